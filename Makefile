@@ -1,0 +1,40 @@
+# The two commands of the README, and the development builds.
+#   make test     installs the dependencies, configures, builds and runs every test
+#   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make tsan     the same under ThreadSanitizer
+#   make bench    builds the benchmarks (run them from build-bench/bench/)
+#   make fuzz     builds the libFuzzer targets with clang (run them from build-fuzz/fuzz/)
+JOBS ?= $(shell nproc)
+CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+
+.PHONY: deps test asan tsan bench fuzz clean
+
+deps:
+	scripts/install-deps.sh
+
+test: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+asan: deps
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVIFAX_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+tsan: deps
+	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVIFAX_TSAN=ON
+	cmake --build build-tsan -j $(JOBS)
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOVIFAX_BENCH=ON -DTOVIFAX_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+
+fuzz: deps
+	cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIFAX_FUZZ=ON -DTOVIFAX_TESTS=OFF \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	rm -rf build build-asan build-tsan build-bench build-fuzz

@@ -1,0 +1,28 @@
+# Adds <dir> when it has a CMakeLists.txt; otherwise adds each immediate sub-folder of <dir> that has one,
+# recursively, so that a new folder joins the build by carrying its own CMakeLists.txt.
+function(tovifax_add_subdirs dir)
+  set(abs "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  if(EXISTS "${abs}/CMakeLists.txt")
+    add_subdirectory("${abs}" "${CMAKE_CURRENT_BINARY_DIR}/${dir}")
+    return()
+  endif()
+  file(GLOB children RELATIVE "${abs}" "${abs}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${abs}/${child}")
+      tovifax_add_subdirs("${dir}/${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# tovifax_add_test(<name> SOURCES ... LIBS ...): one GoogleTest program, discovered by CTest.
+# Every test runs with its own fresh data folder and the offscreen Qt platform.
+function(tovifax_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tovifax_test_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    TIMEOUT 300)
+endfunction()

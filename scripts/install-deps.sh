@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the programs need.
+# Works as root; uses sudo otherwise.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6sql6 libgl-dev
+  # libraries the programs use
+  libtiff-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev
+  # fonts for the Chinese user interface
+  fonts-wqy-zenhei
+  # locale for the code-page tests
+  locales
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The code-page tests switch to a Chinese locale; make sure it exists.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.gbk$'; then
+  $SUDO sh -c 'grep -q "^zh_CN.GBK GBK" /etc/locale.gen 2>/dev/null || echo "zh_CN.GBK GBK" >> /etc/locale.gen'
+  $SUDO sh -c 'grep -q "^zh_CN.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null || echo "zh_CN.UTF-8 UTF-8" >> /etc/locale.gen'
+  $SUDO sh -c 'grep -q "^zh_TW.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null || echo "zh_TW.UTF-8 UTF-8" >> /etc/locale.gen'
+  $SUDO sh -c 'grep -q "^en_US.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null || echo "en_US.UTF-8 UTF-8" >> /etc/locale.gen'
+  $SUDO sh -c 'grep -q "^de_DE.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null || echo "de_DE.UTF-8 UTF-8" >> /etc/locale.gen'
+  $SUDO locale-gen >/dev/null
+fi
