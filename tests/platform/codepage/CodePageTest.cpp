@@ -1,0 +1,154 @@
+#include "CodePage.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string bytes(std::initializer_list<unsigned char> list)
+{
+    return std::string(list.begin(), list.end());
+}
+
+struct LocaleCase {
+    const char* locale;
+    unsigned int ansi;
+    unsigned short langId;
+    unsigned int wire;
+};
+
+const LocaleCase kLocales[] = {
+    {"zh_CN.UTF-8", 936, 2052, 936},
+    {"zh_CN.gbk", 936, 2052, 936},
+    {"zh_SG", 936, 4100, 936},
+    {"zh_TW.UTF-8", 950, 1028, 936}, // Traditional Chinese systems talk GBK to the server
+    {"zh_HK.utf8", 950, 3076, 950},
+    {"ja_JP.UTF-8", 932, 1041, 932},
+    {"ko_KR.EUC-KR", 949, 1042, 949},
+    {"ru_RU.UTF-8", 1251, 1049, 1251},
+    {"uk_UA", 1251, 1058, 1251},
+    {"bg_BG", 1251, 1026, 1251},
+    {"pl_PL.UTF-8", 1250, 1045, 1250},
+    {"cs_CZ", 1250, 1029, 1250},
+    {"hu_HU", 1250, 1038, 1250},
+    {"el_GR", 1253, 1032, 1253},
+    {"tr_TR", 1254, 1055, 1254},
+    {"he_IL", 1255, 1037, 1255},
+    {"ar_EG", 1256, 3073, 1256},
+    {"lt_LT", 1257, 1063, 1257},
+    {"vi_VN", 1258, 1066, 1258},
+    {"th_TH", 874, 1054, 874},
+    {"en_US.UTF-8", 1252, 1033, 1252},
+    {"en_GB.UTF-8", 1252, 2057, 1252},
+    {"de_DE.utf8@euro", 1252, 1031, 1252},
+    {"fr_CA", 1252, 3084, 1252},
+    {"C", 1252, 1033, 1252},
+    {"C.UTF-8", 1252, 1033, 1252},
+    {"POSIX", 1252, 1033, 1252},
+    {"", 1252, 1033, 1252},
+    {"xx_YY", 1252, 1033, 1252},
+};
+
+} // namespace
+
+TEST(CodePageRule, LocaleGivesAnsiCodePageLanguageIdAndWireCodePage)
+{
+    for (const LocaleCase& c : kLocales) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(CodePage::ansiCodePageForLocale(c.locale), c.ansi);
+        EXPECT_EQ(CodePage::langIdForLocale(c.locale), c.langId);
+        EXPECT_EQ(CodePage::wireCodePageForLocale(c.locale), c.wire);
+    }
+}
+
+TEST(CodePageRule, ProcessLocaleIsReadFromLcAllThenLcCtypeThenLang)
+{
+    const std::string saved[3] = {
+        std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "",
+        std::getenv("LC_CTYPE") ? std::getenv("LC_CTYPE") : "",
+        std::getenv("LANG") ? std::getenv("LANG") : "",
+    };
+    setenv("LC_ALL", "", 1);
+    setenv("LC_CTYPE", "", 1);
+    setenv("LANG", "ru_RU.UTF-8", 1);
+    EXPECT_EQ(CodePage::systemAnsiCodePage(), 1251u);
+    setenv("LC_CTYPE", "zh_TW.UTF-8", 1);
+    EXPECT_EQ(CodePage::systemAnsiCodePage(), 950u);
+    EXPECT_EQ(CodePage::systemDefaultLangId(), 1028);
+    EXPECT_EQ(CodePage::wireCodePage(), 936u);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(CodePage::currentLocaleName(), "en_US.UTF-8");
+    EXPECT_EQ(CodePage::wireCodePage(), 1252u);
+    setenv("LC_ALL", saved[0].c_str(), 1);
+    setenv("LC_CTYPE", saved[1].c_str(), 1);
+    setenv("LANG", saved[2].c_str(), 1);
+}
+
+TEST(CodePageConversion, TextsRoundTripInTheirCodePages)
+{
+    struct Case {
+        const char16_t* text;
+        unsigned int codePage;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"abc", 936, "abc"},
+        {u"中文", 936, bytes({0xD6, 0xD0, 0xCE, 0xC4})},
+        {u"传真", 936, bytes({0xB4, 0xAB, 0xD5, 0xE6})},
+        {u"中文", 950, bytes({0xA4, 0xA4, 0xA4, 0xE5})},
+        {u"€é", 1252, bytes({0x80, 0xE9})},
+        {u"Жж", 1251, bytes({0xC6, 0xE6})},
+        {u"中", 65001, bytes({0xE4, 0xB8, 0xAD})},
+        {u"", 936, ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString() + " / " + std::to_string(c.codePage));
+        std::string mb;
+        ASSERT_TRUE(CodePage::toMultiByte(text, c.codePage, mb));
+        EXPECT_EQ(mb, c.bytes);
+        QString back;
+        ASSERT_TRUE(CodePage::toWide(mb.data(), mb.size(), c.codePage, back));
+        EXPECT_EQ(back, text);
+    }
+}
+
+TEST(CodePageConversion, EmbeddedZeroIsKept)
+{
+    QString back;
+    ASSERT_TRUE(CodePage::toWide("a\0b", 3, 936, back));
+    EXPECT_EQ(back.size(), 3);
+    EXPECT_EQ(back.at(1), QChar(0));
+}
+
+TEST(CodePageConversion, FailuresGiveFalseAndNoPartialText)
+{
+    std::string mb = "stale";
+    EXPECT_FALSE(CodePage::toMultiByte(QString::fromUtf16(u"ab中"), 1252, mb));
+    EXPECT_TRUE(mb.empty());
+    EXPECT_FALSE(CodePage::toMultiByte(QString::fromUtf16(u"x😀"), 936, mb));
+    EXPECT_FALSE(CodePage::toMultiByte(QString(QChar(0xD800)), 65001, mb)); // lone surrogate
+    EXPECT_FALSE(CodePage::toMultiByte(QStringLiteral("a"), 12345, mb));     // unknown code page
+
+    QString wide = QStringLiteral("stale");
+    const std::string truncated = bytes({'a', 0xD6});
+    EXPECT_FALSE(CodePage::toWide(truncated.data(), truncated.size(), 936, wide));
+    EXPECT_TRUE(wide.isEmpty());
+    const std::string invalidUtf8 = bytes({0xC3, 0x28});
+    EXPECT_FALSE(CodePage::toWide(invalidUtf8.data(), invalidUtf8.size(), 65001, wide));
+    EXPECT_FALSE(CodePage::toWide(nullptr, 3, 936, wide));
+    EXPECT_TRUE(CodePage::toWide(nullptr, 0, 936, wide));
+    EXPECT_TRUE(wide.isEmpty());
+}
+
+TEST(CodePageConversion, LongTextGrowsTheOutputBuffer)
+{
+    const QString text = QString::fromUtf16(u"中").repeated(10000);
+    std::string mb;
+    ASSERT_TRUE(CodePage::toMultiByte(text, 65001, mb));
+    EXPECT_EQ(mb.size(), 30000u);
+    QString back;
+    ASSERT_TRUE(CodePage::toWide(mb.data(), mb.size(), 65001, back));
+    EXPECT_EQ(back, text);
+}
