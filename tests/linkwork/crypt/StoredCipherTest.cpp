@@ -1,0 +1,151 @@
+#include "StoredCipher.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+bool IsUpperHex(const std::string& text)
+{
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+} // namespace
+
+TEST(StoredCipher, TextIsUpperHexOfTheExpectedLengthAndRoundTrips)
+{
+    for (int n : {0, 1, 3, 4, 11, 12, 13, 20, 100, 4099}) {
+        std::string plain(static_cast<size_t>(n), '\0');
+        for (int i = 0; i < n; ++i)
+            plain[i] = static_cast<char>((i * 37) & 0xFF); // zero bytes included
+        std::string text;
+        ASSERT_TRUE(EncryptText("alice", plain.data(), n, text)) << n;
+        EXPECT_TRUE(IsUpperHex(text)) << n;
+        EXPECT_EQ(text.size(), size_t(2 * (16 + 8 * ((n + 20) / 8 + 1)))) << n;
+
+        std::string back = "previous";
+        ASSERT_TRUE(DecryptText(text.data(), int(text.size()), "alice", back)) << n;
+        EXPECT_EQ(back, plain) << n;
+    }
+}
+
+TEST(StoredCipher, DecryptRefusesWrongPhraseAndDamagedText)
+{
+    const std::string plain = "fax page bytes";
+    std::string text;
+    ASSERT_TRUE(EncryptText("alice", plain.data(), int(plain.size()), text));
+
+    std::string damaged = text;
+    damaged[40] = damaged[40] == 'A' ? 'B' : 'A';
+    const std::string truncated = text.substr(0, text.size() - 16);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* phrase;
+    };
+    const Case cases[] = {
+        {"one character off", text, "alicf"},
+        {"longer phrase", text, "alice1"},
+        {"empty phrase", text, ""},
+        {"damaged byte", damaged, "alice"},
+        {"truncated", truncated, "alice"},
+        {"not hex", std::string("ZZZZ not a cipher text"), "alice"},
+        {"empty", std::string(), "alice"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "unchanged";
+        EXPECT_FALSE(DecryptText(c.text.data(), int(c.text.size()), c.phrase, out)) << c.name;
+        EXPECT_EQ(out, "unchanged") << c.name;
+    }
+
+    // Other builds may write lower-case digits; both cases decode.
+    std::string lower = text;
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string out;
+    ASSERT_TRUE(DecryptText(lower.data(), int(lower.size()), "alice", out));
+    EXPECT_EQ(out, plain);
+}
+
+TEST(StoredCipher, FileRoundTripKeepsSourceAndReplacesTarget)
+{
+    QTemporaryDir dir;
+    const QString stored = dir.filePath("a.tif");
+    const QString target = dir.filePath("plain.tif");
+    const QByteArray plain = QByteArray("II*\0page\0data", 13);
+    WriteAll(stored, plain);
+
+    ASSERT_TRUE(EncryptFile(stored, QStringLiteral("alice")));
+    const QByteArray text = ReadAll(stored);
+    EXPECT_TRUE(IsUpperHex(text.toStdString()));
+    EXPECT_EQ(text.size(), 2 * (16 + 8 * ((plain.size() + 20) / 8 + 1)));
+
+    WriteAll(target, "an older and longer content of the target file");
+    ASSERT_TRUE(DecryptFileTo(stored, target, QStringLiteral("alice")));
+    EXPECT_EQ(ReadAll(target), plain);
+    EXPECT_EQ(ReadAll(stored), text);
+}
+
+TEST(StoredCipher, EmptyFileRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString stored = dir.filePath("empty.wav");
+    WriteAll(stored, QByteArray());
+    ASSERT_TRUE(EncryptFile(stored, QStringLiteral("bob")));
+    EXPECT_FALSE(ReadAll(stored).isEmpty());
+    const QString target = dir.filePath("out.wav");
+    ASSERT_TRUE(DecryptFileTo(stored, target, QStringLiteral("bob")));
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(ReadAll(target).isEmpty());
+}
+
+TEST(StoredCipher, FailuresLeaveFilesAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString stored = dir.filePath("s.tif");
+    WriteAll(stored, "content");
+    ASSERT_TRUE(EncryptFile(stored, QStringLiteral("alice")));
+    const QByteArray text = ReadAll(stored);
+
+    const QString existing = dir.filePath("existing.tif");
+    WriteAll(existing, "keep me");
+    EXPECT_FALSE(DecryptFileTo(stored, existing, QStringLiteral("alicf")));
+    EXPECT_EQ(ReadAll(existing), QByteArray("keep me"));
+
+    const QString absent = dir.filePath("absent.tif");
+    EXPECT_FALSE(DecryptFileTo(stored, absent, QStringLiteral("alicf")));
+    EXPECT_FALSE(QFile::exists(absent));
+
+    // A plain (never encrypted) file does not decrypt.
+    EXPECT_FALSE(DecryptFileTo(existing, absent, QStringLiteral("alice")));
+    EXPECT_FALSE(QFile::exists(absent));
+
+    EXPECT_FALSE(EncryptFile(dir.filePath("missing.tif"), QStringLiteral("alice")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.tif")));
+    EXPECT_FALSE(DecryptFileTo(dir.filePath("missing.tif"), absent, QStringLiteral("alice")));
+
+    // A pass phrase the wire code page cannot hold would encrypt under an empty key: refused.
+    EXPECT_FALSE(EncryptFile(existing, QString::fromUtf8("\xF0\x9F\x98\x80")));
+    EXPECT_EQ(ReadAll(existing), QByteArray("keep me"));
+
+    EXPECT_EQ(ReadAll(stored), text);
+}
