@@ -1,0 +1,265 @@
+#include "CDaoDatabase.h"
+
+#include "CDaoException.h"
+#include "DaoStatement.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Quotes a table name for the statements of this layer that cannot bind it (pragmas).
+std::string QuoteIdentifier(const char* name)
+{
+    std::string quoted = "\"";
+    for (const char* p = name; p && *p; ++p) {
+        if (*p == '"')
+            quoted += '"';
+        quoted += *p;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const char* b)
+{
+    return sqlite3_stricmp(a.c_str(), b) == 0;
+}
+
+// Flushes a finished file to the disk, so that a rename that publishes it never points at
+// data still in the cache.
+void SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CDaoException(0, std::string("cannot open the copy to flush it: ") + std::strerror(errno));
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw CDaoException(0, std::string("cannot flush the copy: ") + std::strerror(err));
+}
+
+// Runs a statement that returns rows (pragmas with results, exports) and drops the rows.
+void StepAll(sqlite3* db, const char* sql, const DaoParams* params)
+{
+    sqlite3_stmt* stmt = DaoStatement::Prepare(db, sql, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        DaoStatement::ThrowEngine(db, rc, "running a statement");
+}
+
+} // namespace
+
+CDaoDatabase::~CDaoDatabase()
+{
+    Close();
+}
+
+void CDaoDatabase::OpenKeyed(const QString& path, const QByteArray& key, int flags)
+{
+    Close();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = "cannot open the database file " + path.toStdString() + ": ";
+        message += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw CDaoException(rc, message);
+    }
+    rc = sqlite3_key(db, key.constData(), key.size());
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        throw CDaoException(rc, "the engine refused the key");
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // Reading the schema is what proves the key: with a wrong one the first page does not
+    // decrypt and the engine answers "file is not a database".
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master;", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK) {
+        std::string message = "the database file " + path.toStdString()
+            + " does not open with the database password: " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw CDaoException(rc, message);
+    }
+    m_pDb = db;
+    m_strPath = path;
+}
+
+void CDaoDatabase::Create(const QString& path, const QByteArray& key)
+{
+    // O_EXCL makes sure an existing file is never taken for a new one; only an empty file (a
+    // creation that stopped before its first write) may be reused.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST || QFileInfo(path).size() != 0) {
+        throw CDaoException(SQLITE_CANTOPEN, "cannot create the database file " + path.toStdString()
+                                                 + ": " + (errno == EEXIST ? "it already exists" : std::strerror(errno)));
+    }
+    OpenKeyed(path, key, SQLITE_OPEN_READWRITE);
+    // Writing the header now fixes the key in the file: from here on nothing reads it without.
+    try {
+        StepAll(m_pDb, "PRAGMA user_version = 0;", nullptr);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void CDaoDatabase::Open(const QString& path, const QByteArray& key)
+{
+    OpenExisting(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void CDaoDatabase::OpenExisting(const QString& path, const QByteArray& key, int flags)
+{
+    QFileInfo info(path);
+    if (!info.exists())
+        throw CDaoException(SQLITE_CANTOPEN, "the database file " + path.toStdString() + " does not exist");
+    if (info.size() == 0)
+        throw CDaoException(SQLITE_NOTADB, "the database file " + path.toStdString() + " is empty");
+    OpenKeyed(path, key, flags);
+}
+
+void CDaoDatabase::Close()
+{
+    if (m_pDb) {
+        sqlite3_close_v2(m_pDb);
+        m_pDb = nullptr;
+    }
+    m_strPath.clear();
+}
+
+void CDaoDatabase::ThrowLast(const char* what) const
+{
+    DaoStatement::ThrowEngine(m_pDb, m_pDb ? sqlite3_errcode(m_pDb) : SQLITE_MISUSE, what);
+}
+
+void CDaoDatabase::Execute(const char* sql)
+{
+    if (!m_pDb)
+        throw CDaoException(SQLITE_MISUSE, "no database is open");
+    StepAll(m_pDb, sql, nullptr);
+}
+
+void CDaoDatabase::Execute(const char* sql, const DaoParams& params)
+{
+    if (!m_pDb)
+        throw CDaoException(SQLITE_MISUSE, "no database is open");
+    StepAll(m_pDb, sql, &params);
+}
+
+int CDaoDatabase::GetRecordsAffected() const
+{
+    return m_pDb ? sqlite3_changes(m_pDb) : 0;
+}
+
+void CDaoDatabase::BeginTrans()
+{
+    Execute("BEGIN IMMEDIATE;");
+}
+
+void CDaoDatabase::CommitTrans()
+{
+    Execute("COMMIT;");
+}
+
+void CDaoDatabase::Rollback()
+{
+    if (m_pDb && !sqlite3_get_autocommit(m_pDb))
+        Execute("ROLLBACK;");
+}
+
+std::vector<std::string> CDaoDatabase::GetTableNames() const
+{
+    std::vector<std::string> names;
+    if (!m_pDb)
+        return names;
+    sqlite3_stmt* stmt = DaoStatement::Prepare(
+        m_pDb, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';",
+        nullptr);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        ThrowLast("listing the tables");
+    return names;
+}
+
+std::vector<DaoColumn> CDaoDatabase::GetColumns(const char* table) const
+{
+    std::vector<DaoColumn> columns;
+    if (!m_pDb || !table)
+        return columns;
+    const std::string sql = "PRAGMA table_info(" + QuoteIdentifier(table) + ");";
+    sqlite3_stmt* stmt = DaoStatement::Prepare(m_pDb, sql.c_str(), nullptr);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        DaoColumn column;
+        column.name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        const unsigned char* type = sqlite3_column_text(stmt, 2);
+        column.type = type ? reinterpret_cast<const char*>(type) : "";
+        column.primaryKey = sqlite3_column_int(stmt, 5) != 0;
+        columns.push_back(std::move(column));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        ThrowLast("reading the columns of a table");
+    return columns;
+}
+
+bool CDaoDatabase::HasColumn(const char* table, const char* column) const
+{
+    for (const DaoColumn& c : GetColumns(table)) {
+        if (SameNameIgnoringCase(c.name, column))
+            return true;
+    }
+    return false;
+}
+
+void CDaoDatabase::CompactDatabase(const QString& src, const QString& dst, const QByteArray& key)
+{
+    if (QFileInfo::exists(dst) || QFileInfo(dst).isSymLink())
+        throw CDaoException(SQLITE_CANTOPEN, "the compaction target " + dst.toStdString() + " already exists");
+    CDaoDatabase source;
+    // An attached file is opened with the flags of the main one, and the copy must be created.
+    source.OpenExisting(src, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        // Without a KEY clause the attached file takes the key of the open database, so the
+        // copy is encrypted the same way and the password never appears in statement text.
+        const DaoParams target{{QStringLiteral(":target"), dst}};
+        StepAll(source.m_pDb, "ATTACH DATABASE :target AS compacted;", &target);
+        // The copy is a scratch file until it is flushed and renamed into place, so it needs
+        // no journal of its own.
+        StepAll(source.m_pDb, "PRAGMA compacted.journal_mode = OFF;", nullptr);
+        StepAll(source.m_pDb, "PRAGMA compacted.synchronous = OFF;", nullptr);
+        StepAll(source.m_pDb, "SELECT sqlcipher_export('compacted');", nullptr);
+        StepAll(source.m_pDb, "DETACH DATABASE compacted;", nullptr);
+        source.Close();
+        SyncFile(dst);
+        // Prove that the copy opens with the key before anyone relies on it.
+        CDaoDatabase check;
+        check.Open(dst, key);
+    } catch (...) {
+        source.Close();
+        QFile::remove(dst);
+        throw;
+    }
+}

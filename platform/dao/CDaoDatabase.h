@@ -1,0 +1,68 @@
+#pragma once
+// One encrypted database file (SQLCipher). The key reaches the engine only through its key call,
+// never as statement text. Every failure of the engine is thrown as CDaoException.
+#include "DaoTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+class CDaoDatabase
+{
+public:
+    CDaoDatabase() = default;
+    ~CDaoDatabase();
+    CDaoDatabase(const CDaoDatabase&) = delete;
+    CDaoDatabase& operator=(const CDaoDatabase&) = delete;
+
+    // Makes a new keyed database file. Refuses a file that already holds data; an empty file
+    // (left by an interrupted creation) is taken over. The key is set before the first write,
+    // so the file is never readable without it. The database stays open.
+    void Create(const QString& path, const QByteArray& key);
+
+    // Opens an existing file with its key and proves the key by reading the schema: a missing
+    // file, an empty file or a wrong key is an error, never a new empty database.
+    void Open(const QString& path, const QByteArray& key);
+
+    void Close();
+    bool IsOpen() const { return m_pDb != nullptr; }
+    QString GetName() const { return m_strPath; }
+
+    // Runs exactly one statement and fails on any error (text after the first statement is
+    // refused, so a value that slipped into a statement cannot append another one).
+    void Execute(const char* sql);
+    void Execute(const char* sql, const DaoParams& params);
+
+    // Rows changed by the last statement.
+    int GetRecordsAffected() const;
+
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+
+    // The user tables in the engine's order, without the engine's own (sqlite_*).
+    std::vector<std::string> GetTableNames() const;
+    // The columns of a table in their order; empty when the table does not exist.
+    std::vector<DaoColumn> GetColumns(const char* table) const;
+    // True when the table has the column (names compared without regard to case).
+    bool HasColumn(const char* table, const char* column) const;
+
+    // Writes a compact copy of the database at src into the new file dst under the same key
+    // and makes it durable before returning. dst must not exist; on any failure dst is removed
+    // again and src is untouched.
+    static void CompactDatabase(const QString& src, const QString& dst, const QByteArray& key);
+
+    sqlite3* Handle() const { return m_pDb; }
+
+private:
+    void OpenExisting(const QString& path, const QByteArray& key, int flags);
+    void OpenKeyed(const QString& path, const QByteArray& key, int flags);
+    [[noreturn]] void ThrowLast(const char* what) const;
+
+    sqlite3* m_pDb = nullptr;
+    QString m_strPath;
+};
