@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFile>
+
+#include <string>
+
+enum FILE_OP
+{
+    FILE_OP_READ = 0,  // an existing file, read in parts; its digest fills m_Hash
+    FILE_OP_WRITE = 1, // a new file, written in parts at their offsets
+};
+
+// A file on disk written or read in parts at byte offsets: the receiving side of a transferred
+// file (parts may arrive in any order) and the reading side of an upload.
+class CPartFile
+{
+public:
+    CPartFile();
+    ~CPartFile();
+    CPartFile(const CPartFile&) = delete;
+    CPartFile& operator=(const CPartFile&) = delete;
+
+    // path is multibyte text in the wire code page, as the callers build it. FILE_OP_WRITE
+    // creates or empties the file; FILE_OP_READ opens an existing one read-only and puts the MD5
+    // digest of its content into m_Hash.
+    bool Open(const std::string& path, FILE_OP mode);
+    // The final length of a file opened for writing; parts are accepted only inside it.
+    bool SetFileLen(long size);
+    // Writes length bytes at offset; a part outside the final length is refused, so a peer
+    // cannot grow the file beyond what its header announced.
+    bool WritePacket(long offset, long length, const char* bytes);
+    // A new[] buffer with the bytes at offset (the caller frees it with delete[]); null when the
+    // range lies outside the file or cannot be read.
+    char* ReadPacket(long offset, long length);
+    unsigned long GetFileSize() const;
+    // Ends writing: afterwards the file is complete on disk.
+    void Close();
+
+    // The file's 16-byte identity in transfers, followed by a zero byte.
+    unsigned char m_Hash[17];
+    // The file's path, multibyte in the wire code page.
+    std::string m_strPath;
+
+private:
+    QFile m_File;
+    long m_nFileLen = 0;
+};

@@ -1,0 +1,96 @@
+#include "CPartFile.h"
+#include "CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+std::string Multibyte(const QString& path)
+{
+    std::string out;
+    EXPECT_TRUE(CodePage::toMultiByte(path, CodePage::wireCodePage(), out));
+    return out;
+}
+
+} // namespace
+
+TEST(CPartFile, PartsInAnyOrderMakeTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.tiff");
+    {
+        CPartFile part;
+        ASSERT_TRUE(part.Open(Multibyte(path), FILE_OP_WRITE));
+        ASSERT_TRUE(part.SetFileLen(6));
+        EXPECT_TRUE(part.WritePacket(3, 3, "def"));
+        EXPECT_TRUE(part.WritePacket(0, 3, "abc"));
+        // Nothing may land outside the announced length.
+        EXPECT_FALSE(part.WritePacket(4, 3, "xyz"));
+        EXPECT_FALSE(part.WritePacket(-1, 1, "x"));
+        EXPECT_FALSE(part.WritePacket(1L << 40, 1, "x"));
+        part.Close();
+        EXPECT_EQ(part.GetFileSize(), 6u);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("abcdef"));
+}
+
+TEST(CPartFile, ReadingGivesDigestAndParts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("abc.tif");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    CPartFile part;
+    ASSERT_TRUE(part.Open(Multibyte(path), FILE_OP_READ));
+    const unsigned char md5abc[17] = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0, 0xd6,
+                                      0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72, 0x00};
+    EXPECT_EQ(std::memcmp(part.m_Hash, md5abc, 17), 0);
+    EXPECT_EQ(part.GetFileSize(), 3u);
+
+    char* bytes = part.ReadPacket(1, 2);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, 2), "bc");
+    delete[] bytes;
+    EXPECT_EQ(part.ReadPacket(2, 2), nullptr);
+    EXPECT_EQ(part.ReadPacket(-1, 1), nullptr);
+    // Read-only: writes are refused and the file stays.
+    EXPECT_FALSE(part.WritePacket(0, 1, "x"));
+}
+
+TEST(CPartFile, OpenFailures)
+{
+    QTemporaryDir dir;
+    CPartFile part;
+    EXPECT_FALSE(part.Open(std::string(), FILE_OP_READ));
+    EXPECT_FALSE(part.Open(Multibyte(dir.filePath("missing.tif")), FILE_OP_READ));
+    EXPECT_FALSE(part.Open(Multibyte(dir.filePath("no/folder/x.tif")), FILE_OP_WRITE));
+    EXPECT_FALSE(part.SetFileLen(10));
+    EXPECT_FALSE(part.WritePacket(0, 1, "x"));
+    EXPECT_EQ(part.ReadPacket(0, 1), nullptr);
+}
+
+// The path is wire multibyte text; the file on disk carries the same name as the wide path.
+TEST(CPartFile, PathInTheWireCodePage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("caf\xC3\xA9.tif"));
+    std::string mb;
+    if (!CodePage::toMultiByte(path, CodePage::wireCodePage(), mb))
+        GTEST_SKIP() << "the wire code page has no e acute";
+    CPartFile part;
+    ASSERT_TRUE(part.Open(mb, FILE_OP_WRITE));
+    ASSERT_TRUE(part.SetFileLen(1));
+    ASSERT_TRUE(part.WritePacket(0, 1, "z"));
+    part.Close();
+    EXPECT_TRUE(QFile::exists(path));
+}
