@@ -1,0 +1,276 @@
+#include "CAsyncSocketEx.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+thread_local int t_lastError = 0;
+
+int Fail(int error)
+{
+    t_lastError = error;
+    return -1;
+}
+} // namespace
+
+const int CAsyncSocketEx::WOULDBLOCK = EWOULDBLOCK;
+
+CAsyncSocketEx::CAsyncSocketEx() = default;
+
+CAsyncSocketEx::~CAsyncSocketEx()
+{
+    CAsyncSocketEx::Close();
+}
+
+int CAsyncSocketEx::GetLastError()
+{
+    return t_lastError;
+}
+
+void CAsyncSocketEx::EnsureNotifiers()
+{
+    if (m_readNotifier)
+        return;
+    // Made once and pointed at each new descriptor, so that none is ever deleted from inside one
+    // of its own notifications (a handler may close the socket).
+    m_context = std::make_unique<QObject>();
+    m_readNotifier = std::make_unique<QSocketNotifier>(QSocketNotifier::Read);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(QSocketNotifier::Write);
+    m_readNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(false);
+    QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, m_context.get(),
+                     [this] { ReadActivated(); });
+    QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, m_context.get(),
+                     [this] { WriteActivated(); });
+}
+
+bool CAsyncSocketEx::Create(unsigned int port, int type, long events, const char* address)
+{
+    Close();
+    if (type != SOCKTYPE_STREAM)
+        return Fail(EINVAL), false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Fail(errno), false;
+    if ((address && *address) || port != 0) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (address && *address && ::inet_pton(AF_INET, address, &addr.sin_addr) != 1) {
+            ::close(fd);
+            return Fail(EINVAL), false;
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return Fail(error), false;
+        }
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    EnsureNotifiers();
+    m_readNotifier->setSocket(fd);
+    m_writeNotifier->setSocket(fd);
+    m_events = events;
+    ++m_generation;
+    m_fd.store(fd);
+    return true;
+}
+
+bool CAsyncSocketEx::Connect(const char* host, unsigned int port)
+{
+    if (!IsOpen() || !host || !*host || port == 0 || port > 65535 || m_connecting || m_lookupId >= 0)
+        return Fail(IsOpen() ? EINVAL : EBADF), false;
+    in_addr numeric{};
+    if (::inet_pton(AF_INET, host, &numeric) == 1)
+        return StartConnect(numeric.s_addr, port);
+
+    // A name: resolved on Qt's look-up threads, so that the event loop never waits for it.
+    const uint64_t generation = m_generation;
+    m_lookupId = QHostInfo::lookupHost(QString::fromLocal8Bit(host), m_context.get(),
+        [this, generation, port](const QHostInfo& info) {
+            if (generation != m_generation)
+                return;
+            m_lookupId = -1;
+            for (const QHostAddress& address : info.addresses()) {
+                bool isV4 = false;
+                const quint32 v4 = address.toIPv4Address(&isV4);
+                if (isV4) {
+                    if (!StartConnect(htonl(v4), port))
+                        ConnectFailed(GetLastError());
+                    return;
+                }
+            }
+            ConnectFailed(EHOSTUNREACH);
+        });
+    return true;
+}
+
+bool CAsyncSocketEx::StartConnect(uint32_t address, unsigned int port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = address;
+    if (::connect(m_fd.load(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        const int error = errno;
+        if (error != EINPROGRESS) {
+            if (error != ECONNREFUSED && error != ENETUNREACH && error != EHOSTUNREACH && error != ETIMEDOUT)
+                return Fail(error), false;
+            // The attempt was made and failed at once: reported like a late failure.
+            ConnectFailed(error);
+            return true;
+        }
+    }
+    // Success or not, the outcome is reported from the event loop, never from inside Connect.
+    m_connecting = true;
+    m_writeNotifier->setEnabled(true);
+    return true;
+}
+
+void CAsyncSocketEx::ConnectFailed(int error)
+{
+    const uint64_t generation = m_generation;
+    QTimer::singleShot(0, m_context.get(), [this, generation, error] {
+        if (generation == m_generation && (m_events & FD_CONNECT))
+            OnConnect(error);
+    });
+}
+
+void CAsyncSocketEx::WriteActivated()
+{
+    m_writeNotifier->setEnabled(false);
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(m_fd.load(), SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+        error = errno;
+    const uint64_t generation = m_generation;
+    if (error == 0) {
+        m_connected = true;
+        if (m_events & FD_READ)
+            m_readNotifier->setEnabled(true);
+    }
+    if (m_events & FD_CONNECT)
+        OnConnect(error);
+    if (error == 0 && generation == m_generation && (m_events & FD_WRITE))
+        OnSend(0);
+}
+
+void CAsyncSocketEx::ReadActivated()
+{
+    // No further read event until this one is handled and Receive was called: a handler that
+    // runs a nested event loop is not entered again.
+    m_readNotifier->setEnabled(false);
+    const uint64_t generation = m_generation;
+    m_receiveCalled = false;
+    OnReceive(0);
+    if (generation != m_generation)
+        return;
+    if (m_peerClosed) {
+        if (m_events & FD_CLOSE)
+            OnClose(m_closeError);
+        return;
+    }
+    if (m_receiveCalled && (m_events & FD_READ))
+        m_readNotifier->setEnabled(true);
+}
+
+int CAsyncSocketEx::Send(const void* data, int length, int flags)
+{
+    const int fd = m_fd.load();
+    if (fd < 0)
+        return Fail(ENOTCONN);
+    if (length <= 0)
+        return 0;
+    const ssize_t n = ::send(fd, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
+    if (n < 0)
+        return Fail(errno == EAGAIN ? EWOULDBLOCK : errno);
+    return static_cast<int>(n);
+}
+
+int CAsyncSocketEx::Receive(void* buffer, int length, int flags)
+{
+    const int fd = m_fd.load();
+    if (fd < 0)
+        return Fail(ENOTCONN);
+    m_receiveCalled = true;
+    if (m_peerClosed)
+        return 0;
+    const ssize_t n = ::recv(fd, buffer, static_cast<size_t>(length > 0 ? length : 0), flags);
+    if (n == 0 && length > 0) {
+        m_peerClosed = true;
+        m_closeError = 0;
+    } else if (n < 0) {
+        const int error = errno == EAGAIN ? EWOULDBLOCK : errno;
+        if (error != EWOULDBLOCK && error != EINTR) {
+            m_peerClosed = true;
+            m_closeError = error;
+        }
+        return Fail(error);
+    }
+    return static_cast<int>(n);
+}
+
+void CAsyncSocketEx::Close()
+{
+    ++m_generation;
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
+    if (m_readNotifier) {
+        m_readNotifier->setEnabled(false);
+        m_writeNotifier->setEnabled(false);
+    }
+    const int fd = m_fd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+    m_connecting = false;
+    m_connected = false;
+    m_peerClosed = false;
+    m_closeError = 0;
+}
+
+bool CAsyncSocketEx::AsyncSelect(long events)
+{
+    m_events = events;
+    if (!m_readNotifier)
+        return true;
+    if (!(events & FD_READ))
+        m_readNotifier->setEnabled(false);
+    else if (m_connected && !m_peerClosed)
+        m_readNotifier->setEnabled(true);
+    if (!(events & (FD_CONNECT | FD_WRITE)))
+        m_writeNotifier->setEnabled(false);
+    return true;
+}
+
+bool CAsyncSocketEx::WaitWritable(int timeoutMs) const
+{
+    pollfd fd{m_fd.load(), POLLOUT, 0};
+    if (fd.fd < 0)
+        return false;
+    return ::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLOUT);
+}
+
+void CAsyncSocketEx::OnConnect(int) {}
+void CAsyncSocketEx::OnReceive(int) {}
+void CAsyncSocketEx::OnSend(int) {}
+void CAsyncSocketEx::OnClose(int) {}

@@ -1,0 +1,80 @@
+#pragma once
+// An asynchronous TCP client socket: non-blocking POSIX socket whose connect, read, write and
+// close events arrive as calls of the virtual On... members on the thread that created it
+// (through that thread's Qt event loop). Send may be called from another thread; the caller keeps
+// Close from running at the same time.
+//
+// Events follow the classic asynchronous-socket contract the derived classes rely on:
+// OnConnect once per connect attempt (with an error code on failure), then OnSend once the
+// connection can take data; OnReceive when data (or the end of the stream) is waiting, again only
+// after Receive was called; OnClose once when the peer closed or the connection failed.
+#include <QtGlobal>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QObject;
+class QSocketNotifier;
+
+class CAsyncSocketEx {
+public:
+    enum : long { FD_READ = 0x01, FD_WRITE = 0x02, FD_CONNECT = 0x10, FD_CLOSE = 0x20 };
+    static constexpr int SOCKTYPE_STREAM = 1;
+    static constexpr long ALL_EVENTS = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
+
+    CAsyncSocketEx();
+    virtual ~CAsyncSocketEx();
+    CAsyncSocketEx(const CAsyncSocketEx&) = delete;
+    CAsyncSocketEx& operator=(const CAsyncSocketEx&) = delete;
+
+    // A new stream socket bound to address (dotted IPv4) and port; a null or empty address leaves
+    // it unbound. Any socket held before is closed first. False with GetLastError set on failure.
+    bool Create(unsigned int port = 0, int type = SOCKTYPE_STREAM, long events = ALL_EVENTS,
+                const char* address = nullptr);
+    // Starts connecting to host (dotted address or name, resolved without blocking) and port;
+    // true when the attempt started. The outcome arrives through OnConnect.
+    virtual bool Connect(const char* host, unsigned int port);
+    // Bytes accepted, or -1 (GetLastError: WOULDBLOCK when the send buffer is full). Never raises
+    // SIGPIPE.
+    virtual int Send(const void* data, int length, int flags = 0);
+    // Bytes read; 0 when the peer closed; -1 on error or when nothing is waiting.
+    virtual int Receive(void* buffer, int length, int flags = 0);
+    virtual void Close();
+    // Selects which events are delivered; 0 stops all of them.
+    bool AsyncSelect(long events);
+
+    bool IsOpen() const { return m_fd.load() >= 0; }
+    // Waits up to timeoutMs for room in the send buffer; callable from any thread.
+    bool WaitWritable(int timeoutMs) const;
+
+    // The errno of this thread's last failed call.
+    static int GetLastError();
+    static const int WOULDBLOCK;
+
+protected:
+    virtual void OnConnect(int error);
+    virtual void OnReceive(int error);
+    virtual void OnSend(int error);
+    virtual void OnClose(int error);
+
+private:
+    void EnsureNotifiers();
+    bool StartConnect(uint32_t address, unsigned int port);
+    void ReadActivated();
+    void WriteActivated();
+    void ConnectFailed(int error);
+
+    std::atomic<int> m_fd{-1};
+    long m_events = ALL_EVENTS;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    std::unique_ptr<QObject> m_context;      // receiver of host-name look-ups
+    int m_lookupId = -1;
+    uint64_t m_generation = 0;               // grows with every Create and Close
+    bool m_connecting = false;
+    bool m_connected = false;
+    bool m_receiveCalled = false;
+    bool m_peerClosed = false;
+    int m_closeError = 0;
+};
