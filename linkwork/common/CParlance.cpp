@@ -1,0 +1,8 @@
+#include "CParlance.h"
+
+#include "LinkworkStringTable.h"
+
+QString CParlance::GetResString(unsigned int id)
+{
+    return LinkworkStringTable().text(id);
+}

@@ -1,0 +1,113 @@
+#include "CommonFiles.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+qsizetype lastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+}
+
+} // namespace
+
+QString GetFileName(const QString& path)
+{
+    return path.mid(lastSeparator(path) + 1);
+}
+
+QString GetFileExt(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+bool IsPathExist(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
+        return path == QLatin1String("/");
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void ToForwardSlashes(QString& text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+bool CreateDirs(QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    ToForwardSlashes(path);
+    QString walk = path;
+    if (!walk.endsWith(QLatin1Char('/')))
+        walk += QLatin1Char('/');
+    bool createdLast = false;
+    for (qsizetype i = 0; i < walk.size(); i++) {
+        if (walk.at(i) != QLatin1Char('/'))
+            continue;
+        const QString prefix = walk.left(i);
+        // The root ("" before the first '/') and folders that exist simply fail here.
+        createdLast = !prefix.isEmpty() && ::mkdir(QFile::encodeName(prefix).constData(), 0777) == 0;
+    }
+    return createdLast;
+}
+
+bool CopyFileData(const QString& target, const QString& source)
+{
+    if (target.isEmpty() || source.isEmpty())
+        return false;
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat sourceStat, targetStat;
+    if (::stat(sourceName.constData(), &sourceStat) == 0 && ::stat(targetName.constData(), &targetStat) == 0
+        && sourceStat.st_dev == targetStat.st_dev && sourceStat.st_ino == targetStat.st_ino)
+        return true; // opening the target for writing would empty the source
+    FILE* in = std::fopen(sourceName.constData(), "rb");
+    if (!in)
+        return false;
+    FILE* out = std::fopen(targetName.constData(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[512];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(buffer, 1, sizeof buffer, in);
+        if (got == 0) {
+            ok = !std::ferror(in);
+            break;
+        }
+        if (std::fwrite(buffer, 1, got, out) != got) {
+            ok = false;
+            break;
+        }
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0)
+        ok = false;
+    // A cut copy must not pass for the whole file; only a plain file is removed (never a device).
+    if (!ok && ::stat(targetName.constData(), &targetStat) == 0 && S_ISREG(targetStat.st_mode))
+        std::remove(targetName.constData());
+    return ok;
+}
+
+QString GetTimeFileName()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QString::asprintf("%4d%02d%02d%02d%02d%02d--%d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second(), int(QRandomGenerator::global()->bounded(32768)));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// File names, folder creation, file copying and the time-stamped names of new files.
+// Names that came from Windows peers may still separate folders with '\\'; the name helpers
+// treat '\\' like '/'.
+#include <QString>
+
+// The text after the last '/' or '\\'; the whole text when there is none.
+QString GetFileName(const QString& path);
+// The text after the last '.' of the whole path, without the point; empty when there is none.
+// A point in a folder name counts too ("/dir.old/file" gives "old/file").
+QString GetFileExt(const QString& path);
+// False for an empty text, and for a path ending in a separator unless it is the root "/";
+// otherwise whether a file, folder or symbolic link of that name exists.
+bool IsPathExist(const QString& path);
+// Creates every missing folder along path, shallowest first, after turning its backslashes into
+// slashes in the caller's string. True only when this call created the deepest folder, so an
+// existing path gives false.
+bool CreateDirs(QString& path);
+void ToForwardSlashes(QString& text);
+// Copies the bytes of source into a new or truncated target (target first). False when either
+// name is empty, a file cannot be opened, or a read or write fails; a partial target is removed
+// then. Copying a file onto itself leaves it as it is and succeeds.
+bool CopyFileData(const QString& target, const QString& source);
+// "YYYYMMDDhhmmss--N" from the local time and a number 0..32767 from a generator seeded once per
+// process, so that runs do not repeat each other's names; callers add the extension.
+QString GetTimeFileName();

@@ -1,0 +1,25 @@
+#pragma once
+// Where the library keeps its files. Read-only program files are beside the program; everything
+// the library writes lives in the data folder (AppDirs::dataDir: $TOVIFAX_HOME, ...), one folder
+// per user named after the log-on id. GetModuleDir and GetTempDir have no '/' at the end, every
+// other folder does. These only build paths; the user's tree is created with the database.
+#include "Records.h"
+
+#include <QString>
+
+QString GetModuleDir();                                   // the program folder
+QString GetDataDir();                                     // <data>/Data/
+QString GetAdvDir();                                      // <data>/Data/Advertisement/
+QString GetTempDir();                                     // the system temporary folder
+QString GetUsersDir();                                    // <data>/Users/
+QString GetUserDir(const UserInfo_s& user);               // <data>/Users/<LoginID>/
+QString GetReceiveFilePath(const UserInfo_s& user, bool isFax); // user folder + Fax|Record/Receive/
+QString GetSendFilePath(const UserInfo_s& user, bool isFax);    // user folder + Fax|Record/Send/
+QString GetUserBadgesDir(const UserInfo_s& user);         // user folder + Badges/
+QString GetUserFootersDir(const UserInfo_s& user);        // user folder + Footers/
+QString GetUserCoversDir(const UserInfo_s& user);         // user folder + Covers/
+
+// Whether a log-on id can name a user folder: one plain path component (not empty, not "." or
+// "..", no '/', '\\' or NUL, at most 255 bytes in UTF-8). The id comes from the user and from the
+// server, so it is checked before any user folder is made from it.
+bool IsSafeLoginID(const QString& loginId);

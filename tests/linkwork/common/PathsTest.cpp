@@ -1,0 +1,91 @@
+#include "CommonPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+UserInfo_s user(const QString& loginId)
+{
+    UserInfo_s u;
+    u.LoginID = loginId;
+    return u;
+}
+
+} // namespace
+
+TEST(CommonPaths, FoldersLiveUnderTheDataFolder)
+{
+    const QString home = qEnvironmentVariable("TOVIFAX_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    const UserInfo_s u = user(QString::fromUtf16(u"张三"));
+    const QString userDir = home + QString::fromUtf16(u"/Users/张三/");
+    struct Case {
+        QString actual;
+        QString expected;
+    };
+    const Case cases[] = {
+        {GetModuleDir(), QCoreApplication::applicationDirPath()},
+        {GetDataDir(), home + "/Data/"},
+        {GetAdvDir(), home + "/Data/Advertisement/"},
+        {GetUsersDir(), home + "/Users/"},
+        {GetUserDir(u), userDir},
+        {GetReceiveFilePath(u, true), userDir + "Fax/Receive/"},
+        {GetReceiveFilePath(u, false), userDir + "Record/Receive/"},
+        {GetSendFilePath(u, true), userDir + "Fax/Send/"},
+        {GetSendFilePath(u, false), userDir + "Record/Send/"},
+        {GetUserBadgesDir(u), userDir + "Badges/"},
+        {GetUserFootersDir(u), userDir + "Footers/"},
+        {GetUserCoversDir(u), userDir + "Covers/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST(CommonPaths, OnlyModuleAndTempFoldersLackTheTrailingSlash)
+{
+    EXPECT_FALSE(GetModuleDir().endsWith('/'));
+    EXPECT_FALSE(GetTempDir().endsWith('/'));
+    EXPECT_EQ(GetTempDir(), QDir::tempPath());
+    const UserInfo_s u = user("u1");
+    for (const QString& dir : {GetDataDir(), GetAdvDir(), GetUsersDir(), GetUserDir(u), GetReceiveFilePath(u, true),
+                               GetSendFilePath(u, false), GetUserBadgesDir(u), GetUserFootersDir(u), GetUserCoversDir(u)})
+        EXPECT_TRUE(dir.endsWith('/')) << dir.toStdString();
+}
+
+TEST(CommonPaths, TempDirFollowsTmpdirWithoutTrailingSlash)
+{
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/var/tmp/");
+    EXPECT_EQ(GetTempDir(), "/var/tmp");
+    qputenv("TMPDIR", old);
+}
+
+TEST(CommonPaths, SafeLoginIdIsOnePlainPathComponent)
+{
+    struct Case {
+        QString id;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"alice", true},
+        {QString::fromUtf16(u"张三"), true},
+        {"a.b", true},
+        {"...", true},
+        {" x ", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"/", false},
+        {QString("a") + QChar(0) + "b", false},
+        {QString(255, 'x'), true},
+        {QString(256, 'x'), false},
+        {QString::fromUtf16(u"张").repeated(86), false}, // 258 bytes in UTF-8
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeLoginID(c.id), c.safe) << c.id.toStdString();
+}
