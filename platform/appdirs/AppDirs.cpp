@@ -29,13 +29,17 @@ QString programDir()
 
 QString dataDir()
 {
+    return dataDirFor(programDir());
+}
+
+QString dataDirFor(const QString& programFolder)
+{
     const QString home = qEnvironmentVariable("TOVIFAX_HOME");
     if (!home.isEmpty())
         return withoutTrailingSlash(QDir::cleanPath(QDir(home).absolutePath()));
 
-    const QString program = programDir();
-    if (!program.isEmpty() && ::access(QFile::encodeName(program).constData(), W_OK) == 0)
-        return program;
+    if (!programFolder.isEmpty() && ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0)
+        return withoutTrailingSlash(programFolder);
 
     QString xdg = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (xdg.isEmpty())

@@ -13,5 +13,7 @@ QString programDir();
 // The data folder, no '/' at the end: $TOVIFAX_HOME when set and not empty, else the program
 // folder when the user may write there, else "<XDG data home>/ToviFax" (created when missing).
 QString dataDir();
+// The same rule for a given program folder.
+QString dataDirFor(const QString& programFolder);
 
 } // namespace AppDirs

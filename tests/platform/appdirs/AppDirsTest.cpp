@@ -45,20 +45,24 @@ TEST(AppDirs, DataDirIsTovifaxHomeWhenSet)
     EXPECT_EQ(AppDirs::dataDir(), tmp.path());
 }
 
-TEST(AppDirs, DataDirWithoutTovifaxHomeIsTheWritableProgramFolderOrXdg)
+TEST(AppDirs, DataDirWithoutTovifaxHomeIsTheWritableProgramFolderElseXdg)
 {
     EnvGuard home("TOVIFAX_HOME");
     EnvGuard xdg("XDG_DATA_HOME");
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
+    QTemporaryDir program, xdgHome;
+    ASSERT_TRUE(program.isValid());
+    ASSERT_TRUE(xdgHome.isValid());
     qunsetenv("TOVIFAX_HOME");
-    qputenv("XDG_DATA_HOME", tmp.path().toUtf8());
-    const QString program = AppDirs::programDir();
-    if (QFileInfo(program).isWritable())
-        EXPECT_EQ(AppDirs::dataDir(), program);
-    else
-        EXPECT_EQ(AppDirs::dataDir(), tmp.path() + "/ToviFax");
+    qputenv("XDG_DATA_HOME", xdgHome.path().toUtf8());
+
+    EXPECT_EQ(AppDirs::dataDirFor(program.path()), program.path());
+    const QString fallback = xdgHome.path() + "/ToviFax";
+    EXPECT_EQ(AppDirs::dataDirFor(program.path() + "/missing"), fallback);
+    EXPECT_TRUE(QFileInfo(fallback).isDir()) << "the fallback folder is created";
+    EXPECT_EQ(AppDirs::dataDirFor(QString()), fallback);
 
     qputenv("TOVIFAX_HOME", "");
-    EXPECT_NE(AppDirs::dataDir(), QString()) << "an empty TOVIFAX_HOME counts as unset";
+    EXPECT_EQ(AppDirs::dataDirFor(program.path()), program.path()) << "an empty TOVIFAX_HOME counts as unset";
+    qputenv("TOVIFAX_HOME", xdgHome.path().toUtf8());
+    EXPECT_EQ(AppDirs::dataDirFor(program.path()), xdgHome.path());
 }
