@@ -11,7 +11,8 @@ public:
     CToviMemFile(const CToviMemFile&) = delete;
     CToviMemFile& operator=(const CToviMemFile&) = delete;
 
-    // The heap the buffer comes from; a derived class may replace it.
+    // The heap the buffer comes from; a derived class may replace it. Such a class releases its
+    // buffer in its own destructor (Close), as the base destructor can only reach the base Free.
     virtual unsigned char* Alloc(unsigned long n);
     virtual unsigned char* Realloc(unsigned char* p, unsigned long n);
     virtual void Memcpy(unsigned char* dst, const unsigned char* src, unsigned int n);
