@@ -30,7 +30,7 @@ std::string QuoteIdentifier(const char* name)
 
 bool SameNameIgnoringCase(const std::string& a, const char* b)
 {
-    return sqlite3_stricmp(a.c_str(), b) == 0;
+    return b && sqlite3_stricmp(a.c_str(), b) == 0;
 }
 
 // Flushes a finished file to the disk, so that a rename that publishes it never points at
@@ -201,6 +201,15 @@ std::vector<std::string> CDaoDatabase::GetTableNames() const
     if (rc != SQLITE_DONE)
         ThrowLast("listing the tables");
     return names;
+}
+
+bool CDaoDatabase::HasTable(const char* table) const
+{
+    for (const std::string& name : GetTableNames()) {
+        if (SameNameIgnoringCase(name, table))
+            return true;
+    }
+    return false;
 }
 
 std::vector<DaoColumn> CDaoDatabase::GetColumns(const char* table) const

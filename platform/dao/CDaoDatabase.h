@@ -46,6 +46,8 @@ public:
 
     // The user tables in the engine's order, without the engine's own (sqlite_*).
     std::vector<std::string> GetTableNames() const;
+    // True when a user table of that name exists (compared without regard to case).
+    bool HasTable(const char* table) const;
     // The columns of a table in their order; empty when the table does not exist.
     std::vector<DaoColumn> GetColumns(const char* table) const;
     // True when the table has the column (names compared without regard to case).

@@ -1,0 +1,225 @@
+#include "CClientDBManager.h"
+
+#include "CommonFiles.h"
+#include "CommonPaths.h"
+#include "CppSQLite3Query.h"
+#include "DBSchema.h"
+#include "DaoSettings.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+CDaoDatabase CClientDBManager::m_DB;
+QString CClientDBManager::m_strDBPath;
+std::recursive_mutex CClientDBManager::m_Mutex;
+
+namespace {
+
+const char* const kUserSubFolders[] = {
+    "Fax/Receive", "Fax/Send", "Record/Receive", "Record/Send", "Badges", "Covers", "Footers",
+};
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool RenameFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Earlier builds compacted by renaming the file to "<file>_" and copying it back. When that
+// stopped half-way, the "_" file holds the user's data and the file beside it is at most an
+// unfinished copy of it: the "_" file is put back, and the copy is kept aside, not deleted.
+void RecoverSetAsideFile(const QString& path)
+{
+    const QString setAside = path + QLatin1Char('_');
+    if (!QFileInfo::exists(setAside))
+        return;
+    if (QFileInfo::exists(path)) {
+        const QString unfinished = path + QStringLiteral(".unfinished");
+        QFile::remove(unfinished);
+        if (!RenameFile(path, unfinished))
+            throw CDaoException(0, "cannot set aside the unfinished copy " + path.toStdString() + ": "
+                                       + std::strerror(errno));
+    }
+    if (!RenameFile(setAside, path))
+        throw CDaoException(0, "cannot recover " + setAside.toStdString() + ": " + std::strerror(errno));
+    SyncFolder(QFileInfo(path).absolutePath());
+    qWarning("Recovered the database %s from an interrupted compaction", qUtf8Printable(path));
+}
+
+// Compacts the file by writing a compact copy beside it and renaming the copy over it once it
+// is complete and on disk. At every moment the file is either the old one or the new one, both
+// whole, so a failure or a crash at any step loses nothing; a copy left by a crash is simply
+// made again. A failed compaction is reported and the file is used as it is.
+void CompactFile(const QString& path, const QByteArray& key)
+{
+    const QString copy = path + QStringLiteral(".compact");
+    QFile::remove(copy); // an unfinished copy of an earlier attempt
+    try {
+        CDaoDatabase::CompactDatabase(path, copy, key);
+    } catch (const CDaoException& e) {
+        qWarning("Compaction of %s skipped: %s", qUtf8Printable(path), e.what());
+        return;
+    }
+    // A journal beside the file would belong to the old file and must not be played into the
+    // new one; the engine removes it on close, so one that is still there means another user.
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) || !RenameFile(copy, path)) {
+        qWarning("Compaction of %s not applied: the file is in use", qUtf8Printable(path));
+        QFile::remove(copy);
+        return;
+    }
+    SyncFolder(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+CClientDBManager::~CClientDBManager()
+{
+    Disconnect();
+}
+
+QString CClientDBManager::GetDBPath(const QString& loginId)
+{
+    if (!IsSafeLoginID(loginId))
+        return QString();
+    const QString userDir = GetUsersDir() + loginId + QLatin1Char('/');
+    for (const char* sub : kUserSubFolders) {
+        QString folder = userDir + QLatin1String(sub);
+        CreateDirs(folder);
+    }
+    if (!QFileInfo(userDir).isDir())
+        return QString();
+    return userDir + QStringLiteral("user.kq");
+}
+
+bool CClientDBManager::ConnectDB(const QString& loginId)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_DB.Close();
+    if (loginId.isEmpty())
+        return false;
+    const QString path = GetDBPath(loginId);
+    if (path.isEmpty()) {
+        qWarning("Refused to open a database for a log-on id that cannot name a user folder");
+        return false;
+    }
+    m_strDBPath = path;
+    const QByteArray key = DaoSettings::DatabasePassword();
+    try {
+        RecoverSetAsideFile(path);
+        if (QFileInfo(path).size() > 0) {
+            CompactFile(path, key);
+            m_DB.Open(path, key);
+        } else {
+            m_DB.Create(path, key); // no file, or an empty one from an interrupted creation
+        }
+    } catch (const CDaoException& e) {
+        ReportEngineError("CClientDBManager::ConnectDB", e);
+        m_DB.Close();
+        return false;
+    }
+    // The migrations run first, so that a table class that writes rows while it is set up (the
+    // system folders, the preferences row) finds the columns of this build in a file of an
+    // older one. A table that is missing is skipped by them and then made whole.
+    try {
+        DBSchema::RunMigrations(m_DB);
+    } catch (const CDaoException& e) {
+        ReportEngineError("CClientDBManager::ConnectDB (migration)", e);
+        return false;
+    }
+    bool created = true;
+    for (const DBTableStep& step : DBSchema::TableCreationOrder())
+        created = step.create(QString::fromLatin1(step.table)) && created;
+    return created;
+}
+
+void CClientDBManager::Disconnect()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_DB.Close();
+}
+
+bool CClientDBManager::IsTabExist(const char* table)
+{
+    return m_DB.IsOpen() && m_DB.HasTable(table);
+}
+
+bool CClientDBManager::IsTabItemExist(const char* table, const char* column)
+{
+    if (!IsTabExist(table))
+        return false;
+    try {
+        return m_DB.HasColumn(table, column);
+    } catch (const CDaoException& e) {
+        // Unsure: answer "present", so that nothing is added twice.
+        ReportEngineError("CClientDBManager::IsTabItemExist", e);
+        return true;
+    }
+}
+
+void CClientDBManager::Lock()
+{
+    m_Mutex.lock();
+}
+
+void CClientDBManager::UnLock()
+{
+    m_Mutex.unlock();
+}
+
+bool CClientDBManager::Execute(const char* sql)
+{
+    if (!m_DB.IsOpen())
+        return false;
+    m_DB.Execute(sql);
+    return true;
+}
+
+bool CClientDBManager::Execute(const char* sql, const DaoParams& params)
+{
+    if (!m_DB.IsOpen())
+        return false;
+    m_DB.Execute(sql, params);
+    return true;
+}
+
+int CClientDBManager::ExecScalar(const char* sql)
+{
+    if (!m_DB.IsOpen())
+        return -1;
+    CppSQLite3Query query(&m_DB);
+    query.Open(sql);
+    if (query.IsEOF())
+        return -1;
+    return query.GetIntField(0);
+}
+
+bool CClientDBManager::CreateTableIfMissing(const QString& table, const char* createSql)
+{
+    const QByteArray name = table.toUtf8();
+    return Guard(name.constData(), false, [&] {
+        if (!IsTabExist(name.constData()))
+            Execute(createSql);
+        return true;
+    });
+}
+
+void CClientDBManager::ReportEngineError(const char* where, const CDaoException& e)
+{
+    // Engine messages name files and objects; the password never reaches them.
+    qWarning("%s: database error %d: %s", where, e.m_nRetCode, e.what());
+}

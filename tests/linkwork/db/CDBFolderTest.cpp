@@ -1,0 +1,113 @@
+// The folder table and its 23 system folders.
+#include "CClientDBManager.h"
+#include "CDBFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Expected
+{
+    int id;
+    int parent;
+    const char* name;
+};
+const Expected kSystem[] = {
+    {1, 0, "收件箱"},    {2, 1, "传真"},     {3, 1, "留言"},       {4, 2, "接收成功"},  {5, 2, "接收失败"},
+    {6, 0, "传真大厅"},  {7, 0, "发件箱"},   {8, 7, "待发送"},     {9, 7, "发送中"},    {10, 0, "签审流程"},
+    {11, 10, "待您签审"}, {12, 11, "同意"},  {13, 11, "不同意"},   {14, 11, "完成签章"}, {15, 10, "待签审"},
+    {16, 10, "通过"},    {17, 10, "退回"},   {18, 0, "已发送"},    {19, 18, "成功"},    {20, 18, "失败"},
+    {21, 0, "草稿箱"},   {22, 0, "垃圾传真"}, {23, 0, "已删除"},
+};
+
+class CDBFolderTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CClientDBManager::Disconnect(); }
+};
+
+TEST_F(CDBFolderTest, ANewDatabaseHoldsExactlyTheSystemFolders)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("folders1"));
+    std::vector<FolderInf_s> folders(3);
+    ASSERT_TRUE(CDBFolder::GetFolders(folders));
+    ASSERT_EQ(folders.size(), 23u);
+    for (const Expected& e : kSystem) {
+        SCOPED_TRACE(e.id);
+        FolderInf_s f;
+        ASSERT_TRUE(CDBFolder::GetFolder(e.id, f));
+        EXPECT_EQ(f.ParentID, e.parent);
+        EXPECT_FALSE(f.CanModi);
+        EXPECT_EQ(f.FolderName, QString::fromUtf8(e.name));
+        EXPECT_EQ(f.Remark, QString::fromUtf8(e.name));
+    }
+    EXPECT_EQ(CDBFolder::GetMaxFolderID(), 100u);
+}
+
+TEST_F(CDBFolderTest, EachConnectWritesTheSystemNamesAgain)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("folders2"));
+    FolderInf_s inbox;
+    ASSERT_TRUE(CDBFolder::GetFolder(1, inbox));
+    inbox.FolderName = "Inbox";
+    inbox.ParentID = 6;
+    CDBFolder::ModiFolder(inbox);
+    ASSERT_TRUE(CDBFolder::DelFolder(23));
+
+    ASSERT_TRUE(CClientDBManager::ConnectDB("folders2"));
+    ASSERT_TRUE(CDBFolder::GetFolder(1, inbox));
+    EXPECT_EQ(inbox.FolderName, QString::fromUtf8("收件箱"));
+    EXPECT_EQ(inbox.ParentID, 0);
+    FolderInf_s deleted;
+    EXPECT_FALSE(CDBFolder::GetFolder(23, deleted)); // a missing row stays missing
+}
+
+TEST_F(CDBFolderTest, UserFoldersAreNumberedAboveOneHundredAndFoundByName)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("folders3"));
+    const QString name = QString::fromUtf8("客户's 100% a_b =x= 😀");
+    FolderInf_s mine;
+    mine.FolderID = int(CDBFolder::GetMaxFolderID()) + 1;
+    mine.ParentID = 1;
+    mine.CanModi = true;
+    mine.FolderName = name;
+    mine.Remark = "r'";
+    EXPECT_EQ(CDBFolder::AddFolder(mine), 101u);
+    EXPECT_EQ(CDBFolder::GetMaxFolderID(), 101u);
+
+    FolderInf_s found;
+    ASSERT_TRUE(CDBFolder::GetFolder(name, found));
+    EXPECT_EQ(found.FolderID, 101);
+    EXPECT_TRUE(found.CanModi);
+    EXPECT_EQ(found.FolderName, name);
+    EXPECT_EQ(found.Remark, QString("r'"));
+    ASSERT_TRUE(CDBFolder::GetFolder(1, name, found));
+    FolderInf_s untouched;
+    untouched.FolderID = 77;
+    EXPECT_FALSE(CDBFolder::GetFolder(2, name, untouched));
+    EXPECT_FALSE(CDBFolder::GetFolder(QString("100% a_b"), untouched)); // names are compared whole
+    EXPECT_EQ(untouched.FolderID, 77);
+
+    mine.FolderName = "renamed";
+    EXPECT_EQ(CDBFolder::ModiFolder(mine), 101u);
+    ASSERT_TRUE(CDBFolder::GetFolder(QString("renamed"), found));
+    EXPECT_TRUE(CDBFolder::DelFolder(QString("renamed")));
+    EXPECT_FALSE(CDBFolder::GetFolder(101, found));
+    EXPECT_EQ(CDBFolder::GetMaxFolderID(), 100u);
+}
+
+TEST_F(CDBFolderTest, WithNoDatabaseOpenReadersFindNothingAndWritersReportFalse)
+{
+    CClientDBManager::Disconnect();
+    std::vector<FolderInf_s> folders(2);
+    EXPECT_TRUE(CDBFolder::GetFolders(folders));
+    EXPECT_TRUE(folders.empty());
+    FolderInf_s f;
+    f.FolderID = 5;
+    EXPECT_FALSE(CDBFolder::GetFolder(1, f));
+    EXPECT_EQ(CDBFolder::AddFolder(f), 5u);
+    EXPECT_FALSE(CDBFolder::DelFolder(5));
+    EXPECT_EQ(CDBFolder::GetMaxFolderID(), 100u);
+}
+
+} // namespace
