@@ -101,6 +101,10 @@ void Read(CSafeMemFile& file, R& record, const Field<R> (&table)[N])
     const Context context;
     const unsigned int count = file.ReadUInt16();
     for (unsigned int n = 0; n < count; ++n) {
+        // Past the end every tag reads as id 0, which sets nothing: a count that promises more
+        // tags than the body holds costs no further work.
+        if (file.GetPosition() >= file.GetLength())
+            break;
         const CTag tag(&file);
         for (const Field<R>& field : table) {
             if (field.id == tag.GetTagID()) {
