@@ -1,10 +1,10 @@
 #include "CBadgeFile.h"
 
+#include "FileBytes.h"
 #include "SealPassPhrase.h"
 #include "StoredCipher.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <cstring>
@@ -15,22 +15,6 @@ namespace {
 
 const char kMagic[3] = {'K', 'S', 'B'};
 constexpr int64_t kMaxPassword = 255;
-
-// The whole file, opened read-only: reading a seal never needs write access.
-bool ReadWhole(const QString& path, QByteArray& out)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > std::numeric_limits<int>::max())
-        return false;
-    try {
-        out = file.readAll();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return file.error() == QFileDevice::NoError;
-}
 
 bool HasMagic(const QByteArray& content)
 {
@@ -54,7 +38,7 @@ void AppendInt32(std::string& block, int32_t value)
 bool DecryptSeal(const QString& path, std::string& block)
 {
     QByteArray content;
-    if (!ReadWhole(path, content) || !HasMagic(content))
+    if (!ReadFileBytes(path, content) || !HasMagic(content))
         return false;
     const std::string phrase = SealFilePassPhrase();
     return DecryptText(content.constData() + 3, static_cast<int>(content.size() - 3), phrase.c_str(), block);
@@ -133,13 +117,6 @@ bool CBadgeFile::WriteFile(const QString& path, const BadgeFile_s& in)
     std::string text;
     if (!EncryptText(phrase.c_str(), block.data(), static_cast<int>(block.size()), text))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto textLen = static_cast<qint64>(text.size());
-    if (file.write(kMagic, 3) != 3 || file.write(text.data(), textLen) != textLen) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QByteArray content = QByteArray(kMagic, 3) + QByteArray::fromStdString(text);
+    return ReplaceFileBytes(path, content.constData(), content.size());
 }

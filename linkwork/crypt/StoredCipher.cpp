@@ -1,17 +1,11 @@
 #include "StoredCipher.h"
 
 #include "CodePage.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "FileBytes.h"
 
 #include <crypto++/default.h>
 #include <crypto++/filters.h>
 #include <crypto++/hex.h>
-
-#include <limits>
-#include <new>
 
 namespace {
 
@@ -21,37 +15,6 @@ namespace {
 bool PassPhraseBytes(const QString& passphrase, std::string& out)
 {
     return CodePage::toMultiByte(passphrase, CodePage::wireCodePage(), out);
-}
-
-bool ReadWhole(const QString& path, QByteArray& out)
-{
-    if (!QFileInfo::exists(path))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // The cipher functions take an int length.
-    if (file.size() > std::numeric_limits<int>::max())
-        return false;
-    try {
-        out = file.readAll();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return file.error() == QFileDevice::NoError;
-}
-
-// Written beside the target and renamed over it only when every byte went out.
-bool WriteWhole(const QString& path, const char* data, qint64 length)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data, length) != length) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -96,12 +59,12 @@ bool EncryptFile(const QString& path, const QString& passphrase)
     if (!PassPhraseBytes(passphrase, key))
         return false;
     QByteArray plain;
-    if (!ReadWhole(path, plain))
+    if (!ReadFileBytes(path, plain))
         return false;
     std::string text;
     if (!EncryptText(key.c_str(), plain.constData(), static_cast<int>(plain.size()), text))
         return false;
-    return WriteWhole(path, text.data(), static_cast<qint64>(text.size()));
+    return ReplaceFileBytes(path, text.data(), static_cast<qint64>(text.size()));
 }
 
 bool DecryptFileTo(const QString& source, const QString& target, const QString& passphrase)
@@ -110,10 +73,10 @@ bool DecryptFileTo(const QString& source, const QString& target, const QString& 
     if (!PassPhraseBytes(passphrase, key))
         return false;
     QByteArray text;
-    if (!ReadWhole(source, text))
+    if (!ReadFileBytes(source, text))
         return false;
     std::string plain;
     if (!DecryptText(text.constData(), static_cast<int>(text.size()), key.c_str(), plain))
         return false;
-    return WriteWhole(target, plain.data(), static_cast<qint64>(plain.size()));
+    return ReplaceFileBytes(target, plain.data(), static_cast<qint64>(plain.size()));
 }

@@ -1,0 +1,32 @@
+#include "FileBytes.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <limits>
+#include <new>
+
+bool ReadFileBytes(const QString& path, QByteArray& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
+        return false;
+    try {
+        out = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+bool ReplaceFileBytes(const QString& path, const char* data, qint64 length)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data, length) != length) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// Whole-file reads and writes of the cipher and the seal files.
+
+#include <QByteArray>
+#include <QString>
+
+// The whole file, opened read-only. Files beyond the int lengths of the cipher are refused.
+bool ReadFileBytes(const QString& path, QByteArray& out);
+
+// Written beside the file and renamed over it only when every byte went out, so a failed write
+// never replaces good content by a half-written one.
+bool ReplaceFileBytes(const QString& path, const char* data, qint64 length);
