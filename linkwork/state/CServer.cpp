@@ -11,7 +11,7 @@ unsigned int CServer::m_nUDPPort = 0;
 int64_t CServer::m_ServerTimeDiff = 0;
 CPermission CServer::Permission;
 
-void CServer::SetUserInfo(UserInfo_s& info, bool /*bUnused*/)
+void CServer::SetUserInfo(const UserInfo_s& info, bool /*bUnused*/)
 {
     m_UsrInf = info;
     Permission.ParsePerm(m_UsrInf.Permission);

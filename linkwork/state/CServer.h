@@ -21,7 +21,7 @@ enum LOGIN_TYPE
 class CServer
 {
 public:
-    static void SetUserInfo(UserInfo_s& info, bool bUnused);
+    static void SetUserInfo(const UserInfo_s& info, bool bUnused);
     static UserInfo_s GetUserInfo();
     static void SetLogMode(LOGIN_TYPE mode);
     static LOGIN_TYPE GetLogMode();
