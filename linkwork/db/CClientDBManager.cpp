@@ -135,15 +135,24 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
     // The migrations run first, so that a table class that writes rows while it is set up (the
     // system folders, the preferences row) finds the columns of this build in a file of an
     // older one. A table that is missing is skipped by them and then made whole.
+    // All of it is one transaction: the file goes from one whole schema to the next, and the
+    // rows written on the way (the system folders) cost one flush to the disk, not one each.
+    bool created = true;
     try {
+        m_DB.BeginTrans();
         DBSchema::RunMigrations(m_DB);
+        for (const DBTableStep& step : DBSchema::TableCreationOrder())
+            created = step.create(QString::fromLatin1(step.table)) && created;
+        m_DB.CommitTrans();
     } catch (const CDaoException& e) {
-        ReportEngineError("CClientDBManager::ConnectDB (migration)", e);
+        ReportEngineError("CClientDBManager::ConnectDB (schema)", e);
+        try {
+            m_DB.Rollback();
+        } catch (const CDaoException&) {
+            // the engine has already rolled back
+        }
         return false;
     }
-    bool created = true;
-    for (const DBTableStep& step : DBSchema::TableCreationOrder())
-        created = step.create(QString::fromLatin1(step.table)) && created;
     return created;
 }
 

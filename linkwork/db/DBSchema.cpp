@@ -111,7 +111,8 @@ void RebuildTable(CDaoDatabase& db, const char* table, const std::function<bool(
     if (!compositeKey.empty())
         definition += ", PRIMARY KEY(" + compositeKey + ")";
 
-    db.BeginTrans();
+    // A savepoint nests: the rebuild is one unit also inside the connect's own transaction.
+    db.Execute("SAVEPOINT rebuild_table;");
     try {
         db.Execute(("ALTER TABLE " + Quote(actualName) + " RENAME TO " + Quote(oldName) + ";").c_str());
         db.Execute(("CREATE TABLE " + Quote(actualName) + "(" + definition + ");").c_str());
@@ -124,9 +125,10 @@ void RebuildTable(CDaoDatabase& db, const char* table, const std::function<bool(
             db.Execute("UPDATE sqlite_sequence SET name = :new WHERE name = :old;", names);
         }
         db.Execute(("DROP TABLE " + Quote(oldName) + ";").c_str());
-        db.CommitTrans();
+        db.Execute("RELEASE rebuild_table;");
     } catch (...) {
-        db.Rollback();
+        db.Execute("ROLLBACK TO rebuild_table;");
+        db.Execute("RELEASE rebuild_table;");
         throw;
     }
 }

@@ -1,0 +1,102 @@
+// Connecting (with its compaction) to a large user database, and single-row inserts.
+#include "CClientDBManager.h"
+#include "SqlBuffer.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char kUser[] = "bench";
+
+// One full fax record row as the handlers write it: every column, texts escaped.
+void InsertFaxRecord(int i)
+{
+    SqlBuffer sql;
+    const QString title = QString::fromUtf8("合同传真 %1 - 报价单").arg(i);
+    const QString numbers = QString("0105550%1;0215550%2;0755550%3").arg(i % 1000).arg(i % 777).arg(i % 555);
+    FormatSql(sql,
+              "INSERT INTO TCFaxRecord(RecType, FolderID, LastFolderID, SubType, TradeID, SealExp, SentTime, FaxID, "
+              "Type, OPType, Title, FaxServerID, UserID, TargetNum, CCNum, CutNum, CopyNum, SendNum, PickupTime, "
+              "HangupTime, SendOnTime, SendTime, RecTime, EndTime, PageNum, StorePath, CheckExp, BadgeExp, Status, "
+              "Cost, ResendTime, SpaceTime, Priority, AutoPrint, AuditAlwaysEnable, CostTime, CheckTime, SuccessNum, "
+              "FailedNum, SendStatus, RecCh, StepNum, BadgeStepNum, RecGenDate, Remark, Data, SendCh, OrderNum, "
+              "DefaultCC, MailFax, CardID) VALUES(%d, %d, %d, %d, %s, %s, %s, %d, %s, %s, %s, %d, %d, %s, %s, %s, "
+              "%s, %s, %s, %s, %d, %s, %s, %s, %d, %s, %s, %s, %s, :cost, %d, %d, %s, %d, %d, %s, %s, %s, %s, %s, %d, "
+              "%d, %d, %s, %s, %s, %d, %s, %s, %d, %s);",
+              i % 4, 4 + i % 16, 0, 1, SqlText("").c_str(), SqlText("3|5").c_str(),
+              SqlText("2026-12-14 10:00:00").c_str(), 100000 + i, SqlText("01").c_str(), SqlText("00").c_str(),
+              SqlText(title).c_str(), 1, 7, SqlText(numbers).c_str(), SqlText("").c_str(), SqlText("").c_str(),
+              SqlText("").c_str(), SqlText("01055500000").c_str(), SqlText("2026-12-14 10:00:01").c_str(),
+              SqlText("2026-12-14 10:01:00").c_str(), 0, SqlText("2026-12-14 10:00:00").c_str(),
+              SqlText("2026-12-14 10:00:00").c_str(), SqlText("2026-12-14 10:01:00").c_str(), 3,
+              SqlText(QString("20261214100000--%1.tif").arg(i)).c_str(), SqlText("1&2").c_str(),
+              SqlText("3").c_str(), SqlText("13").c_str(), 2, 60, SqlText("1").c_str(), 0, 0,
+              SqlText("00:59").c_str(), SqlText("").c_str(), SqlText(numbers).c_str(), SqlText("").c_str(),
+              SqlText("").c_str(), 1, 0, 0, SqlText("2026-12-14").c_str(), SqlText(QString::fromUtf8("备注")).c_str(),
+              SqlText("").c_str(), 2, SqlText(QString("ORD%1").arg(i)).c_str(), SqlText("").c_str(), 0,
+              SqlText("card0").c_str());
+    CClientDBManager::Execute(sql, {{"cost", 0.25 * (i % 9)}});
+}
+
+void PrepareLargeDatabase()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    CClientDBManager::ConnectDB(kUser);
+    std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+    CClientDBManager::m_DB.BeginTrans();
+    for (int i = 0; i < 100000; ++i)
+        InsertFaxRecord(i);
+    CClientDBManager::m_DB.CommitTrans();
+    CClientDBManager::Disconnect();
+    prepared = true;
+}
+
+void BM_ConnectDBWithCompaction100kFaxRecords(benchmark::State& state)
+{
+    PrepareLargeDatabase();
+    for (auto _ : state) {
+        if (!CClientDBManager::ConnectDB(kUser))
+            state.SkipWithError("ConnectDB failed");
+        state.PauseTiming();
+        CClientDBManager::Disconnect();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(QFileInfo(CClientDBManager::m_strDBPath).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ConnectDBWithCompaction100kFaxRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TenThousandSingleRowInserts(benchmark::State& state)
+{
+    CClientDBManager::ConnectDB("inserts");
+    int next = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+            InsertFaxRecord(next++);
+        }
+    }
+    CClientDBManager::Disconnect();
+}
+BENCHMARK(BM_TenThousandSingleRowInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
