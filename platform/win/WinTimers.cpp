@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
 #include <memory>
@@ -30,9 +29,10 @@ protected:
     }
 };
 
-// The main thread's host is a child of the application object and goes with it; a worker
-// thread's host goes when the thread ends.
-thread_local QPointer<CTimerHost> t_host;
+// The main thread's host is a child of the application object and goes with it (the pointer is
+// cleared then, so that a timer killed later, at exit, finds no host); a worker thread's host
+// goes when the thread ends. The pointer is a plain one: it must stay readable during exit.
+thread_local CTimerHost* t_host = nullptr;
 thread_local std::unique_ptr<CTimerHost> t_ownedHost;
 
 CTimerHost* Host(bool create)
@@ -43,6 +43,7 @@ CTimerHost* Host(bool create)
             return nullptr;
         if (app->thread() == QThread::currentThread()) {
             t_host = new CTimerHost(app);
+            QObject::connect(t_host, &QObject::destroyed, [] { t_host = nullptr; });
         } else {
             t_ownedHost = std::make_unique<CTimerHost>();
             t_host = t_ownedHost.get();

@@ -164,6 +164,12 @@ uint64_t TestFaxServer::ReceivedByteCount() const
     return m_receivedCount;
 }
 
+std::vector<std::string> TestFaxServer::PeerAddresses() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peers;
+}
+
 int TestFaxServer::AcceptCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -251,8 +257,14 @@ void TestFaxServer::Run()
             [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &count, sizeof count);
         }
         if (m_clientFd < 0 && (fds[1].revents & POLLIN)) {
-            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            sockaddr_in peer{};
+            socklen_t peerLen = sizeof peer;
+            const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLen,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd >= 0) {
+                char text[INET_ADDRSTRLEN] = {};
+                ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+                m_peers.emplace_back(text);
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 m_clientFd = fd;

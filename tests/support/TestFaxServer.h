@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,7 @@ public:
     Bytes ReceivedBytes() const;          // every byte received, all connections
     uint64_t ReceivedByteCount() const;
     int AcceptCount() const;              // connections accepted so far
+    std::vector<std::string> PeerAddresses() const;   // dotted client address of each connection
     bool IsClientConnected() const;
     int DecodeErrors() const;             // frames that did not parse (the connection's rest is ignored)
     void ClearReceived();
@@ -88,6 +90,7 @@ private:
     bool m_reading = true;
     int m_clientFd = -1;
     int m_accepts = 0;
+    std::vector<std::string> m_peers;
     int m_decodeErrors = 0;
     bool m_broken = false;            // this connection sent something unparsable
     std::deque<Outgoing> m_out;

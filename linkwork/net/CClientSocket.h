@@ -1,0 +1,57 @@
+#pragma once
+// The library's one connection to the fax server: created on one of the machine's own IPv4
+// addresses, reconnected automatically (a 1,000 ms timer on the user-interface thread) while the
+// connection is down, logged on again after every connect, and the dispatcher of every complete
+// packet received, by opcode.
+#include "CPacketSocket.h"
+
+#include <string>
+#include <vector>
+
+class CClientSocket : public CPacketSocket {
+public:
+    static constexpr unsigned int AUTO_CONNECT_INTERVAL_MS = 1000;
+
+    CClientSocket();
+    ~CClientSocket() override;
+
+    using CPacketSocket::Connect;
+    // Stores the address list and creates the socket on its first entry (an empty entry: unbound).
+    bool Create(const std::vector<std::string>& addresses);
+    // Creates the socket on the next entry of the stored list, round the list.
+    bool Create();
+    // Stores host and port and starts connecting to them.
+    bool Connect(const std::string& host, unsigned int port);
+    bool Connect();
+
+    void StartAutoConnect();
+    void StopAutoConnect();
+    bool IsAutoConnecting() const { return m_autoConnectTimer != 0; }
+
+    // Asks the client's main view to reload its lists (when one is registered).
+    static void UpdateLocal();
+
+    // The dispatcher; false only for a null packet.
+    bool PacketReceived(Packet* packet) override;
+
+protected:
+    // Arms the one-shot re-log-on timer.
+    void HandleConnected() override;
+    // A framing error leaves a stream that cannot be read as frames any more: the connection is
+    // closed and automatic connection opens a new one and logs on again.
+    void OnError(int code) override;
+
+private:
+    void AutoConnectTick();
+    void ReLogOnTick(unsigned int id);
+    void OnLoginReply(Packet* packet);
+    static void ForwardToMainFrame(unsigned int msg, Packet* packet);
+    static void HandleServerTime(Packet* packet);
+
+    std::string m_host;
+    unsigned int m_port = 0;
+    std::vector<std::string> m_addresses;
+    size_t m_addressIndex = 0;
+    unsigned int m_autoConnectTimer = 0;
+    unsigned int m_reLogOnTimer = 0;
+};

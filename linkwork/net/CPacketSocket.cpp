@@ -1,0 +1,243 @@
+#include "CPacketSocket.h"
+
+#include "Packet.h"
+
+#include <algorithm>
+#include <cstring>
+
+CPacketSocket::CPacketSocket() = default;
+
+CPacketSocket::~CPacketSocket()
+{
+    m_state = STATE_CLOSED;
+    if (IsOpen())
+        AsyncSelect(0);
+    ResetReceive();
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    delete[] m_sendBuffer;
+    m_sendBuffer = nullptr;
+    for (Packet* packet : m_sendQueue)
+        delete packet;
+    m_sendQueue.clear();
+}
+
+void CPacketSocket::ResetReceive()
+{
+    delete m_receivePacket;
+    m_receivePacket = nullptr;
+    m_receivedCount = 0;
+    m_savedCount = 0;
+}
+
+void CPacketSocket::Close()
+{
+    {
+        // Under the lock, so that the send thread never writes to a descriptor being closed.
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        CAsyncSocketEx::Close();
+        m_state = STATE_CLOSED;
+        m_busy = false;
+        // A frame cut off half-way cannot be finished on a new connection: the server would read
+        // its rest as a new frame. Only a frame not yet started is kept.
+        if (m_sendBuffer && m_sendOffset > 0) {
+            delete[] m_sendBuffer;
+            m_sendBuffer = nullptr;
+            m_sendSize = m_sendOffset = 0;
+        }
+    }
+    ++m_connection;
+    ResetReceive();
+}
+
+bool CPacketSocket::Connect(const char* host, unsigned int port)
+{
+    return CAsyncSocketEx::Connect(host, port);
+}
+
+void CPacketSocket::SendPacket(Packet* packet, bool handedOver)
+{
+    if (!packet)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_state == STATE_CLOSED) {
+            if (handedOver)
+                delete packet;
+            return;
+        }
+        if (handedOver) {
+            m_sendQueue.push_back(packet);
+        } else {
+            auto* copy = new Packet(packet->opcode, packet->size, PROTOCOL, true);
+            if (packet->size)
+                std::memcpy(copy->pBuffer, packet->pBuffer, packet->size);
+            m_sendQueue.push_back(copy);
+        }
+    }
+    WakeSender();
+}
+
+uint32_t CPacketSocket::GetPendingSize()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_state == STATE_CLOSED)
+        return 0;
+    if (m_sendBuffer)
+        return m_sendSize - m_sendOffset;
+    if (!m_sendQueue.empty())
+        return m_sendQueue.front()->GetFrameSize();
+    return 0;
+}
+
+bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_state != STATE_CONNECTED)
+        return false;
+    if (granularity == 0)
+        granularity = 1;
+    if (maxBytes % granularity)
+        maxBytes += granularity - maxBytes % granularity;
+
+    unsigned int sent = 0;
+    bool error = false;
+    while (sent < maxBytes && !error) {
+        if (!m_sendBuffer) {
+            if (m_sendQueue.empty())
+                break;
+            Packet* packet = m_sendQueue.front();
+            m_sendQueue.pop_front();
+            m_sendSize = packet->GetFrameSize();
+            m_sendBuffer = packet->DetachFrame();
+            m_sendOffset = 0;
+            delete packet;
+        }
+        while (m_sendOffset < m_sendSize && sent < maxBytes) {
+            const unsigned int chunk = std::min(m_sendSize - m_sendOffset, maxBytes - sent);
+            const int n = Send(m_sendBuffer + m_sendOffset, static_cast<int>(chunk));
+            if (n < 0) {
+                if (GetLastError() == WOULDBLOCK) {
+                    m_busy = true;
+                    return true;
+                }
+                error = true;
+                break;
+            }
+            m_sendOffset += static_cast<uint32_t>(n);
+            sent += static_cast<unsigned int>(n);
+            m_busy = false;
+        }
+        if (m_sendBuffer && m_sendOffset >= m_sendSize) {
+            delete[] m_sendBuffer;
+            m_sendBuffer = nullptr;
+            m_sendSize = m_sendOffset = 0;
+        }
+    }
+    return !error;
+}
+
+void CPacketSocket::ClearSend(int opcode)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(),
+                                      [opcode](const Packet* p) { return p->opcode != opcode; });
+    for (auto it = keep; it != m_sendQueue.end(); ++it)
+        delete *it;
+    m_sendQueue.erase(keep, m_sendQueue.end());
+}
+
+void CPacketSocket::OnConnect(int error)
+{
+    CAsyncSocketEx::OnConnect(error);
+    m_state = error ? STATE_CLOSED : STATE_CONNECTED;
+    if (!error)
+        WakeSender();
+    HandleConnected();
+}
+
+void CPacketSocket::OnClose(int error)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_state = STATE_CLOSED;
+    }
+    CAsyncSocketEx::OnClose(error);
+}
+
+void CPacketSocket::OnSend(int error)
+{
+    if (error) {
+        OnError(error);
+        return;
+    }
+    CAsyncSocketEx::OnSend(error);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_busy = false;
+        if (m_state != STATE_CLOSED)
+            m_state = STATE_CONNECTED;
+    }
+    WakeSender();
+}
+
+void CPacketSocket::OnReceive(int error)
+{
+    if (error) {
+        OnError(error);
+        return;
+    }
+    if (m_state == STATE_CLOSED)
+        return;
+    m_state = STATE_CONNECTED;
+
+    // The saved start of a header goes in front of the bytes read now.
+    if (!m_receiveBuffer)
+        m_receiveBuffer.reset(new char[MAX_BODY]);
+    char* const buffer = m_receiveBuffer.get();
+    const uint32_t saved = m_savedCount;
+    const int n = Receive(buffer + saved, static_cast<int>(MAX_BODY - saved));
+    if (n <= 0 || m_state == STATE_CLOSED)
+        return;
+    std::memcpy(buffer, m_saved, saved);
+    m_savedCount = 0;
+
+    const uint64_t connection = m_connection;
+    const uint32_t total = saved + static_cast<uint32_t>(n);
+    uint32_t at = 0;
+    for (;;) {
+        const uint32_t remain = total - at;
+        if (remain == 0 || (!m_receivePacket && remain < 6)) {
+            std::memcpy(m_saved, buffer + at, remain);
+            m_savedCount = remain;
+            return;
+        }
+        if (!m_receivePacket) {
+            auto* packet = new Packet(buffer + at);
+            at += 6;
+            if (packet->prot != PROTOCOL || packet->size > MAX_BODY) {
+                const int code = packet->prot != PROTOCOL ? ERR_PROTOCOL : ERR_TOO_LARGE;
+                delete packet;
+                OnError(code);   // the rest of these bytes cannot be read as frames
+                return;
+            }
+            packet->pBuffer = new char[packet->size + 1];
+            m_receivePacket = packet;
+            m_receivedCount = 0;
+        }
+        const uint32_t take = std::min(m_receivePacket->size - m_receivedCount, total - at);
+        std::memcpy(m_receivePacket->pBuffer + m_receivedCount, buffer + at, take);
+        at += take;
+        m_receivedCount += take;
+        if (m_receivedCount < m_receivePacket->size)
+            continue;   // nothing remains now; the next notification goes on with this body
+        std::unique_ptr<Packet> complete(m_receivePacket);
+        m_receivePacket = nullptr;
+        m_receivedCount = 0;
+        const bool goOn = PacketReceived(complete.get());
+        complete.reset();
+        // A handler may have closed the connection (or a new one replaced it): the bytes left
+        // belong to the old stream.
+        if (!goOn || connection != m_connection)
+            return;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Turns the byte stream of the server connection into packets and back. The user-interface
+// thread queues packets and receives notifications; the send thread drains the queue frame by
+// frame. Received frames are reassembled however the stream splits them and handed to the
+// derived class one complete packet at a time.
+#include "CAsyncSocketEx.h"
+#include "CEvent.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class Packet;
+
+class CPacketSocket : public CAsyncSocketEx {
+public:
+    static constexpr uint32_t MAX_BODY = 2000000;
+    static constexpr uint8_t PROTOCOL = 0xF3;
+    enum : uint8_t { STATE_NEW = 0, STATE_CONNECTED = 1, STATE_CLOSED = 255 };
+    // Framing errors given to OnError.
+    enum : int { ERR_PROTOCOL = 1, ERR_TOO_LARGE = 2 };
+
+    CPacketSocket();
+    ~CPacketSocket() override;
+
+    void Close() override;
+    bool Connect(const char* host, unsigned int port) override;
+
+    // Queues a packet: a copy unless handedOver, in which case the socket owns and frees it.
+    // Dropped (and freed when handed over) while the state is closed.
+    void SendPacket(Packet* packet, bool handedOver);
+    // Bytes of the frame in hand still to send, else the frame size of the oldest queued packet.
+    uint32_t GetPendingSize();
+    // Sends up to maxBytes (rounded up to the granularity); false when not connected or on a send
+    // error other than a full send buffer, which sets the busy flag and returns true.
+    bool SendData(unsigned int maxBytes, unsigned int granularity);
+    bool IsBusy() const { return m_busy.load(); }
+    // Drops every queued packet of the opcode; the frame already being sent goes on.
+    void ClearSend(int opcode);
+
+    uint8_t GetState() const { return m_state.load(); }
+
+    // For the send thread: waits until packets are queued or the connection came up, or timeoutMs.
+    void WaitForSendWork(int timeoutMs) { m_sendWork.Wait(timeoutMs); }
+    void WakeSender() { m_sendWork.Set(); }
+
+protected:
+    void OnConnect(int error) override;
+    void OnReceive(int error) override;
+    void OnSend(int error) override;
+    void OnClose(int error) override;
+
+    virtual void HandleConnected() = 0;
+    virtual void OnError(int code) = 0;
+    // One complete received packet, deleted by the socket right after; false ends the reading
+    // of the bytes at hand.
+    virtual bool PacketReceived(Packet* packet) = 0;
+
+private:
+    void ResetReceive();
+
+    std::atomic<uint8_t> m_state{STATE_NEW};
+    // Guards the queue, the frame in hand and the state changes made while sending or closing.
+    std::recursive_mutex m_lock;
+    std::atomic<bool> m_busy{false};
+    char* m_sendBuffer = nullptr;
+    uint32_t m_sendSize = 0;
+    uint32_t m_sendOffset = 0;
+    std::deque<Packet*> m_sendQueue;
+    CEvent m_sendWork;
+
+    // Receiving, on the user-interface thread only.
+    char m_saved[5] = {};
+    uint32_t m_savedCount = 0;
+    Packet* m_receivePacket = nullptr;
+    uint32_t m_receivedCount = 0;
+    std::unique_ptr<char[]> m_receiveBuffer;
+    uint64_t m_connection = 0;   // grows with every Close: a walk stops when a handler closed
+};

@@ -1,0 +1,312 @@
+#include "Linkwork.h"
+
+#include "CClientSocket.h"
+#include "CLinkwork.h"
+#include "CSafeMemFile.h"
+#include "CWcsMbsConvert.h"
+#include "LocalAddresses.h"
+#include "Packet.h"
+#include "RegisteredMainWnd.h"
+#include "WinTimers.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The library-wide state, built when the library is loaded. Nothing here creates a Qt object
+// before the client calls in, so loading needs no application object.
+CClientSocket g_connection;
+
+unsigned int g_keepAliveTimer = 0;
+
+std::thread g_sendThread;
+std::atomic<bool> g_sendStop{true};
+std::unique_ptr<CEvent> g_sendEnd;
+std::atomic<int> g_sendThreads{0};
+
+InsertRecProc g_insertRec = nullptr;
+ListRemoveRecProc g_listRemoveRec = nullptr;
+UpdateTreeNumProc g_updateTreeNum = nullptr;
+MsgCallbackProc g_msgCallback = nullptr;
+WndHandle g_mainWnd = 0;
+WndHandle g_mainViewWnd = 0;
+WndHandle g_loginWnd = 0;
+
+// Ends the threads and closes the connection while the application object still exists: the
+// socket's notifications and the timers live in its event loop.
+void ShutDown()
+{
+    StopSendProc();
+    g_connection.StopAutoConnect();
+    g_connection.Close();
+    g_keepAliveTimer = 0;
+}
+
+void EnsureShutDownAtExit()
+{
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(ShutDown);
+        registered = true;
+    }
+}
+
+// A process that unloads the library without an application object still must not leave a
+// joinable send thread behind.
+struct SendThreadGuard {
+    ~SendThreadGuard() { StopSendProc(); }
+} g_sendThreadGuard;
+
+// The send thread: sends whatever is pending, frame by frame. With nothing to send, or while
+// the connection is not up, it sleeps until woken by a new packet or a connect (at most 100 ms);
+// when the peer stops reading it waits for room in the socket instead of retrying at once.
+void SendProc()
+{
+    ++g_sendThreads;
+    while (!g_sendStop) {
+        const uint32_t pending = g_connection.GetPendingSize();
+        if (pending == 0) {
+            g_connection.WaitForSendWork(100);
+            continue;
+        }
+        const bool ok = g_connection.SendData(pending, 1);
+        if (ok && !g_connection.IsBusy())
+            continue;
+        if (ok)
+            g_connection.WaitWritable(50);
+        else
+            g_connection.WaitForSendWork(100);
+    }
+    --g_sendThreads;
+    g_sendEnd->Set();
+}
+
+} // namespace
+
+CClientSocket& CLinkwork::Connection()
+{
+    return g_connection;
+}
+
+WndHandle CLinkwork::MainWnd()
+{
+    return g_mainWnd;
+}
+
+WndHandle CLinkwork::MainViewWnd()
+{
+    return g_mainViewWnd;
+}
+
+WndHandle CLinkwork::LoginWnd()
+{
+    return g_loginWnd;
+}
+
+void CLinkwork::InsertRec(const Record_s& record)
+{
+    if (g_insertRec)
+        g_insertRec(&record);
+}
+
+void CLinkwork::ListRemoveRec(const Record_s& record)
+{
+    if (g_listRemoveRec)
+        g_listRemoveRec(&record);
+}
+
+void CLinkwork::UpdateTreeNum(int folderId)
+{
+    if (g_updateTreeNum)
+        g_updateTreeNum(folderId);
+}
+
+bool CLinkwork::HasMsgCallback()
+{
+    return g_msgCallback != nullptr;
+}
+
+void CLinkwork::NotifyMsg(int code, const void* data)
+{
+    if (g_msgCallback)
+        g_msgCallback(code, data);
+}
+
+void CLinkwork::KeepAlive()
+{
+    if (g_connection.GetState() != CPacketSocket::STATE_CONNECTED)
+        return;
+    CSafeMemFile empty(512);
+    Packet packet(&empty, CPacketSocket::PROTOCOL, OP_KEEPALIVE);
+    g_connection.SendPacket(&packet, false);
+}
+
+unsigned int CLinkwork::KeepAliveTimer()
+{
+    return g_keepAliveTimer;
+}
+
+int CLinkwork::SendThreadCount()
+{
+    return g_sendThreads.load();
+}
+
+extern "C" {
+
+int InitLinkwork(void)
+{
+    EnsureShutDownAtExit();
+    if (g_keepAliveTimer)
+        KillTimer(g_keepAliveTimer);
+    g_keepAliveTimer = SetTimer(CLinkwork::KEEPALIVE_INTERVAL_MS, [](unsigned int) { CLinkwork::KeepAlive(); });
+    return 1;
+}
+
+void UnInitLinkwork(void)
+{
+    if (g_keepAliveTimer)
+        KillTimer(g_keepAliveTimer);
+    g_keepAliveTimer = 0;
+}
+
+unsigned long StartSendProc(void)
+{
+    StopSendProc();
+    EnsureShutDownAtExit();
+    g_sendStop = false;
+    g_sendEnd = std::make_unique<CEvent>(false, false);
+    try {
+        g_sendThread = std::thread(SendProc);
+    } catch (const std::system_error&) {
+        g_sendEnd.reset();
+        g_sendStop = true;
+        return 0;
+    }
+    return static_cast<unsigned long>(g_sendThread.native_handle());
+}
+
+int StopSendProc(void)
+{
+    g_sendStop = true;
+    if (!g_sendEnd)
+        return 0;
+    g_connection.WakeSender();
+    while (!g_sendEnd->Wait(5)) {
+    }
+    if (g_sendThread.joinable())
+        g_sendThread.join();
+    g_sendEnd.reset();
+    return 1;
+}
+
+void SendPacket(Packet* packet, bool handedOver)
+{
+    g_connection.SendPacket(packet, handedOver);
+}
+
+void ClearSend(int opcode)
+{
+    g_connection.ClearSend(opcode);
+}
+
+int IsConnected(void)
+{
+    return g_connection.GetState() == CPacketSocket::STATE_CONNECTED ? 1 : 0;
+}
+
+int CreateConnect(const char16_t* host, int port)
+{
+    EnsureShutDownAtExit();
+    g_connection.StopAutoConnect();
+    g_connection.Close();
+    std::vector<std::string> addresses = GetLocalIPv4Addresses();
+    if (addresses.empty())
+        addresses.emplace_back();   // no address can be bound: an unbound socket
+    g_connection.Create(addresses);
+    const CWcsMbsConvert hostText(host);
+    g_connection.Connect(std::string(hostText.GetMBuf() ? hostText.GetMBuf() : ""),
+                         port > 0 ? static_cast<unsigned int>(port) : 0u);
+    g_connection.StartAutoConnect();
+    return 1;
+}
+
+int CloseConnect(void)
+{
+    g_connection.StopAutoConnect();
+    g_connection.Close();
+    return 0;
+}
+
+int LogIn(const char16_t*, const char16_t*)
+{
+    return 0;
+}
+
+int RegMsgCallback(MsgCallbackProc callback)
+{
+    if (!callback)
+        return 0;
+    g_msgCallback = callback;
+    return 1;
+}
+
+int GetSendCh(char16_t*)
+{
+    return 0;
+}
+
+InsertRecProc SetInsertRec(InsertRecProc callback)
+{
+    return g_insertRec = callback;
+}
+
+ListRemoveRecProc SetListRemoveRec(ListRemoveRecProc callback)
+{
+    return g_listRemoveRec = callback;
+}
+
+UpdateTreeNumProc SetUpdateTreeNum(UpdateTreeNumProc callback)
+{
+    return g_updateTreeNum = callback;
+}
+
+WndHandle SetMainWnd(WndHandle wnd)
+{
+    // The library's message boxes fall back to the main window as their owner.
+    SetRegisteredMainWnd(wnd);
+    return g_mainWnd = wnd;
+}
+
+WndHandle SetMainViewWnd(WndHandle wnd)
+{
+    return g_mainViewWnd = wnd;
+}
+
+WndHandle SetLoginWnd(WndHandle wnd)
+{
+    return g_loginWnd = wnd;
+}
+
+void StartSending(void)
+{
+}
+
+void StopSending(void)
+{
+}
+
+int SendFax(const char16_t*, const char16_t*, const char16_t*, int, const char16_t*, int, const char16_t*)
+{
+    return 0;
+}
+
+int GetFaxSendResult(const char16_t*)
+{
+    return 0;
+}
+
+} // extern "C"

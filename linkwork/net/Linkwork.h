@@ -1,0 +1,119 @@
+#pragma once
+// The exported interface of the Linkwork library: its lifecycle, the send thread, the connection
+// to the fax server, the send queue, the registration of the client's windows and callbacks, and
+// the window messages and callback data through which the library tells the client what changed.
+// Every function is called on the client's user-interface thread, which runs a Qt event loop.
+#include "WndMessages.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Packet;
+struct Record_s;
+
+// Window messages the library sends (SendMessage, on the user-interface thread) to the windows
+// registered below, each only while its target is registered.
+enum : unsigned int {
+    WM_LW_RELOADLISTS = 0x85C,     // main view; 0, 0: reload the lists after they arrived
+    WM_LW_STATUSTEXT = 0x868,      // main frame; const QString* status text, 0
+    WM_LW_ADVFILE = 0x86A,         // main frame; const QString* advertisement path, advertisement type
+    WM_LW_AUDITERROR = 0x86B,      // main frame; the received Packet* of opcode 175, 0
+    WM_LW_AUTOPRINT = 0x86C,       // main frame; const QString* path of a fax to print, 0
+    WM_LW_USERINFOREPLY = 0x86D,   // main frame; the received Packet* of opcode 133, 0
+    WM_LW_PASSWORDREPLY = 0x86E,   // main frame; the received Packet* of opcode 134, 0
+    WM_LW_CHSTATUS = 0x86F,        // main frame; const ChStatus_s*, 0
+    WM_LW_LOGINREPLY = 0x1027,     // log-on window; a heap copy (Packet*) of the 130 reply, which the receiver deletes
+};
+// Except for WM_LW_LOGINREPLY the data is valid during the call only.
+
+// What the optional message callback receives with codes 1 to 8 (code 0 passes a LOGIN_CODE):
+// 2,068 bytes, little-endian, texts UTF-16 with a terminating zero, each cut to 255 characters.
+// It lives on the sender's stack: valid during the call only.
+struct FaxNotify_s {
+    int32_t Reserved;          // not filled; receivers ignore it
+    int32_t RecID;
+    int32_t FaxID;
+    char16_t TradeID[256];
+    char16_t Numbers[256];     // "|"-separated, or empty
+    char16_t Title[256];
+    int32_t SendCh;
+    int32_t SendOnTime;        // 0 or 1
+    char16_t SendTime[256];
+};
+static_assert(sizeof(FaxNotify_s) == 2068, "FaxNotify_s is a fixed 2,068-byte block");
+static_assert(offsetof(FaxNotify_s, TradeID) == 12 && offsetof(FaxNotify_s, Numbers) == 524
+                  && offsetof(FaxNotify_s, Title) == 1036 && offsetof(FaxNotify_s, SendCh) == 1548
+                  && offsetof(FaxNotify_s, SendOnTime) == 1552 && offsetof(FaxNotify_s, SendTime) == 1556,
+              "FaxNotify_s field offsets are part of the interface");
+
+// Message callback codes.
+enum : int {
+    LW_NOTIFY_LOGIN = 0,           // data: const LOGIN_CODE*
+    LW_NOTIFY_WAITSEND = 1,
+    LW_NOTIFY_SENDING = 2,
+    LW_NOTIFY_ARRIVED = 3,
+    LW_NOTIFY_RECEIVEFAILED = 4,
+    LW_NOTIFY_AUDITPASSED = 5,
+    LW_NOTIFY_AUDITWAITING = 6,
+    LW_NOTIFY_SENTTO = 7,
+    LW_NOTIFY_FAILEDFOR = 8,
+};
+
+typedef void (*InsertRecProc)(const Record_s* record);
+typedef void (*ListRemoveRecProc)(const Record_s* record);
+typedef void (*UpdateTreeNumProc)(int folderId);
+typedef void (*MsgCallbackProc)(int code, const void* data);
+
+extern "C" {
+
+// Arms the 40,000 ms keep-alive timer on the calling thread; 1.
+int InitLinkwork(void);
+// Kills the keep-alive timer and ends the database engine.
+void UnInitLinkwork(void);
+
+// (Re)starts the send thread; nonzero (the thread's handle) on success, 0 on failure.
+unsigned long StartSendProc(void);
+// Stops the send thread and waits for its end; nonzero when there was one to stop.
+int StopSendProc(void);
+
+// Queues a packet: handedOver false queues a copy (the caller keeps its packet), true hands it
+// over. Dropped while the connection is closed.
+void SendPacket(Packet* packet, bool handedOver);
+// Drops every queued packet of the opcode.
+void ClearSend(int opcode);
+// 1 while connected, else 0.
+int IsConnected(void);
+
+// Creates the socket on the machine's first IPv4 address, starts connecting to host (UTF-16,
+// a name or a dotted address) and port, and starts automatic connection; 1.
+int CreateConnect(const char16_t* host, int port);
+// Stops automatic connection, closes the socket and stores the user's preferences row; the
+// result of that store.
+int CloseConnect(void);
+
+// Logs the user on through the connection (opens the user's database first); 0 unless connected.
+int LogIn(const char16_t* user, const char16_t* password);
+// Registers the message callback; 0 for null (an earlier registration stays), else 1.
+int RegMsgCallback(MsgCallbackProc callback);
+// Writes the numbers of the sending channels, 256 characters apart, into out; their count.
+int GetSendCh(char16_t* out);
+
+// Register (null or 0 unregisters) and return what was registered.
+InsertRecProc SetInsertRec(InsertRecProc callback);
+ListRemoveRecProc SetListRemoveRec(ListRemoveRecProc callback);
+UpdateTreeNumProc SetUpdateTreeNum(UpdateTreeNumProc callback);
+WndHandle SetMainWnd(WndHandle wnd);
+WndHandle SetMainViewWnd(WndHandle wnd);
+WndHandle SetLoginWnd(WndHandle wnd);
+
+// The outbox that uploads queued faxes.
+void StartSending(void);
+void StopSending(void);
+
+// Queues a TIFF file for sending; the new record's id, 0 on failure.
+int SendFax(const char16_t* title, const char16_t* numbers, const char16_t* tiffPath, int sendOnTime,
+            const char16_t* sendTime, int sendChannel, const char16_t* tradeId);
+// Asks the server about a fax by the caller's transaction id; 1 when asked, else 0.
+int GetFaxSendResult(const char16_t* tradeId);
+
+} // extern "C"

@@ -1,0 +1,77 @@
+#include "OpEntries.h"
+
+namespace {
+
+struct Entry {
+    uint8_t opcode;
+    PacketHandler handler;
+};
+
+// Every opcode the server sends that an operation handles. The connection itself answers 130
+// (log-on reply, see kLoginReplyHandler), 133, 134 and 175 (to the main frame) and 165 (server
+// time). Opcodes not listed here, and every one below 130 or above 192, are ignored.
+// An empty handler stands for an operation that is not built yet; the comment names it.
+constexpr Entry kEntries[] = {
+    {132, nullptr},   // COPFaxFile::ReceiveFile: a file part
+    {135, nullptr},   // CClientSocket::PacketGetContacts, then UpdateLocal
+    {136, nullptr},   // CClientSocket::PacketGetUsers, then UpdateLocal
+    {137, nullptr},   // CClientSocket::PacketGetBadges, then UpdateLocal
+    {138, nullptr},   // CClientSocket::PacketGetOrgs
+    {139, nullptr},   // CClientSocket::PacketDBSync
+    {142, nullptr},   // COPReceiveFax::ReceiveFax: a fax arrived
+    {143, nullptr},   // COPFaxSend::ReceiveFaxRec
+    {144, nullptr},   // COPFaxID::PacketFaxID
+    {145, nullptr},   // COPFaxStatus::PacketFaxStatus
+    {148, nullptr},   // COPEndSend::PacketSendEnd
+    {149, nullptr},   // COPFlashFile::ReceiveFile
+    {151, nullptr},   // CClientSocket::PacketGetBlackLists
+    {152, nullptr},   // CClientSocket::PacketGetInternalCode
+    {153, nullptr},   // CClientSocket::PacketGetInternationalCode
+    {154, nullptr},   // COPFaxPassAudit::HandleAuditPass
+    {155, nullptr},   // COPFaxUntreadedAudit::HandleAuditUntreaded
+    {156, nullptr},   // COPFaxCancel::HandleUserCancel
+    {158, nullptr},   // COPLoadOldFax::ReceiveRecFax
+    {159, nullptr},   // COPLoadOldFax::ReceiveSendFax
+    {160, nullptr},   // COPFlashFile::ReceiveFlashList
+    {164, nullptr},   // COPLoadOldFax::ReceiveSendUnFax
+    {167, nullptr},   // COPHallCut::ReceiveFax (the operation of COPHallCopy::ReceiveFax)
+    {168, nullptr},   // COPHallCopy::ReceiveFax
+    {169, nullptr},   // COPHallUpdate::ReceiveFax
+    {170, nullptr},   // COPHallUpdate::DeleteHallFax
+    {172, nullptr},   // COPAudit::HandleAudit
+    {173, nullptr},   // CClientSocket::PacketFaxPicUpdate
+    {174, nullptr},   // COPFaxEndAudit::HandleAuditEnd
+    {176, nullptr},   // COPLoadOldFax::ReceiveAuditReq
+    {177, nullptr},   // COPLoadOldFax::ReceiveAuditAgree
+    {178, nullptr},   // COPLoadOldFax::ReceiveAuditDegree
+    {179, nullptr},   // COPLoadOldFax::ReceiveAuditFinished
+    {180, nullptr},   // COPLoadOldFax::ReceiveAuditWait
+    {181, nullptr},   // COPLoadOldFax::ReceiveAuditPass
+    {182, nullptr},   // CClientSocket::PacketGetFooters, then UpdateLocal
+    {183, nullptr},   // CClientSocket::PacketGetCovers, then UpdateLocal
+    {184, nullptr},   // COPHallUpdate::SendUpdateReq (sends 169)
+    {185, nullptr},   // COPFaxPageCfg::HandleFaxPageCfg
+    {186, nullptr},   // COPChannelCfg::HandleChCfg
+    {187, nullptr},   // COPFaxOrder::ReceiveFax
+    {188, nullptr},   // COPGlobalCfg::ReceiveGlobalCfg
+    {189, nullptr},   // COPChStatus::HandleChStatus
+    {190, nullptr},   // CClientSocket::PacketGetProp
+    {192, nullptr},   // CClientSocket::PacketHallUpdateSync
+};
+
+} // namespace
+
+PacketHandler FindPacketHandler(uint8_t opcode)
+{
+    for (const Entry& entry : kEntries) {
+        if (entry.opcode == opcode)
+            return entry.handler;
+    }
+    return nullptr;
+}
+
+// CClientSocket::HandleLogin on the copy.
+const PacketHandler kLoginReplyHandler = nullptr;
+
+// COPLogIn::SendLogIn with the id, the digest, no domain log-on and a blank for each further text.
+const ReLogOnSender kReLogOnSender = nullptr;

@@ -1,0 +1,21 @@
+#pragma once
+// Where the operations of the protocol plug into the connection: the handler of each received
+// opcode, and the log-on that goes out again after a reconnect. An operation module fills its
+// entries in OpEntries.cpp; an empty entry means the opcode is ignored on receipt.
+#include <QString>
+#include <cstdint>
+
+class Packet;
+
+// Reads what it needs from the packet during the call (the socket deletes it right after).
+using PacketHandler = void (*)(Packet* packet);
+PacketHandler FindPacketHandler(uint8_t opcode);
+
+// The log-on reply (opcode 130) when no log-on window is registered; receives a copy, which the
+// connection deletes afterwards.
+extern const PacketHandler kLoginReplyHandler;
+
+// Sends the log-on request again after a reconnect, with the logged-on user's log-on id and
+// stored password digest.
+using ReLogOnSender = void (*)(const QString& loginId, const QString& passwordDigest);
+extern const ReLogOnSender kReLogOnSender;

@@ -1,0 +1,227 @@
+#include "NetTestSupport.h"
+
+#include "CClientSocket.h"
+#include "CLinkwork.h"
+#include "CServer.h"
+#include "Linkwork.h"
+
+#include <QElapsedTimer>
+#include <ctime>
+
+namespace {
+
+struct Message {
+    unsigned int msg;
+    uint8_t opcode;
+    Bytes body;
+};
+
+// The library's one connection, connected to a fresh test server, with the send thread running.
+class ClientSocketTest : public ::testing::Test {
+protected:
+    TestFaxServer server;
+    std::vector<Message> mainFrame;
+    WndHandle frameWnd = 0;
+
+    void SetUp() override
+    {
+        CServer::m_bAllowAutoConnect = true;
+        CreateConnect(u"127.0.0.1", server.Port());
+        ASSERT_NE(StartSendProc(), 0u);
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+        ASSERT_TRUE(PumpUntil([this] { return server.IsClientConnected(); }));
+    }
+
+    void TearDown() override
+    {
+        SetMainWnd(0);
+        SetMainViewWnd(0);
+        SetLoginWnd(0);
+        if (frameWnd)
+            UnregisterMsgTarget(frameWnd);
+        StopSendProc();
+        CloseConnect();
+        CServer::m_bAllowAutoConnect = true;
+        CServer::m_ServerTimeDiff = 0;
+        for (int opcode = 0; opcode < 256; ++opcode)
+            ClearSend(opcode);
+    }
+
+    void RegisterMainFrame()
+    {
+        frameWnd = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
+            const auto* packet = reinterpret_cast<const Packet*>(w);
+            mainFrame.push_back({msg, packet->opcode, BodyOf(packet)});
+            return 0;
+        });
+        SetMainWnd(frameWnd);
+    }
+};
+
+} // namespace
+
+TEST_F(ClientSocketTest, RepliesForTheMainFrameArriveInOrderWhileOneIsRegistered)
+{
+    RegisterMainFrame();
+    server.SendRaw(Concat({TestFaxServer::EncodeFrame(133, {1}), TestFaxServer::EncodeFrame(134, {2, 2}),
+                           TestFaxServer::EncodeFrame(175, {3, 3, 3})}));
+    ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 3; }));
+    EXPECT_EQ(mainFrame[0].msg, WM_LW_USERINFOREPLY);
+    EXPECT_EQ(mainFrame[0].opcode, 133);
+    EXPECT_EQ(mainFrame[0].body, Bytes{1});
+    EXPECT_EQ(mainFrame[1].msg, WM_LW_PASSWORDREPLY);
+    EXPECT_EQ(mainFrame[1].body, (Bytes{2, 2}));
+    EXPECT_EQ(mainFrame[2].msg, WM_LW_AUDITERROR);
+    EXPECT_EQ(mainFrame[2].opcode, 175);
+
+    // Unregistered, and a stale handle: dropped without harm.
+    SetMainWnd(0);
+    server.SendFrame(133, {9});
+    const WndHandle stale = frameWnd;
+    UnregisterMsgTarget(frameWnd);
+    frameWnd = 0;
+    SetMainWnd(stale);
+    server.SendFrame(134, {9});
+    server.SendFrame(175, {9});
+    server.SendFrame(165, Bytes(8, 0));   // a marker that everything before it was dispatched
+    ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
+    EXPECT_EQ(mainFrame.size(), 3u);
+    EXPECT_EQ(IsConnected(), 1);
+}
+
+TEST_F(ClientSocketTest, ServerTimeSetsTheDifference)
+{
+    Bytes body;
+    TestFaxServer::PutUInt64(body, uint64_t(std::time(nullptr)) + 3600);
+    server.SendFrame(165, body);
+    ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
+    EXPECT_NEAR(double(CServer::m_ServerTimeDiff), 3600.0, 1.0);
+
+    body.clear();
+    TestFaxServer::PutUInt64(body, uint64_t(std::time(nullptr)) - 120);
+    server.SendFrame(165, body);
+    ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff < 0; }));
+    EXPECT_NEAR(double(CServer::m_ServerTimeDiff), -120.0, 1.0);
+}
+
+TEST_F(ClientSocketTest, IgnoredOpcodesChangeNothing)
+{
+    RegisterMainFrame();
+    Bytes stream;
+    for (int op : {127, 128, 129, 131, 140, 141, 146, 147, 150, 157, 161, 162, 163, 166, 171, 191, 193, 255, 0})
+        stream = Concat({stream, TestFaxServer::EncodeFrame(uint8_t(op), {1, 2, 3})});
+    stream = Concat({stream, TestFaxServer::EncodeFrame(133, {4})});
+    server.SendRaw(stream);
+    ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 1; }));
+    EXPECT_EQ(mainFrame[0].opcode, 133);
+    EXPECT_EQ(IsConnected(), 1);
+    EXPECT_EQ(server.AcceptCount(), 1);
+}
+
+TEST_F(ClientSocketTest, LoginReplyGoesToTheLoginWindowAsACopyItOwns)
+{
+    std::vector<Bytes> replies;
+    const WndHandle loginWnd = RegisterMsgTarget(nullptr, [&replies](unsigned int msg, WParam w, LParam) -> LResult {
+        EXPECT_EQ(msg, WM_LW_LOGINREPLY);
+        Packet* copy = reinterpret_cast<Packet*>(w);
+        replies.push_back(BodyOf(copy));
+        delete copy;
+        return 0;
+    });
+    SetLoginWnd(loginWnd);
+    server.SendFrame(130, {0, 0, 7, 3, 0});
+    ASSERT_TRUE(PumpUntil([&] { return replies.size() == 1; }));
+    EXPECT_EQ(replies[0], (Bytes{0, 0, 7, 3, 0}));
+
+    // Without a log-on window (and already logged on) nothing changes.
+    SetLoginWnd(0);
+    CServer::m_bLogin = true;
+    server.SendFrame(130, {0, 0, 7, 3, 0});
+    server.SendFrame(165, Bytes(8, 0));
+    ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
+    EXPECT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(CServer::m_bLogin);
+    CServer::m_bLogin = false;
+    UnregisterMsgTarget(loginWnd);
+}
+
+TEST_F(ClientSocketTest, FramingErrorClosesAndAutomaticConnectionReconnects)
+{
+    struct Case {
+        const char* name;
+        Bytes bad;
+    };
+    const Case cases[] = {
+        {"protocol byte", TestFaxServer::EncodeFrame(133, {1}, 0x00)},
+        {"oversized length", TestFaxServer::EncodeHeader(0xF3, 2000002, 133)},
+    };
+    int accepts = server.AcceptCount();
+    for (const Case& c : cases) {
+        server.SendRaw(c.bad);
+        ASSERT_TRUE(PumpUntil([this, accepts] { return server.AcceptCount() == accepts + 1; }, 3000)) << c.name;
+        ++accepts;
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; })) << c.name;
+    }
+    // The new connection reads frames again.
+    RegisterMainFrame();
+    server.SendFrame(134, {5});
+    ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 1; }));
+}
+
+TEST_F(ClientSocketTest, DroppedConnectionIsReestablishedWithinAboutASecond)
+{
+    QElapsedTimer clock;
+    server.CloseClient();
+    clock.start();
+    ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2; }, 3000));
+    EXPECT_LT(clock.elapsed(), 1600);
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+}
+
+TEST_F(ClientSocketTest, WithoutAutomaticConnectionAnOpenConnectionClosesAndStaysClosed)
+{
+    CServer::m_bAllowAutoConnect = false;
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }, 2000));
+    PumpFor(2200);
+    EXPECT_EQ(IsConnected(), 0);
+    EXPECT_EQ(server.AcceptCount(), 1);
+    CServer::m_bAllowAutoConnect = true;
+    ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2; }, 3000));
+}
+
+TEST_F(ClientSocketTest, UpdateLocalAsksTheMainViewToReload)
+{
+    std::vector<unsigned int> viewMessages;
+    const WndHandle view = RegisterMsgTarget(nullptr, [&](unsigned int msg, WParam, LParam) -> LResult {
+        viewMessages.push_back(msg);
+        return 0;
+    });
+    CClientSocket::UpdateLocal();
+    EXPECT_TRUE(viewMessages.empty());
+    SetMainViewWnd(view);
+    CClientSocket::UpdateLocal();
+    EXPECT_EQ(viewMessages, std::vector<unsigned int>{WM_LW_RELOADLISTS});
+    UnregisterMsgTarget(view);
+}
+
+TEST(ClientSocketAddresses, EachRecreationTakesTheNextLocalAddressInTurn)
+{
+    TestFaxServer server;
+    CClientSocket socket;
+    EXPECT_FALSE(socket.Create(std::vector<std::string>{}));
+    EXPECT_FALSE(socket.Create());
+    ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), server.Port()));
+    for (int accepted = 1; accepted <= 3; ++accepted) {
+        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepted; })) << accepted;
+        if (accepted == 3)
+            break;
+        socket.Close();
+        ASSERT_TRUE(socket.Create());
+        ASSERT_TRUE(socket.Connect());
+    }
+    EXPECT_EQ(server.PeerAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
+    socket.Close();
+    EXPECT_FALSE(CClientSocket().Connect());
+}

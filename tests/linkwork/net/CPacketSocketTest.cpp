@@ -1,0 +1,244 @@
+#include "NetTestSupport.h"
+
+#include "CSafeMemFile.h"
+
+#include <memory>
+
+namespace {
+
+const Bytes kKeepAlive = {0xF3, 0x01, 0x00, 0x00, 0x00, 0x80};
+
+std::unique_ptr<Packet> MakePacket(uint8_t opcode, const Bytes& body)
+{
+    CSafeMemFile file(512);
+    if (!body.empty())
+        file.Write(body.data(), unsigned(body.size()));
+    return std::make_unique<Packet>(&file, 0xF3, opcode);
+}
+
+// Drives the send side by hand, as the send thread would.
+void SendAll(CPacketSocket& socket)
+{
+    for (int i = 0; i < 1000 && socket.GetPendingSize() > 0; ++i) {
+        ASSERT_TRUE(socket.SendData(socket.GetPendingSize(), 1));
+        if (socket.IsBusy())
+            socket.WaitWritable(50);
+    }
+}
+
+} // namespace
+
+TEST(CPacketSocket, FramesReassembleAtEverySplitPoint)
+{
+    const Bytes stream = Concat({TestFaxServer::EncodeFrame(131),
+                                 TestFaxServer::EncodeFrame(200, Sequence(5, 10)),
+                                 TestFaxServer::EncodeFrame(201, Sequence(20, 100))});
+    const std::vector<ReceivedPacket> expected = {{0, 131, {}}, {0, 200, Sequence(5, 10)}, {0, 201, Sequence(20, 100)}};
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        socket.packets.clear();
+        server.SendSplit(stream, {cut}, std::chrono::milliseconds(3));
+        ASSERT_TRUE(PumpUntil([&] { return socket.packets.size() >= 3; })) << "cut at " << cut;
+        EXPECT_EQ(socket.packets, expected) << "cut at " << cut;
+    }
+    // And cut into single bytes.
+    socket.packets.clear();
+    std::vector<size_t> everyByte;
+    for (size_t cut = 1; cut < stream.size(); ++cut)
+        everyByte.push_back(cut);
+    server.SendSplit(stream, everyByte, std::chrono::milliseconds(1));
+    ASSERT_TRUE(PumpUntil([&] { return socket.packets.size() >= 3; }));
+    EXPECT_EQ(socket.packets, expected);
+    EXPECT_TRUE(socket.errors.empty());
+}
+
+TEST(CPacketSocket, TwoFramesInOneReadAreDispatchedInOrderInOneNotification)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    server.SendRaw(Concat({TestFaxServer::EncodeFrame(140, {1, 2}), TestFaxServer::EncodeFrame(141, {3})}));
+    ASSERT_TRUE(PumpUntil([&] { return socket.packets.size() == 2; }));
+    EXPECT_EQ(socket.packets[0].opcode, 140);
+    EXPECT_EQ(socket.packets[0].body, (Bytes{1, 2}));
+    EXPECT_EQ(socket.packets[1].opcode, 141);
+    EXPECT_EQ(socket.packets[0].notification, socket.packets[1].notification);
+}
+
+TEST(CPacketSocket, FramingErrorsAreReportedAndTheRestOfTheReadIsDropped)
+{
+    struct Case {
+        const char* name;
+        Bytes bad;
+        int code;
+    };
+    const Case cases[] = {
+        {"protocol byte", TestFaxServer::EncodeFrame(140, {1}, 0xF4), CPacketSocket::ERR_PROTOCOL},
+        {"body of 2,000,001", TestFaxServer::EncodeHeader(0xF3, 2000002, 140), CPacketSocket::ERR_TOO_LARGE},
+        {"length field 0", TestFaxServer::EncodeHeader(0xF3, 0, 140), CPacketSocket::ERR_TOO_LARGE},
+    };
+    for (const Case& c : cases) {
+        TestFaxServer server;
+        RecordingPacketSocket socket;
+        ASSERT_TRUE(socket.ConnectTo(server.Port()));
+        server.SendRaw(Concat({c.bad, TestFaxServer::EncodeFrame(141, {7})}));
+        ASSERT_TRUE(PumpUntil([&] { return !socket.errors.empty(); })) << c.name;
+        PumpFor(20);
+        EXPECT_EQ(socket.errors, std::vector<int>{c.code}) << c.name;
+        EXPECT_TRUE(socket.packets.empty()) << c.name;
+    }
+}
+
+TEST(CPacketSocket, LargestBodyIsAccepted)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    const Bytes body(CPacketSocket::MAX_BODY, 0x5A);
+    server.SendRaw(TestFaxServer::EncodeFrame(132, body));
+    ASSERT_TRUE(PumpUntil([&] { return !socket.packets.empty(); }, 10000));
+    EXPECT_EQ(socket.packets[0].body.size(), CPacketSocket::MAX_BODY);
+    EXPECT_EQ(socket.packets[0].body, body);
+    EXPECT_TRUE(socket.errors.empty());
+}
+
+TEST(CPacketSocket, QueuedCopyIsIndependentOfTheCallersPacket)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    auto packet = MakePacket(165, {1, 2, 3});
+    socket.SendPacket(packet.get(), false);
+    std::memset(packet->pBuffer, 0, packet->size);
+    packet.reset();
+    EXPECT_EQ(socket.GetPendingSize(), 9u);   // the whole frame of the oldest packet
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    EXPECT_EQ(server.ReceivedBytes(), (Bytes{0xF3, 0x04, 0x00, 0x00, 0x00, 0xA5, 1, 2, 3}));
+}
+
+TEST(CPacketSocket, HandedOverPacketIsSentAndFreedByTheSocket)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    socket.SendPacket(MakePacket(128, {}).release(), true);
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
+}
+
+TEST(CPacketSocket, ClearSendLeavesTheOtherOpcodesInOrder)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    for (uint8_t part = 0; part < 3; ++part) {
+        auto upload = MakePacket(132, Bytes(2048, part));
+        socket.SendPacket(upload.get(), false);
+    }
+    socket.SendPacket(MakePacket(128, {}).release(), true);
+    socket.ClearSend(132);
+    EXPECT_EQ(socket.GetPendingSize(), 6u);
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    PumpFor(20);
+    EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
+}
+
+TEST(CPacketSocket, SendDataLimitsAndStates)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    auto packet = MakePacket(128, {});
+    // Not connected yet: packets wait, nothing is sent.
+    socket.SendPacket(packet.get(), false);
+    EXPECT_EQ(socket.GetPendingSize(), 6u);
+    EXPECT_FALSE(socket.SendData(6, 1));
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    EXPECT_TRUE(socket.SendData(0, 1));
+    EXPECT_EQ(socket.GetPendingSize(), 6u);
+    // A budget of 4 sends the first four bytes; the rest follows on the next call.
+    EXPECT_TRUE(socket.SendData(4, 1));
+    EXPECT_EQ(socket.GetPendingSize(), 2u);
+    EXPECT_TRUE(socket.SendData(1, 0));
+    EXPECT_EQ(socket.GetPendingSize(), 1u);
+    EXPECT_TRUE(socket.SendData(1, 4));   // rounded up to 4: the rest of the frame
+    EXPECT_EQ(socket.GetPendingSize(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
+
+    // Closed: nothing pending, nothing queued.
+    socket.Close();
+    EXPECT_EQ(socket.GetState(), CPacketSocket::STATE_CLOSED);
+    socket.SendPacket(packet.get(), false);
+    socket.SendPacket(MakePacket(128, {}).release(), true);
+    EXPECT_EQ(socket.GetPendingSize(), 0u);
+}
+
+TEST(CPacketSocket, FullSendBufferSetsBusyAndAFrameCutOffByACloseIsNotResumed)
+{
+    TestFaxServer server(4096);
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
+    server.SetReading(false);
+    // More than the kernel's send buffer can take.
+    auto big = MakePacket(132, Bytes(CPacketSocket::MAX_BODY, 1));
+    for (int i = 0; i < 5; ++i)
+        socket.SendPacket(big.get(), false);
+    for (int i = 0; i < 100 && !socket.IsBusy(); ++i)
+        ASSERT_TRUE(socket.SendData(socket.GetPendingSize(), 1));
+    ASSERT_TRUE(socket.IsBusy());
+    const uint32_t rest = socket.GetPendingSize();
+    EXPECT_GT(rest, 0u);
+    EXPECT_LT(rest, big->GetFrameSize());
+
+    // Reconnect: the half-sent frame is dropped; the frames still queued whole go out on the new
+    // connection and the server reads every one of them cleanly.
+    socket.Close();
+    server.SetReading(true);
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    EXPECT_EQ(socket.GetPendingSize() % big->GetFrameSize(), 0u);
+    socket.SendPacket(MakePacket(128, {}).release(), true);
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto frames = server.Frames();
+        return !frames.empty() && frames.back().opcode == 128;
+    }, 10000));
+    for (const auto& frame : server.Frames()) {
+        if (frame.connection == 2 && frame.opcode == 132) {
+            EXPECT_EQ(frame.body.size(), CPacketSocket::MAX_BODY);
+        }
+    }
+    EXPECT_EQ(server.Frames().back().connection, 2);
+    EXPECT_EQ(server.DecodeErrors(), 0);
+}
+
+TEST(CPacketSocket, ConnectFailureClosesAndStillReportsTheAttempt)
+{
+    RecordingPacketSocket socket;
+    int port;
+    {
+        TestFaxServer gone;
+        port = gone.Port();
+    }
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.Connect("127.0.0.1", port));
+    ASSERT_TRUE(PumpUntil([&] { return socket.connects == 1; }));
+    EXPECT_EQ(socket.GetState(), CPacketSocket::STATE_CLOSED);
+}
+
+TEST(CPacketSocket, PeerCloseSetsTheClosedState)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    server.SendFrame(150, {1});
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CLOSED; }));
+    ASSERT_EQ(socket.packets.size(), 1u);
+    EXPECT_EQ(socket.packets[0].opcode, 150);
+}

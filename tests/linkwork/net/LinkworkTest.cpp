@@ -1,0 +1,248 @@
+#include "NetTestSupport.h"
+
+#include "CClientSocket.h"
+#include "CLinkwork.h"
+#include "CSafeMemFile.h"
+#include "CServer.h"
+#include "Linkwork.h"
+#include "RegisteredMainWnd.h"
+
+#include <QElapsedTimer>
+#include <pthread.h>
+#include <time.h>
+
+namespace {
+
+const Bytes kKeepAlive = {0xF3, 0x01, 0x00, 0x00, 0x00, 0x80};
+
+void Queue(uint8_t opcode, const Bytes& body)
+{
+    CSafeMemFile file(512);
+    if (!body.empty())
+        file.Write(body.data(), unsigned(body.size()));
+    Packet packet(&file, 0xF3, opcode);
+    SendPacket(&packet, false);
+}
+
+double ThreadCpuMs(unsigned long thread)
+{
+    clockid_t clock;
+    if (pthread_getcpuclockid(static_cast<pthread_t>(thread), &clock) != 0)
+        return -1;
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+class LinkworkTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        StopSendProc();
+        CloseConnect();
+        UnInitLinkwork();
+        // The queue outlives a closed connection; the next test starts empty.
+        for (int opcode = 0; opcode < 256; ++opcode)
+            ClearSend(opcode);
+    }
+
+    void Connect(TestFaxServer& server)
+    {
+        CreateConnect(u"127.0.0.1", server.Port());
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+        ASSERT_TRUE(PumpUntil([&server] { return server.IsClientConnected(); }));
+    }
+};
+
+int g_notified = 0;
+void CountingCallback(int, const void*) { ++g_notified; }
+void OtherCallback(int, const void*) {}
+void InsertProc(const Record_s*) {}
+void RemoveProc(const Record_s*) {}
+void TreeProc(int) {}
+
+} // namespace
+
+TEST_F(LinkworkTest, ConnectedOnlyOnceTheConnectIsReported)
+{
+    TestFaxServer server;
+    CreateConnect(u"127.0.0.1", server.Port());
+    EXPECT_EQ(IsConnected(), 0);
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    CloseConnect();
+    EXPECT_EQ(IsConnected(), 0);
+    EXPECT_FALSE(CLinkwork::Connection().IsAutoConnecting());
+}
+
+TEST_F(LinkworkTest, KeepAliveGoesOutOnlyWhileConnected)
+{
+    EXPECT_EQ(InitLinkwork(), 1);
+    EXPECT_NE(CLinkwork::KeepAliveTimer(), 0u);
+    TestFaxServer server;
+    ASSERT_NE(StartSendProc(), 0u);
+
+    CLinkwork::KeepAlive();   // never connected
+    Connect(server);
+    CLinkwork::KeepAlive();
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
+
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    CLinkwork::KeepAlive();   // dropped: not queued while the connection is down
+    ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 3000));
+    PumpFor(50);
+    EXPECT_EQ(server.FrameCount(), 1u);
+
+    UnInitLinkwork();
+    EXPECT_EQ(CLinkwork::KeepAliveTimer(), 0u);
+}
+
+TEST_F(LinkworkTest, ClearSendOfUploadPartsLeavesTheKeepAlive)
+{
+    TestFaxServer server;
+    Connect(server);   // the send thread is not running: everything stays queued
+    for (uint8_t part = 0; part < 3; ++part)
+        Queue(132, Bytes(2048, part));
+    CLinkwork::KeepAlive();
+    ClearSend(132);
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    PumpFor(50);
+    EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
+}
+
+TEST_F(LinkworkTest, ManyPartsArriveWholeAndInOrder)
+{
+    TestFaxServer server;
+    Connect(server);
+    ASSERT_NE(StartSendProc(), 0u);
+    constexpr int kParts = 500;
+    for (int i = 0; i < kParts; ++i)
+        Queue(132, Sequence(2048, uint8_t(i)));
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == kParts; }, 10000));
+    const auto frames = server.Frames();
+    for (int i = 0; i < kParts; ++i) {
+        ASSERT_EQ(frames[i].opcode, 132);
+        ASSERT_EQ(frames[i].body, Sequence(2048, uint8_t(i))) << i;
+    }
+    EXPECT_EQ(server.DecodeErrors(), 0);
+}
+
+TEST_F(LinkworkTest, StartingTheSendThreadTwiceLeavesOne)
+{
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([] { return CLinkwork::SendThreadCount() == 1; }));
+    PumpFor(20);
+    EXPECT_EQ(CLinkwork::SendThreadCount(), 1);
+    EXPECT_NE(StopSendProc(), 0);
+    EXPECT_EQ(CLinkwork::SendThreadCount(), 0);
+    EXPECT_EQ(StopSendProc(), 0);
+}
+
+TEST_F(LinkworkTest, ShutDownEndsEveryThreadPromptly)
+{
+    TestFaxServer server;
+    InitLinkwork();
+    Connect(server);
+    ASSERT_NE(StartSendProc(), 0u);
+    for (int i = 0; i < 50; ++i)
+        Queue(132, Bytes(2048, 1));
+    QElapsedTimer clock;
+    clock.start();
+    StopSendProc();
+    CloseConnect();
+    UnInitLinkwork();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(CLinkwork::SendThreadCount(), 0);
+    EXPECT_EQ(IsConnected(), 0);
+    PumpFor(1200);
+    EXPECT_EQ(server.AcceptCount(), 1);   // no reconnect after CloseConnect
+}
+
+TEST_F(LinkworkTest, SendThreadIdlesWithoutCpuAndWaitsWhenThePeerStopsReading)
+{
+    TestFaxServer server(4096);
+    Connect(server);
+    const unsigned long thread = StartSendProc();
+    ASSERT_NE(thread, 0u);
+    PumpFor(50);
+    double before = ThreadCpuMs(thread);
+    PumpFor(500);
+    EXPECT_LT(ThreadCpuMs(thread) - before, 20.0) << "idle";
+
+    server.SetReading(false);
+    for (int i = 0; i < 2000; ++i)
+        Queue(132, Bytes(2048, 7));
+    PumpFor(200);   // the socket's buffers fill up
+    before = ThreadCpuMs(thread);
+    PumpFor(500);
+    EXPECT_LT(ThreadCpuMs(thread) - before, 50.0) << "blocked peer";
+    EXPECT_GT(CLinkwork::Connection().GetPendingSize(), 0u);
+
+    server.SetReading(true);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 2000; }, 10000))
+        << server.FrameCount() << " frames, " << server.DecodeErrors() << " errors, pending "
+        << CLinkwork::Connection().GetPendingSize() << " state " << int(CLinkwork::Connection().GetState())
+        << " busy " << CLinkwork::Connection().IsBusy() << " bytes " << server.ReceivedByteCount();
+}
+
+TEST_F(LinkworkTest, RegistrationsReturnWhatTheyRegistered)
+{
+    EXPECT_EQ(SetInsertRec(InsertProc), &InsertProc);
+    EXPECT_EQ(SetListRemoveRec(RemoveProc), &RemoveProc);
+    EXPECT_EQ(SetUpdateTreeNum(TreeProc), &TreeProc);
+    EXPECT_EQ(SetInsertRec(nullptr), nullptr);
+    EXPECT_EQ(SetListRemoveRec(nullptr), nullptr);
+    EXPECT_EQ(SetUpdateTreeNum(nullptr), nullptr);
+
+    EXPECT_EQ(SetMainWnd(17), 17u);
+    EXPECT_EQ(GetRegisteredMainWnd(), 17u);   // message boxes fall back to it
+    EXPECT_EQ(CLinkwork::MainWnd(), 17u);
+    EXPECT_EQ(SetMainWnd(0), 0u);
+    EXPECT_EQ(GetRegisteredMainWnd(), 0u);
+    EXPECT_EQ(SetMainViewWnd(5), 5u);
+    EXPECT_EQ(SetMainViewWnd(0), 0u);
+    EXPECT_EQ(SetLoginWnd(6), 6u);
+    EXPECT_EQ(SetLoginWnd(0), 0u);
+}
+
+TEST_F(LinkworkTest, NullMessageCallbackKeepsTheEarlierOne)
+{
+    EXPECT_EQ(RegMsgCallback(CountingCallback), 1);
+    EXPECT_EQ(RegMsgCallback(nullptr), 0);
+    g_notified = 0;
+    CLinkwork::NotifyMsg(LW_NOTIFY_ARRIVED, nullptr);
+    EXPECT_EQ(g_notified, 1);
+    EXPECT_EQ(RegMsgCallback(OtherCallback), 1);
+    CLinkwork::NotifyMsg(LW_NOTIFY_ARRIVED, nullptr);
+    EXPECT_EQ(g_notified, 1);
+}
+
+TEST_F(LinkworkTest, QueuedWhileClosedIsDropped)
+{
+    TestFaxServer server;
+    Connect(server);
+    CloseConnect();
+    Queue(165, {});
+    auto* handed = new Packet(165, 0, 0xF3, false);
+    SendPacket(handed, true);   // freed by the library
+    EXPECT_EQ(CLinkwork::Connection().GetPendingSize(), 0u);
+}
+
+TEST_F(LinkworkTest, OperationsNotBuiltYetAnswerAsNothingWasDone)
+{
+    TestFaxServer server;
+    Connect(server);
+    char16_t channels[256 * 4] = {};
+    EXPECT_EQ(GetSendCh(channels), 0);
+    EXPECT_EQ(channels[0], u'\0');
+    EXPECT_EQ(LogIn(u"user", u"password"), 0);
+    EXPECT_EQ(SendFax(u"t", u"123", u"/nonexistent.tif", 0, u"", -1, u"trade"), 0);
+    EXPECT_EQ(GetFaxSendResult(u"trade"), 0);
+    StartSending();
+    StopSending();
+    PumpFor(50);
+    EXPECT_EQ(server.FrameCount(), 0u);
+}
