@@ -1,6 +1,8 @@
 #include "CDBContact.h"
 
 #include "CClientDBManager.h"
+#include "CDBColumns.h"
+#include "CDBSearch.h"
 #include "SqlBuffer.h"
 
 bool CDBContact::CreateTable(const QString& tableName)
@@ -17,4 +19,188 @@ bool CDBContact::CreateTable(const QString& tableName)
         "FaxTel", "FaxExt", "OfficeTel", "OfficeExt", "MobileTel", "Email", "MSN", "QQ", "Website",
         "Province", "City", "SSection", "Remark", "Groups");
     return CClientDBManager::CreateTableIfMissing(tableName, sql);
+}
+
+namespace {
+
+using C = ContactInfo_s;
+
+const char kTable[] = "TCContact";
+const int kFirstText = 3; // SName
+
+const CDBColumns<C>& Columns()
+{
+    static const CDBColumns<C> columns({
+        {"ContactID", &C::ContactID},
+        {"PublicContactID", &C::PublicContactID},
+        {"Private", &C::Private},
+        {"SName", &C::SName},
+        {"Department", &C::Department},
+        {"SPosition", &C::SPosition},
+        {"Company", &C::Company},
+        {"Address", &C::Address},
+        {"FaxTel", &C::FaxTel},
+        {"FaxExt", &C::FaxExt},
+        {"OfficeTel", &C::OfficeTel},
+        {"OfficeExt", &C::OfficeExt},
+        {"MobileTel", &C::MobileTel},
+        {"Email", &C::Email},
+        {"MSN", &C::MSN},
+        {"QQ", &C::QQ},
+        {"Website", &C::Website},
+        {"Province", &C::Province},
+        {"City", &C::City},
+        {"SSection", &C::SSection},
+        {"Remark", &C::Remark},
+        {"Groups", &C::Groups},
+    });
+    return columns;
+}
+
+int ReadCount(bool withGroups)
+{
+    return withGroups ? Columns().Count() : Columns().Count() - 1;
+}
+
+// The rows a query type selects; null for a type with none of the bits.
+const char* TypeCondition(QUERY_TYPE type, const char* prefix)
+{
+    const bool aliased = prefix && *prefix;
+    if (type & QUERY_PUBLIC)
+        return aliased ? "a.Private <> 1" : "Private <> 1";
+    if (type & QUERY_PRIVATE)
+        return aliased ? "a.Private = 1" : "Private = 1";
+    if (type & QUERY_ALL)
+        return "1 = 1";
+    return nullptr;
+}
+
+bool ReadList(const char* where, const std::string& sql, const DaoParams& params,
+              std::vector<ContactInfo_s>& contacts, bool withGroups = false)
+{
+    return CClientDBManager::Guard(where, false, [&] {
+        CDBColumns<C>::Reader reader(Columns(), ReadCount(withGroups));
+        CppSQLite3Query query;
+        query.Open(sql.c_str(), params);
+        while (!query.IsEOF()) {
+            ContactInfo_s contact;
+            reader.Read(query, contact);
+            contacts.push_back(contact);
+            query.MoveNext();
+        }
+        return true;
+    });
+}
+
+bool Refused(const char* where, const char* what)
+{
+    qWarning("%s: refused %s", where, what);
+    return false;
+}
+
+const char* KeyColumn(bool byLocalKey)
+{
+    return byLocalKey ? "ContactID" : "PublicContactID";
+}
+
+} // namespace
+
+bool CDBContact::GetContact(std::vector<ContactInfo_s>& contacts, QUERY_TYPE type)
+{
+    contacts.clear();
+    const char* condition = TypeCondition(type, nullptr);
+    if (!condition)
+        return Refused("CDBContact::GetContact", "a query type without rows");
+    return ReadList("CDBContact::GetContact", std::string("SELECT * FROM ") + kTable + " WHERE " + condition + ";", {},
+                    contacts);
+}
+
+bool CDBContact::GetContact(std::vector<ContactInfo_s>& contacts, const QString& columnName, const QString& pattern,
+                            QUERY_TYPE type)
+{
+    contacts.clear();
+    const char* condition = TypeCondition(type, nullptr);
+    const char* column = Columns().Find(columnName);
+    if (!condition || !column)
+        return Refused("CDBContact::GetContact", "a search on a column the table does not have, or without rows");
+    DaoParams params;
+    const std::string sql = std::string("SELECT * FROM ") + kTable + " WHERE " + condition + " AND "
+        + CDBSearch::Like(column, "pattern", pattern, params) + ";";
+    return ReadList("CDBContact::GetContact", sql, params, contacts);
+}
+
+bool CDBContact::GetContactEx1(std::vector<ContactInfo_s>& contacts, const QString& columnName, const QString& pattern,
+                               QUERY_TYPE type)
+{
+    contacts.clear();
+    const char* condition = TypeCondition(type, "a.");
+    const char* column = Columns().Find(columnName);
+    if (!condition || !column)
+        return Refused("CDBContact::GetContactEx1", "a search on a column the table does not have, or without rows");
+    DaoParams params;
+    std::string extra;
+    if (columnName == QLatin1String("Groups") && pattern != QLatin1String("*"))
+        extra = CDBSearch::PropertyNameMatch("a.Groups", "pattern", pattern, params);
+    else
+        extra = CDBSearch::Like((std::string("a.") + column).c_str(), "pattern", pattern, params);
+    const std::string sql = std::string("SELECT a.* FROM ") + kTable + " a WHERE " + condition + " AND " + extra + ";";
+    return ReadList("CDBContact::GetContactEx1", sql, params, contacts, true);
+}
+
+bool CDBContact::GetContact(ContactInfo_s& contact, int id, bool byLocalKey)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "SELECT * FROM %s WHERE %s = %d;", kTable, KeyColumn(byLocalKey), id);
+    return CClientDBManager::Guard("CDBContact::GetContact", false, [&] {
+        CppSQLite3Query query;
+        query.Open(sql);
+        if (query.IsEOF())
+            return false;
+        CDBColumns<C>::Reader reader(Columns(), ReadCount(false));
+        reader.Read(query, contact);
+        return true;
+    });
+}
+
+int CDBContact::AddContact(ContactInfo_s& contact)
+{
+    const CDBColumns<C>& columns = Columns();
+    ContactInfo_s stored = contact;
+    if (stored.Private != 0)
+        stored.PublicContactID = -1;
+    const std::string insert = columns.InsertSql(kTable, 1, columns.Count());
+    DaoParams params;
+    columns.Bind(stored, 1, columns.Count(), params);
+    // The insert and the read-back of its key hold the lock together.
+    return CClientDBManager::Guard("CDBContact::AddContact", -1, [&] {
+        if (!CClientDBManager::Execute(insert.c_str(), params))
+            return -1;
+        return CClientDBManager::ExecScalar("SELECT max(ContactID) from TCContact;");
+    });
+}
+
+bool CDBContact::ModiContact(ContactInfo_s& contact)
+{
+    const CDBColumns<C>& columns = Columns();
+    const char* key = KeyColumn(contact.Private != 0);
+    const std::string sql = columns.UpdateSql(kTable, kFirstText, columns.Count(), key);
+    DaoParams params;
+    columns.Bind(contact, kFirstText, columns.Count(), params);
+    params.emplace_back(CDBSearch::ParamName(key), contact.Private != 0 ? contact.ContactID : contact.PublicContactID);
+    return CClientDBManager::Guard("CDBContact::ModiContact", false,
+                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+}
+
+bool CDBContact::DelContact(int id, bool byLocalKey)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, KeyColumn(byLocalKey), id);
+    return CClientDBManager::Guard("CDBContact::DelContact", false, [&] { return CClientDBManager::Execute(sql); });
+}
+
+bool CDBContact::DelAllPubContact()
+{
+    SqlBuffer sql;
+    FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "Private", 0);
+    return CClientDBManager::Guard("CDBContact::DelAllPubContact", false, [&] { return CClientDBManager::Execute(sql); });
 }

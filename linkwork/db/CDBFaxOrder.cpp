@@ -1,8 +1,67 @@
 #include "CDBFaxOrder.h"
 
 #include "CDBFaxRec.h"
+#include "CDBSearch.h"
+#include "CFaxRecTable.h"
 
 bool CDBFaxOrder::CreateTable(const QString& tableName)
 {
     return CDBFaxRec::CreateTable(tableName);
+}
+
+namespace {
+
+const char kTable[] = "TCFaxRecordTemp";
+
+} // namespace
+
+bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs)
+{
+    recs.clear();
+    return CFaxRecTable::Append(kTable, nullptr, {}, recs);
+}
+
+bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
+{
+    recs.clear();
+    return CFaxRecTable::Append(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
+}
+
+bool CDBFaxOrder::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId)
+{
+    return CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs);
+}
+
+bool CDBFaxOrder::GetFaxRecByRecID(Record_s& rec, int recId)
+{
+    return CFaxRecTable::ReadFirst(kTable, "RecID = :RecID", {{":RecID", recId}}, rec);
+}
+
+bool CDBFaxOrder::GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum)
+{
+    DaoParams params;
+    const std::string where = CDBSearch::TextEquals("OrderNum", "OrderNum", orderNum, params);
+    return CFaxRecTable::ReadFirst(kTable, where.c_str(), params, rec);
+}
+
+bool CDBFaxOrder::GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vector<unsigned int>& approverIds,
+                                       const std::vector<unsigned int>& sealIds, const CDBCondition& condition,
+                                       bool byApprovers, bool bySeals)
+{
+    return CFaxRecTable::GetByCondition(kTable, recs, approverIds, sealIds, condition, byApprovers, bySeals);
+}
+
+int CDBFaxOrder::AddFaxRec(Record_s& rec)
+{
+    return CFaxRecTable::Add(kTable, rec);
+}
+
+bool CDBFaxOrder::ModiFaxRec(Record_s& rec)
+{
+    return CFaxRecTable::Modify(kTable, rec);
+}
+
+bool CDBFaxOrder::DelFaxRec(int recId)
+{
+    return CFaxRecTable::Delete(kTable, recId);
 }

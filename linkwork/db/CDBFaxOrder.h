@@ -1,10 +1,28 @@
 #pragma once
 // The table TCFaxRecordTemp: faxes the server delivered on request by order number. It has the
-// layout of TCFaxRecord and is made by the same statement.
+// layout of TCFaxRecord and is made and read by the same statements (CFaxRecTable).
+#include "CDBCondition.h"
+#include "Records.h"
+
 #include <QString>
+
+#include <vector>
 
 class CDBFaxOrder
 {
 public:
     static bool CreateTable(const QString& tableName);
+
+    // As the members of the same names of CDBFaxRec, on this table.
+    static bool GetFaxRecs(std::vector<Record_s>& recs);
+    static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
+    static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
+    static bool GetFaxRecByRecID(Record_s& rec, int recId);
+    static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
+    static bool GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vector<unsigned int>& approverIds,
+                                     const std::vector<unsigned int>& sealIds, const CDBCondition& condition,
+                                     bool byApprovers, bool bySeals);
+    static int AddFaxRec(Record_s& rec);
+    static bool ModiFaxRec(Record_s& rec);
+    static bool DelFaxRec(int recId);
 };

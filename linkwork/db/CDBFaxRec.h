@@ -1,10 +1,71 @@
 #pragma once
-// The table TCFaxRecord: the fax and voice records the client shows in its folders (also the layout of TCFaxRecordTemp).
+// The table TCFaxRecord: the fax and voice records the client shows in its folders (also the
+// layout of TCFaxRecordTemp, see CDBFaxOrder). Only the bare name of a record's stored file is
+// kept; every read gives it back as a full path for the logged-on user.
+#include "CDBCondition.h"
+#include "Records.h"
+
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 class CDBFaxRec
 {
 public:
     // Creates the table when the open database lacks it; an existing table is left as it is.
     static bool CreateTable(const QString& tableName);
+
+    // Every row / the rows of one folder / the rows queued for sending (RecType 1). The vector
+    // is emptied first; false when no row matched.
+    static bool GetFaxRecs(std::vector<Record_s>& recs);
+    static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
+    static bool GetFaxRecUnSend(std::vector<Record_s>& recs);
+    // Appends (does not empty) the rows with the server's fax id; false when none.
+    static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
+
+    // One record; false and the record untouched when no row matches.
+    static bool GetFaxRecByRecID(Record_s& rec, int recId);
+    static bool GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId);
+    // The order number is compared ignoring the case of the Latin letters.
+    static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
+
+    // The trade id of a record; empty when there is no such record.
+    static QString RecIDToTrade(unsigned int recId);
+    // The record id / server fax id of the first record with that trade id (compared ignoring
+    // the case of the Latin letters); 0xFFFFFFFF when there is none.
+    static unsigned int TradeIDToRec(const QString& tradeId);
+    static unsigned int TradeIDToFaxID(const QString& tradeId);
+
+    // The fax search: the rows that meet the condition (every row when it is empty), narrowed
+    // in code to records whose approval expression names one of the approvers (byApprovers)
+    // and/or whose seal expression names one of the seals (bySeals); with both, a row that
+    // passes either comes back once. The vector is emptied first. False only when the
+    // condition names a column the table does not have (or on an engine error).
+    static bool GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vector<unsigned int>& approverIds,
+                                     const std::vector<unsigned int>& sealIds, const CDBCondition& condition,
+                                     bool byApprovers, bool bySeals);
+
+    // Inserts the record (its StorePath reduced to the file name in the table, the record keeps
+    // what it had); sets and returns the new RecID, -1 when nothing was written.
+    static int AddFaxRec(Record_s& rec);
+    // Writes every column but RecID to the row of rec.RecID; true also when no row has it.
+    static bool ModiFaxRec(Record_s& rec);
+    static bool DelFaxRec(int recId);
+
+private:
+    static bool GetFaxRecByTradeID(Record_s& rec, const QString& tradeId);
 };
+
+// The full path of a stored file of the user: in the Receive folder of "Fax" (a fax) or
+// "Record" (a recording) when it is there, else in the Send folder. Folder parts in the name are
+// dropped, so the path stays inside the user's folders; an empty name stays empty.
+QString GetFaxFilePath(const QString& fileName, bool isFax, const UserInfo_s& user);
+
+// The user ids of every term ("U<id>") of an approval expression, appended in order. Steps are
+// separated by U+2192, terms joined with '&' and '|' and grouped with parentheses; blanks are
+// ignored.
+void ParseFlowIds(const QString& expression, std::vector<unsigned int>& ids);
+// The (user id, seal id) pair of every term "U<id>B<seal>" of a seal expression, appended in
+// order; a term without a seal adds nothing.
+void ParseFlowUserIds(const QString& expression, std::vector<std::pair<int, int>>& pairs);

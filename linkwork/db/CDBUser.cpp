@@ -1,6 +1,8 @@
 #include "CDBUser.h"
 
 #include "CClientDBManager.h"
+#include "CDBColumns.h"
+#include "CDBSearch.h"
 #include "SqlBuffer.h"
 
 bool CDBUser::CreateTable(const QString& tableName)
@@ -19,4 +21,247 @@ bool CDBUser::CreateTable(const QString& tableName)
         "CC", "SendCC", "PersonalChannel", "CheckExp", "BadgeExp", "Province", "City", "SSection",
         "DefaultNum", "Enable", "Remark", "Groups");
     return CClientDBManager::CreateTableIfMissing(tableName, sql);
+}
+
+namespace {
+
+using U = UserInfo_s;
+
+const char kTable[] = "TCLocalUser";
+
+const CDBColumns<U>& Columns()
+{
+    static const CDBColumns<U> columns({
+        {"SUserID", &U::SUserID},
+        {"LoginID", &U::LoginID},
+        {"SPassWord", &U::SPassWord},
+        {"SUserName", &U::SUserName},
+        {"OrgID", &U::OrgID}, // a number kept in a text column, read back as a number
+        {"SPosition", &U::SPosition},
+        {"FaxTel", &U::FaxTel},
+        {"FaxExt", &U::FaxExt},
+        {"OfficeTel", &U::OfficeTel},
+        {"OfficeExt", &U::OfficeExt},
+        {"MobileTel", &U::MobileTel},
+        {"Permission", &U::Permission},
+        {"Email", &U::Email},
+        {"FaxToEMail", &U::FaxToEMail},
+        {"MSN", &U::MSN},
+        {"QQ", &U::QQ},
+        {"BadgeList", &U::BadgeList},
+        {"CC", &U::CC},
+        {"SendCC", &U::SendCC},
+        {"PersonalChannel", &U::PersonalChannel},
+        {"CheckExp", &U::CheckExp},
+        {"BadgeExp", &U::BadgeExp},
+        {"Province", &U::Province},
+        {"City", &U::City},
+        {"SSection", &U::SSection},
+        {"DefaultNum", &U::DefaultNum},
+        {"Enable", &U::Enable},
+        {"Remark", &U::Remark},
+        {"Groups", &U::Groups},
+    });
+    return columns;
+}
+
+// Every column but the last, Groups, which only the pickers' search reads.
+int ReadCount(bool withGroups)
+{
+    return withGroups ? Columns().Count() : Columns().Count() - 1;
+}
+
+bool ReadList(const char* where, const std::string& sql, const DaoParams& params, std::vector<UserInfo_s>& users,
+              bool withGroups = false)
+{
+    return CClientDBManager::Guard(where, false, [&] {
+        CDBColumns<U>::Reader reader(Columns(), ReadCount(withGroups));
+        CppSQLite3Query query;
+        query.Open(sql.c_str(), params);
+        while (!query.IsEOF()) {
+            UserInfo_s user;
+            reader.Read(query, user);
+            users.push_back(user);
+            query.MoveNext();
+        }
+        return true;
+    });
+}
+
+bool ReadFirst(const std::string& sql, const DaoParams& params, UserInfo_s& user)
+{
+    return CClientDBManager::Guard("CDBUser::GetLocalUser", false, [&] {
+        CppSQLite3Query query;
+        query.Open(sql.c_str(), params);
+        if (query.IsEOF())
+            return false;
+        CDBColumns<U>::Reader reader(Columns(), ReadCount(false));
+        reader.Read(query, user);
+        return true;
+    });
+}
+
+const char* Column(const QString& name, const char* where)
+{
+    const char* column = Columns().Find(name);
+    if (!column)
+        qWarning("%s: refused a search on a column the table does not have", where);
+    return column;
+}
+
+std::string Select(const std::string& where)
+{
+    return std::string("SELECT * FROM ") + kTable + " WHERE " + where + ";";
+}
+
+// "(c HasKey v1 OR c HasKey v2 ...)"; empty text for an empty list.
+std::string AnyKey(const char* column, const QStringList& values, DaoParams& params)
+{
+    std::string any;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            any += " OR ";
+        any += CDBSearch::HasKey(column, ("key" + std::to_string(i)).c_str(), values[i], params);
+    }
+    return any.empty() ? any : "(" + any + ")";
+}
+
+bool SearchWithCondition(const char* where, std::vector<UserInfo_s>& users, const QString& columnName,
+                         const QString& pattern, const CDBCondition& condition, bool onlyWithBadges)
+{
+    users.clear();
+    const char* column = Column(columnName, where);
+    std::string conditionSql;
+    DaoParams params;
+    if (!column || !condition.Build(Columns().Names(), nullptr, conditionSql, params)) {
+        if (column)
+            qWarning("%s: refused a condition on a column the table does not have", where);
+        return false;
+    }
+    std::string sql = CDBSearch::Like(column, "pattern", pattern, params);
+    if (onlyWithBadges)
+        sql += " AND length(trim(BadgeList)) > 0";
+    sql += " AND " + conditionSql;
+    return ReadList(where, Select(sql), params, users);
+}
+
+} // namespace
+
+bool CDBUser::GetLocalUser(int userId, UserInfo_s& user)
+{
+    return ReadFirst(Select("SUserID = :id"), {{":id", userId}}, user);
+}
+
+bool CDBUser::GetLocalUser(const QString& loginId, UserInfo_s& user)
+{
+    DaoParams params;
+    return ReadFirst(Select(CDBSearch::TextEquals("LoginID", "LoginID", loginId, params)), params, user);
+}
+
+bool CDBUser::GetLocalUsers(std::vector<UserInfo_s>& users)
+{
+    users.clear();
+    return ReadList("CDBUser::GetLocalUsers", std::string("SELECT * FROM ") + kTable + ";", {}, users);
+}
+
+bool CDBUser::GetLocalUsers(std::vector<UserInfo_s>& users, const QString& columnName, const QString& pattern)
+{
+    users.clear();
+    const char* column = Column(columnName, "CDBUser::GetLocalUsers");
+    if (!column)
+        return false;
+    DaoParams params;
+    return ReadList("CDBUser::GetLocalUsers", Select(CDBSearch::Like(column, "pattern", pattern, params)), params,
+                    users);
+}
+
+bool CDBUser::GetLocalUsersEx1(std::vector<UserInfo_s>& users, const QString& columnName, const QString& pattern)
+{
+    users.clear();
+    const char* column = Column(columnName, "CDBUser::GetLocalUsersEx1");
+    if (!column)
+        return false;
+    DaoParams params;
+    std::string extra;
+    if (columnName == QLatin1String("Groups") && pattern != QLatin1String("*"))
+        extra = CDBSearch::PropertyNameMatch("a.Groups", "pattern", pattern, params);
+    else
+        extra = CDBSearch::Like((std::string("a.") + column).c_str(), "pattern", pattern, params);
+    const std::string sql = std::string("SELECT a.* FROM ") + kTable + " a WHERE 1 = 1 AND " + extra + ";";
+    return ReadList("CDBUser::GetLocalUsersEx1", sql, params, users, true);
+}
+
+bool CDBUser::GetLocalUsersByPermission(std::vector<UserInfo_s>& users, const QString& column, const QString& pattern,
+                                        const CDBCondition& condition)
+{
+    return SearchWithCondition("CDBUser::GetLocalUsersByPermission", users, column, pattern, condition, false);
+}
+
+bool CDBUser::GetLocalUserWithBadges(std::vector<UserInfo_s>& users, const QString& column, const QString& pattern,
+                                     const CDBCondition& condition)
+{
+    return SearchWithCondition("CDBUser::GetLocalUserWithBadges", users, column, pattern, condition, true);
+}
+
+bool CDBUser::GetLocalUsers(std::vector<UserInfo_s>& users, const QString& columnName, const QStringList& values)
+{
+    users.clear();
+    const char* column = Column(columnName, "CDBUser::GetLocalUsers");
+    if (!column)
+        return false;
+    if (values.isEmpty())
+        return true;
+    DaoParams params;
+    return ReadList("CDBUser::GetLocalUsers", Select(AnyKey(column, values, params)), params, users);
+}
+
+bool CDBUser::GetLocalUsersByPermission(std::vector<UserInfo_s>& users, const QString& columnName,
+                                        const QStringList& values, const CDBCondition& condition)
+{
+    users.clear();
+    const char* column = Column(columnName, "CDBUser::GetLocalUsersByPermission");
+    std::string where;
+    DaoParams params;
+    if (!column || !condition.Build(Columns().Names(), nullptr, where, params)) {
+        if (column)
+            qWarning("CDBUser::GetLocalUsersByPermission: refused a condition on a column the table does not have");
+        return false;
+    }
+    if (!values.isEmpty())
+        where += " AND " + AnyKey(column, values, params);
+    return ReadList("CDBUser::GetLocalUsersByPermission", Select(where), params, users);
+}
+
+bool CDBUser::AddLocalUser(UserInfo_s& user)
+{
+    const CDBColumns<U>& columns = Columns();
+    const std::string sql = columns.InsertSql(kTable, 0, columns.Count());
+    DaoParams params;
+    columns.Bind(user, 0, columns.Count(), params);
+    return CClientDBManager::Guard("CDBUser::AddLocalUser", false,
+                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+}
+
+bool CDBUser::ModiLocalUser(UserInfo_s& user)
+{
+    const CDBColumns<U>& columns = Columns();
+    const std::string sql = columns.UpdateSql(kTable, 1, columns.Count(), "SUserID");
+    DaoParams params;
+    columns.Bind(user, 0, columns.Count(), params);
+    return CClientDBManager::Guard("CDBUser::ModiLocalUser", false,
+                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+}
+
+bool CDBUser::DelLocalUser(int userId)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "SUserID", userId);
+    return CClientDBManager::Guard("CDBUser::DelLocalUser", false, [&] { return CClientDBManager::Execute(sql); });
+}
+
+bool CDBUser::DelAllUser(int keepUserId)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "DELETE FROM %s WHERE %s <> %d;", kTable, "SUserID", keepUserId);
+    return CClientDBManager::Guard("CDBUser::DelAllUser", false, [&] { return CClientDBManager::Execute(sql); });
 }

@@ -1,0 +1,162 @@
+#pragma once
+// The columns of a table as one list of (name, record member) pairs, so that the insert, the
+// update and the row reader of a table cannot drift apart: each is made from the same list.
+// Texts go in through the stored-text escaping as bound values; the row reader resolves the
+// field numbers once per query, which keeps reading a large folder cheap.
+#include "CppSQLite3Query.h"
+#include "DaoTypes.h"
+#include "Utf8Escapes.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+template <class Rec>
+struct CDBColumn
+{
+    enum Kind
+    {
+        Int,
+        Bool,
+        Text,
+        Float,
+    };
+
+    CDBColumn(const char* n, int Rec::*m) : name(n), kind(Int), intMember(m) {}
+    CDBColumn(const char* n, bool Rec::*m) : name(n), kind(Bool), boolMember(m) {}
+    CDBColumn(const char* n, QString Rec::*m) : name(n), kind(Text), textMember(m) {}
+    CDBColumn(const char* n, double Rec::*m) : name(n), kind(Float), floatMember(m) {}
+
+    const char* name;
+    Kind kind;
+    int Rec::*intMember = nullptr;
+    bool Rec::*boolMember = nullptr;
+    QString Rec::*textMember = nullptr;
+    double Rec::*floatMember = nullptr;
+};
+
+template <class Rec>
+class CDBColumns
+{
+public:
+    using Column = CDBColumn<Rec>;
+
+    explicit CDBColumns(std::vector<Column> columns) : m_columns(std::move(columns)) {}
+
+    int Count() const { return int(m_columns.size()); }
+    const Column& At(int i) const { return m_columns[size_t(i)]; }
+
+    // The canonical name of a column given in any case; null when the table has no such column.
+    const char* Find(const QString& name) const
+    {
+        for (const Column& c : m_columns)
+            if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+                return c.name;
+        return nullptr;
+    }
+
+    std::vector<const char*> Names() const
+    {
+        std::vector<const char*> names;
+        for (const Column& c : m_columns)
+            names.push_back(c.name);
+        return names;
+    }
+
+    // "INSERT INTO t(a, b) VALUES(:a, :b);" over the columns [from, to).
+    std::string InsertSql(const char* table, int from, int to) const
+    {
+        std::string names, values;
+        for (int i = from; i < to; ++i) {
+            if (i > from) {
+                names += ", ";
+                values += ", ";
+            }
+            names += At(i).name;
+            values += ':';
+            values += At(i).name;
+        }
+        return std::string("INSERT INTO ") + table + "(" + names + ") VALUES(" + values + ");";
+    }
+
+    // "UPDATE t SET a = :a, b = :b WHERE k = :k;" over the columns [from, to), keyed by key.
+    std::string UpdateSql(const char* table, int from, int to, const char* key) const
+    {
+        std::string sql = std::string("UPDATE ") + table + " SET ";
+        for (int i = from; i < to; ++i) {
+            if (i > from)
+                sql += ", ";
+            sql += At(i).name;
+            sql += " = :";
+            sql += At(i).name;
+        }
+        return sql + " WHERE " + key + " = :" + key + ";";
+    }
+
+    // The record's values of the columns [from, to), named like the columns.
+    void Bind(const Rec& rec, int from, int to, DaoParams& params) const
+    {
+        for (int i = from; i < to; ++i)
+            params.emplace_back(QLatin1Char(':') + QLatin1String(At(i).name), Value(rec, At(i)));
+    }
+
+    // The value of one column as it is stored.
+    static QVariant Value(const Rec& rec, const Column& c)
+    {
+        switch (c.kind) {
+        case Column::Int:
+            return rec.*c.intMember;
+        case Column::Bool:
+            return (rec.*c.boolMember) ? 1 : 0;
+        case Column::Float:
+            return rec.*c.floatMember;
+        case Column::Text:
+        default:
+            return EncodeUtf8Escapes(rec.*c.textMember);
+        }
+    }
+
+    // Reads the first `count` columns of the current row of a query; the field numbers are
+    // looked up on the first row only.
+    class Reader
+    {
+    public:
+        Reader(const CDBColumns& columns, int count) : m_columns(columns), m_count(count) {}
+
+        void Read(const CppSQLite3Query& query, Rec& rec)
+        {
+            if (m_index.empty()) {
+                for (int i = 0; i < m_count; ++i)
+                    m_index.push_back(query.GetFieldIndex(m_columns.At(i).name));
+            }
+            for (int i = 0; i < m_count; ++i) {
+                const Column& c = m_columns.At(i);
+                const int f = m_index[size_t(i)];
+                switch (c.kind) {
+                case Column::Int:
+                    rec.*c.intMember = query.GetIntField(f);
+                    break;
+                case Column::Bool:
+                    rec.*c.boolMember = query.GetIntField(f) != 0;
+                    break;
+                case Column::Float:
+                    rec.*c.floatMember = query.IsFieldNull(f) ? 0.0 : query.GetFieldDouble(f);
+                    break;
+                case Column::Text:
+                    rec.*c.textMember = query.IsFieldNull(f) ? QString() : DecodeUtf8Escapes(query.GetFieldText(f));
+                    break;
+                }
+            }
+        }
+
+    private:
+        const CDBColumns& m_columns;
+        int m_count;
+        std::vector<int> m_index;
+    };
+
+private:
+    std::vector<Column> m_columns;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// A search condition given as data instead of SQL: criteria on the table's own columns, joined
+// with AND, each with a typed value that is bound, never written into the statement. A column
+// that the table does not have makes the whole condition refused.
+#include "DaoTypes.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+class CDBCondition
+{
+public:
+    enum Op
+    {
+        Equal,          // text: ignoring the case of the Latin letters (CDBSearch::TextEquals)
+        NotEqual,
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        Like,           // text with "*" and "?" wildcards (CDBSearch::LikePattern)
+        NotLike,
+        HasKey,         // the "|"-separated list in the column holds the value as a whole item
+    };
+
+    struct Criterion
+    {
+        QString column;
+        Op op;
+        QVariant value; // int, double or QString
+    };
+
+    CDBCondition& Add(const QString& column, Op op, int value);
+    CDBCondition& Add(const QString& column, Op op, double value);
+    CDBCondition& Add(const QString& column, Op op, const QString& value);
+    CDBCondition& Add(const QString& column, Op op, const char* value) { return Add(column, op, QString::fromUtf8(value)); }
+
+    bool IsEmpty() const { return m_criteria.empty(); }
+    const std::vector<Criterion>& Criteria() const { return m_criteria; }
+
+    // The criteria as "c1 AND c2 ..." over the columns `allowed` (names compared without
+    // regard to case, written as the table spells them), with `prefix` before each column
+    // ("a." for an aliased table), values appended to params. "1 = 1" when empty. False,
+    // with nothing built, for a column outside `allowed` or a pattern operator on a number.
+    bool Build(const std::vector<const char*>& allowed, const char* prefix, std::string& where,
+               DaoParams& params) const;
+
+private:
+    std::vector<Criterion> m_criteria;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The statements of the two fax record tables (TCFaxRecord and TCFaxRecordTemp), which have the
+// same columns and differ only in their name; CDBFaxRec and CDBFaxOrder call these with theirs.
+#include "CDBCondition.h"
+#include "Records.h"
+
+#include <QString>
+
+#include <vector>
+
+class CFaxRecTable
+{
+public:
+    // Appends the rows of "SELECT * FROM table WHERE <where>" (where may be null: every row);
+    // false when there is none.
+    static bool Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out);
+    // The first row; false and the record untouched when there is none.
+    static bool ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec);
+
+    static bool GetByCondition(const char* table, std::vector<Record_s>& out, const std::vector<unsigned int>& approvers,
+                               const std::vector<unsigned int>& seals, const CDBCondition& condition, bool byApprovers,
+                               bool bySeals);
+
+    static int Add(const char* table, Record_s& rec);
+    static bool Modify(const char* table, Record_s& rec);
+    static bool Delete(const char* table, int recId);
+
+    // The table's columns, in table order.
+    static std::vector<const char*> ColumnNames();
+};

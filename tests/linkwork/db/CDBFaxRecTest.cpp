@@ -1,0 +1,438 @@
+// The fax record tables: every column round-trips, stored files come back as full paths, the
+// look-ups, the structured search with its approver and seal filters, and the flow parsers.
+#include "CClientDBManager.h"
+#include "CDBCondition.h"
+#include "CDBFaxOrder.h"
+#include "CDBFaxRec.h"
+#include "CServer.h"
+#include "CommonPaths.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Distinct values in every column, so that a column swapped with another shows.
+Record_s FullRecord(const QString& text)
+{
+    Record_s r;
+    r.RecType = 1;
+    r.FolderID = 8;
+    r.LastFolderID = 21;
+    r.SubType = 4;
+    r.TradeID = "trade " + text;
+    r.SealExp = "seal " + text;
+    r.FaxID = 777;
+    r.Type = "01";
+    r.OPType = "02";
+    r.Title = text;
+    r.FaxServerID = 3;
+    r.UserID = 42;
+    r.TargetNum = "010-1|" + text;
+    r.CCNum = "cc " + text;
+    r.CutNum = "cut";
+    r.CopyNum = "copy " + text;
+    r.SendNum = "021-55:12";
+    r.PickupTime = "2026-01-02 03:04:05";
+    r.HangupTime = "2026-01-02 03:05:05";
+    r.SendOnTime = true;
+    r.SendTime = "2026-01-03";
+    r.RecTime = "2026-01-04";
+    r.EndTime = "2026-01-05";
+    r.PageNum = 12;
+    r.StorePath = "fax1.tif";
+    r.CheckExp = QString::fromUtf8("U1→U2&U3");
+    r.BadgeExp = "U1B5";
+    r.Status = "13";
+    r.Cost = 2.5;
+    r.ResendTime = 3;
+    r.SpaceTime = 60;
+    r.Priority = "1";
+    r.AutoPrint = true;
+    r.AuditAlwaysEnable = false;
+    r.CostTime = "95";
+    r.CheckTime = "2026-01-06";
+    r.SuccessNum = "ok " + text;
+    r.FailedNum = "failed " + text;
+    r.SendStatus = "status";
+    r.SentTime = "2026-01-07";
+    r.RecCh = 2;
+    r.StepNum = 1;
+    r.BadgeStepNum = 0;
+    r.RecGenDate = "2026-01-01";
+    r.Remark = "remark " + text;
+    r.Data = "data " + text;
+    r.SendCh = 5;
+    r.OrderNum = "order " + text;
+    r.DefaultCC = "dcc";
+    r.MailFax = true;
+    r.CardID = "card";
+    return r;
+}
+
+void ExpectSameRecord(const Record_s& a, const Record_s& b)
+{
+#define SAME(m) EXPECT_EQ(a.m, b.m) << #m
+    SAME(RecID); SAME(RecType); SAME(FolderID); SAME(LastFolderID); SAME(SubType); SAME(TradeID); SAME(SealExp);
+    SAME(FaxID); SAME(Type); SAME(OPType); SAME(Title); SAME(FaxServerID); SAME(UserID); SAME(TargetNum); SAME(CCNum);
+    SAME(CutNum); SAME(CopyNum); SAME(SendNum); SAME(PickupTime); SAME(HangupTime); SAME(SendOnTime); SAME(SendTime);
+    SAME(RecTime); SAME(EndTime); SAME(PageNum); SAME(StorePath); SAME(CheckExp); SAME(BadgeExp); SAME(Status);
+    SAME(Cost); SAME(ResendTime); SAME(SpaceTime); SAME(Priority); SAME(AutoPrint); SAME(AuditAlwaysEnable);
+    SAME(CostTime); SAME(CheckTime); SAME(SuccessNum); SAME(FailedNum); SAME(SendStatus); SAME(SentTime); SAME(RecCh);
+    SAME(StepNum); SAME(BadgeStepNum); SAME(RecGenDate); SAME(Remark); SAME(Data); SAME(SendCh); SAME(OrderNum);
+    SAME(DefaultCC); SAME(MailFax); SAME(CardID);
+#undef SAME
+}
+
+class CDBFaxRecTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int n = 0;
+        m_user.LoginID = QStringLiteral("faxuser%1").arg(++n);
+        m_user.SUserID = 42;
+        CServer::SetUserInfo(m_user, false);
+        ASSERT_TRUE(CClientDBManager::ConnectDB(m_user.LoginID));
+    }
+    void TearDown() override { CClientDBManager::Disconnect(); }
+
+    int Add(const QString& title, const QString& checkExp = QString(), const QString& badgeExp = QString())
+    {
+        Record_s r = FullRecord(title);
+        r.CheckExp = checkExp;
+        r.BadgeExp = badgeExp;
+        return CDBFaxRec::AddFaxRec(r);
+    }
+
+    static std::vector<QString> Titles(const std::vector<Record_s>& recs)
+    {
+        std::vector<QString> titles;
+        for (const Record_s& r : recs)
+            titles.push_back(r.Title);
+        return titles;
+    }
+
+    UserInfo_s m_user;
+};
+
+const char* const kTexts[] = {
+    "plain",
+    "中文标题：传真",
+    "a=b==c=3D",
+    "it's O''Brien's",
+    "x' OR '1'='1",
+    "50% off_now \\ back",
+    "😀 outside the basic plane",
+    "",
+};
+
+TEST_F(CDBFaxRecTest, EveryColumnRoundTripsInBothTables)
+{
+    for (const char* text : kTexts) {
+        SCOPED_TRACE(text);
+        Record_s rec = FullRecord(QString::fromUtf8(text));
+        ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+        Record_s back;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(back, rec.RecID));
+        Record_s expected = rec;
+        expected.StorePath = GetSendFilePath(m_user, true) + "fax1.tif";
+        ExpectSameRecord(back, expected);
+
+        Record_s order = FullRecord(QString::fromUtf8(text));
+        ASSERT_GT(CDBFaxOrder::AddFaxRec(order), 0);
+        ASSERT_TRUE(CDBFaxOrder::GetFaxRecByRecID(back, order.RecID));
+        expected = order;
+        expected.StorePath = GetSendFilePath(m_user, true) + "fax1.tif";
+        ExpectSameRecord(back, expected);
+    }
+}
+
+TEST_F(CDBFaxRecTest, LongTextsAreStoredWhole)
+{
+    // 29 characters of three UTF-8 bytes each are 261 characters once escaped.
+    Record_s rec = FullRecord(QString(29, QChar(0x4E2D)));
+    rec.TargetNum = QString(5000, QLatin1Char('9'));
+    ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+    Record_s back;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(back, rec.RecID));
+    EXPECT_EQ(back.Title, rec.Title);
+    EXPECT_EQ(back.TargetNum, rec.TargetNum);
+}
+
+TEST_F(CDBFaxRecTest, AddSetsTheNewKeyAndModifyAndDeleteUseIt)
+{
+    Record_s first = FullRecord("one");
+    first.StorePath = "/some/where/else/stored.tif";
+    const int id1 = CDBFaxRec::AddFaxRec(first);
+    EXPECT_EQ(id1, first.RecID);
+    EXPECT_EQ(first.StorePath, "/some/where/else/stored.tif"); // the caller's record keeps its path
+    Record_s second = FullRecord("two");
+    const int id2 = CDBFaxRec::AddFaxRec(second);
+    EXPECT_GT(id2, id1);
+
+    second.Title = "changed";
+    second.FolderID = 19;
+    EXPECT_TRUE(CDBFaxRec::ModiFaxRec(second));
+    Record_s back;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(back, id2));
+    EXPECT_EQ(back.Title, "changed");
+    EXPECT_EQ(back.FolderID, 19);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(back, id1));
+    EXPECT_EQ(back.Title, "one");
+    EXPECT_EQ(back.StorePath, GetSendFilePath(m_user, true) + "stored.tif");
+
+    Record_s missing = FullRecord("none");
+    missing.RecID = 9999;
+    EXPECT_TRUE(CDBFaxRec::ModiFaxRec(missing));
+    EXPECT_TRUE(CDBFaxRec::DelFaxRec(9999));
+    EXPECT_TRUE(CDBFaxRec::DelFaxRec(id1));
+    Record_s untouched;
+    untouched.Title = "kept";
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(untouched, id1));
+    EXPECT_EQ(untouched.Title, "kept");
+    std::vector<Record_s> all;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecs(all));
+    EXPECT_EQ(Titles(all), std::vector<QString>{"changed"});
+}
+
+TEST_F(CDBFaxRecTest, StoredFilesComeBackAsPathsOfTheLoggedOnUser)
+{
+    struct Case
+    {
+        const char* type;
+        bool inReceive;
+        bool isFax;
+    };
+    const Case cases[] = {{"01", true, true}, {"01", false, true}, {"02", true, false}, {"03", false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const QString name = QStringLiteral("file%1.tif").arg(++n);
+        if (c.inReceive) {
+            QFile f(GetReceiveFilePath(m_user, c.isFax) + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        Record_s rec = FullRecord("path");
+        rec.Type = c.type;
+        rec.StorePath = "C:\\old\\folder/" + name; // folder parts of either kind are dropped
+        CDBFaxRec::AddFaxRec(rec);
+        Record_s back;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(back, rec.RecID));
+        const QString folder = c.inReceive ? GetReceiveFilePath(m_user, c.isFax) : GetSendFilePath(m_user, c.isFax);
+        EXPECT_EQ(back.StorePath, folder + name);
+    }
+    Record_s none = FullRecord("no file");
+    none.StorePath.clear();
+    CDBFaxRec::AddFaxRec(none);
+    Record_s back;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(back, none.RecID));
+    EXPECT_TRUE(back.StorePath.isEmpty());
+}
+
+TEST_F(CDBFaxRecTest, ListsOfAnEmptyTableAndByFolderQueueAndFaxId)
+{
+    std::vector<Record_s> recs(2);
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs));
+    EXPECT_TRUE(recs.empty());
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecUnSend(recs));
+    recs.resize(1);
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, CDBCondition(), false, false));
+    EXPECT_TRUE(recs.empty());
+
+    Record_s a = FullRecord("a");
+    a.FolderID = 4;
+    a.RecType = 0;
+    a.FaxID = 10;
+    CDBFaxRec::AddFaxRec(a);
+    Record_s b = FullRecord("b");
+    b.FolderID = 8;
+    b.RecType = 1;
+    b.FaxID = 10;
+    CDBFaxRec::AddFaxRec(b);
+
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecs(recs, 4));
+    EXPECT_EQ(Titles(recs), std::vector<QString>{"a"});
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs, 5));
+    EXPECT_TRUE(recs.empty());
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecUnSend(recs));
+    EXPECT_EQ(Titles(recs), std::vector<QString>{"b"});
+
+    // The look-up by server id appends to what the vector holds.
+    recs.assign(1, FullRecord("given"));
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByFaxID(recs, 10));
+    EXPECT_EQ(Titles(recs), (std::vector<QString>{"given", "a", "b"}));
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByFaxID(recs, 11));
+    EXPECT_EQ(recs.size(), 3u);
+
+    Record_s found;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByFaxFolderID(found, 8, 10));
+    EXPECT_EQ(found.Title, "b");
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByFaxFolderID(found, 9, 10));
+}
+
+TEST_F(CDBFaxRecTest, OrderNumbersAndTradeIdsAreFoundWholeIgnoringLatinCase)
+{
+    Record_s rec = FullRecord("x");
+    rec.OrderNum = QString::fromUtf8("Ord=中'1");
+    rec.TradeID = "Trade-A'1";
+    rec.FaxID = 0;
+    CDBFaxRec::AddFaxRec(rec);
+    Record_s other = FullRecord("y");
+    other.OrderNum = "ord=2";
+    other.TradeID = "trade-b";
+    other.FaxID = 55;
+    CDBFaxRec::AddFaxRec(other);
+    Record_s order = FullRecord("z");
+    order.OrderNum = "TEMP-1";
+    CDBFaxOrder::AddFaxRec(order);
+
+    Record_s found;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByOrderNum(found, QString::fromUtf8("ORD=中'1")));
+    EXPECT_EQ(found.RecID, rec.RecID);
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByOrderNum(found, "ord"));
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByOrderNum(found, "x' OR '1'='1"));
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByOrderNum(found, "TEMP-1"));
+    EXPECT_TRUE(CDBFaxOrder::GetFaxRecByOrderNum(found, "temp-1"));
+    EXPECT_EQ(found.Title, "z");
+
+    EXPECT_EQ(CDBFaxRec::RecIDToTrade(unsigned(rec.RecID)), "Trade-A'1");
+    EXPECT_EQ(CDBFaxRec::RecIDToTrade(9999u), QString());
+    EXPECT_EQ(CDBFaxRec::TradeIDToRec("TRADE-a'1"), unsigned(rec.RecID));
+    EXPECT_EQ(CDBFaxRec::TradeIDToFaxID("trade-a'1"), 0u);
+    EXPECT_EQ(CDBFaxRec::TradeIDToFaxID("trade-b"), 55u);
+    EXPECT_EQ(CDBFaxRec::TradeIDToFaxID("trade"), 0xFFFFFFFFu);
+    EXPECT_EQ(CDBFaxRec::TradeIDToRec("' OR '1'='1"), 0xFFFFFFFFu);
+}
+
+TEST_F(CDBFaxRecTest, ConditionsAreTypedAndBound)
+{
+    for (const char* text : kTexts)
+        Add(QString::fromUtf8(text));
+    Add("50X offYnow Z back");
+    Add("Plain Text");
+
+    struct Case
+    {
+        CDBCondition condition;
+        std::vector<QString> titles;
+    };
+    const std::vector<Case> cases = {
+        {CDBCondition().Add("Title", CDBCondition::Equal, "x' OR '1'='1"), {"x' OR '1'='1"}},
+        {CDBCondition().Add("title", CDBCondition::Equal, "PLAIN"), {"plain"}},
+        {CDBCondition().Add("Title", CDBCondition::Like, "*'*"), {"it's O''Brien's", "x' OR '1'='1"}},
+        // '%', '_' and '\' typed by the user match only themselves.
+        {CDBCondition().Add("Title", CDBCondition::Like, "50% off_now \\*"), {"50% off_now \\ back"}},
+        {CDBCondition().Add("Title", CDBCondition::Like, "50?X*"), {}},
+        {CDBCondition().Add("Title", CDBCondition::Like, "50?off?now*"), {}},
+        {CDBCondition().Add("Title", CDBCondition::Like, "50??off?now*"), {"50% off_now \\ back", "50X offYnow Z back"}},
+        {CDBCondition().Add("Title", CDBCondition::Like, QString::fromUtf8("*传真")), {QString::fromUtf8("中文标题：传真")}},
+        {CDBCondition().Add("Title", CDBCondition::Like, "*=3D*"), {"a=b==c=3D"}},
+        {CDBCondition().Add("Title", CDBCondition::Like, "plain*").Add("Title", CDBCondition::NotEqual, "plain"),
+         {"Plain Text"}},
+        {CDBCondition().Add("PageNum", CDBCondition::Greater, 11).Add("Title", CDBCondition::Like, "p*"),
+         {"plain", "Plain Text"}},
+        {CDBCondition().Add("Cost", CDBCondition::Less, 2.4), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition.Criteria().front().value.toString().toStdString());
+        std::vector<Record_s> recs;
+        EXPECT_TRUE(CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, c.condition, false, false));
+        EXPECT_EQ(Titles(recs), c.titles);
+    }
+
+    // A column the table does not have is refused; nothing of it reaches a statement.
+    std::vector<Record_s> recs(1);
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByCondition(
+        recs, {}, {}, CDBCondition().Add("1=1 OR Title", CDBCondition::Equal, 1), false, false));
+    EXPECT_TRUE(recs.empty());
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, CDBCondition().Add("PageNum", CDBCondition::Like, 1),
+                                                 false, false));
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, CDBCondition(), false, false));
+    EXPECT_EQ(recs.size(), std::size(kTexts) + 2);
+}
+
+TEST_F(CDBFaxRecTest, ApproverAndSealFiltersMatchWholeIdsAndReturnARowOnce)
+{
+    Add("u12", QString::fromUtf8("U12→U3"), "U12B50");
+    Add("u1", QString::fromUtf8("U3→(U1|U5)"), "U1B5");
+    Add("u5b1", "U7", "U5B1");
+    Add("both", "U1", QString::fromUtf8("U2B5→U1B5"));
+    Add("none", "", "");
+
+    struct Case
+    {
+        std::vector<unsigned int> approvers;
+        std::vector<unsigned int> seals;
+        bool byApprovers;
+        bool bySeals;
+        std::vector<QString> titles;
+    };
+    const Case cases[] = {
+        {{1}, {}, true, false, {"u1", "both"}},
+        {{}, {5}, false, true, {"u1", "both"}},
+        {{12}, {1}, true, true, {"u12", "u5b1"}},
+        {{1}, {5}, true, true, {"u1", "both"}},
+        {{1}, {5}, false, false, {"u12", "u1", "u5b1", "both", "none"}},
+        {{99}, {99}, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Record_s> recs;
+        EXPECT_TRUE(CDBFaxRec::GetFaxRecByCondition(recs, c.approvers, c.seals, CDBCondition(), c.byApprovers,
+                                                    c.bySeals));
+        EXPECT_EQ(Titles(recs), c.titles);
+    }
+    std::vector<Record_s> recs;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByCondition(recs, {1}, {}, CDBCondition().Add("CheckExp", CDBCondition::Like, "*U1*"),
+                                                true, false));
+    EXPECT_EQ(Titles(recs), (std::vector<QString>{"u1", "both"}));
+}
+
+TEST(FlowParsers, CollectTheIdsOfEveryTerm)
+{
+    struct Case
+    {
+        const char* expression;
+        std::vector<unsigned int> ids;
+    };
+    const Case cases[] = {
+        {"U1→U2&U3", {1, 2, 3}},
+        {"(U4|U5)→U6", {4, 5, 6}},
+        {"U 7 → U 8", {7, 8}},
+        {"", {}},
+        {"U12B3", {12}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned int> ids{};
+        ParseFlowIds(QString::fromUtf8(c.expression), ids);
+        EXPECT_EQ(ids, c.ids) << c.expression;
+    }
+    std::vector<unsigned int> kept{9};
+    ParseFlowIds("U1", kept);
+    EXPECT_EQ(kept, (std::vector<unsigned int>{9, 1}));
+
+    std::vector<std::pair<int, int>> pairs;
+    ParseFlowUserIds(QString::fromUtf8("U1B5→U2B6&U3B7"), pairs);
+    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1, 5}, {2, 6}, {3, 7}}));
+    pairs.clear();
+    ParseFlowUserIds(QString::fromUtf8("U1→U2"), pairs);
+    EXPECT_TRUE(pairs.empty());
+}
+
+TEST(FaxRecWithoutDatabase, WritesFailAndReadsFindNothing)
+{
+    CClientDBManager::Disconnect();
+    Record_s rec = FullRecord("x");
+    rec.RecID = 5;
+    EXPECT_EQ(CDBFaxRec::AddFaxRec(rec), -1);
+    EXPECT_EQ(rec.RecID, 5);
+    EXPECT_FALSE(CDBFaxRec::ModiFaxRec(rec));
+    EXPECT_FALSE(CDBFaxRec::DelFaxRec(5));
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(rec, 5));
+    std::vector<Record_s> recs;
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs));
+    EXPECT_EQ(CDBFaxRec::TradeIDToRec("x"), 0xFFFFFFFFu);
+}
+
+} // namespace
