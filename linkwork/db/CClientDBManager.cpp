@@ -75,6 +75,7 @@ void CompactFile(const QString& path, const QByteArray& key)
         qWarning("Compaction of %s skipped: %s", qUtf8Printable(path), e.what());
         return;
     }
+    QFile::setPermissions(copy, QFileInfo(path).permissions()); // the copy takes the file's place
     // A journal beside the file would belong to the old file and must not be played into the
     // new one; the engine removes it on close, so one that is still there means another user.
     if (QFileInfo::exists(path + QStringLiteral("-journal")) || !RenameFile(copy, path)) {

@@ -101,6 +101,7 @@ TEST_F(ClientDBManagerTest, LaterConnectsCompactKeepEveryRowAndLeaveNoScratchFil
     const QStringList files = QDir(UserDir("bob")).entryList(QDir::Files);
     EXPECT_EQ(files, QStringList{"user.kq"});
     EXPECT_FALSE(PlainShellCanRead(DBFile("bob")));
+    EXPECT_EQ(QFileInfo(DBFile("bob")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0); // still the owner's only
 
     // Keys are not handed out again after a compaction.
     ASSERT_TRUE(CClientDBManager::ConnectDB("bob"));
