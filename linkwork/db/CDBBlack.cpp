@@ -2,6 +2,27 @@
 
 #include "CClientDBManager.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
+#include "Utf8Escapes.h"
+
+namespace {
+
+const char kTable[] = "TCBlacklist";
+
+void ReadRow(const CppSQLite3Query& query, BlackInf_s& black)
+{
+    black.BlackID = query.GetIntField("BlackID");
+    black.BlackNum = DecodeUtf8Escapes(query.GetStringField("BlackNum"));
+    black.Remark = DecodeUtf8Escapes(query.GetStringField("Remark"));
+}
+
+DaoParams Texts(const BlackInf_s& black)
+{
+    return {{QStringLiteral("BlackNum"), TableRows::Stored(black.BlackNum)},
+            {QStringLiteral("Remark"), TableRows::Stored(black.Remark)}};
+}
+
+} // namespace
 
 bool CDBBlack::CreateTable(const QString& tableName)
 {
@@ -12,4 +33,48 @@ bool CDBBlack::CreateTable(const QString& tableName)
         table.constData(),
         "BlackID", "BlackNum", "Remark");
     return CClientDBManager::CreateTableIfMissing(tableName, sql);
+}
+
+bool CDBBlack::GetBlackList(int blackId, BlackInf_s& black)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "SELECT * FROM %s WHERE %s = %d;", kTable, "BlackID", blackId);
+    return TableRows::ReadFirst("CDBBlack::GetBlackList", sql, {}, black, &ReadRow);
+}
+
+bool CDBBlack::GetBlackListByNum(const QString& number, BlackInf_s& black)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "SELECT * FROM %s WHERE BlackNum = :BlackNum;", kTable);
+    const DaoParams params{{QStringLiteral("BlackNum"), TableRows::Stored(number)}};
+    return TableRows::ReadFirst("CDBBlack::GetBlackListByNum", sql, params, black, &ReadRow);
+}
+
+bool CDBBlack::GetBlackLists(std::vector<BlackInf_s>& blacks)
+{
+    blacks.clear();
+    SqlBuffer sql;
+    FormatSql(sql, "SELECT * FROM %s;", kTable);
+    return TableRows::AppendAll("CDBBlack::GetBlackLists", sql, {}, blacks, &ReadRow);
+}
+
+bool CDBBlack::AddBlackList(BlackInf_s& black)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "INSERT INTO %s(BlackNum, Remark) VALUES(:BlackNum, :Remark);", kTable);
+    return TableRows::Change("CDBBlack::AddBlackList", sql, Texts(black));
+}
+
+bool CDBBlack::ModiBlackList(BlackInf_s& black)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "UPDATE %s SET BlackNum = :BlackNum, Remark = :Remark WHERE BlackID = %d;", kTable, black.BlackID);
+    return TableRows::Change("CDBBlack::ModiBlackList", sql, Texts(black));
+}
+
+bool CDBBlack::DelBlackList(int blackId)
+{
+    SqlBuffer sql;
+    FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "BlackID", blackId);
+    return TableRows::Change("CDBBlack::DelBlackList", sql);
 }

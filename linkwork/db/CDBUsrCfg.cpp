@@ -4,7 +4,19 @@
 #include "CServer.h"
 #include "CppSQLite3Query.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
 #include "Utf8Escapes.h"
+
+namespace {
+
+DaoParams Texts(const UsrCfg_s& cfg)
+{
+    return {{QStringLiteral("strDBSyncData"), TableRows::Stored(cfg.strDBSyncData)},
+            {QStringLiteral("strPrinter"), TableRows::Stored(cfg.strPrinter)},
+            {QStringLiteral("strFaxHallUpdate"), TableRows::Stored(cfg.strFaxHallUpdate)}};
+}
+
+} // namespace
 
 bool CDBUsrCfg::CreateTable(const QString& tableName)
 {
@@ -17,10 +29,13 @@ bool CDBUsrCfg::CreateTable(const QString& tableName)
         "strPrinter", "strFaxHallUpdate");
     return CClientDBManager::Guard("CDBUsrCfg::CreateTable", false, [&] {
         if (CClientDBManager::IsTabExist(table.constData())) {
-            GetGlobalCfg(CServer::m_UsrPref);
-            return true;
+            // A table without its row would keep the previous user's preferences in memory and
+            // could not store this user's: it gets the default row like a new one.
+            if (GetGlobalCfg(CServer::m_UsrPref))
+                return true;
+        } else {
+            CClientDBManager::Execute(sql);
         }
-        CClientDBManager::Execute(sql);
         UsrCfg_s defaults;
         AddGlobalCfg(defaults);
         CServer::m_UsrPref = defaults;
@@ -54,8 +69,24 @@ bool CDBUsrCfg::AddGlobalCfg(UsrCfg_s& cfg)
     SqlBuffer sql;
     FormatSql(sql,
         "INSERT INTO %s(bInterval,nIntervalMin,strDBSyncData,bPrintDir,bPrintInner,bPrintHall,strPrinter,"
-        "strFaxHallUpdate) values(%d, %d, %s, %d, %d, %d, %s, %s);",
-        "TCUsrCfg", cfg.bInterval, cfg.nIntervalMin, SqlText(cfg.strDBSyncData).c_str(), cfg.bPrintDir,
-        cfg.bPrintInner, cfg.bPrintHall, SqlText(cfg.strPrinter).c_str(), SqlText(cfg.strFaxHallUpdate).c_str());
-    return CClientDBManager::Guard("CDBUsrCfg::AddGlobalCfg", false, [&] { return CClientDBManager::Execute(sql); });
+        "strFaxHallUpdate) values(%d, %d, :strDBSyncData, %d, %d, %d, :strPrinter, :strFaxHallUpdate);",
+        "TCUsrCfg", cfg.bInterval, cfg.nIntervalMin, cfg.bPrintDir, cfg.bPrintInner, cfg.bPrintHall);
+    return TableRows::Change("CDBUsrCfg::AddGlobalCfg", sql, Texts(cfg));
+}
+
+bool CDBUsrCfg::ModiGlobalCfg(UsrCfg_s& cfg)
+{
+    SqlBuffer sql;
+    FormatSql(sql,
+        "UPDATE %s SET bInterval = %d, nIntervalMin = %d, strDBSyncData = :strDBSyncData, bPrintDir = %d, "
+        "bPrintInner = %d, bPrintHall = %d, strPrinter = :strPrinter, strFaxHallUpdate = :strFaxHallUpdate;",
+        "TCUsrCfg", cfg.bInterval, cfg.nIntervalMin, cfg.bPrintDir, cfg.bPrintInner, cfg.bPrintHall);
+    return TableRows::Change("CDBUsrCfg::ModiGlobalCfg", sql, Texts(cfg));
+}
+
+bool CDBUsrCfg::DelGlobalCfg()
+{
+    SqlBuffer sql;
+    FormatSql(sql, "DELETE FROM %s ;", "TCUsrCfg");
+    return TableRows::Change("CDBUsrCfg::DelGlobalCfg", sql);
 }
