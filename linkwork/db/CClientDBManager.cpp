@@ -128,6 +128,9 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
         } else {
             m_DB.Create(path, key); // no file, or an empty one from an interrupted creation
         }
+        // Every page read is decrypted; a cache that holds a large folder's pages (64 MiB)
+        // keeps listing it again from decrypting the file again.
+        m_DB.Execute("PRAGMA cache_size = -65536;");
     } catch (const CDaoException& e) {
         ReportEngineError("CClientDBManager::ConnectDB", e);
         m_DB.Close();

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 template <class Rec>
@@ -144,9 +145,12 @@ public:
                 case Column::Float:
                     rec.*c.floatMember = query.IsFieldNull(f) ? 0.0 : query.GetFieldDouble(f);
                     break;
-                case Column::Text:
-                    rec.*c.textMember = query.IsFieldNull(f) ? QString() : DecodeUtf8Escapes(query.GetFieldText(f));
+                case Column::Text: {
+                    // Most stored texts hold no escape at all; those are taken as they are.
+                    QString text = query.IsFieldNull(f) ? QString() : query.GetFieldText(f);
+                    rec.*c.textMember = text.contains(QLatin1Char('=')) ? DecodeUtf8Escapes(text) : std::move(text);
                     break;
+                }
                 }
             }
         }

@@ -8,7 +8,13 @@
 #include "CommonPaths.h"
 #include "SqlBuffer.h"
 
+#include <QFile>
+#include <QSet>
+
 #include <algorithm>
+#include <memory>
+
+#include <dirent.h>
 
 namespace {
 
@@ -74,8 +80,36 @@ const CDBColumns<R>& Columns()
     return columns;
 }
 
-// Reads rows into records and turns each stored file name into its full path. The logged-on
-// user and the four folders are taken once per query, not once per row.
+// The names in one folder, listed once: a large read asks the file system once per folder
+// instead of once per row.
+class FolderListing
+{
+public:
+    explicit FolderListing(const QString& folder) : m_folder(folder) {}
+
+    bool Has(const QString& name)
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            if (DIR* dir = ::opendir(QFile::encodeName(m_folder).constData())) {
+                while (const dirent* entry = ::readdir(dir))
+                    m_names.insert(QFile::decodeName(entry->d_name));
+                ::closedir(dir);
+            }
+        }
+        return m_names.contains(name);
+    }
+
+    const QString& Folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+    bool m_loaded = false;
+    QSet<QString> m_names;
+};
+
+// Reads rows into records and turns each stored file name into its full path for the
+// logged-on user, taken once per query.
 class RecordReader
 {
 public:
@@ -83,33 +117,44 @@ public:
         : m_reader(Columns(), Columns().Count())
     {
         const UserInfo_s user = CServer::GetUserInfo();
-        m_receiveFax = GetReceiveFilePath(user, true);
+        m_receiveFax = std::make_unique<FolderListing>(GetReceiveFilePath(user, true));
+        m_receiveRecord = std::make_unique<FolderListing>(GetReceiveFilePath(user, false));
         m_sendFax = GetSendFilePath(user, true);
-        m_receiveRecord = GetReceiveFilePath(user, false);
         m_sendRecord = GetSendFilePath(user, false);
     }
 
-    Record_s Read(const CppSQLite3Query& query)
+    // Fills a default record from the current row.
+    void Read(const CppSQLite3Query& query, Record_s& rec)
     {
-        Record_s rec;
         m_reader.Read(query, rec);
         const bool isFax = rec.Type == QLatin1String("01");
-        rec.StorePath = FullPath(rec.StorePath, isFax ? m_receiveFax : m_receiveRecord, isFax ? m_sendFax : m_sendRecord);
-        return rec;
+        FolderListing& receive = isFax ? *m_receiveFax : *m_receiveRecord;
+        const QString name = StoredName(rec.StorePath);
+        if (name.isEmpty()) {
+            rec.StorePath.clear();
+        } else {
+            // A few rows are looked up one by one; past that, the folder is listed once.
+            const bool inReceive = ++m_rows <= kLookUps ? IsPathExist(receive.Folder() + name) : receive.Has(name);
+            rec.StorePath = (inReceive ? receive.Folder() : (isFax ? m_sendFax : m_sendRecord)) + name;
+        }
     }
 
-    static QString FullPath(const QString& stored, const QString& receive, const QString& send)
+    // The bare file name of a stored path; empty when it names no file.
+    static QString StoredName(const QString& stored)
     {
         const QString name = GetFileName(stored);
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
             return QString();
-        const QString candidate = receive + name;
-        return IsPathExist(candidate) ? candidate : send + name;
+        return name;
     }
 
 private:
+    static const int kLookUps = 32;
+
     CDBColumns<R>::Reader m_reader;
-    QString m_receiveFax, m_sendFax, m_receiveRecord, m_sendRecord;
+    std::unique_ptr<FolderListing> m_receiveFax, m_receiveRecord;
+    QString m_sendFax, m_sendRecord;
+    int m_rows = 0;
 };
 
 std::string SelectSql(const char* table, const char* where)
@@ -130,7 +175,11 @@ bool Contains(const std::vector<T>& values, T value)
 
 QString GetFaxFilePath(const QString& fileName, bool isFax, const UserInfo_s& user)
 {
-    return RecordReader::FullPath(fileName, GetReceiveFilePath(user, isFax), GetSendFilePath(user, isFax));
+    const QString name = RecordReader::StoredName(fileName);
+    if (name.isEmpty())
+        return QString();
+    const QString candidate = GetReceiveFilePath(user, isFax) + name;
+    return IsPathExist(candidate) ? candidate : GetSendFilePath(user, isFax) + name;
 }
 
 std::vector<const char*> CFaxRecTable::ColumnNames()
@@ -145,13 +194,20 @@ bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams&
         RecordReader reader;
         CppSQLite3Query query;
         query.Open(sql.c_str(), params);
-        bool found = false;
-        while (!query.IsEOF()) {
-            out.push_back(reader.Read(query));
-            found = true;
-            query.MoveNext();
+        // Each row is read straight into its place in the vector; a row that fails to read is
+        // taken out again, so the vector holds only whole records.
+        const size_t before = out.size();
+        try {
+            while (!query.IsEOF()) {
+                out.emplace_back();
+                reader.Read(query, out.back());
+                query.MoveNext();
+            }
+        } catch (...) {
+            out.resize(before);
+            throw;
         }
-        return found;
+        return out.size() > before;
     });
 }
 
@@ -164,7 +220,9 @@ bool CFaxRecTable::ReadFirst(const char* table, const char* where, const DaoPara
         if (query.IsEOF())
             return false;
         RecordReader reader;
-        rec = reader.Read(query);
+        Record_s read;
+        reader.Read(query, read);
+        rec = std::move(read);
         return true;
     });
 }
@@ -186,7 +244,8 @@ bool CFaxRecTable::GetByCondition(const char* table, std::vector<Record_s>& out,
         CppSQLite3Query query;
         query.Open(sql.c_str(), params);
         while (!query.IsEOF()) {
-            Record_s rec = reader.Read(query);
+            Record_s rec;
+            reader.Read(query, rec);
             bool keep = !byApprovers && !bySeals;
             if (byApprovers) {
                 // Whole ids only: a term of user 12 never counts as one of user 1.

@@ -231,6 +231,31 @@ TEST_F(CDBFaxRecTest, StoredFilesComeBackAsPathsOfTheLoggedOnUser)
     EXPECT_TRUE(back.StorePath.isEmpty());
 }
 
+TEST_F(CDBFaxRecTest, ALargeFolderFindsEachFileWhereItLies)
+{
+    // Past the first rows the Receive folder is listed once instead of asked row by row; the
+    // paths must not change with it.
+    const int count = 100;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8("件%1.tif").arg(i);
+        if (i % 3 == 0) {
+            QFile f(GetReceiveFilePath(m_user, true) + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        Record_s rec = FullRecord(QString::number(i));
+        rec.FolderID = 30;
+        rec.StorePath = name;
+        ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+    }
+    std::vector<Record_s> recs;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(recs, 30));
+    ASSERT_EQ(recs.size(), size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QString folder = i % 3 == 0 ? GetReceiveFilePath(m_user, true) : GetSendFilePath(m_user, true);
+        EXPECT_EQ(recs[size_t(i)].StorePath, folder + QString::fromUtf8("件%1.tif").arg(i));
+    }
+}
+
 TEST_F(CDBFaxRecTest, ListsOfAnEmptyTableAndByFolderQueueAndFaxId)
 {
     std::vector<Record_s> recs(2);
