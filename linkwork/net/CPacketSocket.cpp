@@ -2,6 +2,8 @@
 
 #include "Packet.h"
 
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -91,6 +93,9 @@ uint32_t CPacketSocket::GetPendingSize()
 
 bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
 {
+    // Frames leave in batches: the frame in hand and as many queued frames behind it as the
+    // budget reaches go to the kernel in one call, so that small frames do not cost a call each.
+    constexpr int kMaxPieces = 64;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_state != STATE_CONNECTED)
         return false;
@@ -100,40 +105,61 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
         maxBytes += granularity - maxBytes % granularity;
 
     unsigned int sent = 0;
-    bool error = false;
-    while (sent < maxBytes && !error) {
+    while (sent < maxBytes) {
         if (!m_sendBuffer) {
             if (m_sendQueue.empty())
                 break;
-            Packet* packet = m_sendQueue.front();
-            m_sendQueue.pop_front();
-            m_sendSize = packet->GetFrameSize();
-            m_sendBuffer = packet->DetachFrame();
-            m_sendOffset = 0;
-            delete packet;
+            TakeNextFrame();
         }
-        while (m_sendOffset < m_sendSize && sent < maxBytes) {
-            const unsigned int chunk = std::min(m_sendSize - m_sendOffset, maxBytes - sent);
-            const int n = Send(m_sendBuffer + m_sendOffset, static_cast<int>(chunk));
-            if (n < 0) {
-                if (GetLastError() == WOULDBLOCK) {
-                    m_busy = true;
-                    return true;
-                }
-                error = true;
-                break;
+        iovec pieces[kMaxPieces];
+        int count = 0;
+        unsigned int budget = maxBytes - sent;
+        const unsigned int first = std::min(m_sendSize - m_sendOffset, budget);
+        pieces[count++] = {m_sendBuffer + m_sendOffset, first};
+        budget -= first;
+        for (auto it = m_sendQueue.begin(); it != m_sendQueue.end() && budget > 0 && count < kMaxPieces; ++it) {
+            const unsigned int take = std::min((*it)->GetFrameSize(), budget);
+            pieces[count++] = {(*it)->GetFrame(), take};
+            budget -= take;
+        }
+        const int n = SendV(pieces, count);
+        if (n < 0) {
+            if (GetLastError() == WOULDBLOCK) {
+                m_busy = true;
+                return true;
             }
-            m_sendOffset += static_cast<uint32_t>(n);
-            sent += static_cast<unsigned int>(n);
-            m_busy = false;
+            return false;   // the frame in hand keeps its offset for the next call
         }
-        if (m_sendBuffer && m_sendOffset >= m_sendSize) {
+        m_busy = false;
+        sent += static_cast<unsigned int>(n);
+        // Account for what went out: the frame in hand first, then the queued frames in order.
+        uint32_t left = static_cast<uint32_t>(n);
+        for (;;) {
+            const uint32_t used = std::min(m_sendSize - m_sendOffset, left);
+            m_sendOffset += used;
+            left -= used;
+            if (m_sendOffset < m_sendSize)
+                break;
             delete[] m_sendBuffer;
             m_sendBuffer = nullptr;
             m_sendSize = m_sendOffset = 0;
+            if (left == 0)
+                break;
+            TakeNextFrame();
         }
     }
-    return !error;
+    return true;
+}
+
+// The oldest queued packet becomes the frame in hand.
+void CPacketSocket::TakeNextFrame()
+{
+    Packet* packet = m_sendQueue.front();
+    m_sendQueue.pop_front();
+    m_sendSize = packet->GetFrameSize();
+    m_sendBuffer = packet->DetachFrame();
+    m_sendOffset = 0;
+    delete packet;
 }
 
 void CPacketSocket::ClearSend(int opcode)

@@ -33,8 +33,9 @@ public:
     void SendPacket(Packet* packet, bool handedOver);
     // Bytes of the frame in hand still to send, else the frame size of the oldest queued packet.
     uint32_t GetPendingSize();
-    // Sends up to maxBytes (rounded up to the granularity); false when not connected or on a send
-    // error other than a full send buffer, which sets the busy flag and returns true.
+    // Sends up to maxBytes (rounded up to the granularity), across frames; false when not
+    // connected or on a send error other than a full send buffer, which sets the busy flag and
+    // returns true.
     bool SendData(unsigned int maxBytes, unsigned int granularity);
     bool IsBusy() const { return m_busy.load(); }
     // Drops every queued packet of the opcode; the frame already being sent goes on.
@@ -60,6 +61,7 @@ protected:
 
 private:
     void ResetReceive();
+    void TakeNextFrame();
 
     std::atomic<uint8_t> m_state{STATE_NEW};
     // Guards the queue, the frame in hand and the state changes made while sending or closing.

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -61,19 +62,21 @@ struct SendThreadGuard {
     ~SendThreadGuard() { StopSendProc(); }
 } g_sendThreadGuard;
 
-// The send thread: sends whatever is pending, frame by frame. With nothing to send, or while
-// the connection is not up, it sleeps until woken by a new packet or a connect (at most 100 ms);
-// when the peer stops reading it waits for room in the socket instead of retrying at once.
+// The send thread: sends whatever is pending, several frames per pass when they are small. With
+// nothing to send it sleeps until a packet is queued; while the connection is not up, until it
+// comes up (at most 100 ms); when the peer stops reading it waits for room in the socket instead
+// of retrying at once.
 void SendProc()
 {
+    constexpr uint32_t kPassBytes = 256 * 1024;
     ++g_sendThreads;
     while (!g_sendStop) {
         const uint32_t pending = g_connection.GetPendingSize();
         if (pending == 0) {
-            g_connection.WaitForSendWork(100);
+            g_connection.WaitForSendWork(-1);
             continue;
         }
-        const bool ok = g_connection.SendData(pending, 1);
+        const bool ok = g_connection.SendData(std::max(pending, kPassBytes), 1);
         if (ok && !g_connection.IsBusy())
             continue;
         if (ok)

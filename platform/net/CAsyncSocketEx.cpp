@@ -12,6 +12,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -200,6 +201,20 @@ int CAsyncSocketEx::Send(const void* data, int length, int flags)
     if (length <= 0)
         return 0;
     const ssize_t n = ::send(fd, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
+    if (n < 0)
+        return Fail(errno == EAGAIN ? EWOULDBLOCK : errno);
+    return static_cast<int>(n);
+}
+
+int CAsyncSocketEx::SendV(const iovec* pieces, int count)
+{
+    const int fd = m_fd.load();
+    if (fd < 0)
+        return Fail(ENOTCONN);
+    msghdr message{};
+    message.msg_iov = const_cast<iovec*>(pieces);
+    message.msg_iovlen = static_cast<size_t>(count);
+    const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
     if (n < 0)
         return Fail(errno == EAGAIN ? EWOULDBLOCK : errno);
     return static_cast<int>(n);

@@ -16,6 +16,7 @@
 
 class QObject;
 class QSocketNotifier;
+struct iovec;
 
 class CAsyncSocketEx {
 public:
@@ -38,6 +39,8 @@ public:
     // Bytes accepted, or -1 (GetLastError: WOULDBLOCK when the send buffer is full). Never raises
     // SIGPIPE.
     virtual int Send(const void* data, int length, int flags = 0);
+    // Send of several pieces in one call, in order; the same results.
+    int SendV(const iovec* pieces, int count);
     // Bytes read; 0 when the peer closed; -1 on error or when nothing is waiting.
     virtual int Receive(void* buffer, int length, int flags = 0);
     virtual void Close();

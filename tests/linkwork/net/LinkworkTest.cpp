@@ -117,14 +117,16 @@ TEST_F(LinkworkTest, ManyPartsArriveWholeAndInOrder)
     TestFaxServer server;
     Connect(server);
     ASSERT_NE(StartSendProc(), 0u);
-    constexpr int kParts = 500;
+    // Sizes vary so that batches of frames end at every kind of place, empty bodies included.
+    constexpr int kParts = 2000;
+    auto sizeOf = [](int i) { return size_t(i * 37 % 5000); };
     for (int i = 0; i < kParts; ++i)
-        Queue(132, Sequence(2048, uint8_t(i)));
+        Queue(uint8_t(128 + i % 60), Sequence(sizeOf(i), uint8_t(i)));
     ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == kParts; }, 10000));
     const auto frames = server.Frames();
     for (int i = 0; i < kParts; ++i) {
-        ASSERT_EQ(frames[i].opcode, 132);
-        ASSERT_EQ(frames[i].body, Sequence(2048, uint8_t(i))) << i;
+        ASSERT_EQ(frames[i].opcode, 128 + i % 60);
+        ASSERT_EQ(frames[i].body, Sequence(sizeOf(i), uint8_t(i))) << i;
     }
     EXPECT_EQ(server.DecodeErrors(), 0);
 }
@@ -186,6 +188,7 @@ TEST_F(LinkworkTest, SendThreadIdlesWithoutCpuAndWaitsWhenThePeerStopsReading)
         << server.FrameCount() << " frames, " << server.DecodeErrors() << " errors, pending "
         << CLinkwork::Connection().GetPendingSize() << " state " << int(CLinkwork::Connection().GetState())
         << " busy " << CLinkwork::Connection().IsBusy() << " bytes " << server.ReceivedByteCount();
+    EXPECT_EQ(server.DecodeErrors(), 0);
 }
 
 TEST_F(LinkworkTest, RegistrationsReturnWhatTheyRegistered)
