@@ -143,11 +143,11 @@ public:
                     rec.*c.boolMember = query.GetIntField(f) != 0;
                     break;
                 case Column::Float:
-                    rec.*c.floatMember = query.IsFieldNull(f) ? 0.0 : query.GetFieldDouble(f);
+                    rec.*c.floatMember = query.GetFieldDouble(f); // a null reads as 0.0
                     break;
                 case Column::Text: {
                     // Most stored texts hold no escape at all; those are taken as they are.
-                    QString text = query.IsFieldNull(f) ? QString() : query.GetFieldText(f);
+                    QString text = query.GetFieldText(f); // a null reads as empty text
                     rec.*c.textMember = text.contains(QLatin1Char('=')) ? DecodeUtf8Escapes(text) : std::move(text);
                     break;
                 }
