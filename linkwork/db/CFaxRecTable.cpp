@@ -12,7 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 
 #include <dirent.h>
 
@@ -113,14 +112,15 @@ private:
 class RecordReader
 {
 public:
-    RecordReader()
-        : m_reader(Columns(), Columns().Count())
+    RecordReader() : RecordReader(CServer::GetUserInfo()) {}
+
+    explicit RecordReader(const UserInfo_s& user)
+        : m_reader(Columns(), Columns().Count()),
+          m_receiveFax(GetReceiveFilePath(user, true)),
+          m_receiveRecord(GetReceiveFilePath(user, false)),
+          m_sendFax(GetSendFilePath(user, true)),
+          m_sendRecord(GetSendFilePath(user, false))
     {
-        const UserInfo_s user = CServer::GetUserInfo();
-        m_receiveFax = std::make_unique<FolderListing>(GetReceiveFilePath(user, true));
-        m_receiveRecord = std::make_unique<FolderListing>(GetReceiveFilePath(user, false));
-        m_sendFax = GetSendFilePath(user, true);
-        m_sendRecord = GetSendFilePath(user, false);
     }
 
     // Fills a default record from the current row.
@@ -128,7 +128,7 @@ public:
     {
         m_reader.Read(query, rec);
         const bool isFax = rec.Type == QLatin1String("01");
-        FolderListing& receive = isFax ? *m_receiveFax : *m_receiveRecord;
+        FolderListing& receive = isFax ? m_receiveFax : m_receiveRecord;
         const QString name = StoredName(rec.StorePath);
         if (name.isEmpty()) {
             rec.StorePath.clear();
@@ -152,7 +152,7 @@ private:
     static const int kLookUps = 32;
 
     CDBColumns<R>::Reader m_reader;
-    std::unique_ptr<FolderListing> m_receiveFax, m_receiveRecord;
+    FolderListing m_receiveFax, m_receiveRecord;
     QString m_sendFax, m_sendRecord;
     int m_rows = 0;
 };
@@ -180,11 +180,6 @@ QString GetFaxFilePath(const QString& fileName, bool isFax, const UserInfo_s& us
         return QString();
     const QString candidate = GetReceiveFilePath(user, isFax) + name;
     return IsPathExist(candidate) ? candidate : GetSendFilePath(user, isFax) + name;
-}
-
-std::vector<const char*> CFaxRecTable::ColumnNames()
-{
-    return Columns().Names();
 }
 
 bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out)

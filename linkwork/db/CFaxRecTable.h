@@ -24,7 +24,4 @@ public:
     static int Add(const char* table, Record_s& rec);
     static bool Modify(const char* table, Record_s& rec);
     static bool Delete(const char* table, int recId);
-
-    // The table's columns, in table order.
-    static std::vector<const char*> ColumnNames();
 };
