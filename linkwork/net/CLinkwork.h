@@ -7,6 +7,7 @@
 
 struct Record_s;
 class CClientSocket;
+class QString;
 
 class CLinkwork {
 public:
@@ -24,6 +25,8 @@ public:
     static void UpdateTreeNum(int folderId);
     static bool HasMsgCallback();
     static void NotifyMsg(int code, const void* data);
+    // Fills one text of a FaxNotify_s: at most 255 characters and a terminating zero.
+    static void CopyNotifyText(char16_t (&field)[256], const QString& text);
 
     // One keep-alive: opcode 128 with an empty body, queued only while connected.
     static void KeepAlive();

@@ -1,15 +1,19 @@
 #include "Linkwork.h"
 
+#include "CClientDBManager.h"
 #include "CClientSocket.h"
+#include "CDBUsrCfg.h"
 #include "CLinkwork.h"
 #include "CSafeMemFile.h"
 #include "CWcsMbsConvert.h"
 #include "LocalAddresses.h"
 #include "Packet.h"
+#include "CServer.h"
 #include "RegisteredMainWnd.h"
 #include "WinTimers.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -139,6 +143,13 @@ void CLinkwork::NotifyMsg(int code, const void* data)
         g_msgCallback(code, data);
 }
 
+void CLinkwork::CopyNotifyText(char16_t (&field)[256], const QString& text)
+{
+    const qsizetype length = std::min<qsizetype>(text.size(), 255);
+    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), length, field);
+    field[length] = u'\0';
+}
+
 void CLinkwork::KeepAlive()
 {
     if (g_connection.GetState() != CPacketSocket::STATE_CONNECTED)
@@ -174,6 +185,8 @@ void UnInitLinkwork(void)
     if (g_keepAliveTimer)
         KillTimer(g_keepAliveTimer);
     g_keepAliveTimer = 0;
+    // The end of the database engine: the user's database is closed.
+    CClientDBManager::Disconnect();
 }
 
 unsigned long StartSendProc(void)
@@ -241,7 +254,7 @@ int CloseConnect(void)
 {
     g_connection.StopAutoConnect();
     g_connection.Close();
-    return 0;
+    return CDBUsrCfg::ModiGlobalCfg(CServer::m_UsrPref) ? 1 : 0;
 }
 
 int LogIn(const char16_t*, const char16_t*)

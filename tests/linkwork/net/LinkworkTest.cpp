@@ -1,6 +1,8 @@
 #include "NetTestSupport.h"
 
+#include "CClientDBManager.h"
 #include "CClientSocket.h"
+#include "CDBUsrCfg.h"
 #include "CLinkwork.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
@@ -248,4 +250,37 @@ TEST_F(LinkworkTest, OperationsNotBuiltYetAnswerAsNothingWasDone)
     StopSending();
     PumpFor(50);
     EXPECT_EQ(server.FrameCount(), 0u);
+}
+
+TEST_F(LinkworkTest, CloseConnectStoresThePreferencesOfTheOpenDatabase)
+{
+    EXPECT_EQ(CloseConnect(), 0);   // no database open
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("netuser")));
+    CServer::m_UsrPref.nIntervalMin = 37;
+    CServer::m_UsrPref.strPrinter = QStringLiteral("打印机");
+    TestFaxServer server;
+    Connect(server);
+    EXPECT_EQ(CloseConnect(), 1);
+    EXPECT_EQ(IsConnected(), 0);
+    UsrCfg_s stored;
+    ASSERT_TRUE(CDBUsrCfg::GetGlobalCfg(stored));
+    EXPECT_EQ(stored.nIntervalMin, 37);
+    EXPECT_EQ(stored.strPrinter, QStringLiteral("打印机"));
+    UnInitLinkwork();   // closes the database
+    EXPECT_EQ(CloseConnect(), 0);
+    CServer::m_UsrPref = UsrCfg_s();
+}
+
+TEST(FaxNotify, TextsAreCutTo255CharactersWithTheirZero)
+{
+    FaxNotify_s notify;
+    std::fill(std::begin(notify.Title), std::end(notify.Title), u'x');
+    CLinkwork::CopyNotifyText(notify.Title, QString(300, QChar(u'传')));
+    EXPECT_EQ(notify.Title[254], u'传');
+    EXPECT_EQ(notify.Title[255], u'\0');
+    CLinkwork::CopyNotifyText(notify.Numbers, QStringLiteral("123|456"));
+    EXPECT_EQ(std::u16string(notify.Numbers), u"123|456");
+    CLinkwork::CopyNotifyText(notify.TradeID, QString());
+    EXPECT_EQ(notify.TradeID[0], u'\0');
+    EXPECT_EQ(sizeof(FaxNotify_s), 2068u);
 }
