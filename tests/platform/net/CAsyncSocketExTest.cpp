@@ -13,6 +13,14 @@
 #include <thread>
 #include <vector>
 
+// Host names are looked up on Qt's own thread pool. When the process ends while a pool thread is
+// still parked, ThreadSanitizer sees Qt tear down the pool's wait condition under that thread;
+// both sides lie inside Qt, whose code is not instrumented, so the report cannot be judged.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:QWaitCondition::~QWaitCondition\n";
+}
+
 namespace {
 
 // Records the events in the order they arrive and reads whatever OnReceive offers.
