@@ -242,3 +242,32 @@ TEST(CPacketSocket, PeerCloseSetsTheClosedState)
     ASSERT_EQ(socket.packets.size(), 1u);
     EXPECT_EQ(socket.packets[0].opcode, 150);
 }
+
+TEST(CPacketSocket, AHandlerRunningAnEventLoopDoesNotDisturbTheFrameBeingRead)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    const Bytes tail = Concat({TestFaxServer::EncodeFrame(141, Sequence(3000, 1)), TestFaxServer::EncodeFrame(142, {2})});
+    bool nested = false;
+    socket.onPacket = [&](const Packet* packet) {
+        if (packet->opcode != 140 || nested)
+            return;
+        nested = true;
+        // Like a handler that shows a modal box: more bytes arrive while it runs its own loop.
+        server.SendSplit(tail, {3, 1000});
+        PumpFor(150);
+        EXPECT_EQ(socket.packets.size(), 1u);
+    };
+    // The first read holds frame 140 and the start of a second frame's header.
+    const Bytes first = TestFaxServer::EncodeFrame(140, {1});
+    server.SendSplit(Concat({first, TestFaxServer::EncodeFrame(0x90, {9, 9, 9, 9})}), {first.size() + 2});
+    ASSERT_TRUE(PumpUntil([&] { return socket.packets.size() == 4; }));
+    EXPECT_EQ(socket.packets[0].opcode, 140);
+    EXPECT_EQ(socket.packets[1].opcode, 0x90);
+    EXPECT_EQ(socket.packets[1].body, (Bytes{9, 9, 9, 9}));
+    EXPECT_EQ(socket.packets[2].opcode, 141);
+    EXPECT_EQ(socket.packets[2].body, Sequence(3000, 1));
+    EXPECT_EQ(socket.packets[3].opcode, 142);
+    EXPECT_TRUE(socket.errors.empty());
+}

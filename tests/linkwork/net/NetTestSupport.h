@@ -7,6 +7,7 @@
 #include "TestPump.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
     std::vector<int> errors;
     int connects = 0;
     int notifications = 0;
+    std::function<void(const Packet*)> onPacket;   // runs inside the dispatch
 
     bool ConnectTo(uint16_t port)
     {
@@ -50,6 +52,8 @@ protected:
     bool PacketReceived(Packet* packet) override
     {
         packets.push_back({notifications, packet->opcode, BodyOf(packet)});
+        if (onPacket)
+            onPacket(packet);
         return true;
     }
     void OnReceive(int error) override
