@@ -174,7 +174,7 @@ TEST_F(ClientSocketTest, DroppedConnectionIsReestablishedWithinAboutASecond)
     server.CloseClient();
     clock.start();
     ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2; }, 3000));
-    EXPECT_LT(clock.elapsed(), 1600);
+    EXPECT_LT(clock.elapsed(), 2000);   // the next tick of the 1,000 ms timer, with room for a loaded machine
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
 }
 

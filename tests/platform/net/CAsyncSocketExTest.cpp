@@ -34,6 +34,13 @@ public:
     int receiveDepth = 0;
     int maxReceiveDepth = 0;
 
+    // Creates, connects to the loopback port and waits for the connect event.
+    bool ConnectTo(uint16_t port)
+    {
+        return Create() && Connect("127.0.0.1", port)
+               && PumpUntil([this] { return std::count(events.begin(), events.end(), "connect") == 1; });
+    }
+
 protected:
     void OnConnect(int error) override
     {
@@ -110,9 +117,7 @@ TEST(CAsyncSocketEx, ReceivesDataAndThenOneCloseWhenThePeerDrops)
 {
     TestFaxServer server;
     RecordingSocket socket;
-    ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", server.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return Count(socket.events, "connect") == 1; }));
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
     server.SendRaw({1, 2, 3, 4, 5});
     ASSERT_TRUE(PumpUntil([&] { return socket.received.size() == 5; }));
     EXPECT_EQ(socket.received, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
@@ -127,9 +132,7 @@ TEST(CAsyncSocketEx, ReceiveHandlerIsNeverEnteredAgainFromANestedLoop)
 {
     TestFaxServer server;
     RecordingSocket socket;
-    ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", server.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return Count(socket.events, "connect") == 1; }));
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
     bool nested = false;
     socket.onReceiveExtra = [&] {
         if (nested)
@@ -147,9 +150,7 @@ TEST(CAsyncSocketEx, SendToAVanishedPeerFailsWithoutASignal)
 {
     TestFaxServer server;
     RecordingSocket socket;
-    ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", server.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return Count(socket.events, "connect") == 1; }));
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
     server.CloseClient();
     ASSERT_TRUE(PumpUntil([&] { return !server.IsClientConnected(); }));
     int result = 0;
@@ -171,9 +172,8 @@ TEST(CAsyncSocketEx, FullSendBufferWouldBlockUntilThePeerReadsAgain)
 {
     TestFaxServer server(4096);
     RecordingSocket socket;
-    ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", server.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return Count(socket.events, "connect") == 1 && server.IsClientConnected(); }));
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
     server.SetReading(false);
     const std::vector<char> block(65536, 'x');
     int lastError = 0;
