@@ -25,6 +25,12 @@ int Fail(int error)
     t_lastError = error;
     return -1;
 }
+
+bool Refuse(int error)
+{
+    t_lastError = error;
+    return false;
+}
 } // namespace
 
 const int CAsyncSocketEx::WOULDBLOCK = EWOULDBLOCK;
@@ -62,10 +68,10 @@ bool CAsyncSocketEx::Create(unsigned int port, int type, long events, const char
 {
     Close();
     if (type != SOCKTYPE_STREAM)
-        return Fail(EINVAL), false;
+        return Refuse(EINVAL);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return Fail(errno), false;
+        return Refuse(errno);
     if ((address && *address) || port != 0) {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -73,12 +79,12 @@ bool CAsyncSocketEx::Create(unsigned int port, int type, long events, const char
         addr.sin_addr.s_addr = htonl(INADDR_ANY);
         if (address && *address && ::inet_pton(AF_INET, address, &addr.sin_addr) != 1) {
             ::close(fd);
-            return Fail(EINVAL), false;
+            return Refuse(EINVAL);
         }
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             const int error = errno;
             ::close(fd);
-            return Fail(error), false;
+            return Refuse(error);
         }
     }
     const int one = 1;
@@ -95,7 +101,7 @@ bool CAsyncSocketEx::Create(unsigned int port, int type, long events, const char
 bool CAsyncSocketEx::Connect(const char* host, unsigned int port)
 {
     if (!IsOpen() || !host || !*host || port == 0 || port > 65535 || m_connecting || m_lookupId >= 0)
-        return Fail(IsOpen() ? EINVAL : EBADF), false;
+        return Refuse(IsOpen() ? EINVAL : EBADF);
     in_addr numeric{};
     if (::inet_pton(AF_INET, host, &numeric) == 1)
         return StartConnect(numeric.s_addr, port);
@@ -131,7 +137,7 @@ bool CAsyncSocketEx::StartConnect(uint32_t address, unsigned int port)
         const int error = errno;
         if (error != EINPROGRESS) {
             if (error != ECONNREFUSED && error != ENETUNREACH && error != EHOSTUNREACH && error != ETIMEDOUT)
-                return Fail(error), false;
+                return Refuse(error);
             // The attempt was made and failed at once: reported like a late failure.
             ConnectFailed(error);
             return true;
