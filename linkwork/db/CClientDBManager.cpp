@@ -1,5 +1,6 @@
 #include "CClientDBManager.h"
 
+#include "CDBSearch.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CppSQLite3Query.h"
@@ -128,6 +129,7 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
         } else {
             m_DB.Create(path, key); // no file, or an empty one from an interrupted creation
         }
+        CDBSearch::RegisterFunctions(m_DB);
         // Every page read is decrypted; a cache that holds a large folder's pages (64 MiB)
         // keeps listing it again from decrypting the file again.
         m_DB.Execute("PRAGMA cache_size = -65536;");

@@ -1,6 +1,32 @@
 #include "CDBSearch.h"
 
+#include "CDaoDatabase.h"
 #include "Utf8Escapes.h"
+
+namespace {
+
+const char kDecodeFunction[] = "decode_text";
+
+// decode_text(stored): the text a stored form stands for, as UTF-8. Most stored texts hold no
+// escape (plain ASCII) and are given back as they are, without a copy; null stays null.
+void DecodeStoredText(DaoFunctionCall& call)
+{
+    if (call.ArgType(0) != DaoFieldType::Text)
+        return call.ResultArg(0);
+    const std::string_view stored = call.ArgText(0);
+    if (stored.find('=') == std::string_view::npos)
+        return call.ResultArg(0);
+    const QString text = DecodeUtf8Escapes(QString::fromUtf8(stored.data(), qsizetype(stored.size())));
+    const QByteArray utf8 = text.toUtf8();
+    call.ResultText(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+} // namespace
+
+void CDBSearch::RegisterFunctions(CDaoDatabase& db)
+{
+    db.CreateFunction(kDecodeFunction, 1, DecodeStoredText);
+}
 
 QString CDBSearch::ParamName(const char* param)
 {
@@ -9,12 +35,12 @@ QString CDBSearch::ParamName(const char* param)
 
 QString CDBSearch::LikePattern(const QString& wildcards)
 {
-    // The escaping keeps '*', '?', '%', '_' and '\' as they are, so the wildcards can be told
-    // apart after it; every other character is compared in its stored form, like the rows.
-    const QString stored = EncodeUtf8Escapes(wildcards);
+    // The text ends at its first NUL, as it does when it is stored.
+    const qsizetype nul = wildcards.indexOf(QChar(u'\0'));
+    const QString text = nul < 0 ? wildcards : wildcards.left(nul);
     QString pattern;
-    pattern.reserve(stored.size() + 8);
-    for (QChar c : stored) {
+    pattern.reserve(text.size() + 8);
+    for (QChar c : text) {
         switch (c.unicode()) {
         case u'*':
             pattern += QLatin1Char('%');
@@ -38,7 +64,7 @@ QString CDBSearch::LikePattern(const QString& wildcards)
 std::string CDBSearch::Like(const char* column, const char* param, const QString& wildcards, DaoParams& params)
 {
     params.emplace_back(ParamName(param), LikePattern(wildcards));
-    return std::string(column) + " LIKE :" + param + " ESCAPE '\\'";
+    return std::string(kDecodeFunction) + "(" + column + ") LIKE :" + param + " ESCAPE '\\'";
 }
 
 std::string CDBSearch::TextEquals(const char* column, const char* param, const QString& value, DaoParams& params)

@@ -2,7 +2,9 @@
 // The pieces every search of the table classes is made of, kept in one place so that the
 // tables agree on them:
 // - patterns: the user's "*" and "?" wildcards become LIKE's "%" and "_", while a "%", "_" or
-//   "\" that the user typed matches itself (LIKE ... ESCAPE '\');
+//   "\" that the user typed matches itself (LIKE ... ESCAPE '\'). They are matched against the
+//   text the user sees, not its stored form: a pattern of hexadecimal digits must not match
+//   inside the escapes of other characters, and "?" is one character whatever it is;
 // - text equality on identifiers (log-on ids, folder names, order numbers, trade ids) ignores
 //   the case of the Latin letters, as the engine of earlier builds did; other characters must
 //   be the same;
@@ -14,13 +16,20 @@
 
 #include <string>
 
+class CDaoDatabase;
+
 class CDBSearch
 {
 public:
-    // The LIKE pattern, in the stored form, for a pattern with "*" and "?" wildcards.
+    // Makes the functions the searches use known to a newly opened database: every
+    // connection that the table classes query must have them.
+    static void RegisterFunctions(CDaoDatabase& db);
+
+    // The LIKE pattern for a pattern with "*" and "?" wildcards (plain text, not stored form).
     static QString LikePattern(const QString& wildcards);
 
-    // "<column> LIKE :<param> ESCAPE '\'", with the pattern made by LikePattern bound to param.
+    // "decode_text(<column>) LIKE :<param> ESCAPE '\'": the stored text of the column decoded,
+    // matched with the pattern made by LikePattern, bound to param.
     static std::string Like(const char* column, const char* param, const QString& wildcards, DaoParams& params);
 
     // "<column> = :<param> COLLATE NOCASE", with the stored form of the value bound.

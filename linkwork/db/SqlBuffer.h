@@ -32,6 +32,6 @@ const char* FormatSql(SqlBuffer& buffer, const char* format, ...)
     ;
 
 // A text value as a string literal of a statement: escaped to its stored form, every
-// apostrophe doubled, in apostrophes. No value can end the literal early, whatever it holds;
-// LIKE patterns are made the same way (their '%' and '_' pass the escaping unchanged).
+// apostrophe doubled, in apostrophes. No value can end the literal early, whatever it holds.
+// (Patterns are never made this way: CDBSearch binds them.)
 std::string SqlText(const QString& value);

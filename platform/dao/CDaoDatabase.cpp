@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <exception>
+#include <new>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,6 +59,26 @@ void StepAll(sqlite3* db, const char* sql, const DaoParams* params)
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         DaoStatement::ThrowEngine(db, rc, "running a statement");
+}
+
+// The engine's entry point of every registered function; it owns a copy of the function.
+void CallFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    DaoFunctionCall call(context, argc, reinterpret_cast<void**>(argv));
+    try {
+        (*static_cast<DaoScalarFunction*>(sqlite3_user_data(context)))(call);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::exception& e) {
+        call.ResultError(e.what());
+    } catch (...) {
+        call.ResultError("the function failed");
+    }
+}
+
+void DestroyFunction(void* function)
+{
+    delete static_cast<DaoScalarFunction*>(function);
 }
 
 } // namespace
@@ -232,6 +254,20 @@ std::vector<DaoColumn> CDaoDatabase::GetColumns(const char* table) const
     if (rc != SQLITE_DONE)
         ThrowLast("reading the columns of a table");
     return columns;
+}
+
+void CDaoDatabase::CreateFunction(const char* name, int argCount, DaoScalarFunction function)
+{
+    if (!m_pDb)
+        throw CDaoException(SQLITE_MISUSE, "no database is open");
+    if (!function)
+        throw CDaoException(SQLITE_MISUSE, "no function given");
+    // The engine takes the copy over at once, also when it refuses the function.
+    auto* owned = new DaoScalarFunction(std::move(function));
+    const int rc = sqlite3_create_function_v2(m_pDb, name, argCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC, owned,
+                                              CallFunction, nullptr, nullptr, DestroyFunction);
+    if (rc != SQLITE_OK)
+        DaoStatement::ThrowEngine(m_pDb, rc, "registering a function");
 }
 
 bool CDaoDatabase::HasColumn(const char* table, const char* column) const

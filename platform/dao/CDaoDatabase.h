@@ -1,6 +1,7 @@
 #pragma once
 // One encrypted database file (SQLCipher). The key reaches the engine only through its key call,
 // never as statement text. Every failure of the engine is thrown as CDaoException.
+#include "DaoFunctionCall.h"
 #include "DaoTypes.h"
 
 #include <QByteArray>
@@ -57,6 +58,11 @@ public:
     // and makes it durable before returning. dst must not exist; on any failure dst is removed
     // again and src is untouched.
     static void CompactDatabase(const QString& src, const QString& dst, const QByteArray& key);
+
+    // Makes a scalar function of argCount arguments (-1: any number) callable by name from the
+    // statements of this connection until it is closed; a function of the same name and count
+    // is replaced. The engine may reuse a result for the same arguments within a statement.
+    void CreateFunction(const char* name, int argCount, DaoScalarFunction function);
 
     sqlite3* Handle() const { return m_pDb; }
 

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 namespace {
 
 const QByteArray kKey("S3cretKeyX");
@@ -199,6 +203,55 @@ TEST_F(DaoTest, ParametersAreBoundNeverSpliced)
     EXPECT_DOUBLE_EQ(rs.GetFieldDouble(1), 1234.5);
     EXPECT_TRUE(rs.IsFieldNull(2));
     EXPECT_THROW(db.Execute("DELETE FROM TCSample WHERE Num = :n;", {{"nope", 1}}), CDaoException);
+}
+
+TEST_F(DaoTest, RegisteredFunctionsServeTheStatementsOfTheConnectionUntilItCloses)
+{
+    MakeSample(Path("f.kq"));
+    CDaoDatabase db;
+    EXPECT_THROW(db.CreateFunction("rev", 1, [](DaoFunctionCall&) {}), CDaoException); // nothing open
+    db.Open(Path("f.kq"), kKey);
+    int calls = 0;
+    // Reverses text; other values (null, numbers) pass through unchanged.
+    db.CreateFunction("rev", 1, [&calls](DaoFunctionCall& call) {
+        ++calls;
+        if (call.ArgType(0) != DaoFieldType::Text)
+            return call.ResultArg(0);
+        const std::string_view text = call.ArgText(0);
+        call.ResultText(std::string(text.rbegin(), text.rend()));
+    });
+    db.CreateFunction("fail", -1, [](DaoFunctionCall& call) {
+        if (call.ArgCount() > 0)
+            throw std::runtime_error("told to fail");
+        call.ResultNull();
+    });
+
+    CDaoRecordset rs(&db);
+    rs.Open("SELECT rev(Name), rev(Num), rev(Memo) FROM TCSample ORDER BY RecID;");
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.GetFieldText(0), QString("s'ti"));
+    EXPECT_EQ(rs.GetFieldType(1), DaoFieldType::Integer);
+    EXPECT_EQ(rs.GetFieldInt64(1), 40000);
+    EXPECT_TRUE(rs.IsFieldNull(2));
+    rs.Open("SELECT count(*) FROM TCSample WHERE rev(Name) = :r;", {{":r", "21"}});
+    EXPECT_EQ(rs.GetFieldInt64(0), 1);
+    EXPECT_GE(calls, 5);
+
+    rs.Open("SELECT fail();");
+    EXPECT_TRUE(rs.IsFieldNull(0));
+    try {
+        rs.Open("SELECT fail(1);");
+        FAIL() << "the function's failure did not fail the statement";
+    } catch (const CDaoException& e) {
+        EXPECT_NE(std::string(e.what()).find("told to fail"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(rs.Open("SELECT rev(1, 2);"), CDaoException); // registered for one argument only
+    rs.Close();
+
+    // A connection opened afresh knows nothing of them.
+    db.Close();
+    db.Open(Path("f.kq"), kKey);
+    EXPECT_THROW(db.Execute("SELECT rev('x');"), CDaoException);
 }
 
 TEST_F(DaoTest, TablesAndColumnsAreListedWithoutTheEnginesOwn)
