@@ -1,6 +1,7 @@
 #include "CDBFolder.h"
 
 #include "CClientDBManager.h"
+#include "CDBSearch.h"
 #include "CParlance.h"
 #include "CppSQLite3Query.h"
 #include "SqlBuffer.h"
@@ -34,11 +35,11 @@ void ReadRow(const CppSQLite3Query& query, FolderInf_s& folder)
     folder.Remark = DecodeUtf8Escapes(query.GetStringField("Remark"));
 }
 
-bool ReadFirst(const char* where, const char* sql, FolderInf_s& folder)
+bool ReadFirst(const char* where, const char* sql, const DaoParams& params, FolderInf_s& folder)
 {
     return CClientDBManager::Guard(where, false, [&] {
         CppSQLite3Query query;
-        query.Open(sql);
+        query.Open(sql, params);
         if (query.IsEOF())
             return false;
         ReadRow(query, folder);
@@ -80,22 +81,25 @@ bool CDBFolder::GetFolder(int folderId, FolderInf_s& folder)
 {
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d;", kTable, "FolderID", folderId);
-    return ReadFirst("CDBFolder::GetFolder", sql, folder);
+    return ReadFirst("CDBFolder::GetFolder", sql, {}, folder);
 }
 
 bool CDBFolder::GetFolder(int parentId, const QString& name, FolderInf_s& folder)
 {
+    DaoParams params;
+    const std::string named = CDBSearch::TextEquals("FolderName", "name", name, params);
     SqlBuffer sql;
-    FormatSql(sql, "SELECT * FROM %s WHERE %s = %d AND %s = %s;", kTable, "ParentID", parentId, "FolderName",
-              SqlText(name).c_str());
-    return ReadFirst("CDBFolder::GetFolder", sql, folder);
+    FormatSql(sql, "SELECT * FROM %s WHERE %s = %d AND %s;", kTable, "ParentID", parentId, named.c_str());
+    return ReadFirst("CDBFolder::GetFolder", sql, params, folder);
 }
 
 bool CDBFolder::GetFolder(const QString& name, FolderInf_s& folder)
 {
+    DaoParams params;
+    const std::string named = CDBSearch::TextEquals("FolderName", "name", name, params);
     SqlBuffer sql;
-    FormatSql(sql, "SELECT * FROM %s WHERE %s = %s;", kTable, "FolderName", SqlText(name).c_str());
-    return ReadFirst("CDBFolder::GetFolder", sql, folder);
+    FormatSql(sql, "SELECT * FROM %s WHERE %s;", kTable, named.c_str());
+    return ReadFirst("CDBFolder::GetFolder", sql, params, folder);
 }
 
 bool CDBFolder::GetFolders(std::vector<FolderInf_s>& folders)
@@ -155,7 +159,10 @@ bool CDBFolder::DelFolder(int folderId)
 
 bool CDBFolder::DelFolder(const QString& name)
 {
+    DaoParams params;
+    const std::string named = CDBSearch::TextEquals("FolderName", "name", name, params);
     SqlBuffer sql;
-    FormatSql(sql, "DELETE FROM %s WHERE %s = %s;", kTable, "FolderName", SqlText(name).c_str());
-    return CClientDBManager::Guard("CDBFolder::DelFolder", false, [&] { return CClientDBManager::Execute(sql); });
+    FormatSql(sql, "DELETE FROM %s WHERE %s;", kTable, named.c_str());
+    return CClientDBManager::Guard("CDBFolder::DelFolder", false,
+                                   [&] { return CClientDBManager::Execute(sql, params); });
 }

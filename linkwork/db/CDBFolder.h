@@ -15,9 +15,10 @@ public:
 
     // One folder by id; false and the record untouched when there is none.
     static bool GetFolder(int folderId, FolderInf_s& folder);
-    // By parent and name (compared in the stored form); first match.
+    // By parent and name (the whole name, ignoring the case of the Latin letters, as every
+    // name look-up of the tables); first match.
     static bool GetFolder(int parentId, const QString& name, FolderInf_s& folder);
-    // By name; first match.
+    // By name, compared the same way; first match.
     static bool GetFolder(const QString& name, FolderInf_s& folder);
     // Every folder in the engine's order; the vector is emptied first.
     static bool GetFolders(std::vector<FolderInf_s>& folders);
@@ -28,5 +29,6 @@ public:
     // Update parent, flag, name and remark of the record's id; returns that id.
     static unsigned int ModiFolder(FolderInf_s& folder);
     static bool DelFolder(int folderId);
+    // Every folder of that name, compared as by GetFolder.
     static bool DelFolder(const QString& name);
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Expected
@@ -94,6 +96,54 @@ TEST_F(CDBFolderTest, UserFoldersAreNumberedAboveOneHundredAndFoundByName)
     EXPECT_TRUE(CDBFolder::DelFolder(QString("renamed")));
     EXPECT_FALSE(CDBFolder::GetFolder(101, found));
     EXPECT_EQ(CDBFolder::GetMaxFolderID(), 100u);
+}
+
+TEST_F(CDBFolderTest, NamesCompareWholeIgnoringTheCaseOfLatinLettersOnly)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("folders4"));
+    const char* const names[] = {"Reports 报告", "résumé", "x' OR '1'='1"};
+    int id = 101;
+    for (const char* name : names) {
+        FolderInf_s f;
+        f.FolderID = id++;
+        f.ParentID = 1;
+        f.CanModi = true;
+        f.FolderName = QString::fromUtf8(name);
+        ASSERT_EQ(CDBFolder::AddFolder(f), unsigned(f.FolderID));
+    }
+    struct Case
+    {
+        const char* name;
+        int id; // 0: not found
+    };
+    const Case cases[] = {
+        {"Reports 报告", 101}, {"REPORTS 报告", 101}, {"reports 报告", 101}, {"Reports 报", 0}, {"Reports", 0},
+        {"RÉSUMÉ", 0},          {"RéSUMé", 102},      {"x' or '1'='1", 103}, {"x' OR '1'='2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        FolderInf_s found;
+        EXPECT_EQ(CDBFolder::GetFolder(name, found), c.id != 0);
+        EXPECT_EQ(found.FolderID, c.id);
+        FolderInf_s underParent;
+        EXPECT_EQ(CDBFolder::GetFolder(1, name, underParent), c.id != 0);
+        EXPECT_EQ(underParent.FolderID, c.id);
+        EXPECT_FALSE(CDBFolder::GetFolder(2, name, underParent));
+    }
+
+    // Deleting by name follows the same rule and takes only that folder.
+    EXPECT_TRUE(CDBFolder::DelFolder(QString::fromUtf8("REPORTS 报告")));
+    EXPECT_TRUE(CDBFolder::DelFolder(QString::fromUtf8("RÉSUMÉ")));
+    std::vector<FolderInf_s> folders;
+    ASSERT_TRUE(CDBFolder::GetFolders(folders));
+    std::vector<int> ids;
+    for (const FolderInf_s& f : folders)
+        ids.push_back(f.FolderID);
+    EXPECT_EQ(ids.size(), 25u);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 101), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 102), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 103), 1);
 }
 
 TEST_F(CDBFolderTest, WithNoDatabaseOpenReadersFindNothingAndWritersReportFalse)
