@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,9 @@ public:
     public:
         Reader(const CDBColumns& columns, int count) : m_columns(columns), m_count(count) {}
 
+        // As a row reader of TableRows::ReadFirst/AppendAll.
+        void operator()(const CppSQLite3Query& query, Rec& rec) { Read(query, rec); }
+
         void Read(const CppSQLite3Query& query, Rec& rec)
         {
             if (m_index.empty()) {
@@ -160,6 +164,18 @@ public:
         int m_count;
         std::vector<int> m_index;
     };
+
+    // A reader of every column.
+    Reader RowReader() const { return Reader(*this, Count()); }
+    // A reader of the columns that stand before the named one (of every column when it is not
+    // in the list): a table whose last column only some reads want.
+    Reader RowReaderBefore(const char* column) const
+    {
+        int count = 0;
+        while (count < Count() && std::strcmp(At(count).name, column) != 0)
+            ++count;
+        return Reader(*this, count);
+    }
 
 private:
     std::vector<Column> m_columns;

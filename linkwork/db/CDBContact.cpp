@@ -4,6 +4,7 @@
 #include "CDBColumns.h"
 #include "CDBSearch.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
 
 bool CDBContact::CreateTable(const QString& tableName)
 {
@@ -24,6 +25,9 @@ bool CDBContact::CreateTable(const QString& tableName)
 namespace {
 
 using C = ContactInfo_s;
+
+// Groups stands last: only the pickers' search (GetContactEx1) reads it, the other reads stop
+// before it.
 
 const char kTable[] = "TCContact";
 const int kFirstText = 3; // SName
@@ -57,11 +61,6 @@ const CDBColumns<C>& Columns()
     return columns;
 }
 
-int ReadCount(bool withGroups)
-{
-    return withGroups ? Columns().Count() : Columns().Count() - 1;
-}
-
 // The rows a query type selects; null for a type with none of the bits.
 const char* TypeCondition(QUERY_TYPE type, const char* prefix)
 {
@@ -73,23 +72,6 @@ const char* TypeCondition(QUERY_TYPE type, const char* prefix)
     if (type & QUERY_ALL)
         return "1 = 1";
     return nullptr;
-}
-
-bool ReadList(const char* where, const std::string& sql, const DaoParams& params,
-              std::vector<ContactInfo_s>& contacts, bool withGroups = false)
-{
-    return CClientDBManager::Guard(where, false, [&] {
-        CDBColumns<C>::Reader reader(Columns(), ReadCount(withGroups));
-        CppSQLite3Query query;
-        query.Open(sql.c_str(), params);
-        while (!query.IsEOF()) {
-            ContactInfo_s contact;
-            reader.Read(query, contact);
-            contacts.push_back(contact);
-            query.MoveNext();
-        }
-        return true;
-    });
 }
 
 bool Refused(const char* where, const char* what)
@@ -111,8 +93,9 @@ bool CDBContact::GetContact(std::vector<ContactInfo_s>& contacts, QUERY_TYPE typ
     const char* condition = TypeCondition(type, nullptr);
     if (!condition)
         return Refused("CDBContact::GetContact", "a query type without rows");
-    return ReadList("CDBContact::GetContact", std::string("SELECT * FROM ") + kTable + " WHERE " + condition + ";", {},
-                    contacts);
+    const std::string sql = std::string("SELECT * FROM ") + kTable + " WHERE " + condition + ";";
+    return TableRows::AppendAll("CDBContact::GetContact", sql.c_str(), {}, contacts,
+                                Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBContact::GetContact(std::vector<ContactInfo_s>& contacts, const QString& columnName, const QString& pattern,
@@ -126,7 +109,8 @@ bool CDBContact::GetContact(std::vector<ContactInfo_s>& contacts, const QString&
     DaoParams params;
     const std::string sql = std::string("SELECT * FROM ") + kTable + " WHERE " + condition + " AND "
         + CDBSearch::Like(column, "pattern", pattern, params) + ";";
-    return ReadList("CDBContact::GetContact", sql, params, contacts);
+    return TableRows::AppendAll("CDBContact::GetContact", sql.c_str(), params, contacts,
+                                Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBContact::GetContactEx1(std::vector<ContactInfo_s>& contacts, const QString& columnName, const QString& pattern,
@@ -144,22 +128,14 @@ bool CDBContact::GetContactEx1(std::vector<ContactInfo_s>& contacts, const QStri
     else
         extra = CDBSearch::Like((std::string("a.") + column).c_str(), "pattern", pattern, params);
     const std::string sql = std::string("SELECT a.* FROM ") + kTable + " a WHERE " + condition + " AND " + extra + ";";
-    return ReadList("CDBContact::GetContactEx1", sql, params, contacts, true);
+    return TableRows::AppendAll("CDBContact::GetContactEx1", sql.c_str(), params, contacts, Columns().RowReader());
 }
 
 bool CDBContact::GetContact(ContactInfo_s& contact, int id, bool byLocalKey)
 {
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d;", kTable, KeyColumn(byLocalKey), id);
-    return CClientDBManager::Guard("CDBContact::GetContact", false, [&] {
-        CppSQLite3Query query;
-        query.Open(sql);
-        if (query.IsEOF())
-            return false;
-        CDBColumns<C>::Reader reader(Columns(), ReadCount(false));
-        reader.Read(query, contact);
-        return true;
-    });
+    return TableRows::ReadFirst("CDBContact::GetContact", sql, {}, contact, Columns().RowReaderBefore("Groups"));
 }
 
 int CDBContact::AddContact(ContactInfo_s& contact)
@@ -187,20 +163,19 @@ bool CDBContact::ModiContact(ContactInfo_s& contact)
     DaoParams params;
     columns.Bind(contact, kFirstText, columns.Count(), params);
     params.emplace_back(CDBSearch::ParamName(key), contact.Private != 0 ? contact.ContactID : contact.PublicContactID);
-    return CClientDBManager::Guard("CDBContact::ModiContact", false,
-                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+    return TableRows::Change("CDBContact::ModiContact", sql.c_str(), params);
 }
 
 bool CDBContact::DelContact(int id, bool byLocalKey)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, KeyColumn(byLocalKey), id);
-    return CClientDBManager::Guard("CDBContact::DelContact", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBContact::DelContact", sql);
 }
 
 bool CDBContact::DelAllPubContact()
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "Private", 0);
-    return CClientDBManager::Guard("CDBContact::DelAllPubContact", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBContact::DelAllPubContact", sql);
 }

@@ -4,6 +4,7 @@
 #include "CDBColumns.h"
 #include "CDBSearch.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
 
 bool CDBGroup::CreateTable(const QString& tableName)
 {
@@ -97,28 +98,6 @@ const CDBColumns<C>& UserMemberColumns()
     return columns;
 }
 
-bool ReadList(const char* where, const char* sql, const DaoParams& params, std::vector<Group_s>& groups)
-{
-    groups.clear();
-    return CClientDBManager::Guard(where, false, [&] {
-        CDBColumns<G>::Reader reader(Columns(), Columns().Count());
-        CppSQLite3Query query;
-        query.Open(sql, params);
-        while (!query.IsEOF()) {
-            Group_s group;
-            reader.Read(query, group);
-            groups.push_back(group);
-            query.MoveNext();
-        }
-        return true;
-    });
-}
-
-bool Execute(const char* where, const char* sql)
-{
-    return CClientDBManager::Guard(where, false, [&] { return CClientDBManager::Execute(sql); });
-}
-
 } // namespace
 
 bool CDBGroup::CreateTable()
@@ -130,36 +109,31 @@ bool CDBGroup::GetGroupByInc(int incId, Group_s& group)
 {
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d;", kTable, "IncID", incId);
-    return CClientDBManager::Guard("CDBGroup::GetGroupByInc", false, [&] {
-        CppSQLite3Query query;
-        query.Open(sql);
-        if (query.IsEOF())
-            return false;
-        CDBColumns<G>::Reader reader(Columns(), Columns().Count());
-        reader.Read(query, group);
-        return true;
-    });
+    return TableRows::ReadFirst("CDBGroup::GetGroupByInc", sql, {}, group, Columns().RowReader());
 }
 
 bool CDBGroup::GetGroupAll(std::vector<Group_s>& groups)
 {
+    groups.clear();
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s order by %s;", kTable, "IncID");
-    return ReadList("CDBGroup::GetGroupAll", sql, {}, groups);
+    return TableRows::AppendAll("CDBGroup::GetGroupAll", sql, {}, groups, Columns().RowReader());
 }
 
 bool CDBGroup::GetGroupList(std::vector<Group_s>& groups)
 {
+    groups.clear();
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = 0 order by %s;", kTable, "Belong", "Sort");
-    return ReadList("CDBGroup::GetGroupList", sql, {}, groups);
+    return TableRows::AppendAll("CDBGroup::GetGroupList", sql, {}, groups, Columns().RowReader());
 }
 
 bool CDBGroup::GetUserList(int groupId, std::vector<Group_s>& members)
 {
+    members.clear();
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d order by %s;", kTable, "Belong", groupId, "Sort");
-    return ReadList("CDBGroup::GetUserList", sql, {}, members);
+    return TableRows::AppendAll("CDBGroup::GetUserList", sql, {}, members, Columns().RowReader());
 }
 
 bool CDBGroup::GetGroupByCond(std::vector<Group_s>& groups, const QString& columnName, const QString& pattern)
@@ -173,7 +147,7 @@ bool CDBGroup::GetGroupByCond(std::vector<Group_s>& groups, const QString& colum
     DaoParams params;
     const std::string sql = std::string("SELECT * FROM ") + kTable + " WHERE Belong = 0 AND "
         + CDBSearch::Like(column, "pattern", pattern, params) + " order by Sort;";
-    return ReadList("CDBGroup::GetGroupByCond", sql.c_str(), params, groups);
+    return TableRows::AppendAll("CDBGroup::GetGroupByCond", sql.c_str(), params, groups, Columns().RowReader());
 }
 
 bool CDBGroup::GetUserList(int groupId, std::vector<ContactInfo_s>& members)
@@ -185,48 +159,19 @@ bool CDBGroup::GetUserList(int groupId, std::vector<ContactInfo_s>& members)
     FormatSql(users, "SELECT a.%s, b.* FROM %s a, %s b WHERE %s = %d and a.%s = b.%s and a.%s in (2);", "IncID", kTable,
               "TCLocalUser", "Belong", groupId, "InID", "SUserID", "IType");
     return CClientDBManager::Guard("CDBGroup::GetUserList", false, [&] {
-        {
-            CDBColumns<C>::Reader reader(ContactMemberColumns(), ContactMemberColumns().Count());
-            CppSQLite3Query query;
-            query.Open(contacts);
-            while (!query.IsEOF()) {
-                ContactInfo_s member;
-                reader.Read(query, member);
-                members.push_back(member);
-                query.MoveNext();
-            }
-        }
-        CDBColumns<C>::Reader reader(UserMemberColumns(), UserMemberColumns().Count());
-        CppSQLite3Query query;
-        query.Open(users);
-        while (!query.IsEOF()) {
-            ContactInfo_s member;
-            reader.Read(query, member);
+        TableRows::AppendRows(contacts, {}, members, ContactMemberColumns().RowReader());
+        auto userReader = UserMemberColumns().RowReader();
+        TableRows::AppendRows(users, {}, members, [&](const CppSQLite3Query& query, ContactInfo_s& member) {
+            userReader(query, member);
             member.Private = 2;
-            members.push_back(member);
-            query.MoveNext();
-        }
+        });
         return true;
     });
 }
 
 QString CDBGroup::GetGroupNameByIncList(const QString& keys)
 {
-    const QString list = keys.trimmed();
-    if (list.isEmpty())
-        return QString();
-    const std::string sql = std::string("SELECT SName FROM ") + kTable + " WHERE " + CDBSearch::KeyListHas(":list", "IncID")
-        + ";";
-    return CClientDBManager::Guard("CDBGroup::GetGroupNameByIncList", QString(), [&] {
-        QStringList names;
-        CppSQLite3Query query;
-        query.Open(sql.c_str(), {{":list", EncodeUtf8Escapes(list)}});
-        while (!query.IsEOF()) {
-            names << DecodeUtf8Escapes(query.GetStringField("SName"));
-            query.MoveNext();
-        }
-        return names.join(QLatin1Char('|'));
-    });
+    return TableRows::JoinedTexts("CDBGroup::GetGroupNameByIncList", kTable, "SName", "IncID", keys);
 }
 
 int CDBGroup::AddGroup(Group_s& group)
@@ -258,22 +203,21 @@ bool CDBGroup::ModiGroup(Group_s& group)
     const std::string sql = columns.UpdateSql(kTable, 1, columns.Count(), "IncID");
     DaoParams params;
     columns.Bind(group, 0, columns.Count(), params);
-    return CClientDBManager::Guard("CDBGroup::ModiGroup", false,
-                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+    return TableRows::Change("CDBGroup::ModiGroup", sql.c_str(), params);
 }
 
 bool CDBGroup::DelGroup(int incId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "IncID", incId);
-    return Execute("CDBGroup::DelGroup", sql);
+    return TableRows::Change("CDBGroup::DelGroup", sql);
 }
 
 bool CDBGroup::DelGroupMember(int groupId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "Belong", groupId);
-    return Execute("CDBGroup::DelGroupMember", sql);
+    return TableRows::Change("CDBGroup::DelGroupMember", sql);
 }
 
 bool CDBGroup::DelGroupMember(int groupId, int inId, int iType)
@@ -281,12 +225,12 @@ bool CDBGroup::DelGroupMember(int groupId, int inId, int iType)
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d and %s = %d and %s = %d;", kTable, "Belong", groupId, "InID", inId,
               "IType", iType);
-    return Execute("CDBGroup::DelGroupMember", sql);
+    return TableRows::Change("CDBGroup::DelGroupMember", sql);
 }
 
 bool CDBGroup::DelAllGroup()
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s;", kTable);
-    return Execute("CDBGroup::DelAllGroup", sql);
+    return TableRows::Change("CDBGroup::DelAllGroup", sql);
 }

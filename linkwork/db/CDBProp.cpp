@@ -2,8 +2,8 @@
 
 #include "CClientDBManager.h"
 #include "CDBColumns.h"
-#include "CDBSearch.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
 
 bool CDBProp::CreateTable(const QString& tableName)
 {
@@ -43,23 +43,6 @@ const CDBColumns<P>& Columns()
     return columns;
 }
 
-bool ReadList(const char* where, const char* sql, std::vector<Property_s>& props)
-{
-    props.clear();
-    return CClientDBManager::Guard(where, false, [&] {
-        CDBColumns<P>::Reader reader(Columns(), Columns().Count());
-        CppSQLite3Query query;
-        query.Open(sql);
-        while (!query.IsEOF()) {
-            Property_s prop;
-            reader.Read(query, prop);
-            props.push_back(prop);
-            query.MoveNext();
-        }
-        return true;
-    });
-}
-
 } // namespace
 
 bool CDBProp::CreateTable()
@@ -71,55 +54,36 @@ bool CDBProp::GetPropByInc(int incId, Property_s& prop)
 {
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d;", kTable, "IncID", incId);
-    return CClientDBManager::Guard("CDBProp::GetPropByInc", false, [&] {
-        CppSQLite3Query query;
-        query.Open(sql);
-        if (query.IsEOF())
-            return false;
-        CDBColumns<P>::Reader reader(Columns(), Columns().Count());
-        reader.Read(query, prop);
-        return true;
-    });
+    return TableRows::ReadFirst("CDBProp::GetPropByInc", sql, {}, prop, Columns().RowReader());
 }
 
 bool CDBProp::GetPropAll(std::vector<Property_s>& props)
 {
+    props.clear();
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s order by %s;", kTable, "IncID");
-    return ReadList("CDBProp::GetPropAll", sql, props);
+    return TableRows::AppendAll("CDBProp::GetPropAll", sql, {}, props, Columns().RowReader());
 }
 
 bool CDBProp::GetPropSyllabi(std::vector<Property_s>& props)
 {
+    props.clear();
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = 0 order by %s;", kTable, "Belong", "Sort");
-    return ReadList("CDBProp::GetPropSyllabi", sql, props);
+    return TableRows::AppendAll("CDBProp::GetPropSyllabi", sql, {}, props, Columns().RowReader());
 }
 
 bool CDBProp::GetPropList(int category, std::vector<Property_s>& props)
 {
+    props.clear();
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d order by %s;", kTable, "Belong", category, "Sort");
-    return ReadList("CDBProp::GetPropList", sql, props);
+    return TableRows::AppendAll("CDBProp::GetPropList", sql, {}, props, Columns().RowReader());
 }
 
 QString CDBProp::GetPropNameByIncList(const QString& keys)
 {
-    const QString list = keys.trimmed();
-    if (list.isEmpty())
-        return QString();
-    const std::string sql = std::string("SELECT SName FROM ") + kTable + " WHERE " + CDBSearch::KeyListHas(":list", "IncID")
-        + ";";
-    return CClientDBManager::Guard("CDBProp::GetPropNameByIncList", QString(), [&] {
-        QStringList names;
-        CppSQLite3Query query;
-        query.Open(sql.c_str(), {{":list", EncodeUtf8Escapes(list)}});
-        while (!query.IsEOF()) {
-            names << DecodeUtf8Escapes(query.GetStringField("SName"));
-            query.MoveNext();
-        }
-        return names.join(QLatin1Char('|'));
-    });
+    return TableRows::JoinedTexts("CDBProp::GetPropNameByIncList", kTable, "SName", "IncID", keys);
 }
 
 bool CDBProp::AddProp(Property_s& prop)
@@ -128,8 +92,7 @@ bool CDBProp::AddProp(Property_s& prop)
     const std::string sql = columns.InsertSql(kTable, 0, columns.Count());
     DaoParams params;
     columns.Bind(prop, 0, columns.Count(), params);
-    return CClientDBManager::Guard("CDBProp::AddProp", false,
-                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+    return TableRows::Change("CDBProp::AddProp", sql.c_str(), params);
 }
 
 bool CDBProp::ModiProp(Property_s& prop)
@@ -138,20 +101,19 @@ bool CDBProp::ModiProp(Property_s& prop)
     const std::string sql = columns.UpdateSql(kTable, 1, columns.Count(), "IncID");
     DaoParams params;
     columns.Bind(prop, 0, columns.Count(), params);
-    return CClientDBManager::Guard("CDBProp::ModiProp", false,
-                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+    return TableRows::Change("CDBProp::ModiProp", sql.c_str(), params);
 }
 
 bool CDBProp::DelProp(int incId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "IncID", incId);
-    return CClientDBManager::Guard("CDBProp::DelProp", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBProp::DelProp", sql);
 }
 
 bool CDBProp::DelAllProp()
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s;", kTable);
-    return CClientDBManager::Guard("CDBProp::DelAllProp", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBProp::DelAllProp", sql);
 }

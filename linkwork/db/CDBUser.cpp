@@ -4,6 +4,7 @@
 #include "CDBColumns.h"
 #include "CDBSearch.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
 
 bool CDBUser::CreateTable(const QString& tableName)
 {
@@ -26,6 +27,9 @@ bool CDBUser::CreateTable(const QString& tableName)
 namespace {
 
 using U = UserInfo_s;
+
+// Groups stands last: only the pickers' search (GetLocalUsersEx1) reads it, the other reads stop
+// before it.
 
 const char kTable[] = "TCLocalUser";
 
@@ -63,42 +67,6 @@ const CDBColumns<U>& Columns()
         {"Groups", &U::Groups},
     });
     return columns;
-}
-
-// Every column but the last, Groups, which only the pickers' search reads.
-int ReadCount(bool withGroups)
-{
-    return withGroups ? Columns().Count() : Columns().Count() - 1;
-}
-
-bool ReadList(const char* where, const std::string& sql, const DaoParams& params, std::vector<UserInfo_s>& users,
-              bool withGroups = false)
-{
-    return CClientDBManager::Guard(where, false, [&] {
-        CDBColumns<U>::Reader reader(Columns(), ReadCount(withGroups));
-        CppSQLite3Query query;
-        query.Open(sql.c_str(), params);
-        while (!query.IsEOF()) {
-            UserInfo_s user;
-            reader.Read(query, user);
-            users.push_back(user);
-            query.MoveNext();
-        }
-        return true;
-    });
-}
-
-bool ReadFirst(const std::string& sql, const DaoParams& params, UserInfo_s& user)
-{
-    return CClientDBManager::Guard("CDBUser::GetLocalUser", false, [&] {
-        CppSQLite3Query query;
-        query.Open(sql.c_str(), params);
-        if (query.IsEOF())
-            return false;
-        CDBColumns<U>::Reader reader(Columns(), ReadCount(false));
-        reader.Read(query, user);
-        return true;
-    });
 }
 
 const char* Column(const QString& name, const char* where)
@@ -142,26 +110,30 @@ bool SearchWithCondition(const char* where, std::vector<UserInfo_s>& users, cons
     if (onlyWithBadges)
         sql += " AND length(trim(BadgeList)) > 0";
     sql += " AND " + conditionSql;
-    return ReadList(where, Select(sql), params, users);
+    return TableRows::AppendAll(where, Select(sql).c_str(), params, users, Columns().RowReaderBefore("Groups"));
 }
 
 } // namespace
 
 bool CDBUser::GetLocalUser(int userId, UserInfo_s& user)
 {
-    return ReadFirst(Select("SUserID = :id"), {{":id", userId}}, user);
+    return TableRows::ReadFirst("CDBUser::GetLocalUser", Select("SUserID = :id").c_str(), {{":id", userId}}, user,
+                                Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBUser::GetLocalUser(const QString& loginId, UserInfo_s& user)
 {
     DaoParams params;
-    return ReadFirst(Select(CDBSearch::TextEquals("LoginID", "LoginID", loginId, params)), params, user);
+    const std::string sql = Select(CDBSearch::TextEquals("LoginID", "LoginID", loginId, params));
+    return TableRows::ReadFirst("CDBUser::GetLocalUser", sql.c_str(), params, user,
+                                Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBUser::GetLocalUsers(std::vector<UserInfo_s>& users)
 {
     users.clear();
-    return ReadList("CDBUser::GetLocalUsers", std::string("SELECT * FROM ") + kTable + ";", {}, users);
+    const std::string sql = std::string("SELECT * FROM ") + kTable + ";";
+    return TableRows::AppendAll("CDBUser::GetLocalUsers", sql.c_str(), {}, users, Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBUser::GetLocalUsers(std::vector<UserInfo_s>& users, const QString& columnName, const QString& pattern)
@@ -171,8 +143,9 @@ bool CDBUser::GetLocalUsers(std::vector<UserInfo_s>& users, const QString& colum
     if (!column)
         return false;
     DaoParams params;
-    return ReadList("CDBUser::GetLocalUsers", Select(CDBSearch::Like(column, "pattern", pattern, params)), params,
-                    users);
+    const std::string sql = Select(CDBSearch::Like(column, "pattern", pattern, params));
+    return TableRows::AppendAll("CDBUser::GetLocalUsers", sql.c_str(), params, users,
+                                Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBUser::GetLocalUsersEx1(std::vector<UserInfo_s>& users, const QString& columnName, const QString& pattern)
@@ -188,7 +161,7 @@ bool CDBUser::GetLocalUsersEx1(std::vector<UserInfo_s>& users, const QString& co
     else
         extra = CDBSearch::Like((std::string("a.") + column).c_str(), "pattern", pattern, params);
     const std::string sql = std::string("SELECT a.* FROM ") + kTable + " a WHERE 1 = 1 AND " + extra + ";";
-    return ReadList("CDBUser::GetLocalUsersEx1", sql, params, users, true);
+    return TableRows::AppendAll("CDBUser::GetLocalUsersEx1", sql.c_str(), params, users, Columns().RowReader());
 }
 
 bool CDBUser::GetLocalUsersByPermission(std::vector<UserInfo_s>& users, const QString& column, const QString& pattern,
@@ -212,7 +185,9 @@ bool CDBUser::GetLocalUsers(std::vector<UserInfo_s>& users, const QString& colum
     if (values.isEmpty())
         return true;
     DaoParams params;
-    return ReadList("CDBUser::GetLocalUsers", Select(AnyKey(column, values, params)), params, users);
+    const std::string sql = Select(AnyKey(column, values, params));
+    return TableRows::AppendAll("CDBUser::GetLocalUsers", sql.c_str(), params, users,
+                                Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBUser::GetLocalUsersByPermission(std::vector<UserInfo_s>& users, const QString& columnName,
@@ -229,7 +204,8 @@ bool CDBUser::GetLocalUsersByPermission(std::vector<UserInfo_s>& users, const QS
     }
     if (!values.isEmpty())
         where += " AND " + AnyKey(column, values, params);
-    return ReadList("CDBUser::GetLocalUsersByPermission", Select(where), params, users);
+    return TableRows::AppendAll("CDBUser::GetLocalUsersByPermission", Select(where).c_str(), params, users,
+                                Columns().RowReaderBefore("Groups"));
 }
 
 bool CDBUser::AddLocalUser(UserInfo_s& user)
@@ -238,8 +214,7 @@ bool CDBUser::AddLocalUser(UserInfo_s& user)
     const std::string sql = columns.InsertSql(kTable, 0, columns.Count());
     DaoParams params;
     columns.Bind(user, 0, columns.Count(), params);
-    return CClientDBManager::Guard("CDBUser::AddLocalUser", false,
-                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+    return TableRows::Change("CDBUser::AddLocalUser", sql.c_str(), params);
 }
 
 bool CDBUser::ModiLocalUser(UserInfo_s& user)
@@ -248,20 +223,19 @@ bool CDBUser::ModiLocalUser(UserInfo_s& user)
     const std::string sql = columns.UpdateSql(kTable, 1, columns.Count(), "SUserID");
     DaoParams params;
     columns.Bind(user, 0, columns.Count(), params);
-    return CClientDBManager::Guard("CDBUser::ModiLocalUser", false,
-                                   [&] { return CClientDBManager::Execute(sql.c_str(), params); });
+    return TableRows::Change("CDBUser::ModiLocalUser", sql.c_str(), params);
 }
 
 bool CDBUser::DelLocalUser(int userId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "SUserID", userId);
-    return CClientDBManager::Guard("CDBUser::DelLocalUser", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBUser::DelLocalUser", sql);
 }
 
 bool CDBUser::DelAllUser(int keepUserId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s <> %d;", kTable, "SUserID", keepUserId);
-    return CClientDBManager::Guard("CDBUser::DelAllUser", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBUser::DelAllUser", sql);
 }

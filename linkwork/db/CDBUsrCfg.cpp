@@ -2,12 +2,23 @@
 
 #include "CClientDBManager.h"
 #include "CServer.h"
-#include "CppSQLite3Query.h"
 #include "SqlBuffer.h"
 #include "TableRows.h"
 #include "Utf8Escapes.h"
 
 namespace {
+
+void ReadRow(const CppSQLite3Query& query, UsrCfg_s& cfg)
+{
+    cfg.bInterval = query.GetIntField("bInterval") != 0 ? 1 : 0;
+    cfg.nIntervalMin = query.GetIntField("nIntervalMin");
+    cfg.strDBSyncData = DecodeUtf8Escapes(query.GetStringField("strDBSyncData"));
+    cfg.bPrintDir = query.GetIntField("bPrintDir") != 0 ? 1 : 0;
+    cfg.bPrintInner = query.GetIntField("bPrintInner") != 0 ? 1 : 0;
+    cfg.bPrintHall = query.GetIntField("bPrintHall") != 0 ? 1 : 0;
+    cfg.strPrinter = DecodeUtf8Escapes(query.GetStringField("strPrinter"));
+    cfg.strFaxHallUpdate = DecodeUtf8Escapes(query.GetStringField("strFaxHallUpdate"));
+}
 
 DaoParams Texts(const UsrCfg_s& cfg)
 {
@@ -47,21 +58,7 @@ bool CDBUsrCfg::GetGlobalCfg(UsrCfg_s& cfg)
 {
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s;", "TCUsrCfg");
-    return CClientDBManager::Guard("CDBUsrCfg::GetGlobalCfg", false, [&] {
-        CppSQLite3Query query;
-        query.Open(sql);
-        if (query.IsEOF())
-            return false;
-        cfg.bInterval = query.GetIntField("bInterval") != 0 ? 1 : 0;
-        cfg.nIntervalMin = query.GetIntField("nIntervalMin");
-        cfg.strDBSyncData = DecodeUtf8Escapes(query.GetStringField("strDBSyncData"));
-        cfg.bPrintDir = query.GetIntField("bPrintDir") != 0 ? 1 : 0;
-        cfg.bPrintInner = query.GetIntField("bPrintInner") != 0 ? 1 : 0;
-        cfg.bPrintHall = query.GetIntField("bPrintHall") != 0 ? 1 : 0;
-        cfg.strPrinter = DecodeUtf8Escapes(query.GetStringField("strPrinter"));
-        cfg.strFaxHallUpdate = DecodeUtf8Escapes(query.GetStringField("strFaxHallUpdate"));
-        return true;
-    });
+    return TableRows::ReadFirst("CDBUsrCfg::GetGlobalCfg", sql, {}, cfg, &ReadRow);
 }
 
 bool CDBUsrCfg::AddGlobalCfg(UsrCfg_s& cfg)
