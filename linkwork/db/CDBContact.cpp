@@ -147,12 +147,7 @@ int CDBContact::AddContact(ContactInfo_s& contact)
     const std::string insert = columns.InsertSql(kTable, 1, columns.Count());
     DaoParams params;
     columns.Bind(stored, 1, columns.Count(), params);
-    // The insert and the read-back of its key hold the lock together.
-    return CClientDBManager::Guard("CDBContact::AddContact", -1, [&] {
-        if (!CClientDBManager::Execute(insert.c_str(), params))
-            return -1;
-        return CClientDBManager::ExecScalar("SELECT max(ContactID) from TCContact;");
-    });
+    return TableRows::Insert("CDBContact::AddContact", insert.c_str(), params, "SELECT max(ContactID) from TCContact;");
 }
 
 bool CDBContact::ModiContact(ContactInfo_s& contact)

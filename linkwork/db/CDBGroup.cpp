@@ -191,9 +191,7 @@ int CDBGroup::AddGroup(Group_s& group)
             if (!query.IsEOF())
                 return query.GetIntField("IncID");
         }
-        if (!CClientDBManager::Execute(insert.c_str(), params))
-            return -1;
-        return CClientDBManager::ExecScalar("SELECT max(IncID) from TCGroup;");
+        return TableRows::Insert("CDBGroup::AddGroup", insert.c_str(), params, "SELECT max(IncID) from TCGroup;");
     });
 }
 

@@ -72,6 +72,18 @@ inline bool Change(const char* where, const char* sql, const DaoParams& params =
     return CClientDBManager::Guard(where, false, [&] { return CClientDBManager::Execute(sql, params); });
 }
 
+// An insert and the read-back of the new row's key (keySql, such as "SELECT max(k) from t;")
+// under one hold of the lock, so that no other insert comes between them; -1 when no database
+// is open or the engine refuses either.
+inline int Insert(const char* where, const char* sql, const DaoParams& params, const char* keySql)
+{
+    return CClientDBManager::Guard(where, -1, [&] {
+        if (!CClientDBManager::Execute(sql, params))
+            return -1;
+        return CClientDBManager::ExecScalar(keySql);
+    });
+}
+
 // The texts of column `text` of the rows whose column `key` is an item of keys ("3|12|40"),
 // joined by '|' in the engine's order; empty for an empty list, no database or an engine error.
 inline QString JoinedTexts(const char* where, const char* table, const char* text, const char* key,
