@@ -135,6 +135,7 @@ public:
             if (m_index.empty()) {
                 for (int i = 0; i < m_count; ++i)
                     m_index.push_back(query.GetFieldIndex(m_columns.At(i).name));
+                m_last.resize(size_t(m_count));
             }
             for (int i = 0; i < m_count; ++i) {
                 const Column& c = m_columns.At(i);
@@ -150,9 +151,17 @@ public:
                     rec.*c.floatMember = query.GetFieldDouble(f); // a null reads as 0.0
                     break;
                 case Column::Text: {
-                    // Most stored texts hold no escape at all; those are taken as they are.
-                    QString text = query.GetFieldText(f); // a null reads as empty text
-                    rec.*c.textMember = text.contains(QLatin1Char('=')) ? DecodeUtf8Escapes(text) : std::move(text);
+                    // A column often holds the same text row after row (kinds, states, times,
+                    // numbers): the records then share one copy of it, so that a large read
+                    // neither decodes it again nor keeps (and later frees) a copy per row.
+                    LastText& last = m_last[size_t(i)];
+                    QString stored = query.GetFieldText(f); // a null reads as empty text
+                    if (stored != last.stored) {
+                        // Most stored texts hold no escape at all; those are taken as they are.
+                        last.text = stored.contains(QLatin1Char('=')) ? DecodeUtf8Escapes(stored) : stored;
+                        last.stored = std::move(stored);
+                    }
+                    rec.*c.textMember = last.text;
                     break;
                 }
                 }
@@ -160,9 +169,16 @@ public:
         }
 
     private:
+        struct LastText
+        {
+            QString stored; // as read from the row
+            QString text;   // as given to the records
+        };
+
         const CDBColumns& m_columns;
         int m_count;
         std::vector<int> m_index;
+        std::vector<LastText> m_last;
     };
 
     // A reader of every column.
