@@ -76,6 +76,22 @@ void BM_SubjectSearch(benchmark::State& state)
 }
 BENCHMARK(BM_SubjectSearch)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// The same kind of search over a column whose every row is stored with escapes (the remark
+// holds Chinese text), so each row is decoded before it is matched; nothing matches.
+void BM_SearchEscapedColumn(benchmark::State& state)
+{
+    const CDBCondition condition =
+        CDBCondition().Add("FolderID", CDBCondition::Equal, kFolder).Add("Remark", CDBCondition::Like, QString::fromUtf8("*合同*"));
+    std::vector<Record_s> recs;
+    for (auto _ : state) {
+        CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, condition, false, false);
+        benchmark::DoNotOptimize(recs.data());
+    }
+    if (!recs.empty())
+        state.SkipWithError("unexpected matches");
+}
+BENCHMARK(BM_SearchEscapedColumn)->Unit(benchmark::kMillisecond)->MinTime(3);
+
 } // namespace
 
 int main(int argc, char** argv)
