@@ -7,6 +7,7 @@
 #include "DaoTypes.h"
 #include "Utf8Escapes.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -153,13 +154,13 @@ public:
                 case Column::Text: {
                     // A column often holds the same text row after row (kinds, states, times,
                     // numbers): the records then share one copy of it, so that a large read
-                    // neither decodes it again nor keeps (and later frees) a copy per row.
+                    // neither decodes it again nor keeps (and later frees) a copy per row. The
+                    // stored bytes are compared where the engine holds them.
                     LastText& last = m_last[size_t(i)];
-                    QString stored = query.GetFieldText(f); // a null reads as empty text
-                    if (stored != last.stored) {
-                        // Most stored texts hold no escape at all; those are taken as they are.
-                        last.text = stored.contains(QLatin1Char('=')) ? DecodeUtf8Escapes(stored) : stored;
-                        last.stored = std::move(stored);
+                    const QByteArrayView stored = query.GetFieldUtf8(f); // a null reads as empty text
+                    if (stored != QByteArrayView(last.stored)) {
+                        last.stored.assign(stored.data(), size_t(stored.size()));
+                        last.text = StoredText(stored);
                     }
                     rec.*c.textMember = last.text;
                     break;
@@ -171,9 +172,26 @@ public:
     private:
         struct LastText
         {
-            QString stored; // as read from the row
+            std::string stored; // the bytes as read from the row (capacity kept across rows)
             QString text;   // as given to the records
         };
+
+        // The text of a stored value. Most hold plain ASCII without an escape, taken byte for
+        // byte; the rest are read as UTF-8 and decoded when they hold an escape.
+        static QString StoredText(QByteArrayView stored)
+        {
+            bool plain = true;
+            for (const char ch : stored) {
+                if (static_cast<unsigned char>(ch) >= 0x80 || ch == '=') {
+                    plain = false;
+                    break;
+                }
+            }
+            if (plain)
+                return QString::fromLatin1(stored);
+            QString text = QString::fromUtf8(stored);
+            return text.contains(QLatin1Char('=')) ? DecodeUtf8Escapes(text) : text;
+        }
 
         const CDBColumns& m_columns;
         int m_count;

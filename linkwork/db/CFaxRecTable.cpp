@@ -165,6 +165,20 @@ std::string SelectSql(const char* table, const char* where)
     return sql + ";";
 }
 
+// Past this many rows a listing that runs out of room counts its rows (see Append).
+const size_t kCountAfter = 4096;
+
+// The rows a select of SelectSql(table, where) gives; the caller holds the database lock.
+int CountRows(const char* table, const char* where, const DaoParams& params)
+{
+    std::string sql = std::string("SELECT count(*) FROM ") + table;
+    if (where && *where)
+        sql += std::string(" WHERE ") + where;
+    CppSQLite3Query query;
+    query.Open((sql + ";").c_str(), params);
+    return query.IsEOF() ? 0 : query.GetIntField(0);
+}
+
 template <class T>
 bool Contains(const std::vector<T>& values, T value)
 {
@@ -192,8 +206,17 @@ bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams&
         // Each row is read straight into its place in the vector; a row that fails to read is
         // taken out again, so the vector holds only whole records.
         const size_t before = out.size();
+        bool counted = false;
         try {
             while (!query.IsEOF()) {
+                if (!counted && out.size() == out.capacity() && out.size() - before >= kCountAfter) {
+                    // A large folder into a vector without room: the rows are counted once and
+                    // the room taken at once, instead of the vector growing (and copying its
+                    // records into fresh memory) step by step. A vector that has the room
+                    // already (a listing read again) never pays for the count.
+                    counted = true;
+                    out.reserve(before + size_t(CountRows(table, where, params)));
+                }
                 out.emplace_back();
                 reader.Read(query, out.back());
                 query.MoveNext();

@@ -92,7 +92,9 @@ void CDaoDatabase::OpenKeyed(const QString& path, const QByteArray& key, int fla
 {
     Close();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    // A connection is used by one thread at a time (the client's database lock serialises
+    // every use), so the engine's own per-call mutex only costs time on large reads.
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = "cannot open the database file " + path.toStdString() + ": ";
         message += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

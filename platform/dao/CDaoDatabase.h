@@ -1,6 +1,8 @@
 #pragma once
 // One encrypted database file (SQLCipher). The key reaches the engine only through its key call,
 // never as statement text. Every failure of the engine is thrown as CDaoException.
+// A database and its recordsets must not be used from two threads at once: the connection is
+// opened without the engine's own locking, and callers serialise its use.
 #include "DaoFunctionCall.h"
 #include "DaoTypes.h"
 

@@ -33,6 +33,7 @@ void CDaoRecordset::Start(const char* sql, const DaoParams* params)
     if (!m_pDatabase || !m_pDatabase->IsOpen())
         return;
     m_pStmt = DaoStatement::Prepare(m_pDatabase->Handle(), sql, params);
+    m_nFields = sqlite3_column_count(m_pStmt);
     Step();
 }
 
@@ -64,12 +65,13 @@ void CDaoRecordset::Close()
         sqlite3_finalize(m_pStmt);
         m_pStmt = nullptr;
     }
+    m_nFields = 0;
     m_bEOF = true;
 }
 
 int CDaoRecordset::GetFieldCount() const
 {
-    return m_pStmt ? sqlite3_column_count(m_pStmt) : 0;
+    return m_nFields;
 }
 
 int CDaoRecordset::FindField(const char* name) const
@@ -95,7 +97,7 @@ void CDaoRecordset::CheckField(int index) const
 {
     if (!m_pStmt || m_bEOF)
         throw CDaoException(SQLITE_MISUSE, "no current row");
-    if (index < 0 || index >= sqlite3_column_count(m_pStmt))
+    if (index < 0 || index >= m_nFields)
         throw CDaoException(SQLITE_RANGE, "field number " + std::to_string(index) + " out of range");
 }
 
@@ -138,6 +140,14 @@ QString CDaoRecordset::GetFieldText(int index) const
     CheckField(index);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, index));
     return QString::fromUtf8(text, sqlite3_column_bytes(m_pStmt, index));
+}
+
+QByteArrayView CDaoRecordset::GetFieldUtf8(int index) const
+{
+    CheckField(index);
+    // The text first, then its length: the engine counts the bytes of the converted value.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, index));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(m_pStmt, index) : 0);
 }
 
 QByteArray CDaoRecordset::GetFieldBytes(int index) const

@@ -4,6 +4,7 @@
 #include "DaoTypes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -41,6 +42,8 @@ public:
     double GetFieldDouble(int index) const;
     QString GetFieldText(int index) const;
     QByteArray GetFieldBytes(int index) const;
+    // The field as UTF-8 text without a copy (empty for null); valid until the row changes.
+    QByteArrayView GetFieldUtf8(int index) const;
 
 private:
     void Start(const char* sql, const DaoParams* params);
@@ -49,5 +52,6 @@ private:
 
     CDaoDatabase* m_pDatabase;
     sqlite3_stmt* m_pStmt = nullptr;
+    int m_nFields = 0; // fixed by the statement: asked once, not for each field read
     bool m_bEOF = true;
 };
