@@ -13,7 +13,10 @@
 
 #include <algorithm>
 
+#include <cstdint>
+
 #include <dirent.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -179,6 +182,18 @@ int CountRows(const char* table, const char* where, const DaoParams& params)
     return query.IsEOF() ? 0 : query.GetIntField(0);
 }
 
+// Asks the kernel to back the whole 2 MB pages of a large, not yet touched buffer with huge
+// pages: filling 100 MB of fresh memory a 4 KB page at a time costs far more in page faults than
+// reading the rows into it. Only speed depends on it; a refusal changes nothing else.
+void AdviseHugePages(void* begin, size_t bytes)
+{
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(huge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 template <class T>
 bool Contains(const std::vector<T>& values, T value)
 {
@@ -216,6 +231,7 @@ bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams&
                     // already (a listing read again) never pays for the count.
                     counted = true;
                     out.reserve(before + size_t(CountRows(table, where, params)));
+                    AdviseHugePages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(Record_s));
                 }
                 out.emplace_back();
                 reader.Read(query, out.back());
