@@ -297,6 +297,36 @@ TEST_F(CDBFaxRecTest, ListsOfAnEmptyTableAndByFolderQueueAndFaxId)
     EXPECT_FALSE(CDBFaxRec::GetFaxRecByFaxFolderID(found, 9, 10));
 }
 
+TEST_F(CDBFaxRecTest, ALargeListingAppendsEveryRowWhole)
+{
+    // Enough rows that the listing runs out of room and takes it for all rows at once; texts
+    // switch between plain ones, escaped ones, empty ones and repeats of the row before, so that
+    // a text taken over from the wrong row shows.
+    const int count = 7000;
+    const QString texts[] = {"plain", QString::fromUtf8("中文"), "a=b", "", "plain", "x'y"};
+    CClientDBManager::m_DB.BeginTrans();
+    for (int i = 0; i < count; ++i) {
+        Record_s rec = FullRecord(QString::number(i));
+        rec.FaxID = 77;
+        rec.Remark = texts[i % 6];
+        rec.SendNum = texts[(i / 3) % 6];
+        CDBFaxRec::AddFaxRec(rec);
+    }
+    CClientDBManager::m_DB.CommitTrans();
+
+    std::vector<Record_s> recs(3, FullRecord("given"));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByFaxID(recs, 77));
+    ASSERT_EQ(recs.size(), size_t(count + 3));
+    EXPECT_EQ(recs[2].Title, "given");
+    for (int i = 0; i < count; ++i) {
+        const Record_s& r = recs[size_t(i + 3)];
+        ASSERT_EQ(r.Title, QString::number(i));
+        ASSERT_EQ(r.Remark, texts[i % 6]) << i;
+        ASSERT_EQ(r.SendNum, texts[(i / 3) % 6]) << i;
+        ASSERT_EQ(r.FaxID, 77);
+    }
+}
+
 TEST_F(CDBFaxRecTest, OrderNumbersAndTradeIdsAreFoundWholeIgnoringLatinCase)
 {
     Record_s rec = FullRecord("x");
