@@ -158,7 +158,8 @@ public:
                     // stored bytes are compared where the engine holds them.
                     LastText& last = m_last[size_t(i)];
                     const QByteArrayView stored = query.GetFieldUtf8(f); // a null reads as empty text
-                    if (stored != QByteArrayView(last.stored)) {
+                    if (size_t(stored.size()) != last.stored.size()
+                        || std::memcmp(stored.data(), last.stored.data(), last.stored.size()) != 0) {
                         last.stored.assign(stored.data(), size_t(stored.size()));
                         last.text = StoredText(stored);
                     }

@@ -93,12 +93,11 @@ int CDaoRecordset::GetFieldIndex(const char* name) const
     return index;
 }
 
-void CDaoRecordset::CheckField(int index) const
+void CDaoRecordset::ThrowBadField(int index) const
 {
     if (!m_pStmt || m_bEOF)
         throw CDaoException(SQLITE_MISUSE, "no current row");
-    if (index < 0 || index >= m_nFields)
-        throw CDaoException(SQLITE_RANGE, "field number " + std::to_string(index) + " out of range");
+    throw CDaoException(SQLITE_RANGE, "field number " + std::to_string(index) + " out of range");
 }
 
 DaoFieldType CDaoRecordset::GetFieldType(int index) const

@@ -48,7 +48,13 @@ public:
 private:
     void Start(const char* sql, const DaoParams* params);
     void Step();
-    void CheckField(int index) const;
+    // Called for every field read, so kept inline; the error path is out of line.
+    void CheckField(int index) const
+    {
+        if (!m_pStmt || m_bEOF || index < 0 || index >= m_nFields)
+            ThrowBadField(index);
+    }
+    [[noreturn]] void ThrowBadField(int index) const;
 
     CDaoDatabase* m_pDatabase;
     sqlite3_stmt* m_pStmt = nullptr;
