@@ -103,18 +103,7 @@ void CDaoRecordset::ThrowBadField(int index) const
 DaoFieldType CDaoRecordset::GetFieldType(int index) const
 {
     CheckField(index);
-    switch (sqlite3_column_type(m_pStmt, index)) {
-    case SQLITE_INTEGER:
-        return DaoFieldType::Integer;
-    case SQLITE_FLOAT:
-        return DaoFieldType::Float;
-    case SQLITE_TEXT:
-        return DaoFieldType::Text;
-    case SQLITE_BLOB:
-        return DaoFieldType::Blob;
-    default:
-        return DaoFieldType::Null;
-    }
+    return DaoStatement::FieldType(sqlite3_column_type(m_pStmt, index));
 }
 
 bool CDaoRecordset::IsFieldNull(int index) const

@@ -1,5 +1,7 @@
 #include "DaoFunctionCall.h"
 
+#include "DaoStatement.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -14,18 +16,7 @@ sqlite3_value* Arg(void** args, int count, int index)
 DaoFieldType DaoFunctionCall::ArgType(int index) const
 {
     sqlite3_value* value = Arg(m_pArgs, m_nArgs, index);
-    switch (value ? sqlite3_value_type(value) : SQLITE_NULL) {
-    case SQLITE_INTEGER:
-        return DaoFieldType::Integer;
-    case SQLITE_FLOAT:
-        return DaoFieldType::Float;
-    case SQLITE_TEXT:
-        return DaoFieldType::Text;
-    case SQLITE_BLOB:
-        return DaoFieldType::Blob;
-    default:
-        return DaoFieldType::Null;
-    }
+    return DaoStatement::FieldType(value ? sqlite3_value_type(value) : SQLITE_NULL);
 }
 
 std::string_view DaoFunctionCall::ArgText(int index) const

@@ -107,4 +107,20 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql, const DaoParams* params)
     return stmt;
 }
 
+DaoFieldType FieldType(int storageClass)
+{
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+        return DaoFieldType::Integer;
+    case SQLITE_FLOAT:
+        return DaoFieldType::Float;
+    case SQLITE_TEXT:
+        return DaoFieldType::Text;
+    case SQLITE_BLOB:
+        return DaoFieldType::Blob;
+    default:
+        return DaoFieldType::Null;
+    }
+}
+
 } // namespace DaoStatement

@@ -14,4 +14,7 @@ namespace DaoStatement {
 // parameters by name. The caller finalizes the statement.
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql, const DaoParams* params);
 
+// The field type of an engine storage class (SQLITE_INTEGER, ...); anything unknown is Null.
+DaoFieldType FieldType(int storageClass);
+
 } // namespace DaoStatement
