@@ -5,6 +5,7 @@
 #include "CParlance.h"
 #include "CppSQLite3Query.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
 #include "Utf8Escapes.h"
 
 namespace {
@@ -33,18 +34,6 @@ void ReadRow(const CppSQLite3Query& query, FolderInf_s& folder)
     folder.CanModi = query.GetIntField("CanModi") != 0;
     folder.FolderName = DecodeUtf8Escapes(query.GetStringField("FolderName"));
     folder.Remark = DecodeUtf8Escapes(query.GetStringField("Remark"));
-}
-
-bool ReadFirst(const char* where, const char* sql, const DaoParams& params, FolderInf_s& folder)
-{
-    return CClientDBManager::Guard(where, false, [&] {
-        CppSQLite3Query query;
-        query.Open(sql, params);
-        if (query.IsEOF())
-            return false;
-        ReadRow(query, folder);
-        return true;
-    });
 }
 
 } // namespace
@@ -81,7 +70,7 @@ bool CDBFolder::GetFolder(int folderId, FolderInf_s& folder)
 {
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d;", kTable, "FolderID", folderId);
-    return ReadFirst("CDBFolder::GetFolder", sql, {}, folder);
+    return TableRows::ReadFirst("CDBFolder::GetFolder", sql, {}, folder, ReadRow);
 }
 
 bool CDBFolder::GetFolder(int parentId, const QString& name, FolderInf_s& folder)
@@ -90,7 +79,7 @@ bool CDBFolder::GetFolder(int parentId, const QString& name, FolderInf_s& folder
     const std::string named = CDBSearch::TextEquals("FolderName", "name", name, params);
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s = %d AND %s;", kTable, "ParentID", parentId, named.c_str());
-    return ReadFirst("CDBFolder::GetFolder", sql, params, folder);
+    return TableRows::ReadFirst("CDBFolder::GetFolder", sql, params, folder, ReadRow);
 }
 
 bool CDBFolder::GetFolder(const QString& name, FolderInf_s& folder)
@@ -99,7 +88,7 @@ bool CDBFolder::GetFolder(const QString& name, FolderInf_s& folder)
     const std::string named = CDBSearch::TextEquals("FolderName", "name", name, params);
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s WHERE %s;", kTable, named.c_str());
-    return ReadFirst("CDBFolder::GetFolder", sql, params, folder);
+    return TableRows::ReadFirst("CDBFolder::GetFolder", sql, params, folder, ReadRow);
 }
 
 bool CDBFolder::GetFolders(std::vector<FolderInf_s>& folders)
@@ -107,17 +96,7 @@ bool CDBFolder::GetFolders(std::vector<FolderInf_s>& folders)
     folders.clear();
     SqlBuffer sql;
     FormatSql(sql, "SELECT * FROM %s;", kTable);
-    return CClientDBManager::Guard("CDBFolder::GetFolders", false, [&] {
-        CppSQLite3Query query;
-        query.Open(sql);
-        while (!query.IsEOF()) {
-            FolderInf_s folder;
-            ReadRow(query, folder);
-            folders.push_back(folder);
-            query.MoveNext();
-        }
-        return true;
-    });
+    return TableRows::AppendAll("CDBFolder::GetFolders", sql, {}, folders, ReadRow);
 }
 
 unsigned int CDBFolder::GetMaxFolderID()
@@ -136,7 +115,7 @@ unsigned int CDBFolder::AddFolder(FolderInf_s& folder)
     FormatSql(sql, "INSERT INTO %s(%s, %s, %s, %s, %s) VALUES(%d, %d, %d, %s, %s);", kTable, "FolderID", "ParentID",
               "CanModi", "FolderName", "Remark", folder.FolderID, folder.ParentID, folder.CanModi ? 1 : 0,
               SqlText(folder.FolderName).c_str(), SqlText(folder.Remark).c_str());
-    CClientDBManager::Guard("CDBFolder::AddFolder", false, [&] { return CClientDBManager::Execute(sql); });
+    TableRows::Change("CDBFolder::AddFolder", sql);
     return unsigned(folder.FolderID);
 }
 
@@ -146,7 +125,7 @@ unsigned int CDBFolder::ModiFolder(FolderInf_s& folder)
     FormatSql(sql, "UPDATE %s SET %s = %d, %s = %d, %s = %s, %s = %s WHERE %s = %d;", kTable, "ParentID",
               folder.ParentID, "CanModi", folder.CanModi ? 1 : 0, "FolderName", SqlText(folder.FolderName).c_str(),
               "Remark", SqlText(folder.Remark).c_str(), "FolderID", folder.FolderID);
-    CClientDBManager::Guard("CDBFolder::ModiFolder", false, [&] { return CClientDBManager::Execute(sql); });
+    TableRows::Change("CDBFolder::ModiFolder", sql);
     return unsigned(folder.FolderID);
 }
 
@@ -154,7 +133,7 @@ bool CDBFolder::DelFolder(int folderId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "FolderID", folderId);
-    return CClientDBManager::Guard("CDBFolder::DelFolder", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBFolder::DelFolder", sql);
 }
 
 bool CDBFolder::DelFolder(const QString& name)
@@ -163,6 +142,5 @@ bool CDBFolder::DelFolder(const QString& name)
     const std::string named = CDBSearch::TextEquals("FolderName", "name", name, params);
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s;", kTable, named.c_str());
-    return CClientDBManager::Guard("CDBFolder::DelFolder", false,
-                                   [&] { return CClientDBManager::Execute(sql, params); });
+    return TableRows::Change("CDBFolder::DelFolder", sql, params);
 }

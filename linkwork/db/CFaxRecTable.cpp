@@ -7,6 +7,7 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "SqlBuffer.h"
+#include "TableRows.h"
 
 #include <QFile>
 #include <QSet>
@@ -312,13 +313,7 @@ int CFaxRecTable::Add(const char* table, Record_s& rec)
     columns.Bind(stored, 1, columns.Count(), params);
     SqlBuffer max;
     FormatSql(max, "SELECT max(RecID) from %s;", table);
-    // The insert and the read-back of its key hold the lock together, so that no other
-    // insert can come between them.
-    const int recId = CClientDBManager::Guard("CDBFaxRec::AddFaxRec", -1, [&] {
-        if (!CClientDBManager::Execute(insert.c_str(), params))
-            return -1;
-        return CClientDBManager::ExecScalar(max);
-    });
+    const int recId = TableRows::Insert("CDBFaxRec::AddFaxRec", insert.c_str(), params, max);
     if (recId != -1)
         rec.RecID = recId;
     return recId;
@@ -332,13 +327,12 @@ bool CFaxRecTable::Modify(const char* table, Record_s& rec)
     const std::string update = columns.UpdateSql(table, 1, columns.Count(), "RecID");
     DaoParams params;
     columns.Bind(stored, 0, columns.Count(), params);
-    return CClientDBManager::Guard("CDBFaxRec::ModiFaxRec", false,
-                                   [&] { return CClientDBManager::Execute(update.c_str(), params); });
+    return TableRows::Change("CDBFaxRec::ModiFaxRec", update.c_str(), params);
 }
 
 bool CFaxRecTable::Delete(const char* table, int recId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", table, "RecID", recId);
-    return CClientDBManager::Guard("CDBFaxRec::DelFaxRec", false, [&] { return CClientDBManager::Execute(sql); });
+    return TableRows::Change("CDBFaxRec::DelFaxRec", sql);
 }
