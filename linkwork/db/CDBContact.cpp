@@ -122,11 +122,7 @@ bool CDBContact::GetContactEx1(std::vector<ContactInfo_s>& contacts, const QStri
     if (!condition || !column)
         return Refused("CDBContact::GetContactEx1", "a search on a column the table does not have, or without rows");
     DaoParams params;
-    std::string extra;
-    if (columnName == QLatin1String("Groups") && pattern != QLatin1String("*"))
-        extra = CDBSearch::PropertyNameMatch("a.Groups", "pattern", pattern, params);
-    else
-        extra = CDBSearch::Like((std::string("a.") + column).c_str(), "pattern", pattern, params);
+    const std::string extra = CDBSearch::PickerMatch(columnName, column, "pattern", pattern, params);
     const std::string sql = std::string("SELECT a.* FROM ") + kTable + " a WHERE " + condition + " AND " + extra + ";";
     return TableRows::AppendAll("CDBContact::GetContactEx1", sql.c_str(), params, contacts, Columns().RowReader());
 }

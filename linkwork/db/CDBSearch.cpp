@@ -92,3 +92,11 @@ std::string CDBSearch::PropertyNameMatch(const char* groupsColumn, const char* p
     return "EXISTS (SELECT 1 FROM TCProperty p WHERE " + KeyListHas(groupsColumn, "p.IncID") + " AND "
         + Like("p.SName", param, wildcards, params) + ")";
 }
+
+std::string CDBSearch::PickerMatch(const QString& requested, const char* column, const char* param,
+                                   const QString& wildcards, DaoParams& params)
+{
+    if (requested == QLatin1String("Groups") && wildcards != QLatin1String("*"))
+        return PropertyNameMatch("a.Groups", param, wildcards, params);
+    return Like((std::string("a.") + column).c_str(), param, wildcards, params);
+}

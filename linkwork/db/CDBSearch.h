@@ -47,5 +47,11 @@ public:
     static std::string PropertyNameMatch(const char* groupsColumn, const char* param, const QString& wildcards,
                                          DaoParams& params);
 
+    // The pickers' search of one column of table alias "a": requested is the name the caller
+    // gave, column the table's own name for it. "Groups" is searched by property name
+    // (PropertyNameMatch) unless the pattern is "*"; every other column, and "*", by Like.
+    static std::string PickerMatch(const QString& requested, const char* column, const char* param,
+                                   const QString& wildcards, DaoParams& params);
+
     static QString ParamName(const char* param);
 };

@@ -155,11 +155,7 @@ bool CDBUser::GetLocalUsersEx1(std::vector<UserInfo_s>& users, const QString& co
     if (!column)
         return false;
     DaoParams params;
-    std::string extra;
-    if (columnName == QLatin1String("Groups") && pattern != QLatin1String("*"))
-        extra = CDBSearch::PropertyNameMatch("a.Groups", "pattern", pattern, params);
-    else
-        extra = CDBSearch::Like((std::string("a.") + column).c_str(), "pattern", pattern, params);
+    const std::string extra = CDBSearch::PickerMatch(columnName, column, "pattern", pattern, params);
     const std::string sql = std::string("SELECT a.* FROM ") + kTable + " a WHERE 1 = 1 AND " + extra + ";";
     return TableRows::AppendAll("CDBUser::GetLocalUsersEx1", sql.c_str(), params, users, Columns().RowReader());
 }
