@@ -15,12 +15,18 @@ function(tovifax_add_subdirs dir)
   endforeach()
 endfunction()
 
-# tovifax_add_test(<name> SOURCES ... LIBS ...): one GoogleTest program, discovered by CTest.
-# Every test runs with its own fresh data folder and the offscreen Qt platform.
+# tovifax_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, discovered by CTest.
+# Every test runs with its own fresh data folder and the offscreen Qt platform; GUI tests get a
+# widget application object (QApplication) instead of a core one.
 function(tovifax_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tovifax_test_main)
+  if(T_GUI)
+    set(test_main tovifax_test_main_gui)
+  else()
+    set(test_main tovifax_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${test_main})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

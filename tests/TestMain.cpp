@@ -1,8 +1,15 @@
 // Every test process runs against its own empty data folder, so no test sees another's files,
-// and with a Qt application object, so that event loops, timers and sockets work.
-#include <QCoreApplication>
+// and with a Qt application object, so that event loops, timers and sockets work. Widget tests
+// get a QApplication (under the offscreen platform), the others a core application.
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifdef TOVIFAX_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv)
 {
@@ -10,7 +17,7 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 2;
     qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
