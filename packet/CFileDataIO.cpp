@@ -115,19 +115,17 @@ void CFileDataIO::WriteLongString(const char* text)
 bool CFileDataIO::WriteString(const QString& text)
 {
     std::string bytes;
-    if (!CodePage::toMultiByte(text, CodePage::wireCodePage(), bytes))
-        return false;
+    const bool exact = CodePage::toMultiByteReplacing(text, CodePage::wireCodePage(), bytes);
     WriteString(bytes.c_str());
-    return true;
+    return exact;
 }
 
 bool CFileDataIO::WriteLongString(const QString& text)
 {
     std::string bytes;
-    if (!CodePage::toMultiByte(text, CodePage::wireCodePage(), bytes))
-        return false;
+    const bool exact = CodePage::toMultiByteReplacing(text, CodePage::wireCodePage(), bytes);
     WriteLongString(bytes.c_str());
-    return true;
+    return exact;
 }
 
 bool CFileDataIO::ReadString(QString& out)
@@ -138,9 +136,5 @@ bool CFileDataIO::ReadString(QString& out)
 bool CFileDataIO::ReadString(unsigned int n, QString& out)
 {
     const std::string bytes = ReadString(n);
-    if (!CodePage::toWide(bytes.data(), bytes.size(), CodePage::wireCodePage(), out)) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return CodePage::toWideReplacing(bytes.data(), bytes.size(), CodePage::wireCodePage(), out);
 }

@@ -4,9 +4,9 @@
 // (WriteLongString) byte count and no terminator. Reading past the end never touches bytes
 // beyond the data: missing bytes count as zero.
 //
-// Strings travel in the wire code page. The QString forms convert with it; a text that cannot be
-// converted is reported by a false result and nothing is written, so that a request never carries
-// an empty text in place of the real one.
+// Strings travel in the wire code page. The QString forms convert with it as the other clients
+// do: a character the code page cannot hold is sent as '?', a bad received byte reads as U+FFFD,
+// and the rest of the text is kept.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -39,15 +39,15 @@ public:
     virtual void WriteString(const char* text);
     virtual void WriteLongString(const char* text);
 
-    // The same forms for UTF-16 text in the wire code page. A write that cannot convert returns
-    // false and writes nothing; a read that cannot convert consumes the string's bytes as usual,
-    // returns false and leaves out empty.
-    [[nodiscard]] bool WriteString(const QString& text);
-    [[nodiscard]] bool WriteLongString(const QString& text);
+    // The same forms for UTF-16 text in the wire code page. Each returns true when the text
+    // converted exactly, false when a character or byte was replaced (the text is written or read
+    // all the same). A text that must be exact is checked before it is written.
+    bool WriteString(const QString& text);
+    bool WriteLongString(const QString& text);
     // A uint16 byte count and the bytes.
-    [[nodiscard]] bool ReadString(QString& out);
+    bool ReadString(QString& out);
     // n bytes without a prefix (after a uint32 count read with ReadUInt32), converted.
-    [[nodiscard]] bool ReadString(unsigned int n, QString& out);
+    bool ReadString(unsigned int n, QString& out);
 
 protected:
     CFileDataIO() = default;

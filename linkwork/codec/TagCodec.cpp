@@ -72,10 +72,9 @@ void Context::WriteField(CSafeMemFile& file, unsigned char id, const FieldIn& fi
         CTag(id, uint64_t(*field.b ? 1 : 0), false).WriteTagToFile(&file);
         return;
     case FieldKind::Text: {
-        // A text the code page cannot hold travels empty, as the other clients send it.
+        // Characters the code page cannot hold travel as '?', as the other clients send them.
         std::string bytes;
-        if (!CodePage::toMultiByte(*field.s, m_codePage, bytes))
-            bytes.clear();
+        CodePage::toMultiByteReplacing(*field.s, m_codePage, bytes);
         CTag(id, bytes.c_str()).WriteTagToFile(&file);
         return;
     }
@@ -106,10 +105,8 @@ void Context::ReadField(const CTag& tag, const FieldOut& field) const
     case FieldKind::Text:
         if (tag.IsStr()) {
             const std::string& bytes = tag.GetStr();
-            QString text;
-            if (!CodePage::toWide(bytes.data(), bytes.size(), m_codePage, text))
-                text.clear();
-            *field.s = text;
+            // A bad byte reads as U+FFFD; the rest of the text is kept.
+            CodePage::toWideReplacing(bytes.data(), bytes.size(), m_codePage, *field.s);
         }
         return;
     case FieldKind::DecInt:

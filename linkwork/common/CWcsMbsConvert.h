@@ -16,15 +16,17 @@ public:
     CWcsMbsConvert& operator=(const CWcsMbsConvert&) = delete;
 
     // A null text leaves both buffers null. Otherwise the given form is copied and the other is
-    // converted; a failed conversion leaves the other form empty (a lone terminator) and makes
-    // IsConverted false, so that a caller never sends or digests an empty text unknowingly.
+    // converted as the other clients do: a character the code page cannot hold becomes '?' and a
+    // bad byte U+FFFD, the rest of the text is kept, and IsConverted turns false. Callers whose
+    // text must be exact (a password behind a digest, a log-on id, a file name, a pass phrase)
+    // refuse a text that did not convert exactly.
     void SetBuf(const char16_t* text);
     void SetBuf(const char* text);
     void SetBuf(const QString& text);
 
     const char16_t* GetWBuf() const { return m_wide.empty() ? nullptr : m_wide.data(); }
     const char* GetMBuf() const { return m_multi.empty() ? nullptr : m_multi.data(); }
-    // False only when the last SetBuf could not convert its text.
+    // False when the last SetBuf had to replace a character or byte.
     bool IsConverted() const { return m_converted; }
 
 private:

@@ -194,10 +194,37 @@ const char* utf16Name()
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 }
 
-// Runs one whole conversion; false on any error, so that no caller sends half a text.
-bool convert(const char* to, const char* from, const char* in, size_t inLen, std::vector<char>& out)
+// What a conversion does with an input it cannot take: a character the target cannot hold, a
+// byte sequence that is not valid in the source, or a sequence cut off at the end.
+struct Replacement {
+    std::string bytes;            // written in its place
+    size_t unit = 1;              // bytes of input skipped (one code unit or one byte)
+    bool skipsSurrogatePair = false; // a UTF-16 source: a whole pair counts as one character
+};
+
+// Skips the input that could not be converted at in: one code unit, or a whole surrogate pair.
+size_t badInputLength(const Replacement& r, const char* in, size_t left)
+{
+    size_t skip = r.unit < left ? r.unit : left;
+    if (r.skipsSurrogatePair && left >= 4) {
+        char16_t first;
+        char16_t second;
+        std::memcpy(&first, in, 2);
+        std::memcpy(&second, in + 2, 2);
+        if (first >= 0xD800 && first < 0xDC00 && second >= 0xDC00 && second < 0xE000)
+            skip = 4;
+    }
+    return skip;
+}
+
+// Runs one whole conversion. Without a replacement any bad input fails the whole text, so that
+// no caller uses half of it; with one, each bad input is replaced and the rest is kept, and
+// exact tells whether anything was replaced.
+bool convert(const char* to, const char* from, const char* in, size_t inLen, std::vector<char>& out,
+             const Replacement* replacement, bool& exact)
 {
     out.clear();
+    exact = true;
     if (inLen == 0)
         return true;
     iconv_t cd = iconv_open(to, from);
@@ -230,8 +257,23 @@ bool convert(const char* to, const char* from, const char* in, size_t inLen, std
             out.resize(out.size() * 2);
             continue;
         }
-        ok = false; // EILSEQ or EINVAL: unrepresentable character or truncated/invalid input
-        break;
+        // EILSEQ or EINVAL: an unrepresentable character, or invalid or cut-off input.
+        if (!replacement) {
+            ok = false;
+            break;
+        }
+        exact = false;
+        const size_t skip = badInputLength(*replacement, src, srcLeft);
+        src += skip;
+        srcLeft -= skip;
+        if (out.size() - done < replacement->bytes.size())
+            out.resize(out.size() * 2 + replacement->bytes.size());
+        std::memcpy(out.data() + done, replacement->bytes.data(), replacement->bytes.size());
+        done += replacement->bytes.size();
+        if (srcLeft == 0) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+            break;
+        }
     }
     iconv_close(cd);
     if (!ok) {
@@ -242,33 +284,67 @@ bool convert(const char* to, const char* from, const char* in, size_t inLen, std
     return true;
 }
 
-} // namespace
-
-bool toMultiByte(const QString& text, unsigned int codePage, std::string& out)
+bool multiByteOf(const QString& text, unsigned int codePage, std::string& out, bool replace, bool& exact)
 {
     out.clear();
+    exact = false;
     const char* name = iconvName(codePage);
     if (!name)
         return false;
+    Replacement question;
+    question.bytes = "?";
+    question.unit = sizeof(char16_t);
+    question.skipsSurrogatePair = true;
     std::vector<char> buf;
     if (!convert(name, utf16Name(), reinterpret_cast<const char*>(text.utf16()),
-                 size_t(text.size()) * sizeof(char16_t), buf))
+                 size_t(text.size()) * sizeof(char16_t), buf, replace ? &question : nullptr, exact))
         return false;
     out.assign(buf.begin(), buf.end());
     return true;
 }
 
-bool toWide(const char* data, size_t len, unsigned int codePage, QString& out)
+bool wideOf(const char* data, size_t len, unsigned int codePage, QString& out, bool replace, bool& exact)
 {
     out.clear();
+    exact = false;
     const char* name = iconvName(codePage);
     if (!name || (!data && len))
         return false;
+    Replacement fffd;
+    const char16_t mark = 0xFFFD;
+    fffd.bytes.assign(reinterpret_cast<const char*>(&mark), sizeof mark);
+    fffd.unit = 1;
     std::vector<char> buf;
-    if (!convert(utf16Name(), name, data, len, buf))
+    if (!convert(utf16Name(), name, data, len, buf, replace ? &fffd : nullptr, exact))
         return false;
     out = QString(reinterpret_cast<const QChar*>(buf.data()), qsizetype(buf.size() / sizeof(char16_t)));
     return true;
+}
+
+} // namespace
+
+bool toMultiByte(const QString& text, unsigned int codePage, std::string& out)
+{
+    bool exact = false;
+    return multiByteOf(text, codePage, out, false, exact);
+}
+
+bool toWide(const char* data, size_t len, unsigned int codePage, QString& out)
+{
+    bool exact = false;
+    return wideOf(data, len, codePage, out, false, exact);
+}
+
+bool toMultiByteReplacing(const QString& text, unsigned int codePage, std::string& out)
+{
+    bool exact = false;
+    return multiByteOf(text, codePage, out, true, exact) && exact;
+}
+
+bool toWideReplacing(const char* data, size_t len, unsigned int codePage, QString& out)
+{
+    bool exact = false;
+    return wideOf(data, len, codePage, out, true, exact) && exact;
 }
 
 } // namespace CodePage

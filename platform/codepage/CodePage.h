@@ -37,9 +37,18 @@ unsigned int wireCodePage();
 // The iconv name of a code page, or nullptr when the code page is not supported.
 const char* iconvName(unsigned int codePage);
 
-// Both conversions are strict: a character that the target cannot represent, an invalid byte
+// Strict conversions, for texts that must stay exact (a password behind a digest, a log-on id,
+// a file name, a pass phrase): a character that the target cannot represent, an invalid byte
 // sequence or an unsupported code page gives false and an empty result, never a partial text.
 bool toMultiByte(const QString& text, unsigned int codePage, std::string& out);
 bool toWide(const char* data, size_t len, unsigned int codePage, QString& out);
+
+// Conversions as the other clients of the server make them, for every other text: a character
+// the code page cannot hold becomes '?', an invalid or cut-off byte sequence becomes U+FFFD, and
+// the rest of the text is kept, so a text is never lost whole for one character. The result is
+// true when nothing had to be replaced (an unsupported code page gives false and an empty text;
+// every wire code page is supported).
+bool toMultiByteReplacing(const QString& text, unsigned int codePage, std::string& out);
+bool toWideReplacing(const char* data, size_t len, unsigned int codePage, QString& out);
 
 } // namespace CodePage

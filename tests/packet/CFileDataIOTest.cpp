@@ -280,28 +280,27 @@ TEST_F(WireLocale, ChineseTextTravelsInCodePage936)
     EXPECT_EQ(text, QStringLiteral(u"传真"));
 }
 
-TEST_F(WireLocale, TextThatDoesNotConvertIsReportedNotSentEmpty)
+TEST_F(WireLocale, TextThatDoesNotConvertIsSentWithQuestionMarks)
 {
     use("C");
     Probe<CSafeMemFile> file(512);
     EXPECT_TRUE(file.WriteString(QStringLiteral("abc")));
-    EXPECT_FALSE(file.WriteString(QStringLiteral(u"中文")));
-    EXPECT_FALSE(file.WriteLongString(QStringLiteral(u"中文")));
-    // Only the text that converted is in the body: no empty string stands in for the other.
-    EXPECT_EQ(file.data(), (Bytes{0x03, 0x00, 0x61, 0x62, 0x63}));
+    EXPECT_FALSE(file.WriteString(QStringLiteral(u"a中文")));
+    EXPECT_FALSE(file.WriteLongString(QStringLiteral(u"é😀")));
+    EXPECT_EQ(file.data(), (Bytes{0x03, 0x00, 0x61, 0x62, 0x63, 0x03, 0x00, 0x61, 0x3F, 0x3F,
+                                  0x02, 0x00, 0x00, 0x00, 0xE9, 0x3F}));
 }
 
-TEST_F(WireLocale, BytesThatDoNotConvertAreReported)
+TEST_F(WireLocale, BadBytesReadAsReplacementCharacters)
 {
     use("zh_CN.UTF-8");
     // 0xFF is no lead byte in code page 936.
-    unsigned char data[] = {0x02, 0x00, 0xFF, 0xFF, 0x01};
+    unsigned char data[] = {0x03, 0x00, 0xFF, 0x61, 0xFF, 0x01};
     CSafeMemFile file(data, sizeof data, 0);
     QString text = QStringLiteral("stale");
     EXPECT_FALSE(file.ReadString(text));
-    EXPECT_TRUE(text.isEmpty());
-    // The string's bytes are consumed all the same, so the next value reads right.
-    EXPECT_EQ(file.GetPosition(), 4u);
+    EXPECT_EQ(text, QStringLiteral(u"\uFFFDa\uFFFD"));
+    EXPECT_EQ(file.GetPosition(), 5u);
     EXPECT_EQ(file.ReadUInt8(), 1);
 }
 

@@ -387,18 +387,35 @@ TEST_F(CodecTest, NumbersInTextTags)
     EXPECT_EQ(angle.GetStr(), "90");
 }
 
-TEST_F(CodecTest, UnrepresentableTextTravelsEmpty)
+// A text is never blanked for a character the code page cannot hold, nor for one bad byte.
+TEST_F(CodecTest, UnconvertibleCharactersAndBadBytesAreReplacedNotBlanked)
 {
-    qputenv("LC_ALL", "C");
+    qputenv("LC_ALL", "en_US.UTF-8"); // a western system: code page 1252
     BlackInf_s k;
-    k.BlackNum = Zh("号码");
-    k.Remark = "ascii";
+    k.BlackNum = Zh("Résumé ☺");
+    k.Remark = Zh("x😀y号");
     CSafeMemFile file(512);
     CMBlackList::WriteBlackList(file, k);
-    file.Seek(0, 0);
-    BlackInf_s back;
-    back.BlackNum = "before";
-    CMBlackList::ReadBlackList(file, back);
-    EXPECT_TRUE(back.BlackNum.isEmpty());
-    EXPECT_EQ(back.Remark, "ascii");
+    const Bytes expected = {
+        0x03, 0x00,
+        0xB0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0,                                   // 176 BlackID
+        0xB1, 0x02, 0x08, 0, 0, 0, 'R', 0xE9, 's', 'u', 'm', 0xE9, ' ', '?',  // 177 BlackNum
+        0xB2, 0x02, 0x04, 0, 0, 0, 'x', '?', 'y', '?',                        // 178 Remark
+    };
+    EXPECT_EQ(Contents(file), expected);
+
+    // Received in code page 936: a name whose last byte is a lead byte without its trail byte, and
+    // a remark with a byte that no character starts with, keep the rest of their text.
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    Bytes received = {
+        0x02, 0x00,
+        0x51, 0x02, 0x06, 0, 0, 0, 'A', 'l', 'i', 'c', 'e', 0xD5,        // 81 SName
+        0x62, 0x02, 0x05, 0, 0, 0, 0xD5, 0xC5, 0xFF, 'o', 'k',           // 98 Remark
+    };
+    CSafeMemFile in(received.data(), static_cast<unsigned int>(received.size()), 0);
+    ContactInfo_s c;
+    c.SName = "earlier";
+    CMContactInf::ReadContactInf(in, c);
+    EXPECT_EQ(c.SName, Zh("Alice\xEF\xBF\xBD"));
+    EXPECT_EQ(c.Remark, Zh("张\xEF\xBF\xBDok"));
 }

@@ -79,20 +79,19 @@ TEST(CWcsMbsConvert, CodePageFollowsTheLocaleRule)
     }
 }
 
-TEST(CWcsMbsConvert, FailedConversionIsReportedNotHidden)
+TEST(CWcsMbsConvert, UnconvertibleTextIsReplacedAndReported)
 {
     LocaleGuard locale("en_US.UTF-8");
-    CWcsMbsConvert c(u"abc中");
+    CWcsMbsConvert c(u"R\u00E9sum\u00E9 \u263A");
     EXPECT_FALSE(c.IsConverted());
-    ASSERT_NE(c.GetMBuf(), nullptr);
-    EXPECT_EQ(c.GetMBuf()[0], '\0');
-    EXPECT_EQ(wide(c), QString::fromUtf16(u"abc中"));
+    EXPECT_EQ(mbytes(c), "R\xE9sum\xE9 ?");
+    EXPECT_EQ(wide(c), QString::fromUtf16(u"R\u00E9sum\u00E9 \u263A"));
 
     LocaleGuard chinese("zh_CN.UTF-8");
-    CWcsMbsConvert bad("ok\x81");  // a lead byte without its trail byte
+    CWcsMbsConvert bad("ok\xD5");  // a lead byte without its trail byte
     EXPECT_FALSE(bad.IsConverted());
-    EXPECT_EQ(wide(bad), "");
-    EXPECT_EQ(mbytes(bad), "ok\x81");
+    EXPECT_EQ(wide(bad), QString::fromUtf16(u"ok\uFFFD"));
+    EXPECT_EQ(mbytes(bad), "ok\xD5");
 
     c.SetBuf(u"中");
     EXPECT_TRUE(c.IsConverted());

@@ -152,3 +152,53 @@ TEST(CodePageConversion, LongTextGrowsTheOutputBuffer)
     ASSERT_TRUE(CodePage::toWide(mb.data(), mb.size(), 65001, back));
     EXPECT_EQ(back, text);
 }
+
+// What the other clients send and read: one '?' per character the code page cannot hold (a
+// surrogate pair is one character), one U+FFFD per bad byte, and the rest of the text kept.
+TEST(CodePageConversion, ReplacingConversionsKeepTheRestOfTheText)
+{
+    struct ToMulti {
+        const char16_t* text;
+        unsigned int codePage;
+        std::string bytes;
+        bool exact;
+    };
+    const ToMulti toMulti[] = {
+        {u"R\u00E9sum\u00E9 \u263A", 1252, bytes({'R', 0xE9, 's', 'u', 'm', 0xE9, ' ', '?'}), false},
+        {u"x\U0001F600y", 936, "x?y", false},
+        {u"\u4E2D\u0E01", 936, bytes({0xD6, 0xD0, '?'}), false},
+        {u"\xD800" u"a", 1252, "?a", false}, // lone surrogate
+        {u"ok", 1252, "ok", true},
+    };
+    for (const ToMulti& c : toMulti) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        std::string mb = "stale";
+        EXPECT_EQ(CodePage::toMultiByteReplacing(text, c.codePage, mb), c.exact);
+        EXPECT_EQ(mb, c.bytes);
+    }
+
+    struct ToWide {
+        std::string bytes;
+        unsigned int codePage;
+        const char16_t* text;
+        bool exact;
+    };
+    const ToWide toWide[] = {
+        {bytes({'a', 0xD6}), 936, u"a\uFFFD", false},                    // cut-off lead byte
+        {bytes({0xFF, 0xD6, 0xD0, 0xFF, 'z'}), 936, u"\uFFFD\u4E2D\uFFFDz", false},
+        {bytes({'o', 0x81, 'k'}), 1252, u"o\uFFFDk", false},             // no character in 1252
+        {bytes({0xC3, 0x28}), 65001, u"\uFFFD(", false},
+        {bytes({0xD6, 0xD0}), 936, u"\u4E2D", true},
+    };
+    for (const ToWide& c : toWide) {
+        SCOPED_TRACE(c.codePage);
+        QString wide = QStringLiteral("stale");
+        EXPECT_EQ(CodePage::toWideReplacing(c.bytes.data(), c.bytes.size(), c.codePage, wide), c.exact);
+        EXPECT_EQ(wide, QString::fromUtf16(c.text));
+    }
+
+    std::string mb = "stale";
+    EXPECT_FALSE(CodePage::toMultiByteReplacing(QStringLiteral("a"), 12345, mb));
+    EXPECT_TRUE(mb.empty());
+}
