@@ -12,6 +12,9 @@ QString GetDataDir();                                     // <data>/Data/
 QString GetAdvDir();                                      // <data>/Data/Advertisement/
 QString GetTempDir();                                     // the system temporary folder
 QString GetUsersDir();                                    // <data>/Users/
+// The user folder is the existing one whose name equals the log-on id ignoring the case of the
+// Latin letters ("Alice" and "alice" are one user), else <data>/Users/<LoginID>/. Every user
+// folder function gives an empty text for a log-on id that IsSafeLoginID refuses.
 QString GetUserDir(const UserInfo_s& user);               // <data>/Users/<LoginID>/
 QString GetReceiveFilePath(const UserInfo_s& user, bool isFax); // user folder + Fax|Record/Receive/
 QString GetSendFilePath(const UserInfo_s& user, bool isFax);    // user folder + Fax|Record/Send/

@@ -96,9 +96,11 @@ CClientDBManager::~CClientDBManager()
 
 QString CClientDBManager::GetDBPath(const QString& loginId)
 {
-    if (!IsSafeLoginID(loginId))
+    UserInfo_s user;
+    user.LoginID = loginId;
+    const QString userDir = GetUserDir(user);
+    if (userDir.isEmpty())
         return QString();
-    const QString userDir = GetUsersDir() + loginId + QLatin1Char('/');
     for (const char* sub : kUserSubFolders) {
         QString folder = userDir + QLatin1String(sub);
         CreateDirs(folder);

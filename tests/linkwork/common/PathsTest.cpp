@@ -89,3 +89,36 @@ TEST(CommonPaths, SafeLoginIdIsOnePlainPathComponent)
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeLoginID(c.id), c.safe) << c.id.toStdString();
 }
+
+// One user, one folder: the user table takes log-on ids that differ only in the case of the
+// Latin letters for one user, so their folder is one too.
+TEST(CommonPaths, UserFolderIsFoundIgnoringLatinCase)
+{
+    const QString users = GetUsersDir();
+    ASSERT_TRUE(QDir().mkpath(users + "Alice"));
+    ASSERT_TRUE(QDir().mkpath(users + QString::fromUtf16(u"Émile")));
+    for (const char* id : {"Alice", "alice", "ALICE"})
+        EXPECT_EQ(GetUserDir(user(id)), users + "Alice/") << id;
+    EXPECT_EQ(GetSendFilePath(user("aLiCe"), true), users + "Alice/Fax/Send/");
+    EXPECT_EQ(GetUserCoversDir(user("alice")), users + "Alice/Covers/");
+    // Only the Latin letters fold: another user's id gets its own new folder.
+    EXPECT_EQ(GetUserDir(user(QString::fromUtf16(u"émile"))), users + QString::fromUtf16(u"émile/"));
+    EXPECT_EQ(GetUserDir(user("alicea")), users + "alicea/");
+
+    // A folder of exactly the id comes first when an older build left both.
+    ASSERT_TRUE(QDir().mkpath(users + "bob"));
+    ASSERT_TRUE(QDir().mkpath(users + "BOB"));
+    EXPECT_EQ(GetUserDir(user("BOB")), users + "BOB/");
+    EXPECT_EQ(GetUserDir(user("bob")), users + "bob/");
+    EXPECT_EQ(GetUserDir(user("Bob")), users + "BOB/"); // the first in name order
+}
+
+TEST(CommonPaths, NoUserFolderForAnUnsafeLogOnId)
+{
+    for (const QString& id : {QString(), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b")}) {
+        const UserInfo_s u = user(id);
+        for (const QString& dir : {GetUserDir(u), GetReceiveFilePath(u, true), GetSendFilePath(u, false),
+                                   GetUserBadgesDir(u), GetUserFootersDir(u), GetUserCoversDir(u)})
+            EXPECT_TRUE(dir.isEmpty()) << id.toStdString() << " -> " << dir.toStdString();
+    }
+}

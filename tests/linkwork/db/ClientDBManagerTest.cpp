@@ -125,6 +125,21 @@ TEST_F(ClientDBManagerTest, LogOnIdsThatAreNotOneFolderNameAreRefused)
     EXPECT_FALSE(QFileInfo::exists(UserDir("") + "../Fax"));
 }
 
+// "Alice" and "alice" are one user in the user table, and so one folder and one database.
+TEST_F(ClientDBManagerTest, ALogOnIdInAnotherLatinCaseOpensTheSameDatabase)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("Alicia"));
+    Exec("INSERT INTO TCBlacklist(BlackNum, Remark) VALUES('5550100', 'x');");
+    CClientDBManager::Disconnect();
+
+    ASSERT_TRUE(CClientDBManager::ConnectDB("aLICIA"));
+    EXPECT_EQ(CClientDBManager::m_strDBPath, DBFile("Alicia"));
+    EXPECT_EQ(Count("SELECT count(*) FROM TCBlacklist;"), 1);
+    const QStringList users = QDir(UserDir("")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(users.contains("Alicia"));
+    EXPECT_FALSE(users.contains("aLICIA"));
+}
+
 TEST_F(ClientDBManagerTest, AFileThatDoesNotOpenWithThePasswordIsLeftAloneNotReplaced)
 {
     ASSERT_TRUE(CClientDBManager::ConnectDB("dave"));
