@@ -12,7 +12,7 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6sql6 libqt6widgets6 libqt6printsupport6 libqt6test6 libgl-dev
   # libraries the programs use
-  libtiff-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev
+  libtiff-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
   # fonts for the Chinese user interface
   fonts-wqy-zenhei
   # locale for the code-page tests

@@ -62,7 +62,7 @@ void SubtractStrings(QStringList& out, const QStringList& from, const QStringLis
     out = result;
 }
 
-bool IsNumberText(const QString& text)
+bool IsNumberText(const QString& text, const QString& extra)
 {
     const qsizetype n = text.size();
     if (n == 0)
@@ -76,7 +76,7 @@ bool IsNumberText(const QString& text)
                 return false;
             continue;
         }
-        if (c >= u'0' && c <= u'9')
+        if ((c >= u'0' && c <= u'9') || extra.contains(QChar(c)))
             continue;
         if (!pointSeen && c == u'.') {
             if (n == 1)
@@ -95,6 +95,17 @@ bool IsNumberText(const QString& text)
             return false;
     }
     return true;
+}
+
+QString JoinWithBar(const QStringList& items)
+{
+    QString joined;
+    for (const QString& item : items) {
+        if (!joined.isEmpty())
+            joined += QLatin1Char('|');
+        joined += item;
+    }
+    return joined;
 }
 
 QString TypeToCode(int n)

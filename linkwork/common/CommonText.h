@@ -14,8 +14,12 @@ QString RemoveSpaces(const QString& text);
 // (case-sensitive), keeping the order and the duplicates of from.
 void SubtractStrings(QStringList& out, const QStringList& from, const QStringList& except);
 // Whether text reads as a decimal number: an optional leading sign, digits, at most one point,
-// an exponent letter neither first nor last, after which only signs and digits follow.
-bool IsNumberText(const QString& text);
+// an exponent letter neither first nor last, after which only signs and digits follow. Characters
+// of extra count as digits (fax numbers allow "#,*" for dialling pauses and tone keys).
+bool IsNumberText(const QString& text, const QString& extra = QString());
+// The items in order, a '|' before each one that follows a non-empty text: an empty first item
+// leaves no '|' behind, an empty item later gives two '|' in a row.
+QString JoinWithBar(const QStringList& items);
 // "00" ... "15" for 0 ... 15; empty for any other number.
 QString TypeToCode(int n);
 // 0 ... 15 for exactly "00" ... "15"; -1 for any other text.

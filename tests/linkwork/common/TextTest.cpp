@@ -74,6 +74,33 @@ TEST(CommonText, IsNumberText)
     EXPECT_FALSE(IsNumberText(QString::fromUtf16(u"١٢"))) << "only ASCII digits count";
 }
 
+TEST(CommonText, IsNumberTextWithExtraCharacters)
+{
+    const QString fax = QStringLiteral("#,*");
+    for (const char* yes : {"+8621", "5566#,,*", "#", "1.5", "12e3", "*1e#"})
+        EXPECT_TRUE(IsNumberText(yes, fax)) << yes;
+    for (const char* no : {"021-5566", ".", "+", "e12", "12e", "1.2.3", "12 34", "55:66", "55a6"})
+        EXPECT_FALSE(IsNumberText(no, fax)) << no;
+    EXPECT_FALSE(IsNumberText("123#")) << "'#' counts only when the caller allows it";
+}
+
+TEST(CommonText, JoinWithBar)
+{
+    const struct {
+        QStringList items;
+        QString joined;
+    } cases[] = {
+        {{"a", "b"}, "a|b"},
+        {{}, ""},
+        {{"", "b"}, "b"},
+        {{"a", "", "b"}, "a||b"},
+        {{"a", ""}, "a|"},
+        {{"", ""}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinWithBar(c.items), c.joined) << c.items.join(',').toStdString();
+}
+
 TEST(CommonText, StateCodes)
 {
     for (int n = 0; n <= 15; n++) {

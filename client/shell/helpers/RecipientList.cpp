@@ -1,0 +1,111 @@
+#include "RecipientList.h"
+
+#include "CommonText.h"
+
+#include <QStringList>
+
+namespace {
+
+// The address of one display-list item: the bracket form when it yields a number, otherwise
+// the whole item read as "number:ext". Text after the closing bracket is not looked at.
+bool ItemAddress(const QString& item, QString& number, QString& ext)
+{
+    QString name;
+    ParseRecipientItem(item, name, number, ext);
+    if (number.isEmpty())
+        SplitColonPair(item, number, ext);
+    return IsFaxNumberText(number) && (ext.isEmpty() || IsFaxNumberText(ext));
+}
+
+} // namespace
+
+bool IsFaxNumberText(const QString& text)
+{
+    return IsNumberText(text, QStringLiteral("#,*"));
+}
+
+bool CheckRecipientList(const QString& list)
+{
+    QStringList items;
+    SplitString(list, items, QLatin1Char(';'), false);
+    QString number, ext;
+    for (const QString& item : items)
+        if (!ItemAddress(item, number, ext))
+            return false;
+    return true;
+}
+
+QString RecipientsToNumberList(const QString& list, std::vector<StringPair>& pairs)
+{
+    pairs.clear();
+    QStringList items;
+    SplitString(list, items, QLatin1Char(';'), false);
+    QString numbers;
+    std::vector<StringPair> found;
+    for (const QString& item : items) {
+        QString number, ext;
+        if (!ItemAddress(item, number, ext))
+            return QString();
+        if (!numbers.isEmpty())
+            numbers += QLatin1Char('|');
+        numbers += JoinColonPair(number, ext);
+        found.emplace_back(number, ext);
+    }
+    pairs = std::move(found);
+    return numbers;
+}
+
+QString NumberListToRecipients(const std::vector<UserInfo_s>& users, const std::vector<ContactInfo_s>& contacts,
+                               const QString& list)
+{
+    const QString trimmed = list.trimmed();
+    if ((users.empty() && contacts.empty()) || trimmed.isEmpty())
+        return trimmed;
+    QStringList pieces;
+    SplitString(trimmed, pieces, QLatin1Char('|'), false);
+    QString result;
+    for (const QString& piece : pieces) {
+        QString number, ext;
+        SplitColonPair(piece, number, ext);
+        QString item;
+        bool named = false;
+        for (const UserInfo_s& user : users)
+            if (user.FaxTel == number && user.FaxExt == ext) {
+                item = MakeRecipient(user.SUserName, user.FaxTel, user.FaxExt);
+                named = true;
+                break;
+            }
+        if (!named)
+            for (const ContactInfo_s& contact : contacts)
+                if (contact.FaxTel == number && contact.FaxExt == ext) {
+                    item = MakeRecipient(contact.SName, contact.FaxTel, contact.FaxExt);
+                    named = true;
+                    break;
+                }
+        if (!named)
+            item = MakeRecipient(QString(), number, ext);
+        result += item + QLatin1Char(';');
+    }
+    return result;
+}
+
+bool ContainsLocalUserNumber(const std::vector<UserInfo_s>& users, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    for (const UserInfo_s& user : users) {
+        const QString address = MakeRecipient(QString(), user.FaxTel, user.FaxExt);
+        // A user without a fax number would otherwise be "found" in every text.
+        if (!address.isEmpty() && trimmed.contains(address))
+            return true;
+    }
+    return false;
+}
+
+int FindUserIdByAddress(const QString& name, const QString& number, const QString& ext,
+                        const std::vector<UserInfo_s>& users)
+{
+    for (const UserInfo_s& user : users)
+        if (user.SUserName == name && user.FaxTel == number && user.FaxExt == ext)
+            return user.SUserID;
+    return -1;
+}
