@@ -17,6 +17,10 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 2;
     qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    // Test discovery at build time runs the program outside CTest's environment, so widget tests
+    // pick the display-less platform themselves.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,8 @@
+#pragma once
+// Skin bitmaps by resource id, from the program's resources (":/bitmaps/<id>.bmp" or ".png").
+#include <QPixmap>
+#include <QString>
+
+// The bitmap of that id from the given resource folder (the skin's own when empty); a null
+// pixmap when there is none.
+QPixmap LoadSkinBitmap(int id, const QString& folder = QString());
