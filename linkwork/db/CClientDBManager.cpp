@@ -145,12 +145,13 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
     // older one. A table that is missing is skipped by them and then made whole.
     // All of it is one transaction: the file goes from one whole schema to the next, and the
     // rows written on the way (the system folders) cost one flush to the disk, not one each.
-    bool created = true;
+    // A table that cannot be made fails the connect: the file is left as it was before it.
     try {
         m_DB.BeginTrans();
         DBSchema::RunMigrations(m_DB);
         for (const DBTableStep& step : DBSchema::TableCreationOrder())
-            created = step.create(QString::fromLatin1(step.table)) && created;
+            if (!step.create(QString::fromLatin1(step.table)))
+                throw CDaoException(0, std::string("cannot create the table ") + step.table);
         m_DB.CommitTrans();
     } catch (const CDaoException& e) {
         ReportEngineError("CClientDBManager::ConnectDB (schema)", e);
@@ -159,9 +160,10 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
         } catch (const CDaoException&) {
             // the engine has already rolled back
         }
+        m_DB.Close();
         return false;
     }
-    return created;
+    return true;
 }
 
 void CClientDBManager::Disconnect()

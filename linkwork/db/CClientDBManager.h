@@ -31,8 +31,10 @@ public:
     ~CClientDBManager();
 
     // Closes whatever is open, then opens (or creates) the user's database, creates the missing
-    // tables and runs the migrations. False for an id that cannot name a user folder, or when
-    // the file cannot be opened with the database password (it is then left as it is).
+    // tables and runs the migrations, all in one transaction. False for an id that cannot name
+    // a user folder, when the file cannot be opened with the database password (it is then left
+    // as it is), or when a table cannot be made: the transaction is then rolled back and the
+    // database closed.
     static bool ConnectDB(const QString& loginId);
     static void Disconnect();
 

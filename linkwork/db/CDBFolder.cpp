@@ -25,7 +25,6 @@ const SystemFolder kSystemFolders[] = {
     {13, 11, 1688}, {14, 11, 1689}, {15, 10, 1690}, {16, 10, 1691}, {17, 10, 1692}, {18, 0, 1693},
     {19, 18, 1694}, {20, 18, 1695}, {21, 0, 1696},  {22, 0, 1697},  {23, 0, 1698},
 };
-const int kSystemFolderCount = int(sizeof(kSystemFolders) / sizeof(kSystemFolders[0]));
 
 void ReadRow(const CppSQLite3Query& query, FolderInf_s& folder)
 {
@@ -34,6 +33,20 @@ void ReadRow(const CppSQLite3Query& query, FolderInf_s& folder)
     folder.CanModi = query.GetIntField("CanModi") != 0;
     folder.FolderName = DecodeUtf8Escapes(query.GetStringField("FolderName"));
     folder.Remark = DecodeUtf8Escapes(query.GetStringField("Remark"));
+}
+
+void InsertSql(SqlBuffer& sql, const FolderInf_s& folder)
+{
+    FormatSql(sql, "INSERT INTO %s(%s, %s, %s, %s, %s) VALUES(%d, %d, %d, %s, %s);", kTable, "FolderID", "ParentID",
+              "CanModi", "FolderName", "Remark", folder.FolderID, folder.ParentID, folder.CanModi ? 1 : 0,
+              SqlText(folder.FolderName).c_str(), SqlText(folder.Remark).c_str());
+}
+
+void UpdateSql(SqlBuffer& sql, const FolderInf_s& folder)
+{
+    FormatSql(sql, "UPDATE %s SET %s = %d, %s = %d, %s = %s, %s = %s WHERE %s = %d;", kTable, "ParentID",
+              folder.ParentID, "CanModi", folder.CanModi ? 1 : 0, "FolderName", SqlText(folder.FolderName).c_str(),
+              "Remark", SqlText(folder.Remark).c_str(), "FolderID", folder.FolderID);
 }
 
 } // namespace
@@ -50,17 +63,23 @@ bool CDBFolder::CreateTable(const QString& tableName)
         const bool exists = CClientDBManager::IsTabExist(table.constData());
         if (!exists)
             CClientDBManager::Execute(sql);
-        // Written at every connect, so the names follow the language current at log-on. The
-        // parent's id is what writing the parent gave back.
-        unsigned int writtenId[kSystemFolderCount + 1] = {};
+        // Written at every connect, so the names follow the language current at log-on. A
+        // system folder whose row the user's file lacks stays missing; its children keep
+        // their own parent id. An engine error fails the whole step.
         for (const SystemFolder& system : kSystemFolders) {
             FolderInf_s folder;
             folder.FolderID = system.id;
-            folder.ParentID = system.parentId == 0 ? 0 : int(writtenId[system.parentId]);
+            folder.ParentID = system.parentId;
             folder.CanModi = false;
             folder.FolderName = CParlance::GetResString(system.stringId);
             folder.Remark = folder.FolderName;
-            writtenId[system.id] = exists ? ModiFolder(folder) : AddFolder(folder);
+            SqlBuffer write;
+            if (exists)
+                UpdateSql(write, folder);
+            else
+                InsertSql(write, folder);
+            if (!CClientDBManager::Execute(write))
+                return false;
         }
         return true;
     });
@@ -111,22 +130,22 @@ unsigned int CDBFolder::GetMaxFolderID()
 
 unsigned int CDBFolder::AddFolder(FolderInf_s& folder)
 {
+    if (folder.FolderID <= 0)
+        return 0;
     SqlBuffer sql;
-    FormatSql(sql, "INSERT INTO %s(%s, %s, %s, %s, %s) VALUES(%d, %d, %d, %s, %s);", kTable, "FolderID", "ParentID",
-              "CanModi", "FolderName", "Remark", folder.FolderID, folder.ParentID, folder.CanModi ? 1 : 0,
-              SqlText(folder.FolderName).c_str(), SqlText(folder.Remark).c_str());
-    TableRows::Change("CDBFolder::AddFolder", sql);
-    return unsigned(folder.FolderID);
+    InsertSql(sql, folder);
+    return TableRows::Change("CDBFolder::AddFolder", sql) ? unsigned(folder.FolderID) : 0u;
 }
 
 unsigned int CDBFolder::ModiFolder(FolderInf_s& folder)
 {
     SqlBuffer sql;
-    FormatSql(sql, "UPDATE %s SET %s = %d, %s = %d, %s = %s, %s = %s WHERE %s = %d;", kTable, "ParentID",
-              folder.ParentID, "CanModi", folder.CanModi ? 1 : 0, "FolderName", SqlText(folder.FolderName).c_str(),
-              "Remark", SqlText(folder.Remark).c_str(), "FolderID", folder.FolderID);
-    TableRows::Change("CDBFolder::ModiFolder", sql);
-    return unsigned(folder.FolderID);
+    UpdateSql(sql, folder);
+    return CClientDBManager::Guard("CDBFolder::ModiFolder", 0u, [&] {
+        if (!CClientDBManager::Execute(sql) || CClientDBManager::m_DB.GetRecordsAffected() == 0)
+            return 0u;
+        return unsigned(folder.FolderID);
+    });
 }
 
 bool CDBFolder::DelFolder(int folderId)

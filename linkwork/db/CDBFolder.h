@@ -24,9 +24,11 @@ public:
     static bool GetFolders(std::vector<FolderInf_s>& folders);
     // The highest id, but at least 100: a new user folder gets this + 1.
     static unsigned int GetMaxFolderID();
-    // Insert with the record's own id; returns that id.
+    // Insert with the record's own id; returns that id, or 0 (never a folder id) when nothing
+    // was written: no database, an id below 1, an id already taken, an engine error.
     static unsigned int AddFolder(FolderInf_s& folder);
-    // Update parent, flag, name and remark of the record's id; returns that id.
+    // Update parent, flag, name and remark of the record's id; returns that id, or 0 when no
+    // row was changed (no database, no folder of that id, an engine error).
     static unsigned int ModiFolder(FolderInf_s& folder);
     static bool DelFolder(int folderId);
     // Every folder of that name, compared as by GetFolder.

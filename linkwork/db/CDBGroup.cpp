@@ -169,9 +169,9 @@ bool CDBGroup::GetUserList(int groupId, std::vector<ContactInfo_s>& members)
     });
 }
 
-QString CDBGroup::GetGroupNameByIncList(const QString& keys)
+QString CDBGroup::GetGroupNameByIncList(const QString& keys, bool* ok)
 {
-    return TableRows::JoinedTexts("CDBGroup::GetGroupNameByIncList", kTable, "SName", "IncID", keys);
+    return TableRows::JoinedTexts("CDBGroup::GetGroupNameByIncList", kTable, "SName", "IncID", keys, ok);
 }
 
 int CDBGroup::AddGroup(Group_s& group)

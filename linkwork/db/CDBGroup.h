@@ -30,8 +30,9 @@ public:
     // users (Private 2, ContactID the SUserID). Members whose row is gone are left out.
     static bool GetUserList(int groupId, std::vector<ContactInfo_s>& members);
     // The names of the groups whose keys the "|"-separated list holds (whole keys only),
-    // joined with "|"; empty for an empty or blank list.
-    static QString GetGroupNameByIncList(const QString& keys);
+    // joined with "|"; empty for an empty or blank list. ok (when given) is false when no
+    // database is open or the engine failed, so that an error is not taken for no match.
+    static QString GetGroupNameByIncList(const QString& keys, bool* ok = nullptr);
 
     // Adds the row and returns its new key. A membership (Belong not 0) that is already stored
     // with the same Belong, InID and IType is not added again: its key is returned. A group row

@@ -81,9 +81,9 @@ bool CDBProp::GetPropList(int category, std::vector<Property_s>& props)
     return TableRows::AppendAll("CDBProp::GetPropList", sql, {}, props, Columns().RowReader());
 }
 
-QString CDBProp::GetPropNameByIncList(const QString& keys)
+QString CDBProp::GetPropNameByIncList(const QString& keys, bool* ok)
 {
-    return TableRows::JoinedTexts("CDBProp::GetPropNameByIncList", kTable, "SName", "IncID", keys);
+    return TableRows::JoinedTexts("CDBProp::GetPropNameByIncList", kTable, "SName", "IncID", keys, ok);
 }
 
 bool CDBProp::AddProp(Property_s& prop)

@@ -23,8 +23,9 @@ public:
     static bool GetPropSyllabi(std::vector<Property_s>& props);
     static bool GetPropList(int category, std::vector<Property_s>& props);
     // The names of the properties whose keys the "|"-separated list holds (whole keys only),
-    // joined with "|"; empty for an empty or blank list.
-    static QString GetPropNameByIncList(const QString& keys);
+    // joined with "|"; empty for an empty or blank list. ok (when given) is false when no
+    // database is open or the engine failed, so that an error is not taken for no match.
+    static QString GetPropNameByIncList(const QString& keys, bool* ok = nullptr);
 
     // All twelve columns, IncID included; a key that is already stored is an engine error.
     static bool AddProp(Property_s& prop);

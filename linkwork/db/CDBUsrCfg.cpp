@@ -48,9 +48,8 @@ bool CDBUsrCfg::CreateTable(const QString& tableName)
             CClientDBManager::Execute(sql);
         }
         UsrCfg_s defaults;
-        AddGlobalCfg(defaults);
         CServer::m_UsrPref = defaults;
-        return true;
+        return AddGlobalCfg(defaults);
     });
 }
 

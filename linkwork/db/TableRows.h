@@ -85,25 +85,35 @@ inline int Insert(const char* where, const char* sql, const DaoParams& params, c
 }
 
 // The texts of column `text` of the rows whose column `key` is an item of keys ("3|12|40"),
-// joined by '|' in the engine's order; empty for an empty list, no database or an engine error.
+// joined by '|' in the engine's order; empty for an empty list, no match, no database or an
+// engine error, and ok (when given) tells the last two from the others.
 inline QString JoinedTexts(const char* where, const char* table, const char* text, const char* key,
-                           const QString& keys)
+                           const QString& keys, bool* ok = nullptr)
 {
+    if (ok)
+        *ok = true;
     const QString list = keys.trimmed();
     if (list.isEmpty())
         return QString();
     const std::string sql =
         std::string("SELECT ") + text + " FROM " + table + " WHERE " + CDBSearch::KeyListHas(":list", key) + ";";
-    return CClientDBManager::Guard(where, QString(), [&] {
+    bool read = false;
+    const QString joined = CClientDBManager::Guard(where, QString(), [&] {
         QStringList texts;
+        if (!CClientDBManager::m_DB.IsOpen())
+            return QString();
         CppSQLite3Query query;
         query.Open(sql.c_str(), {{":list", Stored(list)}});
         while (!query.IsEOF()) {
             texts << DecodeUtf8Escapes(query.GetStringField(text));
             query.MoveNext();
         }
+        read = true;
         return texts.join(QLatin1Char('|'));
     });
+    if (ok)
+        *ok = read;
+    return joined;
 }
 
 } // namespace TableRows

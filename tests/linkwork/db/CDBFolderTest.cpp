@@ -155,9 +155,41 @@ TEST_F(CDBFolderTest, WithNoDatabaseOpenReadersFindNothingAndWritersReportFalse)
     FolderInf_s f;
     f.FolderID = 5;
     EXPECT_FALSE(CDBFolder::GetFolder(1, f));
-    EXPECT_EQ(CDBFolder::AddFolder(f), 5u);
+    EXPECT_EQ(CDBFolder::AddFolder(f), 0u);
+    EXPECT_EQ(CDBFolder::ModiFolder(f), 0u);
     EXPECT_FALSE(CDBFolder::DelFolder(5));
     EXPECT_EQ(CDBFolder::GetMaxFolderID(), 100u);
+}
+
+// 0 is never a folder id: a write that did not happen says so instead of giving the record's id.
+TEST_F(CDBFolderTest, RefusedOrImpossibleWritesGiveZero)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("folders5"));
+    FolderInf_s f;
+    f.FolderID = 7; // the outbox is there already
+    f.FolderName = "copy";
+    EXPECT_EQ(CDBFolder::AddFolder(f), 0u);
+    f.FolderID = 0;
+    EXPECT_EQ(CDBFolder::AddFolder(f), 0u);
+    f.FolderID = -3;
+    EXPECT_EQ(CDBFolder::AddFolder(f), 0u);
+    f.FolderID = 150; // no such folder
+    EXPECT_EQ(CDBFolder::ModiFolder(f), 0u);
+    std::vector<FolderInf_s> folders;
+    ASSERT_TRUE(CDBFolder::GetFolders(folders));
+    EXPECT_EQ(folders.size(), 23u);
+    FolderInf_s outbox;
+    ASSERT_TRUE(CDBFolder::GetFolder(7, outbox));
+    EXPECT_EQ(outbox.FolderName, QString::fromUtf8("发件箱"));
+
+    // A missing system folder stays missing at the next connect, and its children keep it as
+    // their parent.
+    ASSERT_TRUE(CDBFolder::DelFolder(7));
+    ASSERT_TRUE(CClientDBManager::ConnectDB("folders5"));
+    EXPECT_FALSE(CDBFolder::GetFolder(7, outbox));
+    FolderInf_s waiting;
+    ASSERT_TRUE(CDBFolder::GetFolder(8, waiting));
+    EXPECT_EQ(waiting.ParentID, 7);
 }
 
 } // namespace

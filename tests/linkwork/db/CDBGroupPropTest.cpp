@@ -215,6 +215,32 @@ TEST_F(CDBGroupPropTest, GroupSearchAndNamesFromKeyLists)
     EXPECT_EQ(CDBGroup::GetGroupNameByIncList(k0 + "9|x' OR '1'='1"), QString());
 }
 
+// An engine error or a missing database is told apart from no match.
+TEST_F(CDBGroupPropTest, NameListsTellAnErrorFromNoMatch)
+{
+    bool ok = false;
+    EXPECT_EQ(CDBProp::GetPropNameByIncList("404", &ok), QString());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(CDBGroup::GetGroupNameByIncList(" ", &ok), QString());
+    EXPECT_TRUE(ok);
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        ASSERT_TRUE(CClientDBManager::Execute("DROP TABLE TCGroup;"));
+        ASSERT_TRUE(CClientDBManager::Execute("CREATE TABLE TCGroup(IncID integer);")); // no SName
+    }
+    EXPECT_EQ(CDBGroup::GetGroupNameByIncList("1", &ok), QString());
+    EXPECT_FALSE(ok);
+
+    CClientDBManager::Disconnect();
+    ok = true;
+    EXPECT_EQ(CDBProp::GetPropNameByIncList("1", &ok), QString());
+    EXPECT_FALSE(ok);
+    ok = true;
+    EXPECT_EQ(CDBGroup::GetGroupNameByIncList("1", &ok), QString());
+    EXPECT_FALSE(ok);
+}
+
 TEST_F(CDBGroupPropTest, PropertiesRoundTripUpsertAndList)
 {
     int key = 0;

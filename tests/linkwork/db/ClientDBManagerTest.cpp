@@ -140,6 +140,25 @@ TEST_F(ClientDBManagerTest, ALogOnIdInAnotherLatinCaseOpensTheSameDatabase)
     EXPECT_FALSE(users.contains("aLICIA"));
 }
 
+// A table that cannot be made fails the connect as a whole: nothing of the schema step stays.
+TEST_F(ClientDBManagerTest, ATableThatCannotBeMadeRollsTheSchemaBackAndCloses)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("hank"));
+    Exec("DROP TABLE TCContact;");      // made again before the blocked table
+    Exec("DROP TABLE TCBlacklist;");
+    Exec("CREATE VIEW TCBlacklist AS SELECT 1 AS BlackID;");
+    CClientDBManager::Disconnect();
+
+    EXPECT_FALSE(CClientDBManager::ConnectDB("hank"));
+    EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
+
+    CDaoDatabase raw;
+    raw.Open(DBFile("hank"), DaoSettings::DatabasePassword());
+    EXPECT_FALSE(raw.HasTable("TCContact"));
+    EXPECT_FALSE(raw.HasTable("TCBlacklist"));
+    raw.Close();
+}
+
 TEST_F(ClientDBManagerTest, AFileThatDoesNotOpenWithThePasswordIsLeftAloneNotReplaced)
 {
     ASSERT_TRUE(CClientDBManager::ConnectDB("dave"));

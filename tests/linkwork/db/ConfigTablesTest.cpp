@@ -137,4 +137,14 @@ TEST_F(UsrCfgTest, ATableThatLostItsRowGetsTheDefaultRowAgain)
     EXPECT_EQ(Scalar("SELECT count(*) FROM TCUsrCfg;"), 1);
 }
 
+TEST_F(UsrCfgTest, ADefaultRowThatCannotBeWrittenFailsTheTable)
+{
+    ASSERT_TRUE(CDBUsrCfg::DelGlobalCfg());
+    Exec("CREATE TRIGGER refuse BEFORE INSERT ON TCUsrCfg BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    CServer::m_UsrPref = Custom();
+    EXPECT_FALSE(CDBUsrCfg::CreateTable("TCUsrCfg"));
+    EXPECT_TRUE(Same(CServer::m_UsrPref, UsrCfg_s())); // not the previous user's preferences
+    EXPECT_EQ(Scalar("SELECT count(*) FROM TCUsrCfg;"), 0);
+}
+
 } // namespace
