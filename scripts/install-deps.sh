@@ -12,7 +12,9 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6sql6 libqt6widgets6 libqt6printsupport6 libqt6test6 libgl-dev
   # libraries the programs use
-  libtiff-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
+  libtiff-dev libpng-dev libjpeg-dev libhpdf-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
+  # reading exported PDF files back in the tests
+  poppler-utils
   # fonts for the Chinese user interface
   fonts-wqy-zenhei
   # locale for the code-page tests

@@ -1,0 +1,776 @@
+#include "CxImage.h"
+
+#include "TiffHandle.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QTransform>
+
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// Larger than any page or picture the programs handle (a 600 dpi A3 scan is 50 M pixels); a damaged
+// header claiming more is refused before anything is allocated for it.
+constexpr uint64_t kMaxPixels = 64u * 1024 * 1024;
+constexpr int kMaxSide = 65535;
+
+constexpr int32_t kFaxDefaultXDpi = 204;
+constexpr int32_t kFaxDefaultYDpi = 98;
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+bool SizeAllowed(uint64_t nWidth, uint64_t nHeight)
+{
+    return nWidth > 0 && nHeight > 0 && nWidth <= kMaxSide && nHeight <= kMaxSide && nWidth * nHeight <= kMaxPixels;
+}
+
+void InvertBytes(uchar* p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        p[i] = static_cast<uchar>(~p[i]);
+}
+
+// Bilevel pages are kept with index 0 white and index 1 black, the fax convention, whatever table
+// the source came with.
+QImage NormaliseMono(QImage image)
+{
+    QVector<QRgb> table = image.colorTable();
+    if (table.size() == 2 && qGray(table[0]) < qGray(table[1])) {
+        const size_t nBytes = static_cast<size_t>((image.width() + 7) / 8);
+        for (int y = 0; y < image.height(); ++y)
+            InvertBytes(image.scanLine(y), nBytes);
+    }
+    image.setColorTable({kWhite, kBlack});
+    return image;
+}
+
+QImage ToKeptForm(const QImage& image)
+{
+    if (image.isNull())
+        return image;
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return NormaliseMono(image.convertToFormat(QImage::Format_Mono));
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return image;
+    case QImage::Format_Grayscale16:
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+}
+
+// Bilevel from 8-bit grey: darker than the middle is black.
+QImage ThresholdToMono(const QImage& grey)
+{
+    QImage mono(grey.size(), QImage::Format_Mono);
+    if (mono.isNull())
+        return mono;
+    mono.setColorTable({kWhite, kBlack});
+    mono.fill(0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* pSrc = grey.constScanLine(y);
+        uchar* pDst = mono.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (pSrc[x] < 128)
+                pDst[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+    }
+    return mono;
+}
+
+// ---- PNG --------------------------------------------------------------------------------------
+
+struct PngReadSource
+{
+    const uint8_t* pData;
+    size_t nSize;
+    size_t nPos;
+};
+
+struct PngJob
+{
+    QString strError;
+};
+
+void PngError(png_structp png, png_const_charp pszMessage)
+{
+    static_cast<PngJob*>(png_get_error_ptr(png))->strError = QStringLiteral("PNG: ") + QString::fromUtf8(pszMessage);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp)
+{
+}
+
+void PngRead(png_structp png, png_bytep pOut, size_t nCount)
+{
+    auto* pSrc = static_cast<PngReadSource*>(png_get_io_ptr(png));
+    if (nCount > pSrc->nSize - pSrc->nPos)
+        png_error(png, "file is cut short");
+    std::memcpy(pOut, pSrc->pData + pSrc->nPos, nCount);
+    pSrc->nPos += nCount;
+}
+
+void PngWrite(png_structp png, png_bytep pData, size_t nCount)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(pData), static_cast<int>(nCount));
+}
+
+void PngFlush(png_structp)
+{
+}
+
+int32_t DpiFromPerMetre(double dPerMetre, int32_t nDefault)
+{
+    double dDpi = dPerMetre * 0.0254 + 0.5;
+    return dDpi >= 1 && dDpi <= 1000000 ? static_cast<int32_t>(dDpi) : nDefault;
+}
+
+// The libpng work, kept apart so that nothing of this frame lives across its long jumps; only the
+// objects behind the pointers are touched.
+bool ReadPng(PngReadSource* pSrc, PngJob* pJob, QImage* pImage, std::vector<png_bytep>* pRows, int32_t* pXDpi,
+             int32_t* pYDpi)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, pJob, PngError, PngWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, pSrc, PngRead);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_read_info(png, info);
+    png_uint_32 nWidth = 0, nHeight = 0;
+    int nDepth = 0, nColour = 0;
+    png_get_IHDR(png, info, &nWidth, &nHeight, &nDepth, &nColour, nullptr, nullptr, nullptr);
+    if (!SizeAllowed(nWidth, nHeight))
+        png_error(png, "image too large");
+    const bool bTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    QImage::Format format;
+    if (nDepth == 1 && nColour == PNG_COLOR_TYPE_GRAY && !bTrns) {
+        format = QImage::Format_Mono;
+    } else {
+        if (nDepth == 16)
+            png_set_strip_16(png);
+        if (nColour == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb(png);
+        if (nColour == PNG_COLOR_TYPE_GRAY && nDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        if (bTrns)
+            png_set_tRNS_to_alpha(png);
+        const bool bGrey = (nColour == PNG_COLOR_TYPE_GRAY || nColour == PNG_COLOR_TYPE_GRAY_ALPHA);
+        const bool bAlpha = bTrns || (nColour & PNG_COLOR_MASK_ALPHA);
+        if (bGrey && !bAlpha) {
+            format = QImage::Format_Grayscale8;
+        } else {
+            if (bGrey)
+                png_set_gray_to_rgb(png);
+            png_set_bgr(png);
+            if (!bAlpha)
+                png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            format = bAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        }
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    *pImage = QImage(static_cast<int>(nWidth), static_cast<int>(nHeight), format);
+    if (pImage->isNull())
+        png_error(png, "out of memory");
+    if (png_get_rowbytes(png, info) > static_cast<size_t>(pImage->bytesPerLine()))
+        png_error(png, "unexpected row size");
+    pRows->resize(nHeight);
+    for (png_uint_32 y = 0; y < nHeight; ++y)
+        (*pRows)[y] = pImage->scanLine(static_cast<int>(y));
+    png_read_image(png, pRows->data());
+    png_uint_32 nResX = 0, nResY = 0;
+    int nUnit = 0;
+    if (png_get_pHYs(png, info, &nResX, &nResY, &nUnit) && nUnit == PNG_RESOLUTION_METER) {
+        *pXDpi = DpiFromPerMetre(nResX, *pXDpi);
+        *pYDpi = DpiFromPerMetre(nResY, *pYDpi);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool WritePng(QByteArray* pOut, PngJob* pJob, const QImage* pImage, std::vector<uchar>* pRow, int32_t nXDpi,
+              int32_t nYDpi)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pJob, PngError, PngWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_set_write_fn(png, pOut, PngWrite, PngFlush);
+    const QImage::Format format = pImage->format();
+    int nColour = PNG_COLOR_TYPE_RGB;
+    int nDepth = 8;
+    if (format == QImage::Format_Mono) {
+        nColour = PNG_COLOR_TYPE_GRAY;
+        nDepth = 1;
+    } else if (format == QImage::Format_Grayscale8) {
+        nColour = PNG_COLOR_TYPE_GRAY;
+    } else if (format == QImage::Format_ARGB32) {
+        nColour = PNG_COLOR_TYPE_RGB_ALPHA;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pImage->width()), static_cast<png_uint_32>(pImage->height()),
+                 nDepth, nColour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, static_cast<png_uint_32>(nXDpi / 0.0254 + 0.5),
+                 static_cast<png_uint_32>(nYDpi / 0.0254 + 0.5), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
+        png_set_bgr(png);
+    if (format == QImage::Format_RGB32)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    const size_t nMonoBytes = static_cast<size_t>((pImage->width() + 7) / 8);
+    pRow->resize(nMonoBytes);
+    for (int y = 0; y < pImage->height(); ++y) {
+        if (format == QImage::Format_Mono) {
+            // PNG grey 0 is black; the page keeps black as 1.
+            std::memcpy(pRow->data(), pImage->constScanLine(y), nMonoBytes);
+            InvertBytes(pRow->data(), nMonoBytes);
+            png_write_row(png, pRow->data());
+        } else {
+            png_write_row(png, const_cast<png_bytep>(pImage->constScanLine(y)));
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// ---- JPEG -------------------------------------------------------------------------------------
+
+struct JpegError
+{
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char szMessage[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr pInfo)
+{
+    auto* pError = reinterpret_cast<JpegError*>(pInfo->err);
+    pInfo->err->format_message(pInfo, pError->szMessage);
+    longjmp(pError->jump, 1);
+}
+
+void JpegNoMessage(j_common_ptr)
+{
+}
+
+bool ReadJpeg(const uint8_t* pData, size_t nSize, jpeg_decompress_struct* pInfo, JpegError* pError, QImage* pImage,
+              int32_t* pXDpi, int32_t* pYDpi)
+{
+    pInfo->err = jpeg_std_error(&pError->mgr);
+    pError->mgr.error_exit = JpegErrorExit;
+    pError->mgr.output_message = JpegNoMessage;
+    pError->szMessage[0] = 0;
+    if (setjmp(pError->jump)) {
+        jpeg_destroy_decompress(pInfo);
+        return false;
+    }
+    jpeg_create_decompress(pInfo);
+    jpeg_mem_src(pInfo, pData, static_cast<unsigned long>(nSize));
+    jpeg_read_header(pInfo, TRUE);
+    if (!SizeAllowed(pInfo->image_width, pInfo->image_height)) {
+        std::snprintf(pError->szMessage, sizeof pError->szMessage, "image too large");
+        jpeg_destroy_decompress(pInfo);
+        return false;
+    }
+    QImage::Format format;
+    if (pInfo->jpeg_color_space == JCS_GRAYSCALE) {
+        pInfo->out_color_space = JCS_GRAYSCALE;
+        format = QImage::Format_Grayscale8;
+    } else if (pInfo->jpeg_color_space == JCS_YCbCr || pInfo->jpeg_color_space == JCS_RGB) {
+        pInfo->out_color_space = JCS_EXT_BGRX;
+        format = QImage::Format_RGB32;
+    } else {
+        std::snprintf(pError->szMessage, sizeof pError->szMessage, "unsupported colour space");
+        jpeg_destroy_decompress(pInfo);
+        return false;
+    }
+    jpeg_start_decompress(pInfo);
+    *pImage = QImage(static_cast<int>(pInfo->output_width), static_cast<int>(pInfo->output_height), format);
+    if (pImage->isNull()) {
+        std::snprintf(pError->szMessage, sizeof pError->szMessage, "out of memory");
+        jpeg_destroy_decompress(pInfo);
+        return false;
+    }
+    while (pInfo->output_scanline < pInfo->output_height) {
+        JSAMPROW pRow = pImage->scanLine(static_cast<int>(pInfo->output_scanline));
+        jpeg_read_scanlines(pInfo, &pRow, 1);
+    }
+    if (pInfo->density_unit == 1) {
+        *pXDpi = pInfo->X_density ? pInfo->X_density : *pXDpi;
+        *pYDpi = pInfo->Y_density ? pInfo->Y_density : *pYDpi;
+    } else if (pInfo->density_unit == 2) {
+        *pXDpi = DpiFromPerMetre(pInfo->X_density * 100.0, *pXDpi);
+        *pYDpi = DpiFromPerMetre(pInfo->Y_density * 100.0, *pYDpi);
+    }
+    jpeg_finish_decompress(pInfo);
+    jpeg_destroy_decompress(pInfo);
+    return true;
+}
+
+// ---- TIFF -------------------------------------------------------------------------------------
+
+bool IsTiff(const uint8_t* p, size_t n)
+{
+    return n >= 4 && ((p[0] == 'I' && p[1] == 'I' && (p[2] == 42 || p[2] == 43) && p[3] == 0) ||
+                      (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && (p[3] == 42 || p[3] == 43)));
+}
+
+bool IsPng(const uint8_t* p, size_t n)
+{
+    return n >= 8 && png_sig_cmp(p, 0, 8) == 0;
+}
+
+bool IsJpeg(const uint8_t* p, size_t n)
+{
+    return n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF;
+}
+
+bool IsBmp(const uint8_t* p, size_t n)
+{
+    return n >= 2 && p[0] == 'B' && p[1] == 'M';
+}
+
+} // namespace
+
+CxImage::CxImage(uint32_t)
+{
+}
+
+bool CxImage::Fail(const QString& text)
+{
+    m_strError = text;
+    m_image = QImage();
+    return false;
+}
+
+bool CxImage::Load(const QString& path, uint32_t nImageType)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    return Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()), nImageType);
+}
+
+bool CxImage::Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType)
+{
+    m_strError.clear();
+    m_nNumFrames = 0;
+    m_nFaxCompression = 0;
+    m_nT4Options = 0;
+    uint32_t nFound = IsTiff(pData, nSize)   ? IMAGE_FORMAT_TIF
+                      : IsPng(pData, nSize)  ? IMAGE_FORMAT_PNG
+                      : IsJpeg(pData, nSize) ? IMAGE_FORMAT_JPG
+                      : IsBmp(pData, nSize)  ? IMAGE_FORMAT_BMP
+                                             : IMAGE_FORMAT_ANY;
+    if (nFound == IMAGE_FORMAT_ANY || (nImageType != IMAGE_FORMAT_ANY && nImageType != nFound))
+        return Fail(QStringLiteral("not an image of the expected format"));
+    if (nFound == IMAGE_FORMAT_TIF)
+        return DecodeTiff(pData, nSize);
+    m_nNumFrames = 1;
+    if (m_nFrame != 0)
+        return Fail(QStringLiteral("the file has one page only"));
+    m_nXDpi = 96;
+    m_nYDpi = 96;
+    switch (nFound) {
+    case IMAGE_FORMAT_PNG:
+        return DecodePng(pData, nSize);
+    case IMAGE_FORMAT_JPG:
+        return DecodeJpeg(pData, nSize);
+    default:
+        return DecodeBmp(pData, nSize);
+    }
+}
+
+bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
+{
+    TiffHandle handle;
+    if (!handle.OpenMemory(pData, nSize))
+        return Fail(handle.GetLastError());
+    TIFF* pTiff = handle.Get();
+    m_nNumFrames = TIFFNumberOfDirectories(pTiff);
+    if (m_nFrame < 0 || m_nFrame >= m_nNumFrames || !TIFFSetDirectory(pTiff, static_cast<tdir_t>(m_nFrame)))
+        return Fail(QStringLiteral("the file has no page %1").arg(m_nFrame + 1));
+    uint32_t nWidth = 0, nHeight = 0;
+    TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &nWidth);
+    TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight);
+    if (!SizeAllowed(nWidth, nHeight))
+        return Fail(QStringLiteral("page %1 has no usable size").arg(m_nFrame + 1));
+    uint16_t nBits = 1, nSamples = 1, nPhotometric = PHOTOMETRIC_MINISWHITE, nCompression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_BITSPERSAMPLE, &nBits);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
+    TIFFGetField(pTiff, TIFFTAG_PHOTOMETRIC, &nPhotometric);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    m_nXDpi = handle.ReadResolution(TIFFTAG_XRESOLUTION, kFaxDefaultXDpi);
+    m_nYDpi = handle.ReadResolution(TIFFTAG_YRESOLUTION, kFaxDefaultYDpi);
+    const bool bGrey = nPhotometric == PHOTOMETRIC_MINISWHITE || nPhotometric == PHOTOMETRIC_MINISBLACK;
+
+    if (nBits == 1 && nSamples == 1 && bGrey && !TIFFIsTiled(pTiff)) {
+        QImage image(static_cast<int>(nWidth), static_cast<int>(nHeight), QImage::Format_Mono);
+        const size_t nRowBytes = (nWidth + 7) / 8;
+        const tmsize_t nLine = TIFFScanlineSize(pTiff);
+        if (image.isNull() || nLine < static_cast<tmsize_t>(nRowBytes))
+            return Fail(QStringLiteral("page %1 cannot be read").arg(m_nFrame + 1));
+        std::vector<uint8_t> line(static_cast<size_t>(nLine));
+        for (uint32_t y = 0; y < nHeight; ++y) {
+            if (TIFFReadScanline(pTiff, line.data(), y, 0) < 0)
+                return Fail(handle.GetLastError());
+            uchar* pDst = image.scanLine(static_cast<int>(y));
+            std::memcpy(pDst, line.data(), nRowBytes);
+            if (nPhotometric == PHOTOMETRIC_MINISBLACK)
+                InvertBytes(pDst, nRowBytes);
+        }
+        image.setColorTable({kWhite, kBlack});
+        m_image = image;
+        if (nCompression == COMPRESSION_CCITTFAX3 || nCompression == COMPRESSION_CCITTFAX4)
+            m_nFaxCompression = nCompression;
+        if (nCompression == COMPRESSION_CCITTFAX3)
+            TIFFGetFieldDefaulted(pTiff, TIFFTAG_GROUP3OPTIONS, &m_nT4Options);
+        return true;
+    }
+
+    char szMessage[1024] = {0};
+    if (!TIFFRGBAImageOK(pTiff, szMessage))
+        return Fail(QStringLiteral("TIFF: ") + QString::fromUtf8(szMessage));
+    QImage image(static_cast<int>(nWidth), static_cast<int>(nHeight), QImage::Format_ARGB32);
+    if (image.isNull())
+        return Fail(QStringLiteral("out of memory"));
+    // The raster is read straight into the image's words and turned from libtiff's byte order in place.
+    static_assert(sizeof(QRgb) == sizeof(uint32_t), "32-bit pixels");
+    auto* pRaster = reinterpret_cast<uint32_t*>(image.bits());
+    if (image.bytesPerLine() != static_cast<qsizetype>(nWidth) * 4 ||
+        !TIFFReadRGBAImageOriented(pTiff, nWidth, nHeight, pRaster, ORIENTATION_TOPLEFT, 1))
+        return Fail(handle.GetLastError().isEmpty() ? QStringLiteral("page cannot be read") : handle.GetLastError());
+    bool bOpaque = true;
+    const size_t nCount = static_cast<size_t>(nWidth) * nHeight;
+    for (size_t i = 0; i < nCount; ++i) {
+        uint32_t p = pRaster[i];
+        pRaster[i] = qRgba(static_cast<int>(TIFFGetR(p)), static_cast<int>(TIFFGetG(p)), static_cast<int>(TIFFGetB(p)),
+                           static_cast<int>(TIFFGetA(p)));
+        bOpaque = bOpaque && TIFFGetA(p) == 255;
+    }
+    if (bGrey && nSamples == 1)
+        m_image = image.convertToFormat(QImage::Format_Grayscale8);
+    else
+        m_image = bOpaque ? image.convertToFormat(QImage::Format_RGB32) : image;
+    return true;
+}
+
+bool CxImage::DecodePng(const uint8_t* pData, size_t nSize)
+{
+    PngReadSource source{pData, nSize, 0};
+    PngJob job;
+    QImage image;
+    std::vector<png_bytep> rows;
+    if (!ReadPng(&source, &job, &image, &rows, &m_nXDpi, &m_nYDpi))
+        return Fail(job.strError.isEmpty() ? QStringLiteral("PNG cannot be read") : job.strError);
+    if (image.format() == QImage::Format_Mono) {
+        // PNG grey 0 is black.
+        image.setColorTable({kBlack, kWhite});
+        image = NormaliseMono(image);
+    }
+    m_image = image;
+    return true;
+}
+
+bool CxImage::DecodeJpeg(const uint8_t* pData, size_t nSize)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    QImage image;
+    if (!ReadJpeg(pData, nSize, &info, &error, &image, &m_nXDpi, &m_nYDpi))
+        return Fail(QStringLiteral("JPEG: ") + QString::fromUtf8(error.szMessage));
+    m_image = image;
+    return true;
+}
+
+bool CxImage::DecodeBmp(const uint8_t* pData, size_t nSize)
+{
+    QImage image;
+    if (nSize > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+        !image.loadFromData(pData, static_cast<int>(nSize), "BMP") || !SizeAllowed(image.width(), image.height()))
+        return Fail(QStringLiteral("BMP cannot be read"));
+    if (image.dotsPerMeterX() > 0)
+        m_nXDpi = DpiFromPerMetre(image.dotsPerMeterX(), m_nXDpi);
+    if (image.dotsPerMeterY() > 0)
+        m_nYDpi = DpiFromPerMetre(image.dotsPerMeterY(), m_nYDpi);
+    m_image = ToKeptForm(image);
+    return true;
+}
+
+bool CxImage::Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode)
+{
+    if (!IsValid() || !SizeAllowed(static_cast<uint64_t>(std::max(nNewWidth, 0)), static_cast<uint64_t>(std::max(nNewHeight, 0))))
+        return false;
+    if (nNewWidth == m_image.width() && nNewHeight == m_image.height())
+        return true;
+    const Qt::TransformationMode mode = nMode == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
+    if (m_image.format() == QImage::Format_Mono) {
+        if (nMode == 0) {
+            m_image = NormaliseMono(m_image.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, mode)
+                                        .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+        } else {
+            QImage grey = m_image.convertToFormat(QImage::Format_Grayscale8)
+                              .scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, mode)
+                              .convertToFormat(QImage::Format_Grayscale8);
+            m_image = ThresholdToMono(grey);
+        }
+    } else {
+        const QImage::Format format = m_image.format();
+        m_image = m_image.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, mode).convertToFormat(format);
+    }
+    return IsValid();
+}
+
+bool CxImage::Rotate(float fAngle)
+{
+    if (!IsValid() || !std::isfinite(fAngle))
+        return false;
+    double dAngle = std::fmod(static_cast<double>(fAngle), 360.0);
+    if (dAngle < 0)
+        dAngle += 360.0;
+    if (dAngle == 0)
+        return true;
+    QTransform transform;
+    transform.rotate(dAngle);
+    if (dAngle == 90 || dAngle == 180 || dAngle == 270) {
+        const QImage::Format format = m_image.format();
+        QImage turned = m_image.transformed(transform);
+        m_image = format == QImage::Format_Mono ? NormaliseMono(turned.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither))
+                                                : turned.convertToFormat(format);
+        if (dAngle != 180)
+            std::swap(m_nXDpi, m_nYDpi);
+        return IsValid();
+    }
+    m_image = m_image.convertToFormat(QImage::Format_ARGB32)
+                  .transformed(transform, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_ARGB32);
+    return IsValid();
+}
+
+bool CxImage::MixFrom(const CxImage& picture, int32_t x, int32_t y)
+{
+    if (!IsValid() || !picture.IsValid())
+        return false;
+    const QImage& pic = picture.m_image;
+    const int nLeft = x;
+    const int nTop = m_image.height() - y - pic.height();
+    const int x0 = std::max(0, nLeft), y0 = std::max(0, nTop);
+    const int x1 = std::min(m_image.width(), nLeft + pic.width());
+    const int y1 = std::min(m_image.height(), nTop + pic.height());
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    const bool bTrans = picture.m_nTransIndex >= 0;
+    const QRgb trans = picture.m_transColor;
+
+    if (m_image.format() == QImage::Format_Mono && pic.format() == QImage::Format_Mono) {
+        // Bilevel into bilevel stays bilevel: the page remains a fax page.
+        const bool bSkipWhite = bTrans && trans == (kWhite & 0xFFFFFF);
+        const bool bSkipBlack = bTrans && trans == 0;
+        for (int py = y0; py < y1; ++py) {
+            for (int px = x0; px < x1; ++px) {
+                const int nIndex = pic.pixelIndex(px - nLeft, py - nTop);
+                if ((nIndex == 0 && bSkipWhite) || (nIndex == 1 && bSkipBlack))
+                    continue;
+                m_image.setPixel(px, py, static_cast<uint>(nIndex));
+            }
+        }
+        return true;
+    }
+
+    if (m_image.format() != QImage::Format_RGB32 && m_image.format() != QImage::Format_ARGB32)
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    const QImage src = pic.format() == QImage::Format_ARGB32 ? pic : pic.convertToFormat(QImage::Format_ARGB32);
+    const bool bKeepAlpha = m_image.format() == QImage::Format_ARGB32;
+    for (int py = y0; py < y1; ++py) {
+        const auto* pSrc = reinterpret_cast<const QRgb*>(src.constScanLine(py - nTop));
+        auto* pDst = reinterpret_cast<QRgb*>(m_image.scanLine(py));
+        for (int px = x0; px < x1; ++px) {
+            const QRgb s = pSrc[px - nLeft];
+            const int a = qAlpha(s);
+            if (a == 0 || (bTrans && (s & 0xFFFFFF) == trans))
+                continue;
+            const QRgb d = pDst[px];
+            const int nAlpha = bKeepAlpha ? std::max(a, qAlpha(d)) : 255;
+            if (a == 255) {
+                pDst[px] = (s & 0xFFFFFF) | (static_cast<QRgb>(nAlpha) << 24);
+                continue;
+            }
+            auto blend = [a](int cs, int cd) { return (cs * a + cd * (255 - a) + 127) / 255; };
+            pDst[px] = qRgba(blend(qRed(s), qRed(d)), blend(qGreen(s), qGreen(d)), blend(qBlue(s), qBlue(d)), nAlpha);
+        }
+    }
+    return true;
+}
+
+bool CxImage::EncodePng(QByteArray& out) const
+{
+    PngJob job;
+    std::vector<uchar> row;
+    out.clear();
+    if (!WritePng(&out, &job, &m_image, &row, m_nXDpi, m_nYDpi)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CxImage::WriteTiffPage(struct tiff* pTiff, uint16_t nPage, uint16_t nPages) const
+{
+    const uint32_t nWidth = GetWidth(), nHeight = GetHeight();
+    TIFFSetField(pTiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(pTiff, TIFFTAG_PAGENUMBER, nPage, nPages);
+    TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, nWidth);
+    TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, nHeight);
+    TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, static_cast<float>(m_nXDpi));
+    TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, static_cast<float>(m_nYDpi));
+    TIFFSetField(pTiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+
+    QImage rows;
+    size_t nRowBytes = 0;
+    switch (m_image.format()) {
+    case QImage::Format_Mono: {
+        const uint16_t nCompression = m_nFaxCompression ? m_nFaxCompression : COMPRESSION_CCITTFAX4;
+        TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(pTiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+        TIFFSetField(pTiff, TIFFTAG_COMPRESSION, nCompression);
+        if (nCompression == COMPRESSION_CCITTFAX3)
+            TIFFSetField(pTiff, TIFFTAG_GROUP3OPTIONS, m_nT4Options);
+        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, nHeight);
+        rows = m_image;
+        nRowBytes = (nWidth + 7) / 8;
+        break;
+    }
+    case QImage::Format_Grayscale8:
+        TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        rows = m_image;
+        nRowBytes = nWidth;
+        break;
+    case QImage::Format_ARGB32: {
+        const uint16_t nExtra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(pTiff, TIFFTAG_EXTRASAMPLES, 1, &nExtra);
+        rows = m_image.convertToFormat(QImage::Format_RGBA8888);
+        nRowBytes = static_cast<size_t>(nWidth) * 4;
+        break;
+    }
+    default:
+        TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        rows = m_image.convertToFormat(QImage::Format_RGB888);
+        nRowBytes = static_cast<size_t>(nWidth) * 3;
+        break;
+    }
+    if (m_image.format() != QImage::Format_Mono) {
+        TIFFSetField(pTiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(pTiff, 0));
+    }
+    if (rows.isNull())
+        return false;
+    std::vector<uint8_t> line(nRowBytes);
+    for (uint32_t y = 0; y < nHeight; ++y) {
+        std::memcpy(line.data(), rows.constScanLine(static_cast<int>(y)), nRowBytes);
+        if (TIFFWriteScanline(pTiff, line.data(), y, 0) < 0)
+            return false;
+    }
+    return TIFFWriteDirectory(pTiff) != 0;
+}
+
+bool CxImage::EncodeTiff(QByteArray& out, const CxImage* const* ppImages, int32_t nCount)
+{
+    if (nCount <= 0 || nCount > 65535)
+        return false;
+    TiffHandle handle;
+    if (!handle.CreateInMemory(out))
+        return false;
+    for (int32_t i = 0; i < nCount; ++i) {
+        if (!ppImages[i] || !ppImages[i]->IsValid() ||
+            !ppImages[i]->WriteTiffPage(handle.Get(), static_cast<uint16_t>(i), static_cast<uint16_t>(nCount)))
+            return false;
+    }
+    handle.Close();
+    return true;
+}
+
+bool CxImage::Encode(QByteArray& out, uint32_t nImageType) const
+{
+    if (!IsValid())
+        return false;
+    if (nImageType == IMAGE_FORMAT_PNG)
+        return EncodePng(out);
+    if (nImageType == IMAGE_FORMAT_TIF) {
+        const CxImage* pSelf = this;
+        return EncodeTiff(out, &pSelf, 1);
+    }
+    return false;
+}
+
+bool CxImage::EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType)
+{
+    QByteArray bytes;
+    if (nImageType != IMAGE_FORMAT_TIF || !EncodeTiff(bytes, ppImages, nCount))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+bool CxImage::Save(const QString& path, uint32_t nImageType) const
+{
+    QByteArray bytes;
+    if (!Encode(bytes, nImageType))
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QImage CxImage::MakeBitmap() const
+{
+    return m_image.convertToFormat(QImage::Format_RGB32);
+}
+
+void CxImage::SetImage(const QImage& image, int32_t nXDpi, int32_t nYDpi)
+{
+    m_image = ToKeptForm(image);
+    m_nXDpi = nXDpi;
+    m_nYDpi = nYDpi;
+    m_nNumFrames = 1;
+    m_nFaxCompression = 0;
+    m_nT4Options = 0;
+}
+
+void CxImage::Destroy()
+{
+    m_image = QImage();
+}

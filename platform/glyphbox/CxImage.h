@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+class QIODevice;
+struct tiff;
+
+// File formats by number, as the callers pass them to Load and Save.
+enum IMAGE_FORMAT : uint32_t {
+    IMAGE_FORMAT_ANY = 0, // Load: the format is found from the content
+    IMAGE_FORMAT_BMP = 1,
+    IMAGE_FORMAT_JPG = 3,
+    IMAGE_FORMAT_PNG = 4,
+    IMAGE_FORMAT_TIF = 6,
+};
+
+// One page image. Multi-page files are read one page at a time: SetFrame picks the page that the
+// next Load reads.
+//
+// Pixels are kept in one of four forms: bilevel (fax pages; index 0 white, 1 black), 8-bit grey,
+// 24-bit colour in 32-bit words, or colour with alpha. Bilevel pages stay bilevel through scaling
+// and through mixing in bilevel pictures, so that a fax page written back is a fax page again
+// (CCITT G4, or G3 when it was read as G3); a colour picture mixed in turns the page to colour.
+class CxImage
+{
+public:
+    explicit CxImage(uint32_t nImageType = IMAGE_FORMAT_ANY);
+
+    void SetFrame(int32_t nFrame) { m_nFrame = nFrame; }
+    int32_t GetFrame() const { return m_nFrame; }
+    // Reads the selected page of the file; false (and an error text) when it cannot be read.
+    bool Load(const QString& path, uint32_t nImageType = IMAGE_FORMAT_ANY);
+    // As Load, from bytes in memory.
+    bool Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType = IMAGE_FORMAT_ANY);
+    // Pages of the file last loaded (a format without pages counts 1).
+    int32_t GetNumFrames() const { return m_nNumFrames; }
+
+    bool IsValid() const { return !m_image.isNull(); }
+    uint32_t GetWidth() const { return static_cast<uint32_t>(m_image.width()); }
+    uint32_t GetHeight() const { return static_cast<uint32_t>(m_image.height()); }
+    int32_t GetXDPI() const { return m_nXDpi; }
+    int32_t GetYDPI() const { return m_nYDpi; }
+    void SetXDPI(int32_t nDpi) { m_nXDpi = nDpi; }
+    void SetYDPI(int32_t nDpi) { m_nYDpi = nDpi; }
+
+    // Scales the image itself to the new size: mode 0 takes the nearest pixel, any other mode
+    // interpolates bilinearly.
+    bool Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode = 1);
+    // Turns the image itself by the angle in degrees, clockwise on screen for a positive angle. Quarter
+    // turns are exact; other angles enlarge the image to hold the turned one, with transparent corners.
+    bool Rotate(float fAngle);
+
+    // Pixels of the transparent colour are left out when this image is mixed into another, once the
+    // index is 0 or more (-1, the default, mixes every pixel). Fully transparent pixels are always left out.
+    void SetTransIndex(int32_t nIndex) { m_nTransIndex = nIndex; }
+    void SetTransColor(QRgb color) { m_transColor = color & 0xFFFFFF; }
+    // Draws the picture over this image with its bottom-left corner at (x, y), y counted upward from
+    // this image's bottom edge; the part outside this image is cut off.
+    bool MixFrom(const CxImage& picture, int32_t x, int32_t y);
+
+    // Writes the image as PNG or TIFF, through a temporary file renamed into place.
+    bool Save(const QString& path, uint32_t nImageType) const;
+    // The file's bytes as Save would write them.
+    bool Encode(QByteArray& out, uint32_t nImageType) const;
+    // Writes the images, in array order, as one multi-page TIFF (the only type) into an open device.
+    static bool EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType);
+
+    // A 32-bit copy (0xffRRGGBB words) for drawing.
+    QImage MakeBitmap() const;
+    // The pixels as kept (one of the four forms above).
+    const QImage& GetImage() const { return m_image; }
+    // Takes a picture made elsewhere, at the given resolution; it is kept in the nearest of the four forms.
+    void SetImage(const QImage& image, int32_t nXDpi, int32_t nYDpi);
+    void Destroy();
+
+    const QString& GetLastError() const { return m_strError; }
+
+private:
+    bool DecodeTiff(const uint8_t* pData, size_t nSize);
+    bool DecodePng(const uint8_t* pData, size_t nSize);
+    bool DecodeJpeg(const uint8_t* pData, size_t nSize);
+    bool DecodeBmp(const uint8_t* pData, size_t nSize);
+    bool EncodePng(QByteArray& out) const;
+    bool WriteTiffPage(struct tiff* pTiff, uint16_t nPage, uint16_t nPages) const;
+    static bool EncodeTiff(QByteArray& out, const CxImage* const* ppImages, int32_t nCount);
+    bool Fail(const QString& text);
+
+    QImage m_image;
+    int32_t m_nFrame = 0;
+    int32_t m_nNumFrames = 0;
+    int32_t m_nXDpi = 96;
+    int32_t m_nYDpi = 96;
+    int32_t m_nTransIndex = -1;
+    QRgb m_transColor = 0xFFFFFF;
+    uint16_t m_nFaxCompression = 0; // CCITT scheme a bilevel TIFF page was read with, 0 when none
+    uint32_t m_nT4Options = 0;
+    QString m_strError;
+};

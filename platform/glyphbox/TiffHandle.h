@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <tiffio.h>
+
+// One open libtiff handle. libtiff prints its complaints to stderr by default and a damaged file may
+// ask it for any amount of memory; every handle of the program goes through here so that errors are
+// kept as text for the caller and single allocations stay bounded.
+class TiffHandle
+{
+public:
+    TiffHandle() = default;
+    ~TiffHandle();
+    TiffHandle(const TiffHandle&) = delete;
+    TiffHandle& operator=(const TiffHandle&) = delete;
+
+    // Reads the file at path (mode "r").
+    bool OpenFile(const QString& path);
+    // Reads a TIFF held in memory; the bytes must outlive the handle.
+    bool OpenMemory(const uint8_t* data, size_t size);
+    // Writes a new TIFF into out, which grows as pages are written; out must outlive the handle.
+    bool CreateInMemory(QByteArray& out);
+    // Flushes what is written and releases the handle.
+    void Close();
+
+    TIFF* Get() const { return m_pTiff; }
+    const QString& GetLastError() const { return m_strError; }
+
+    // Dots per inch from XResolution or YResolution, converted from centimetres when the unit says
+    // so and cut to an integer; nDefault when the tag is absent or holds no usable value.
+    int32_t ReadResolution(ttag_t tag, int32_t nDefault) const;
+
+    struct MemoryStream
+    {
+        const uint8_t* pRead = nullptr;
+        QByteArray* pWrite = nullptr;
+        uint64_t nSize = 0;
+        uint64_t nPos = 0;
+    };
+
+private:
+    bool Open(const char* pszName, const char* pszMode, bool bMemory);
+    static int OnError(TIFF* pTiff, void* pUser, const char* pszModule, const char* pszFormat, va_list args);
+    static int OnWarning(TIFF* pTiff, void* pUser, const char* pszModule, const char* pszFormat, va_list args);
+
+    TIFF* m_pTiff = nullptr;
+    MemoryStream m_stream;
+    QString m_strError;
+};

@@ -1,0 +1,298 @@
+#include "CxImage.h"
+#include "FaxPages.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+namespace {
+
+class CxImageTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+struct FaxCase
+{
+    const char* pszName;
+    uint16_t nCompression;
+    float fYRes;
+    int nHeight;
+    int nPages;
+};
+
+class CxImageFaxTest : public CxImageTest, public ::testing::WithParamInterface<FaxCase>
+{
+};
+
+TEST_P(CxImageFaxTest, ReadsEveryPageWithItsSizeResolutionAndPixels)
+{
+    const FaxCase c = GetParam();
+    std::vector<QImage> pages;
+    for (int i = 0; i < c.nPages; ++i)
+        pages.push_back(FaxPages::MakePage(1728, c.nHeight, i));
+    FaxPages::TiffOptions options;
+    options.nCompression = c.nCompression;
+    options.fYRes = c.fYRes;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), pages, options));
+
+    for (int i = 0; i < c.nPages; ++i) {
+        CxImage image(IMAGE_FORMAT_ANY);
+        image.SetFrame(i);
+        ASSERT_TRUE(image.Load(Path("fax.tif"), i == 0 ? IMAGE_FORMAT_ANY : IMAGE_FORMAT_TIF)) << qPrintable(image.GetLastError());
+        EXPECT_EQ(image.GetNumFrames(), c.nPages);
+        EXPECT_EQ(image.GetWidth(), 1728u);
+        EXPECT_EQ(image.GetHeight(), static_cast<uint32_t>(c.nHeight));
+        EXPECT_EQ(image.GetXDPI(), 204);
+        EXPECT_EQ(image.GetYDPI(), static_cast<int>(c.fYRes));
+        EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
+        EXPECT_EQ(image.MakeBitmap(), FaxPages::ToRgb(pages[static_cast<size_t>(i)])) << "page " << i;
+    }
+
+    // Written back, a fax page stays a bilevel page in the scheme it was read with.
+    CxImage first;
+    ASSERT_TRUE(first.Load(Path("fax.tif")));
+    ASSERT_TRUE(first.Save(Path("again.tif"), IMAGE_FORMAT_TIF));
+    const auto info = FaxPages::ReadTiff(Path("again.tif"));
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].nBits, 1);
+    EXPECT_EQ(info[0].nCompression, c.nCompression == 3 ? COMPRESSION_CCITTFAX3 : COMPRESSION_CCITTFAX4);
+    EXPECT_FLOAT_EQ(info[0].fYRes, c.fYRes);
+    EXPECT_EQ(info[0].pixels, FaxPages::ToRgb(pages[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faxes, CxImageFaxTest,
+                         ::testing::Values(FaxCase{"G4Fine1", 4, 196, 2292, 1}, FaxCase{"G4Standard3", 4, 98, 1143, 3},
+                                           FaxCase{"G3Fine2", 3, 196, 2292, 2}, FaxCase{"G3Standard1", 3, 98, 1143, 1}),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
+TEST_F(CxImageTest, ResolutionDefaultsAndCentimetres)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(64, 32, 1)};
+    FaxPages::TiffOptions none;
+    none.bResolution = false;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("none.tif"), pages, none));
+    FaxPages::TiffOptions cm;
+    cm.fXRes = 80;
+    cm.fYRes = 38.5f;
+    cm.nResUnit = RESUNIT_CENTIMETER;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("cm.tif"), pages, cm));
+
+    CxImage image;
+    ASSERT_TRUE(image.Load(Path("none.tif")));
+    EXPECT_EQ(image.GetXDPI(), 204);
+    EXPECT_EQ(image.GetYDPI(), 98);
+    ASSERT_TRUE(image.Load(Path("cm.tif")));
+    EXPECT_EQ(image.GetXDPI(), 203); // 80 x 2.54 + 0.5 = 203.7
+    EXPECT_EQ(image.GetYDPI(), 98);  // 38.5 x 2.54 + 0.5 = 98.29
+}
+
+TEST_F(CxImageTest, EncodeFWritesPagesInArrayOrder)
+{
+    std::vector<CxImage> images(3);
+    std::vector<QImage> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(FaxPages::MakePage(200, 100 + i * 10, i));
+        images[static_cast<size_t>(i)].SetImage(pages.back(), 204, 98);
+    }
+    // A colour page among fax pages keeps its colour.
+    QImage colour(50, 40, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 10, 30));
+    images[1].SetImage(colour, 100, 100);
+    CxImage* order[] = {&images[2], &images[1], &images[0]};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(CxImage().EncodeF(buffer, order, 3, IMAGE_FORMAT_TIF));
+    QFile file(Path("order.tif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(buffer.data());
+    file.close();
+
+    const auto info = FaxPages::ReadTiff(Path("order.tif"));
+    ASSERT_EQ(info.size(), 3u);
+    EXPECT_EQ(info[0].pixels, FaxPages::ToRgb(pages[2]));
+    EXPECT_EQ(info[0].nCompression, COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(info[1].pixels, colour);
+    EXPECT_EQ(info[1].nSamples, 3);
+    EXPECT_EQ(info[2].pixels, FaxPages::ToRgb(pages[0]));
+    EXPECT_FALSE(CxImage::EncodeF(buffer, order, 3, IMAGE_FORMAT_PNG));
+}
+
+TEST_F(CxImageTest, PngRoundTripKeepsEveryFormAndResolution)
+{
+    QImage grey(33, 17, QImage::Format_Grayscale8);
+    QImage rgb(33, 17, QImage::Format_RGB32);
+    QImage argb(33, 17, QImage::Format_ARGB32);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 33; ++x) {
+            grey.setPixel(x, y, qRgb(x * 7, x * 7, x * 7));
+            rgb.setPixel(x, y, qRgb(x * 7, y * 15, 99));
+            argb.setPixel(x, y, qRgba(x * 7, y * 15, 99, (x * 31) % 256));
+        }
+    const QImage forms[] = {FaxPages::MakePage(33, 17, 3), grey, rgb, argb};
+    for (const QImage& form : forms) {
+        CxImage image;
+        image.SetImage(form, 300, 150);
+        ASSERT_TRUE(image.Save(Path("p.png"), IMAGE_FORMAT_PNG));
+        CxImage back;
+        ASSERT_TRUE(back.Load(Path("p.png"), IMAGE_FORMAT_PNG)) << qPrintable(back.GetLastError());
+        EXPECT_EQ(back.GetImage().format(), image.GetImage().format());
+        EXPECT_EQ(back.GetImage(), image.GetImage());
+        EXPECT_EQ(back.GetXDPI(), 300);
+        EXPECT_EQ(back.GetYDPI(), 150);
+        EXPECT_EQ(back.GetNumFrames(), 1);
+    }
+}
+
+TEST_F(CxImageTest, ResampleKeepsFaxPagesBilevel)
+{
+    CxImage image;
+    image.SetImage(FaxPages::MakePage(1728, 1143, 2), 204, 98);
+    ASSERT_TRUE(image.Resample(1728, 2539, 1));
+    EXPECT_EQ(image.GetWidth(), 1728u);
+    EXPECT_EQ(image.GetHeight(), 2539u);
+    EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
+    ASSERT_TRUE(image.Resample(1728, 1143, 1));
+    // Up and back down keeps the solid bar of the page (rows 20 to 23 of the left half).
+    const QImage back = image.MakeBitmap();
+    EXPECT_EQ(back.pixel(100, 21), qRgb(0, 0, 0));
+    EXPECT_EQ(back.pixel(1700, 5), qRgb(255, 255, 255));
+
+    EXPECT_FALSE(image.Resample(0, 10, 1));
+    EXPECT_FALSE(CxImage().Resample(10, 10, 1));
+}
+
+TEST_F(CxImageTest, QuarterTurnsAreExactAndSwapResolution)
+{
+    QImage rgb(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            rgb.setPixel(x, y, qRgb(x * 40, y * 80, 7));
+    for (const QImage& form : {FaxPages::MakePage(37, 21, 4), rgb}) {
+        CxImage image;
+        image.SetImage(form, 204, 98);
+        const QImage before = image.GetImage();
+        ASSERT_TRUE(image.Rotate(90));
+        EXPECT_EQ(image.GetWidth(), static_cast<uint32_t>(form.height()));
+        EXPECT_EQ(image.GetXDPI(), 98);
+        EXPECT_EQ(image.GetYDPI(), 204);
+        // Clockwise: the old bottom-left pixel is now the top-left one.
+        EXPECT_EQ(image.MakeBitmap().pixel(0, 0), before.convertToFormat(QImage::Format_RGB32).pixel(0, form.height() - 1));
+        ASSERT_TRUE(image.Rotate(-90));
+        EXPECT_EQ(image.GetImage(), before);
+        ASSERT_TRUE(image.Rotate(180));
+        ASSERT_TRUE(image.Rotate(540));
+        EXPECT_EQ(image.GetImage(), before);
+    }
+}
+
+TEST_F(CxImageTest, OddAngleGrowsTheImageWithTransparentCorners)
+{
+    QImage seal(100, 50, QImage::Format_RGB32);
+    seal.fill(qRgb(255, 0, 0));
+    CxImage image;
+    image.SetImage(seal, 96, 96);
+    ASSERT_TRUE(image.Rotate(30));
+    EXPECT_GT(image.GetWidth(), 100u);
+    EXPECT_GT(image.GetHeight(), 50u);
+    EXPECT_EQ(qAlpha(image.GetImage().pixel(0, 0)), 0);
+    EXPECT_EQ(image.GetImage().pixel(static_cast<int>(image.GetWidth() / 2), static_cast<int>(image.GetHeight() / 2)),
+              qRgba(255, 0, 0, 255));
+}
+
+TEST_F(CxImageTest, MixFromPlacesFromTheBottomAndLeavesTheTransparentColourOut)
+{
+    QImage page(100, 80, QImage::Format_RGB32);
+    page.fill(qRgb(0, 0, 255));
+    QImage seal(10, 6, QImage::Format_RGB32);
+    seal.fill(qRgb(255, 255, 255));
+    seal.setPixel(0, 0, qRgb(255, 0, 0)); // top-left red, rest white
+    CxImage target;
+    target.SetImage(page, 96, 96);
+    CxImage picture;
+    picture.SetImage(seal, 96, 96);
+    picture.SetTransIndex(0);
+    picture.SetTransColor(qRgb(255, 255, 255));
+    // Top edge 20 pixels below the page's top: y = 80 - 20 - 6.
+    ASSERT_TRUE(target.MixFrom(picture, 30, 54));
+    const QImage out = target.MakeBitmap();
+    EXPECT_EQ(out.pixel(30, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(out.pixel(31, 21), qRgb(0, 0, 255)); // white of the seal left out
+
+    // Without transparency every pixel is drawn; the part outside the page is cut off.
+    CxImage opaque;
+    opaque.SetImage(seal, 96, 96);
+    ASSERT_TRUE(target.MixFrom(opaque, 95, -3));
+    const QImage cut = target.MakeBitmap();
+    EXPECT_EQ(cut.pixel(95, 77), qRgb(255, 0, 0));
+    EXPECT_EQ(cut.pixel(99, 79), qRgb(255, 255, 255));
+}
+
+TEST_F(CxImageTest, BilevelPictureKeepsAFaxPageBilevelAndColourTurnsItColour)
+{
+    CxImage page;
+    page.SetImage(FaxPages::MakePage(64, 64, 0), 204, 196);
+    QImage overlay(8, 8, QImage::Format_Mono);
+    overlay.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    overlay.fill(0);
+    overlay.setPixel(7, 7, 1);
+    CxImage picture;
+    picture.SetImage(overlay, 204, 196);
+    picture.SetTransIndex(0);
+    picture.SetTransColor(qRgb(255, 255, 255));
+    ASSERT_TRUE(page.MixFrom(picture, 0, 0));
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_Mono);
+    EXPECT_EQ(page.GetImage().pixelIndex(7, 63), 1);
+
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    CxImage seal;
+    seal.SetImage(red, 96, 96);
+    ASSERT_TRUE(page.MixFrom(seal, 60, 60));
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_RGB32);
+    EXPECT_EQ(page.MakeBitmap().pixel(61, 1), qRgb(255, 0, 0));
+}
+
+TEST_F(CxImageTest, DamagedAndMismatchedFilesGiveAnError)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("ok.tif"), pages));
+    QFile ok(Path("ok.tif"));
+    ASSERT_TRUE(ok.open(QIODevice::ReadOnly));
+    const QByteArray tiff = ok.readAll();
+    CxImage png;
+    png.SetImage(pages[0], 96, 96);
+    QByteArray pngBytes;
+    ASSERT_TRUE(png.Encode(pngBytes, IMAGE_FORMAT_PNG));
+
+    const QByteArray damaged[] = {
+        tiff.left(100), tiff.left(8), QByteArray("II*\0\xff\xff\xff\x7f", 8), pngBytes.left(pngBytes.size() - 20),
+        pngBytes.left(40), QByteArray("BM\x10\0\0\0", 6), QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10), QByteArray("hello"),
+        QByteArray()};
+    for (const QByteArray& bytes : damaged) {
+        CxImage image;
+        EXPECT_FALSE(image.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+        EXPECT_FALSE(image.IsValid());
+        EXPECT_FALSE(image.GetLastError().isEmpty());
+    }
+
+    CxImage image;
+    EXPECT_FALSE(image.Load(Path("missing.tif")));
+    EXPECT_FALSE(image.GetLastError().isEmpty());
+    image.SetFrame(2);
+    EXPECT_FALSE(image.Load(Path("ok.tif")));
+    EXPECT_EQ(image.GetNumFrames(), 2);
+    image.SetFrame(0);
+    EXPECT_FALSE(image.Decode(reinterpret_cast<const uint8_t*>(pngBytes.constData()), static_cast<size_t>(pngBytes.size()),
+                              IMAGE_FORMAT_TIF));
+    EXPECT_FALSE(image.Save(Path("no/such/folder/x.tif"), IMAGE_FORMAT_TIF));
+}
+
+} // namespace
