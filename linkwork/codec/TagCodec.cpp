@@ -124,4 +124,37 @@ void Context::ReadField(const CTag& tag, const FieldOut& field) const
     }
 }
 
+bool Fits(CSafeMemFile& file)
+{
+    const unsigned int start = file.GetPosition();
+    const unsigned int end = file.GetLength();
+    const auto left = [&] { return end - file.GetPosition(); };
+    bool whole = left() >= 2;
+    const unsigned int count = whole ? file.ReadUInt16() : 0;
+    for (unsigned int n = 0; whole && n < count; ++n) {
+        if (left() < 2) {
+            whole = false;
+            break;
+        }
+        file.ReadUInt8();
+        const uint8_t kind = file.ReadUInt8();
+        uint64_t size = 0;
+        if (kind == CTag::KindInt) {
+            size = 8;
+        } else if (kind == CTag::KindText && left() >= 4) {
+            size = uint64_t{file.ReadUInt32()};
+        } else {
+            whole = false;
+            break;
+        }
+        if (size > left()) {
+            whole = false;
+            break;
+        }
+        file.Seek(static_cast<long>(size), 1);
+    }
+    file.Seek(static_cast<long>(start), 0);
+    return whole;
+}
+
 } // namespace TagCodec

@@ -94,6 +94,12 @@ void Write(CSafeMemFile& file, const R& record, const Field<R> (&table)[N])
         context.WriteField(file, field.id, MakeRef<FieldIn>(field, record));
 }
 
+// Whether one whole tag record lies between the file's position and its end: its count, and that
+// many tags of a known kind, none running past the end. The position is left where it was. A
+// reader given a record that does not fit would fill the missing fields with zeros and empty
+// texts, so a receiver checks first when a cut record must not pass for a whole one.
+bool Fits(CSafeMemFile& file);
+
 // Unknown ids are skipped; absent fields keep what the caller put into the record.
 template <typename R, std::size_t N>
 void Read(CSafeMemFile& file, R& record, const Field<R> (&table)[N])

@@ -1,11 +1,20 @@
 #include "CClientSocket.h"
 
+#include "CDBUser.h"
 #include "CLinkwork.h"
+#include "CMUsrInf.h"
+#include "COPChannelCfg.h"
+#include "COPDBSync.h"
+#include "COPFaxPageCfg.h"
+#include "COPFlashFile.h"
+#include "COPSTime.h"
+#include "CWcsMbsConvert.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
 #include "Linkwork.h"
 #include "OpEntries.h"
 #include "Packet.h"
+#include "TagCodec.h"
 #include "WinTimers.h"
 
 #include <cstring>
@@ -118,6 +127,83 @@ void CClientSocket::HandleServerTime(Packet* packet)
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
     const auto serverTime = static_cast<int64_t>(body.ReadUInt64());
     CServer::m_ServerTimeDiff = serverTime - static_cast<int64_t>(std::time(nullptr));
+}
+
+LOGIN_CODE CClientSocket::ErrToLocal(int result)
+{
+    switch (result) {
+    case 2:
+        return LOGIN_NOUSER;
+    case 3:
+        return LOGIN_BADPASSWORD;
+    case 4:
+        return LOGIN_ALREADYON;
+    case 14:
+        return LOGIN_DISABLED;
+    case 15:
+        return LOGIN_BADDOMAINUSER;
+    case 16:
+        return LOGIN_TOOMANY;
+    default:
+        return LOGIN_SUCCESS;
+    }
+}
+
+namespace {
+
+// A whole tag record of at least one tag at the position (left there): a record of no tags
+// names no user either.
+bool HasUserRecord(CSafeMemFile& body)
+{
+    if (!TagCodec::Fits(body))
+        return false;
+    const unsigned int start = body.GetPosition();
+    const unsigned int tags = body.ReadUInt16();
+    body.Seek(static_cast<long>(start), 0);
+    return tags > 0;
+}
+
+} // namespace
+
+bool CClientSocket::HandleLogin(Packet* reply)
+{
+    if (!reply || CServer::m_bLogin)
+        return false;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(reply->pBuffer), reply->size, 0);
+    body.ReadUInt32(); // the client version the server requires: the log-on window's business
+    LOGIN_CODE code = ErrToLocal(body.ReadUInt8());
+    if (code == LOGIN_SUCCESS && !HasUserRecord(body))
+        code = LOGIN_BADREPLY;
+    if (CLinkwork::HasMsgCallback()) {
+        CLinkwork::NotifyMsg(LW_NOTIFY_LOGIN, &code);
+        COPChannelCfg::SendFetchChCfg();
+    }
+    if (code != LOGIN_SUCCESS)
+        return false;
+
+    UserInfo_s user;
+    CMUsrInf::ReadUsrInf(body, user);
+    CServer::m_nServerVer = body.ReadUInt32();
+    UserInfo_s stored;
+    if (CDBUser::GetLocalUser(user.SUserID, stored))
+        CDBUser::ModiLocalUser(user);
+    else
+        CDBUser::AddLocalUser(user);
+    CServer::SetUserInfo(user, true);
+    CServer::m_enumLogMode = LOGIN_ONLINE;
+
+    // A marker that cannot be written in the wire code page is as good as none: everything is
+    // asked for.
+    const CWcsMbsConvert marker(CServer::m_UsrPref.strDBSyncData);
+    std::string sync = marker.IsConverted() && marker.GetMBuf() ? marker.GetMBuf() : "";
+    COPDBSync::SendDBSync(sync);
+    CServer::m_bLogin = true;
+
+    COPFaxPageCfg::SendFaxPageCfg(static_cast<unsigned int>(user.SUserID));
+    COPFlashFile::SendFetchList();
+    COPSTime::SendReqTime();
+    COPChannelCfg::SendFetchChCfg();
+    return true;
 }
 
 void CClientSocket::OnLoginReply(Packet* packet)

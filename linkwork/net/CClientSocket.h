@@ -4,6 +4,7 @@
 // connection is down, logged on again after every connect, and the dispatcher of every complete
 // packet received, by opcode.
 #include "CPacketSocket.h"
+#include "Linkwork.h"
 
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ public:
 
     // Asks the client's main view to reload its lists (when one is registered).
     static void UpdateLocal();
+
+    // The library's own handling of a log-on reply (when no log-on window is registered): stores
+    // the user, starts the database synchronisation and the requests that follow a log-on. True
+    // for a successful log-on; a reply while a user is logged on changes nothing.
+    static bool HandleLogin(Packet* reply);
+    static LOGIN_CODE ErrToLocal(int result);
 
     // The dispatcher; false only for a null packet.
     bool PacketReceived(Packet* packet) override;

@@ -4,6 +4,9 @@
 #include "CClientSocket.h"
 #include "CDBUsrCfg.h"
 #include "CLinkwork.h"
+#include "COPLogIn.h"
+#include "CToviMsg.h"
+#include "CommonDigest.h"
 #include "CSafeMemFile.h"
 #include "CWcsMbsConvert.h"
 #include "LocalAddresses.h"
@@ -25,6 +28,10 @@ namespace {
 // The library-wide state, built when the library is loaded. Nothing here creates a Qt object
 // before the client calls in, so loading needs no application object.
 CClientSocket g_connection;
+
+// "The user name or password holds characters that cannot be sent to the server", "提示".
+constexpr int TEXT_UNSENDABLE_LOGON = 40001;
+constexpr int TEXT_CAPTION = 1647;
 
 unsigned int g_keepAliveTimer = 0;
 
@@ -257,9 +264,22 @@ int CloseConnect(void)
     return CDBUsrCfg::ModiGlobalCfg(CServer::m_UsrPref) ? 1 : 0;
 }
 
-int LogIn(const char16_t*, const char16_t*)
+int LogIn(const char16_t* user, const char16_t* password)
 {
-    return 0;
+    if (g_connection.GetState() != CPacketSocket::STATE_CONNECTED)
+        return 0;
+    const QString loginId = user ? QString::fromUtf16(user) : QString();
+    // Without the user's database the reply could store nothing; an id that cannot name a user
+    // folder is refused there.
+    if (!CClientDBManager::ConnectDB(loginId))
+        return 0;
+    bool converted = false;
+    const QString digest = MD5String(password ? QString::fromUtf16(password) : QString(), converted);
+    if (!converted || !COPLogIn::SendLogIn(loginId, digest, false, QStringLiteral(" "), QStringLiteral(" "))) {
+        CToviMsg::ShowMsg(0, TEXT_UNSENDABLE_LOGON, TEXT_CAPTION, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    return 1;
 }
 
 int RegMsgCallback(MsgCallbackProc callback)

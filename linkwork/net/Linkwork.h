@@ -46,6 +46,21 @@ static_assert(offsetof(FaxNotify_s, TradeID) == 12 && offsetof(FaxNotify_s, Numb
                   && offsetof(FaxNotify_s, SendOnTime) == 1552 && offsetof(FaxNotify_s, SendTime) == 1556,
               "FaxNotify_s field offsets are part of the interface");
 
+// The result of a log-on reply, as the message callback receives it (code 0) and as
+// CClientSocket::ErrToLocal gives it for the server's result byte.
+enum LOGIN_CODE : int {
+    LOGIN_SUCCESS = 0,
+    LOGIN_NOUSER = 1,          // server result 2: the user does not exist
+    LOGIN_BADPASSWORD = 2,     // 3: wrong password
+    LOGIN_ALREADYON = 3,       // 4: the user is already logged on
+    LOGIN_DISABLED = 4,        // 14: the user is not enabled
+    LOGIN_BADDOMAINUSER = 5,   // 15: wrong domain user name or password
+    LOGIN_TOOMANY = 6,         // 16: as many users as allowed are logged on
+    // A reply that claims success but carries no whole user record: refused, never taken for
+    // a log-on of an empty user.
+    LOGIN_BADREPLY = 7,
+};
+
 // Message callback codes.
 enum : int {
     LW_NOTIFY_LOGIN = 0,           // data: const LOGIN_CODE*

@@ -1,5 +1,8 @@
 #include "OpEntries.h"
 
+#include "CClientSocket.h"
+#include "COPLogIn.h"
+
 namespace {
 
 struct Entry {
@@ -70,8 +73,9 @@ PacketHandler FindPacketHandler(uint8_t opcode)
     return nullptr;
 }
 
-// CClientSocket::HandleLogin on the copy.
-const PacketHandler kLoginReplyHandler = nullptr;
+const PacketHandler kLoginReplyHandler = [](Packet* reply) { CClientSocket::HandleLogin(reply); };
 
-// COPLogIn::SendLogIn with the id, the digest, no domain log-on and a blank for each further text.
-const ReLogOnSender kReLogOnSender = nullptr;
+// No domain log-on, and a blank for each further text.
+const ReLogOnSender kReLogOnSender = [](const QString& loginId, const QString& passwordDigest) {
+    COPLogIn::SendLogIn(loginId, passwordDigest, false, QStringLiteral(" "), QStringLiteral(" "));
+};

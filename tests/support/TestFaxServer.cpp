@@ -70,6 +70,28 @@ TestFaxServer::Bytes TestFaxServer::EncodeFrame(uint8_t opcode, const Bytes& bod
     return out;
 }
 
+void TestFaxServer::PutUInt8(Bytes& out, uint8_t value)
+{
+    out.push_back(value);
+}
+
+void TestFaxServer::PutUInt16(Bytes& out, uint16_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void TestFaxServer::PutBytes(Bytes& out, const Bytes& bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void TestFaxServer::PutString(Bytes& out, const std::string& text)
+{
+    PutUInt16(out, static_cast<uint16_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
 void TestFaxServer::PutUInt32(Bytes& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -144,6 +166,14 @@ std::vector<TestFaxServer::Frame> TestFaxServer::Frames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames;
+}
+
+std::vector<uint8_t> TestFaxServer::Opcodes() const
+{
+    std::vector<uint8_t> opcodes;
+    for (const Frame& frame : Frames())
+        opcodes.push_back(frame.opcode);
+    return opcodes;
 }
 
 size_t TestFaxServer::FrameCount() const

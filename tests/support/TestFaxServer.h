@@ -40,8 +40,13 @@ public:
     // little-endian length (body + 1), opcode, body.
     static Bytes EncodeFrame(uint8_t opcode, const Bytes& body = {}, uint8_t protocol = 0xF3);
     static Bytes EncodeHeader(uint8_t protocol, uint32_t length, uint8_t opcode);
+    static void PutUInt8(Bytes& out, uint8_t value);
+    static void PutUInt16(Bytes& out, uint16_t value);
     static void PutUInt32(Bytes& out, uint32_t value);
     static void PutUInt64(Bytes& out, uint64_t value);
+    static void PutBytes(Bytes& out, const Bytes& bytes);
+    // uint16 byte count, then the bytes.
+    static void PutString(Bytes& out, const std::string& text);
 
     // Sending: queued and written by the server's thread while a client is connected, in order.
     void SendFrame(uint8_t opcode, const Bytes& body = {});
@@ -58,6 +63,7 @@ public:
 
     // What arrived.
     std::vector<Frame> Frames() const;
+    std::vector<uint8_t> Opcodes() const;  // of every frame, in the order they arrived
     size_t FrameCount() const;
     Bytes ReceivedBytes() const;          // every byte received, all connections
     uint64_t ReceivedByteCount() const;

@@ -17,6 +17,7 @@
 #include "CSafeMemFile.h"
 #include "CTag.h"
 #include "ReadChStatus.h"
+#include "TagCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -418,4 +419,41 @@ TEST_F(CodecTest, UnconvertibleCharactersAndBadBytesAreReplacedNotBlanked)
     CMContactInf::ReadContactInf(in, c);
     EXPECT_EQ(c.SName, Zh("Alice\xEF\xBF\xBD"));
     EXPECT_EQ(c.Remark, Zh("张\xEF\xBF\xBDok"));
+}
+
+TEST(TagCodecFits, AWholeRecordFitsAndACutOrDamagedOneDoesNot)
+{
+    const Bytes intTag = {2, 1, 7, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes textTag = {4, 2, 2, 0, 0, 0, '0', '1'};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool fits;
+    };
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"two tags", join({{2, 0}, intTag, textTag}), true},
+        {"two tags and more behind", join({{2, 0}, intTag, textTag, {9, 9, 9}}), true},
+        {"no tags", {0, 0}, true},
+        {"nothing", {}, false},
+        {"half a count", {1}, false},
+        {"count above the tags", join({{3, 0}, intTag, textTag}), false},
+        {"integer cut", join({{1, 0}, Bytes(intTag.begin(), intTag.end() - 1)}), false},
+        {"text cut", join({{1, 0}, Bytes(textTag.begin(), textTag.end() - 1)}), false},
+        {"text count cut", {1, 0, 4, 2, 2, 0}, false},
+        {"text count huge", {1, 0, 4, 2, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, false},
+        {"unknown kind", {1, 0, 4, 3, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Bytes body = join({{0xEE}, c.bytes});
+        CSafeMemFile file(body.data(), static_cast<unsigned int>(body.size()), 0);
+        file.ReadUInt8();
+        EXPECT_EQ(TagCodec::Fits(file), c.fits) << c.name;
+        EXPECT_EQ(file.GetPosition(), 1u) << c.name;
+    }
 }

@@ -243,7 +243,6 @@ TEST_F(LinkworkTest, OperationsNotBuiltYetAnswerAsNothingWasDone)
     char16_t channels[256 * 4] = {};
     EXPECT_EQ(GetSendCh(channels), 0);
     EXPECT_EQ(channels[0], u'\0');
-    EXPECT_EQ(LogIn(u"user", u"password"), 0);
     EXPECT_EQ(SendFax(u"t", u"123", u"/nonexistent.tif", 0, u"", -1, u"trade"), 0);
     EXPECT_EQ(GetFaxSendResult(u"trade"), 0);
     StartSending();

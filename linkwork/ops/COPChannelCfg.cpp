@@ -1,0 +1,8 @@
+#include "COPChannelCfg.h"
+
+#include "OpQueue.h"
+
+void COPChannelCfg::SendFetchChCfg()
+{
+    QueueRequest(186);
+}

@@ -1,0 +1,68 @@
+#include "COPDBSync.h"
+
+#include "CDBChStatus.h"
+#include "CDBContact.h"
+#include "CDBCover.h"
+#include "CDBFooter.h"
+#include "CDBProp.h"
+#include "CDBUser.h"
+#include "COPBadge.h"
+#include "COPContact.h"
+#include "COPCover.h"
+#include "COPFooter.h"
+#include "COPGlobalCfg.h"
+#include "COPUser.h"
+#include "CServer.h"
+#include "OpQueue.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint8_t OP_DBSYNC = 139;
+constexpr uint8_t OP_CHSTATUS = 189;
+constexpr uint8_t OP_PROP = 190;
+
+} // namespace
+
+void SendGetProp(std::string& sync)
+{
+    std::vector<Property_s> categories;
+    CDBProp::GetPropSyllabi(categories);
+    if (categories.size() < 2)
+        sync.clear();
+    CSafeMemFile body(512);
+    body.WriteString(sync.c_str());
+    QueueRequest(OP_PROP, body);
+}
+
+void COPDBSync::SendDBSync(std::string& sync)
+{
+    const CPermission& permission = CServer::Permission;
+    if (permission.EnablePublicContact())
+        COPContact::SendContactInf(sync);
+    else
+        CDBContact::DelAllPubContact();
+    if (permission.EnableInnerUsers())
+        COPUser::SendGetUsr(sync);
+    else
+        CDBUser::DelAllUser(CServer::GetUserInfo().SUserID);
+    if (permission.EnablePublicFooters())
+        COPFooter::SendFooter();
+    else
+        CDBFooter::DelAllPubFooter();
+    if (permission.EnablePublicCovers())
+        COPCover::SendCover();
+    else
+        CDBCover::DelAllPubCover();
+    SendGetProp(sync);
+    COPGlobalCfg::SendGlobalCfg();
+    COPBadge::SendBadge();
+
+    CSafeMemFile body(512);
+    body.WriteString(sync.c_str());
+    QueueRequest(OP_DBSYNC, body);
+
+    CDBChStatus::DelAllChStatus();
+    QueueRequest(OP_CHSTATUS);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The database synchronisation that follows every log-on: the list requests the user's
+// permissions allow (and the local deletes of the lists they do not), the property, settings
+// and seal requests, the synchronisation text itself (opcode 139) and the channel states (189).
+#include <string>
+
+class COPDBSync
+{
+public:
+    // sync is the marker of the server's last synchronisation reply, multibyte; each request may
+    // empty it (when the local list it concerns is as good as empty), and the requests after it
+    // then carry the emptied text.
+    static void SendDBSync(std::string& sync);
+};
+
+// The property request (opcode 190); with fewer than two property categories stored the text is
+// emptied first.
+void SendGetProp(std::string& sync);

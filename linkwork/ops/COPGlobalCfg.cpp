@@ -1,0 +1,8 @@
+#include "COPGlobalCfg.h"
+
+#include "OpQueue.h"
+
+void COPGlobalCfg::SendGlobalCfg()
+{
+    QueueRequest(188);
+}

@@ -1,0 +1,43 @@
+#include "COPLogIn.h"
+
+#include "CServer.h"
+#include "CTag.h"
+#include "CWcsMbsConvert.h"
+#include "OpQueue.h"
+
+namespace {
+
+constexpr uint8_t OP_LOGIN = 129;
+constexpr unsigned char TAG_VERSION = 1;
+constexpr unsigned char TAG_DOMAIN_MODE = 251;
+constexpr unsigned char TAG_DOMAIN = 252;
+constexpr unsigned char TAG_PLAIN_PASSWORD = 253;
+
+bool WriteTextTag(CSafeMemFile& body, unsigned char id, const QString& text)
+{
+    const CWcsMbsConvert convert(text);
+    if (!convert.IsConverted())
+        return false;
+    CTag(id, convert.GetMBuf()).WriteTagToFile(&body);
+    return true;
+}
+
+} // namespace
+
+bool COPLogIn::SendLogIn(const QString& user, const QString& digest, bool domainMode,
+                         const QString& plainPassword, const QString& domain)
+{
+    CSafeMemFile body(512);
+    CTag(TAG_VERSION, uint64_t{CLIENT_VERSION}, false).WriteTagToFile(&body);
+    body.WriteUInt16(1);
+    if (!body.WriteString(user) || !body.WriteString(digest))
+        return false;
+    body.WriteUInt16(static_cast<unsigned short>(CServer::m_nTCPPort));
+    body.WriteUInt16(static_cast<unsigned short>(CServer::m_nUDPPort));
+    body.WriteUInt16(3);
+    CTag(TAG_DOMAIN_MODE, uint64_t{domainMode ? 1u : 0u}, false).WriteTagToFile(&body);
+    if (!WriteTextTag(body, TAG_DOMAIN, domain) || !WriteTextTag(body, TAG_PLAIN_PASSWORD, plainPassword))
+        return false;
+    QueueRequest(OP_LOGIN, body);
+    return true;
+}

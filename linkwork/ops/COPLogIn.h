@@ -1,0 +1,18 @@
+#pragma once
+// The log-on request (opcode 129).
+#include <QString>
+
+class COPLogIn
+{
+public:
+    // The client's version as the server compares it: 3.7.0, major, minor and build in the three
+    // highest bytes.
+    static constexpr unsigned int CLIENT_VERSION = 0x03070000;
+
+    // Queues the request: user, password digest and, for a domain log-on, the domain and the
+    // password as typed (a single blank each otherwise). False, with nothing queued, when a
+    // text cannot be written in the wire code page: the server must never receive a log-on
+    // carrying an empty or altered name or password in place of the real one.
+    static bool SendLogIn(const QString& user, const QString& digest, bool domainMode,
+                          const QString& plainPassword, const QString& domain);
+};

@@ -1,0 +1,8 @@
+#include "COPSTime.h"
+
+#include "OpQueue.h"
+
+void COPSTime::SendReqTime()
+{
+    QueueRequest(165);
+}
