@@ -13,10 +13,11 @@ constexpr unsigned char TAG_DOMAIN_MODE = 251;
 constexpr unsigned char TAG_DOMAIN = 252;
 constexpr unsigned char TAG_PLAIN_PASSWORD = 253;
 
-bool WriteTextTag(CSafeMemFile& body, unsigned char id, const QString& text)
+// exact: the text may not travel with a character replaced.
+bool WriteTextTag(CSafeMemFile& body, unsigned char id, const QString& text, bool exact)
 {
     const CWcsMbsConvert convert(text);
-    if (!convert.IsConverted())
+    if (exact && !convert.IsConverted())
         return false;
     CTag(id, convert.GetMBuf()).WriteTagToFile(&body);
     return true;
@@ -30,13 +31,14 @@ bool COPLogIn::SendLogIn(const QString& user, const QString& digest, bool domain
     CSafeMemFile body(512);
     CTag(TAG_VERSION, uint64_t{CLIENT_VERSION}, false).WriteTagToFile(&body);
     body.WriteUInt16(1);
+    // Both are written whatever the result; a replaced character only drops the body.
     if (!body.WriteString(user) || !body.WriteString(digest))
         return false;
     body.WriteUInt16(static_cast<unsigned short>(CServer::m_nTCPPort));
     body.WriteUInt16(static_cast<unsigned short>(CServer::m_nUDPPort));
     body.WriteUInt16(3);
     CTag(TAG_DOMAIN_MODE, uint64_t{domainMode ? 1u : 0u}, false).WriteTagToFile(&body);
-    if (!WriteTextTag(body, TAG_DOMAIN, domain) || !WriteTextTag(body, TAG_PLAIN_PASSWORD, plainPassword))
+    if (!WriteTextTag(body, TAG_DOMAIN, domain, false) || !WriteTextTag(body, TAG_PLAIN_PASSWORD, plainPassword, true))
         return false;
     QueueRequest(OP_LOGIN, body);
     return true;

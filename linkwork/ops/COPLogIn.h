@@ -10,9 +10,9 @@ public:
     static constexpr unsigned int CLIENT_VERSION = 0x03070000;
 
     // Queues the request: user, password digest and, for a domain log-on, the domain and the
-    // password as typed (a single blank each otherwise). False, with nothing queued, when a
-    // text cannot be written in the wire code page: the server must never receive a log-on
-    // carrying an empty or altered name or password in place of the real one.
+    // password as typed (a single blank each otherwise). False, with nothing queued, when the
+    // user, the digest or the typed password cannot be written exactly in the wire code page:
+    // the server must never receive a log-on carrying an altered name or password.
     static bool SendLogIn(const QString& user, const QString& digest, bool domainMode,
                           const QString& plainPassword, const QString& domain);
 };
