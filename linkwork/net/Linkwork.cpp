@@ -184,7 +184,7 @@ int InitLinkwork(void)
     if (g_keepAliveTimer)
         KillTimer(g_keepAliveTimer);
     g_keepAliveTimer = SetTimer(CLinkwork::KEEPALIVE_INTERVAL_MS, [](unsigned int) { CLinkwork::KeepAlive(); });
-    return 1;
+    return g_keepAliveTimer != 0 ? 1 : 0; // 0: the calling thread runs no event loop
 }
 
 void UnInitLinkwork(void)

@@ -81,7 +81,8 @@ typedef void (*MsgCallbackProc)(int code, const void* data);
 
 extern "C" {
 
-// Arms the 40,000 ms keep-alive timer on the calling thread; 1.
+// Arms the 40,000 ms keep-alive timer on the calling thread; 1, or 0 when the thread cannot run
+// timers (no event loop).
 int InitLinkwork(void);
 // Kills the keep-alive timer and ends the database engine.
 void UnInitLinkwork(void);

@@ -1,10 +1,13 @@
 #include "CAsyncSocketEx.h"
 
+#include "CodePage.h"
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -108,7 +111,10 @@ bool CAsyncSocketEx::Connect(const char* host, unsigned int port)
 
     // A name: resolved on Qt's look-up threads, so that the event loop never waits for it.
     const uint64_t generation = m_generation;
-    m_lookupId = QHostInfo::lookupHost(QString::fromLocal8Bit(host), m_context.get(),
+    // The name is multibyte text in the wire code page, as the callers convert it.
+    QString name;
+    CodePage::toWideReplacing(host, std::strlen(host), CodePage::wireCodePage(), name);
+    m_lookupId = QHostInfo::lookupHost(name, m_context.get(),
         [this, generation, port](const QHostInfo& info) {
             if (generation != m_generation)
                 return;

@@ -33,8 +33,8 @@ public:
     // it unbound. Any socket held before is closed first. False with GetLastError set on failure.
     bool Create(unsigned int port = 0, int type = SOCKTYPE_STREAM, long events = ALL_EVENTS,
                 const char* address = nullptr);
-    // Starts connecting to host (dotted address or name, resolved without blocking) and port;
-    // true when the attempt started. The outcome arrives through OnConnect.
+    // Starts connecting to host (dotted address or name in the wire code page, resolved without
+    // blocking) and port; true when the attempt started. The outcome arrives through OnConnect.
     virtual bool Connect(const char* host, unsigned int port);
     // Bytes accepted, or -1 (GetLastError: WOULDBLOCK when the send buffer is full). Never raises
     // SIGPIPE.

@@ -13,6 +13,8 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <thread>
+
 namespace {
 
 const Bytes kKeepAlive = {0xF3, 0x01, 0x00, 0x00, 0x00, 0x80};
@@ -282,4 +284,25 @@ TEST(FaxNotify, TextsAreCutTo255CharactersWithTheirZero)
     CLinkwork::CopyNotifyText(notify.TradeID, QString());
     EXPECT_EQ(notify.TradeID[0], u'\0');
     EXPECT_EQ(sizeof(FaxNotify_s), 2068u);
+}
+
+TEST_F(LinkworkTest, InitWithoutAnEventLoopReportsFailure)
+{
+    int result = -1;
+    std::thread([&result] { result = InitLinkwork(); }).join(); // a plain thread runs no timers
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(CLinkwork::KeepAliveTimer(), 0u);
+}
+
+// A host name travels as text in the wire code page and is read back in it: full-width digits
+// and stops, sent by a Chinese system as code page 936 bytes, name the loopback address.
+TEST_F(LinkworkTest, ANonAsciiHostNameIsReadInTheWireCodePage)
+{
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    TestFaxServer server;
+    CreateConnect(u"\uFF11\uFF12\uFF17\uFF0E\uFF10\uFF0E\uFF10\uFF0E\uFF11", server.Port());
+    const bool connected = PumpUntil([] { return IsConnected() == 1; }, 5000);
+    qputenv("LC_ALL", saved);
+    EXPECT_TRUE(connected);
 }
