@@ -1,0 +1,144 @@
+#include "CSingleInstance.h"
+
+#include "AppDirs.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <unistd.h>
+
+namespace {
+
+// Larger hand-overs are refused: no command line of the system comes near it.
+constexpr quint32 kMaxCommandLineBytes = 1u << 20;
+
+QString RuntimePath(const QString& key, const char* suffix)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return QDir(dir).filePath(key + QLatin1String(suffix));
+}
+
+} // namespace
+
+CSingleInstance::CSingleInstance(const QString& key, QObject* parent)
+    : QObject(parent), m_key(key), m_lock(RuntimePath(key, ".lock"))
+{
+    // Only a dead holder makes the lock stale, never its age.
+    m_lock.setStaleLockTime(0);
+}
+
+CSingleInstance::~CSingleInstance()
+{
+    Release();
+}
+
+QString CSingleInstance::DefaultKey()
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(AppDirs::dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("ToviFaxC-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(digest));
+}
+
+bool CSingleInstance::TryAcquire()
+{
+    return m_lock.isLocked() || m_lock.tryLock(0);
+}
+
+bool CSingleInstance::Listen()
+{
+    if (m_server)
+        return true;
+    const QString path = RuntimePath(m_key, ".sock");
+    // A socket file left by a process that died; the lock says no live one uses it.
+    QLocalServer::removeServer(path);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path))
+        return false;
+    connect(server.get(), &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
+    m_server = std::move(server);
+    return true;
+}
+
+void CSingleInstance::Release()
+{
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+    }
+    if (m_lock.isLocked())
+        m_lock.unlock();
+}
+
+void CSingleInstance::OnNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->property("handled").toBool())
+                return;
+            if (socket->bytesAvailable() < 4)
+                return;
+            uchar head[4];
+            socket->peek(reinterpret_cast<char*>(head), 4);
+            const quint32 size = qFromLittleEndian<quint32>(head);
+            if (size > kMaxCommandLineBytes || size % 2 != 0) {
+                socket->abort();
+                return;
+            }
+            if (socket->bytesAvailable() < qint64(4 + size))
+                return;
+            socket->read(4);
+            const QByteArray bytes = socket->read(size);
+            QString cmdLine(bytes.size() / 2, Qt::Uninitialized);
+            for (int i = 0; i < cmdLine.size(); ++i)
+                cmdLine[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+            socket->setProperty("handled", true);
+            emit CommandLineReceived(cmdLine);
+            socket->write("\1", 1);
+            socket->flush();
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool CSingleInstance::ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(RuntimePath(key, ".sock"));
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QByteArray message(4 + 2 * cmdLine.size(), Qt::Uninitialized);
+    qToLittleEndian<quint32>(quint32(2 * cmdLine.size()), message.data());
+    for (int i = 0; i < cmdLine.size(); ++i)
+        qToLittleEndian<quint16>(cmdLine[i].unicode(), message.data() + 4 + 2 * i);
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // The answer comes once the first process has handled the command line.
+    return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "\1";
+}
+
+QString CommandLineText(const QStringList& arguments)
+{
+    static const QRegularExpression option(QStringLiteral("^([-/][^: ]*:)(.*)$"));
+    QStringList parts;
+    for (const QString& argument : arguments) {
+        if (!argument.contains(QLatin1Char(' ')) && !argument.isEmpty()) {
+            parts.append(argument);
+            continue;
+        }
+        const QRegularExpressionMatch match = option.match(argument);
+        if (match.hasMatch())
+            parts.append(match.captured(1) + QLatin1Char('"') + match.captured(2) + QLatin1Char('"'));
+        else
+            parts.append(QLatin1Char('"') + argument + QLatin1Char('"'));
+    }
+    return parts.join(QLatin1Char(' '));
+}

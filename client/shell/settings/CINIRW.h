@@ -1,0 +1,37 @@
+#pragma once
+// Values of an INI file: "[section]" lines, then "key=value" lines. Sections and keys match
+// without regard to letter case and surrounding blanks; a value loses its surrounding blanks and
+// one pair of matching quotes (' or ") around it when read, and is written as it stands. The file
+// is UTF-8 and is read afresh by every call; a write replaces it whole through a temporary file,
+// so a failed write leaves the old file as it was.
+#include <QString>
+
+class CINIRW {
+public:
+    CINIRW() = default;
+    virtual ~CINIRW() = default;
+
+    void SetPathName(const QString& path) { m_pathName = path; }
+    const QString& PathName() const { return m_pathName; }
+
+    // The value, or def when the file, the section or the key is absent or section or key is empty.
+    QString GetString(const QString& section, const QString& key, const QString& def = QString()) const;
+    // False (nothing written) for an empty section or key, for a section, key or value that
+    // cannot stand on one line of the file, and when the file cannot be written.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+
+    // The value read as an unsigned 32-bit number in radix (2, 8 and 16; any other radix is 10)
+    // from at most its first 64 characters, so "-1" reads as -1 and "0x10" in radix 10 as 0; def
+    // when the value is absent or empty.
+    int GetInt(const QString& section, const QString& key, int def, int radix = 10) const;
+    // Radix 2: binary digits without leading zeros; 8: octal; 16: upper-case hexadecimal; any
+    // other radix: signed decimal.
+    bool WriteInt(const QString& section, const QString& key, int value, int radix = 10);
+
+    // The text GetInt reads and WriteInt writes (exposed for their tests).
+    static int ParseInt(const QString& text, int radix);
+    static QString FormatInt(int value, int radix);
+
+private:
+    QString m_pathName;
+};

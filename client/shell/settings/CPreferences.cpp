@@ -1,0 +1,124 @@
+#include "CPreferences.h"
+
+#include "AppDirs.h"
+
+#include <QDir>
+
+const char* const kDefaultServerAddress = "127.0.0.1";
+
+namespace {
+
+CPreferences* g_pPreferencesObject = nullptr;
+
+// A port read from a file edited by hand: anything a socket cannot use gives the default.
+void KeepPortUsable(int& port, int def)
+{
+    if (port < 1 || port > 65535)
+        port = def;
+}
+
+} // namespace
+
+CPreferences::CPreferences()
+{
+    Init(QDir(AppDirs::dataDir()).filePath(QStringLiteral("Preferences.ini")),
+         QDir(AppDirs::programDir()).filePath(QStringLiteral("Languages")) + QLatin1Char('/'));
+}
+
+CPreferences::CPreferences(const QString& iniPath, const QString& languagesDir)
+{
+    Init(iniPath, languagesDir);
+}
+
+void CPreferences::Init(const QString& iniPath, const QString& languagesDir)
+{
+    m_ini.SetPathName(iniPath);
+    AddInt(QStringLiteral("General.RWLogin"), &m_nRWLogin, 1);
+    AddInt(QStringLiteral("General.RunStartup"), &m_nRunStartup, 0);
+    AddInt(QStringLiteral("General.SavePassword"), &m_nSavePassword, 0);
+    AddInt(QStringLiteral("General.CloseMode"), &m_nCloseMode, 0);
+    AddInt(QStringLiteral("General.TrayMinimise"), &m_nTrayMinimise, 1);
+    AddInt(QStringLiteral("General.ViewScroll"), &m_nViewScroll, 1);
+    AddInt(QStringLiteral("General.Language"), &m_nLanguage, 0);
+    AddInt(QStringLiteral("General.DeleteBeforeSave"), &m_nDeleteBeforeSave, 1);
+    AddString(QStringLiteral("Fax.DBFolder"), &m_strDBFolder, QString());
+    // The server the user entered in the server settings is kept for the next start.
+    AddString(QStringLiteral("Server.Address"), &m_strServerAddress, QLatin1String(kDefaultServerAddress));
+    AddInt(QStringLiteral("Server.TCPPort"), &m_nServerPort, kDefaultServerPort);
+    AddInt(QStringLiteral("Server.UDPPort"), &m_nUpdatePort, kDefaultUpdatePort);
+    ReadAll();
+    if (m_strServerAddress.trimmed().isEmpty())
+        m_strServerAddress = QLatin1String(kDefaultServerAddress);
+    KeepPortUsable(m_nServerPort, kDefaultServerPort);
+    KeepPortUsable(m_nUpdatePort, kDefaultUpdatePort);
+
+    LANGID language = GetLanguage();
+    SelectStartupLanguage(languagesDir, false, language);
+    SetLanguage(language);
+}
+
+CPreferences::~CPreferences()
+{
+    WriteAll();
+}
+
+void CPreferences::AddInt(const QString& key, int* member, int def)
+{
+    auto item = std::make_unique<Item>();
+    item->m_strKey = key;
+    item->m_pInt = member;
+    *member = def;
+    m_lstItems.push_back(std::move(item));
+}
+
+void CPreferences::AddString(const QString& key, QString* member, const QString& def)
+{
+    auto item = std::make_unique<Item>();
+    item->m_strKey = key;
+    item->m_pString = member;
+    *member = def;
+    m_lstItems.push_back(std::move(item));
+}
+
+void CPreferences::ReadAll()
+{
+    for (const auto& item : m_lstItems) {
+        const int dot = item->m_strKey.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            continue;
+        const QString section = item->m_strKey.left(dot);
+        const QString key = item->m_strKey.mid(dot + 1);
+        if (item->m_pInt)
+            *item->m_pInt = m_ini.GetInt(section, key, *item->m_pInt, 10);
+        else
+            *item->m_pString = m_ini.GetString(section, key, *item->m_pString);
+    }
+}
+
+void CPreferences::WriteAll()
+{
+    for (const auto& item : m_lstItems) {
+        const int dot = item->m_strKey.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            continue;
+        const QString section = item->m_strKey.left(dot);
+        const QString key = item->m_strKey.mid(dot + 1);
+        if (item->m_pInt)
+            m_ini.WriteInt(section, key, *item->m_pInt, 10);
+        else
+            m_ini.WriteString(section, key, *item->m_pString);
+    }
+}
+
+CPreferences* GetPreferences()
+{
+    if (!g_pPreferencesObject)
+        g_pPreferencesObject = new CPreferences();
+    return g_pPreferencesObject;
+}
+
+void DeletePreferences()
+{
+    delete g_pPreferencesObject;
+    g_pPreferencesObject = nullptr;
+}

@@ -1,0 +1,100 @@
+#include "AppMessageBox.h"
+#include "CCmdLineParser.h"
+#include "CommandLineOptions.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using Values = std::map<QString, QString>;
+
+TEST(CmdLineParserTest, SplitsSwitchesAndValues)
+{
+    struct Case {
+        const char* line;
+        Values values;
+    };
+    const Case cases[] = {
+        {"/F:/tmp/fax.tif /S:quarterly report draft /N:01088888888",
+         {{"f", "/tmp/fax.tif"}, {"s", "quarterly report draft"}, {"n", "01088888888"}}},
+        {"-f:a.tif /S:x /n:1", {{"f", "a.tif"}, {"s", "x"}, {"n", "1"}}},
+        {"/F:\"/tmp/a b/fax.tif\" /S:\"subject /with slash\"", {{"f", "/tmp/a b/fax.tif"}, {"s", "subject /with slash"}}},
+        {"/F:\"open quote to the end", {{"f", "open quote to the end"}}},
+        {"/F:first /F:second", {{"f", "first"}}},
+        {"/?", {{"?", ""}}},
+        {"-help", {{"help", ""}}},
+        {"/F:", {{"f", ""}}},
+        {"/F: /S:x", {{"f", ""}, {"s", "x"}}},
+        {"/a /b", {{"a", ""}, {"b", ""}}},
+        {"my-folder/fax.tif", {{"folder/fax.tif", ""}}},
+        {"plain text", {}},
+        {"", {}},
+        {"/", {}},
+        {"/S:a -N:1", {{"s", "a -N:1"}}},
+        {"/:value /N:2", {{"n", "2"}}},
+        {"/X:1 trailing", {{"x", "1 trailing"}}},
+    };
+    for (const Case& c : cases) {
+        const CCmdLineParser parser(QString::fromUtf8(c.line));
+        EXPECT_EQ(parser.Values(), c.values) << c.line;
+    }
+}
+
+TEST(CmdLineParserTest, LookupsLowerTheKey)
+{
+    CCmdLineParser parser(QStringLiteral("/F:x /Empty"));
+    EXPECT_TRUE(parser.HasKey(QStringLiteral("F")));
+    EXPECT_TRUE(parser.HasValue(QStringLiteral("f")));
+    EXPECT_TRUE(parser.HasKey(QStringLiteral("EMPTY")));
+    EXPECT_FALSE(parser.HasValue(QStringLiteral("empty")));
+    EXPECT_EQ(parser.GetValue(QStringLiteral("F")), QStringLiteral("x"));
+    EXPECT_TRUE(parser.GetValue(QStringLiteral("missing")).isNull());
+    EXPECT_FALSE(parser.GetValue(QStringLiteral("empty")).isNull());
+    parser.Parse(QStringLiteral("/N:1"));
+    EXPECT_FALSE(parser.HasKey(QStringLiteral("f")));
+    EXPECT_EQ(parser.CmdLine(), QStringLiteral("/N:1"));
+}
+
+TEST(CommandLineOptionsTest, ResultsUsageTextAndKeptValues)
+{
+    QStringList shown;
+    MsgBox::setHandler([&shown](MsgBox::Owner, const QString& text, const QString& caption, unsigned int flags) {
+        EXPECT_EQ(caption, QStringLiteral("提示"));
+        EXPECT_EQ(flags, 0x30u);
+        shown.append(text);
+        return IDOK;
+    });
+    struct Case {
+        const char* line;
+        bool result;
+        bool usage;
+        const char* file;
+        const char* subject;
+        const char* number;
+    };
+    // Each row runs after the one before: an absent option keeps the earlier value.
+    const Case cases[] = {
+        {"/F:/tmp/a.tif /S:合同 第二版 /N:123", true, false, "/tmp/a.tif", "合同 第二版", "123"},
+        {"/F:/tmp/b.tif", false, false, "/tmp/b.tif", "合同 第二版", "123"},
+        {"/F: /S:x", false, false, "/tmp/b.tif", "x", "123"},
+        {"/? /F:c /S:d /N:4", false, true, "c", "d", "4"},
+        {"-help", false, true, "c", "d", "4"},
+        {"", false, false, "c", "d", "4"},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        EXPECT_EQ(CheckCommandLineOptions(CCmdLineParser(QString::fromUtf8(c.line))), c.result) << c.line;
+        EXPECT_EQ(shown.size(), c.usage ? 1 : 0) << c.line;
+        if (c.usage && !shown.isEmpty()) {
+            EXPECT_EQ(shown[0], QStringLiteral("可用的命令行选项:\n/F:<传真文件>\n/S:<传真主题>\n/N:<传真号码>\n"));
+        }
+        EXPECT_EQ(GetCmdOptionFile(), QString::fromUtf8(c.file)) << c.line;
+        EXPECT_EQ(GetCmdOptionSubject(), QString::fromUtf8(c.subject)) << c.line;
+        EXPECT_EQ(GetCmdOptionNumber(), QString::fromUtf8(c.number)) << c.line;
+    }
+    MsgBox::setHandler(nullptr);
+}
+
+} // namespace
