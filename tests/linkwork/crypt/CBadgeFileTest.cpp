@@ -1,4 +1,5 @@
 #include "CBadgeFile.h"
+#include "DaoSettings.h"
 #include "SealPassPhrase.h"
 #include "StoredCipher.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -181,7 +183,20 @@ TEST(CBadgeFile, PassPhraseIsASetting)
     qputenv("TOVIFAX_SEAL_PASSPHRASE", "otherphr");
     EXPECT_TRUE(seal.ReadFile(path, out));
     qunsetenv("TOVIFAX_SEAL_PASSPHRASE");
-    EXPECT_EQ(SealFilePassPhrase().size(), 8u);
+    EXPECT_EQ(SealFilePassPhrase(), "sealfile");
+
+    // The setting lives beside the database password; the environment still overrides it.
+    {
+        QSettings settings(DaoSettings::SettingsFile(), QSettings::IniFormat);
+        settings.setValue("Seal/PassPhrase", "otherphr");
+    }
+    EXPECT_TRUE(seal.ReadFile(path, out));
+    qputenv("TOVIFAX_SEAL_PASSPHRASE", "thirdphr");
+    EXPECT_FALSE(seal.ReadFile(path, out));
+    EXPECT_EQ(SealFilePassPhrase(), "thirdphr");
+    qunsetenv("TOVIFAX_SEAL_PASSPHRASE");
+    QFile::remove(DaoSettings::SettingsFile());
+    EXPECT_EQ(SealFilePassPhrase(), "sealfile");
 }
 
 TEST(CBadgeFile, RefusedWriteLeavesTheFile)
