@@ -111,3 +111,27 @@ QString GetTimeFileName()
     return QString::asprintf("%4d%02d%02d%02d%02d%02d--%d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
                              t.second(), int(QRandomGenerator::global()->bounded(32768)));
 }
+
+bool IsPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            return false;
+    return name.toUtf8().size() <= 255;
+}
+
+bool ReplaceFileData(const QString& target, const QString& source)
+{
+    if (target.isEmpty())
+        return false;
+    const QString beside = target + QStringLiteral(".part");
+    if (!CopyFileData(beside, source))
+        return false;
+    if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(target).constData()) != 0) {
+        std::remove(QFile::encodeName(beside).constData());
+        return false;
+    }
+    return true;
+}

@@ -17,6 +17,10 @@ bool IsPathExist(const QString& path);
 // existing path gives false.
 bool CreateDirs(QString& path);
 void ToForwardSlashes(QString& text);
+// Whether a name from outside (the server, a package) is one plain path component that stays in
+// the folder it is put in: not empty, not "." or "..", no '/', '\\' or NUL, at most 255 bytes in
+// UTF-8.
+bool IsPlainFileName(const QString& name);
 // Copies the bytes of source into a new or truncated target (target first). False when either
 // name is empty, a file cannot be opened, or a read or write fails; a partial target is removed
 // then. Copying a file onto itself leaves it as it is and succeeds.
@@ -24,3 +28,6 @@ bool CopyFileData(const QString& target, const QString& source);
 // "YYYYMMDDhhmmss--N" from the local time and a number 0..32767 from a generator seeded once per
 // process, so that runs do not repeat each other's names; callers add the extension.
 QString GetTimeFileName();
+// Puts a copy of source in place of target: the bytes are written beside the target and renamed
+// over it, so a failed copy leaves an old target whole. False when the copy or the rename fails.
+bool ReplaceFileData(const QString& target, const QString& source);

@@ -1,5 +1,7 @@
 #include "CommonPaths.h"
 
+#include "CommonFiles.h"
+
 #include "AppDirs.h"
 
 #include <QDir>
@@ -111,10 +113,5 @@ QString GetUserCoversDir(const UserInfo_s& user)
 
 bool IsSafeLoginID(const QString& loginId)
 {
-    if (loginId.isEmpty() || loginId == QLatin1String(".") || loginId == QLatin1String(".."))
-        return false;
-    for (const QChar c : loginId)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
-            return false;
-    return loginId.toUtf8().size() <= 255;
+    return IsPlainFileName(loginId);
 }

@@ -1,14 +1,37 @@
 #include "CClientSocket.h"
 
+#include "CDBBadge.h"
+#include "CDBBlack.h"
+#include "CDBContact.h"
+#include "CDBCover.h"
+#include "CDBFaxRec.h"
+#include "CDBFooter.h"
+#include "CDBInternalCode.h"
+#include "CDBInternationalCode.h"
+#include "CDBOrg.h"
+#include "CDBProp.h"
 #include "CDBUser.h"
 #include "CLinkwork.h"
+#include "CMBadgeInf.h"
+#include "CMBlackList.h"
+#include "CMCodeInf.h"
+#include "CMContactInf.h"
+#include "CMCoverInf.h"
+#include "CMFooterInf.h"
+#include "CMOrgInf.h"
+#include "CMProp.h"
 #include "CMUsrInf.h"
+#include "COPFaxFile.h"
 #include "COPChannelCfg.h"
 #include "COPDBSync.h"
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPSTime.h"
+#include "CPartFile.h"
 #include "CWcsMbsConvert.h"
+#include "CommonFiles.h"
+#include "CommonPaths.h"
+#include "ListReply.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
 #include "Linkwork.h"
@@ -204,6 +227,165 @@ bool CClientSocket::HandleLogin(Packet* reply)
     COPSTime::SendReqTime();
     COPChannelCfg::SendFetchChCfg();
     return true;
+}
+
+namespace {
+
+// Warnings of a list the server could not read.
+constexpr unsigned int TEXT_CONTACTS_FAILED = 2017;
+constexpr unsigned int TEXT_USERS_FAILED = 2018;
+constexpr unsigned int TEXT_SEALS_FAILED = 2019; // seals, templates and cover pages alike
+constexpr unsigned int TEXT_ORGS_FAILED = 2020;
+constexpr unsigned int TEXT_BLACKLIST_FAILED = 2021;
+constexpr unsigned int TEXT_INTERNAL_FAILED = 2022;
+constexpr unsigned int TEXT_INTERNATIONAL_FAILED = 2023;
+constexpr unsigned int TEXT_PROPERTIES_FAILED = 2226;
+
+using ListReply::FILES;
+using ListReply::KEPT;
+using ListReply::PLAIN;
+
+} // namespace
+
+void CClientSocket::PacketGetContacts(Packet* packet)
+{
+    // Only public contacts come from the server; a private contact, the user's own, is never
+    // deleted here. The rows go by their local key: a private contact may share the public key
+    // of the one that goes.
+    static const ListReply::Table<ContactInfo_s> table = {
+        [](std::vector<ContactInfo_s>& rows) { return CDBContact::GetContact(rows, QUERY_PUBLIC); },
+        &ContactInfo_s::PublicContactID,
+        [](ContactInfo_s& contact) { return CDBContact::AddContact(contact) > 0; },
+        &CDBContact::ModiContact,
+        [](ContactInfo_s& contact, const ContactInfo_s& stored) { contact.ContactID = stored.ContactID; },
+        [](std::vector<ContactInfo_s>& rows) { return CDBContact::GetContact(rows, QUERY_ALL); },
+        [](const ContactInfo_s& row) { return row.Private == 0; },
+        [](const ContactInfo_s& row) { return CDBContact::DelContact(row.ContactID, true); }};
+    ContactInfo_s publicContact;
+    publicContact.Private = 0;
+    ListReply::Sync(packet, "public contact", TEXT_CONTACTS_FAILED, KEPT, &CMContactInf::ReadContactInf, table, {},
+                    publicContact);
+}
+
+void CClientSocket::PacketGetUsers(Packet* packet)
+{
+    static const ListReply::Table<UserInfo_s> table = {
+        [](std::vector<UserInfo_s>& rows) { return CDBUser::GetLocalUsers(rows); },
+        &UserInfo_s::SUserID, &CDBUser::AddLocalUser, &CDBUser::ModiLocalUser, nullptr, nullptr, nullptr, nullptr};
+    ListReply::Sync(packet, "user", TEXT_USERS_FAILED, PLAIN, &CMUsrInf::ReadUsrInf, table);
+}
+
+void CClientSocket::PacketGetBadges(Packet* packet)
+{
+    static const ListReply::Table<BadgeList_s> table = {
+        &CDBBadge::GetBadges, &BadgeList_s::BadgeID, &CDBBadge::AddBadge, &CDBBadge::ModiBadge, nullptr, nullptr,
+        nullptr, [](const BadgeList_s& row) { return CDBBadge::DelBadge(row.BadgeID); }};
+    ListReply::Sync(packet, "seal", TEXT_SEALS_FAILED, FILES | KEPT, &CMBadgeInf::ReadBadgeInf, table,
+                    {&BadgeList_s::Path, &GetUserBadgesDir});
+}
+
+void CClientSocket::PacketGetFooters(Packet* packet)
+{
+    // Every row, public or private, that the server does not list goes.
+    static const ListReply::Table<FooterListInf_s> table = {
+        [](std::vector<FooterListInf_s>& rows) { return CDBFooter::GetFooters(rows, QUERY_ALL); },
+        &FooterListInf_s::FooterID, &CDBFooter::AddFooter, &CDBFooter::ModiFooter, nullptr, nullptr, nullptr,
+        [](const FooterListInf_s& row) { return CDBFooter::DelFooter(row.FooterID); }};
+    ListReply::Sync(packet, "template", TEXT_SEALS_FAILED, FILES | KEPT, &CMFooterInf::ReadFooterInf, table,
+                    {&FooterListInf_s::FooterPath, &GetUserFootersDir});
+}
+
+void CClientSocket::PacketGetCovers(Packet* packet)
+{
+    static const ListReply::Table<CoverListInf_s> table = {
+        [](std::vector<CoverListInf_s>& rows) { return CDBCover::GetCovers(rows, QUERY_ALL); },
+        &CoverListInf_s::CoverID, &CDBCover::AddCover, &CDBCover::ModiCover, nullptr, nullptr, nullptr,
+        [](const CoverListInf_s& row) { return CDBCover::DelCover(row.CoverID); }};
+    ListReply::Sync(packet, "cover page", TEXT_SEALS_FAILED, FILES | KEPT, &CMCoverInf::ReadCoverInf, table,
+                    {&CoverListInf_s::CoverPath, &GetUserCoversDir});
+}
+
+void CClientSocket::PacketGetOrgs(Packet* packet)
+{
+    static const ListReply::Table<OrgInf_s> table = {
+        &CDBOrg::GetOrgs, &OrgInf_s::OrgID, &CDBOrg::AddOrg, &CDBOrg::ModiOrg, nullptr, nullptr, nullptr, nullptr};
+    ListReply::Sync(packet, "organisation", TEXT_ORGS_FAILED, PLAIN, &CMOrgInf::ReadOrgInf, table);
+}
+
+void CClientSocket::PacketGetBlackLists(Packet* packet)
+{
+    static const ListReply::Table<BlackInf_s> table = {
+        &CDBBlack::GetBlackLists, &BlackInf_s::BlackID, &CDBBlack::AddBlackList, &CDBBlack::ModiBlackList, nullptr,
+        nullptr, nullptr, [](const BlackInf_s& row) { return CDBBlack::DelBlackList(row.BlackID); }};
+    ListReply::Sync(packet, "blocked number", TEXT_BLACKLIST_FAILED, KEPT, &CMBlackList::ReadBlackList, table);
+}
+
+void CClientSocket::PacketGetInternalCode(Packet* packet)
+{
+    static const ListReply::Table<InternalCode_s> table = {
+        &CDBInternalCode::GetInternalCodes, &InternalCode_s::RecID, &CDBInternalCode::AddInternalCode,
+        &CDBInternalCode::ModiInternalCode, nullptr, nullptr, nullptr, nullptr};
+    ListReply::Sync(packet, "domestic code", TEXT_INTERNAL_FAILED, PLAIN, &CMCodeInf::ReadInternalInf, table);
+}
+
+void CClientSocket::PacketGetInternationalCode(Packet* packet)
+{
+    static const ListReply::Table<InternationalCode_s> table = {
+        &CDBInternationalCode::GetInternationalCodes, &InternationalCode_s::RecID,
+        &CDBInternationalCode::AddInternationalCode, &CDBInternationalCode::ModiInternationalCode, nullptr, nullptr,
+        nullptr, nullptr};
+    ListReply::Sync(packet, "international code", TEXT_INTERNATIONAL_FAILED, PLAIN, &CMCodeInf::ReadInternationalInf,
+                    table);
+}
+
+void CClientSocket::PacketGetProp(Packet* packet)
+{
+    static const ListReply::Table<Property_s> table = {
+        &CDBProp::GetPropAll, &Property_s::IncID, &CDBProp::AddProp, &CDBProp::ModiProp, nullptr, nullptr, nullptr,
+        nullptr};
+    ListReply::Sync(packet, "property", TEXT_PROPERTIES_FAILED, PLAIN, &CMProp::ReadProp, table);
+}
+
+void CClientSocket::PacketDBSync(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    QString marker;
+    (void)body.ReadString(marker);
+    CServer::m_UsrPref.strDBSyncData = marker;
+}
+
+void CClientSocket::PacketHallUpdateSync(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    QString marker;
+    (void)body.ReadString(marker);
+    CServer::m_UsrPref.strFaxHallUpdate = marker;
+}
+
+void CClientSocket::PacketFaxPicUpdate(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    const auto faxId = static_cast<int>(body.ReadUInt32());
+    unsigned char hash[17] = {};
+    body.ReadHash16(hash);
+    std::vector<Record_s> records;
+    CDBFaxRec::GetFaxRecByFaxID(records, faxId);
+    CPartFile* file = COPFaxFile::FindPartFile(hash);
+    if (!file)
+        return;
+    const CWcsMbsConvert source(file->m_strPath.c_str());
+    const QString sourcePath = source.GetWBuf() ? QString::fromUtf16(source.GetWBuf()) : QString();
+    // Each stored copy is replaced whole or not at all; the received file stays where it is.
+    for (const Record_s& record : records)
+        if (!record.StorePath.isEmpty())
+            ReplaceFileData(record.StorePath, sourcePath);
+    COPFaxFile::FreeOneFaxFile(file);
 }
 
 void CClientSocket::OnLoginReply(Packet* packet)

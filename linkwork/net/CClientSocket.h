@@ -38,6 +38,24 @@ public:
     static bool HandleLogin(Packet* reply);
     static LOGIN_CODE ErrToLocal(int result);
 
+    // The list replies: each read whole, then applied to its local table in one go (a reply cut
+    // short, or status 1, changes nothing; status 1 shows the list's warning).
+    static void PacketGetContacts(Packet* packet);
+    static void PacketGetUsers(Packet* packet);
+    static void PacketGetBadges(Packet* packet);
+    static void PacketGetFooters(Packet* packet);
+    static void PacketGetCovers(Packet* packet);
+    static void PacketGetOrgs(Packet* packet);
+    static void PacketGetBlackLists(Packet* packet);
+    static void PacketGetInternalCode(Packet* packet);
+    static void PacketGetInternationalCode(Packet* packet);
+    static void PacketGetProp(Packet* packet);
+    // The pushes that keep server state: the synchronisation marker (139), the fax-hall marker
+    // (192), and a replaced fax picture (173) copied onto every local fax with that server id.
+    static void PacketDBSync(Packet* packet);
+    static void PacketHallUpdateSync(Packet* packet);
+    static void PacketFaxPicUpdate(Packet* packet);
+
     // The dispatcher; false only for a null packet.
     bool PacketReceived(Packet* packet) override;
 

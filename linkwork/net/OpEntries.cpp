@@ -16,20 +16,20 @@ struct Entry {
 // An empty handler stands for an operation that is not built yet; the comment names it.
 constexpr Entry kEntries[] = {
     {132, nullptr},   // COPFaxFile::ReceiveFile: a file part
-    {135, nullptr},   // CClientSocket::PacketGetContacts, then UpdateLocal
-    {136, nullptr},   // CClientSocket::PacketGetUsers, then UpdateLocal
-    {137, nullptr},   // CClientSocket::PacketGetBadges, then UpdateLocal
-    {138, nullptr},   // CClientSocket::PacketGetOrgs
-    {139, nullptr},   // CClientSocket::PacketDBSync
+    {135, [](Packet* p) { CClientSocket::PacketGetContacts(p); CClientSocket::UpdateLocal(); }},
+    {136, [](Packet* p) { CClientSocket::PacketGetUsers(p); CClientSocket::UpdateLocal(); }},
+    {137, [](Packet* p) { CClientSocket::PacketGetBadges(p); CClientSocket::UpdateLocal(); }},
+    {138, &CClientSocket::PacketGetOrgs},
+    {139, &CClientSocket::PacketDBSync},
     {142, nullptr},   // COPReceiveFax::ReceiveFax: a fax arrived
     {143, nullptr},   // COPFaxSend::ReceiveFaxRec
     {144, nullptr},   // COPFaxID::PacketFaxID
     {145, nullptr},   // COPFaxStatus::PacketFaxStatus
     {148, nullptr},   // COPEndSend::PacketSendEnd
     {149, nullptr},   // COPFlashFile::ReceiveFile
-    {151, nullptr},   // CClientSocket::PacketGetBlackLists
-    {152, nullptr},   // CClientSocket::PacketGetInternalCode
-    {153, nullptr},   // CClientSocket::PacketGetInternationalCode
+    {151, &CClientSocket::PacketGetBlackLists},
+    {152, &CClientSocket::PacketGetInternalCode},
+    {153, &CClientSocket::PacketGetInternationalCode},
     {154, nullptr},   // COPFaxPassAudit::HandleAuditPass
     {155, nullptr},   // COPFaxUntreadedAudit::HandleAuditUntreaded
     {156, nullptr},   // COPFaxCancel::HandleUserCancel
@@ -42,7 +42,7 @@ constexpr Entry kEntries[] = {
     {169, nullptr},   // COPHallUpdate::ReceiveFax
     {170, nullptr},   // COPHallUpdate::DeleteHallFax
     {172, nullptr},   // COPAudit::HandleAudit
-    {173, nullptr},   // CClientSocket::PacketFaxPicUpdate
+    {173, &CClientSocket::PacketFaxPicUpdate},
     {174, nullptr},   // COPFaxEndAudit::HandleAuditEnd
     {176, nullptr},   // COPLoadOldFax::ReceiveAuditReq
     {177, nullptr},   // COPLoadOldFax::ReceiveAuditAgree
@@ -50,16 +50,16 @@ constexpr Entry kEntries[] = {
     {179, nullptr},   // COPLoadOldFax::ReceiveAuditFinished
     {180, nullptr},   // COPLoadOldFax::ReceiveAuditWait
     {181, nullptr},   // COPLoadOldFax::ReceiveAuditPass
-    {182, nullptr},   // CClientSocket::PacketGetFooters, then UpdateLocal
-    {183, nullptr},   // CClientSocket::PacketGetCovers, then UpdateLocal
+    {182, [](Packet* p) { CClientSocket::PacketGetFooters(p); CClientSocket::UpdateLocal(); }},
+    {183, [](Packet* p) { CClientSocket::PacketGetCovers(p); CClientSocket::UpdateLocal(); }},
     {184, nullptr},   // COPHallUpdate::SendUpdateReq (sends 169)
     {185, nullptr},   // COPFaxPageCfg::HandleFaxPageCfg
     {186, nullptr},   // COPChannelCfg::HandleChCfg
     {187, nullptr},   // COPFaxOrder::ReceiveFax
     {188, nullptr},   // COPGlobalCfg::ReceiveGlobalCfg
     {189, nullptr},   // COPChStatus::HandleChStatus
-    {190, nullptr},   // CClientSocket::PacketGetProp
-    {192, nullptr},   // CClientSocket::PacketHallUpdateSync
+    {190, &CClientSocket::PacketGetProp},
+    {192, &CClientSocket::PacketHallUpdateSync},
 };
 
 } // namespace

@@ -1,0 +1,43 @@
+#include "CDBTransaction.h"
+
+#include "CClientDBManager.h"
+
+#include <QtGlobal>
+
+CDBTransaction::CDBTransaction()
+    : m_lock(CClientDBManager::m_Mutex)
+{
+    if (!CClientDBManager::m_DB.IsOpen())
+        return;
+    try {
+        CClientDBManager::m_DB.BeginTrans();
+        m_open = true;
+    } catch (const CDaoException& e) {
+        qWarning("A transaction could not begin: %s", e.what());
+    }
+}
+
+CDBTransaction::~CDBTransaction()
+{
+    if (!m_open)
+        return;
+    try {
+        CClientDBManager::m_DB.Rollback();
+    } catch (const CDaoException& e) {
+        qWarning("A transaction could not be rolled back: %s", e.what());
+    }
+}
+
+bool CDBTransaction::Commit()
+{
+    if (!m_open)
+        return false;
+    try {
+        CClientDBManager::m_DB.CommitTrans();
+        m_open = false;
+        return true;
+    } catch (const CDaoException& e) {
+        qWarning("A transaction could not be stored: %s", e.what());
+        return false;
+    }
+}

@@ -1,0 +1,56 @@
+#include "CListFiles.h"
+
+#include "COPFaxFile.h"
+#include "CPartFile.h"
+#include "CWcsMbsConvert.h"
+#include "CommonFiles.h"
+
+#include <QFile>
+#include <QtGlobal>
+
+namespace {
+
+QString PathOf(const CPartFile& file)
+{
+    const CWcsMbsConvert path(file.m_strPath.c_str());
+    return path.GetWBuf() ? QString::fromUtf16(path.GetWBuf()) : QString();
+}
+
+} // namespace
+
+CListFiles::CListFiles(const QString& folder)
+    : m_folder(folder)
+{
+}
+
+CListFiles::~CListFiles()
+{
+    for (const Use& use : m_uses) {
+        const QString source = PathOf(*use.file);
+        COPFaxFile::FreeOneFaxFile(use.file);
+        if (use.copied)
+            QFile::remove(source);
+    }
+}
+
+void CListFiles::Claim(const unsigned char* hash, const QString& name)
+{
+    CPartFile* file = COPFaxFile::FindPartFile(hash);
+    if (!file)
+        return;
+    Use* use = nullptr;
+    for (Use& known : m_uses)
+        if (known.file == file)
+            use = &known;
+    if (!use) {
+        m_uses.push_back({file, true});
+        use = &m_uses.back();
+    }
+    if (!IsPlainFileName(name)) {
+        qWarning("A file name from the server is not a plain file name; the file is not stored");
+        use->copied = false;
+        return;
+    }
+    if (m_folder.isEmpty() || !ReplaceFileData(m_folder + name, PathOf(*file)))
+        use->copied = false;
+}

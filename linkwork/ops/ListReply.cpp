@@ -1,0 +1,35 @@
+#include "ListReply.h"
+
+#include "CToviMsg.h"
+
+#include <QtGlobal>
+
+namespace ListReply {
+
+namespace {
+
+constexpr int TEXT_CAPTION = 1647;
+constexpr uint8_t STATUS_FAILED = 1;
+
+} // namespace
+
+bool ReadStatus(CSafeMemFile& body, unsigned int warningId)
+{
+    if (body.ReadUInt8() != STATUS_FAILED)
+        return true;
+    CToviMsg::ShowMsg(0, static_cast<int>(warningId), TEXT_CAPTION, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool HasBytes(const CSafeMemFile& body, uint64_t n)
+{
+    return uint64_t{body.GetLength()} - body.GetPosition() >= n;
+}
+
+bool Refuse(const char* list)
+{
+    qWarning("The %s list from the server ends before what it announces: nothing of it is stored", list);
+    return false;
+}
+
+} // namespace ListReply
