@@ -134,8 +134,13 @@ QWidget* CreateItem(QWidget* parent, const DlgItem& item, QButtonGroup*& radioGr
     }
     case DlgKind::DateTime:
         return new QDateTimeEdit(parent);
-    case DlgKind::Custom:
-        return item.create ? item.create(parent) : nullptr;
+    case DlgKind::Custom: {
+        QWidget* custom = item.create ? item.create(parent) : nullptr;
+        // Buttons, labels and edits of the program's own kinds take their text like the plain ones.
+        if (custom && !text.isEmpty() && custom->metaObject()->indexOfProperty("text") >= 0)
+            custom->setProperty("text", text);
+        return custom;
+    }
     }
     return nullptr;
 }

@@ -1,14 +1,18 @@
 #include "SkinBitmap.h"
 #include <QFile>
 
-QPixmap LoadSkinBitmap(int id, const QString& folder)
+void InitSkinResources()
 {
-    // The resources live in the control library; a static library must ask for them by name.
     static const bool registered = [] {
         Q_INIT_RESOURCE(skin);
         return true;
     }();
     Q_UNUSED(registered);
+}
+
+QPixmap LoadSkinBitmap(int id, const QString& folder)
+{
+    InitSkinResources();
     const QString base = (folder.isEmpty() ? QStringLiteral(":/bitmaps") : folder) + QLatin1Char('/') + QString::number(id);
     for (const char* ext : {".bmp", ".png"}) {
         const QString path = base + QLatin1String(ext);

@@ -6,3 +6,6 @@
 // The bitmap of that id from the given resource folder (the skin's own when empty); a null
 // pixmap when there is none.
 QPixmap LoadSkinBitmap(int id, const QString& folder = QString());
+
+// Makes the compiled-in skin resources reachable (a static library must ask for them by name).
+void InitSkinResources();
