@@ -28,6 +28,8 @@ public:
     void StartAutoConnect();
     void StopAutoConnect();
     bool IsAutoConnecting() const { return m_autoConnectTimer != 0; }
+    // The armed one-shot re-log-on timer's id; 0 while none is armed.
+    unsigned int ReLogOnTimer() const { return m_reLogOnTimer; }
 
     // Asks the client's main view to reload its lists (when one is registered).
     static void UpdateLocal();

@@ -1,5 +1,6 @@
 #include "WinTimers.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
@@ -73,4 +74,18 @@ bool KillTimer(unsigned int id)
         return false;
     host->killTimer(static_cast<int>(id));
     return true;
+}
+
+unsigned int GetTimerInterval(unsigned int id)
+{
+    CTimerHost* host = Host(false);
+    if (!host || id == 0 || host->m_procs.count(static_cast<int>(id)) == 0)
+        return 0;
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(host->thread());
+    if (!dispatcher)
+        return 0;
+    for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(host))
+        if (timer.timerId == static_cast<int>(id))
+            return static_cast<unsigned int>(timer.interval);
+    return 0;
 }

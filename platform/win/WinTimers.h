@@ -10,3 +10,5 @@ using TimerProc = std::function<void(unsigned int id)>;
 unsigned int SetTimer(unsigned int intervalMs, TimerProc proc);
 // Stops a timer set on the calling thread; false when it is not running there.
 bool KillTimer(unsigned int id);
+// The interval in ms of a timer running on the calling thread; 0 when it is not running there.
+unsigned int GetTimerInterval(unsigned int id);

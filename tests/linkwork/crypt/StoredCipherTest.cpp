@@ -138,3 +138,26 @@ TEST(StoredCipher, FailuresLeaveFilesAsTheyWere)
 
     EXPECT_EQ(ReadAll(stored), text);
 }
+
+// Cipher texts made once and kept: each new encryption differs (a fresh salt), so only texts
+// made earlier show that the key derivation, the cipher and the text form have not changed.
+TEST(StoredCipher, KnownCipherTextsStillDecipher)
+{
+    const std::string text =
+        "F634421472A26B33E9457306D481B947A4F906AC54139EC2BFD4B2A3EA6808D8A21CDD0676041B2D7DFAA81B7BB64786B8DF"
+        "30DFBA9C431C0C66FAD7EE1A217B";
+    std::string plain;
+    ASSERT_TRUE(DecryptText(text.data(), int(text.size()), "alice", plain));
+    EXPECT_EQ(plain, std::string("Fax page 1 of 3\0\x01\xFE end", 22));
+
+    // A stored file enciphered under a pass phrase with characters above 127, which enters the
+    // cipher in the wire code page (1252 on a western system).
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QTemporaryDir dir;
+    const QString target = dir.filePath("known.tif");
+    const bool deciphered = DecryptFileTo(CRYPT_FIXTURES "/stored-file-gruesse.enc", target, QString::fromUtf8("Grüße"));
+    qputenv("LC_ALL", saved);
+    ASSERT_TRUE(deciphered);
+    EXPECT_EQ(ReadAll(target), QByteArray("II*\0 a small stored file", 24));
+}

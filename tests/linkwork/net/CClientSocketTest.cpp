@@ -4,6 +4,7 @@
 #include "CLinkwork.h"
 #include "CServer.h"
 #include "Linkwork.h"
+#include "WinTimers.h"
 
 #include <QElapsedTimer>
 #include <ctime>
@@ -224,4 +225,26 @@ TEST(ClientSocketAddresses, EachRecreationTakesTheNextLocalAddressInTurn)
     EXPECT_EQ(server.PeerAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
     socket.Close();
     EXPECT_FALSE(CClientSocket().Connect());
+}
+
+namespace {
+
+// Exposes the step that OnConnect takes after every connect attempt.
+class ConnectedProbe : public CClientSocket {
+public:
+    using CClientSocket::HandleConnected;
+};
+
+} // namespace
+
+// The re-log-on runs at the first turn of the event loop after a connect, once.
+TEST(ClientSocketReLogOn, TimerOfOneMillisecondFiresOnce)
+{
+    ConnectedProbe socket;
+    socket.HandleConnected();
+    const unsigned int first = socket.ReLogOnTimer();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(GetTimerInterval(first), 1u);
+    EXPECT_TRUE(PumpUntil([&socket] { return socket.ReLogOnTimer() == 0; }, 1000));
+    EXPECT_EQ(GetTimerInterval(first), 0u);
 }

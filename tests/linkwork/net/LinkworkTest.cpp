@@ -8,6 +8,7 @@
 #include "CServer.h"
 #include "Linkwork.h"
 #include "RegisteredMainWnd.h"
+#include "WinTimers.h"
 
 #include <QElapsedTimer>
 #include <pthread.h>
@@ -82,6 +83,7 @@ TEST_F(LinkworkTest, KeepAliveGoesOutOnlyWhileConnected)
 {
     EXPECT_EQ(InitLinkwork(), 1);
     EXPECT_NE(CLinkwork::KeepAliveTimer(), 0u);
+    EXPECT_EQ(GetTimerInterval(CLinkwork::KeepAliveTimer()), 40000u);
     TestFaxServer server;
     ASSERT_NE(StartSendProc(), 0u);
 

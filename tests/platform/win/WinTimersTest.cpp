@@ -45,6 +45,16 @@ TEST(WinTimers, IntervalIsKept)
     KillTimer(id);
 }
 
+TEST(WinTimers, IntervalOfARunningTimerIsReported)
+{
+    const unsigned int id = SetTimer(40000, [](unsigned int) {});
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(GetTimerInterval(id), 40000u);
+    KillTimer(id);
+    EXPECT_EQ(GetTimerInterval(id), 0u);
+    EXPECT_EQ(GetTimerInterval(0), 0u);
+}
+
 TEST(WinTimers, UnknownIdsAreRefused)
 {
     EXPECT_FALSE(KillTimer(0));
