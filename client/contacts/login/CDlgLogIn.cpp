@@ -1,0 +1,433 @@
+#include "CDlgLogIn.h"
+
+#include "AppMessageBox.h"
+#include "CClientDBManager.h"
+#include "CClientSocket.h"
+#include "CDBUser.h"
+#include "CDlgConfig.h"
+#include "COPLogIn.h"
+#include "CPreferences.h"
+#include "CSafeMemFile.h"
+#include "CServer.h"
+#include "CUserRegistry.h"
+#include "CWcsMbsConvert.h"
+#include "DialogBuilder.h"
+#include "CommonDigest.h"
+#include "Linkwork.h"
+#include "Packet.h"
+#include "StoredCipher.h"
+#include "UiString.h"
+#include "WidgetWnd.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+enum {
+    IDC_COMBO_ACCOUNT = 1002,
+    IDC_EDIT_PASSWORD = 1003,
+    IDC_COMBO_MODE = 1005,
+    IDC_EDIT_DOMAIN = 1241,
+    IDC_CHECK_SAVEPASSWORD = 1221,
+    IDC_BUTTON_CLEAR = 1220,
+    IDC_BUTTON_SETTINGS = 1215,
+    IDC_BUTTON_REGISTER = 1218,
+};
+
+constexpr int kMaxNameLength = 20;
+constexpr unsigned int kCaption = 1647;
+constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
+const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
+
+// The first "%d" of a text replaced by the number; the texts come from language modules and are
+// never used as a format.
+QString WithNumber(QString text, int number)
+{
+    const int at = int(text.indexOf(QLatin1String("%d")));
+    if (at >= 0)
+        text.replace(at, 2, QString::number(number));
+    return text;
+}
+
+QString WithTexts(QString text, const QString& first, const QString& second)
+{
+    int at = int(text.indexOf(QLatin1String("%s")));
+    if (at >= 0) {
+        text.replace(at, 2, first);
+        at = int(text.indexOf(QLatin1String("%s"), at + first.size()));
+        if (at >= 0)
+            text.replace(at, 2, second);
+    }
+    return text;
+}
+
+QString VersionText(unsigned int version)
+{
+    return QStringLiteral("%1.%2.%3").arg(version >> 24).arg((version >> 16) & 0xFF).arg((version >> 8) & 0xFF);
+}
+
+// The saved password's cipher text; empty when the pass phrase or the password cannot be written
+// exactly in the multibyte code page (a password is then not saved rather than saved altered).
+QString EncipherPassword(const QString& password, const QString& account)
+{
+    const CWcsMbsConvert pass(account);
+    const CWcsMbsConvert plain(password);
+    std::string out;
+    if (!pass.IsConverted() || !plain.IsConverted() || !pass.GetMBuf() || !plain.GetMBuf()
+        || !EncryptText(pass.GetMBuf(), plain.GetMBuf(), int(qstrlen(plain.GetMBuf())), out))
+        return QString();
+    return QString::fromLatin1(out.data(), int(out.size()));
+}
+
+QString DecipherPassword(const QString& cipher, const QString& account)
+{
+    const CWcsMbsConvert pass(account);
+    const QByteArray text = cipher.toLatin1();
+    std::string plain;
+    if (cipher.isEmpty() || !pass.IsConverted() || !pass.GetMBuf()
+        || !DecryptText(text.constData(), int(text.size()), pass.GetMBuf(), plain))
+        return QString();
+    const CWcsMbsConvert wide(plain.c_str());
+    return wide.GetWBuf() ? QString::fromUtf16(wide.GetWBuf()) : QString();
+}
+
+} // namespace
+
+const DialogTemplate& CDlgLogIn::Template()
+{
+    static const DialogTemplate tmpl{
+        IDD, 218, 151, 0, "MS Shell Dlg", 8,
+        {
+            {IDC_STATIC, DlgKind::Static, 1503, 28, 46, 46, 10},
+            {IDC_COMBO_MODE, DlgKind::ComboDropList, 0, 78, 44, 112, 13},
+            {IDC_STATIC, DlgKind::Static, 1504, 28, 63, 46, 10},
+            {IDC_COMBO_ACCOUNT, DlgKind::ComboBox, 0, 78, 61, 112, 13},
+            {IDC_STATIC, DlgKind::Static, 1506, 28, 80, 46, 10},
+            {IDC_EDIT_PASSWORD, DlgKind::Edit, 0, 78, 78, 112, 13, DlgStyle::Password},
+            {IDC_STATIC, DlgKind::Static, 1507, 28, 97, 46, 10},
+            {IDC_EDIT_DOMAIN, DlgKind::Edit, 0, 78, 95, 112, 13},
+            {IDC_CHECK_SAVEPASSWORD, DlgKind::CheckBox, 1508, 78, 112, 56, 11},
+            {IDC_BUTTON_CLEAR, DlgKind::PushButton, 1505, 140, 111, 50, 13},
+            {IDC_BUTTON_SETTINGS, DlgKind::PushButton, 1509, 8, 131, 42, 14},
+            {IDC_BUTTON_REGISTER, DlgKind::PushButton, 1511, 54, 131, 42, 14},
+            {IDOK, DlgKind::DefPushButton, 1512, 112, 131, 46, 14},
+            {IDCANCEL, DlgKind::PushButton, 1510, 164, 131, 46, 14},
+        },
+    };
+    return tmpl;
+}
+
+CDlgLogIn::CDlgLogIn(QWidget* parent) : CSkinDialog(Template(), parent)
+{
+    // No caption and no frame: the dialog is moved by dragging it anywhere but on a control.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    m_comboMode = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_MODE));
+    m_comboAccount = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_ACCOUNT));
+    m_editPassword = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_PASSWORD));
+    m_editDomain = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_DOMAIN));
+    m_checkSavePassword = static_cast<QCheckBox*>(GetDlgItem(IDC_CHECK_SAVEPASSWORD));
+    const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
+    connect(button(IDOK), &QPushButton::clicked, this, &CDlgLogIn::OnBnClickedOk);
+    connect(button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(button(IDC_BUTTON_CLEAR), &QPushButton::clicked, this, &CDlgLogIn::OnClearRecord);
+    connect(button(IDC_BUTTON_REGISTER), &QPushButton::clicked, this, &CDlgLogIn::OnRegister);
+    connect(button(IDC_BUTTON_SETTINGS), &QPushButton::clicked, this, &CDlgLogIn::OnServerSettings);
+    connect(m_comboMode, qOverload<int>(&QComboBox::activated), this, &CDlgLogIn::OnModeChange);
+    connect(m_comboAccount, qOverload<int>(&QComboBox::activated), this, &CDlgLogIn::OnAccountSelChange);
+    connect(m_checkSavePassword, &QCheckBox::clicked, this, &CDlgLogIn::OnSavePasswordClicked);
+}
+
+CDlgLogIn::~CDlgLogIn()
+{
+    // Later replies (the library's own log-on after a reconnect) are the library's business.
+    SetLoginWnd(0);
+}
+
+bool CDlgLogIn::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    for (unsigned int id : {1753u, 1754u, 1755u})
+        m_comboMode->addItem(LoadUiString(id));
+    m_comboMode->setCurrentIndex(MODE_ONLINE);
+
+    LoadSavedAccounts(m_mapAccounts);
+    for (auto it = m_mapAccounts.cbegin(); it != m_mapAccounts.cend(); ++it)
+        m_comboAccount->addItem(it.key());
+    m_comboAccount->setCurrentIndex(-1);
+    m_comboAccount->setEditText(QString());
+    m_editPassword->clear();
+
+    m_checkSavePassword->setChecked(GetPreferences()->m_nSavePassword != 0);
+    OnModeChange();
+    SetLoginWnd(RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
+        if (msg == WM_LW_LOGINREPLY)
+            OnLoginReply(reinterpret_cast<Packet*>(wParam));
+        return 0;
+    }));
+    return true;
+}
+
+void CDlgLogIn::UpdateData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        m_strAccount = m_comboAccount->currentText();
+        m_strPassword = m_editPassword->text();
+        m_strDomain = m_editDomain->text();
+    } else {
+        m_comboAccount->setEditText(m_strAccount);
+        m_editPassword->setText(m_strPassword);
+        m_editDomain->setText(m_strDomain);
+    }
+}
+
+void CDlgLogIn::Warn(const QString& text, QWidget* focus)
+{
+    AppMessageBox(this, text, LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
+    if (focus)
+        focus->setFocus();
+}
+
+void CDlgLogIn::OnBnClickedOk()
+{
+    UpdateData(true);
+    const int mode = m_comboMode->currentIndex();
+    if (mode < 0)
+        return;
+    m_strAccount = m_strAccount.trimmed();
+    if (m_strAccount.size() < 1 || m_strAccount.size() > kMaxNameLength) {
+        Warn(WithNumber(LoadUiString(1757), kMaxNameLength), m_comboAccount);
+        return;
+    }
+    if (m_strPassword.size() < 1 || m_strPassword.size() > kMaxNameLength) {
+        Warn(WithNumber(LoadUiString(1756), kMaxNameLength), m_editPassword);
+        return;
+    }
+    if (mode == MODE_DOMAIN && m_strDomain.isEmpty()) {
+        Warn(WithNumber(LoadUiString(1756), kMaxNameLength), m_editDomain);
+        return;
+    }
+    // The database opens in every mode, also while the server cannot be reached.
+    CClientDBManager::ConnectDB(m_strAccount);
+
+    bool converted = false;
+    const QString digest = MD5String(m_strPassword, converted);
+    if (mode == MODE_OFFLINE) {
+        UserInfo_s user;
+        if (!CDBUser::GetLocalUser(m_strAccount, user)) {
+            Warn(LoadUiString(1760), nullptr);
+            return;
+        }
+        if (!converted || user.SPassWord.compare(digest, Qt::CaseInsensitive) != 0) {
+            Warn(LoadUiString(1761), nullptr);
+            return;
+        }
+        SaveAccount(m_strAccount, m_strPassword, m_checkSavePassword->isChecked());
+        CServer::SetUserInfo(user, true);
+        CServer::SetLogMode(LOGIN_OFFLINE);
+        accept();
+        return;
+    }
+    if (!IsConnected()) {
+        Warn(LoadUiString(1758), nullptr);
+        return;
+    }
+    const bool domain = mode == MODE_DOMAIN;
+    if (!converted
+        || !COPLogIn::SendLogIn(m_strAccount, digest, domain, domain ? m_strPassword : QStringLiteral(" "),
+                                domain ? m_strDomain : QStringLiteral(" "))) {
+        Warn(LoadUiString(IDS_UNSENDABLE_LOGON), nullptr);
+        return;
+    }
+    m_strSentAccount = m_strAccount;
+    m_strSentPassword = m_strPassword;
+}
+
+void CDlgLogIn::OnLoginReply(Packet* reply)
+{
+    if (!reply)
+        return;
+    std::unique_ptr<Packet> owned(reply);
+    if (!ParseLoginReply(owned.get(), this))
+        return;
+    SaveAccount(m_strSentAccount, m_strSentPassword, m_checkSavePassword->isChecked());
+    accept();
+}
+
+bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
+{
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(reply->pBuffer), reply->size, 0);
+    const unsigned int required = body.ReadUInt32();
+    const int result = body.ReadUInt8();
+    unsigned int refusal = 0;
+    switch (result) {
+    case 2: refusal = 1760; break;
+    case 3: refusal = 1761; break;
+    case 4: refusal = 1762; break;
+    case 14: refusal = 1763; break;
+    case 15: refusal = 1764; break;
+    case 16: refusal = 1765; break;
+    case 17: refusal = 2208; break;
+    default: break;
+    }
+    if (refusal) {
+        AppMessageBox(dialog, LoadUiString(refusal), LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (result == 18) {
+        const QString text = WithTexts(LoadUiString(2209), VersionText(required), VersionText(COPLogIn::CLIENT_VERSION));
+        if (AppMessageBox(dialog, text, LoadUiString(kCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        QProcess::startDetached(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Freshen")),
+                                {QStringLiteral("1")});
+        if (dialog)
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+    // Every other code is a success; the library stores the user, its state and asks for the lists.
+    return CClientSocket::HandleLogin(reply);
+}
+
+void CDlgLogIn::OnModeChange()
+{
+    const int mode = m_comboMode->currentIndex();
+    if (mode < 0)
+        return;
+    CServer::m_bAllowAutoConnect = mode != MODE_OFFLINE;
+    m_editDomain->setEnabled(mode == MODE_DOMAIN);
+    if (mode == MODE_DOMAIN) {
+        UpdateData(true);
+        GetCurrentAccount(m_strAccount, m_strDomain);
+        m_strPassword.clear();
+        UpdateData(false);
+    }
+}
+
+void CDlgLogIn::OnAccountSelChange(int index)
+{
+    if (index < 0)
+        return;
+    const auto it = m_mapAccounts.constFind(m_comboAccount->itemText(index));
+    if (it == m_mapAccounts.constEnd())
+        return;
+    UpdateData(true);
+    m_strAccount = it.key();
+    m_strPassword = it.value();
+    UpdateData(false);
+}
+
+void CDlgLogIn::OnSavePasswordClicked()
+{
+    GetPreferences()->m_nSavePassword = m_checkSavePassword->isChecked() ? 1 : 0;
+}
+
+void CDlgLogIn::OnClearRecord()
+{
+    const int index = m_comboAccount->currentIndex();
+    if (index < 0)
+        return;
+    const QString name = m_comboAccount->itemText(index);
+    const QString typed = m_comboAccount->currentText();
+    m_comboAccount->removeItem(index);
+    m_comboAccount->setCurrentIndex(-1);
+    m_comboAccount->setEditText(typed);
+    DeleteSavedAccount(name);
+}
+
+void CDlgLogIn::OnRegister()
+{
+    QDesktopServices::openUrl(QUrl(LoadUiString(1959)));
+}
+
+void CDlgLogIn::OnServerSettings()
+{
+    CDlgConfig dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CPreferences* prefs = GetPreferences();
+    CreateConnect(reinterpret_cast<const char16_t*>(prefs->m_strServerAddress.utf16()), prefs->m_nServerPort);
+}
+
+void CDlgLogIn::LoadSavedAccounts(QHash<QString, QString>& accounts)
+{
+    CUserRegistry registry;
+    QSettings& settings = registry.Settings();
+    settings.beginGroup(QLatin1String(kUserInfoKey));
+    const QStringList keys = settings.childGroups();
+    for (const QString& key : keys) {
+        const QString name = settings.value(key + QStringLiteral("/UsrAccount")).toString();
+        const QString cipher = settings.value(key + QStringLiteral("/UsrPassword")).toString();
+        if (!name.isEmpty())
+            accounts.insert(name, DecipherPassword(cipher, name));
+    }
+    settings.endGroup();
+}
+
+void CDlgLogIn::SaveAccount(const QString& account, const QString& password, bool savePassword)
+{
+    CUserRegistry registry;
+    const QString key = QLatin1String(kUserInfoKey) + QLatin1Char('/') + CUserRegistry::EncodeKeyName(account);
+    registry.Settings().setValue(key + QStringLiteral("/UsrAccount"), account);
+    registry.Settings().setValue(key + QStringLiteral("/UsrPassword"),
+                                 savePassword ? EncipherPassword(password, account) : QString());
+}
+
+void CDlgLogIn::DeleteSavedAccount(const QString& account)
+{
+    CUserRegistry registry;
+    registry.Settings().remove(QLatin1String(kUserInfoKey) + QLatin1Char('/') + CUserRegistry::EncodeKeyName(account));
+}
+
+void CDlgLogIn::GetCurrentAccount(QString& name, QString& domain)
+{
+    const passwd* entry = getpwuid(getuid());
+    name = entry ? QString::fromLocal8Bit(entry->pw_name) : qEnvironmentVariable("USER");
+    domain.clear();
+    // Directory accounts are written "user@domain".
+    const int at = int(name.indexOf(QLatin1Char('@')));
+    if (at > 0) {
+        domain = name.mid(at + 1);
+        name = name.left(at);
+    }
+}
+
+void CDlgLogIn::paintEvent(QPaintEvent* event)
+{
+    CSkinDialog::paintEvent(event);
+    QPainter painter(this);
+    const QRect band(0, 0, width(), DialogBuilder::MapDialogRect(font(), QRect(0, 0, 0, 34)).height());
+    QLinearGradient gradient(band.topLeft(), band.bottomLeft());
+    gradient.setColorAt(0, QColor(40, 96, 168));
+    gradient.setColorAt(1, QColor(92, 150, 214));
+    painter.fillRect(band, gradient);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CDlgLogIn::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    CSkinDialog::mousePressEvent(event);
+}
+
+void CDlgLogIn::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    CSkinDialog::mouseMoveEvent(event);
+}

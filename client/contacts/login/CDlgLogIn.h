@@ -1,0 +1,71 @@
+#pragma once
+// The log-on dialog: online (the server checks the account), offline (the local user table does)
+// or domain log-on, with the current user's saved accounts. It is the library's log-on window
+// while it exists and ends with OK once a user is logged on and the user's database is open.
+#include "CSkinDialog.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QString>
+
+class Packet;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+class CDlgLogIn : public CSkinDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 128 };
+    enum Mode { MODE_ONLINE = 0, MODE_OFFLINE = 1, MODE_DOMAIN = 2 };
+
+    explicit CDlgLogIn(QWidget* parent = nullptr);
+    ~CDlgLogIn() override;
+
+    static const DialogTemplate& Template();
+
+    // Account name to saved password (empty when it was not saved or does not decipher).
+    static void LoadSavedAccounts(QHash<QString, QString>& accounts);
+    static void SaveAccount(const QString& account, const QString& password, bool savePassword);
+    static void DeleteSavedAccount(const QString& account);
+    // True for a successful log-on; refusals show their message, owned by dialog.
+    static bool ParseLoginReply(Packet* reply, CDlgLogIn* dialog);
+
+    // The name and domain of the account the program runs under (domain empty when it has none).
+    static void GetCurrentAccount(QString& name, QString& domain);
+
+public slots:
+    void OnBnClickedOk();
+    void OnModeChange();
+    void OnAccountSelChange(int index);
+    void OnSavePasswordClicked();
+    void OnClearRecord();
+    void OnRegister();
+    void OnServerSettings();
+
+protected:
+    bool OnInitDialog() override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void OnLoginReply(Packet* reply);
+    void UpdateData(bool saveAndValidate);
+    // Shows a warning owned by the dialog and moves the focus to the control.
+    void Warn(const QString& text, QWidget* focus);
+
+    QHash<QString, QString> m_mapAccounts;
+    QString m_strAccount;
+    QString m_strPassword;
+    QString m_strDomain;
+    // What the last request carried, saved once the server accepts it.
+    QString m_strSentAccount;
+    QString m_strSentPassword;
+    QComboBox* m_comboMode;
+    QComboBox* m_comboAccount;
+    QLineEdit* m_editPassword;
+    QLineEdit* m_editDomain;
+    QCheckBox* m_checkSavePassword;
+    QPoint m_dragOffset;
+};

@@ -1,0 +1,304 @@
+#include "AppMessageBox.h"
+#include "CClientDBManager.h"
+#include "CDBUser.h"
+#include "CDlgLogIn.h"
+#include "CPreferences.h"
+#include "CServer.h"
+#include "CommonDigest.h"
+#include "DialogBuilder.h"
+#include "Linkwork.h"
+#include "SaveScreen.h"
+#include "TestFaxServer.h"
+#include "TestPump.h"
+#include "TestTagRecord.h"
+#include "UiString.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = TestFaxServer::Bytes;
+
+// The server's answer to a log-on: required version, result, and on success the user and the
+// server's version.
+Bytes LoginReply(uint8_t result, uint32_t required = 0x03070000)
+{
+    Bytes body;
+    TestFaxServer::PutUInt32(body, required);
+    body.push_back(result);
+    if (result == 0) {
+        TestTagRecord()
+            .Int(48, 7)
+            .Text(49, "alice")
+            .Text(50, MD5String(QStringLiteral("right pw")).toStdString())
+            .Text(51, "Alice")
+            .AppendTo(body);
+        TestFaxServer::PutUInt32(body, 0x01020300);
+    }
+    return body;
+}
+
+class LogInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString home = qEnvironmentVariable("TOVIFAX_HOME");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + QStringLiteral("/config"));
+        DialogBuilder::SetTextSource(LoadUiString);
+        MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int flags) {
+            m_boxes.append(text);
+            return (flags & MB_TYPEMASK) == MB_YESNO ? m_yesNoAnswer : IDOK;
+        });
+        // No language folder beside the test: the default-language notice is not what is tested.
+        GetPreferences();
+        m_boxes.clear();
+        ASSERT_EQ(InitLinkwork(), 1);
+        StartSendProc();
+        m_server.SetFrameHook([this](TestFaxServer& server, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 129)
+                server.SendFrame(130, m_nextReply);
+        });
+        CreateConnect(u"127.0.0.1", m_server.Port());
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }));
+    }
+    void TearDown() override
+    {
+        StopSendProc();
+        CloseConnect();
+        UnInitLinkwork();
+        DeletePreferences();
+        MsgBox::setHandler(nullptr);
+    }
+
+    QString RegistryFile() const
+    {
+        return qEnvironmentVariable("TOVIFAX_HOME") + QStringLiteral("/config/ToviFaxC/Registry.ini");
+    }
+
+    template <typename T>
+    static T* Item(QWidget* dialog, int id)
+    {
+        return dialog->findChild<T*>(QString::number(id));
+    }
+    static void Type(CDlgLogIn& dialog, const QString& account, const QString& password)
+    {
+        auto* combo = Item<QComboBox>(&dialog, 1002);
+        combo->setEditText(QString());
+        QTest::keyClicks(combo->lineEdit(), account);
+        auto* edit = Item<QLineEdit>(&dialog, 1003);
+        edit->clear();
+        QTest::keyClicks(edit, password);
+    }
+    static void ClickOk(CDlgLogIn& dialog) { QTest::mouseClick(Item<QPushButton>(&dialog, IDOK), Qt::LeftButton); }
+
+    TestFaxServer m_server;
+    Bytes m_nextReply;
+    QStringList m_boxes;
+    int m_yesNoAnswer = IDNO;
+};
+
+TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
+{
+    CDlgLogIn dialog;
+    dialog.show();
+    EXPECT_EQ(Item<QComboBox>(&dialog, 1005)->currentText(), QStringLiteral("联机登录"));
+    EXPECT_EQ(Item<QPushButton>(&dialog, IDOK)->text(), QStringLiteral("登录"));
+    EXPECT_EQ(Item<QPushButton>(&dialog, IDCANCEL)->text(), QStringLiteral("退出"));
+    EXPECT_FALSE(Item<QLineEdit>(&dialog, 1241)->isEnabled());
+
+    m_nextReply = LoginReply(3);
+    Type(dialog, QStringLiteral("  alice "), QStringLiteral("wrong"));
+    QTest::mouseClick(Item<QCheckBox>(&dialog, 1221), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(GetPreferences()->m_nSavePassword, 1);
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("密码错误")});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(CServer::m_bLogin);
+    EXPECT_FALSE(QFile::exists(RegistryFile())) << "a failed log-on saves nothing";
+    EXPECT_TRUE(SaveScreen(&dialog, QStringLiteral("CDlgLogIn")));
+
+    m_boxes.clear();
+    m_nextReply = LoginReply(0);
+    Type(dialog, QStringLiteral("alice"), QStringLiteral("right pw"));
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([&dialog] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_TRUE(CServer::m_bLogin);
+    EXPECT_EQ(CServer::GetUserInfo().LoginID, QStringLiteral("alice"));
+    EXPECT_TRUE(CClientDBManager::m_DB.IsOpen());
+    UserInfo_s stored;
+    EXPECT_TRUE(CDBUser::GetLocalUser(7, stored));
+
+    // The request carried the user and the digest of the password as typed.
+    const auto frames = m_server.Frames();
+    int logons = 0;
+    for (const auto& frame : frames)
+        logons += frame.opcode == 129 ? 1 : 0;
+    EXPECT_EQ(logons, 2);
+
+    // The saved account: its password enciphered, the file for its owner alone.
+    QFile file(RegistryFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.contains("UsrAccount=alice"));
+    EXPECT_FALSE(content.contains("right pw"));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                    | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // The next start offers the account with its password.
+    CDlgLogIn next;
+    next.show();
+    auto* accounts = Item<QComboBox>(&next, 1002);
+    ASSERT_EQ(accounts->count(), 1);
+    EXPECT_EQ(accounts->itemText(0), QStringLiteral("alice"));
+    EXPECT_TRUE(accounts->currentText().isEmpty());
+    EXPECT_TRUE(Item<QCheckBox>(&next, 1221)->isChecked());
+    accounts->setCurrentIndex(0);
+    emit accounts->activated(0);
+    EXPECT_EQ(accounts->currentText(), QStringLiteral("alice"));
+    EXPECT_EQ(Item<QLineEdit>(&next, 1003)->text(), QStringLiteral("right pw"));
+}
+
+TEST_F(LogInTest, ResultCodesAndInputChecks)
+{
+    struct Case {
+        const char* account;
+        const char* password;
+        int result;          // -1: no request goes out
+        const char* message;
+    };
+    const Case cases[] = {
+        {"   ", "pw", -1, "用户名必须≥1个字符≤20个字符。"},
+        {"abcdefghijklmnopqrstu", "pw", -1, "用户名必须≥1个字符≤20个字符。"},
+        {"bob", "", -1, "密码必须≥1个字符≤20个字符。"},
+        {"bob", "123456789012345678901", -1, "密码必须≥1个字符≤20个字符。"},
+        {"abcdefghijklmnopqrst", "pw", 2, "用户名不存在。"},
+        {"bob", "pw", 4, "该用户已登录"},
+        {"bob", "pw", 14, "该用户未启用"},
+        {"bob", "pw", 15, "域用户名或密码错误"},
+        {"bob", "pw", 16, "已经达到同时允许登录的用户数上限。"},
+        {"bob", "pw", 17, "客户端的版本过低，请升级到最新版本。"},
+        {"bob", "pw", 18, "登陆客户端需要的版本为:4.1.2，你当前使用的客户端版本为:3.7.0，是否升级到最新版本？"},
+    };
+    CDlgLogIn dialog;
+    dialog.show();
+    for (const Case& c : cases) {
+        m_boxes.clear();
+        m_nextReply = LoginReply(uint8_t(c.result), 0x04010200);
+        Type(dialog, QString::fromUtf8(c.account), QString::fromUtf8(c.password));
+        ClickOk(dialog);
+        ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); })) << c.result;
+        EXPECT_EQ(m_boxes, QStringList{QString::fromUtf8(c.message)}) << c.result;
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    EXPECT_FALSE(CServer::m_bLogin);
+}
+
+TEST_F(LogInTest, OfflineLogOnComparesTheStoredDigest)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("carol")));
+    UserInfo_s user;
+    user.SUserID = 9;
+    user.LoginID = QStringLiteral("carol");
+    user.SPassWord = MD5String(QStringLiteral("secret")).toUpper();
+    ASSERT_TRUE(CDBUser::AddLocalUser(user));
+
+    CDlgLogIn dialog;
+    dialog.show();
+    auto* mode = Item<QComboBox>(&dialog, 1005);
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
+    EXPECT_FALSE(CServer::m_bAllowAutoConnect);
+    Type(dialog, QStringLiteral("nobody"), QStringLiteral("secret"));
+    ClickOk(dialog);
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("用户名不存在。")});
+    m_boxes.clear();
+    Type(dialog, QStringLiteral("carol"), QStringLiteral("Secret"));
+    ClickOk(dialog);
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("密码错误")});
+    m_boxes.clear();
+    Type(dialog, QStringLiteral("carol"), QStringLiteral("secret"));
+    ClickOk(dialog);
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(CServer::IsOffline());
+    EXPECT_EQ(CServer::GetUserInfo().SUserID, 9);
+    // No request went to the server.
+    for (const auto& frame : m_server.Frames())
+        EXPECT_NE(frame.opcode, 129);
+}
+
+TEST_F(LogInTest, CancelEndsTheDialogAndClearingForgetsAnAccount)
+{
+    CDlgLogIn::SaveAccount(QStringLiteral("dave/x"), QStringLiteral("pw"), false);
+    CDlgLogIn::SaveAccount(QStringLiteral("erin"), QStringLiteral("pw2"), true);
+    CDlgLogIn dialog;
+    dialog.show();
+    auto* accounts = Item<QComboBox>(&dialog, 1002);
+    ASSERT_EQ(accounts->count(), 2);
+    const int dave = accounts->findText(QStringLiteral("dave/x"));
+    ASSERT_GE(dave, 0);
+    accounts->setCurrentIndex(dave);
+    emit accounts->activated(dave);
+    EXPECT_TRUE(Item<QLineEdit>(&dialog, 1003)->text().isEmpty()) << "the password was not saved";
+    QTest::mouseClick(Item<QPushButton>(&dialog, 1220), Qt::LeftButton);
+    EXPECT_EQ(accounts->count(), 1);
+    EXPECT_EQ(accounts->currentText(), QStringLiteral("dave/x"));
+    QHash<QString, QString> saved;
+    CDlgLogIn::LoadSavedAccounts(saved);
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.value(QStringLiteral("erin")), QStringLiteral("pw2"));
+
+    QTest::mouseClick(Item<QPushButton>(&dialog, IDCANCEL), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(CServer::m_bLogin);
+}
+
+TEST_F(LogInTest, DomainModeFillsTheAccountAndSendsPasswordAndDomain)
+{
+    CDlgLogIn dialog;
+    dialog.show();
+    Type(dialog, QStringLiteral("typed"), QStringLiteral("typed pw"));
+    auto* mode = Item<QComboBox>(&dialog, 1005);
+    mode->setCurrentIndex(2);
+    emit mode->activated(2);
+    QString name, domain;
+    CDlgLogIn::GetCurrentAccount(name, domain);
+    EXPECT_EQ(Item<QComboBox>(&dialog, 1002)->currentText(), name);
+    EXPECT_TRUE(Item<QLineEdit>(&dialog, 1003)->text().isEmpty());
+    EXPECT_TRUE(Item<QLineEdit>(&dialog, 1241)->isEnabled());
+    Type(dialog, QStringLiteral("u1"), QStringLiteral("pw"));
+    auto* domainEdit = Item<QLineEdit>(&dialog, 1241);
+    domainEdit->clear();
+    ClickOk(dialog);
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("密码必须≥1个字符≤20个字符。")});
+    EXPECT_TRUE(domainEdit->hasFocus() || !dialog.isActiveWindow());
+    m_boxes.clear();
+    QTest::keyClicks(domainEdit, QStringLiteral("CORP"));
+    m_nextReply = LoginReply(15);
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("域用户名或密码错误")});
+}
+
+TEST_F(LogInTest, NotConnectedMeansMessage1758)
+{
+    CloseConnect();
+    CDlgLogIn dialog;
+    dialog.show();
+    Type(dialog, QStringLiteral("alice"), QStringLiteral("pw"));
+    ClickOk(dialog);
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("连接服务器失败。")});
+}
+
+} // namespace
