@@ -27,7 +27,6 @@
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPSTime.h"
-#include "CPartFile.h"
 #include "CWcsMbsConvert.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
@@ -379,8 +378,7 @@ void CClientSocket::PacketFaxPicUpdate(Packet* packet)
     CPartFile* file = COPFaxFile::FindPartFile(hash);
     if (!file)
         return;
-    const CWcsMbsConvert source(file->m_strPath.c_str());
-    const QString sourcePath = source.GetWBuf() ? QString::fromUtf16(source.GetWBuf()) : QString();
+    const QString sourcePath = PartFilePath(*file);
     // Each stored copy is replaced whole or not at all; the received file stays where it is.
     for (const Record_s& record : records)
         if (!record.StorePath.isEmpty())

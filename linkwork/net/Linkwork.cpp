@@ -2,6 +2,7 @@
 
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
+#include "CDBChannelCfg.h"
 #include "CDBUsrCfg.h"
 #include "CLinkwork.h"
 #include "COPLogIn.h"
@@ -290,9 +291,24 @@ int RegMsgCallback(MsgCallbackProc callback)
     return 1;
 }
 
-int GetSendCh(char16_t*)
+int GetSendCh(char16_t* out)
 {
-    return 0;
+    if (!out)
+        return 0;
+    std::vector<ChannelConfig_s> channels;
+    CDBChannelCfg::GetChannels(channels);
+    int written = 0;
+    for (const ChannelConfig_s& channel : channels) {
+        // A line of type "02" is not one to send on.
+        if (channel.Type == QLatin1String("02"))
+            continue;
+        const QString number = QString::number(channel.Channel);
+        char16_t* slot = out + 256 * written;
+        std::copy_n(reinterpret_cast<const char16_t*>(number.utf16()), number.size(), slot);
+        slot[number.size()] = u'\0';
+        ++written;
+    }
+    return written;
 }
 
 InsertRecProc SetInsertRec(InsertRecProc callback)

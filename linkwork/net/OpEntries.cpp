@@ -1,6 +1,11 @@
 #include "OpEntries.h"
 
 #include "CClientSocket.h"
+#include "COPChStatus.h"
+#include "COPChannelCfg.h"
+#include "COPFaxPageCfg.h"
+#include "COPFlashFile.h"
+#include "COPGlobalCfg.h"
 #include "COPLogIn.h"
 
 namespace {
@@ -26,7 +31,7 @@ constexpr Entry kEntries[] = {
     {144, nullptr},   // COPFaxID::PacketFaxID
     {145, nullptr},   // COPFaxStatus::PacketFaxStatus
     {148, nullptr},   // COPEndSend::PacketSendEnd
-    {149, nullptr},   // COPFlashFile::ReceiveFile
+    {149, &COPFlashFile::ReceiveFile},
     {151, &CClientSocket::PacketGetBlackLists},
     {152, &CClientSocket::PacketGetInternalCode},
     {153, &CClientSocket::PacketGetInternationalCode},
@@ -35,7 +40,7 @@ constexpr Entry kEntries[] = {
     {156, nullptr},   // COPFaxCancel::HandleUserCancel
     {158, nullptr},   // COPLoadOldFax::ReceiveRecFax
     {159, nullptr},   // COPLoadOldFax::ReceiveSendFax
-    {160, nullptr},   // COPFlashFile::ReceiveFlashList
+    {160, &COPFlashFile::ReceiveFlashList},
     {164, nullptr},   // COPLoadOldFax::ReceiveSendUnFax
     {167, nullptr},   // COPHallCut::ReceiveFax (the operation of COPHallCopy::ReceiveFax)
     {168, nullptr},   // COPHallCopy::ReceiveFax
@@ -53,11 +58,11 @@ constexpr Entry kEntries[] = {
     {182, [](Packet* p) { CClientSocket::PacketGetFooters(p); CClientSocket::UpdateLocal(); }},
     {183, [](Packet* p) { CClientSocket::PacketGetCovers(p); CClientSocket::UpdateLocal(); }},
     {184, nullptr},   // COPHallUpdate::SendUpdateReq (sends 169)
-    {185, nullptr},   // COPFaxPageCfg::HandleFaxPageCfg
-    {186, nullptr},   // COPChannelCfg::HandleChCfg
+    {185, &COPFaxPageCfg::HandleFaxPageCfg},
+    {186, &COPChannelCfg::HandleChCfg},
     {187, nullptr},   // COPFaxOrder::ReceiveFax
-    {188, nullptr},   // COPGlobalCfg::ReceiveGlobalCfg
-    {189, nullptr},   // COPChStatus::HandleChStatus
+    {188, &COPGlobalCfg::ReceiveGlobalCfg},
+    {189, &COPChStatus::HandleChStatus},
     {190, &CClientSocket::PacketGetProp},
     {192, &CClientSocket::PacketHallUpdateSync},
 };

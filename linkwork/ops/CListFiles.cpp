@@ -2,21 +2,10 @@
 
 #include "COPFaxFile.h"
 #include "CPartFile.h"
-#include "CWcsMbsConvert.h"
 #include "CommonFiles.h"
 
 #include <QFile>
 #include <QtGlobal>
-
-namespace {
-
-QString PathOf(const CPartFile& file)
-{
-    const CWcsMbsConvert path(file.m_strPath.c_str());
-    return path.GetWBuf() ? QString::fromUtf16(path.GetWBuf()) : QString();
-}
-
-} // namespace
 
 CListFiles::CListFiles(const QString& folder)
     : m_folder(folder)
@@ -26,7 +15,7 @@ CListFiles::CListFiles(const QString& folder)
 CListFiles::~CListFiles()
 {
     for (const Use& use : m_uses) {
-        const QString source = PathOf(*use.file);
+        const QString source = PartFilePath(*use.file);
         COPFaxFile::FreeOneFaxFile(use.file);
         if (use.copied)
             QFile::remove(source);
@@ -51,6 +40,6 @@ void CListFiles::Claim(const unsigned char* hash, const QString& name)
         use->copied = false;
         return;
     }
-    if (m_folder.isEmpty() || !ReplaceFileData(m_folder + name, PathOf(*file)))
+    if (m_folder.isEmpty() || !ReplaceFileData(m_folder + name, PartFilePath(*file)))
         use->copied = false;
 }

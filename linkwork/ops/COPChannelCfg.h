@@ -6,4 +6,7 @@ class COPChannelCfg
 {
 public:
     static void SendFetchChCfg();
+    // Each entry changes the stored line of the same card and channel, or is added; no line is
+    // deleted. Entries after a cut one are not read.
+    static void HandleChCfg(Packet* packet);
 };

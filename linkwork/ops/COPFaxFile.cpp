@@ -1,6 +1,7 @@
 #include "COPFaxFile.h"
 
 #include "CPartFile.h"
+#include "CWcsMbsConvert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,4 +38,10 @@ void COPFaxFile::FreeFaxFile()
     for (CPartFile* file : m_arrFaxFile)
         delete file;
     m_arrFaxFile.clear();
+}
+
+QString PartFilePath(const CPartFile& file)
+{
+    const CWcsMbsConvert path(file.m_strPath.c_str());
+    return path.GetWBuf() ? QString::fromUtf16(path.GetWBuf()) : QString();
 }

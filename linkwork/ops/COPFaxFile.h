@@ -1,6 +1,8 @@
 #pragma once
 // The registry of files the server sends in parts: each waits here, keyed by its 16-byte hash,
 // until the message that names the hash claims it.
+#include <QString>
+
 #include <mutex>
 #include <vector>
 
@@ -22,3 +24,6 @@ public:
     // Guards m_arrFaxFile.
     static std::mutex m_Locker;
 };
+
+// The path of a registered file as wide text (the registry keeps it in the wire code page).
+QString PartFilePath(const CPartFile& file);

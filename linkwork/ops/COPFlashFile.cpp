@@ -1,6 +1,22 @@
 #include "COPFlashFile.h"
 
+#include "CDBAdv.h"
+#include "CLinkwork.h"
+#include "CMAdv.h"
+#include "COPFaxFile.h"
+#include "CommonFiles.h"
+#include "CommonPaths.h"
+#include "Linkwork.h"
+#include "ListReply.h"
 #include "OpQueue.h"
+#include "Packet.h"
+#include "TagCodec.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <set>
+#include <vector>
 
 void COPFlashFile::SendFetchList()
 {
@@ -12,4 +28,73 @@ void COPFlashFile::FetchFlash(unsigned int id)
     CSafeMemFile body(512);
     body.WriteUInt16(static_cast<unsigned short>(id));
     QueueRequest(161, body);
+}
+
+void COPFlashFile::ReceiveFlashList(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    const unsigned int count = body.ReadUInt16();
+    std::set<int> listed;
+    for (unsigned int n = 0; n < count; ++n) {
+        // A list cut short still asks for what it names, but deletes nothing.
+        if (!ListReply::HasBytes(body, 2))
+            return;
+        const int id = body.ReadUInt16();
+        listed.insert(id);
+        AdvInf_s held;
+        if (!CDBAdv::GetAdvByRecID(id, held) || !IsPathExist(held.Content))
+            FetchFlash(static_cast<unsigned int>(id));
+    }
+    std::vector<AdvInf_s> advs;
+    CDBAdv::GetAdvs(advs);
+    for (const AdvInf_s& adv : advs) {
+        if (listed.count(adv.ID) != 0)
+            continue;
+        AdvInf_s row;
+        if (CDBAdv::GetAdvByRecID(adv.ID, row)) {
+            QFile::remove(row.Content);
+            CDBAdv::DelAdv(adv.ID);
+        }
+    }
+}
+
+void COPFlashFile::ReceiveFile(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    unsigned char hash[17] = {};
+    body.ReadHash16(hash);
+    body.ReadString(); // the server's name of the file: the file keeps the name it arrived under
+    if (!TagCodec::Fits(body))
+        return;
+    AdvInf_s received;
+    CMAdv::ReadAudit(body, received);
+    CPartFile* file = COPFaxFile::FindPartFile(hash);
+    if (!file)
+        return;
+
+    const QString source = PartFilePath(*file);
+    const QString name = GetFileName(source);
+    const QString folder = GetAdvDir();
+    QDir().mkpath(folder);
+    const QString target = folder + name;
+    if (IsPlainFileName(name) && ReplaceFileData(target, source))
+        QFile::remove(source);
+    // The table keeps the bare file name, which is the copy's in the advertisement folder.
+    AdvInf_s stored;
+    if (CDBAdv::GetAdvByRecID(received.ID, stored)) {
+        stored.Content = source;
+        CDBAdv::ModiAdv(stored);
+    } else {
+        received.Content = source;
+        CDBAdv::AddAdv(received);
+    }
+    COPFaxFile::FreeOneFaxFile(file);
+
+    const WndHandle mainWnd = CLinkwork::MainWnd();
+    if (IsWindow(mainWnd))
+        SendMessage(mainWnd, WM_LW_ADVFILE, reinterpret_cast<WParam>(&target), static_cast<LParam>(received.Type));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The advertisements the main window rotates: the list (opcode 160), one file (161 out, 149 in).
+// The advertisements the main window rotates: the list of ids (opcode 160), one file (161 out;
+// the file arrives in parts, then 149 names it).
 class Packet;
 
 class COPFlashFile
@@ -7,4 +8,10 @@ class COPFlashFile
 public:
     static void SendFetchList();
     static void FetchFlash(unsigned int id);
+    // Asks for every listed advertisement whose file is not held; once the whole list is read,
+    // deletes the advertisements (file and row) it no longer names.
+    static void ReceiveFlashList(Packet* packet);
+    // Moves the file the packet names into the advertisement folder, stores the advertisement
+    // and shows the file to the main window (0x86A, with the advertisement's type).
+    static void ReceiveFile(Packet* packet);
 };

@@ -1,8 +1,32 @@
 #include "COPGlobalCfg.h"
 
+#include "CDBGlobalCfg.h"
+#include "CMGlobalCfg.h"
 #include "OpQueue.h"
+#include "Packet.h"
 
 void COPGlobalCfg::SendGlobalCfg()
 {
     QueueRequest(188);
+}
+
+void COPGlobalCfg::ReceiveGlobalCfg(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    GlobalCfg_s received;
+    received.HideCC = false;
+    received.CheckExpLast = true;
+    received.BadgeExpLast = true;
+    CMGlobalCfg::ReadGlobalCfg(body, received);
+    GlobalCfg_s stored;
+    if (CDBGlobalCfg::GetGlobalCfg(stored)) {
+        stored.HideCC = received.HideCC;
+        stored.CheckExpLast = received.CheckExpLast;
+        stored.BadgeExpLast = received.BadgeExpLast;
+        CDBGlobalCfg::ModiGlobalCfg(stored);
+    } else {
+        CDBGlobalCfg::AddGlobalCfg(received);
+    }
 }

@@ -6,4 +6,6 @@ class COPGlobalCfg
 {
 public:
     static void SendGlobalCfg();
+    // Stores the three flags (a flag the reply leaves out counts as: HideCC off, the other two on).
+    static void ReceiveGlobalCfg(Packet* packet);
 };
