@@ -63,16 +63,21 @@ bool CreateDirs(QString& path)
     return createdLast;
 }
 
+bool IsSameFile(const QString& a, const QString& b)
+{
+    struct stat aStat, bStat;
+    return ::stat(QFile::encodeName(a).constData(), &aStat) == 0 && ::stat(QFile::encodeName(b).constData(), &bStat) == 0
+           && aStat.st_dev == bStat.st_dev && aStat.st_ino == bStat.st_ino;
+}
+
 bool CopyFileData(const QString& target, const QString& source)
 {
     if (target.isEmpty() || source.isEmpty())
         return false;
+    if (IsSameFile(target, source))
+        return true; // opening the target for writing would empty the source
     const QByteArray sourceName = QFile::encodeName(source);
     const QByteArray targetName = QFile::encodeName(target);
-    struct stat sourceStat, targetStat;
-    if (::stat(sourceName.constData(), &sourceStat) == 0 && ::stat(targetName.constData(), &targetStat) == 0
-        && sourceStat.st_dev == targetStat.st_dev && sourceStat.st_ino == targetStat.st_ino)
-        return true; // opening the target for writing would empty the source
     FILE* in = std::fopen(sourceName.constData(), "rb");
     if (!in)
         return false;
@@ -98,6 +103,7 @@ bool CopyFileData(const QString& target, const QString& source)
     if (std::fclose(out) != 0)
         ok = false;
     // A cut copy must not pass for the whole file; only a plain file is removed (never a device).
+    struct stat targetStat;
     if (!ok && ::stat(targetName.constData(), &targetStat) == 0 && S_ISREG(targetStat.st_mode))
         std::remove(targetName.constData());
     return ok;

@@ -25,6 +25,8 @@ bool IsPlainFileName(const QString& name);
 // name is empty, a file cannot be opened, or a read or write fails; a partial target is removed
 // then. Copying a file onto itself leaves it as it is and succeeds.
 bool CopyFileData(const QString& target, const QString& source);
+// Whether both names lead to one existing file (through links and other spellings of the path).
+bool IsSameFile(const QString& a, const QString& b);
 // "YYYYMMDDhhmmss--N" from the local time and a number 0..32767 from a generator seeded once per
 // process, so that runs do not repeat each other's names; callers add the extension.
 QString GetTimeFileName();

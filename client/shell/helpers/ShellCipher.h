@@ -1,0 +1,19 @@
+#pragma once
+// The client's entry points to the library's stored-file cipher for texts, and to seal files.
+// The file cipher itself (EncryptFile, DecryptFileTo), the password digest (MD5String,
+// DigestToHex) and the stored-text escaping (EncodeUtf8Escapes) are the library's, called as
+// they are.
+#include <QString>
+
+// The cipher text (upper-case hexadecimal) of plain under the pass phrase; both texts go in as
+// bytes of the system code page and must convert exactly. False, out unchanged, otherwise.
+bool EncryptStringWithPass(QString& out, const QString& plain, const QString& passphrase);
+// The plain text of cipher (either case of hexadecimal digits); false, out unchanged, on a wrong
+// pass phrase, damaged text or a failed code check.
+bool DecryptStringWithPass(QString& out, const QString& cipher, const QString& passphrase);
+// The password kept in a seal file; empty when the file cannot be read.
+QString GetBadgeFilePassword(const QString& path);
+// The seal file's picture written to a new file in the private temporary folder, and its
+// password into password. The picture's path; empty (password unchanged) when the seal file
+// cannot be read or the picture cannot be written.
+QString ExtractBadgeImage(const QString& path, QString& password);

@@ -1,0 +1,36 @@
+#pragma once
+// The client's folders and files beyond the library's (CommonPaths.h, CommonFiles.h): the
+// languages folder, the private temporary folder with its time-stamped files, moving, listing
+// and path parts, and the account the program runs under.
+#include <QString>
+#include <QStringList>
+
+// <program folder>/Languages/ (language modules, read-only).
+QString GetLanguagesDir();
+// The user's private temporary folder <data>/Temp (mode 0700, made when missing), no '/' at the
+// end. Deciphered copies of faxes and seal pictures live only here. Empty when the folder cannot
+// be made private (it exists as something else or belongs to another account).
+QString GetPrivateTempDir();
+// <private temporary folder>/FaxPic/: working copies of fax pages, emptied when the main window
+// closes; empty when the private folder cannot be had.
+QString GetFaxPicDir();
+// A new empty file (mode 0600) in the private temporary folder named by a time-stamped name and
+// extension (".tif", or empty), created exclusively: a name that is taken is drawn again. The
+// path, or empty when no file could be made.
+QString CreateTimeStampFile(const QString& extension);
+// Removes the private temporary folder with everything in it (at exit).
+void RemoveTempFiles();
+// The source's bytes put in place of target (ReplaceFileData: a failed copy leaves an old target
+// whole), then the source removed; true only when both succeeded. Moving a file onto itself
+// leaves it in place and succeeds.
+bool MoveFileData(const QString& target, const QString& source);
+// Appends folder/name for every entry of folder whose name matches pattern ("*" and "?"; "*.*"
+// means every name). Matching sub-folders are searched in turn with the same pattern when recurse
+// is set (links to folders are listed, not followed), otherwise listed like files. Nothing for an
+// empty folder.
+void ListFolderFiles(const QString& folder, QStringList& files, const QString& pattern, bool recurse);
+// The path without its last '.' and what follows; unchanged without a '.'.
+QString StripExtension(const QString& path);
+// The account the program runs under and the host it belongs to; false when the account cannot
+// be looked up (the outputs are then unchanged).
+bool GetCurrentAccountName(QString& name, QString& domain);
