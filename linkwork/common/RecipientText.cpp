@@ -26,28 +26,34 @@ QString MakeRecipient(const QString& name, const QString& number, const QString&
 
 bool ParseRecipientItem(const QString& item, QString& name, QString& number, QString& ext)
 {
+    qsizetype numberEnd;
+    const qsizetype close = ReadAddressBracket(item, name, number, ext, numberEnd);
+    return item.isEmpty() || (close >= 0 && close == item.size() - 1);
+}
+
+qsizetype ReadAddressBracket(const QString& item, QString& name, QString& number, QString& ext, qsizetype& numberEnd)
+{
     name.clear();
     number.clear();
     ext.clear();
-    if (item.isEmpty())
-        return true;
+    numberEnd = -1;
     const qsizetype open = item.indexOf(QLatin1Char('['));
     if (open < 0)
-        return false;
+        return -1;
     name = item.left(open);
-    qsizetype close;
     const qsizetype colon = item.indexOf(QLatin1Char(':'), open + 1);
     if (colon >= 0) {
         number = item.mid(open + 1, colon - open - 1);
-        close = item.indexOf(QLatin1Char(']'), colon + 1);
-        if (close < 0)
-            return false;
-        ext = item.mid(colon + 1, close - colon - 1);
-    } else {
-        close = item.indexOf(QLatin1Char(']'), open + 1);
-        if (close < 0)
-            return false;
-        number = item.mid(open + 1, close - open - 1);
+        numberEnd = colon;
+        const qsizetype close = item.indexOf(QLatin1Char(']'), colon + 1);
+        if (close >= 0)
+            ext = item.mid(colon + 1, close - colon - 1);
+        return close;
     }
-    return close == item.size() - 1;
+    const qsizetype close = item.indexOf(QLatin1Char(']'), open + 1);
+    if (close >= 0) {
+        number = item.mid(open + 1, close - open - 1);
+        numberEnd = close;
+    }
+    return close;
 }

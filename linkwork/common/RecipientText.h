@@ -21,3 +21,8 @@ QString MakeRecipient(const QString& name, const QString& number, const QString&
 // no '[', or no ']' where one must close, gives false. Text after the closing ']' also gives
 // false, but the outputs read up to then stay filled, for callers that accept such items.
 bool ParseRecipientItem(const QString& item, QString& name, QString& number, QString& ext);
+// The address bracket of item as ParseRecipientItem reads it (outputs emptied first): the index
+// of its closing ']', or -1 when there is no '[' or no ']' where one must close. numberEnd gets
+// the index of the ':' or ']' that ends the number. Items that add a further bracket (seal
+// holders: "name[number:ext][seal]") read on from there.
+qsizetype ReadAddressBracket(const QString& item, QString& name, QString& number, QString& ext, qsizetype& numberEnd);

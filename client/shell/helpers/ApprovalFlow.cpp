@@ -180,28 +180,9 @@ QString MakeBadgeHolderItem(const QString& name, const QString& number, const QS
 
 bool ParseBadgeHolderItem(const QString& item, QString& name, QString& number, QString& ext, QString& seal)
 {
-    name.clear();
-    number.clear();
-    ext.clear();
-    if (item.isEmpty())
-        return true;
-    const qsizetype open = item.indexOf(QLatin1Char('['));
-    if (open < 0)
-        return false;
-    name = item.left(open);
-    qsizetype numberEnd = item.indexOf(QLatin1Char(':'), open + 1);
-    if (numberEnd >= 0) {
-        number = item.mid(open + 1, numberEnd - open - 1);
-        const qsizetype close = item.indexOf(QLatin1Char(']'), numberEnd + 1);
-        if (close < 0)
-            return false;
-        ext = item.mid(numberEnd + 1, close - numberEnd - 1);
-    } else {
-        numberEnd = item.indexOf(QLatin1Char(']'), open + 1);
-        if (numberEnd < 0)
-            return false;
-        number = item.mid(open + 1, numberEnd - open - 1);
-    }
+    qsizetype numberEnd;
+    if (ReadAddressBracket(item, name, number, ext, numberEnd) < 0)
+        return item.isEmpty();
     const qsizetype sealOpen = item.indexOf(QLatin1Char('['), numberEnd + 1);
     if (sealOpen < 0)
         return false;

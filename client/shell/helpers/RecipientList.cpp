@@ -17,6 +17,16 @@ bool ItemAddress(const QString& item, QString& number, QString& ext)
     return IsFaxNumberText(number) && (ext.isEmpty() || IsFaxNumberText(ext));
 }
 
+// The first user or contact with exactly this number and extension.
+template <typename Row>
+const Row* FindByAddress(const std::vector<Row>& rows, const QString& number, const QString& ext)
+{
+    for (const Row& row : rows)
+        if (row.FaxTel == number && row.FaxExt == ext)
+            return &row;
+    return nullptr;
+}
+
 } // namespace
 
 bool IsFaxNumberText(const QString& text)
@@ -68,21 +78,11 @@ QString NumberListToRecipients(const std::vector<UserInfo_s>& users, const std::
         QString number, ext;
         SplitColonPair(piece, number, ext);
         QString item;
-        bool named = false;
-        for (const UserInfo_s& user : users)
-            if (user.FaxTel == number && user.FaxExt == ext) {
-                item = MakeRecipient(user.SUserName, user.FaxTel, user.FaxExt);
-                named = true;
-                break;
-            }
-        if (!named)
-            for (const ContactInfo_s& contact : contacts)
-                if (contact.FaxTel == number && contact.FaxExt == ext) {
-                    item = MakeRecipient(contact.SName, contact.FaxTel, contact.FaxExt);
-                    named = true;
-                    break;
-                }
-        if (!named)
+        if (const UserInfo_s* user = FindByAddress(users, number, ext))
+            item = MakeRecipient(user->SUserName, user->FaxTel, user->FaxExt);
+        else if (const ContactInfo_s* contact = FindByAddress(contacts, number, ext))
+            item = MakeRecipient(contact->SName, contact->FaxTel, contact->FaxExt);
+        else
             item = MakeRecipient(QString(), number, ext);
         result += item + QLatin1Char(';');
     }

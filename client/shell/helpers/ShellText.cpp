@@ -1,0 +1,35 @@
+#include "ShellText.h"
+
+namespace {
+
+template <typename Code>
+int FindCode(const std::vector<Code>& codes, const QString& number)
+{
+    for (size_t i = 0; i < codes.size(); i++)
+        // An empty code row would claim every number.
+        if (!codes[i].Code.isEmpty() && number.startsWith(codes[i].Code))
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+bool EndsWithChar(const QString& text, QChar ch)
+{
+    if (text.isEmpty())
+        return true;
+    for (qsizetype i = text.size() - 1; i >= 0; i--)
+        if (text.at(i) != QLatin1Char(' '))
+            return text.at(i) == ch;
+    return false;
+}
+
+int FindInternalCode(const std::vector<InternalCode_s>& codes, const QString& number)
+{
+    return FindCode(codes, number);
+}
+
+int FindInternationalCode(const std::vector<InternationalCode_s>& codes, const QString& number)
+{
+    return FindCode(codes, number);
+}
