@@ -1,0 +1,85 @@
+#include "FaxPageStamp.h"
+
+#include "CFaxPageTool.h"
+#include "CxImage.h"
+#include "FaxPageGeometry.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Height over width of an A4 page (297 / 210).
+constexpr double kA4Ratio = 1.4142857142857144;
+
+// Loads the picture turned back by the page's turn, its transparent colour set.
+bool LoadPicture(const QString& strPicture, int32_t nAngle, uint32_t nTransColor, bool bOverlay, CxImage& picture)
+{
+    if (!QFileInfo::exists(strPicture) || !picture.Load(strPicture, IMAGE_FORMAT_ANY))
+        return false;
+    if (bOverlay) {
+        // A header or footer page is made as long as the page it is merged into.
+        const int32_t w = static_cast<int32_t>(picture.GetWidth()), h = static_cast<int32_t>(picture.GetHeight());
+        const int32_t nLong = static_cast<int32_t>(kA4Ratio * FaxPageGeometry::kFaxWidth);
+        if (w == FaxPageGeometry::kFaxWidth && !picture.Resample(w, nLong, 1))
+            return false;
+        if (w != FaxPageGeometry::kFaxWidth && h == FaxPageGeometry::kFaxWidth && !picture.Resample(nLong, h, 1))
+            return false;
+    }
+    if (!picture.Rotate(static_cast<float>(-nAngle)))
+        return false;
+    picture.SetTransIndex(0);
+    picture.SetTransColor(qRgb(static_cast<int>(nTransColor & 0xFF), static_cast<int>((nTransColor >> 8) & 0xFF),
+                               static_cast<int>((nTransColor >> 16) & 0xFF)));
+    return true;
+}
+
+// Scales the page to square pixels, draws the picture with its top-left corner at (x, y) and scales
+// the page back to its stored size.
+bool PlacePicture(CxImage& page, const CxImage& picture, int32_t x, int32_t y, double dPageFactor)
+{
+    const int32_t w = static_cast<int32_t>(page.GetWidth()), h = static_cast<int32_t>(page.GetHeight());
+    const QSize square = FaxPageGeometry::SquarePixelSize(w, h, dPageFactor);
+    return page.Resample(square.width(), square.height(), 1) &&
+           page.MixFrom(picture, x, square.height() - y - static_cast<int32_t>(picture.GetHeight())) &&
+           page.Resample(w, h, 1);
+}
+
+template <typename Chosen>
+bool PlaceOnPages(const QString& strTiff, const CxImage& picture, int32_t x, int32_t y, double dPageFactor, Chosen chosen)
+{
+    CFaxPageTool::PageList pages;
+    if (!CFaxPageTool::LoadPages(strTiff, IMAGE_FORMAT_TIF, pages))
+        return false;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (chosen(static_cast<int32_t>(i)) && !PlacePicture(*pages[i], picture, x, y, dPageFactor))
+            return false;
+    return CFaxPageTool::WritePages(strTiff, pages);
+}
+
+} // namespace
+
+bool StampImageOnTiff(const QString& strTiff, const QString& strPicture, int32_t nAngle, int32_t x, int32_t y,
+                      double dPageFactor, int32_t nPage, uint32_t nTransColor)
+{
+    CxImage first, picture;
+    if (!QFileInfo::exists(strTiff) || !first.Load(strTiff, IMAGE_FORMAT_ANY) ||
+        !LoadPicture(strPicture, nAngle, nTransColor, false, picture))
+        return false;
+    // A one-page file takes the seal whatever page was asked for.
+    if (first.GetNumFrames() < 2)
+        return PlacePicture(first, picture, x, y, dPageFactor) && first.Save(strTiff, IMAGE_FORMAT_TIF);
+    return PlaceOnPages(strTiff, picture, x, y, dPageFactor, [nPage](int32_t i) { return nPage == -1 || i == nPage; });
+}
+
+bool MergeOverlayOnTiff(const QString& strTiff, const QString& strPicture, int32_t nAngle, int32_t x, int32_t y,
+                        double dPageFactor, const std::vector<int32_t>& pages, uint32_t nTransColor)
+{
+    CxImage picture;
+    if (!QFileInfo::exists(strTiff) || !LoadPicture(strPicture, nAngle, nTransColor, true, picture))
+        return false;
+    return PlaceOnPages(strTiff, picture, x, y, dPageFactor, [&pages](int32_t i) {
+        return std::find(pages.begin(), pages.end(), i + 1) != pages.end();
+    });
+}

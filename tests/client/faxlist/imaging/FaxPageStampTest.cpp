@@ -1,0 +1,151 @@
+#include "CxImage.h"
+#include "FaxPageStamp.h"
+#include "FaxPages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kStandardFactor = 1143 * 297.0 / 1100 / 210; // 2539 square lines for 1143 stored
+constexpr double kA4Factor = 297.0 / 210;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+bool IsRed(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+}
+
+class FaxPageStampTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i)
+            m_pages.push_back(FaxPages::MakePage(1728, 1143, i + 1));
+        FaxPages::TiffOptions standard;
+        standard.fYRes = 98;
+        ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), m_pages, standard));
+        // A 60 x 30 seal: white with a red block over its left 10 columns.
+        QImage seal(60, 30, QImage::Format_RGB32);
+        seal.fill(Qt::white);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 10; ++x)
+                seal.setPixel(x, y, qRgb(255, 0, 0));
+        CxImage picture;
+        picture.SetImage(seal, 96, 96);
+        ASSERT_TRUE(picture.Save(Path("seal.png"), IMAGE_FORMAT_PNG));
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QByteArray Bytes(const QString& name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Stored line of a line of the square-pixel page.
+    static int Stored(int y) { return static_cast<int>(y / kStandardFactor / 1728 * 1143); }
+
+    QTemporaryDir m_dir;
+    std::vector<QImage> m_pages;
+};
+
+TEST_F(FaxPageStampTest, OnePageOrEveryPage)
+{
+    ASSERT_TRUE(StampImageOnTiff(Path("fax.tif"), Path("seal.png"), 0, 100, 200, kStandardFactor, 1, kWhite));
+    auto pages = FaxPages::ReadTiff(Path("fax.tif"));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].pixels, FaxPages::ToRgb(m_pages[0]));
+    EXPECT_EQ(pages[2].pixels, FaxPages::ToRgb(m_pages[2]));
+    EXPECT_TRUE(IsRed(pages[1].pixels.pixel(105, Stored(215))));
+    EXPECT_EQ(pages[1].nSamples, 3); // a colour seal makes a colour page
+
+    ASSERT_TRUE(StampImageOnTiff(Path("fax.tif"), Path("seal.png"), 0, 300, 200, kStandardFactor, -1, kWhite));
+    pages = FaxPages::ReadTiff(Path("fax.tif"));
+    ASSERT_EQ(pages.size(), 3u);
+    for (const auto& page : pages)
+        EXPECT_TRUE(IsRed(page.pixels.pixel(305, Stored(215))));
+}
+
+TEST_F(FaxPageStampTest, TopEdgeTransparencyAndTurn)
+{
+    // Page 1's bar lies on stored lines 15 to 18 from column 0 to 863.
+    ASSERT_TRUE(StampImageOnTiff(Path("fax.tif"), Path("seal.png"), 0, 100, 25, kStandardFactor, 0, kWhite));
+    const QImage page = FaxPages::ReadTiff(Path("fax.tif"))[0].pixels;
+    EXPECT_TRUE(IsRed(page.pixel(104, 16)));
+    EXPECT_EQ(qRed(page.pixel(140, 16)), 0); // the bar shows through the seal's white
+
+    // At y = 0 the seal touches the page's top edge.
+    FaxPages::TiffOptions standard;
+    standard.fYRes = 98;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("one.tif"), {m_pages[0]}, standard));
+    ASSERT_TRUE(StampImageOnTiff(Path("one.tif"), Path("seal.png"), 0, 600, 0, kStandardFactor, 5, kWhite));
+    const auto one = FaxPages::ReadTiff(Path("one.tif"));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(IsRed(one[0].pixels.pixel(604, 0)));
+
+    // Turned back by a quarter turn of the page, the red left side of the seal becomes its bottom.
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("turn.tif"), {m_pages[2], m_pages[1]}, standard));
+    ASSERT_TRUE(StampImageOnTiff(Path("turn.tif"), Path("seal.png"), 90, 1000, 400, kStandardFactor, 0, kWhite));
+    const QImage turned = FaxPages::ReadTiff(Path("turn.tif"))[0].pixels;
+    EXPECT_TRUE(IsRed(turned.pixel(1015, Stored(455))));
+    EXPECT_FALSE(IsRed(turned.pixel(1015, Stored(410))));
+}
+
+TEST_F(FaxPageStampTest, OverlayMergesIntoListedPagesAndKeepsThemBilevel)
+{
+    const std::vector<QImage> finePages{FaxPages::MakePage(1728, 2286, 4), FaxPages::MakePage(1728, 2286, 5),
+                                        FaxPages::MakePage(1728, 2286, 6)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fine.tif"), finePages));
+    const auto before = FaxPages::ReadTiff(Path("fine.tif"));
+    // A footer page 1728 pixels wide: a black band over its first 10 lines, white elsewhere.
+    QImage overlay(1728, 1000, QImage::Format_Mono);
+    overlay.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    overlay.fill(0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 1728; ++x)
+            overlay.setPixel(x, y, 1);
+    CxImage picture;
+    picture.SetImage(overlay, 204, 196);
+    ASSERT_TRUE(picture.Save(Path("footer.tif"), IMAGE_FORMAT_TIF));
+
+    ASSERT_TRUE(MergeOverlayOnTiff(Path("fine.tif"), Path("footer.tif"), 0, 0, 0, kA4Factor, {1, 3}, kWhite));
+    const auto after = FaxPages::ReadTiff(Path("fine.tif"));
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[1].pixels, before[1].pixels);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        EXPECT_EQ(after[i].nBits, 1);
+        // The band, made as long as an A4 page, covers about 23 stored lines.
+        EXPECT_EQ(after[i].pixels.pixel(1500, 5), qRgb(0, 0, 0));
+        EXPECT_EQ(after[i].pixels.pixel(1500, 20), qRgb(0, 0, 0));
+        EXPECT_EQ(after[i].pixels.pixel(1500, 30), qRgb(255, 255, 255));
+        // Scaled to square pixels and back, the rest of the page keeps its pixels.
+        int nChanged = 0;
+        for (int y = 40; y < 2286; ++y)
+            for (int x = 0; x < 1728; ++x)
+                nChanged += after[i].pixels.pixel(x, y) != before[i].pixels.pixel(x, y);
+        EXPECT_LT(nChanged, 1728 * 2246 / 100);
+    }
+}
+
+TEST_F(FaxPageStampTest, MissingOrDamagedInputsChangeNothing)
+{
+    const QByteArray fax = Bytes("fax.tif");
+    QFile damaged(Path("damaged.png"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(Bytes("seal.png").left(50));
+    damaged.close();
+    EXPECT_FALSE(StampImageOnTiff(Path("fax.tif"), Path("missing.png"), 0, 0, 0, kStandardFactor, -1, kWhite));
+    EXPECT_FALSE(StampImageOnTiff(Path("fax.tif"), Path("damaged.png"), 0, 0, 0, kStandardFactor, -1, kWhite));
+    EXPECT_FALSE(StampImageOnTiff(Path("missing.tif"), Path("seal.png"), 0, 0, 0, kStandardFactor, -1, kWhite));
+    EXPECT_FALSE(MergeOverlayOnTiff(Path("fax.tif"), Path("damaged.png"), 0, 0, 0, kStandardFactor, {1}, kWhite));
+    EXPECT_FALSE(MergeOverlayOnTiff(Path("seal.png"), Path("seal.png"), 0, 0, 0, kStandardFactor, {1}, kWhite));
+    EXPECT_FALSE(StampImageOnTiff(Path("fax.tif"), Path("seal.png"), 0, 0, 0, 0.0, -1, kWhite));
+    EXPECT_EQ(Bytes("fax.tif"), fax);
+}
+
+} // namespace
