@@ -1,8 +1,10 @@
 #pragma once
 // The client's entry points to the library's stored-file cipher for texts, and to seal files.
-// The file cipher itself (EncryptFile, DecryptFileTo), the password digest (MD5String,
-// DigestToHex) and the stored-text escaping (EncodeUtf8Escapes) are the library's, called as
-// they are.
+// The rest is the library's, called as it is: the file cipher (StoredCipher.h: EncryptFile
+// rewrites a file as cipher text, DecryptFileTo writes the plain copy; both replace their target
+// only when complete), its byte steps (EncryptText, DecryptText), the password digest
+// (CommonDigest.h: MD5String, DigestToHex) and the stored-text escaping (Utf8Escapes.h:
+// EncodeUtf8Escapes).
 #include <QString>
 
 // The cipher text (upper-case hexadecimal) of plain under the pass phrase; both texts go in as

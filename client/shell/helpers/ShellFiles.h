@@ -1,7 +1,12 @@
 #pragma once
-// The client's folders and files beyond the library's (CommonPaths.h, CommonFiles.h): the
-// languages folder, the private temporary folder with its time-stamped files, moving, listing
-// and path parts, and the account the program runs under.
+// The client's folders and files beyond the library's: the languages folder, the private
+// temporary folder with its time-stamped files, moving, listing and path parts, and the account
+// the program runs under. The rest is the library's, called as it is: the program, data,
+// advertisement, temporary and user folders (CommonPaths.h: GetModuleDir, GetDataDir, GetAdvDir,
+// GetTempDir, GetUserDir, GetSendFilePath, GetUserCoversDir, GetUserFootersDir,
+// GetUserBadgesDir), time-stamped names, existence, folder creation, copying and path parts
+// (CommonFiles.h: GetTimeFileName, IsPathExist, CreateDirs, CopyFileData, ReplaceFileData,
+// GetFileName, GetFileExt) and whole-file reads (FileBytes.h: ReadFileBytes, read-only).
 #include <QString>
 #include <QStringList>
 
