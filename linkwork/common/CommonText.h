@@ -20,6 +20,10 @@ bool IsNumberText(const QString& text, const QString& extra = QString());
 // The items in order, a '|' before each one that follows a non-empty text: an empty first item
 // leaves no '|' behind, an empty item later gives two '|' in a row.
 QString JoinWithBar(const QStringList& items);
+// The number a text starts with, read as the C library's atoi reads it: leading white space, an
+// optional sign, digits up to the first other character; 0 without digits. Values beyond the int
+// range stop at its limits instead of overflowing.
+int ReadLeadingInt(const QString& text);
 // "00" ... "15" for 0 ... 15; empty for any other number.
 QString TypeToCode(int n);
 // 0 ... 15 for exactly "00" ... "15"; -1 for any other text.

@@ -6,7 +6,6 @@
 
 #include <muParser.h>
 
-#include <climits>
 #include <optional>
 
 namespace {
@@ -15,24 +14,6 @@ const char16_t TermDelimiters[] = u"&|()";
 const char16_t TokenDelimiters[] = {FlowArrow, u'&', u'|', u'(', u')', 0};
 // One value per term of a step; a longer step is refused as malformed rather than cut.
 constexpr qsizetype MaxStepTerms = 4096;
-
-// An id as the C library's atoi reads it: leading white space, a sign, then digits up to the
-// first other character; no digits give 0. Out-of-range values stop at the int limits.
-int ReadId(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text.at(i) == u' ' || (text.at(i) >= u'\t' && text.at(i) <= u'\r')))
-        i++;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
-        negative = text.at(i++) == u'-';
-    long long value = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; i++)
-        value = std::min<long long>(value * 10 + (text.at(i).unicode() - u'0'), 1LL + INT_MAX);
-    if (negative)
-        return value > INT_MAX ? INT_MIN : int(-value);
-    return value > INT_MAX ? INT_MAX : int(value);
-}
 
 const UserInfo_s* FindUser(const std::vector<UserInfo_s>& users, int id)
 {
@@ -216,7 +197,7 @@ void BadgeIdsToNames(const QString& ids, const std::vector<BadgeList_s>& badges,
     QStringList pieces;
     SplitString(ids, pieces, QLatin1Char('|'), false);
     for (const QString& piece : pieces)
-        if (const BadgeList_s* badge = FindBadge(badges, ReadId(piece)))
+        if (const BadgeList_s* badge = FindBadge(badges, ReadLeadingInt(piece)))
             names.append(badge->BadgeName);
 }
 
@@ -252,7 +233,7 @@ QString AuditFlowToDisplay(const std::vector<UserInfo_s>& users, const QString& 
     return FlowToDisplay(flow, [&](const QString& token) -> std::optional<QString> {
         QString digits = token;
         digits.remove(QLatin1Char('U')).remove(QLatin1Char(' '));
-        const int id = ReadId(digits);
+        const int id = ReadLeadingInt(digits);
         const UserInfo_s* user = FindUser(users, id);
         return user ? MakeRecipient(user->SUserName, user->FaxTel, user->FaxExt) : UnknownUser(id);
     });
@@ -268,11 +249,11 @@ QString BadgeFlowToDisplay(const std::vector<BadgeList_s>& badges, const std::ve
         SplitStringBy(token, ids, u"UB", false);
         if (ids.size() != 2)
             return std::nullopt;
-        const int userId = ReadId(ids.at(0));
+        const int userId = ReadLeadingInt(ids.at(0));
         const UserInfo_s* user = FindUser(users, userId);
         if (!user)
             return UnknownUser(userId);
-        const BadgeList_s* badge = FindBadge(badges, ReadId(ids.at(1)));
+        const BadgeList_s* badge = FindBadge(badges, ReadLeadingInt(ids.at(1)));
         return MakeBadgeHolderItem(user->SUserName, user->FaxTel, user->FaxExt, badge ? badge->BadgeName : QString());
     });
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(CommonText, SplitString)
 {
     struct Case {
@@ -99,6 +101,19 @@ TEST(CommonText, JoinWithBar)
     };
     for (const auto& c : cases)
         EXPECT_EQ(JoinWithBar(c.items), c.joined) << c.items.join(',').toStdString();
+}
+
+TEST(CommonText, ReadLeadingInt)
+{
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"12", 12}, {" \t-7x", -7}, {"+5", 5}, {"", 0}, {"abc", 0}, {"U12", 0}, {"12B5", 12}, {"- 3", 0},
+        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadLeadingInt(c.text), c.value) << c.text;
 }
 
 TEST(CommonText, StateCodes)
