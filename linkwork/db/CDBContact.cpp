@@ -19,7 +19,16 @@ bool CDBContact::CreateTable(const QString& tableName)
         "ContactID", "PublicContactID", "Private", "SName", "Department", "SPosition", "Company", "Address",
         "FaxTel", "FaxExt", "OfficeTel", "OfficeExt", "MobileTel", "Email", "MSN", "QQ", "Website",
         "Province", "City", "SSection", "Remark", "Groups");
-    return CClientDBManager::CreateTableIfMissing(tableName, sql);
+    if (!CClientDBManager::CreateTableIfMissing(tableName, sql))
+        return false;
+    // The server's contact list changes and deletes public contacts by their public key, one
+    // statement each: without an index each of them reads the whole table. Made for files of
+    // older builds as well.
+    SqlBuffer index;
+    FormatSql(index, "CREATE INDEX IF NOT EXISTS %s_PublicContactID ON %s(%s);", table.constData(), table.constData(),
+              "PublicContactID");
+    return CClientDBManager::Guard("CDBContact::CreateTable", false,
+                                   [&] { return CClientDBManager::Execute(index); });
 }
 
 namespace {

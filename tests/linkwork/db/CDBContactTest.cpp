@@ -4,7 +4,11 @@
 #include "CDBContact.h"
 #include "CDBProp.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace {
 
@@ -220,6 +224,26 @@ TEST_F(CDBContactTest, AddressBookSearches)
     EXPECT_FALSE(CDBContact::GetContact(list, "Nope", "*", QUERY_ALL));
     EXPECT_TRUE(CDBContact::GetContact(list, QUERY_ALL));
     EXPECT_EQ(list.size(), 4u);
+}
+
+TEST_F(CDBContactTest, PublicKeyIsIndexedAlsoInAFileOfAnOlderBuild)
+{
+    const auto indexed = [] {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        return CClientDBManager::ExecScalar(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'TCContact' "
+            "AND sql LIKE '%(PublicContactID)%';");
+    };
+    EXPECT_EQ(indexed(), 1);
+    {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        ASSERT_TRUE(CClientDBManager::Execute("DROP INDEX TCContact_PublicContactID;"));
+    }
+    EXPECT_EQ(indexed(), 0);
+    const QString user = QFileInfo(QFileInfo(CClientDBManager::m_strDBPath).path()).fileName();
+    CClientDBManager::Disconnect();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(user));
+    EXPECT_EQ(indexed(), 1);
 }
 
 TEST(ContactWithoutDatabase, WritesFail)

@@ -1,0 +1,112 @@
+// The first byte picks a handler (a list reply, a marker push, a replaced picture, channels,
+// settings, advertisements), the rest is its body. Before each input two files wait in the
+// part-file registry under the hashes 16 x 0x00 and 16 x 0x41, so bodies can claim them. After
+// each input nothing may have appeared outside the user's folders and the advertisement folder.
+#include "CClientDBManager.h"
+#include "COPFaxFile.h"
+#include "CPartFile.h"
+#include "CServer.h"
+#include "CommonPaths.h"
+#include "Linkwork.h"
+#include "MsgBox.h"
+#include "OpEntries.h"
+#include "Packet.h"
+#include "WndMessages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const uint8_t kOpcodes[] = {135, 136, 137, 138, 139, 149, 151, 152, 153, 160, 173,
+                            182, 183, 185, 186, 188, 189, 190, 192};
+
+QString g_home;
+// What may exist directly in the data folder, in its Data folder and in the user's folder.
+QSet<QString> g_allowedTop;
+QSet<QString> g_allowedData;
+QSet<QString> g_allowedUser;
+
+QSet<QString> Entries(const QString& folder)
+{
+    const QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    return QSet<QString>(list.begin(), list.end());
+}
+
+void RegisterPartFile(uint8_t tag)
+{
+    const QString path = GetReceiveFilePath(CServer::GetUserInfo(), true) + QStringLiteral("part%1.tif").arg(tag);
+    auto* file = new CPartFile;
+    file->Open(QFile::encodeName(path).toStdString(), FILE_OP_WRITE);
+    file->SetFileLen(4);
+    file->WritePacket(0, 4, "data");
+    file->Close();
+    std::memset(file->m_Hash, tag, 16);
+    std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
+    COPFaxFile::m_arrFaxFile.push_back(file);
+}
+
+// Files land only in the folders of the user and in the advertisement folder.
+void CheckNothingEscaped()
+{
+    if (!g_allowedTop.contains(Entries(g_home)) || Entries(GetUsersDir()).size() != 1
+        || !g_allowedData.contains(Entries(GetDataDir()))
+        || !g_allowedUser.contains(Entries(GetUserDir(CServer::GetUserInfo()))))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QTemporaryDir home;
+    g_home = home.path();
+    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    static QCoreApplication app(*argc, *argv);
+    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
+    if (!CClientDBManager::ConnectDB(QStringLiteral("fuzz")))
+        std::abort();
+    {
+        // Each reply is a transaction; flushing each to the disk would be most of the time.
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        CClientDBManager::Execute("PRAGMA synchronous = OFF;");
+    }
+    UserInfo_s user;
+    user.SUserID = 1;
+    user.LoginID = QStringLiteral("fuzz");
+    CServer::SetUserInfo(user, true);
+    QDir().mkpath(GetAdvDir());
+    // Channel states are stored only while a main window is registered.
+    SetMainWnd(RegisterMsgTarget(nullptr, [](unsigned int, WParam, LParam) -> LResult { return 0; }));
+    SetMainViewWnd(RegisterMsgTarget(nullptr, [](unsigned int, WParam, LParam) -> LResult { return 0; }));
+    g_allowedTop = Entries(g_home);
+    g_allowedData = Entries(GetDataDir());
+    g_allowedUser = Entries(GetUserDir(CServer::GetUserInfo()));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t opcode = kOpcodes[data[0] % sizeof kOpcodes];
+    COPFaxFile::FreeFaxFile();
+    RegisterPartFile(0x00);
+    RegisterPartFile(0x41);
+
+    Packet packet(opcode, static_cast<unsigned int>(size - 1), 0xF3, false);
+    if (size > 1)
+        std::memcpy(packet.pBuffer, data + 1, size - 1);
+    if (PacketHandler handler = FindPacketHandler(opcode))
+        handler(&packet);
+    CheckNothingEscaped();
+    return 0;
+}
