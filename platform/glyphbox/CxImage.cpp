@@ -474,10 +474,15 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
                            static_cast<int>(TIFFGetA(p)));
         bOpaque = bOpaque && TIFFGetA(p) == 255;
     }
-    if (bGrey && nSamples == 1)
+    if (bGrey && nSamples == 1) {
         m_image = image.convertToFormat(QImage::Format_Grayscale8);
-    else
-        m_image = bOpaque ? image.convertToFormat(QImage::Format_RGB32) : image;
+    } else if (bOpaque) {
+        m_image = image.convertToFormat(QImage::Format_RGB32);
+    } else {
+        // libtiff hands out colours weighed by their alpha, whichever alpha the file holds.
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        m_image = image.convertToFormat(QImage::Format_ARGB32);
+    }
     return true;
 }
 
@@ -677,12 +682,13 @@ bool CxImage::WriteTiffPage(struct tiff* pTiff, uint16_t nPage, uint16_t nPages)
         nRowBytes = nWidth;
         break;
     case QImage::Format_ARGB32: {
-        const uint16_t nExtra = EXTRASAMPLE_UNASSALPHA;
+        // Stored weighed by alpha, the form readers hand out, so that a page reads back as written.
+        const uint16_t nExtra = EXTRASAMPLE_ASSOCALPHA;
         TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, 8);
         TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, 4);
         TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(pTiff, TIFFTAG_EXTRASAMPLES, 1, &nExtra);
-        rows = m_image.convertToFormat(QImage::Format_RGBA8888);
+        rows = m_image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         nRowBytes = static_cast<size_t>(nWidth) * 4;
         break;
     }

@@ -125,6 +125,23 @@ TEST_F(CxImageTest, EncodeFWritesPagesInArrayOrder)
     EXPECT_FALSE(CxImage::EncodeF(buffer, order, 3, IMAGE_FORMAT_PNG));
 }
 
+TEST_F(CxImageTest, ColourWithAlphaReadsBackFromTiffWeighedByAlpha)
+{
+    QImage argb(9, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x)
+            argb.setPixel(x, y, qRgba(250, x * 30, 7, y * 85));
+    CxImage image;
+    image.SetImage(argb, 96, 96);
+    ASSERT_TRUE(image.Save(Path("alpha.tif"), IMAGE_FORMAT_TIF));
+    CxImage back;
+    ASSERT_TRUE(back.Load(Path("alpha.tif")));
+    EXPECT_EQ(back.GetImage().format(), QImage::Format_ARGB32);
+    EXPECT_EQ(back.GetImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              argb.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_EQ(back.GetImage().pixel(3, 3), qRgba(250, 90, 7, 255));
+}
+
 TEST_F(CxImageTest, PngRoundTripKeepsEveryFormAndResolution)
 {
     QImage grey(33, 17, QImage::Format_Grayscale8);
