@@ -8,6 +8,7 @@
 #include "COPLogIn.h"
 #include "CPreferences.h"
 #include "CSafeMemFile.h"
+#include "CTransCheckBox.h"
 #include "CServer.h"
 #include "CUserRegistry.h"
 #include "CWcsMbsConvert.h"
@@ -19,7 +20,6 @@
 #include "UiString.h"
 #include "WidgetWnd.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -121,7 +121,7 @@ const DialogTemplate& CDlgLogIn::Template()
             {IDC_EDIT_PASSWORD, DlgKind::Edit, 0, 78, 78, 112, 13, DlgStyle::Password},
             {IDC_STATIC, DlgKind::Static, 1507, 28, 97, 46, 10},
             {IDC_EDIT_DOMAIN, DlgKind::Edit, 0, 78, 95, 112, 13},
-            {IDC_CHECK_SAVEPASSWORD, DlgKind::CheckBox, 1508, 78, 112, 56, 11},
+            {IDC_CHECK_SAVEPASSWORD, DlgKind::Custom, 0, 78, 112, 56, 11, 0, nullptr, CTransCheckBox::New},
             {IDC_BUTTON_CLEAR, DlgKind::PushButton, 1505, 140, 111, 50, 13},
             {IDC_BUTTON_SETTINGS, DlgKind::PushButton, 1509, 8, 131, 42, 14},
             {IDC_BUTTON_REGISTER, DlgKind::PushButton, 1511, 54, 131, 42, 14},
@@ -140,7 +140,8 @@ CDlgLogIn::CDlgLogIn(QWidget* parent) : CSkinDialog(Template(), parent)
     m_comboAccount = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_ACCOUNT));
     m_editPassword = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_PASSWORD));
     m_editDomain = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_DOMAIN));
-    m_checkSavePassword = static_cast<QCheckBox*>(GetDlgItem(IDC_CHECK_SAVEPASSWORD));
+    m_checkSavePassword = static_cast<CTransCheckBox*>(GetDlgItem(IDC_CHECK_SAVEPASSWORD));
+    m_checkSavePassword->setText(LoadUiString(1508));
     const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
     connect(button(IDOK), &QPushButton::clicked, this, &CDlgLogIn::OnBnClickedOk);
     connect(button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
@@ -149,7 +150,7 @@ CDlgLogIn::CDlgLogIn(QWidget* parent) : CSkinDialog(Template(), parent)
     connect(button(IDC_BUTTON_SETTINGS), &QPushButton::clicked, this, &CDlgLogIn::OnServerSettings);
     connect(m_comboMode, qOverload<int>(&QComboBox::activated), this, &CDlgLogIn::OnModeChange);
     connect(m_comboAccount, qOverload<int>(&QComboBox::activated), this, &CDlgLogIn::OnAccountSelChange);
-    connect(m_checkSavePassword, &QCheckBox::clicked, this, &CDlgLogIn::OnSavePasswordClicked);
+    connect(m_checkSavePassword, &QAbstractButton::clicked, this, &CDlgLogIn::OnSavePasswordClicked);
 }
 
 CDlgLogIn::~CDlgLogIn()
@@ -172,7 +173,7 @@ bool CDlgLogIn::OnInitDialog()
     m_comboAccount->setEditText(QString());
     m_editPassword->clear();
 
-    m_checkSavePassword->setChecked(GetPreferences()->m_nSavePassword != 0);
+    m_checkSavePassword->SetCheck(GetPreferences()->m_nSavePassword != 0 ? 1 : 0);
     OnModeChange();
     SetLoginWnd(RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
         if (msg == WM_LW_LOGINREPLY)
@@ -236,7 +237,7 @@ void CDlgLogIn::OnBnClickedOk()
             Warn(LoadUiString(1761), nullptr);
             return;
         }
-        SaveAccount(m_strAccount, m_strPassword, m_checkSavePassword->isChecked());
+        SaveAccount(m_strAccount, m_strPassword, m_checkSavePassword->GetCheck() != 0);
         CServer::SetUserInfo(user, true);
         CServer::SetLogMode(LOGIN_OFFLINE);
         accept();
@@ -264,7 +265,7 @@ void CDlgLogIn::OnLoginReply(Packet* reply)
     std::unique_ptr<Packet> owned(reply);
     if (!ParseLoginReply(owned.get(), this))
         return;
-    SaveAccount(m_strSentAccount, m_strSentPassword, m_checkSavePassword->isChecked());
+    SaveAccount(m_strSentAccount, m_strSentPassword, m_checkSavePassword->GetCheck() != 0);
     accept();
 }
 
@@ -332,7 +333,8 @@ void CDlgLogIn::OnAccountSelChange(int index)
 
 void CDlgLogIn::OnSavePasswordClicked()
 {
-    GetPreferences()->m_nSavePassword = m_checkSavePassword->isChecked() ? 1 : 0;
+    m_checkSavePassword->SetCheck(m_checkSavePassword->GetCheck() ? 0 : 1);
+    GetPreferences()->m_nSavePassword = m_checkSavePassword->GetCheck();
 }
 
 void CDlgLogIn::OnClearRecord()

@@ -9,9 +9,9 @@
 #include <QString>
 
 class Packet;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class CTransCheckBox;
 
 class CDlgLogIn : public CSkinDialog {
     Q_OBJECT
@@ -66,6 +66,6 @@ private:
     QComboBox* m_comboAccount;
     QLineEdit* m_editPassword;
     QLineEdit* m_editDomain;
-    QCheckBox* m_checkSavePassword;
+    CTransCheckBox* m_checkSavePassword;
     QPoint m_dragOffset;
 };

@@ -1,7 +1,9 @@
 #include "CDlgCloseMode.h"
 
 #include "CPreferences.h"
+#include "CTransparentButton.h"
 #include "MsgBox.h"
+#include "UiString.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -23,8 +25,8 @@ const DialogTemplate& CDlgCloseMode::Template()
         IDD, 190, 86, 1627, "MS Shell Dlg", 9,
         {
             {IDC_STATIC_CLOSE, DlgKind::Static, 1393, 12, 10, 166, 10},
-            {IDC_RADIO_TRAY, DlgKind::RadioButton, 1395, 24, 26, 154, 12, DlgStyle::Group},
-            {IDC_RADIO_EXIT, DlgKind::RadioButton, 1394, 24, 42, 154, 12},
+            {IDC_RADIO_TRAY, DlgKind::Custom, 0, 24, 26, 154, 12, 0, nullptr, CTransparentButton<QRadioButton>::New},
+            {IDC_RADIO_EXIT, DlgKind::Custom, 0, 24, 42, 154, 12, 0, nullptr, CTransparentButton<QRadioButton>::New},
             {IDOK, DlgKind::DefPushButton, 1396, 72, 64, 50, 15},
             {IDCANCEL, DlgKind::PushButton, 1397, 130, 64, 50, 15},
         },
@@ -36,6 +38,13 @@ CDlgCloseMode::CDlgCloseMode(QWidget* parent) : CSkinDialog(Template(), parent)
 {
     m_tray = static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_TRAY));
     m_exit = static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_EXIT));
+    m_tray->setText(LoadUiString(1395));
+    m_exit->setText(LoadUiString(1394));
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_tray, 0);
+    group->addButton(m_exit, 1);
+    AddTransparentCtrl(IDC_RADIO_TRAY);
+    AddTransparentCtrl(IDC_RADIO_EXIT);
     connect(static_cast<QPushButton*>(GetDlgItem(IDOK)), &QPushButton::clicked, this, &CDlgCloseMode::OnOK);
     connect(static_cast<QPushButton*>(GetDlgItem(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
 }

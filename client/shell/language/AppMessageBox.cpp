@@ -69,5 +69,7 @@ int AppMessageBox(QWidget* owner, unsigned int textId, unsigned int captionId, u
 
 void InstallAppMessageBox()
 {
-    MsgBox::setHandler(ShowQtBox);
+    MsgBox::Handler previous = MsgBox::setHandler(ShowQtBox);
+    if (previous)
+        MsgBox::setHandler(std::move(previous));
 }

@@ -14,5 +14,6 @@ int AppMessageBox(QWidget* owner, const QString& text, const QString& caption, u
 // The same with text and caption by string id (LoadUiString).
 int AppMessageBox(QWidget* owner, unsigned int textId, unsigned int captionId, unsigned int flags);
 
-// Makes MsgBox::show display a modal QMessageBox over the owner's widget.
+// Makes MsgBox::show display a modal QMessageBox over the owner's widget, unless a function was
+// installed before (a test's, which answers the boxes itself).
 void InstallAppMessageBox();

@@ -4,6 +4,7 @@
 #include "CDlgLogIn.h"
 #include "CPreferences.h"
 #include "CServer.h"
+#include "CTransCheckBox.h"
 #include "CommonDigest.h"
 #include "DialogBuilder.h"
 #include "Linkwork.h"
@@ -13,7 +14,6 @@
 #include "TestTagRecord.h"
 #include "UiString.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -116,7 +116,8 @@ TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
 
     m_nextReply = LoginReply(3);
     Type(dialog, QStringLiteral("  alice "), QStringLiteral("wrong"));
-    QTest::mouseClick(Item<QCheckBox>(&dialog, 1221), Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseClick(Item<CTransCheckBox>(&dialog, 1221), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(Item<CTransCheckBox>(&dialog, 1221)->GetCheck(), 1);
     EXPECT_EQ(GetPreferences()->m_nSavePassword, 1);
     ClickOk(dialog);
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
@@ -162,7 +163,7 @@ TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
     ASSERT_EQ(accounts->count(), 1);
     EXPECT_EQ(accounts->itemText(0), QStringLiteral("alice"));
     EXPECT_TRUE(accounts->currentText().isEmpty());
-    EXPECT_TRUE(Item<QCheckBox>(&next, 1221)->isChecked());
+    EXPECT_EQ(Item<CTransCheckBox>(&next, 1221)->GetCheck(), 1);
     accounts->setCurrentIndex(0);
     emit accounts->activated(0);
     EXPECT_EQ(accounts->currentText(), QStringLiteral("alice"));

@@ -1,0 +1,35 @@
+#pragma once
+// The fax client's start-up and shut-down: one instance per user, the settings and the language,
+// the connection through the library, the log-on dialog; and, in reverse, the release of all of
+// it. Also the Help menu's commands that open the help file and the product's addresses.
+#include "CSingleInstance.h"
+
+#include <QObject>
+#include <QString>
+
+class CToviFaxCApp : public QObject {
+    Q_OBJECT
+public:
+    // cmdLine: the program's own command line (arguments without the program name).
+    explicit CToviFaxCApp(const QString& cmdLine, QObject* parent = nullptr);
+
+    // The start-up sequence; false ends the program, and ExitInstance runs all the same.
+    bool InitInstance();
+    // The shut-down sequence; the program's exit code.
+    int ExitInstance();
+
+    // Help menu commands.
+    void OnHelp();
+    void OnHomePage();
+    void OnProductInfo();
+    void OnContactUs();
+
+    // The help file beside the program.
+    static QString HelpFilePath();
+
+private:
+    QString m_strCmdLine;
+    CSingleInstance m_instance;
+    bool m_bFirstInstance = false;
+    bool m_bLinkworkStarted = false;
+};
