@@ -345,24 +345,29 @@ void CClientSocket::PacketGetProp(Packet* packet)
     ListReply::Sync(packet, "property", TEXT_PROPERTIES_FAILED, PLAIN, &CMProp::ReadProp, table);
 }
 
-void CClientSocket::PacketDBSync(Packet* packet)
+namespace {
+
+// The one string of a marker push.
+QString ReadMarker(Packet* packet)
 {
-    if (!packet)
-        return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
     QString marker;
     (void)body.ReadString(marker);
-    CServer::m_UsrPref.strDBSyncData = marker;
+    return marker;
+}
+
+} // namespace
+
+void CClientSocket::PacketDBSync(Packet* packet)
+{
+    if (packet)
+        CServer::m_UsrPref.strDBSyncData = ReadMarker(packet);
 }
 
 void CClientSocket::PacketHallUpdateSync(Packet* packet)
 {
-    if (!packet)
-        return;
-    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
-    QString marker;
-    (void)body.ReadString(marker);
-    CServer::m_UsrPref.strFaxHallUpdate = marker;
+    if (packet)
+        CServer::m_UsrPref.strFaxHallUpdate = ReadMarker(packet);
 }
 
 void CClientSocket::PacketFaxPicUpdate(Packet* packet)

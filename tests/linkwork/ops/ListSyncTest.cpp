@@ -29,18 +29,13 @@ namespace {
 // files the server sent before a list.
 class ListSyncTest : public OnlineFixture {
 protected:
-    QString loginId;
     int reloads = 0;
     WndHandle view = 0;
 
     void SetUp() override
     {
         OnlineFixture::SetUp();
-        OpenUserDB(&loginId);
-        UserInfo_s user;
-        user.SUserID = 5;
-        user.LoginID = loginId;
-        CServer::SetUserInfo(user, true);
+        TakeAsLoggedOn(5);
         view = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam, LParam) -> LResult {
             if (msg == 0x85C)
                 ++reloads;
@@ -53,40 +48,13 @@ protected:
     {
         SetMainViewWnd(0);
         UnregisterMsgTarget(view);
-        COPFaxFile::FreeFaxFile();
         OnlineFixture::TearDown();
     }
 
     QString UserDir() const { return GetUserDir(CServer::GetUserInfo()); }
 
-    // A complete file in the receive folder, registered under a hash of sixteen times tag.
-    QString RegisterPartFile(uint8_t tag, const QByteArray& content)
-    {
-        const QString path = GetReceiveFilePath(CServer::GetUserInfo(), true) + QStringLiteral("part%1.bin").arg(tag);
-        auto* file = new CPartFile;
-        EXPECT_TRUE(file->Open(QFile::encodeName(path).toStdString(), FILE_OP_WRITE));
-        EXPECT_TRUE(file->SetFileLen(content.size()));
-        EXPECT_TRUE(file->WritePacket(0, content.size(), content.constData()));
-        file->Close();
-        std::memset(file->m_Hash, tag, 16);
-        std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
-        COPFaxFile::m_arrFaxFile.push_back(file);
-        return path;
-    }
-
     static Bytes Hash(uint8_t tag) { return Bytes(16, tag); }
 
-    // Sends a list reply and waits until the library handled it (a server-time push behind it
-    // tells when).
-    void Deliver(uint8_t opcode, const Bytes& body)
-    {
-        CServer::m_ServerTimeDiff = 0;
-        server.SendFrame(opcode, body);
-        Bytes time;
-        TestFaxServer::PutUInt64(time, 1);
-        server.SendFrame(165, time);
-        ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
-    }
 };
 
 // status 0, count, the entries, and a kept-ids tail when kept is given.

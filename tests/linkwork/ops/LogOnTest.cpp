@@ -293,3 +293,20 @@ TEST_F(LogOnTest, ADroppedConnectionIsFollowedByANewLogOnWithTheStoredDigest)
     EXPECT_EQ(in.String(), "0badc0de0badc0de0badc0de0badc0de");
     EXPECT_TRUE(in.Ok());
 }
+
+TEST_F(LogOnTest, LogInEndToEndAgainstAServerThatAnswers)
+{
+    const TestTagRecord user = UserRecord(49, "LogOnTest.leo", "23|26", "5ebe2294ecd0e0f08eab7690d2a6ee69");
+    const Bytes reply = LogOnReply(0, &user);
+    server.SetFrameHook([reply](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 129)
+            peer.SendFrame(130, reply);
+    });
+    ASSERT_EQ(LogIn(u"LogOnTest.leo", u"secret"), 1);
+    const std::vector<uint8_t> expected = {129, 186, 135, 136, 190, 188, 137, 139, 189, 185, 160, 165, 186};
+    EXPECT_EQ(WaitOpcodes(expected.size()), expected);
+    EXPECT_TRUE(CServer::m_bLogin);
+    UserInfo_s stored;
+    EXPECT_TRUE(CDBUser::GetLocalUser(49, stored));
+    server.SetFrameHook(nullptr);
+}

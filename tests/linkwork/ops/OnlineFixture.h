@@ -3,7 +3,10 @@
 // running, a user's database open, and helpers to build the server's replies with the server's
 // own encoder.
 #include "CClientDBManager.h"
+#include "COPFaxFile.h"
+#include "CPartFile.h"
 #include "CServer.h"
+#include "CommonPaths.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
 #include "TestFaxServer.h"
@@ -13,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,6 +65,7 @@ protected:
         for (int opcode = 0; opcode < 256; ++opcode)
             ClearSend(opcode);
         CClientDBManager::Disconnect();
+        COPFaxFile::FreeFaxFile();
         MsgBox::setHandler({});
         onMsg = nullptr;
         ResetState();
@@ -92,6 +100,17 @@ protected:
             *loginId = user;
     }
 
+    // A user taken as logged on (its database open, CServer holding it), as after a log-on.
+    static void TakeAsLoggedOn(int userId)
+    {
+        QString loginId;
+        OpenUserDB(&loginId);
+        UserInfo_s user;
+        user.SUserID = userId;
+        user.LoginID = loginId;
+        CServer::SetUserInfo(user, true);
+    }
+
     // The user record of a log-on reply: id, log-on id, stored digest and permissions.
     static TestTagRecord UserRecord(int id, const std::string& loginId, const std::string& permissions,
                                     const std::string& digest = "0123456789abcdef0123456789abcdef")
@@ -121,6 +140,33 @@ protected:
     {
         PumpUntil([&] { return server.FrameCount() >= count; }, timeoutMs);
         return server.Opcodes();
+    }
+
+    // Sends a reply and waits until the library handled it: a server-time push behind it tells when.
+    void Deliver(uint8_t opcode, const Bytes& body)
+    {
+        CServer::m_ServerTimeDiff = 0;
+        server.SendFrame(opcode, body);
+        Bytes time;
+        TestFaxServer::PutUInt64(time, 1);
+        server.SendFrame(165, time);
+        ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
+    }
+
+    // A file the server sent before a message that names it: complete in the logged-on user's
+    // receive folder and registered under a hash of sixteen times tag.
+    static QString RegisterPartFile(uint8_t tag, const QByteArray& content)
+    {
+        const QString path = GetReceiveFilePath(CServer::GetUserInfo(), true) + QStringLiteral("part%1.gif").arg(tag);
+        auto* file = new CPartFile;
+        EXPECT_TRUE(file->Open(QFile::encodeName(path).toStdString(), FILE_OP_WRITE));
+        EXPECT_TRUE(file->SetFileLen(content.size()));
+        EXPECT_TRUE(file->WritePacket(0, content.size(), content.constData()));
+        file->Close();
+        std::memset(file->m_Hash, tag, 16);
+        std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
+        COPFaxFile::m_arrFaxFile.push_back(file);
+        return path;
     }
 
     // The body of the first received frame of the opcode (empty when there is none).

@@ -37,12 +37,7 @@ protected:
     void SetUp() override
     {
         OnlineFixture::SetUp();
-        QString loginId;
-        OpenUserDB(&loginId);
-        UserInfo_s user;
-        user.SUserID = 7;
-        user.LoginID = loginId;
-        CServer::SetUserInfo(user, true);
+        TakeAsLoggedOn(7);
         frame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
             Shown what{msg, {}, {}, l};
             if (msg == WM_LW_CHSTATUS)
@@ -58,32 +53,7 @@ protected:
     {
         SetMainWnd(0);
         UnregisterMsgTarget(frame);
-        COPFaxFile::FreeFaxFile();
         OnlineFixture::TearDown();
-    }
-
-    void Deliver(uint8_t opcode, const Bytes& body)
-    {
-        CServer::m_ServerTimeDiff = 0;
-        server.SendFrame(opcode, body);
-        Bytes time;
-        TestFaxServer::PutUInt64(time, 1);
-        server.SendFrame(165, time);
-        ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
-    }
-
-    QString RegisterPartFile(uint8_t tag, const QByteArray& content)
-    {
-        const QString path = GetReceiveFilePath(CServer::GetUserInfo(), true) + QStringLiteral("adv%1.gif").arg(tag);
-        auto* file = new CPartFile;
-        EXPECT_TRUE(file->Open(QFile::encodeName(path).toStdString(), FILE_OP_WRITE));
-        EXPECT_TRUE(file->SetFileLen(content.size()));
-        EXPECT_TRUE(file->WritePacket(0, content.size(), content.constData()));
-        file->Close();
-        std::memset(file->m_Hash, tag, 16);
-        std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
-        COPFaxFile::m_arrFaxFile.push_back(file);
-        return path;
     }
 };
 
@@ -256,7 +226,7 @@ TEST_F(ServerSettingsTest, AdvertisementFileIsMovedIntoItsFolderStoredAndShown)
     TestTagRecord().Int(250, 5).Int(251, 1).Text(252, "../../elsewhere.gif").Text(253, "spring").AppendTo(body);
     Deliver(149, body);
 
-    const QString target = GetAdvDir() + QStringLiteral("adv97.gif");
+    const QString target = GetAdvDir() + QStringLiteral("part97.gif");
     EXPECT_EQ(QFile(target).size(), 8);
     EXPECT_FALSE(QFile::exists(received));
     AdvInf_s adv;
@@ -277,7 +247,7 @@ TEST_F(ServerSettingsTest, AdvertisementFileIsMovedIntoItsFolderStoredAndShown)
     TestTagRecord().Int(250, 5).Int(251, 0).Text(253, "autumn").AppendTo(again);
     Deliver(149, again);
     ASSERT_TRUE(CDBAdv::GetAdvByRecID(5, adv));
-    EXPECT_EQ(adv.Content, GetAdvDir() + QStringLiteral("adv98.gif"));
+    EXPECT_EQ(adv.Content, GetAdvDir() + QStringLiteral("part98.gif"));
     EXPECT_EQ(adv.Remark, QStringLiteral("spring"));
     EXPECT_EQ(adv.Type, 1);
 
