@@ -168,6 +168,16 @@ def main():
         if edge == "right":
             rect(piece, w - 1, 2, w, 57, (100, 130, 180))
         write_bmp("%d.bmp" % bmp_id, piece)
+    # Shown by the banner in place of a Flash movie, which is never played: a film frame.
+    placeholder = [[(191, 219, 255)] * 96 for _ in range(54)]
+    rect(placeholder, 8, 6, 88, 48, (60, 110, 180))
+    for x in range(12, 86, 8):
+        rect(placeholder, x, 9, x + 4, 13, (191, 219, 255))
+        rect(placeholder, x, 41, x + 4, 45, (191, 219, 255))
+    rect(placeholder, 14, 16, 82, 38, (230, 240, 255))
+    for y in range(20, 35):
+        rect(placeholder, 43, y, 43 + (7 - abs(y - 27)) + 1, y + 1, (60, 110, 180))
+    write_png("banner-placeholder.png", placeholder)
     return 0
 
 
