@@ -121,95 +121,139 @@ public:
         }
     }
 
-    // Reads the first `count` columns of the current row of a query; the field numbers are
-    // looked up on the first row only.
+    // Reads the first `count` columns of the current row of a query (but the one numbered
+    // `skipped`, which its caller reads itself); the field numbers are looked up on the first
+    // row only.
     class Reader
     {
     public:
-        Reader(const CDBColumns& columns, int count) : m_columns(columns), m_count(count) {}
+        Reader(const CDBColumns& columns, int count, int skipped = -1)
+            : m_columns(columns), m_count(count), m_skipped(skipped)
+        {
+        }
 
         // As a row reader of TableRows::ReadFirst/AppendAll.
         void operator()(const CppSQLite3Query& query, Rec& rec) { Read(query, rec); }
 
+        // Sets every read member of rec from the row. A member that already holds the row's
+        // value is left as it is, so that reading a listing again into the records it filled
+        // before writes (and frees) next to nothing.
         void Read(const CppSQLite3Query& query, Rec& rec)
         {
             if (m_index.empty()) {
                 for (int i = 0; i < m_count; ++i)
-                    m_index.push_back(query.GetFieldIndex(m_columns.At(i).name));
+                    m_index.push_back(i == m_skipped ? -1 : query.GetFieldIndex(m_columns.At(i).name));
                 m_last.resize(size_t(m_count));
             }
+            // Members are written only when they change: a record read over holds mostly the same
+            // values, and leaving its memory clean spares writing it back.
             for (int i = 0; i < m_count; ++i) {
-                const Column& c = m_columns.At(i);
                 const int f = m_index[size_t(i)];
+                if (f < 0)
+                    continue;
+                const Column& c = m_columns.At(i);
                 switch (c.kind) {
                 case Column::Int:
-                    rec.*c.intMember = query.GetIntField(f);
+                    SetIfChanged(rec.*c.intMember, query.GetIntField(f));
                     break;
                 case Column::Bool:
-                    rec.*c.boolMember = query.GetIntField(f) != 0;
+                    SetIfChanged(rec.*c.boolMember, query.GetIntField(f) != 0);
                     break;
                 case Column::Float:
-                    rec.*c.floatMember = query.GetFieldDouble(f); // a null reads as 0.0
+                    SetIfChanged(rec.*c.floatMember, query.GetFieldDouble(f)); // a null reads as 0.0
                     break;
-                case Column::Text: {
-                    // A column often holds the same text row after row (kinds, states, times,
-                    // numbers): the records then share one copy of it, so that a large read
-                    // neither decodes it again nor keeps (and later frees) a copy per row. The
-                    // stored bytes are compared where the engine holds them.
-                    LastText& last = m_last[size_t(i)];
-                    const QByteArrayView stored = query.GetFieldUtf8(f); // a null reads as empty text
-                    if (size_t(stored.size()) != last.stored.size()
-                        || std::memcmp(stored.data(), last.stored.data(), last.stored.size()) != 0) {
-                        last.stored.assign(stored.data(), size_t(stored.size()));
-                        last.text = StoredText(stored);
-                    }
-                    rec.*c.textMember = last.text;
+                case Column::Text:
+                    ReadText(query.GetFieldUtf8(f), m_last[size_t(i)], rec.*c.textMember); // null: empty
                     break;
-                }
                 }
             }
         }
 
-    private:
-        struct LastText
+        // The text of a stored value. Most hold plain ASCII without an escape, which stands for
+        // itself; the rest are read as UTF-8 and decoded when they hold an escape.
+        static bool IsPlain(QByteArrayView stored)
         {
-            std::string stored; // the bytes as read from the row (capacity kept across rows)
-            QString text;   // as given to the records
-        };
-
-        // The text of a stored value. Most hold plain ASCII without an escape, taken byte for
-        // byte; the rest are read as UTF-8 and decoded when they hold an escape.
+            for (const char ch : stored) {
+                if (static_cast<unsigned char>(ch) >= 0x80 || ch == '=')
+                    return false;
+            }
+            return true;
+        }
         static QString StoredText(QByteArrayView stored)
         {
-            bool plain = true;
-            for (const char ch : stored) {
-                if (static_cast<unsigned char>(ch) >= 0x80 || ch == '=') {
-                    plain = false;
-                    break;
-                }
-            }
-            if (plain)
+            if (IsPlain(stored))
                 return QString::fromLatin1(stored);
             QString text = QString::fromUtf8(stored);
             return text.contains(QLatin1Char('=')) ? DecodeUtf8Escapes(text) : text;
         }
 
+    private:
+        struct LastText
+        {
+            std::string stored; // the bytes of the row before (capacity kept across rows)
+            QString text;       // what they stand for, once a second row holds them
+            bool decoded = false;
+        };
+
+        // Compared bit for bit, so that a stored -0.0 still reads as -0.0.
+        template <class T>
+        static void SetIfChanged(T& member, T value)
+        {
+            if (std::memcmp(&member, &value, sizeof(T)) != 0)
+                member = value;
+        }
+
+        // A column often holds the same text row after row (kinds, states, times, numbers): from
+        // the second row of such a run on, the records share one copy of it, so that a large
+        // read neither decodes it again nor keeps (and later frees) a copy per row. The stored
+        // bytes are compared where the engine holds them, and a text is made only when the
+        // record does not hold it already.
+        static void ReadText(QByteArrayView stored, LastText& last, QString& target)
+        {
+            if (size_t(stored.size()) == last.stored.size()
+                && std::memcmp(stored.data(), last.stored.data(), last.stored.size()) == 0) {
+                if (!last.decoded) {
+                    last.text = StoredText(stored);
+                    last.decoded = true;
+                }
+                if (!target.isSharedWith(last.text) && target != last.text)
+                    target = last.text;
+                return;
+            }
+            last.stored.assign(stored.data(), size_t(stored.size()));
+            last.decoded = false;
+            if (IsPlain(stored)) {
+                if (target != QLatin1String(stored.data(), stored.size()))
+                    target = QString::fromLatin1(stored);
+            } else {
+                QString text = StoredText(stored);
+                if (target != text)
+                    target = std::move(text);
+            }
+        }
+
         const CDBColumns& m_columns;
         int m_count;
+        int m_skipped;
         std::vector<int> m_index;
         std::vector<LastText> m_last;
     };
 
     // A reader of every column.
     Reader RowReader() const { return Reader(*this, Count()); }
+    // A reader of every column but the named one, which the caller reads itself.
+    Reader RowReaderExcept(const char* column) const { return Reader(*this, Count(), IndexOf(column)); }
     // A reader of the columns that stand before the named one (of every column when it is not
     // in the list): a table whose last column only some reads want.
-    Reader RowReaderBefore(const char* column) const
+    Reader RowReaderBefore(const char* column) const { return Reader(*this, IndexOf(column)); }
+
+    // The number of the named column; Count() when the list does not have it.
+    int IndexOf(const char* column) const
     {
-        int count = 0;
-        while (count < Count() && std::strcmp(At(count).name, column) != 0)
-            ++count;
-        return Reader(*this, count);
+        int index = 0;
+        while (index < Count() && std::strcmp(At(index).name, column) != 0)
+            ++index;
+        return index;
     }
 
 private:

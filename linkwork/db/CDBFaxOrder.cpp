@@ -17,14 +17,12 @@ const char kTable[] = "TCFaxRecordTemp";
 
 bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs)
 {
-    recs.clear();
-    return CFaxRecTable::Append(kTable, nullptr, {}, recs);
+    return CFaxRecTable::Assign(kTable, nullptr, {}, recs);
 }
 
 bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
 {
-    recs.clear();
-    return CFaxRecTable::Append(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
+    return CFaxRecTable::Assign(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
 }
 
 bool CDBFaxOrder::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId)

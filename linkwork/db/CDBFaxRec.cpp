@@ -97,20 +97,17 @@ void ParseFlowUserIds(const QString& expression, std::vector<std::pair<int, int>
 
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs)
 {
-    recs.clear();
-    return CFaxRecTable::Append(kTable, nullptr, {}, recs);
+    return CFaxRecTable::Assign(kTable, nullptr, {}, recs);
 }
 
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
 {
-    recs.clear();
-    return CFaxRecTable::Append(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
+    return CFaxRecTable::Assign(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
 }
 
 bool CDBFaxRec::GetFaxRecUnSend(std::vector<Record_s>& recs)
 {
-    recs.clear();
-    return CFaxRecTable::Append(kTable, "RecType = 1", {}, recs);
+    return CFaxRecTable::Assign(kTable, "RecType = 1", {}, recs);
 }
 
 bool CDBFaxRec::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId)

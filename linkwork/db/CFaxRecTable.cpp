@@ -84,23 +84,24 @@ const CDBColumns<R>& Columns()
 }
 
 // The names in one folder, listed once: a large read asks the file system once per folder
-// instead of once per row.
+// instead of once per row. Names are kept as the file system gives them (bytes).
 class FolderListing
 {
 public:
     explicit FolderListing(const QString& folder) : m_folder(folder) {}
 
-    bool Has(const QString& name)
+    bool Has(QByteArrayView name)
     {
         if (!m_loaded) {
             m_loaded = true;
             if (DIR* dir = ::opendir(QFile::encodeName(m_folder).constData())) {
                 while (const dirent* entry = ::readdir(dir))
-                    m_names.insert(QFile::decodeName(entry->d_name));
+                    m_names.insert(QByteArray(entry->d_name));
                 ::closedir(dir);
             }
         }
-        return m_names.contains(name);
+        // Looked up over the caller's bytes, without a copy.
+        return m_names.contains(QByteArray::fromRawData(name.data(), name.size()));
     }
 
     const QString& Folder() const { return m_folder; }
@@ -108,7 +109,7 @@ public:
 private:
     QString m_folder;
     bool m_loaded = false;
-    QSet<QString> m_names;
+    QSet<QByteArray> m_names;
 };
 
 // Reads rows into records and turns each stored file name into its full path for the
@@ -119,7 +120,7 @@ public:
     RecordReader() : RecordReader(CServer::GetUserInfo()) {}
 
     explicit RecordReader(const UserInfo_s& user)
-        : m_reader(Columns(), Columns().Count()),
+        : m_reader(Columns().RowReaderExcept("StorePath")),
           m_receiveFax(GetReceiveFilePath(user, true)),
           m_receiveRecord(GetReceiveFilePath(user, false)),
           m_sendFax(GetSendFilePath(user, true)),
@@ -127,20 +128,14 @@ public:
     {
     }
 
-    // Fills a default record from the current row.
+    // Sets every field of rec from the current row; a field that holds the row's value already
+    // (a record of an earlier read of the same rows) is left as it is.
     void Read(const CppSQLite3Query& query, Record_s& rec)
     {
         m_reader.Read(query, rec);
-        const bool isFax = rec.Type == QLatin1String("01");
-        FolderListing& receive = isFax ? m_receiveFax : m_receiveRecord;
-        const QString name = StoredName(rec.StorePath);
-        if (name.isEmpty()) {
-            rec.StorePath.clear();
-        } else {
-            // A few rows are looked up one by one; past that, the folder is listed once.
-            const bool inReceive = ++m_rows <= kLookUps ? IsPathExist(receive.Folder() + name) : receive.Has(name);
-            rec.StorePath = (inReceive ? receive.Folder() : (isFax ? m_sendFax : m_sendRecord)) + name;
-        }
+        if (m_storePathField < 0)
+            m_storePathField = query.GetFieldIndex("StorePath");
+        ReadStorePath(query.GetFieldUtf8(m_storePathField), rec.Type == QLatin1String("01"), rec.StorePath);
     }
 
     // The bare file name of a stored path; empty when it names no file.
@@ -153,9 +148,59 @@ public:
     }
 
 private:
+    using Reader = CDBColumns<R>::Reader;
+
     static const int kLookUps = 32;
 
-    CDBColumns<R>::Reader m_reader;
+    // The full path of the stored name, as GetFaxFilePath gives it. Most names are plain ASCII
+    // and are taken from the stored bytes as they are.
+    void ReadStorePath(QByteArrayView stored, bool isFax, QString& target)
+    {
+        if (Reader::IsPlain(stored)) {
+            qsizetype start = stored.size();
+            while (start > 0 && stored[start - 1] != '/' && stored[start - 1] != '\\')
+                --start;
+            const QByteArrayView name = stored.sliced(start);
+            if (name.isEmpty() || name == "." || name == "..")
+                target.clear();
+            else
+                SetPath(Folder(isFax, name), QLatin1String(name.data(), name.size()), target);
+        } else {
+            const QString name = StoredName(Reader::StoredText(stored));
+            if (name.isEmpty())
+                target.clear();
+            else
+                SetPath(Folder(isFax, QFile::encodeName(name)), name, target);
+        }
+    }
+
+    // The folder that holds the named file: its Receive folder when the file is there, else
+    // its Send folder.
+    const QString& Folder(bool isFax, QByteArrayView name)
+    {
+        FolderListing& receive = isFax ? m_receiveFax : m_receiveRecord;
+        // A few rows are looked up one by one; past that, the folder is listed once.
+        const bool inReceive = ++m_rows <= kLookUps ? IsPathExist(receive.Folder() + QString::fromUtf8(name))
+                                                    : receive.Has(name);
+        return inReceive ? receive.Folder() : (isFax ? m_sendFax : m_sendRecord);
+    }
+
+    // target = folder + name, unless it is that already.
+    template <class Name>
+    static void SetPath(const QString& folder, const Name& name, QString& target)
+    {
+        const QStringView held(target);
+        if (held.size() == folder.size() + name.size() && held.startsWith(folder) && held.sliced(folder.size()) == name)
+            return;
+        QString path;
+        path.reserve(folder.size() + name.size());
+        path.append(folder);
+        path.append(name);
+        target = std::move(path);
+    }
+
+    Reader m_reader;
+    int m_storePathField = -1;
     FolderListing m_receiveFax, m_receiveRecord;
     QString m_sendFax, m_sendRecord;
     int m_rows = 0;
@@ -214,36 +259,55 @@ QString GetFaxFilePath(const QString& fileName, bool isFax, const UserInfo_s& us
 
 bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out)
 {
+    return ReadRows(table, where, params, out, out.size());
+}
+
+bool CFaxRecTable::Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out)
+{
+    return ReadRows(table, where, params, out, 0);
+}
+
+bool CFaxRecTable::ReadRows(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
+                            size_t from)
+{
     const std::string sql = SelectSql(table, where);
-    return CClientDBManager::Guard("CDBFaxRec::GetFaxRecs", false, [&] {
-        RecordReader reader;
-        CppSQLite3Query query;
-        query.Open(sql.c_str(), params);
-        // Each row is read straight into its place in the vector; a row that fails to read is
-        // taken out again, so the vector holds only whole records.
-        const size_t before = out.size();
-        bool counted = false;
+    size_t rows = from;
+    const bool read = CClientDBManager::Guard("CDBFaxRec::GetFaxRecs", false, [&] {
+        // Each row is read straight into its place in the vector: over a record that is there
+        // already (a listing read again), else into a new one at the end.
         try {
+            RecordReader reader;
+            CppSQLite3Query query;
+            query.Open(sql.c_str(), params);
+            bool counted = false;
             while (!query.IsEOF()) {
-                if (!counted && out.size() == out.capacity() && out.size() - before >= kCountAfter) {
-                    // A large folder into a vector without room: the rows are counted once and
-                    // the room taken at once, instead of the vector growing (and copying its
-                    // records into fresh memory) step by step. A vector that has the room
-                    // already (a listing read again) never pays for the count.
-                    counted = true;
-                    out.reserve(before + size_t(CountRows(table, where, params)));
-                    AdviseHugePages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(Record_s));
+                if (rows == out.size()) {
+                    if (!counted && rows == out.capacity() && rows - from >= kCountAfter) {
+                        // A large folder into a vector without room: the rows are counted once and
+                        // the room taken at once, instead of the vector growing (and copying its
+                        // records into fresh memory) step by step. A vector that has the room
+                        // already (a listing read again) never pays for the count.
+                        counted = true;
+                        out.reserve(from + size_t(CountRows(table, where, params)));
+                        AdviseHugePages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(Record_s));
+                    }
+                    out.emplace_back();
                 }
-                out.emplace_back();
-                reader.Read(query, out.back());
+                reader.Read(query, out[rows]);
+                ++rows;
                 query.MoveNext();
             }
         } catch (...) {
-            out.resize(before);
+            rows = from; // the vector holds only whole records of a whole read
+            out.erase(out.begin() + std::ptrdiff_t(from), out.end());
             throw;
         }
-        return out.size() > before;
+        return true;
     });
+    if (!read)
+        rows = from;
+    out.erase(out.begin() + std::ptrdiff_t(rows), out.end());
+    return rows > from;
 }
 
 bool CFaxRecTable::ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec)

@@ -14,6 +14,9 @@ public:
     // Appends the rows of "SELECT * FROM table WHERE <where>" (where may be null: every row);
     // false when there is none.
     static bool Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out);
+    // The same rows in place of what out held (its records are read over, not made anew);
+    // false and out empty when there is none.
+    static bool Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out);
     // The first row; false and the record untouched when there is none.
     static bool ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec);
 
@@ -24,4 +27,9 @@ public:
     static int Add(const char* table, Record_s& rec);
     static bool Modify(const char* table, Record_s& rec);
     static bool Delete(const char* table, int recId);
+
+private:
+    // The rows in place of out[from...]; an error leaves out[0, from) alone and nothing after.
+    static bool ReadRows(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
+                         size_t from);
 };

@@ -27,9 +27,10 @@ int CppSQLite3Query::GetIntField(const char* field) const
 
 int CppSQLite3Query::GetIntField(int index) const
 {
+    int64_t integer = 0;
+    if (GetFieldIfInteger(index, integer)) // nearly every call: asked first, in one engine call
+        return static_cast<int>(integer);
     switch (GetFieldType(index)) {
-    case DaoFieldType::Integer:
-        return static_cast<int>(GetFieldInt64(index));
     case DaoFieldType::Text: {
         // Leading blanks, a sign, then digits up to the first other character.
         const QByteArray text = GetFieldText(index).toUtf8();

@@ -130,12 +130,26 @@ QString CDaoRecordset::GetFieldText(int index) const
     return QString::fromUtf8(text, sqlite3_column_bytes(m_pStmt, index));
 }
 
+bool CDaoRecordset::GetFieldIfInteger(int index, int64_t& value) const
+{
+    CheckField(index);
+    // The field's own value object, read directly: the connection is used by one thread at a
+    // time (see CDaoDatabase), and each column call costs as much as the read itself.
+    sqlite3_value* field = sqlite3_column_value(m_pStmt, index);
+    if (sqlite3_value_type(field) != SQLITE_INTEGER)
+        return false;
+    value = sqlite3_value_int64(field);
+    return true;
+}
+
 QByteArrayView CDaoRecordset::GetFieldUtf8(int index) const
 {
     CheckField(index);
-    // The text first, then its length: the engine counts the bytes of the converted value.
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, index));
-    return QByteArrayView(text, text ? sqlite3_column_bytes(m_pStmt, index) : 0);
+    // One column call for both text and length (as in GetFieldIfInteger); the text first, then
+    // its length: the engine counts the bytes of the converted value.
+    sqlite3_value* field = sqlite3_column_value(m_pStmt, index);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(field));
+    return QByteArrayView(text, text ? sqlite3_value_bytes(field) : 0);
 }
 
 QByteArray CDaoRecordset::GetFieldBytes(int index) const

@@ -39,6 +39,9 @@ public:
     DaoFieldType GetFieldType(int index) const;
     bool IsFieldNull(int index) const;
     int64_t GetFieldInt64(int index) const;
+    // The field's integer when the engine holds an integer there (true); false and value
+    // untouched for any other type. One call into the engine for the type and the value.
+    bool GetFieldIfInteger(int index, int64_t& value) const;
     double GetFieldDouble(int index) const;
     QString GetFieldText(int index) const;
     QByteArray GetFieldBytes(int index) const;

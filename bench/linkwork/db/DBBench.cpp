@@ -1,21 +1,26 @@
-// Connecting (with its compaction) to a large user database, and single-row inserts.
+// Connecting (with its compaction) to a user database, and single-row inserts, each beside the
+// engine alone doing the same work on the same file: opening and keying it and exporting it
+// into a keyed copy; the same inserts.
 #include "CClientDBManager.h"
+#include "DaoSettings.h"
+#include "RawEngine.h"
+#include "SideBySide.h"
 #include "SqlBuffer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace {
 
-const char kUser[] = "bench";
-
-// One full fax record row as the handlers write it: every column, texts escaped.
-void InsertFaxRecord(int i)
+// One full fax record row as the handlers write it: every column, texts escaped; the cost is
+// bound as :cost.
+std::string FaxRecordInsert(int i)
 {
     SqlBuffer sql;
     const QString title = QString::fromUtf8("合同传真 %1 - 报价单").arg(i);
@@ -41,48 +46,88 @@ void InsertFaxRecord(int i)
               SqlText("").c_str(), 1, 0, 0, SqlText("2026-12-14").c_str(), SqlText(QString::fromUtf8("备注")).c_str(),
               SqlText("").c_str(), 2, SqlText(QString("ORD%1").arg(i)).c_str(), SqlText("").c_str(), 0,
               SqlText("card0").c_str());
-    CClientDBManager::Execute(sql, {{"cost", 0.25 * (i % 9)}});
+    return std::string(sql);
 }
 
-void PrepareLargeDatabase()
+double FaxRecordCost(int i)
 {
-    static bool prepared = false;
-    if (prepared)
-        return;
-    CClientDBManager::ConnectDB(kUser);
-    std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
-    CClientDBManager::m_DB.BeginTrans();
-    for (int i = 0; i < 100000; ++i)
-        InsertFaxRecord(i);
-    CClientDBManager::m_DB.CommitTrans();
+    return 0.25 * (i % 9);
+}
+
+void InsertFaxRecord(int i)
+{
+    CClientDBManager::Execute(FaxRecordInsert(i).c_str(), {{"cost", FaxRecordCost(i)}});
+}
+
+// The user "faxes<n>" with n full fax records, written once; closed again.
+QString PrepareDatabase(int records)
+{
+    const QString user = QStringLiteral("faxes%1").arg(records);
+    CClientDBManager::ConnectDB(user);
+    const QString path = CClientDBManager::m_strDBPath;
+    {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        if (CClientDBManager::ExecScalar("SELECT count(*) FROM TCFaxRecord;") == 0) {
+            CClientDBManager::m_DB.BeginTrans();
+            for (int i = 0; i < records; ++i)
+                InsertFaxRecord(i);
+            CClientDBManager::m_DB.CommitTrans();
+        }
+    }
     CClientDBManager::Disconnect();
-    prepared = true;
+    return user;
 }
 
-void BM_ConnectDBWithCompaction100kFaxRecords(benchmark::State& state)
+// A log-on: the file compacted into a keyed copy and opened. The engine: the file opened and
+// keyed, and exported into a keyed copy.
+void BM_ConnectDBWithCompaction(benchmark::State& state)
 {
-    PrepareLargeDatabase();
+    const QString user = PrepareDatabase(int(state.range(0)));
+    const QString path = CClientDBManager::m_strDBPath;
+    const QString engineCopy = path + QStringLiteral(".engine");
+    const QByteArray password = DaoSettings::DatabasePassword();
+    SideBySide sides(state);
     for (auto _ : state) {
-        if (!CClientDBManager::ConnectDB(kUser))
-            state.SkipWithError("ConnectDB failed");
+        sides.Library([&] {
+            if (!CClientDBManager::ConnectDB(user))
+                state.SkipWithError("ConnectDB failed");
+        });
         state.PauseTiming();
         CClientDBManager::Disconnect();
         state.ResumeTiming();
+        sides.Engine([&] {
+            RawEngine engine(path, password);
+            engine.ExportTo(engineCopy);
+        });
+        QFile::remove(engineCopy);
     }
-    state.counters["file_MB"] = double(QFileInfo(CClientDBManager::m_strDBPath).size()) / (1024.0 * 1024.0);
+    sides.Report();
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_ConnectDBWithCompaction100kFaxRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConnectDBWithCompaction)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Each insert its own transaction, flushed to the disk; the engine runs the same statements
+// on the same file through a connection of its own.
 void BM_TenThousandSingleRowInserts(benchmark::State& state)
 {
     CClientDBManager::ConnectDB("inserts");
+    RawEngine engine(CClientDBManager::m_strDBPath, DaoSettings::DatabasePassword());
+    SideBySide sides(state);
     int next = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 10000; ++i) {
-            std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
-            InsertFaxRecord(next++);
-        }
+        sides.Library([&] {
+            for (int i = 0; i < 10000; ++i) {
+                std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+                InsertFaxRecord(next + i);
+            }
+        });
+        sides.Engine([&] {
+            for (int i = 0; i < 10000; ++i)
+                engine.Execute(FaxRecordInsert(next + i).c_str(), FaxRecordCost(next + i));
+        });
+        next += 10000;
     }
+    sides.Report();
     CClientDBManager::Disconnect();
 }
 BENCHMARK(BM_TenThousandSingleRowInserts)->Unit(benchmark::kMillisecond)->Iterations(1);

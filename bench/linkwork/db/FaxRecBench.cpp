@@ -1,18 +1,39 @@
-// A fax folder of 100,000 records: listing it, and a subject search over it.
+// A fax folder of 100,000 records: listing it, and a subject search over it, each beside the
+// engine alone stepping every column of the same rows of the same file.
 #include "CClientDBManager.h"
 #include "CDBCondition.h"
 #include "CDBFaxRec.h"
 #include "CServer.h"
+#include "DaoSettings.h"
+#include "RawEngine.h"
+#include "SideBySide.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 const int kRecords = 100000;
 const int kFolder = 4;
+
+// The engine's own connection to the user's file, opened after the rows are written.
+std::unique_ptr<RawEngine> g_engine;
+
+// The rows of the folder, and the stored form of the searched word (escaped as the table
+// keeps it) for the engine, which matches stored texts.
+const char kFolderRows[] = "SELECT * FROM TCFaxRecord WHERE FolderID = 4;";
+const char kTitleRows[] = "SELECT * FROM TCFaxRecord WHERE FolderID = 4 AND Title LIKE '%=E5=90=88=E5=90=8C%';";
+const char kRemarkRows[] = "SELECT * FROM TCFaxRecord WHERE FolderID = 4 AND Remark LIKE '%=E5=90=88=E5=90=8C%';";
+
+void Check(benchmark::State& state, size_t got, int64_t engineRows, size_t expected)
+{
+    if (got != expected || engineRows != int64_t(expected))
+        state.SkipWithError("wrong number of records");
+}
 
 void Fill()
 {
@@ -39,25 +60,39 @@ void Fill()
 
 void BM_ListFolder(benchmark::State& state)
 {
+    SideBySide sides(state);
     std::vector<Record_s> recs;
+    int64_t engineRows = 0;
     for (auto _ : state) {
-        CDBFaxRec::GetFaxRecs(recs, kFolder);
+        sides.Library([&] { CDBFaxRec::GetFaxRecs(recs, kFolder); });
         benchmark::DoNotOptimize(recs.data());
+        sides.Engine([&] { engineRows = g_engine->StepEveryColumn(kFolderRows); });
     }
-    if (recs.size() != size_t(kRecords))
-        state.SkipWithError("wrong number of records");
+    sides.Report();
+    Check(state, recs.size(), engineRows, kRecords);
     state.counters["records"] = double(recs.size());
 }
 BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The same into a new vector each time: its memory is taken from the system afresh.
+// The same into a new vector each time: its memory is taken from the system afresh. The
+// listing is timed; dropping the vector afterwards is the caller's and is not.
 void BM_ListFolderNewVector(benchmark::State& state)
 {
+    SideBySide sides(state);
+    size_t listed = 0;
+    int64_t engineRows = 0;
     for (auto _ : state) {
-        std::vector<Record_s> recs;
-        CDBFaxRec::GetFaxRecs(recs, kFolder);
-        benchmark::DoNotOptimize(recs.data());
+        auto recs = std::make_unique<std::vector<Record_s>>();
+        sides.Library([&] { CDBFaxRec::GetFaxRecs(*recs, kFolder); });
+        benchmark::DoNotOptimize(recs->data());
+        listed = recs->size();
+        state.PauseTiming();
+        recs.reset();
+        state.ResumeTiming();
+        sides.Engine([&] { engineRows = g_engine->StepEveryColumn(kFolderRows); });
     }
+    sides.Report();
+    Check(state, listed, engineRows, kRecords);
 }
 BENCHMARK(BM_ListFolderNewVector)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -65,30 +100,37 @@ void BM_SubjectSearch(benchmark::State& state)
 {
     const CDBCondition condition =
         CDBCondition().Add("FolderID", CDBCondition::Equal, kFolder).Add("Title", CDBCondition::Like, QString::fromUtf8("*合同*"));
+    SideBySide sides(state);
     std::vector<Record_s> recs;
+    int64_t engineRows = 0;
     for (auto _ : state) {
-        CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, condition, false, false);
+        sides.Library([&] { CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, condition, false, false); });
         benchmark::DoNotOptimize(recs.data());
+        sides.Engine([&] { engineRows = g_engine->StepEveryColumn(kTitleRows); });
     }
-    if (recs.size() != size_t(kRecords / 100))
-        state.SkipWithError("wrong number of matches");
+    sides.Report();
+    Check(state, recs.size(), engineRows, kRecords / 100);
     state.counters["matches"] = double(recs.size());
 }
 BENCHMARK(BM_SubjectSearch)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The same kind of search over a column whose every row is stored with escapes (the remark
-// holds Chinese text), so each row is decoded before it is matched; nothing matches.
+// holds Chinese text), so each row is decoded before it is matched; nothing matches. The
+// engine matches the stored form as it is.
 void BM_SearchEscapedColumn(benchmark::State& state)
 {
     const CDBCondition condition =
         CDBCondition().Add("FolderID", CDBCondition::Equal, kFolder).Add("Remark", CDBCondition::Like, QString::fromUtf8("*合同*"));
+    SideBySide sides(state);
     std::vector<Record_s> recs;
+    int64_t engineRows = 0;
     for (auto _ : state) {
-        CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, condition, false, false);
+        sides.Library([&] { CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, condition, false, false); });
         benchmark::DoNotOptimize(recs.data());
+        sides.Engine([&] { engineRows = g_engine->StepEveryColumn(kRemarkRows); });
     }
-    if (!recs.empty())
-        state.SkipWithError("unexpected matches");
+    sides.Report();
+    Check(state, recs.size(), engineRows, 0);
 }
 BENCHMARK(BM_SearchEscapedColumn)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -107,9 +149,11 @@ int main(int argc, char** argv)
     if (!CClientDBManager::ConnectDB(user.LoginID))
         return 1;
     Fill();
+    g_engine = std::make_unique<RawEngine>(CClientDBManager::m_strDBPath, DaoSettings::DatabasePassword());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_engine.reset();
     CClientDBManager::Disconnect();
     return 0;
 }

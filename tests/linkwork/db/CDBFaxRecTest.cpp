@@ -327,6 +327,42 @@ TEST_F(CDBFaxRecTest, ALargeListingAppendsEveryRowWhole)
     }
 }
 
+TEST_F(CDBFaxRecTest, AListingReadOverTheRecordsOfAVectorGivesWhatAFreshOneGives)
+{
+    // A vector that holds records already is read over in place: whatever its records held
+    // (other values, default ones, more records than rows), each must come out as a fresh read
+    // gives it, and a second read over it must follow the rows that changed in between.
+    for (int i = 0; i < 50; ++i) {
+        Record_s rec = FullRecord(i % 5 == 0 ? QString::fromUtf8("标题 %1").arg(i) : QStringLiteral("same"));
+        rec.FolderID = 4;
+        rec.StorePath = QStringLiteral("page%1.tif").arg(i % 7);
+        ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+    }
+    std::vector<Record_s> reused(70, FullRecord("held before"));
+    for (size_t i = 0; i < reused.size(); i += 3)
+        reused[i] = Record_s();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<Record_s> fresh;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecs(fresh, 4));
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecs(reused, 4));
+        ASSERT_EQ(reused.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i)
+            ExpectSameRecord(reused[i], fresh[i]);
+        Record_s changed = fresh[7];
+        changed.Title = "changed";
+        changed.Type = "02";
+        changed.Cost = -1.25;
+        changed.MailFax = !changed.MailFax;
+        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(changed));
+        Record_s moved = fresh[8];
+        moved.FolderID = 5;
+        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(moved));
+    }
+    EXPECT_EQ(reused[7].Title, "changed");
+    EXPECT_TRUE(reused[7].StorePath.startsWith(GetSendFilePath(m_user, false)));
+}
+
 TEST_F(CDBFaxRecTest, OrderNumbersAndTradeIdsAreFoundWholeIgnoringLatinCase)
 {
     Record_s rec = FullRecord("x");

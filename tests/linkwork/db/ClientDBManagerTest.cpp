@@ -109,6 +109,30 @@ TEST_F(ClientDBManagerTest, LaterConnectsCompactKeepEveryRowAndLeaveNoScratchFil
     EXPECT_EQ(Count("SELECT max(RecID) FROM TCFaxRecord;"), 3001);
 }
 
+TEST_F(ClientDBManagerTest, AFileWrittenByAnEarlierBuildOpensWithEveryRow)
+{
+    // Made and compacted by an earlier build: three fax records and one user folder.
+    ASSERT_TRUE(QDir().mkpath(UserDir("earlier")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOVIFAX_DB_FIXTURES "/earlier-build-user.kq"), DBFile("earlier")));
+    QFile::setPermissions(DBFile("earlier"), QFile::ReadOwner | QFile::WriteOwner);
+    for (int connect = 0; connect < 2; ++connect) { // as it was, then as this build compacted it
+        SCOPED_TRACE(connect);
+        ASSERT_TRUE(CClientDBManager::ConnectDB("earlier"));
+        QStringList titles;
+        {
+            std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+            CppSQLite3Query query;
+            query.Open("SELECT Title FROM TCFaxRecord ORDER BY RecID;");
+            for (; !query.IsEOF(); query.MoveNext())
+                titles << DecodeUtf8Escapes(query.GetStringField("Title"));
+        }
+        EXPECT_EQ(titles, (QStringList{QString::fromUtf8("采购合同 2026"), "It's a fax", "Quarterly report"}));
+        EXPECT_EQ(Count("SELECT count(*) FROM TCFolderInf WHERE FolderID = 101;"), 1);
+        EXPECT_EQ(Count("SELECT count(*) FROM TCFolderInf;"), 24);
+        CClientDBManager::Disconnect();
+    }
+}
+
 TEST_F(ClientDBManagerTest, LogOnIdsThatAreNotOneFolderNameAreRefused)
 {
     ASSERT_TRUE(CClientDBManager::ConnectDB("carol"));
