@@ -190,9 +190,11 @@ TEST(CBadgeFile, PassPhraseIsASetting)
         QSettings settings(DaoSettings::SettingsFile(), QSettings::IniFormat);
         settings.setValue("Seal/PassPhrase", "otherphr");
     }
-    EXPECT_TRUE(seal.ReadFile(path, out));
+    OwnedSeal configured;
+    EXPECT_TRUE(seal.ReadFile(path, configured));
     qputenv("TOVIFAX_SEAL_PASSPHRASE", "thirdphr");
-    EXPECT_FALSE(seal.ReadFile(path, out));
+    OwnedSeal overridden;
+    EXPECT_FALSE(seal.ReadFile(path, overridden));
     EXPECT_EQ(SealFilePassPhrase(), "thirdphr");
     qunsetenv("TOVIFAX_SEAL_PASSPHRASE");
     QFile::remove(DaoSettings::SettingsFile());
