@@ -161,3 +161,34 @@ TEST(CommonFiles, TimeFileNameFormatAndRange)
     // The numbers are not one fixed sequence stuck on a value.
     EXPECT_GT(names.size(), 100);
 }
+
+TEST(CommonFiles, IsPlainFileNameTakesOnePathComponentOnly)
+{
+    for (const char* good : {"seal.png", "a", "...", "中文.tif", ".hidden", "a b"})
+        EXPECT_TRUE(IsPlainFileName(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "/abs", "dir/"})
+        EXPECT_FALSE(IsPlainFileName(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(IsPlainFileName(QString(QChar(0)) + "x"));
+    EXPECT_TRUE(IsPlainFileName(QString(255, 'a')));
+    EXPECT_FALSE(IsPlainFileName(QString(256, 'a')));
+}
+
+TEST(CommonFiles, ReplaceFileDataPutsAWholeCopyInPlaceOrLeavesTheOldOne)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString source = tmp.path() + "/new.bin";
+    const QString target = tmp.path() + "/stored.bin";
+    ASSERT_TRUE(writeAll(source, "new content"));
+    ASSERT_TRUE(writeAll(target, "old content that is longer"));
+    EXPECT_TRUE(ReplaceFileData(target, source));
+    EXPECT_EQ(readAll(target), QByteArray("new content"));
+    EXPECT_EQ(readAll(source), QByteArray("new content"));
+    EXPECT_FALSE(QFile::exists(target + ".part"));
+
+    EXPECT_FALSE(ReplaceFileData(target, tmp.path() + "/missing"));
+    EXPECT_EQ(readAll(target), QByteArray("new content"));
+    EXPECT_FALSE(QFile::exists(target + ".part"));
+    EXPECT_FALSE(ReplaceFileData(QString(), source));
+    EXPECT_FALSE(ReplaceFileData(tmp.path() + "/no/such/dir/t", source));
+}
