@@ -1,10 +1,15 @@
 #include "ImageResampler.h"
 
 #include "CMemBitmap.h"
+#include "CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -140,6 +145,86 @@ inline uint32_t TapSum(const int32_t* pWeights, int32_t nTaps, const uint32_t* c
     return Clamp14(s0) | (Clamp14(s1) << 8) | (Clamp14(s2) << 16);
 }
 
+// Tap pairs as 16-bit weights side by side, for the multiply-add of two taps at once, each pair
+// word repeated four times to fill a vector register. Every weight fits 16 bits: a phase row sums
+// to 16384 and its negative lobes are small.
+std::vector<uint32_t> PairTable(const int32_t* pTable, int32_t nTaps)
+{
+    std::vector<uint32_t> pairs(static_cast<size_t>(kPhases * nTaps / 2) * 4);
+    for (size_t i = 0; i < pairs.size() / 4; ++i) {
+        const uint32_t nWord = (static_cast<uint32_t>(pTable[2 * i]) & 0xFFFF) | (static_cast<uint32_t>(pTable[2 * i + 1]) << 16);
+        std::fill_n(pairs.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, nWord);
+    }
+    return pairs;
+}
+
+#if defined(__SSE2__)
+// Four 32-bit channel sums to one pixel: clamp((sum + 8192) >> 14, 0, 255) per channel, as the
+// scalar form; the fourth byte is cleared as there.
+inline __m128i Finish14(__m128i a, __m128i b)
+{
+    const __m128i round = _mm_set1_epi32(8192);
+    a = _mm_srai_epi32(_mm_add_epi32(a, round), 14);
+    b = _mm_srai_epi32(_mm_add_epi32(b, round), 14);
+    return _mm_packs_epi32(a, b);
+}
+#endif
+
+#if defined(__SSE2__)
+// Sixteen bytes from each address, one per half of the wide register.
+__attribute__((target("avx2"))) inline __m256i LoadBoth(const void* pA, const void* pB)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(pA))),
+                                   _mm_loadu_si128(static_cast<const __m128i*>(pB)), 1);
+}
+
+// Eight bytes from each address, in the low half of each half.
+__attribute__((target("avx2"))) inline __m256i LoadBothLow(const void* pA, const void* pB)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(static_cast<const __m128i*>(pA))),
+                                   _mm_loadl_epi64(static_cast<const __m128i*>(pB)), 1);
+}
+
+// Two output pixels at a time, one in each half of the wide register (its unpacks and multiply-adds
+// work per half): the same sums as the narrow form.
+__attribute__((target("avx2"))) void TableRunAvx2(const uint32_t* pSrc, uint32_t* pOut, int32_t nCount, int64_t& nPos,
+                                                  int64_t nStep, const uint32_t* pPairs, int32_t nTaps)
+{
+    const int32_t nPairs = nTaps / 2;
+    const auto* pTable = reinterpret_cast<const __m128i*>(pPairs);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(8192);
+    const __m128i mask = _mm_set1_epi32(0xFFFFFF);
+    int32_t i = 0;
+    for (; i + 2 <= nCount; i += 2, nPos += 2 * nStep) {
+        const int64_t nPosB = nPos + nStep;
+        const __m128i* pWa = pTable + ((nPos >> 24) & 0xFF) * nPairs;
+        const __m128i* pWb = pTable + ((nPosB >> 24) & 0xFF) * nPairs;
+        const uint32_t* pTa = pSrc + ((nPos >> 32) - nTaps / 2 + 1);
+        const uint32_t* pTb = pSrc + ((nPosB >> 32) - nTaps / 2 + 1);
+        __m256i sum = zero;
+        int32_t j = 0;
+        for (; j + 2 <= nPairs; j += 2) {
+            const __m256i four = LoadBoth(pTa + 2 * j, pTb + 2 * j);
+            const __m256i next = _mm256_srli_si256(four, 4);
+            const __m256i lo = _mm256_unpacklo_epi8(four, next), hi = _mm256_unpackhi_epi8(four, next);
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), LoadBoth(pWa + j, pWb + j)));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), LoadBoth(pWa + j + 1, pWb + j + 1)));
+        }
+        if (j < nPairs) {
+            const __m256i two = LoadBothLow(pTa + 2 * j, pTb + 2 * j);
+            const __m256i mixed = _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(two, _mm256_srli_si256(two, 4)), zero);
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(mixed, LoadBoth(pWa + j, pWb + j)));
+        }
+        sum = _mm256_srai_epi32(_mm256_add_epi32(sum, round), 14);
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+        // Pixel A's channels in the first four bytes, B's in the next four.
+        const __m128i packed = _mm_packus_epi16(words, words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + i), _mm_and_si128(packed, mask));
+    }
+}
+#endif
+
 } // namespace
 
 ImageResampler::~ImageResampler()
@@ -151,6 +236,8 @@ void ImageResampler::Free()
 {
     m_tableH.clear();
     m_tableV.clear();
+    m_pairsH.clear();
+    m_pairsV.clear();
     m_pTableH = m_pTableV = nullptr;
     m_rowBuffer.clear();
     m_rowBuffer.shrink_to_fit();
@@ -228,6 +315,98 @@ void ImageResampler::Init(int32_t nFilterH, int32_t nFilterV, double dDstWidth, 
     }
     m_nFilterH = nFilterH;
     m_nFilterV = nFilterV;
+    m_bAvx2 = g_bSse2 && g_bAvx2;
+    if (g_bSse2) {
+        if (m_pTableH)
+            m_pairsH = PairTable(m_pTableH, m_nTapsH);
+        if (m_pTableV)
+            m_pairsV = PairTable(m_pTableV, m_nTapsV);
+    }
+}
+
+void ImageResampler::TableRunVector(const uint32_t* pSrc, uint32_t* pOut, int32_t nCount, int64_t& nPos) const
+{
+#if defined(__SSE2__)
+    const int32_t nPairs = m_nTapsH / 2;
+    const int64_t nStep = m_planH.m_nStep;
+    const __m128i zero = _mm_setzero_si128();
+    // The channel sums of the pixel at position nAt.
+    auto sumAt = [&](int64_t nAt) {
+        const auto* pWeights = reinterpret_cast<const __m128i*>(m_pairsH.data()) + ((nAt >> 24) & 0xFF) * nPairs;
+        const uint32_t* pTap = pSrc + ((nAt >> 32) - m_nTapsH / 2 + 1);
+        __m128i sum = zero;
+        int32_t j = 0;
+        for (; j + 2 <= nPairs; j += 2) {
+            // Four pixels: (0, 1) and (2, 3) with their channels interleaved, b0 b1 g0 g1 r0 r1 a0 a1.
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pTap + 2 * j));
+            const __m128i next = _mm_srli_si128(four, 4);
+            const __m128i lo = _mm_unpacklo_epi8(four, next), hi = _mm_unpackhi_epi8(four, next);
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), _mm_loadu_si128(pWeights + j)));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), _mm_loadu_si128(pWeights + j + 1)));
+        }
+        if (j < nPairs) {
+            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pTap + 2 * j));
+            const __m128i mixed = _mm_unpacklo_epi8(_mm_unpacklo_epi8(two, _mm_srli_si128(two, 4)), zero);
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(mixed, _mm_loadu_si128(pWeights + j)));
+        }
+        return sum;
+    };
+    const __m128i mask = _mm_set1_epi32(0xFFFFFF);
+    int32_t i = 0;
+    if (m_bAvx2) {
+        i = nCount & ~1;
+        TableRunAvx2(pSrc, pOut, i, nPos, nStep, m_pairsH.data(), m_nTapsH);
+    }
+    for (; i + 2 <= nCount; i += 2, nPos += 2 * nStep) {
+        const __m128i packed = _mm_packus_epi16(Finish14(sumAt(nPos), sumAt(nPos + nStep)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + i), _mm_and_si128(packed, mask));
+    }
+    if (i < nCount) {
+        const __m128i packed = _mm_packus_epi16(Finish14(sumAt(nPos), zero), zero);
+        pOut[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed)) & 0xFFFFFF;
+        nPos += nStep;
+    }
+#else
+    (void)pSrc;
+    (void)pOut;
+    (void)nCount;
+    (void)nPos;
+#endif
+}
+
+void ImageResampler::CombineRowsVector(uint32_t* pOut, uint32_t* const* ppRows, int64_t nPosV) const
+{
+#if defined(__SSE2__)
+    const int32_t nCount = m_planH.m_nCount;
+    const int32_t nPhase = static_cast<int32_t>((nPosV >> 24) & 0xFF);
+    const auto* pWeights = reinterpret_cast<const __m128i*>(m_pairsV.data()) + nPhase * (m_nTapsV / 2);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mask = _mm_set1_epi32(0xFFFFFF);
+    int32_t x = 0;
+    for (; x + 4 <= nCount; x += 4) {
+        __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int32_t k = 0; k < m_nTapsV; k += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppRows[k] + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ppRows[k + 1] + x));
+            const __m128i w = _mm_loadu_si128(pWeights + k / 2);
+            // Rows k and k + 1 interleaved per channel, two pixels per register half.
+            const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        const __m128i packed = _mm_packus_epi16(Finish14(s0, s1), Finish14(s2, s3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), _mm_and_si128(packed, mask));
+    }
+    const int32_t* pW = m_pTableV + nPhase * m_nTapsV;
+    for (; x < nCount; ++x)
+        pOut[x] = TapSum(pW, m_nTapsV, ppRows, static_cast<size_t>(x));
+#else
+    (void)pOut;
+    (void)ppRows;
+    (void)nPosV;
+#endif
 }
 
 void ImageResampler::ResampleRow(const uint32_t* pSrc, int32_t n, uint32_t* pOut) const
@@ -262,7 +441,12 @@ void ImageResampler::ResampleRow(const uint32_t* pSrc, int32_t n, uint32_t* pOut
         }
     };
     run(p.m_nPreClip2 + p.m_nPreClip, true);
-    run(p.m_nMain, false);
+    if (!m_pairsH.empty()) {
+        TableRunVector(pSrc, pOut + i, p.m_nMain, nPos);
+        i += p.m_nMain;
+    } else {
+        run(p.m_nMain, false);
+    }
     run(p.m_nPostClip + p.m_nPostClip2 + p.m_nAllClip, true);
     for (int32_t k = 0; k < p.m_nPostCopy; ++k, ++i)
         pOut[i] = pSrc[n - 1];
@@ -277,6 +461,8 @@ void ImageResampler::CombineRows(uint32_t* pOut, uint32_t* const* ppRows, int64_
         const uint32_t f = static_cast<uint32_t>(nPosV >> 24) & 0xFF;
         for (int32_t x = 0; x < nCount; ++x)
             pOut[x] = Lerp8(ppRows[0][x], ppRows[1][x], f);
+    } else if (!m_pairsV.empty()) {
+        CombineRowsVector(pOut, ppRows, nPosV);
     } else {
         const int32_t* pW = m_pTableV + ((nPosV >> 24) & 0xFF) * m_nTapsV;
         for (int32_t x = 0; x < nCount; ++x)

@@ -60,6 +60,9 @@ private:
     const int32_t* ChooseFilter(int32_t& nFilter, int32_t& nTaps, double& dOffset, std::vector<int32_t>& owned,
                                 double dDst, double dSrc);
     void ResampleRow(const uint32_t* pSrc, int32_t nSrcWidth, uint32_t* pOut) const;
+    // The main run of a table filter, vector form: pixels that need no clamping.
+    void TableRunVector(const uint32_t* pSrc, uint32_t* pOut, int32_t nCount, int64_t& nPos) const;
+    void CombineRowsVector(uint32_t* pOut, uint32_t* const* ppRows, int64_t nPosV) const;
     void CombineRows(uint32_t* pOut, uint32_t* const* ppRows, int64_t nPosV) const;
     void NearestPass(CMemBitmap& dst, const CMemBitmap& src, int32_t nFirstRow) const;
     void BilinearPass(CMemBitmap& dst, const CMemBitmap& src, int32_t nFirstRow) const;
@@ -68,6 +71,11 @@ private:
     AxisPlan m_planV;
     std::vector<int32_t> m_tableH; // owned per-call tables (empty when a shared one or none is used)
     std::vector<int32_t> m_tableV;
+    // The tables for the vector forms: each pair of taps (j, j+1) as one word, weight j in its low
+    // 16 bits; empty when the vector forms are off.
+    std::vector<uint32_t> m_pairsH;
+    std::vector<uint32_t> m_pairsV;
+    bool m_bAvx2 = false; // the wide form of the horizontal table filters
     const int32_t* m_pTableH = nullptr;
     const int32_t* m_pTableV = nullptr;
     int32_t m_nTapsH = 0;

@@ -1,4 +1,5 @@
 #include "CMemBitmap.h"
+#include "CpuFeatures.h"
 #include "ImageResampler.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,44 @@ TEST(ImageResamplerTest, OutputBytesPerFilterStayTheSame)
         EXPECT_EQ(Digest(small), expected[f][0]) << "filter " << f << " down";
         EXPECT_EQ(Digest(large), expected[f][1]) << "filter " << f << " up";
     }
+}
+
+TEST(ImageResamplerTest, VectorFormsGiveTheScalarBytes)
+{
+    const uint32_t nMask = DetectCpuFeatures();
+    EXPECT_EQ(g_nCpuFlags, nMask);
+    if (!(nMask & 0x20))
+        GTEST_SKIP() << "no SSE2 on this processor";
+    EXPECT_EQ(nMask & 0x03, 0x03u);
+    const Bitmap src = Pattern(97, 61);
+    struct Size
+    {
+        double w, h, x, y;
+    } sizes[] = {{31, 19, 0, 0}, {43, 27, 3, 2}, {200, 150, -5, -7}, {97, 61, 0, 0}, {11, 140, 0, 0}, {9, 5, 1.5, 0.25}};
+    for (int32_t fh = 0; fh <= 8; ++fh) {
+        for (int32_t fv : {fh, (fh + 3) % 9}) {
+            for (const Size& size : sizes) {
+                Bitmap scalar(120, 160, 0x55555555);
+                ImageResampler a;
+                EXPECT_EQ(SetCpuFeatureFlags(0), 0u);
+                a.Init(fh, fv, size.w, size.h, 97, 61);
+                ASSERT_TRUE(a.Process(scalar.bitmap, size.x, size.y, src.bitmap, 0, 0));
+                // The narrow vector forms alone, then with the wide one where the processor has it.
+                for (uint32_t nFlags : {nMask & ~0x100u, nMask}) {
+                    Bitmap vector(120, 160, 0x55555555);
+                    ImageResampler b;
+                    SetCpuFeatureFlags(nFlags);
+                    ASSERT_TRUE(g_bSse2);
+                    EXPECT_EQ(g_bAvx2, (nFlags & 0x100) != 0);
+                    b.Init(fh, fv, size.w, size.h, 97, 61);
+                    ASSERT_TRUE(b.Process(vector.bitmap, size.x, size.y, src.bitmap, 0, 0));
+                    ASSERT_EQ(scalar.pixels, vector.pixels)
+                        << fh << "/" << fv << " to " << size.w << "x" << size.h << " flags " << nFlags;
+                }
+            }
+        }
+    }
+    SetCpuFeatureFlags(0);
 }
 
 TEST(ImageResamplerTest, RectanglesAreCutAtTheDestinationAndBadInputsRefused)
