@@ -1,4 +1,5 @@
 # The two commands of the README, and the development builds.
+#   make run      installs the dependencies, configures, builds and starts the fax client
 #   make test     installs the dependencies, configures, builds and runs every test
 #   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make tsan     the same under ThreadSanitizer
@@ -7,10 +8,15 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: deps test asan tsan bench fuzz clean
+.PHONY: deps run test asan tsan bench fuzz clean
 
 deps:
 	scripts/install-deps.sh
+
+run: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS) --target ToviFaxC
+	build/client/shell/app/ToviFaxC
 
 test: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,0 +1,108 @@
+// tovifax_demo_server [Preferences.ini]
+// The test fax server as a program to try the client against by hand: it listens on 127.0.0.1
+// (a port the kernel picks, printed at start) and logs on the demo user "demo" with the password
+// "demo"; another user is unknown, another password wrong. With a settings file given, its server
+// address and port are set to this server's, so that the client's next start connects here.
+// Ends with Ctrl+C.
+#include "TestFaxServer.h"
+#include "TestTagRecord.h"
+#include "TestWireReader.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+const char* const kUser = "demo";
+const char* const kPassword = "demo";
+
+TestFaxServer::Bytes LoginReply(const std::string& user, const std::string& digest)
+{
+    const std::string expected =
+        QCryptographicHash::hash(QByteArray(kPassword), QCryptographicHash::Md5).toHex().toStdString();
+    TestFaxServer::Bytes body;
+    TestFaxServer::PutUInt32(body, 0x03070000);
+    if (user != kUser) {
+        body.push_back(2);
+        return body;
+    }
+    if (digest != expected) {
+        body.push_back(3);
+        return body;
+    }
+    body.push_back(0);
+    TestTagRecord()
+        .Int(48, 1)
+        .Text(49, kUser)
+        .Text(50, expected)
+        .Text(51, "Demo")
+        .Text(54, "01088888888")
+        .Text(59, "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|26|27|28|29|30")
+        .Int(76, 1)
+        .AppendTo(body);
+    TestFaxServer::PutUInt32(body, 0x03070000);
+    return body;
+}
+
+// Points the client's settings file at this server, keeping its other lines.
+bool PointSettingsHere(const QString& path, uint16_t port)
+{
+    QStringList lines;
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly))
+        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    in.close();
+    QStringList out;
+    bool inServer = false;
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')))
+            inServer = trimmed.compare(QLatin1String("[Server]"), Qt::CaseInsensitive) == 0;
+        if (inServer)
+            continue;
+        if (!line.isEmpty())
+            out.append(line);
+    }
+    out << QStringLiteral("[Server]") << QStringLiteral("Address=127.0.0.1") << QStringLiteral("TCPPort=%1").arg(port);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write((out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestFaxServer server;
+    server.SetFrameHook([](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+        if (frame.opcode != 129)
+            return;
+        TestWireReader reader(frame.body);
+        reader.Tag();      // client version
+        reader.U16();      // count
+        const std::string user = reader.String();
+        const std::string digest = reader.String();
+        s.SendFrame(130, LoginReply(user, digest));
+        std::printf("log-on of \"%s\": %s\n", user.c_str(), user == kUser ? "answered" : "unknown user");
+        std::fflush(stdout);
+    });
+    std::printf("test fax server on 127.0.0.1:%u; user \"%s\", password \"%s\"\n", unsigned(server.Port()), kUser,
+                kPassword);
+    if (argc > 1) {
+        const QString path = QString::fromLocal8Bit(argv[1]);
+        if (!PointSettingsHere(path, server.Port())) {
+            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+            return 1;
+        }
+        std::printf("%s now points the client here\n", argv[1]);
+    }
+    std::fflush(stdout);
+    return app.exec();
+}
