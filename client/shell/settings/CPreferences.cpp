@@ -17,6 +17,17 @@ void KeepPortUsable(int& port, int def)
         port = def;
 }
 
+// "Section.Key" into its two parts; false for a name without '.', which is neither read nor written.
+bool SplitItemKey(const QString& name, QString& section, QString& key)
+{
+    const int dot = int(name.indexOf(QLatin1Char('.')));
+    if (dot < 0)
+        return false;
+    section = name.left(dot);
+    key = name.mid(dot + 1);
+    return true;
+}
+
 } // namespace
 
 CPreferences::CPreferences()
@@ -82,12 +93,10 @@ void CPreferences::AddString(const QString& key, QString* member, const QString&
 
 void CPreferences::ReadAll()
 {
+    QString section, key;
     for (const auto& item : m_lstItems) {
-        const int dot = item->m_strKey.indexOf(QLatin1Char('.'));
-        if (dot < 0)
+        if (!SplitItemKey(item->m_strKey, section, key))
             continue;
-        const QString section = item->m_strKey.left(dot);
-        const QString key = item->m_strKey.mid(dot + 1);
         if (item->m_pInt)
             *item->m_pInt = m_ini.GetInt(section, key, *item->m_pInt, 10);
         else
@@ -97,12 +106,10 @@ void CPreferences::ReadAll()
 
 void CPreferences::WriteAll()
 {
+    QString section, key;
     for (const auto& item : m_lstItems) {
-        const int dot = item->m_strKey.indexOf(QLatin1Char('.'));
-        if (dot < 0)
+        if (!SplitItemKey(item->m_strKey, section, key))
             continue;
-        const QString section = item->m_strKey.left(dot);
-        const QString key = item->m_strKey.mid(dot + 1);
         if (item->m_pInt)
             m_ini.WriteInt(section, key, *item->m_pInt, 10);
         else
