@@ -1,11 +1,16 @@
 #include "CommonFiles.h"
 
+#include "CommonPaths.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -116,6 +121,31 @@ QString GetTimeFileName()
     const QTime t = now.time();
     return QString::asprintf("%4d%02d%02d%02d%02d%02d--%d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
                              t.second(), int(QRandomGenerator::global()->bounded(32768)));
+}
+
+QString CreateTimeStampFileIn(const QString& folder, const QString& extension)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    // Names repeat only within one second; a few hundred draws outlast any burst of callers.
+    for (int attempt = 0; attempt < 500; attempt++) {
+        const QString path = prefix + GetTimeFileName() + extension;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
+QString CreateTimeStampFile(const QString& extension)
+{
+    const QString dir = GetPrivateTempDir();
+    return dir.isEmpty() ? QString() : CreateTimeStampFileIn(dir, extension);
 }
 
 bool IsPlainFileName(const QString& name)

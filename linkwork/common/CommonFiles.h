@@ -30,6 +30,12 @@ bool IsSameFile(const QString& a, const QString& b);
 // "YYYYMMDDhhmmss--N" from the local time and a number 0..32767 from a generator seeded once per
 // process, so that runs do not repeat each other's names; callers add the extension.
 QString GetTimeFileName();
+// A new empty file (mode 0600) in folder named by a time-stamped name and extension (".tif", or
+// empty), created exclusively: a name that is taken is drawn again, so no existing file is ever
+// reused. The path, or empty when no file could be made.
+QString CreateTimeStampFileIn(const QString& folder, const QString& extension);
+// The same in the private temporary folder (GetPrivateTempDir).
+QString CreateTimeStampFile(const QString& extension);
 // Puts a copy of source in place of target: the bytes are written beside the target and renamed
 // over it, so a failed copy leaves an old target whole. False when the copy or the rename fails.
 bool ReplaceFileData(const QString& target, const QString& source);

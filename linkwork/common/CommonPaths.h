@@ -11,6 +11,10 @@ QString GetModuleDir();                                   // the program folder
 QString GetDataDir();                                     // <data>/Data/
 QString GetAdvDir();                                      // <data>/Data/Advertisement/
 QString GetTempDir();                                     // the system temporary folder
+// The user's private temporary folder <data>/Temp (mode 0700, made when missing), no '/' at the
+// end. Deciphered copies of faxes and seal pictures live only here. Empty when the folder cannot
+// be made private (it exists as something else or belongs to another account).
+QString GetPrivateTempDir();
 QString GetUsersDir();                                    // <data>/Users/
 // The user folder is the existing one whose name equals the log-on id ignoring the case of the
 // Latin letters ("Alice" and "alice" are one user), else <data>/Users/<LoginID>/. Every user

@@ -27,7 +27,6 @@
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPSTime.h"
-#include "CWcsMbsConvert.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "ListReply.h"
@@ -214,10 +213,7 @@ bool CClientSocket::HandleLogin(Packet* reply)
     CServer::SetUserInfo(user, true);
     CServer::m_enumLogMode = LOGIN_ONLINE;
 
-    // A marker that cannot be written in the wire code page is as good as none: everything is
-    // asked for.
-    const CWcsMbsConvert marker(CServer::m_UsrPref.strDBSyncData);
-    std::string sync = marker.IsConverted() && marker.GetMBuf() ? marker.GetMBuf() : "";
+    std::string sync = DBSyncMarker();
     COPDBSync::SendDBSync(sync);
     CServer::m_bLogin = true;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 CPacketSocket::CPacketSocket() = default;
 
@@ -21,6 +22,7 @@ CPacketSocket::~CPacketSocket()
     for (Packet* packet : m_sendQueue)
         delete packet;
     m_sendQueue.clear();
+    m_queuedGroup.clear();
 }
 
 void CPacketSocket::ResetReceive()
@@ -45,6 +47,8 @@ void CPacketSocket::Close()
             delete[] m_sendBuffer;
             m_sendBuffer = nullptr;
             m_sendSize = m_sendOffset = 0;
+            DropGroup(m_sendGroup);
+            m_sendGroup = 0;
         }
     }
     ++m_connection;
@@ -58,25 +62,76 @@ bool CPacketSocket::Connect(const char* host, unsigned int port)
 
 void CPacketSocket::SendPacket(Packet* packet, bool handedOver)
 {
+    SendPacket(packet, handedOver, 0);
+}
+
+unsigned int CPacketSocket::BeginGroup()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (++m_lastGroup == 0)
+        ++m_lastGroup;
+    m_groups[m_lastGroup] = Group();
+    return m_lastGroup;
+}
+
+void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int group)
+{
     if (!packet)
         return;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (m_state == STATE_CLOSED) {
+        const auto known = group ? m_groups.find(group) : m_groups.end();
+        const bool inGroup = known != m_groups.end();
+        if (m_state == STATE_CLOSED || (inGroup && known->second.dropped)) {
+            if (inGroup)
+                DropGroup(group);
             if (handedOver)
                 delete packet;
             return;
         }
-        if (handedOver) {
-            m_sendQueue.push_back(packet);
-        } else {
-            auto* copy = new Packet(packet->opcode, packet->size, PROTOCOL, true);
+        Packet* queued = packet;
+        if (!handedOver) {
+            queued = new Packet(packet->opcode, packet->size, PROTOCOL, true);
             if (packet->size)
-                std::memcpy(copy->pBuffer, packet->pBuffer, packet->size);
-            m_sendQueue.push_back(copy);
+                std::memcpy(queued->pBuffer, packet->pBuffer, packet->size);
+        }
+        m_sendQueue.push_back(queued);
+        if (inGroup) {
+            ++known->second.unwritten;
+            m_queuedGroup[queued] = group;
         }
     }
     WakeSender();
+}
+
+CPacketSocket::GroupFate CPacketSocket::TakeGroupFate(unsigned int group)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const auto known = m_groups.find(group);
+    if (known == m_groups.end())
+        return GROUP_DROPPED;
+    if (!known->second.dropped && known->second.unwritten > 0)
+        return GROUP_PENDING;
+    const GroupFate fate = known->second.dropped ? GROUP_DROPPED : GROUP_WRITTEN;
+    m_groups.erase(known);
+    return fate;
+}
+
+void CPacketSocket::DropGroup(unsigned int group)
+{
+    const auto known = m_groups.find(group);
+    if (known == m_groups.end())
+        return;
+    known->second.dropped = true;
+    auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(), [&](const Packet* p) {
+        const auto member = m_queuedGroup.find(p);
+        return member == m_queuedGroup.end() || member->second != group;
+    });
+    for (auto it = keep; it != m_sendQueue.end(); ++it) {
+        m_queuedGroup.erase(*it);
+        delete *it;
+    }
+    m_sendQueue.erase(keep, m_sendQueue.end());
 }
 
 uint32_t CPacketSocket::GetPendingSize()
@@ -143,6 +198,12 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
             delete[] m_sendBuffer;
             m_sendBuffer = nullptr;
             m_sendSize = m_sendOffset = 0;
+            if (m_sendGroup) {
+                const auto known = m_groups.find(m_sendGroup);
+                if (known != m_groups.end() && known->second.unwritten > 0)
+                    --known->second.unwritten;
+                m_sendGroup = 0;
+            }
             if (left == 0)
                 break;
             TakeNextFrame();
@@ -156,6 +217,10 @@ void CPacketSocket::TakeNextFrame()
 {
     Packet* packet = m_sendQueue.front();
     m_sendQueue.pop_front();
+    const auto member = m_queuedGroup.find(packet);
+    m_sendGroup = member == m_queuedGroup.end() ? 0 : member->second;
+    if (member != m_queuedGroup.end())
+        m_queuedGroup.erase(member);
     m_sendSize = packet->GetFrameSize();
     m_sendBuffer = packet->DetachFrame();
     m_sendOffset = 0;
@@ -165,11 +230,20 @@ void CPacketSocket::TakeNextFrame()
 void CPacketSocket::ClearSend(int opcode)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::vector<unsigned int> lost;
     auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(),
                                       [opcode](const Packet* p) { return p->opcode != opcode; });
-    for (auto it = keep; it != m_sendQueue.end(); ++it)
+    for (auto it = keep; it != m_sendQueue.end(); ++it) {
+        const auto member = m_queuedGroup.find(*it);
+        if (member != m_queuedGroup.end()) {
+            lost.push_back(member->second);
+            m_queuedGroup.erase(member);
+        }
         delete *it;
+    }
     m_sendQueue.erase(keep, m_sendQueue.end());
+    for (unsigned int group : lost)
+        DropGroup(group);
 }
 
 void CPacketSocket::OnConnect(int error)

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 class Packet;
 
@@ -31,6 +33,18 @@ public:
     // Queues a packet: a copy unless handedOver, in which case the socket owns and frees it.
     // Dropped (and freed when handed over) while the state is closed.
     void SendPacket(Packet* packet, bool handedOver);
+
+    // Frames that only make sense together (a file and the record that names it) are queued as
+    // one group, whose fate the sender asks for later: written once every frame of it went to
+    // the kernel whole; dropped as soon as one of them is dropped (queued while closed, cleared,
+    // cut off by a close), and then its frames still queued are dropped with it, so the peer
+    // never gets the tail of a group without its head.
+    enum GroupFate { GROUP_PENDING, GROUP_WRITTEN, GROUP_DROPPED };
+    unsigned int BeginGroup();
+    void SendPacket(Packet* packet, bool handedOver, unsigned int group);
+    // The fate so far; a final fate (written or dropped) is forgotten once told. An unknown group
+    // counts as dropped.
+    GroupFate TakeGroupFate(unsigned int group);
     // Bytes of the frame in hand still to send, else the frame size of the oldest queued packet.
     uint32_t GetPendingSize();
     // Sends up to maxBytes (rounded up to the granularity), across frames; false when not
@@ -62,6 +76,8 @@ protected:
 private:
     void ResetReceive();
     void TakeNextFrame();
+    // Under m_lock: a frame of the group will never be written.
+    void DropGroup(unsigned int group);
 
     std::atomic<uint8_t> m_state{STATE_NEW};
     // Guards the queue, the frame in hand and the state changes made while sending or closing.
@@ -71,6 +87,14 @@ private:
     uint32_t m_sendSize = 0;
     uint32_t m_sendOffset = 0;
     std::deque<Packet*> m_sendQueue;
+    struct Group {
+        unsigned int unwritten = 0;
+        bool dropped = false;
+    };
+    std::map<unsigned int, Group> m_groups;
+    std::unordered_map<const Packet*, unsigned int> m_queuedGroup;   // queued frames of a group
+    unsigned int m_sendGroup = 0;     // the group of the frame in hand, 0 for none
+    unsigned int m_lastGroup = 0;
     CEvent m_sendWork;
 
     // Receiving, on the user-interface thread only.

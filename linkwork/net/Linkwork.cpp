@@ -6,6 +6,7 @@
 #include "CDBUsrCfg.h"
 #include "CLinkwork.h"
 #include "COPLogIn.h"
+#include "COutbox.h"
 #include "CToviMsg.h"
 #include "CommonDigest.h"
 #include "CSafeMemFile.h"
@@ -345,10 +346,12 @@ WndHandle SetLoginWnd(WndHandle wnd)
 
 void StartSending(void)
 {
+    COutbox::StartSending();
 }
 
 void StopSending(void)
 {
+    COutbox::StopSending();
 }
 
 int SendFax(const char16_t*, const char16_t*, const char16_t*, int, const char16_t*, int, const char16_t*)

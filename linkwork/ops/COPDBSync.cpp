@@ -13,6 +13,7 @@
 #include "COPGlobalCfg.h"
 #include "COPUser.h"
 #include "CServer.h"
+#include "CWcsMbsConvert.h"
 #include "OpQueue.h"
 
 #include <vector>
@@ -24,6 +25,12 @@ constexpr uint8_t OP_CHSTATUS = 189;
 constexpr uint8_t OP_PROP = 190;
 
 } // namespace
+
+std::string DBSyncMarker()
+{
+    const CWcsMbsConvert marker(CServer::m_UsrPref.strDBSyncData);
+    return marker.IsConverted() && marker.GetMBuf() ? marker.GetMBuf() : "";
+}
 
 void SendGetProp(std::string& sync)
 {

@@ -13,6 +13,10 @@ public:
     static void SendDBSync(std::string& sync);
 };
 
+// The marker kept with the user's preferences, multibyte. A marker that cannot be written in the
+// wire code page is as good as none: everything is asked for.
+std::string DBSyncMarker();
+
 // The property request (opcode 190); with fewer than two property categories stored the text is
 // emptied first.
 void SendGetProp(std::string& sync);

@@ -1,6 +1,7 @@
 #pragma once
-// The registry of files the server sends in parts: each waits here, keyed by its 16-byte hash,
-// until the message that names the hash claims it.
+// Files in parts: the upload of a stored fax, and the registry of files the server sends in
+// parts, where each waits, keyed by its 16-byte hash, until the message that names the hash
+// claims it.
 #include <QString>
 
 #include <mutex>
@@ -11,6 +12,16 @@ class CPartFile;
 class COPFaxFile
 {
 public:
+    enum SEND_RESULT {
+        SEND_QUEUED,    // the file's packets are queued and hash holds its digest
+        SEND_BADFILE,   // missing, not decipherable with the user's key, or unreadable
+        SEND_LATER,     // no private place for the deciphered copy now; the file itself is fine
+    };
+    // Uploads the stored (enciphered) file at path: a deciphered copy in the private temporary
+    // folder goes out in parts (CMFaxFile::SendFaxFile, frames in the connection's group) and is
+    // removed. hash keeps its content unless the file was queued.
+    static SEND_RESULT SendFile(const QString& path, unsigned char* hash, unsigned int group);
+
     // The first registered file with these 16 hash bytes, or null; it stays registered.
     static CPartFile* FindPartFile(const unsigned char* hash);
     // Removes the file from the registry and destroys it (closing it; the file on disk stays).

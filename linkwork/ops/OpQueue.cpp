@@ -1,5 +1,7 @@
 #include "OpQueue.h"
 
+#include "CClientSocket.h"
+#include "CLinkwork.h"
 #include "CPacketSocket.h"
 #include "Linkwork.h"
 #include "Packet.h"
@@ -14,4 +16,16 @@ void QueueRequest(uint8_t opcode)
 {
     CSafeMemFile empty(512);
     QueueRequest(opcode, empty);
+}
+
+void QueueRequest(uint8_t opcode, CSafeMemFile& body, unsigned int group)
+{
+    Packet packet(&body, CPacketSocket::PROTOCOL, opcode);
+    CLinkwork::Connection().SendPacket(&packet, false, group);
+}
+
+void QueueRequest(uint8_t opcode, unsigned int group)
+{
+    CSafeMemFile empty(512);
+    QueueRequest(opcode, empty, group);
 }

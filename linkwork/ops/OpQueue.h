@@ -9,3 +9,6 @@
 void QueueRequest(uint8_t opcode, CSafeMemFile& body);
 // A request with an empty body.
 void QueueRequest(uint8_t opcode);
+// The same as a frame of a group of the connection (CPacketSocket::BeginGroup; 0: none).
+void QueueRequest(uint8_t opcode, CSafeMemFile& body, unsigned int group);
+void QueueRequest(uint8_t opcode, unsigned int group);

@@ -1,6 +1,5 @@
 #include "ShellFiles.h"
 
-#include "AppDirs.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 
@@ -9,10 +8,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,46 +17,10 @@ QString GetLanguagesDir()
     return GetModuleDir() + QStringLiteral("/Languages/");
 }
 
-QString GetPrivateTempDir()
-{
-    const QString data = AppDirs::dataDir();
-    if (data.isEmpty() || !QDir().mkpath(data))
-        return QString();
-    const QString dir = data + QStringLiteral("/Temp");
-    const QByteArray name = QFile::encodeName(dir);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return QString();
-    if ((st.st_mode & 07777) != 0700 && ::chmod(name.constData(), 0700) != 0)
-        return QString();
-    return dir;
-}
-
 QString GetFaxPicDir()
 {
     const QString temp = GetPrivateTempDir();
     return temp.isEmpty() ? QString() : temp + QStringLiteral("/FaxPic/");
-}
-
-QString CreateTimeStampFile(const QString& extension)
-{
-    const QString dir = GetPrivateTempDir();
-    if (dir.isEmpty())
-        return QString();
-    // Names repeat only within one second; a few hundred draws outlast any burst of callers.
-    for (int attempt = 0; attempt < 500; attempt++) {
-        const QString path = dir + QLatin1Char('/') + GetTimeFileName() + extension;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return QString();
-    }
-    return QString();
 }
 
 void RemoveTempFiles()

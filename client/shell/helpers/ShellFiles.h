@@ -1,28 +1,24 @@
 #pragma once
-// The client's folders and files beyond the library's: the languages folder, the private
-// temporary folder with its time-stamped files, moving, listing and path parts, and the account
-// the program runs under. The rest is the library's, called as it is: the program, data,
-// advertisement, temporary and user folders (CommonPaths.h: GetModuleDir, GetDataDir, GetAdvDir,
-// GetTempDir, GetUserDir, GetSendFilePath, GetUserCoversDir, GetUserFootersDir,
-// GetUserBadgesDir), time-stamped names, existence, folder creation, copying and path parts
-// (CommonFiles.h: GetTimeFileName, IsPathExist, CreateDirs, CopyFileData, ReplaceFileData,
-// GetFileName, GetFileExt) and whole-file reads (FileBytes.h: ReadFileBytes, read-only).
+// The client's folders and files beyond the library's: the languages folder, moving, listing and
+// path parts, and the account the program runs under. The rest is the library's, called as it
+// is: the program, data, advertisement, temporary, private temporary and user folders
+// (CommonPaths.h: GetModuleDir, GetDataDir, GetAdvDir, GetTempDir, GetPrivateTempDir,
+// GetUserDir, GetSendFilePath, GetUserCoversDir, GetUserFootersDir, GetUserBadgesDir),
+// time-stamped names and files, existence, folder creation, copying and path parts
+// (CommonFiles.h: GetTimeFileName, CreateTimeStampFile, IsPathExist, CreateDirs, CopyFileData,
+// ReplaceFileData, GetFileName, GetFileExt) and whole-file reads (FileBytes.h: ReadFileBytes,
+// read-only).
+#include "CommonFiles.h"
+#include "CommonPaths.h"
+
 #include <QString>
 #include <QStringList>
 
 // <program folder>/Languages/ (language modules, read-only).
 QString GetLanguagesDir();
-// The user's private temporary folder <data>/Temp (mode 0700, made when missing), no '/' at the
-// end. Deciphered copies of faxes and seal pictures live only here. Empty when the folder cannot
-// be made private (it exists as something else or belongs to another account).
-QString GetPrivateTempDir();
 // <private temporary folder>/FaxPic/: working copies of fax pages, emptied when the main window
 // closes; empty when the private folder cannot be had.
 QString GetFaxPicDir();
-// A new empty file (mode 0600) in the private temporary folder named by a time-stamped name and
-// extension (".tif", or empty), created exclusively: a name that is taken is drawn again. The
-// path, or empty when no file could be made.
-QString CreateTimeStampFile(const QString& extension);
 // Removes the private temporary folder with everything in it (at exit).
 void RemoveTempFiles();
 // The source's bytes put in place of target (ReplaceFileData: a failed copy leaves an old target

@@ -271,3 +271,70 @@ TEST(CPacketSocket, AHandlerRunningAnEventLoopDoesNotDisturbTheFrameBeingRead)
     EXPECT_EQ(socket.packets[3].opcode, 142);
     EXPECT_TRUE(socket.errors.empty());
 }
+
+TEST(CPacketSocket, GroupsAreWrittenWholeOrDroppedWhole)
+{
+    TestFaxServer server(4096);
+    RecordingPacketSocket socket;
+
+    // Queued while closed: dropped at once.
+    socket.Close();
+    const unsigned int early = socket.BeginGroup();
+    socket.SendPacket(MakePacket(132, {1}).get(), false, early);
+    EXPECT_EQ(socket.TakeGroupFate(early), CPacketSocket::GROUP_DROPPED);
+
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
+
+    // Written: every frame of the group went out; the fate is told once.
+    const unsigned int written = socket.BeginGroup();
+    socket.SendPacket(MakePacket(132, {1}).get(), false, written);
+    socket.SendPacket(MakePacket(143, {2}).get(), false, written);
+    EXPECT_EQ(socket.TakeGroupFate(written), CPacketSocket::GROUP_PENDING);
+    SendAll(socket);
+    EXPECT_EQ(socket.TakeGroupFate(written), CPacketSocket::GROUP_WRITTEN);
+    EXPECT_EQ(socket.TakeGroupFate(written), CPacketSocket::GROUP_DROPPED);   // forgotten
+
+    // One frame of a group cleared: the rest of the group leaves the queue with it, other
+    // frames stay in order.
+    const unsigned int cleared = socket.BeginGroup();
+    socket.SendPacket(MakePacket(132, {3}).get(), false, cleared);
+    socket.SendPacket(MakePacket(165, {}).get(), false);
+    socket.SendPacket(MakePacket(143, {4}).get(), false, cleared);
+    socket.SendPacket(MakePacket(128, {}).get(), false, cleared);
+    socket.ClearSend(143);
+    EXPECT_EQ(socket.TakeGroupFate(cleared), CPacketSocket::GROUP_DROPPED);
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 3; }));
+    PumpFor(20);
+    EXPECT_EQ(server.Opcodes(), (std::vector<uint8_t>{132, 143, 165}));
+
+    // A frame of a group cut off by a close: the group is dropped with its queued frames, a frame
+    // outside it stays queued for the next connection.
+    server.SetReading(false);
+    const unsigned int cut = socket.BeginGroup();
+    auto big = MakePacket(132, Bytes(CPacketSocket::MAX_BODY, 1));
+    for (int i = 0; i < 3; ++i)
+        socket.SendPacket(big.get(), false, cut);
+    socket.SendPacket(MakePacket(165, {}).get(), false);
+    for (int i = 0; i < 100 && !socket.IsBusy(); ++i)
+        ASSERT_TRUE(socket.SendData(socket.GetPendingSize(), 1));
+    ASSERT_TRUE(socket.IsBusy());
+    EXPECT_EQ(socket.TakeGroupFate(cut), CPacketSocket::GROUP_PENDING);
+    socket.Close();
+    EXPECT_EQ(socket.TakeGroupFate(cut), CPacketSocket::GROUP_DROPPED);
+    server.SetReading(true);
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    EXPECT_EQ(socket.GetPendingSize(), 6u);
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto frames = server.Frames();
+        return !frames.empty() && frames.back().connection == 2;
+    }, 10000));
+    PumpFor(20);
+    for (const auto& frame : server.Frames()) {
+        if (frame.connection == 2) {
+            EXPECT_EQ(frame.opcode, 165);
+        }
+    }
+}

@@ -1,0 +1,126 @@
+#include "COutbox.h"
+
+#include "CClientSocket.h"
+#include "CDBFaxRec.h"
+#include "CLinkwork.h"
+#include "COPDBSync.h"
+#include "COPFaxFile.h"
+#include "COPFaxSend.h"
+#include "CServer.h"
+#include "FaxRecordMoves.h"
+#include "WinTimers.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// "The fax file is missing or cannot be deciphered; it was not sent".
+constexpr unsigned int TEXT_FILE_UNSENDABLE = 40002;
+
+bool g_running = false;
+unsigned int g_timerId = 0;
+
+// The upload queued last and not settled yet: its record and the connection's group of frames.
+struct PendingUpload {
+    int recId = 0;
+    unsigned int group = 0;
+} g_pending;
+
+bool CanSend()
+{
+    return CLinkwork::Connection().GetState() == CPacketSocket::STATE_CONNECTED && !CServer::IsOffline();
+}
+
+} // namespace
+
+void COutbox::StartSending()
+{
+    if (g_running || !CanSend())
+        return;
+    g_timerId = SetTimer(TICK_MS, [](unsigned int) { Tick(); });
+    g_running = g_timerId != 0;
+}
+
+void COutbox::StopSending()
+{
+    if (g_timerId)
+        KillTimer(g_timerId);
+    g_timerId = 0;
+    g_running = false;
+    // An upload already written is settled now; one still on its way keeps its flag, and goes
+    // again when the outbox next runs (its frames are dropped with the connection's queue).
+    SettlePending();
+    g_pending = PendingUpload();
+}
+
+bool COutbox::IsRunning()
+{
+    return g_running;
+}
+
+unsigned int COutbox::TimerID()
+{
+    return g_timerId;
+}
+
+bool COutbox::SettlePending()
+{
+    if (g_pending.group == 0)
+        return false;
+    const CPacketSocket::GroupFate fate = CLinkwork::Connection().TakeGroupFate(g_pending.group);
+    if (fate == CPacketSocket::GROUP_PENDING)
+        return true;
+    if (fate == CPacketSocket::GROUP_WRITTEN) {
+        // Read afresh: the server's answers may have changed the record meanwhile.
+        Record_s record;
+        if (CDBFaxRec::GetFaxRecByRecID(record, g_pending.recId)) {
+            record.SubType &= ~UPLOAD_FLAG;
+            CDBFaxRec::ModiFaxRec(record);
+        }
+    }
+    g_pending = PendingUpload();
+    return false;
+}
+
+void COutbox::Tick()
+{
+    if (SettlePending())
+        return;   // one upload at a time: the next waits until this one has left
+    std::vector<Record_s> records;
+    CDBFaxRec::GetFaxRecUnSend(records);
+    if (records.empty()) {
+        StopSending();
+        return;
+    }
+    bool uploaded = false;
+    for (Record_s& record : records) {
+        if (record.RecType != 1 || !(record.SubType & UPLOAD_FLAG) || !CanSend())
+            continue;
+        unsigned char hash[17] = {};
+        const unsigned int group = CLinkwork::Connection().BeginGroup();
+        const COPFaxFile::SEND_RESULT result = COPFaxFile::SendFile(record.StorePath, hash, group);
+        if (result == COPFaxFile::SEND_LATER) {
+            CLinkwork::Connection().TakeGroupFate(group);
+            break;
+        }
+        if (result == COPFaxFile::SEND_BADFILE) {
+            CLinkwork::Connection().TakeGroupFate(group);
+            // Announcing the record without its file would report a fax that can never be sent.
+            record.SubType &= ~UPLOAD_FLAG;
+            RefileRecord(record, 20, QStringLiteral("14"), true);
+            ShowStatusText(TEXT_FILE_UNSENDABLE);
+            uploaded = true;
+            break;
+        }
+        COPFaxSend::SendFaxRec(record, hash, group);
+        g_pending.recId = record.RecID;
+        g_pending.group = group;
+        uploaded = true;
+        break;
+    }
+    std::string sync = DBSyncMarker();
+    COPDBSync::SendDBSync(sync);
+    if (!uploaded)
+        StopSending();
+}

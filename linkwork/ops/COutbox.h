@@ -1,0 +1,29 @@
+#pragma once
+// The outbox: a one-second timer on the user-interface thread that uploads queued faxes
+// (RecType 1 with the upload flag, bit 2 of SubType), one per tick, each followed by a database
+// synchronisation request; it stops itself after a tick that had nothing to upload.
+//
+// A fax is never reported sent when it was not: its upload flag is cleared only once the file's
+// packets and its record (opcode 143) have all been written to the connection. An upload whose
+// frames were dropped on the way (the connection closed) keeps the flag and goes again later; a
+// fax whose stored file is missing or cannot be deciphered goes to the failed folder with a
+// status text instead of being announced without its file.
+class COutbox
+{
+public:
+    static constexpr unsigned int TICK_MS = 1000;
+    static constexpr int UPLOAD_FLAG = 4;
+
+    // Arms the timer unless it runs already, the connection is not up or the user works offline.
+    static void StartSending();
+    static void StopSending();
+    static bool IsRunning();
+    // The timer's id; 0 while the outbox is idle.
+    static unsigned int TimerID();
+
+private:
+    static void Tick();
+    // Settles the upload whose frames were queued on an earlier tick: true while it is still on
+    // its way.
+    static bool SettlePending();
+};

@@ -1,0 +1,16 @@
+#pragma once
+// What every handler that moves a fax record shares: refiling it into another folder with the
+// client's list and folder tree kept in step, and the status texts of the main window.
+#include "Records.h"
+
+#include <QString>
+
+// Moves the stored record into the system folder folderId (folder id 0 when that folder's row is
+// missing) with the new state, and saves it: the remove-record callback with the record as it
+// was, the folder counts of the old and the new folder once the table is written, then the
+// insert-record callback. markUnread clears the read flag (bit 0 of SubType).
+void RefileRecord(Record_s& record, int folderId, const QString& status, bool markUnread);
+
+// Shows the library text of textId as a status text of the main window (0x868), when one is
+// registered.
+void ShowStatusText(unsigned int textId);

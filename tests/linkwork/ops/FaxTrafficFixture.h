@@ -1,0 +1,135 @@
+#pragma once
+// A logged-on user online with an open database, registered record callbacks that log what they
+// are told, a main window that keeps its status texts and print requests, and helpers to queue
+// faxes with enciphered stored files.
+#include "OnlineFixture.h"
+
+#include "CDBFaxRec.h"
+#include "COPFaxFile.h"
+#include "CommonPaths.h"
+#include "StoredCipher.h"
+#include "TestFaxFiles.h"
+#include "WndMessages.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+class FaxTrafficFixture : public OnlineFixture {
+protected:
+    QString loginId;
+    WndHandle frame = 0;
+    std::vector<QString> statusTexts;
+    std::vector<QString> printed;
+    // "remove <RecID> <folder>", "tree <folder>", "insert <RecID> <folder> <Status>".
+    static inline std::vector<std::string> calls;
+    struct Notice {
+        int code;
+        FaxNotify_s data;
+    };
+    std::vector<Notice> notices;
+
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        OpenUserDB(&loginId);
+        UserInfo_s user;
+        user.SUserID = 5;
+        user.LoginID = loginId;
+        user.SUserName = QStringLiteral("Sender");
+        user.FaxTel = QStringLiteral("5550100");
+        CServer::SetUserInfo(user, true);
+        CServer::m_enumLogMode = LOGIN_ONLINE;
+        calls.clear();
+        SetInsertRec([](const Record_s* r) {
+            calls.push_back("insert " + std::to_string(r->RecID) + " " + std::to_string(r->FolderID) + " "
+                            + r->Status.toStdString());
+        });
+        SetListRemoveRec([](const Record_s* r) {
+            calls.push_back("remove " + std::to_string(r->RecID) + " " + std::to_string(r->FolderID));
+        });
+        SetUpdateTreeNum([](int folder) { calls.push_back("tree " + std::to_string(folder)); });
+        frame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
+            if (msg == 0x868)
+                statusTexts.push_back(*reinterpret_cast<const QString*>(w));
+            if (msg == 0x86C)
+                printed.push_back(*reinterpret_cast<const QString*>(w));
+            return 0;
+        });
+        SetMainWnd(frame);
+        onMsg = [this](int code, const void* data) {
+            if (code != 0)
+                notices.push_back({code, *static_cast<const FaxNotify_s*>(data)});
+        };
+    }
+
+    void TearDown() override
+    {
+        StopSending();
+        SetInsertRec(nullptr);
+        SetListRemoveRec(nullptr);
+        SetUpdateTreeNum(nullptr);
+        SetMainWnd(0);
+        UnregisterMsgTarget(frame);
+        OnlineFixture::TearDown();
+    }
+
+    UserInfo_s User() const { return CServer::GetUserInfo(); }
+
+    static TestFaxServer::Bytes Content(size_t size, uint8_t seed = 7)
+    {
+        TestFaxServer::Bytes bytes(size);
+        uint32_t x = seed * 2654435761u + 1;
+        for (auto& b : bytes) {
+            x = x * 1103515245u + 12345u;
+            b = uint8_t(x >> 16);
+        }
+        return bytes;
+    }
+
+    static void WriteBytes(const QString& path, const TestFaxServer::Bytes& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+
+    static QByteArray ReadBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // A fax queued as the compose pane queues one: its file enciphered with the log-on id in the
+    // user's send folder, the record in folder 8 with the upload flag.
+    int QueueFax(const std::string& name, const TestFaxServer::Bytes& content, int subType = 4)
+    {
+        const QString path = GetSendFilePath(User(), true) + QString::fromStdString(name);
+        WriteBytes(path, content);
+        EXPECT_TRUE(EncryptFile(path, loginId));
+        Record_s record;
+        record.RecType = 1;
+        record.FolderID = 8;
+        record.SubType = subType;
+        record.Status = QStringLiteral("00");
+        record.Type = QStringLiteral("01");
+        record.Title = QString::fromStdString("fax " + name);
+        record.TargetNum = QStringLiteral("111|222|333");
+        record.StorePath = QString::fromStdString(name);
+        return CDBFaxRec::AddFaxRec(record);
+    }
+
+    Record_s Stored(int recId)
+    {
+        Record_s record;
+        EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(record, recId));
+        return record;
+    }
+
+    static int CountFiles(const QString& dir)
+    {
+        return int(QDir(dir).entryList(QDir::Files | QDir::Hidden).size());
+    }
+};
