@@ -68,14 +68,10 @@ QDateTime ParseDateTime(const QString& text)
 
 } // namespace
 
-CListCtrlCell::CListCtrlCell(QWidget* parent) : QTreeWidget(parent)
+CListCtrlCell::CListCtrlCell(QWidget* parent) : CReportList(parent)
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column, true); });
 }
 
@@ -88,7 +84,7 @@ void CListCtrlCell::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && BeginEdit(row, column))
         return;
     emit DblClick(row, column);
-    QTreeWidget::mouseDoubleClickEvent(event);
+    CReportList::mouseDoubleClickEvent(event);
 }
 
 CListCtrlCell::~CListCtrlCell() { m_msgHook.Detach(); }
@@ -101,18 +97,6 @@ int CListCtrlCell::InsertItem(int row, const QString& text)
     item->setData(0, kRecordRole, QVariant::fromValue(quintptr(m_arrItemData.back().get())));
     insertTopLevelItem(row, item);
     return row;
-}
-
-void CListCtrlCell::SetItemText(int row, int column, const QString& text)
-{
-    if (QTreeWidgetItem* item = topLevelItem(row))
-        item->setText(column, text);
-}
-
-QString CListCtrlCell::GetItemText(int row, int column) const
-{
-    const QTreeWidgetItem* item = topLevelItem(row);
-    return item ? item->text(column) : QString();
 }
 
 CListCtrlCell::ItemData* CListCtrlCell::RowRecord(int row) const
@@ -354,7 +338,7 @@ bool CListCtrlCell::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QTreeWidget::eventFilter(watched, event);
+    return CReportList::eventFilter(watched, event);
 }
 
 bool CListCtrlCell::event(QEvent* event)
@@ -370,7 +354,7 @@ bool CListCtrlCell::event(QEvent* event)
             TabNavigate(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier)))
             return true;
     }
-    return QTreeWidget::event(event);
+    return CReportList::event(event);
 }
 
 bool CListCtrlCell::TabNavigate(bool backwards)

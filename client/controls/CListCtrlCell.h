@@ -4,11 +4,11 @@
 // and Shift+Tab move it from cell to cell, and CMsgHook ends the edit. Each row carries one user
 // value; a clicked header sorts by the column's data type with the direction shown as an arrow.
 #include "CMsgHook.h"
-#include <QTreeWidget>
+#include "CReportList.h"
 #include <memory>
 #include <vector>
 
-class CListCtrlCell : public QTreeWidget {
+class CListCtrlCell : public CReportList {
     Q_OBJECT
 public:
     struct ItemData {
@@ -34,11 +34,8 @@ public:
     explicit CListCtrlCell(QWidget* parent = nullptr);
     ~CListCtrlCell() override;
 
-    int GetItemCount() const { return topLevelItemCount(); }
     int GetColumnCount() const { return columnCount(); }
     int InsertItem(int row, const QString& text);
-    void SetItemText(int row, int column, const QString& text);
-    QString GetItemText(int row, int column) const;
     void SetRowData(int row, quintptr value);
     quintptr GetRowData(int row) const;
     void DeleteAllItems();

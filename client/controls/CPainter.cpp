@@ -35,26 +35,30 @@ bool CPainter::DrawTransparent(const QPixmap& bitmap, const QRect& src, COLORREF
 
 bool CPainter::TileHorz(const QPixmap& bitmap, const QRect& dst, const QRect& src, COLORREF key)
 {
-    if (bitmap.isNull())
-        return true;
-    const QRect piece = WholeWhenEmpty(bitmap, src);
-    const QImage keyed = Keyed(bitmap, QRect(piece.left(), piece.top(), piece.width(), dst.height()), key);
-    for (int x = dst.left(); x <= dst.right(); x += piece.width()) {
-        const int w = qMin(piece.width(), dst.right() + 1 - x);
-        m_pDC->drawImage(QRect(x, dst.top(), w, dst.height()), keyed, QRect(0, 0, w, dst.height()));
-    }
-    return true;
+    return Tile(bitmap, dst, src, key, Qt::Horizontal);
 }
 
 bool CPainter::TileVert(const QPixmap& bitmap, const QRect& dst, const QRect& src, COLORREF key)
 {
+    return Tile(bitmap, dst, src, key, Qt::Vertical);
+}
+
+bool CPainter::Tile(const QPixmap& bitmap, const QRect& dst, const QRect& src, COLORREF key, Qt::Orientation along)
+{
     if (bitmap.isNull())
         return true;
     const QRect piece = WholeWhenEmpty(bitmap, src);
-    const QImage keyed = Keyed(bitmap, QRect(piece.left(), piece.top(), dst.width(), piece.height()), key);
-    for (int y = dst.top(); y <= dst.bottom(); y += piece.height()) {
-        const int h = qMin(piece.height(), dst.bottom() + 1 - y);
-        m_pDC->drawImage(QRect(dst.left(), y, dst.width(), h), keyed, QRect(0, 0, dst.width(), h));
+    const bool across = along == Qt::Horizontal;
+    // The piece takes the destination's other dimension; it is never stretched.
+    const QSize cut = across ? QSize(piece.width(), dst.height()) : QSize(dst.width(), piece.height());
+    const QImage keyed = Keyed(bitmap, QRect(piece.topLeft(), cut), key);
+    const int step = across ? piece.width() : piece.height();
+    const int first = across ? dst.left() : dst.top();
+    const int last = across ? dst.right() : dst.bottom();
+    for (int at = first; at <= last; at += step) {
+        const int length = qMin(step, last + 1 - at);
+        const QRect to = across ? QRect(at, dst.top(), length, dst.height()) : QRect(dst.left(), at, dst.width(), length);
+        m_pDC->drawImage(to, keyed, QRect(QPoint(0, 0), to.size()));
     }
     return true;
 }

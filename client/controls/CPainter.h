@@ -25,5 +25,7 @@ public:
     bool DrawBitmap(const QPixmap& bitmap, int x, int y, const QRect& src);
 
 private:
+    bool Tile(const QPixmap& bitmap, const QRect& dst, const QRect& src, COLORREF key, Qt::Orientation along);
+
     QPainter* m_pDC;
 };

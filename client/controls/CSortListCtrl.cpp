@@ -17,13 +17,9 @@ public:
 
 } // namespace
 
-CSortListCtrl::CSortListCtrl(QWidget* parent) : QTreeWidget(parent)
+CSortListCtrl::CSortListCtrl(QWidget* parent) : CReportList(parent)
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &CSortListCtrl::SortByColumn);
     // Highlighted rows look the same whether or not the list has the focus.
     QPalette colours = palette();
@@ -147,18 +143,6 @@ int CSortListCtrl::InsertItem(int index, const QString& text)
     auto* item = new SortItem(QStringList{text});
     insertTopLevelItem(index, item);
     return index;
-}
-
-void CSortListCtrl::SetItemText(int index, int column, const QString& text)
-{
-    if (QTreeWidgetItem* item = topLevelItem(index))
-        item->setText(column, text);
-}
-
-QString CSortListCtrl::GetItemText(int index, int column) const
-{
-    const QTreeWidgetItem* item = topLevelItem(index);
-    return item ? item->text(column) : QString();
 }
 
 void CSortListCtrl::SetItemDataEx(int index, qint32 value)

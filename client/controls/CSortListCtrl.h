@@ -3,13 +3,13 @@
 // usual walk (first position, next item, count) visits them and dialog code is the same in both
 // modes. Keeps a value per item beside the item's own data, sorts by the clicked column ignoring
 // case, and keeps highlighted rows white on the highlight colour while the focus is elsewhere.
-#include <QTreeWidget>
+#include "CReportList.h"
 #include <vector>
 
 // An iteration position; 0 means none.
 using POSITION = int;
 
-class CSortListCtrl : public QTreeWidget {
+class CSortListCtrl : public CReportList {
     Q_OBJECT
 public:
     struct _itemData {
@@ -21,7 +21,6 @@ public:
 
     bool m_bCheckBoxMode = false;
 
-    int GetItemCount() const { return topLevelItemCount(); }
     int GetSelectedCount() const;
     POSITION GetFirstSelectedItemPosition();
     int GetNextSelectedItem(POSITION& pos);
@@ -34,8 +33,6 @@ public:
     void ToggleCheckSelected();
 
     int InsertItem(int index, const QString& text);
-    void SetItemText(int index, int column, const QString& text);
-    QString GetItemText(int index, int column) const;
     void SetItemDataEx(int index, qint32 value);
     // Throws std::out_of_range for an index outside the value array.
     qint32 GetItemDataEx(int index) const;
