@@ -28,25 +28,28 @@ void CMemBitmap::SetPitch4()
 
 void CMemBitmap::Rotate90()
 {
-    const std::vector<uint8_t> old(m_pData, m_pData + m_nSize);
-    const int32_t nOldWidth = m_nWidth, nOldHeight = m_nHeight, nOldPitch = m_nPitch;
-    Init(m_pData, nOldHeight, nOldWidth, 32);
-    for (int32_t r = 0; r < nOldHeight; ++r) {
-        const auto* pSrc = reinterpret_cast<const uint32_t*>(old.data() + static_cast<size_t>(r) * nOldPitch);
-        for (int32_t x = 0; x < nOldWidth; ++x)
-            reinterpret_cast<uint32_t*>(m_pData + static_cast<size_t>(x) * m_nPitch)[nOldHeight - 1 - r] = pSrc[x];
-    }
+    Turn(true);
 }
 
 void CMemBitmap::Rotate270()
+{
+    Turn(false);
+}
+
+void CMemBitmap::Turn(bool bClockwise)
 {
     const std::vector<uint8_t> old(m_pData, m_pData + m_nSize);
     const int32_t nOldWidth = m_nWidth, nOldHeight = m_nHeight, nOldPitch = m_nPitch;
     Init(m_pData, nOldHeight, nOldWidth, 32);
     for (int32_t r = 0; r < nOldHeight; ++r) {
         const auto* pSrc = reinterpret_cast<const uint32_t*>(old.data() + static_cast<size_t>(r) * nOldPitch);
-        for (int32_t x = 0; x < nOldWidth; ++x)
-            reinterpret_cast<uint32_t*>(m_pData + static_cast<size_t>(nOldWidth - 1 - x) * m_nPitch)[r] = pSrc[x];
+        for (int32_t x = 0; x < nOldWidth; ++x) {
+            // Stored row r, column x goes to stored row x, column height - 1 - r (a clockwise turn of
+            // top-down rows), or to stored row width - 1 - x, column r.
+            const int32_t nRow = bClockwise ? x : nOldWidth - 1 - x;
+            const int32_t nColumn = bClockwise ? nOldHeight - 1 - r : r;
+            reinterpret_cast<uint32_t*>(m_pData + static_cast<size_t>(nRow) * m_nPitch)[nColumn] = pSrc[x];
+        }
     }
 }
 

@@ -33,4 +33,7 @@ public:
     int32_t m_nModulo = 0;
     int32_t m_nSize = 0;
     int32_t m_nOffset = 0;
+
+private:
+    void Turn(bool bClockwise);
 };

@@ -1,6 +1,8 @@
 #include "CTiffPageDib.h"
 
 #include "DIBSection.h"
+#include "FaxPageGeometry.h"
+#include "LittleEndian.h"
 #include "TiffHandle.h"
 
 #include <QSaveFile>
@@ -9,28 +11,17 @@
 #include <new>
 #include <vector>
 
+using namespace LittleEndian;
+
 namespace {
 
 constexpr int32_t kDefaultXRes = 204;
 constexpr int32_t kDefaultYRes = 98;
-constexpr uint32_t kFaxWidth = 1728;
 constexpr double kFaxLengthInches = 11.5;
 constexpr double kFaxWidthInches = 8.4;
 constexpr double kLinesPerLength = 1100;
 // Printing one page holds its raster and a 24-bit copy; larger claims come from damaged files.
 constexpr uint64_t kMaxPixels = 64u * 1024 * 1024;
-
-void Put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 } // namespace
 
@@ -130,7 +121,7 @@ int32_t CTiffPageDib::WriteBmp(const QString& strPath, const DIBSection& dib) co
 QSizeF CTiffPageDib::GetPrintSize() const
 {
     double dLength = kFaxLengthInches;
-    if (m_nWidth == static_cast<int32_t>(kFaxWidth)) {
+    if (m_nWidth == FaxPageGeometry::kFaxWidth) {
         if (m_nYRes <= 98)
             dLength = m_nHeight * kFaxLengthInches / kLinesPerLength;
         return QSizeF(kFaxWidthInches, dLength);

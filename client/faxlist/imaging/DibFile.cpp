@@ -1,6 +1,7 @@
 #include "DibFile.h"
 
 #include "CPrintRegion.h"
+#include "LittleEndian.h"
 
 #include <QFile>
 #include <QImage>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace LittleEndian;
+
 namespace {
 
 constexpr qint64 kBlockBytes = 32768;
@@ -16,17 +19,6 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr int32_t kMaxSide = 65535;
 // No bitmap has more colour-table entries than 8-bit pixels can address.
 constexpr uint32_t kMaxColours = 256;
-
-uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t Get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 uint64_t RowBytes(uint32_t nBitCount, int32_t nWidth)
 {

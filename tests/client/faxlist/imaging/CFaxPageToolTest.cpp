@@ -1,9 +1,9 @@
 #include "CFaxPageTool.h"
 #include "FaxPageGeometry.h"
 #include "FaxPages.h"
+#include "PdfTools.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -149,14 +149,6 @@ TEST(FaxPageGeometryTest, FactorAndSquarePixelSize)
             FaxPageGeometry::SquarePixelSize(c.w, c.h, FaxPageGeometry::PageFactor(c.w, c.h, c.rx, c.ry));
         EXPECT_EQ(square, QSize(c.nSquareW, c.nSquareH)) << c.w << "x" << c.h;
     }
-}
-
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 TEST_F(CFaxPageToolTest, PdfPagesAreAsLargeAsTheirPaper)

@@ -2,24 +2,16 @@
 #include "CTiffPageDib.h"
 #include "DIBSection.h"
 #include "FaxPages.h"
+#include "PdfTools.h"
 
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // Fax pages printed one by one through BMP files into a PDF printer: each page's picture takes the
 // size in inches that its width and line resolution give.

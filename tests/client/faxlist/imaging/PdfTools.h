@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Standard output of one of the PDF tools (pdfinfo, pdfimages) run on a file the test wrote.
+QString RunTool(const QString& program, const QStringList& arguments);
