@@ -95,6 +95,20 @@ protected:
             EXPECT_EQ(query.GetFieldText(field), Expected(c, g)) << c.name;
         }
     }
+
+    // A table whose key the record gives: the row of the insert, then of the update.
+    template <class R, class Fill, class Add, class Modify>
+    static void ExpectWrites(const std::string& sql, const std::vector<Col>& columns, Fill fill, Add add,
+                             Modify modify)
+    {
+        R rec;
+        fill(rec, 1);
+        ASSERT_TRUE(add(rec)) << sql;
+        ExpectStored(sql, columns, 1);
+        fill(rec, 2);
+        ASSERT_TRUE(modify(rec)) << sql;
+        ExpectStored(sql, columns, 2);
+    }
 };
 
 void Fill(Record_s& r, int g)
@@ -147,7 +161,8 @@ TEST_F(StoredColumnsTest, FaxRecordTables)
         Fill(r, 1);
         r.RecID = t.add(r);
         ASSERT_GT(r.RecID, 0) << t.name;
-        const std::string sql = std::string("SELECT * FROM ") + t.name + " WHERE RecID = " + std::to_string(r.RecID) + ";";
+        const std::string sql =
+            std::string("SELECT * FROM ") + t.name + " WHERE RecID = " + std::to_string(r.RecID) + ";";
         ExpectStored(sql, kFaxRecordColumns, 1);
         Fill(r, 2);
         ASSERT_TRUE(t.modify(r)) << t.name;
@@ -175,14 +190,8 @@ TEST_F(StoredColumnsTest, LocalUserTable)
         {"SSection", Text, 25},  {"DefaultNum", Flag, 26}, {"Enable", Flag, 27},   {"Remark", Text, 28},
         {"Groups", Text, 29},
     };
-    UserInfo_s u;
-    fill(u, 1);
-    ASSERT_TRUE(CDBUser::AddLocalUser(u));
-    const std::string sql = "SELECT * FROM TCLocalUser WHERE SUserID = 1001;";
-    ExpectStored(sql, columns, 1);
-    fill(u, 2);
-    ASSERT_TRUE(CDBUser::ModiLocalUser(u));
-    ExpectStored(sql, columns, 2);
+    ExpectWrites<UserInfo_s>("SELECT * FROM TCLocalUser WHERE SUserID = 1001;", columns, fill,
+                             CDBUser::AddLocalUser, CDBUser::ModiLocalUser);
 }
 
 TEST_F(StoredColumnsTest, ContactTable)
@@ -246,13 +255,8 @@ TEST_F(StoredColumnsTest, GroupAndPropertyTables)
         p.Sort = I(g, 7); p.Remark = T(g, 8); p.Enable = I(g, 9); p.Use1 = T(g, 10); p.Use2 = T(g, 11);
         p.Use3 = T(g, 12);
     };
-    Property_s prop;
-    fillProp(prop, 1);
-    ASSERT_TRUE(CDBProp::AddProp(prop));
-    ExpectStored("SELECT * FROM TCProperty WHERE IncID = 1001;", propColumns, 1);
-    fillProp(prop, 2);
-    ASSERT_TRUE(CDBProp::ModiProp(prop));
-    ExpectStored("SELECT * FROM TCProperty WHERE IncID = 1001;", propColumns, 2);
+    ExpectWrites<Property_s>("SELECT * FROM TCProperty WHERE IncID = 1001;", propColumns, fillProp,
+                             CDBProp::AddProp, CDBProp::ModiProp);
 }
 
 TEST_F(StoredColumnsTest, FolderSealAuditAndTemplateTables)
@@ -266,13 +270,8 @@ TEST_F(StoredColumnsTest, FolderSealAuditAndTemplateTables)
             f.FolderID = K(1); f.ParentID = I(g, 2); f.CanModi = F(g, 3); f.FolderName = T(g, 4); f.Remark = T(g, 5);
             f.LocalValue = 77;
         };
-        FolderInf_s f;
-        fill(f, 1);
-        ASSERT_EQ(CDBFolder::AddFolder(f), 1001u);
-        ExpectStored("SELECT * FROM TCFolderInf WHERE FolderID = 1001;", columns, 1);
-        fill(f, 2);
-        ASSERT_EQ(CDBFolder::ModiFolder(f), 1001u);
-        ExpectStored("SELECT * FROM TCFolderInf WHERE FolderID = 1001;", columns, 2);
+        ExpectWrites<FolderInf_s>("SELECT * FROM TCFolderInf WHERE FolderID = 1001;", columns, fill,
+                                  CDBFolder::AddFolder, CDBFolder::ModiFolder);
     }
     {
         const std::vector<Col> columns = {
@@ -282,13 +281,8 @@ TEST_F(StoredColumnsTest, FolderSealAuditAndTemplateTables)
             b.BadgeID = K(1); b.BadgeName = T(g, 2); b.Path = T(g, 3); b.Type = T(g, 4); b.Remark = T(g, 5);
             b.LocalText1 = "local"; b.LocalValue = 5; b.LocalText2 = "local";
         };
-        BadgeList_s b;
-        fill(b, 1);
-        ASSERT_TRUE(CDBBadge::AddBadge(b));
-        ExpectStored("SELECT * FROM TCBadgeList WHERE BadgeID = 1001;", columns, 1);
-        fill(b, 2);
-        ASSERT_TRUE(CDBBadge::ModiBadge(b));
-        ExpectStored("SELECT * FROM TCBadgeList WHERE BadgeID = 1001;", columns, 2);
+        ExpectWrites<BadgeList_s>("SELECT * FROM TCBadgeList WHERE BadgeID = 1001;", columns, fill,
+                                  CDBBadge::AddBadge, CDBBadge::ModiBadge);
     }
     {
         const std::vector<Col> columns = {
@@ -321,13 +315,8 @@ TEST_F(StoredColumnsTest, FolderSealAuditAndTemplateTables)
             c.CoverID = K(1); c.CoverName = T(g, 2); c.CoverSubject = T(g, 3); c.CoverPath = T(g, 4);
             c.Type = T(g, 5); c.Remark = T(g, 6); c.LocalValue = 3; c.LocalText = "local";
         };
-        CoverListInf_s c;
-        fill(c, 1);
-        ASSERT_TRUE(CDBCover::AddCover(c));
-        ExpectStored("SELECT * FROM TCCoverList WHERE CoverID = 1001;", columns, 1);
-        fill(c, 2);
-        ASSERT_TRUE(CDBCover::ModiCover(c));
-        ExpectStored("SELECT * FROM TCCoverList WHERE CoverID = 1001;", columns, 2);
+        ExpectWrites<CoverListInf_s>("SELECT * FROM TCCoverList WHERE CoverID = 1001;", columns, fill,
+                                     CDBCover::AddCover, CDBCover::ModiCover);
     }
     {
         const std::vector<Col> columns = {
@@ -338,13 +327,8 @@ TEST_F(StoredColumnsTest, FolderSealAuditAndTemplateTables)
             f.FooterID = K(1); f.FooterName = T(g, 2); f.FooterSubject = T(g, 3); f.FooterPath = T(g, 4);
             f.Type = T(g, 5); f.Remark = T(g, 6); f.LocalValue = 3; f.LocalText = "local";
         };
-        FooterListInf_s f;
-        fill(f, 1);
-        ASSERT_TRUE(CDBFooter::AddFooter(f));
-        ExpectStored("SELECT * FROM TCFooterList WHERE FooterID = 1001;", columns, 1);
-        fill(f, 2);
-        ASSERT_TRUE(CDBFooter::ModiFooter(f));
-        ExpectStored("SELECT * FROM TCFooterList WHERE FooterID = 1001;", columns, 2);
+        ExpectWrites<FooterListInf_s>("SELECT * FROM TCFooterList WHERE FooterID = 1001;", columns, fill,
+                                      CDBFooter::AddFooter, CDBFooter::ModiFooter);
     }
 }
 
@@ -363,13 +347,8 @@ TEST_F(StoredColumnsTest, ChannelTables)
             c.FavourableNumInland = T(g, 6); c.FavourableNumIntern = T(g, 7); c.Type = T(g, 8);
             c.RingTime = I(g, 9); c.Category = T(g, 10); c.OrgID = T(g, 11); c.Remark = T(g, 12); c.Data = T(g, 13);
         };
-        ChannelConfig_s c;
-        fill(c, 1);
-        ASSERT_TRUE(CDBChannelCfg::AddChCfg(c));
-        ExpectStored("SELECT * FROM TCChannelConfig;", columns, 1);
-        fill(c, 2);
-        ASSERT_TRUE(CDBChannelCfg::ModiChCfg(c));
-        ExpectStored("SELECT * FROM TCChannelConfig;", columns, 2);
+        ExpectWrites<ChannelConfig_s>("SELECT * FROM TCChannelConfig;", columns, fill,
+                                      CDBChannelCfg::AddChCfg, CDBChannelCfg::ModiChCfg);
     }
     {
         // The update changes the state of a line; its place (record, channel, card) stays.
@@ -381,13 +360,8 @@ TEST_F(StoredColumnsTest, ChannelTables)
             s.RecordID = K(1); s.ChID = K(2); s.chType = I(g, 3); s.CardID = KT(4); s.ChStatus = T(g, 5);
             s.ChNumber = T(g, 6); s.DTMF = T(g, 7);
         };
-        ChStatus_s s;
-        fill(s, 1);
-        ASSERT_TRUE(CDBChStatus::AddChStatus(s));
-        ExpectStored("SELECT * FROM TCChStatus;", columns, 1);
-        fill(s, 2);
-        ASSERT_TRUE(CDBChStatus::ModiChStatus(s));
-        ExpectStored("SELECT * FROM TCChStatus;", columns, 2);
+        ExpectWrites<ChStatus_s>("SELECT * FROM TCChStatus;", columns, fill,
+                                 CDBChStatus::AddChStatus, CDBChStatus::ModiChStatus);
     }
 }
 
@@ -400,13 +374,8 @@ TEST_F(StoredColumnsTest, ListAndSettingTables)
         const auto fill = [](AdvInf_s& a, int g) {
             a.ID = K(1); a.Type = I(g, 2); a.Content = T(g, 3); a.Remark = T(g, 4); a.Data = T(g, 5);
         };
-        AdvInf_s a;
-        fill(a, 1);
-        ASSERT_TRUE(CDBAdv::AddAdv(a));
-        ExpectStored("SELECT * FROM TCAdvertisement WHERE ID = 1001;", columns, 1);
-        fill(a, 2);
-        ASSERT_TRUE(CDBAdv::ModiAdv(a));
-        ExpectStored("SELECT * FROM TCAdvertisement WHERE ID = 1001;", columns, 2);
+        ExpectWrites<AdvInf_s>("SELECT * FROM TCAdvertisement WHERE ID = 1001;", columns, fill,
+                               CDBAdv::AddAdv, CDBAdv::ModiAdv);
     }
     {
         const std::vector<Col> columns = {{"BlackID", Auto, 1}, {"BlackNum", Text, 2}, {"Remark", Text, 3}};
@@ -429,45 +398,33 @@ TEST_F(StoredColumnsTest, ListAndSettingTables)
         const auto fill = [](FaxPageCfg_s& p, int g) {
             p.UserID = K(1); p.TotalPage = I(g, 2); p.SentPage = I(g, 3); p.Remark = T(g, 4); p.Data = T(g, 5);
         };
-        FaxPageCfg_s p;
-        fill(p, 1);
-        ASSERT_TRUE(CDBFaxPageCfg::AddFaxPageCfg(p));
-        ExpectStored("SELECT * FROM TCFaxPageCfg WHERE UserID = 1001;", columns, 1);
-        fill(p, 2);
-        ASSERT_TRUE(CDBFaxPageCfg::ModiFaxPageCfg(p));
-        ExpectStored("SELECT * FROM TCFaxPageCfg WHERE UserID = 1001;", columns, 2);
+        ExpectWrites<FaxPageCfg_s>("SELECT * FROM TCFaxPageCfg WHERE UserID = 1001;", columns, fill,
+                                   CDBFaxPageCfg::AddFaxPageCfg, CDBFaxPageCfg::ModiFaxPageCfg);
     }
     {
-        const std::vector<Col> columns = {{"HideCC", Flag, 1}, {"CheckExpLast", Flag, 2}, {"BadgeExpLast", Flag, 3}};
+        const std::vector<Col> columns = {
+            {"HideCC", Flag, 1}, {"CheckExpLast", Flag, 2}, {"BadgeExpLast", Flag, 3},
+        };
         const auto fill = [](GlobalCfg_s& c, int g) {
             c.HideCC = F(g, 1); c.CheckExpLast = F(g, 2); c.BadgeExpLast = F(g, 3);
         };
         Exec("DELETE FROM TCGlobalCfg;");
-        GlobalCfg_s c;
-        fill(c, 1);
-        ASSERT_TRUE(CDBGlobalCfg::AddGlobalCfg(c));
-        ExpectStored("SELECT * FROM TCGlobalCfg;", columns, 1);
-        fill(c, 2);
-        ASSERT_TRUE(CDBGlobalCfg::ModiGlobalCfg(c));
-        ExpectStored("SELECT * FROM TCGlobalCfg;", columns, 2);
+        ExpectWrites<GlobalCfg_s>("SELECT * FROM TCGlobalCfg;", columns, fill,
+                                  CDBGlobalCfg::AddGlobalCfg, CDBGlobalCfg::ModiGlobalCfg);
     }
     {
         const std::vector<Col> columns = {
-            {"bInterval", Flag, 1},  {"nIntervalMin", Int, 2}, {"strDBSyncData", Text, 3}, {"bPrintDir", Flag, 4},
-            {"bPrintInner", Flag, 5}, {"bPrintHall", Flag, 6},  {"strPrinter", Text, 7},    {"strFaxHallUpdate", Text, 8},
+            {"bInterval", Flag, 1},   {"nIntervalMin", Int, 2}, {"strDBSyncData", Text, 3},
+            {"bPrintDir", Flag, 4},   {"bPrintInner", Flag, 5}, {"bPrintHall", Flag, 6},
+            {"strPrinter", Text, 7},  {"strFaxHallUpdate", Text, 8},
         };
         const auto fill = [](UsrCfg_s& c, int g) {
             c.bInterval = F(g, 1); c.nIntervalMin = I(g, 2); c.strDBSyncData = T(g, 3); c.bPrintDir = F(g, 4);
             c.bPrintInner = F(g, 5); c.bPrintHall = F(g, 6); c.strPrinter = T(g, 7); c.strFaxHallUpdate = T(g, 8);
         };
         Exec("DELETE FROM TCUsrCfg;");
-        UsrCfg_s c;
-        fill(c, 1);
-        ASSERT_TRUE(CDBUsrCfg::AddGlobalCfg(c));
-        ExpectStored("SELECT * FROM TCUsrCfg;", columns, 1);
-        fill(c, 2);
-        ASSERT_TRUE(CDBUsrCfg::ModiGlobalCfg(c));
-        ExpectStored("SELECT * FROM TCUsrCfg;", columns, 2);
+        ExpectWrites<UsrCfg_s>("SELECT * FROM TCUsrCfg;", columns, fill,
+                               CDBUsrCfg::AddGlobalCfg, CDBUsrCfg::ModiGlobalCfg);
     }
 }
 
@@ -480,13 +437,8 @@ TEST_F(StoredColumnsTest, OrganisationAndDiallingCodeTables)
         const auto fill = [](OrgInf_s& o, int g) {
             o.OrgID = K(1); o.OrgTree = T(g, 2); o.OrgName = T(g, 3); o.Remark = T(g, 4);
         };
-        OrgInf_s o;
-        fill(o, 1);
-        ASSERT_TRUE(CDBOrg::AddOrg(o));
-        ExpectStored("SELECT * FROM TCOrganization WHERE OrgID = 1001;", columns, 1);
-        fill(o, 2);
-        ASSERT_TRUE(CDBOrg::ModiOrg(o));
-        ExpectStored("SELECT * FROM TCOrganization WHERE OrgID = 1001;", columns, 2);
+        ExpectWrites<OrgInf_s>("SELECT * FROM TCOrganization WHERE OrgID = 1001;", columns, fill,
+                               CDBOrg::AddOrg, CDBOrg::ModiOrg);
     }
     {
         const std::vector<Col> columns = {
@@ -495,26 +447,17 @@ TEST_F(StoredColumnsTest, OrganisationAndDiallingCodeTables)
         const auto fill = [](InternalCode_s& c, int g) {
             c.RecID = K(1); c.Code = T(g, 2); c.Province = T(g, 3); c.Remark = T(g, 4); c.Data = T(g, 5);
         };
-        InternalCode_s c;
-        fill(c, 1);
-        ASSERT_TRUE(CDBInternalCode::AddInternalCode(c));
-        ExpectStored("SELECT * FROM TCInternalCode WHERE RecID = 1001;", columns, 1);
-        fill(c, 2);
-        ASSERT_TRUE(CDBInternalCode::ModiInternalCode(c));
-        ExpectStored("SELECT * FROM TCInternalCode WHERE RecID = 1001;", columns, 2);
+        ExpectWrites<InternalCode_s>("SELECT * FROM TCInternalCode WHERE RecID = 1001;", columns, fill,
+                                     CDBInternalCode::AddInternalCode, CDBInternalCode::ModiInternalCode);
     }
     {
         const std::vector<Col> columns = {{"RecID", Key, 1}, {"Code", Text, 2}, {"Remark", Text, 3}, {"Data", Text, 4}};
         const auto fill = [](InternationalCode_s& c, int g) {
             c.RecID = K(1); c.Code = T(g, 2); c.Remark = T(g, 3); c.Data = T(g, 4);
         };
-        InternationalCode_s c;
-        fill(c, 1);
-        ASSERT_TRUE(CDBInternationalCode::AddInternationalCode(c));
-        ExpectStored("SELECT * FROM TCInternationalCode WHERE RecID = 1001;", columns, 1);
-        fill(c, 2);
-        ASSERT_TRUE(CDBInternationalCode::ModiInternationalCode(c));
-        ExpectStored("SELECT * FROM TCInternationalCode WHERE RecID = 1001;", columns, 2);
+        ExpectWrites<InternationalCode_s>("SELECT * FROM TCInternationalCode WHERE RecID = 1001;", columns, fill,
+                                          CDBInternationalCode::AddInternationalCode,
+                                          CDBInternationalCode::ModiInternationalCode);
     }
 }
 
