@@ -126,8 +126,11 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
     try {
         RecoverSetAsideFile(path);
         if (QFileInfo(path).size() > 0) {
-            CompactFile(path, key);
-            m_DB.Open(path, key);
+            // The key is derived from the password once per log-on (the derivation is made
+            // slow on purpose) and then keys the file, its compact copy and the check of it.
+            const QByteArray fileKey = CDaoDatabase::FileKey(path, key);
+            CompactFile(path, fileKey);
+            m_DB.Open(path, fileKey);
         } else {
             m_DB.Create(path, key); // no file, or an empty one from an interrupted creation
         }

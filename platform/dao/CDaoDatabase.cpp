@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cryptopp/pwdbased.h>
+#include <cryptopp/sha.h>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -16,6 +18,14 @@
 #include <unistd.h>
 
 namespace {
+
+// How the engine keys a file from a password: PBKDF2 with HMAC-SHA1 over the 16 bytes of salt
+// at the start of the file, 64,000 rounds, a 256-bit key. These are the engine's settings that
+// every file of this system was written with; the raw key and its salt, written as
+// x'<key><salt>' in hex, key a connection without the derivation.
+const int kSaltBytes = 16;
+const int kKeyBytes = 32;
+const unsigned int kKeyRounds = 64000;
 
 // Quotes a table name for the statements of this layer that cannot bind it (pragmas).
 std::string QuoteIdentifier(const char* name)
@@ -309,4 +319,22 @@ void CDaoDatabase::CompactDatabase(const QString& src, const QString& dst, const
         QFile::remove(dst);
         throw;
     }
+}
+
+QByteArray CDaoDatabase::FileKey(const QString& path, const QByteArray& password)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CDaoException(SQLITE_CANTOPEN, "cannot read the database file " + path.toStdString());
+    const QByteArray salt = file.read(kSaltBytes);
+    if (salt.size() != kSaltBytes)
+        throw CDaoException(SQLITE_NOTADB, "the database file " + path.toStdString() + " is too short to be one");
+    QByteArray key(kKeyBytes, '\0');
+    CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA1>().DeriveKey(
+        reinterpret_cast<CryptoPP::byte*>(key.data()), size_t(key.size()), 0,
+        reinterpret_cast<const CryptoPP::byte*>(password.constData()), size_t(password.size()),
+        reinterpret_cast<const CryptoPP::byte*>(salt.constData()), size_t(salt.size()), kKeyRounds);
+    const QByteArray raw = "x'" + key.toHex() + salt.toHex() + "'";
+    key.fill('\0');
+    return raw;
 }

@@ -58,8 +58,17 @@ public:
 
     // Writes a compact copy of the database at src into the new file dst under the same key
     // and makes it durable before returning. dst must not exist; on any failure dst is removed
-    // again and src is untouched.
+    // again and src is untouched. The copy keeps the salt of src, so a key from FileKey(src)
+    // opens both.
     static void CompactDatabase(const QString& src, const QString& dst, const QByteArray& key);
+
+    // The key that the engine derives from the password for the existing file at path (from
+    // the salt at its start), in the engine's raw-key form: a key that opens the file without
+    // deriving it again. Costs one derivation; deriving once and keying every connection with
+    // the result makes opening a file several times cost what opening it once does. The file
+    // keeps its format: it still opens with the password. A file too short to hold a salt is
+    // an error.
+    static QByteArray FileKey(const QString& path, const QByteArray& password);
 
     // Makes a scalar function of argCount arguments (-1: any number) callable by name from the
     // statements of this connection until it is closed; a function of the same name and count

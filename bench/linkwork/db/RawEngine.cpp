@@ -37,9 +37,8 @@ bool IsFloatType(const char* declared)
 RawEngine::RawEngine(const QString& path, const QByteArray& password)
 {
     try {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr)
-            != SQLITE_OK) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_pDb, flags, nullptr) != SQLITE_OK) {
             Fail(m_pDb, "open");
         }
         if (sqlite3_key(m_pDb, password.constData(), password.size()) != SQLITE_OK)

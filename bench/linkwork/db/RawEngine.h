@@ -11,8 +11,9 @@ struct sqlite3;
 class RawEngine
 {
 public:
-    // Opens the file with the flags the library uses, keys it with the password (one key
-    // derivation), proves the key by reading the schema and sets the library's page cache.
+    // Opens the file with the flags the library uses (an attached copy is created with them),
+    // keys it with the password (one key derivation), proves the key by reading the schema and
+    // sets the library's page cache.
     RawEngine(const QString& path, const QByteArray& password);
     ~RawEngine();
     RawEngine(const RawEngine&) = delete;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,25 @@ TEST_F(ClientDBManagerTest, LaterConnectsCompactKeepEveryRowAndLeaveNoScratchFil
     ASSERT_TRUE(CClientDBManager::ConnectDB("bob"));
     Exec("INSERT INTO TCFaxRecord(RecType) VALUES(0);");
     EXPECT_EQ(Count("SELECT max(RecID) FROM TCFaxRecord;"), 3001);
+}
+
+TEST_F(ClientDBManagerTest, ACompactedFileOpensWithThePasswordThroughTheEnginesShell)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("ivy"));
+    AddFaxRecords(30);
+    CClientDBManager::Disconnect();
+    const ino_t created = Inode(DBFile("ivy"));
+    ASSERT_TRUE(CClientDBManager::ConnectDB("ivy"));
+    CClientDBManager::Disconnect();
+    ASSERT_NE(Inode(DBFile("ivy")), created); // the file is the compact copy
+
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("sqlcipher"), {DBFile("ivy")});
+    shell.write("PRAGMA key='" + DaoSettings::DatabasePassword() + "';\nSELECT count(*) FROM TCFaxRecord;\n");
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(shell.readAll()).trimmed(), "30");
 }
 
 TEST_F(ClientDBManagerTest, AFileWrittenByAnEarlierBuildOpensWithEveryRow)

@@ -321,6 +321,52 @@ TEST_F(DaoTest, CompactionNeverOverwritesAndCleansUpAfterAFailure)
     EXPECT_EQ(ReadAll(src), source);
 }
 
+TEST_F(DaoTest, AFileKeyIsTheKeyThePasswordGivesThatFile)
+{
+    // The engine's derivation over the salt at the start of the file, in its raw-key form.
+    const QString salted = Path("salted.kq");
+    {
+        QFile f(salted);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f") + QByteArray(100, 'x'));
+    }
+    EXPECT_EQ(CDaoDatabase::FileKey(salted, kKey),
+              QByteArray("x'bf4f1ebf75de5d55c48450f882c4d057cf0a00e1699e5f2280af1c8925606cb1"
+                         "000102030405060708090a0b0c0d0e0f'"));
+
+    const QString src = Path("src.kq");
+    MakeSample(src);
+    const QByteArray key = CDaoDatabase::FileKey(src, kKey);
+    {
+        CDaoDatabase db;
+        db.Open(src, key);
+        CDaoRecordset rs(&db);
+        rs.Open("SELECT count(*) FROM TCSample;");
+        EXPECT_EQ(rs.GetFieldInt64(0), 2);
+        CDaoDatabase wrong;
+        EXPECT_THROW(wrong.Open(src, CDaoDatabase::FileKey(src, "WrongKey12")), CDaoException);
+    }
+
+    // A copy made under the file key keeps the salt and still opens with the password, also
+    // through the engine's own shell.
+    const QString dst = Path("dst.kq");
+    CDaoDatabase::CompactDatabase(src, dst, key);
+    EXPECT_EQ(ReadAll(dst).left(16), ReadAll(src).left(16));
+    const CliResult shell = RunCli("sqlcipher", dst, "PRAGMA key='" + kKey + "';\nSELECT count(*) FROM TCSample;\n");
+    EXPECT_EQ(shell.output.trimmed(), "2") << shell.output.toStdString();
+    CDaoDatabase db;
+    db.Open(dst, kKey);
+
+    const QString tooShort = Path("short.kq");
+    {
+        QFile f(tooShort);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite");
+    }
+    EXPECT_THROW(CDaoDatabase::FileKey(tooShort, kKey), CDaoException);
+    EXPECT_THROW(CDaoDatabase::FileKey(Path("missing.kq"), kKey), CDaoException);
+}
+
 TEST(DaoSettingsTest, PasswordHasADefaultAndCanBeChangedByTheInstallation)
 {
     QFile::remove(DaoSettings::SettingsFile());
