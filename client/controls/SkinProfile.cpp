@@ -5,17 +5,23 @@
 namespace SkinProfile {
 
 namespace {
-// Opened per use so that a change of the program's names or of the settings path is followed;
+
+// Opened per use so that a change of the program's name or of the settings path is followed;
 // QSettings shares the parsed file between instances.
-QSettings Profile()
+QSettings Registry()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                     QCoreApplication::applicationName());
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ToviFaxC"), QStringLiteral("Registry"));
 }
+
+QString ProfileKey(const QString& key)
+{
+    return QStringLiteral("Software/ToviFaxC/") + QCoreApplication::applicationName() + QLatin1Char('/') + key;
+}
+
 } // namespace
 
-QVariant Value(const QString& key) { return Profile().value(key); }
+QVariant Value(const QString& key) { return Registry().value(ProfileKey(key)); }
 
-void SetValue(const QString& key, const QVariant& value) { Profile().setValue(key, value); }
+void SetValue(const QString& key, const QVariant& value) { Registry().setValue(ProfileKey(key), value); }
 
 } // namespace SkinProfile

@@ -1,6 +1,7 @@
 #pragma once
-// The application profile behind the skin's settings: the program's user settings in INI form,
-// named by the organisation and application names the program sets at start-up.
+// The application profile behind the skin's settings: the program's own sub-key (its application
+// name) of the current user's key "Software/ToviFaxC", kept in the user's registry file
+// ("<config>/ToviFaxC/Registry.ini").
 #include <QString>
 #include <QVariant>
 

@@ -1,6 +1,7 @@
 #include "CColor.h"
 #include "SkinColor.h"
 #include "SkinProfile.h"
+#include <QCoreApplication>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,12 @@ TEST(SkinColorTest, TableAndStoredBaseColour)
     EXPECT_EQ(GetSkinColor(-1), 0u);
     SkinProfile::SetValue(SkinProfile::kBaseColorKey, 0xCD7412u);
     EXPECT_EQ(GetSkinColor(0), RGB(18, 116, 205));
+    // In the program's profile of the user's registry file.
+    const QSettings registry(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ToviFaxC"), QStringLiteral("Registry"));
+    EXPECT_EQ(registry.value(QStringLiteral("Software/ToviFaxC/%1/Settings/SystemColor/clrBase")
+                                 .arg(QCoreApplication::applicationName()))
+                  .toUInt(),
+              0xCD7412u);
     SkinProfile::SetValue(SkinProfile::kBaseColorKey, QStringLiteral("not a colour"));
     EXPECT_EQ(GetSkinColor(0), RGB(205, 18, 125));
     SkinProfile::SetValue(SkinProfile::kBaseColorKey, QVariant());
