@@ -257,7 +257,7 @@ TEST_F(LogOnTest, AReplyWhileLoggedOnChangesNothing)
     const TestTagRecord user = UserRecord(46, "LogOnTest.ivan", "1");
     server.SendFrame(130, LogOnReply(0, &user));
     ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
-    WaitOpcodes(9);
+    WaitOpcodes(10); // 186, then the synchronisation of a user with no list permission
     server.ClearReceived();
     const TestTagRecord other = UserRecord(47, "LogOnTest.judy", "1");
     server.SendFrame(130, LogOnReply(0, &other));

@@ -53,6 +53,9 @@ protected:
         ASSERT_NE(StartSendProc(), 0u);
         ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
         ASSERT_TRUE(PumpUntil([this] { return server.IsClientConnected(); }));
+        // The log-on that follows every connect is armed for 1 ms later; it must find nobody
+        // logged on yet, or it would add a 129 to what a test counts.
+        PumpFor(50);
     }
 
     void TearDown() override
