@@ -92,7 +92,7 @@ bool AxisPlan::Setup(double x, double dx, double u, double du, int32_t nDstLimit
         // The first tap of a pixel lies N/2 - 1 source pixels before its position.
         const int64_t nShift = static_cast<int64_t>(nTaps / 2 - 1) << 32;
         auto firstBelow = [&](int64_t nBound) { return below(nBound + nShift); };
-        m_nPreCopy = firstBelow(static_cast<int64_t>(2 - nTaps) << 32);
+        m_nPreCopy = firstBelow(static_cast<int64_t>(2 - nTaps) * nOne);
         const int32_t a = firstBelow(0);
         const int32_t b = firstBelow(nLimit - (static_cast<int64_t>(nTaps - 1) << 32));
         const int32_t e = firstBelow(nLimit - nOne);

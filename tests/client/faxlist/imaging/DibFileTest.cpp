@@ -11,7 +11,7 @@
 
 namespace {
 
-void Put(QByteArray& out, uint32_t v, int nBytes)
+void Put(QByteArray& out, uint64_t v, int nBytes)
 {
     for (int i = 0; i < nBytes; ++i)
         out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
