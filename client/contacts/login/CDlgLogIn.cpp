@@ -11,17 +11,17 @@
 #include "CTransCheckBox.h"
 #include "CServer.h"
 #include "CUserRegistry.h"
-#include "CWcsMbsConvert.h"
 #include "DialogBuilder.h"
 #include "CommonDigest.h"
+#include "CommonPaths.h"
 #include "Linkwork.h"
 #include "Packet.h"
-#include "StoredCipher.h"
+#include "ShellCipher.h"
+#include "ShellFiles.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
@@ -30,11 +30,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -79,31 +76,6 @@ QString WithTexts(QString text, const QString& first, const QString& second)
 QString VersionText(unsigned int version)
 {
     return QStringLiteral("%1.%2.%3").arg(version >> 24).arg((version >> 16) & 0xFF).arg((version >> 8) & 0xFF);
-}
-
-// The saved password's cipher text; empty when the pass phrase or the password cannot be written
-// exactly in the multibyte code page (a password is then not saved rather than saved altered).
-QString EncipherPassword(const QString& password, const QString& account)
-{
-    const CWcsMbsConvert pass(account);
-    const CWcsMbsConvert plain(password);
-    std::string out;
-    if (!pass.IsConverted() || !plain.IsConverted() || !pass.GetMBuf() || !plain.GetMBuf()
-        || !EncryptText(pass.GetMBuf(), plain.GetMBuf(), int(qstrlen(plain.GetMBuf())), out))
-        return QString();
-    return QString::fromLatin1(out.data(), int(out.size()));
-}
-
-QString DecipherPassword(const QString& cipher, const QString& account)
-{
-    const CWcsMbsConvert pass(account);
-    const QByteArray text = cipher.toLatin1();
-    std::string plain;
-    if (cipher.isEmpty() || !pass.IsConverted() || !pass.GetMBuf()
-        || !DecryptText(text.constData(), int(text.size()), pass.GetMBuf(), plain))
-        return QString();
-    const CWcsMbsConvert wide(plain.c_str());
-    return wide.GetWBuf() ? QString::fromUtf16(wide.GetWBuf()) : QString();
 }
 
 } // namespace
@@ -293,7 +265,7 @@ bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
         const QString text = WithTexts(LoadUiString(2209), VersionText(required), VersionText(COPLogIn::CLIENT_VERSION));
         if (AppMessageBox(dialog, text, LoadUiString(kCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        QProcess::startDetached(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Freshen")),
+        QProcess::startDetached(QDir(GetModuleDir()).filePath(QStringLiteral("Freshen")),
                                 {QStringLiteral("1")});
         if (dialog)
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
@@ -312,7 +284,7 @@ void CDlgLogIn::OnModeChange()
     m_editDomain->setEnabled(mode == MODE_DOMAIN);
     if (mode == MODE_DOMAIN) {
         UpdateData(true);
-        GetCurrentAccount(m_strAccount, m_strDomain);
+        GetCurrentAccountName(m_strAccount, m_strDomain);
         m_strPassword.clear();
         UpdateData(false);
     }
@@ -373,8 +345,11 @@ void CDlgLogIn::LoadSavedAccounts(QHash<QString, QString>& accounts)
     for (const QString& key : keys) {
         const QString name = settings.value(key + QStringLiteral("/UsrAccount")).toString();
         const QString cipher = settings.value(key + QStringLiteral("/UsrPassword")).toString();
+        QString password;
+        if (!cipher.isEmpty())
+            DecryptStringWithPass(password, cipher, name);
         if (!name.isEmpty())
-            accounts.insert(name, DecipherPassword(cipher, name));
+            accounts.insert(name, password);
     }
     settings.endGroup();
 }
@@ -384,27 +359,17 @@ void CDlgLogIn::SaveAccount(const QString& account, const QString& password, boo
     CUserRegistry registry;
     const QString key = QLatin1String(kUserInfoKey) + QLatin1Char('/') + CUserRegistry::EncodeKeyName(account);
     registry.Settings().setValue(key + QStringLiteral("/UsrAccount"), account);
-    registry.Settings().setValue(key + QStringLiteral("/UsrPassword"),
-                                 savePassword ? EncipherPassword(password, account) : QString());
+    // A password that cannot be enciphered exactly is not saved rather than saved altered.
+    QString cipher;
+    if (savePassword)
+        EncryptStringWithPass(cipher, password, account);
+    registry.Settings().setValue(key + QStringLiteral("/UsrPassword"), cipher);
 }
 
 void CDlgLogIn::DeleteSavedAccount(const QString& account)
 {
     CUserRegistry registry;
     registry.Settings().remove(QLatin1String(kUserInfoKey) + QLatin1Char('/') + CUserRegistry::EncodeKeyName(account));
-}
-
-void CDlgLogIn::GetCurrentAccount(QString& name, QString& domain)
-{
-    const passwd* entry = getpwuid(getuid());
-    name = entry ? QString::fromLocal8Bit(entry->pw_name) : qEnvironmentVariable("USER");
-    domain.clear();
-    // Directory accounts are written "user@domain".
-    const int at = int(name.indexOf(QLatin1Char('@')));
-    if (at > 0) {
-        domain = name.mid(at + 1);
-        name = name.left(at);
-    }
 }
 
 void CDlgLogIn::paintEvent(QPaintEvent* event)

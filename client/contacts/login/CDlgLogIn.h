@@ -31,9 +31,6 @@ public:
     // True for a successful log-on; refusals show their message, owned by dialog.
     static bool ParseLoginReply(Packet* reply, CDlgLogIn* dialog);
 
-    // The name and domain of the account the program runs under (domain empty when it has none).
-    static void GetCurrentAccount(QString& name, QString& domain);
-
 public slots:
     void OnBnClickedOk();
     void OnModeChange();

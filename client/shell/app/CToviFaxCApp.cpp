@@ -1,13 +1,14 @@
 #include "CToviFaxCApp.h"
 
-#include "AppDirs.h"
 #include "AppMessageBox.h"
 #include "CDlgLogIn.h"
 #include "COPFaxFile.h"
 #include "CPreferences.h"
+#include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "DialogBuilder.h"
 #include "Linkwork.h"
+#include "ShellFiles.h"
 #include "UiString.h"
 
 #include <QDesktopServices>
@@ -30,8 +31,10 @@ enum : unsigned int {
 // Advertisements and the working copies of fax pages.
 void CreateDataFolders()
 {
-    QDir().mkpath(GetAdvDir());
-    QDir().mkpath(QDir(AppDirs::dataDir()).filePath(QStringLiteral("FaxPic")));
+    for (QString folder : {GetAdvDir(), GetFaxPicDir()}) {
+        if (!folder.isEmpty())
+            CreateDirs(folder);
+    }
 }
 
 } // namespace
@@ -43,7 +46,7 @@ CToviFaxCApp::CToviFaxCApp(const QString& cmdLine, QObject* parent)
 
 QString CToviFaxCApp::HelpFilePath()
 {
-    return QDir(AppDirs::programDir()).filePath(QStringLiteral("ToviFaxC.html"));
+    return QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC.html"));
 }
 
 bool CToviFaxCApp::InitInstance()
@@ -84,8 +87,11 @@ int CToviFaxCApp::ExitInstance()
         CloseConnect();
         COPFaxFile::FreeFaxFile();
     }
-    if (m_bFirstInstance)
+    if (m_bFirstInstance) {
         DeletePreferences();
+        // Deciphered working copies never outlive the program.
+        RemoveTempFiles();
+    }
     m_instance.Release();
     if (m_bLinkworkStarted)
         UnInitLinkwork();

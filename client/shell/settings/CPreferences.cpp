@@ -1,6 +1,7 @@
 #include "CPreferences.h"
 
 #include "AppDirs.h"
+#include "ShellFiles.h"
 
 #include <QDir>
 
@@ -33,7 +34,7 @@ bool SplitItemKey(const QString& name, QString& section, QString& key)
 CPreferences::CPreferences()
 {
     Init(QDir(AppDirs::dataDir()).filePath(QStringLiteral("Preferences.ini")),
-         QDir(AppDirs::programDir()).filePath(QStringLiteral("Languages")) + QLatin1Char('/'));
+         GetLanguagesDir());
 }
 
 CPreferences::CPreferences(const QString& iniPath, const QString& languagesDir)

@@ -9,6 +9,7 @@
 #include "DialogBuilder.h"
 #include "Linkwork.h"
 #include "SaveScreen.h"
+#include "ShellFiles.h"
 #include "TestFaxServer.h"
 #include "TestPump.h"
 #include "TestTagRecord.h"
@@ -274,8 +275,9 @@ TEST_F(LogInTest, DomainModeFillsTheAccountAndSendsPasswordAndDomain)
     mode->setCurrentIndex(2);
     emit mode->activated(2);
     QString name, domain;
-    CDlgLogIn::GetCurrentAccount(name, domain);
+    ASSERT_TRUE(GetCurrentAccountName(name, domain));
     EXPECT_EQ(Item<QComboBox>(&dialog, 1002)->currentText(), name);
+    EXPECT_EQ(Item<QLineEdit>(&dialog, 1241)->text(), domain);
     EXPECT_TRUE(Item<QLineEdit>(&dialog, 1003)->text().isEmpty());
     EXPECT_TRUE(Item<QLineEdit>(&dialog, 1241)->isEnabled());
     Type(dialog, QStringLiteral("u1"), QStringLiteral("pw"));

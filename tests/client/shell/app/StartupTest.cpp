@@ -5,6 +5,7 @@
 #include "CommonDigest.h"
 #include "Linkwork.h"
 #include "TestFaxServer.h"
+#include "TestPump.h"
 #include "TestTagRecord.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -68,8 +70,9 @@ TEST_F(StartupTest, CancelAtLogOnEndsTheProgramAndWritesTheSettings)
     EXPECT_FALSE(CServer::m_bLogin);
     EXPECT_FALSE(QFile::exists(IniPath())) << "settings reach the file only at exit";
     EXPECT_TRUE(QDir(Home()).exists(QStringLiteral("Data/Advertisement")));
-    EXPECT_TRUE(QDir(Home()).exists(QStringLiteral("FaxPic")));
+    EXPECT_TRUE(QDir(Home()).exists(QStringLiteral("Temp/FaxPic")));
     app.ExitInstance();
+    EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Temp"))) << "the private temporary folder goes at exit";
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
@@ -87,7 +90,8 @@ TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
     EXPECT_FALSE(second.InitInstance());
     second.ExitInstance();
     EXPECT_FALSE(QFile::exists(IniPath()));
-    EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("FaxPic")));
+    EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Temp")));
+    EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Data")));
 }
 
 TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
@@ -129,6 +133,35 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(QStringLiteral("TCPPort=%1\n").arg(server.Port()).toUtf8()));
+}
+
+TEST_F(StartupTest, TheProgramStartedTwiceEndsTheSecondWithoutASetting)
+{
+    {
+        QFile ini(IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nLanguage=2052\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(CLIENT_PROGRAM), {});
+    // The first start made its folders once it held the lock; it now waits in its log-on dialog.
+    ASSERT_TRUE(PumpUntil([] { return QDir(Home()).exists(QStringLiteral("Temp/FaxPic")); }, 10000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(CLIENT_PROGRAM), {QStringLiteral("/F:/tmp/a.tif")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    QFile ini(IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), QByteArray("[General]\nLanguage=2052\n"));
+    first.kill();
+    first.waitForFinished();
 }
 
 class UrlRecorder : public QObject {
