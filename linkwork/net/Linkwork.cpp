@@ -7,6 +7,7 @@
 #include "CLinkwork.h"
 #include "COPLogIn.h"
 #include "COutbox.h"
+#include "FaxSendExports.h"
 #include "CToviMsg.h"
 #include "CommonDigest.h"
 #include "CSafeMemFile.h"
@@ -354,14 +355,17 @@ void StopSending(void)
     COutbox::StopSending();
 }
 
-int SendFax(const char16_t*, const char16_t*, const char16_t*, int, const char16_t*, int, const char16_t*)
+int SendFax(const char16_t* title, const char16_t* numbers, const char16_t* tiffPath, int sendOnTime,
+            const char16_t* sendTime, int sendChannel, const char16_t* tradeId)
 {
-    return 0;
+    const auto text = [](const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); };
+    return QueueFaxForSending(text(title), text(numbers), text(tiffPath), sendOnTime != 0, text(sendTime),
+                              sendChannel, text(tradeId));
 }
 
-int GetFaxSendResult(const char16_t*)
+int GetFaxSendResult(const char16_t* tradeId)
 {
-    return 0;
+    return RequestFaxSendResult(tradeId ? QString::fromUtf16(tradeId) : QString());
 }
 
 } // extern "C"

@@ -3,6 +3,10 @@
 #include "CClientSocket.h"
 #include "COPChStatus.h"
 #include "COPChannelCfg.h"
+#include "COPEndSend.h"
+#include "COPFaxID.h"
+#include "COPFaxSend.h"
+#include "COPFaxStatus.h"
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPGlobalCfg.h"
@@ -27,10 +31,10 @@ constexpr Entry kEntries[] = {
     {138, &CClientSocket::PacketGetOrgs},
     {139, &CClientSocket::PacketDBSync},
     {142, nullptr},   // COPReceiveFax::ReceiveFax: a fax arrived
-    {143, nullptr},   // COPFaxSend::ReceiveFaxRec
-    {144, nullptr},   // COPFaxID::PacketFaxID
-    {145, nullptr},   // COPFaxStatus::PacketFaxStatus
-    {148, nullptr},   // COPEndSend::PacketSendEnd
+    {143, &COPFaxSend::ReceiveFaxRec},
+    {144, &COPFaxID::PacketFaxID},
+    {145, &COPFaxStatus::PacketFaxStatus},
+    {148, &COPEndSend::PacketSendEnd},
     {149, &COPFlashFile::ReceiveFile},
     {151, &CClientSocket::PacketGetBlackLists},
     {152, &CClientSocket::PacketGetInternalCode},

@@ -30,3 +30,20 @@ void ShowStatusText(unsigned int textId)
     const QString text = CParlance::GetResString(textId);
     SendMessage(mainWnd, WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&text), 0);
 }
+
+void NotifyFaxEvent(int code, int recId, int faxId, const QString& numbers, const Record_s& record,
+                    const QString& sendTime)
+{
+    if (!CLinkwork::HasMsgCallback())
+        return;
+    FaxNotify_s notice{};
+    notice.RecID = recId;
+    notice.FaxID = faxId;
+    CLinkwork::CopyNotifyText(notice.TradeID, CDBFaxRec::RecIDToTrade(static_cast<unsigned int>(recId)));
+    CLinkwork::CopyNotifyText(notice.Numbers, numbers);
+    CLinkwork::CopyNotifyText(notice.Title, record.Title);
+    notice.SendCh = record.SendCh;
+    notice.SendOnTime = record.SendOnTime ? 1 : 0;
+    CLinkwork::CopyNotifyText(notice.SendTime, sendTime);
+    CLinkwork::NotifyMsg(code, &notice);
+}

@@ -14,3 +14,9 @@ void RefileRecord(Record_s& record, int folderId, const QString& status, bool ma
 // Shows the library text of textId as a status text of the main window (0x868), when one is
 // registered.
 void ShowStatusText(unsigned int textId);
+
+// Tells a registered message callback of a fax event (codes 1 to 8) with a FaxNotify_s: the
+// record and fax ids, the trade id of the record id, the numbers, and the subject, channel and
+// timing of the record.
+void NotifyFaxEvent(int code, int recId, int faxId, const QString& numbers, const Record_s& record,
+                    const QString& sendTime);

@@ -240,7 +240,7 @@ TEST_F(LinkworkTest, QueuedWhileClosedIsDropped)
     EXPECT_EQ(CLinkwork::Connection().GetPendingSize(), 0u);
 }
 
-TEST_F(LinkworkTest, OperationsNotBuiltYetAnswerAsNothingWasDone)
+TEST_F(LinkworkTest, WithoutAUserNothingIsSentOrQueued)
 {
     TestFaxServer server;
     Connect(server);
@@ -248,7 +248,6 @@ TEST_F(LinkworkTest, OperationsNotBuiltYetAnswerAsNothingWasDone)
     EXPECT_EQ(GetSendCh(channels), 0);
     EXPECT_EQ(channels[0], u'\0');
     EXPECT_EQ(SendFax(u"t", u"123", u"/nonexistent.tif", 0, u"", -1, u"trade"), 0);
-    EXPECT_EQ(GetFaxSendResult(u"trade"), 0);
     StartSending();
     StopSending();
     PumpFor(50);

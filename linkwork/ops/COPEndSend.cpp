@@ -1,0 +1,79 @@
+#include "COPEndSend.h"
+
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "CLinkwork.h"
+#include "CMFaxRec.h"
+#include "CommonText.h"
+#include "FaxRecordMoves.h"
+#include "Linkwork.h"
+#include "Packet.h"
+#include "TagCodec.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Remaining(const QStringList& numbers, const QStringList& removed)
+{
+    QStringList left;
+    SubtractStrings(left, numbers, removed);
+    return JoinWithBar(left);
+}
+
+} // namespace
+
+void COPEndSend::PacketSendEnd(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    // A cut record would pass for one without numbers.
+    if (!TagCodec::Fits(body))
+        return;
+    Record_s server;
+    CMFaxRec::ReadFaxRec(body, server);
+    Record_s local;
+    // An end for a fax this user does not hold has nothing to split: a failure copy made from an
+    // empty record would be a fax without numbers, subject or file.
+    if (!CDBFaxRec::GetFaxRecByRecID(local, server.RecID))
+        return;
+    const QString reached = server.SuccessNum.trimmed();
+    const QString failed = server.FailedNum.trimmed();
+    QStringList targets, copies, ok, no;
+    SplitString(local.TargetNum, targets, QLatin1Char('|'), false);
+    SplitString(local.CCNum, copies, QLatin1Char('|'), false);
+    SplitString(reached, ok, QLatin1Char('|'), false);
+    SplitString(failed, no, QLatin1Char('|'), false);
+
+    if (!failed.isEmpty()) {
+        // Every number of the fax that was not reached is retried from this copy.
+        Record_s copy = local;
+        FolderInf_s folder;
+        copy.SubType &= ~1;
+        copy.FolderID = CDBFolder::GetFolder(20, folder) ? folder.FolderID : 0;
+        copy.TargetNum = Remaining(targets, ok);
+        copy.CCNum = Remaining(copies, ok);
+        copy.Status = QStringLiteral("14");
+        CDBFaxRec::AddFaxRec(copy);
+        CLinkwork::UpdateTreeNum(copy.FolderID);
+        CLinkwork::InsertRec(copy);
+        NotifyFaxEvent(LW_NOTIFY_FAILEDFOR, server.RecID, server.FaxID, failed, local, server.SendTime);
+    }
+
+    local.TargetNum = Remaining(targets, no).trimmed();
+    local.CCNum = Remaining(copies, no).trimmed();
+    if (local.TargetNum.isEmpty() && local.CCNum.isEmpty()) {
+        CLinkwork::ListRemoveRec(local);
+        FolderInf_s folder;
+        const int oldFolder = local.FolderID;
+        local.FolderID = CDBFolder::GetFolder(19, folder) ? folder.FolderID : 0;
+        local.Status = QStringLiteral("14");
+        CDBFaxRec::DelFaxRec(local.RecID);
+        CLinkwork::UpdateTreeNum(oldFolder);
+        CLinkwork::UpdateTreeNum(local.FolderID);
+        return;
+    }
+    RefileRecord(local, 19, QStringLiteral("13"), true);
+    NotifyFaxEvent(LW_NOTIFY_SENTTO, server.RecID, server.FaxID, reached, local, server.SendTime);
+}

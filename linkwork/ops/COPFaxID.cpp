@@ -1,0 +1,27 @@
+#include "COPFaxID.h"
+
+#include "CDBFaxRec.h"
+#include "COPSealHis.h"
+#include "CSafeMemFile.h"
+#include "Packet.h"
+
+void COPFaxID::PacketFaxID(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    const auto recId = static_cast<int>(body.ReadUInt32());
+    const auto faxId = static_cast<int>(body.ReadUInt32());
+    Record_s record;
+    if (!CDBFaxRec::GetFaxRecByRecID(record, recId))
+        return;
+    record.FaxID = faxId;
+    CDBFaxRec::ModiFaxRec(record);
+    if (record.SealExp.isEmpty())
+        return;
+    SealHis_s history;
+    history.FaxID = faxId;
+    history.UserBadge = record.SealExp;
+    history.Kind = QStringLiteral("02");   // seals on a fax the user sends
+    COPSealHis::SendSealHis(history);
+}

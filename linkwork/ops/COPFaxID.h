@@ -1,0 +1,11 @@
+#pragma once
+// The server's id of an uploaded fax (opcode 144: uint32 local record id, uint32 server fax id).
+class Packet;
+
+class COPFaxID
+{
+public:
+    // Stores the server id with the record; a fax the user sealed also reports its seals to the
+    // server's history (166).
+    static void PacketFaxID(Packet* packet);
+};

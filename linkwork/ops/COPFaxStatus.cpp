@@ -1,0 +1,42 @@
+#include "COPFaxStatus.h"
+
+#include "CDBFaxRec.h"
+#include "CommonText.h"
+#include "FaxRecordMoves.h"
+#include "Linkwork.h"
+#include "CSafeMemFile.h"
+#include "Packet.h"
+
+void COPFaxStatus::PacketFaxStatus(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    const auto recId = static_cast<int>(body.ReadUInt32());
+    Record_s record;
+    if (!CDBFaxRec::GetFaxRecByRecID(record, recId))
+        return;
+    if (record.Status == QLatin1String("13") || record.Status == QLatin1String("14"))
+        return;
+    QString status;
+    QString sentTime;
+    body.ReadString(status);
+    body.ReadString(sentTime);
+    int folder = 0;
+    int code = 0;
+    switch (CodeToType(status)) {
+    case 0:
+        folder = 8;
+        code = LW_NOTIFY_WAITSEND;
+        break;
+    case 1:
+        folder = 9;
+        code = LW_NOTIFY_SENDING;
+        break;
+    default:
+        return;
+    }
+    record.SentTime = sentTime;
+    RefileRecord(record, folder, status, true);
+    NotifyFaxEvent(code, record.RecID, record.FaxID, QString(), record, record.SendTime);
+}

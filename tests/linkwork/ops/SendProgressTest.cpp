@@ -1,0 +1,288 @@
+#include "FaxTrafficFixture.h"
+
+#include "COutbox.h"
+#include "CParlance.h"
+#include "FaxPages.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using TestFaxFiles::Upload;
+
+class SendProgressTest : public FaxTrafficFixture {
+protected:
+    static Bytes RecId(uint32_t id)
+    {
+        Bytes body;
+        TestFaxServer::PutUInt32(body, id);
+        return body;
+    }
+
+    static Bytes FaxIdReply(uint32_t recId, uint32_t faxId)
+    {
+        Bytes body = RecId(recId);
+        TestFaxServer::PutUInt32(body, faxId);
+        return body;
+    }
+
+    static Bytes StatusReply(uint32_t recId, const std::string& code, const std::string& time)
+    {
+        Bytes body = RecId(recId);
+        TestFaxServer::PutString(body, code);
+        TestFaxServer::PutString(body, time);
+        return body;
+    }
+
+    static Bytes EndReply(uint32_t recId, uint32_t faxId, const std::string& reached, const std::string& failed)
+    {
+        return TestTagRecord()
+            .Int(2, faxId)
+            .Int(3, recId)
+            .Text(17, "2026-12-14 10:00:00")
+            .Text(32, reached)
+            .Text(33, failed)
+            .Encode();
+    }
+
+    int AddRecord(const QString& status, int folder, const QString& targets = QStringLiteral("111|222|333"))
+    {
+        Record_s record;
+        record.RecType = 1;
+        record.FolderID = folder;
+        record.SubType = 1;
+        record.Status = status;
+        record.Type = QStringLiteral("01");
+        record.Title = QStringLiteral("Quote");
+        record.TargetNum = targets;
+        record.TradeID = QStringLiteral("T-1");
+        record.SendCh = 3;
+        record.StorePath = QStringLiteral("quote.tif");
+        return CDBFaxRec::AddFaxRec(record);
+    }
+
+    static std::string Text(const char16_t* text) { return QString::fromUtf16(text).toStdString(); }
+};
+
+std::vector<Record_s> Folder(int folder)
+{
+    std::vector<Record_s> records;
+    CDBFaxRec::GetFaxRecs(records, folder);
+    return records;
+}
+
+} // namespace
+
+TEST_F(SendProgressTest, AFaxHandedToTheLibraryIsUploadedThenMovedThroughItsFoldersToItsTwoResults)
+{
+    QTemporaryDir dir;
+    const QString tiff = dir.filePath(QStringLiteral("pages.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(tiff, {FaxPages::MakePage(1728, 400, 1), FaxPages::MakePage(1728, 400, 2)}));
+    const QByteArray plain = ReadBytes(tiff);
+
+    const int id = SendFax(u"Quote", u"111|222|333", reinterpret_cast<const char16_t*>(tiff.utf16()), 1,
+                           u"2026-12-15 08:00:00", 2, u"T-77");
+    ASSERT_GT(id, 0);
+    const Record_s queued = Stored(id);
+    EXPECT_EQ(queued.FolderID, 8);
+    EXPECT_EQ(queued.SubType, 4);
+    EXPECT_EQ(queued.Status, "00");
+    EXPECT_EQ(queued.OPType, "02");
+    EXPECT_EQ(queued.PageNum, 2);
+    EXPECT_EQ(queued.SendNum, "5550100");
+    EXPECT_EQ(queued.TradeID, "T-77");
+    EXPECT_TRUE(queued.SendOnTime);
+    EXPECT_EQ(queued.SendTime, "2026-12-15 08:00:00");
+    EXPECT_EQ(queued.SendCh, 2);
+    // The stored copy is enciphered, never the plain pages.
+    EXPECT_NE(ReadBytes(queued.StorePath), plain);
+
+    ASSERT_TRUE(PumpUntil([&] { return (Stored(id).SubType & 4) == 0; }, 10000));
+    const auto frames = server.Frames();
+    size_t at = 0;
+    while (at < frames.size() && frames[at].opcode != 132)
+        ++at;
+    Upload upload;
+    std::string error;
+    ASSERT_TRUE(TestFaxFiles::ReadUpload(frames, at, upload, error)) << error;
+    EXPECT_EQ(upload.content, Bytes(plain.begin(), plain.end()));
+    EXPECT_EQ(upload.ext, "tiff");
+    EXPECT_EQ(upload.recId, uint32_t(id));
+
+    calls.clear();
+    Deliver(144, FaxIdReply(uint32_t(id), 900));
+    EXPECT_EQ(Stored(id).FaxID, 900);
+    EXPECT_TRUE(calls.empty());
+
+    Deliver(145, StatusReply(uint32_t(id), "00", "10:00"));
+    Deliver(145, StatusReply(uint32_t(id), "01", "10:01"));
+    EXPECT_EQ(Stored(id).FolderID, 9);
+    EXPECT_EQ(Stored(id).Status, "01");
+    EXPECT_EQ(Stored(id).SentTime, "10:01");
+
+    calls.clear();
+    notices.clear();
+    Deliver(148, EndReply(uint32_t(id), 900, " 111 ", "222"));
+    // The copy for every number not reached, and the fax's own record with what was not failed.
+    const std::vector<Record_s> failed = Folder(20);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].TargetNum, "222|333");
+    EXPECT_EQ(failed[0].Status, "14");
+    const Record_s sent = Stored(id);
+    EXPECT_EQ(sent.TargetNum, "111|333");
+    EXPECT_EQ(sent.Status, "13");
+    EXPECT_EQ(sent.FolderID, 19);
+    const std::string sid = std::to_string(id), cid = std::to_string(failed[0].RecID);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tree 20", "insert " + cid + " 20 14", "remove " + sid + " 9",
+                                               "tree 9", "tree 19", "insert " + sid + " 19 13"}));
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].code, 8);
+    EXPECT_EQ(Text(notices[0].data.Numbers), "222");
+    EXPECT_EQ(notices[1].code, 7);
+    EXPECT_EQ(Text(notices[1].data.Numbers), "111");
+    EXPECT_EQ(notices[1].data.RecID, id);
+    EXPECT_EQ(notices[1].data.FaxID, 900);
+    EXPECT_EQ(Text(notices[1].data.TradeID), "T-77");
+    EXPECT_EQ(Text(notices[1].data.Title), "Quote");
+    EXPECT_EQ(notices[1].data.SendCh, 2);
+    EXPECT_EQ(Text(notices[1].data.SendTime), "2026-12-14 10:00:00");
+}
+
+TEST_F(SendProgressTest, StateReportsMoveWaitingAndSendingFaxesOnly)
+{
+    const int id = AddRecord(QStringLiteral("00"), 8);
+    Deliver(145, StatusReply(uint32_t(id), "01", "t1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + std::to_string(id) + " 8", "tree 8", "tree 9",
+                                               "insert " + std::to_string(id) + " 9 01"}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, 2);
+    EXPECT_EQ(Stored(id).SubType, 0);   // shown as unread
+
+    struct Case {
+        const char* name;
+        QString status;
+        std::string code;
+    };
+    const Case ignored[] = {{"finished: sent", QStringLiteral("13"), "00"},
+                            {"finished: failed", QStringLiteral("14"), "01"},
+                            {"another code", QStringLiteral("01"), "05"}};
+    for (const Case& c : ignored) {
+        SCOPED_TRACE(c.name);
+        const int other = AddRecord(c.status, 9);
+        calls.clear();
+        notices.clear();
+        Deliver(145, StatusReply(uint32_t(other), c.code, "t2"));
+        EXPECT_EQ(Stored(other).Status, c.status);
+        EXPECT_EQ(Stored(other).FolderID, 9);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(notices.empty());
+    }
+    calls.clear();
+    Deliver(145, StatusReply(9999, "00", "t3"));   // no such record
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SendProgressTest, EndOfSendingWithEveryNumberFailedOrNoneFailed)
+{
+    const int allFailed = AddRecord(QStringLiteral("01"), 9, QStringLiteral("111|222"));
+    Deliver(148, EndReply(uint32_t(allFailed), 5, "", "111|222"));
+    Record_s gone;
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(gone, allFailed));
+    ASSERT_EQ(Folder(20).size(), 1u);
+    EXPECT_EQ(Folder(20)[0].TargetNum, "111|222");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, 8);
+
+    notices.clear();
+    const int allSent = AddRecord(QStringLiteral("01"), 9, QStringLiteral("111|222"));
+    Deliver(148, EndReply(uint32_t(allSent), 6, "111|222", ""));
+    EXPECT_EQ(Folder(20).size(), 1u);
+    EXPECT_EQ(Stored(allSent).FolderID, 19);
+    EXPECT_EQ(Stored(allSent).Status, "13");
+    EXPECT_EQ(Stored(allSent).TargetNum, "111|222");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, 7);
+
+    // An end for a fax not held locally stores nothing.
+    notices.clear();
+    Deliver(148, EndReply(9999, 7, "", "555"));
+    EXPECT_EQ(Folder(20).size(), 1u);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(SendProgressTest, TheServerIdIsStoredAndASealedFaxReportsItsSeals)
+{
+    const int id = AddRecord(QStringLiteral("00"), 8);
+    Record_s sealed = Stored(id);
+    sealed.SealExp = QStringLiteral("U5B2");
+    CDBFaxRec::ModiFaxRec(sealed);
+    server.ClearReceived();
+    Deliver(144, FaxIdReply(uint32_t(id), 4242));
+    EXPECT_EQ(Stored(id).FaxID, 4242);
+    ASSERT_TRUE(PumpUntil([&] { return !BodyOf(166).empty(); }));
+    // SealHis_s: 213 HisID 0, 214 FaxID, 215 UserBadge, 216 Kind "02", 217 and 218 empty.
+    const Bytes expected = TestTagRecord()
+                               .Int(213, 0)
+                               .Int(214, 4242)
+                               .Text(215, "U5B2")
+                               .Text(216, "02")
+                               .Text(217, "")
+                               .Text(218, "")
+                               .Encode();
+    EXPECT_EQ(BodyOf(166), expected);
+}
+
+TEST_F(SendProgressTest, SendFaxRefusesWhatItCannotQueue)
+{
+    QTemporaryDir dir;
+    const QString notImage = dir.filePath(QStringLiteral("notes.tif"));
+    WriteBytes(notImage, Content(300));
+    const int before = CountFiles(GetSendFilePath(User(), true));
+    EXPECT_EQ(SendFax(u"x", u"1", reinterpret_cast<const char16_t*>(notImage.utf16()), 0, u"", -1, u"T"), 0);
+    EXPECT_EQ(SendFax(u"x", u"1", u"/no/such/file.tif", 0, u"", -1, u"T"), 0);
+    EXPECT_EQ(CountFiles(GetSendFilePath(User(), true)), before);
+    std::vector<Record_s> all;
+    CDBFaxRec::GetFaxRecs(all);
+    EXPECT_TRUE(all.empty());
+}
+
+TEST_F(SendProgressTest, SendResultIsAskedOnlyForAFaxWithAServerId)
+{
+    const int id = AddRecord(QStringLiteral("00"), 8);
+    server.ClearReceived();
+    EXPECT_EQ(GetFaxSendResult(u"t-1"), 0);   // the trade id matches ignoring case; no server id yet
+    Record_s record = Stored(id);
+    record.FaxID = 31;
+    CDBFaxRec::ModiFaxRec(record);
+    EXPECT_EQ(GetFaxSendResult(u"T-1"), 1);
+    EXPECT_EQ(GetFaxSendResult(u"unknown"), 1);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 2; }));
+    const auto frames = server.Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].opcode, 191);
+    EXPECT_EQ(frames[0].body, (Bytes{31, 0, 0, 0}));
+    EXPECT_EQ(frames[1].body, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(SendProgressTest, AFaxForApprovalIsStoredWithItsFileAndTheUserIsTold)
+{
+    const QString path = RegisterPartFile(9, QByteArray("pages"));
+    const Bytes toApprove = TestTagRecord().Int(3, 70).Text(4, "01").Text(24, "08").Int(2, 12).Encode();
+    Bytes body = Bytes(16, 9);
+    TestFaxServer::PutBytes(body, toApprove);
+    Deliver(143, body);
+    const std::vector<Record_s> waiting = Folder(11);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].RecType, 2);
+    EXPECT_EQ(waiting[0].StorePath, path);
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    EXPECT_EQ(statusTexts, (std::vector<QString>{CParlance::GetResString(1987)}));
+
+    // Another state stores nothing; a recording is told with its own text.
+    statusTexts.clear();
+    body = Bytes(16, 1);
+    TestFaxServer::PutBytes(body, TestTagRecord().Int(3, 71).Text(4, "02").Text(24, "00").Encode());
+    Deliver(143, body);
+    EXPECT_EQ(Folder(11).size(), 1u);
+    EXPECT_EQ(statusTexts, (std::vector<QString>{CParlance::GetResString(1988)}));
+}
