@@ -165,9 +165,11 @@ TEST_F(OutboxTest, AnUploadDroppedWithTheConnectionKeepsItsFlagAndGoesAgain)
     PumpFor(1500);
     EXPECT_TRUE(Flagged(id));
 
+    // Cleared before the new connection exists: the outbox tick is still armed and may start the
+    // upload as soon as the connection is back, so clearing after that could drop its header.
+    server.ClearReceived();
     server.SetReading(true);
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }, 10000));
-    server.ClearReceived();
     StartSending();
     ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 15000));
     const std::vector<Upload> uploads = Uploads();
