@@ -29,6 +29,8 @@ public:
     static constexpr const char* kDelimiters = " \r\n\t;()&|";
 
     explicit CEditEx(QWidget* parent = nullptr);
+    // For a dialog template's DlgKind::Custom item.
+    static QWidget* New(QWidget* parent) { return new CEditEx(parent); }
     ~CEditEx() override;
 
     QString text() const { return toPlainText(); }

@@ -32,6 +32,8 @@ public:
     };
 
     explicit CListCtrlCell(QWidget* parent = nullptr);
+    // For a dialog template's DlgKind::Custom item.
+    static QWidget* New(QWidget* parent) { return new CListCtrlCell(parent); }
     ~CListCtrlCell() override;
 
     int GetColumnCount() const { return columnCount(); }

@@ -18,6 +18,8 @@ public:
     };
 
     explicit CSortListCtrl(QWidget* parent = nullptr);
+    // For a dialog template's DlgKind::Custom item.
+    static QWidget* New(QWidget* parent) { return new CSortListCtrl(parent); }
 
     bool m_bCheckBoxMode = false;
 

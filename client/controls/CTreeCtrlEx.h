@@ -10,6 +10,8 @@ class CTreeCtrlEx : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CTreeCtrlEx(QWidget* parent = nullptr);
+    // For a dialog template's DlgKind::Custom item.
+    static QWidget* New(QWidget* parent) { return new CTreeCtrlEx(parent); }
 
     // Changes only the item's boldness; selection, expansion and the rest stay.
     void SetItemBold(QTreeWidgetItem* item, bool bold);

@@ -1,3 +1,7 @@
+#include "CEditEx.h"
+#include "CListCtrlCell.h"
+#include "CSortListCtrl.h"
+#include "CTreeCtrlEx.h"
 #include "DialogBuilder.h"
 #include "SaveScreen.h"
 #include <QButtonGroup>
@@ -78,6 +82,26 @@ TEST(DialogBuilderTest, BuildsEveryControlWithItsIdTextAndPlace)
     dialog.show();
     EXPECT_TRUE(SaveScreen(&dialog, QStringLiteral("DialogBuilder")));
     DialogBuilder::SetTextSource(nullptr);
+}
+
+TEST(DialogBuilderTest, TheProgramsOwnControlsFromATemplate)
+{
+    const DialogTemplate own = {
+        101, 200, 150, 0, "MS Shell Dlg", 9,
+        {
+            {1288, DlgKind::Custom, 0, 5, 5, 190, 40, 0, nullptr, CSortListCtrl::New},
+            {1289, DlgKind::Custom, 0, 5, 50, 190, 40, 0, nullptr, CListCtrlCell::New},
+            {1290, DlgKind::Custom, 0, 5, 95, 90, 50, 0, nullptr, CTreeCtrlEx::New},
+            {1291, DlgKind::Custom, 0, 100, 95, 95, 14, 0, "U1&U2", CEditEx::New},
+        }};
+    QDialog dialog;
+    DialogBuilder::Build(&dialog, own);
+    EXPECT_NE(qobject_cast<CSortListCtrl*>(DialogBuilder::Item(&dialog, 1288)), nullptr);
+    EXPECT_NE(qobject_cast<CListCtrlCell*>(DialogBuilder::Item(&dialog, 1289)), nullptr);
+    EXPECT_NE(qobject_cast<CTreeCtrlEx*>(DialogBuilder::Item(&dialog, 1290)), nullptr);
+    auto* edit = qobject_cast<CEditEx*>(DialogBuilder::Item(&dialog, 1291));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("U1&U2"));
 }
 
 TEST(DialogBuilderTest, DialogUnitsFollowTheFont)
