@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cryptopp/pwdbased.h>
 #include <cryptopp/sha.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <new>
@@ -25,7 +25,88 @@ namespace {
 // x'<key><salt>' in hex, key a connection without the derivation.
 const int kSaltBytes = 16;
 const int kKeyBytes = 32;
-const unsigned int kKeyRounds = 64000;
+const int kKeyRounds = 64000;
+
+using CryptoPP::word32;
+
+// SHA-1 over whole 64-byte blocks given as big-endian words (the form the block function of the
+// hash takes), so that the HMAC pads are hashed once for all rounds of the derivation instead of
+// once per round: each round then costs two blocks, not four.
+class PadHashes
+{
+public:
+    explicit PadHashes(const QByteArray& password)
+    {
+        QByteArray key = password;
+        if (key.size() > int(CryptoPP::SHA1::BLOCKSIZE)) {
+            key.resize(CryptoPP::SHA1::DIGESTSIZE);
+            CryptoPP::SHA1().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(key.data()),
+                                             reinterpret_cast<const CryptoPP::byte*>(password.constData()),
+                                             size_t(password.size()));
+        }
+        key.resize(CryptoPP::SHA1::BLOCKSIZE, '\0');
+        HashPad(key, 0x36, m_inner);
+        HashPad(key, 0x5c, m_outer);
+        key.fill('\0');
+    }
+
+    // Replaces a 20-byte message (five words) by its HMAC.
+    void Mac(word32 text[5]) const
+    {
+        // The message or the inner digest, its end mark and the bit length of pad plus message.
+        word32 block[16] = {0, 0, 0, 0, 0, 0x80000000u, 0, 0, 0, 0, 0, 0, 0, 0, 0, (64 + 20) * 8};
+        word32 inner[5];
+        std::copy(m_inner, m_inner + 5, inner);
+        std::copy(text, text + 5, block);
+        CryptoPP::SHA1::Transform(inner, block);
+        std::copy(inner, inner + 5, block);
+        std::copy(m_outer, m_outer + 5, text);
+        CryptoPP::SHA1::Transform(text, block);
+    }
+
+private:
+    static void HashPad(const QByteArray& key, unsigned char pad, word32 state[5])
+    {
+        CryptoPP::SHA1::InitState(state);
+        word32 block[16];
+        for (int i = 0; i < 16; ++i) {
+            block[i] = 0;
+            for (int b = 0; b < 4; ++b)
+                block[i] = (block[i] << 8) | (static_cast<unsigned char>(key[i * 4 + b]) ^ pad);
+        }
+        CryptoPP::SHA1::Transform(state, block);
+    }
+
+    word32 m_inner[5];
+    word32 m_outer[5];
+};
+
+// PBKDF2-HMAC-SHA1 of the password over a salt of kSaltBytes.
+QByteArray DeriveKey(const QByteArray& password, const QByteArray& salt)
+{
+    const PadHashes hmac(password);
+    QByteArray key;
+    for (word32 index = 1; key.size() < kKeyBytes; ++index) {
+        // The first round's message: the salt and the block's number, 20 bytes.
+        word32 u[5];
+        for (int i = 0; i < 4; ++i)
+            u[i] = word32(static_cast<unsigned char>(salt[i * 4])) << 24 | word32(static_cast<unsigned char>(salt[i * 4 + 1])) << 16
+                | word32(static_cast<unsigned char>(salt[i * 4 + 2])) << 8 | static_cast<unsigned char>(salt[i * 4 + 3]);
+        u[4] = index;
+        word32 sum[5] = {0, 0, 0, 0, 0};
+        for (int round = 0; round < kKeyRounds; ++round) {
+            hmac.Mac(u);
+            for (int i = 0; i < 5; ++i)
+                sum[i] ^= u[i];
+        }
+        for (const word32 w : sum) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                key.append(char(w >> shift));
+        }
+    }
+    key.truncate(kKeyBytes);
+    return key;
+}
 
 // Quotes a table name for the statements of this layer that cannot bind it (pragmas).
 std::string QuoteIdentifier(const char* name)
@@ -329,11 +410,7 @@ QByteArray CDaoDatabase::FileKey(const QString& path, const QByteArray& password
     const QByteArray salt = file.read(kSaltBytes);
     if (salt.size() != kSaltBytes)
         throw CDaoException(SQLITE_NOTADB, "the database file " + path.toStdString() + " is too short to be one");
-    QByteArray key(kKeyBytes, '\0');
-    CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA1>().DeriveKey(
-        reinterpret_cast<CryptoPP::byte*>(key.data()), size_t(key.size()), 0,
-        reinterpret_cast<const CryptoPP::byte*>(password.constData()), size_t(password.size()),
-        reinterpret_cast<const CryptoPP::byte*>(salt.constData()), size_t(salt.size()), kKeyRounds);
+    QByteArray key = DeriveKey(password, salt);
     const QByteArray raw = "x'" + key.toHex() + salt.toHex() + "'";
     key.fill('\0');
     return raw;

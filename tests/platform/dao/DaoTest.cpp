@@ -330,9 +330,20 @@ TEST_F(DaoTest, AFileKeyIsTheKeyThePasswordGivesThatFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f") + QByteArray(100, 'x'));
     }
-    EXPECT_EQ(CDaoDatabase::FileKey(salted, kKey),
-              QByteArray("x'bf4f1ebf75de5d55c48450f882c4d057cf0a00e1699e5f2280af1c8925606cb1"
-                         "000102030405060708090a0b0c0d0e0f'"));
+    const struct
+    {
+        QByteArray password;
+        const char* key; // PBKDF2-HMAC-SHA1, 64,000 rounds, 32 bytes, over that salt
+    } keys[] = {
+        {kKey, "bf4f1ebf75de5d55c48450f882c4d057cf0a00e1699e5f2280af1c8925606cb1"},
+        {QByteArray(70, 'L'), "dcb2dd0b0ee5f6f4aa493c70c0fd2834703c2b1b81fdb96c43adccdcc9e25311"}, // longer than a block
+        {QString::fromUtf8("口令Kennwort").toUtf8(), "c1411eaef4f02774c57400eeae9df06a0a67386b73e0ca3714c5ec1d038dfd8f"},
+    };
+    for (const auto& k : keys) {
+        EXPECT_EQ(CDaoDatabase::FileKey(salted, k.password),
+                  "x'" + QByteArray(k.key) + "000102030405060708090a0b0c0d0e0f'")
+            << k.password.toStdString();
+    }
 
     const QString src = Path("src.kq");
     MakeSample(src);
