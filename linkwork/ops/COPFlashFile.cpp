@@ -3,6 +3,7 @@
 #include "CDBAdv.h"
 #include "CLinkwork.h"
 #include "CMAdv.h"
+#include "CMFaxFile.h"
 #include "COPFaxFile.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
@@ -97,4 +98,16 @@ void COPFlashFile::ReceiveFile(Packet* packet)
     const WndHandle mainWnd = CLinkwork::MainWnd();
     if (IsWindow(mainWnd))
         SendMessage(mainWnd, WM_LW_ADVFILE, reinterpret_cast<WParam>(&target), static_cast<LParam>(received.Type));
+}
+
+void COPFlashFile::SendFile(const QString& path)
+{
+    if (!IsPathExist(path))
+        return;
+    unsigned char hash[17] = {};
+    if (!CMFaxFile::SendFaxFile(path, hash))
+        return;
+    CSafeMemFile body(512);
+    body.WriteHash16(hash);
+    QueueRequest(149, body);
 }

@@ -10,6 +10,7 @@
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "CPartFile.h"
+#include "TestFaxFiles.h"
 #include "CommonPaths.h"
 #include "WndMessages.h"
 
@@ -273,4 +274,29 @@ TEST_F(ServerSettingsTest, GetSendChListsTheLinesThatSend)
     EXPECT_EQ(std::u16string(out.data()), u"1");
     EXPECT_EQ(std::u16string(out.data() + 256), u"3");
     EXPECT_EQ(GetSendCh(nullptr), 0);
+}
+
+TEST_F(ServerSettingsTest, AnAdvertisementFileIsUploadedThenNamedByItsHash)
+{
+    const QString path = GetAdvDir() + QStringLiteral("upload.gif");
+    QDir().mkpath(GetAdvDir());
+    Bytes content(5000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = uint8_t(i * 31);
+    WriteFile(path, QByteArray(reinterpret_cast<const char*>(content.data()), int(content.size())));
+    COPFlashFile::SendFile(path);
+    // Header, three parts each followed by a keep-alive, then 149.
+    const std::vector<uint8_t> expected = {132, 132, 128, 132, 128, 132, 128, 149};
+    ASSERT_EQ(WaitOpcodes(expected.size()), expected);
+    const std::vector<TestFaxServer::Frame> frames = server.Frames();
+    Bytes received;
+    for (size_t i = 1; i < 7; i += 2)
+        received.insert(received.end(), frames[i].body.begin() + 22, frames[i].body.end());
+    EXPECT_EQ(received, content);
+    EXPECT_EQ(frames[7].body, TestFaxFiles::Md5(content));
+
+    server.ClearReceived();
+    COPFlashFile::SendFile(GetAdvDir() + QStringLiteral("missing.gif"));
+    PumpFor(100);
+    EXPECT_EQ(server.FrameCount(), 0u);
 }
