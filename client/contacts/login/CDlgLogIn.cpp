@@ -5,6 +5,7 @@
 #include "CClientSocket.h"
 #include "CDBUser.h"
 #include "CDlgConfig.h"
+#include "CLinkwork.h"
 #include "COPLogIn.h"
 #include "CPreferences.h"
 #include "CSafeMemFile.h"
@@ -127,8 +128,10 @@ CDlgLogIn::CDlgLogIn(QWidget* parent) : CSkinDialog(Template(), parent)
 
 CDlgLogIn::~CDlgLogIn()
 {
-    // Later replies (the library's own log-on after a reconnect) are the library's business.
-    SetLoginWnd(0);
+    // Later replies (the library's own log-on after a reconnect) are the library's business; a
+    // log-on window registered after this one stays.
+    if (m_hLoginWnd != 0 && CLinkwork::LoginWnd() == m_hLoginWnd)
+        SetLoginWnd(0);
 }
 
 bool CDlgLogIn::OnInitDialog()
@@ -147,11 +150,12 @@ bool CDlgLogIn::OnInitDialog()
 
     m_checkSavePassword->SetCheck(GetPreferences()->m_nSavePassword != 0 ? 1 : 0);
     OnModeChange();
-    SetLoginWnd(RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
+    m_hLoginWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
         if (msg == WM_LW_LOGINREPLY)
             OnLoginReply(reinterpret_cast<Packet*>(wParam));
         return 0;
-    }));
+    });
+    SetLoginWnd(m_hLoginWnd);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // or domain log-on, with the current user's saved accounts. It is the library's log-on window
 // while it exists and ends with OK once a user is logged on and the user's database is open.
 #include "CSkinDialog.h"
+#include "WndMessages.h"
 
 #include <QHash>
 #include <QPoint>
@@ -65,4 +66,5 @@ private:
     QLineEdit* m_editDomain;
     CTransCheckBox* m_checkSavePassword;
     QPoint m_dragOffset;
+    WndHandle m_hLoginWnd = 0;
 };

@@ -2,6 +2,7 @@
 #include "CClientDBManager.h"
 #include "CDBUser.h"
 #include "CDlgLogIn.h"
+#include "CLinkwork.h"
 #include "CPreferences.h"
 #include "CServer.h"
 #include "CTransCheckBox.h"
@@ -158,8 +159,13 @@ TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
               QFileDevice::Permissions());
 
     // The next start offers the account with its password.
+    auto* earlier = new CDlgLogIn;
+    earlier->show();
     CDlgLogIn next;
     next.show();
+    // A dialog that goes while a later one is the log-on window leaves that one registered.
+    delete earlier;
+    EXPECT_NE(CLinkwork::LoginWnd(), 0u);
     auto* accounts = Item<QComboBox>(&next, 1002);
     ASSERT_EQ(accounts->count(), 1);
     EXPECT_EQ(accounts->itemText(0), QStringLiteral("alice"));
