@@ -4,6 +4,7 @@
 #include "COPChStatus.h"
 #include "COPChannelCfg.h"
 #include "COPEndSend.h"
+#include "COPFaxFile.h"
 #include "COPFaxID.h"
 #include "COPFaxSend.h"
 #include "COPFaxStatus.h"
@@ -11,6 +12,7 @@
 #include "COPFlashFile.h"
 #include "COPGlobalCfg.h"
 #include "COPLogIn.h"
+#include "COPReceiveFax.h"
 
 namespace {
 
@@ -24,13 +26,13 @@ struct Entry {
 // time). Opcodes not listed here, and every one below 130 or above 192, are ignored.
 // An empty handler stands for an operation that is not built yet; the comment names it.
 constexpr Entry kEntries[] = {
-    {132, nullptr},   // COPFaxFile::ReceiveFile: a file part
+    {132, &COPFaxFile::ReceiveFile},
     {135, [](Packet* p) { CClientSocket::PacketGetContacts(p); CClientSocket::UpdateLocal(); }},
     {136, [](Packet* p) { CClientSocket::PacketGetUsers(p); CClientSocket::UpdateLocal(); }},
     {137, [](Packet* p) { CClientSocket::PacketGetBadges(p); CClientSocket::UpdateLocal(); }},
     {138, &CClientSocket::PacketGetOrgs},
     {139, &CClientSocket::PacketDBSync},
-    {142, nullptr},   // COPReceiveFax::ReceiveFax: a fax arrived
+    {142, &COPReceiveFax::ReceiveFax},
     {143, &COPFaxSend::ReceiveFaxRec},
     {144, &COPFaxID::PacketFaxID},
     {145, &COPFaxStatus::PacketFaxStatus},

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CPartFile;
+class Packet;
 
 class COPFaxFile
 {
@@ -21,6 +22,19 @@ public:
     // folder goes out in parts (CMFaxFile::SendFaxFile, frames in the connection's group) and is
     // removed. hash keeps its content unless the file was queued.
     static SEND_RESULT SendFile(const QString& path, unsigned char* hash, unsigned int group);
+
+    // Opcode 132 in. A header (sub-type 1: hash, size, extension of 1 to 8 letters or digits, a
+    // size up to MaxReceiveSize) registers a new file under a new time-stamped name in the user's
+    // receive folder (Record/Receive for wav, else Fax/Receive); parts (sub-type 2: hash, flag,
+    // offset, bytes) fill the first file of that hash still being received, at their offsets in
+    // any order. Once every byte has arrived the file is complete and, for tif, tiff and wav,
+    // enciphered with the user's key. A part beyond the announced size, one that overlaps bytes
+    // already received, or a body too short to hold a part's header drops the transfer: its
+    // file is removed and the registry forgets it. Anything else malformed is ignored.
+    static void ReceiveFile(Packet* packet);
+    // The largest file accepted from the server: [Transfer] MaxFileSize in the settings file,
+    // 100 MiB when absent.
+    static unsigned long MaxReceiveSize();
 
     // The first registered file with these 16 hash bytes, or null; it stays registered.
     static CPartFile* FindPartFile(const unsigned char* hash);

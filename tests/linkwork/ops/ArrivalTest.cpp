@@ -1,0 +1,255 @@
+#include "FaxTrafficFixture.h"
+
+#include "COPReceiveFax.h"
+#include "CPartFile.h"
+#include "CommonFiles.h"
+#include "CParlance.h"
+#include "AppDirs.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <set>
+
+namespace {
+
+using TestFaxFiles::HeaderBody;
+using TestFaxFiles::PartBody;
+
+class ArrivalTest : public FaxTrafficFixture {
+protected:
+    // The header and the parts (cut at the given offsets) of a file, parts in the given order.
+    void Push(const Bytes& hash, const std::string& ext, const Bytes& content, const std::vector<uint32_t>& cuts,
+              const std::vector<size_t>& order)
+    {
+        server.SendFrame(132, HeaderBody(hash, uint32_t(content.size()), ext));
+        std::vector<uint32_t> starts = {0};
+        starts.insert(starts.end(), cuts.begin(), cuts.end());
+        for (size_t index : order) {
+            const uint32_t from = starts[index];
+            const uint32_t to = index + 1 < starts.size() ? starts[index + 1] : uint32_t(content.size());
+            const Bytes bytes(content.begin() + from, content.begin() + to);
+            server.SendFrame(132, PartBody(hash, index + 1 == starts.size(), from, bytes));
+        }
+    }
+
+    static Bytes Arrived(const Bytes& hash, const TestTagRecord& record)
+    {
+        Bytes body = hash;
+        record.AppendTo(body);
+        return body;
+    }
+
+    static TestTagRecord FaxRecord(const std::string& status, const std::string& type, const std::string& sender = "")
+    {
+        TestTagRecord record;
+        record.Int(2, 500).Int(3, 60).Text(4, type).Text(6, "Invoice").Text(13, sender).Text(24, status);
+        return record;
+    }
+
+    QByteArray Deciphered(const QString& path)
+    {
+        const QString plain = CreateTimeStampFile(QString());
+        EXPECT_TRUE(DecryptFileTo(path, plain, loginId));
+        const QByteArray bytes = ReadBytes(plain);
+        QFile::remove(plain);
+        return bytes;
+    }
+
+    static std::set<QString> AllFiles()
+    {
+        std::set<QString> files;
+        QDirIterator it(AppDirs::dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.insert(it.next());
+        return files;
+    }
+
+    std::vector<Record_s> Folder(int folder)
+    {
+        std::vector<Record_s> records;
+        CDBFaxRec::GetFaxRecs(records, folder);
+        return records;
+    }
+};
+
+QByteArray AsQByteArray(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+TEST_F(ArrivalTest, AFaxInPartsOutOfOrderEndsEncipheredInItsFolderAndIsAnnouncedAndPrinted)
+{
+    const Bytes content = Content(5000, 3);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    // Parts of 1,000, 2,500 and 1,500 bytes; the last one (flagged) comes first, and one frame
+    // arrives split across reads.
+    Push(hash, "tif", content, {1000, 3500}, {2, 0});
+    const Bytes middle(content.begin() + 1000, content.begin() + 3500);
+    server.SendSplit(TestFaxServer::EncodeFrame(132, PartBody(hash, false, 1000, middle)), {7, 900});
+    Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+
+    const std::vector<Record_s> received = Folder(4);
+    ASSERT_EQ(received.size(), 1u);
+    const Record_s& fax = received[0];
+    EXPECT_EQ(fax.Status, "06");
+    EXPECT_EQ(fax.RecType, 0);
+    EXPECT_TRUE(fax.StorePath.startsWith(GetReceiveFilePath(User(), true)));
+    EXPECT_TRUE(fax.StorePath.endsWith(".tif"));
+    EXPECT_NE(ReadBytes(fax.StorePath), AsQByteArray(content));   // enciphered on the disk
+    EXPECT_EQ(Deciphered(fax.StorePath), AsQByteArray(content));
+    const std::string id = std::to_string(fax.RecID);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tree 4", "insert " + id + " 4 06"}));
+    EXPECT_EQ(statusTexts, (std::vector<QString>{CParlance::GetResString(1974)}));
+    EXPECT_EQ(printed, (std::vector<QString>{fax.StorePath}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, 3);
+    EXPECT_EQ(notices[0].data.FaxID, 500);
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());   // released; the file stays
+}
+
+TEST_F(ArrivalTest, AVoiceMessageEndsUnderRecordReceiveAndIsNeverPrinted)
+{
+    const Bytes content = Content(3000, 4);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    Push(hash, "WAV", content, {2048}, {0, 1});
+    Deliver(142, Arrived(hash, FaxRecord("06", "02")));
+    const std::vector<Record_s> voice = Folder(3);
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_TRUE(voice[0].StorePath.startsWith(GetReceiveFilePath(User(), false)));
+    EXPECT_EQ(Deciphered(voice[0].StorePath), AsQByteArray(content));
+    EXPECT_EQ(statusTexts, (std::vector<QString>{CParlance::GetResString(1975)}));
+    EXPECT_TRUE(printed.empty());
+
+    // Another kind of file stays plain.
+    const Bytes pdf = Content(100, 5);
+    Push(Bytes(16, 0x55), "pdf", pdf, {}, {0});
+    Deliver(142, Arrived(Bytes(16, 0x55), FaxRecord("00", "01")));
+    ASSERT_EQ(Folder(4).size(), 1u);
+    EXPECT_EQ(ReadBytes(Folder(4)[0].StorePath), AsQByteArray(pdf));
+}
+
+TEST_F(ArrivalTest, RecordsAreFiledByStateAndKind)
+{
+    struct Case {
+        std::string status, type;
+        int folder;
+        const char* stored;
+        int notice;   // 0: none
+    };
+    const Case cases[] = {
+        {"00", "01", 4, "06", 0}, {"14", "01", 4, "06", 0}, {"06", "02", 3, "06", 3},
+        {"07", "01", 5, "07", 4}, {"07", "02", 3, "07", 4}, {"09", "01", 0, "09", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status + "/" + c.type);
+        notices.clear();
+        Deliver(142, Arrived(Bytes(16, 1), FaxRecord(c.status, c.type)));
+        std::vector<Record_s> all;
+        CDBFaxRec::GetFaxRecs(all);
+        ASSERT_FALSE(all.empty());
+        const Record_s& last = all.back();
+        EXPECT_EQ(last.FolderID, c.folder);
+        EXPECT_EQ(last.Status, c.stored);
+        EXPECT_TRUE(last.StorePath.isEmpty());   // no file under that hash
+        EXPECT_EQ(notices.size(), c.notice ? 1u : 0u);
+        if (c.notice && !notices.empty()) {
+            EXPECT_EQ(notices[0].code, c.notice);
+        }
+    }
+    // Nothing to print without a file.
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(ArrivalTest, AFaxFromInsideIsPrintedOnlyWhenThePreferencesAsk)
+{
+    for (int printInner : {0, 1}) {
+        SCOPED_TRACE(printInner);
+        printed.clear();
+        CServer::m_UsrPref.bPrintInner = printInner;
+        const Bytes content = Content(10, uint8_t(printInner));
+        const Bytes hash = TestFaxFiles::Md5(content);
+        Push(hash, "tif", content, {}, {0});
+        Deliver(142, Arrived(hash, FaxRecord("06", "01", "5550123")));
+        EXPECT_EQ(printed.size(), size_t(printInner));
+    }
+}
+
+TEST_F(ArrivalTest, HostileTransfersAreDroppedWithoutWritingOutsideTheReceiveFolders)
+{
+    const Bytes content = Content(4096, 9);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> bodies;
+    };
+    const Bytes h(16, 0x77);
+    Bytes shortPart = PartBody(h, false, 0, {});
+    shortPart.resize(20);
+    Bytes cutHeader = HeaderBody(h, 4096, "tif");
+    cutHeader.pop_back();
+    const Case cases[] = {
+        {"larger than the cap", {HeaderBody(h, 100u * 1024 * 1024 + 1, "tif")}},
+        {"a path as extension", {HeaderBody(h, 10, "../../x")}},
+        {"a folder in the extension", {HeaderBody(h, 10, "a/b")}},
+        {"an empty extension", {HeaderBody(h, 10, "")}},
+        {"an extension of nine letters", {HeaderBody(h, 10, "abcdefghi")}},
+        {"a point in the extension", {HeaderBody(h, 10, "t.f")}},
+        {"a header cut short", {cutHeader}},
+        {"a part beyond the size", {HeaderBody(h, 4096, "tif"), PartBody(h, true, 4000, Bytes(200, 1))}},
+        {"a part at an offset past the end", {HeaderBody(h, 4096, "tif"), PartBody(h, true, 0xFFFFFFF0u, Bytes(32, 1))}},
+        {"overlapping parts", {HeaderBody(h, 4096, "tif"), PartBody(h, false, 0, Bytes(2048, 1)),
+                               PartBody(h, true, 2000, Bytes(2096, 1))}},
+        {"a part body shorter than its header", {HeaderBody(h, 4096, "tif"), shortPart}},
+    };
+    const std::set<QString> before = AllFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Bytes& body : c.bodies)
+            server.SendFrame(132, body);
+        Deliver(165, Bytes(8, 1));
+        EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+        EXPECT_EQ(AllFiles(), before);
+    }
+    // The connection is still good: a sound file follows.
+    Push(h, "tif", content, {2048}, {1, 0});
+    Deliver(142, Arrived(h, FaxRecord("06", "01")));
+    ASSERT_EQ(Folder(4).size(), 1u);
+    EXPECT_EQ(Deciphered(Folder(4)[0].StorePath), AsQByteArray(content));
+}
+
+TEST_F(ArrivalTest, ASecondTransferOfOneHashGetsItsOwnFileAndClaimsKeepTheirOrder)
+{
+    const Bytes first = Content(100, 1), second = Content(100, 2);
+    const Bytes h(16, 0x42);
+    Push(h, "pdf", first, {}, {0});
+    Push(h, "pdf", second, {}, {0});
+    // A file of size 0: a header and no part.
+    server.SendFrame(132, HeaderBody(Bytes(16, 0x43), 0, "pdf"));
+    Deliver(165, Bytes(8, 1));
+    ASSERT_EQ(COPFaxFile::m_arrFaxFile.size(), 3u);
+    const QString firstPath = PartFilePath(*COPFaxFile::m_arrFaxFile[0]);
+    const QString secondPath = PartFilePath(*COPFaxFile::m_arrFaxFile[1]);
+    EXPECT_NE(firstPath, secondPath);
+    EXPECT_EQ(ReadBytes(firstPath), AsQByteArray(first));
+    EXPECT_EQ(ReadBytes(secondPath), AsQByteArray(second));
+    unsigned char hash[16];
+    std::memset(hash, 0x42, 16);
+    EXPECT_EQ(COPFaxFile::FindPartFile(hash), COPFaxFile::m_arrFaxFile[0]);
+    Deliver(142, Arrived(h, FaxRecord("00", "01")));
+    EXPECT_EQ(PartFilePath(*COPFaxFile::FindPartFile(hash)), secondPath);
+    Deliver(142, Arrived(Bytes(16, 0x43), FaxRecord("00", "01")));
+    const std::vector<Record_s> faxes = Folder(4);
+    ASSERT_EQ(faxes.size(), 2u);
+    EXPECT_EQ(faxes[0].StorePath, firstPath);
+    EXPECT_EQ(ReadBytes(faxes[1].StorePath), QByteArray());
+}
+
+TEST_F(ArrivalTest, TheReceiveRequestCarriesTheUserId)
+{
+    server.ClearReceived();
+    COPReceiveFax::SendReceiveReq();
+    ASSERT_TRUE(PumpUntil([&] { return !BodyOf(141).empty(); }));
+    EXPECT_EQ(BodyOf(141), (Bytes{5, 0, 0, 0}));
+}
