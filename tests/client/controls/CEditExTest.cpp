@@ -19,7 +19,9 @@ struct Edit : ::testing::Test {
         other->setGeometry(5, 45, 100, 24);
         edit->SetWordList(std::make_unique<QStringList>(QStringList{QStringLiteral("Zhang"), QStringLiteral("李四")}));
         dialog.show();
-        QTest::qWait(10);
+        // Focus changes reach an active window only.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
     QStringList Listed() const
     {

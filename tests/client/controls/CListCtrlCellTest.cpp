@@ -33,7 +33,9 @@ struct CellList : ::testing::Test {
         list->SetColumnEditCallbacks(0, nullptr, nullptr, editor);
         list->SetColumnEditCallbacks(2, nullptr, nullptr, editor);
         dialog.show();
-        QTest::qWait(10);
+        // Focus changes reach an active window only.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
 };
 

@@ -172,7 +172,8 @@ TEST(COsdWndTest, GreenTextAndNoFocus)
     osd.setFocusPolicy(Qt::StrongFocus);
     window.setFocusPolicy(Qt::StrongFocus);
     window.show();
-    QTest::qWait(10);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     osd.setFocus();
     QTest::qWait(10);
     EXPECT_FALSE(osd.hasFocus());
