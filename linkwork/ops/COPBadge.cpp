@@ -9,9 +9,5 @@ void COPBadge::SendBadge()
 {
     std::vector<BadgeList_s> badges;
     CDBBadge::GetBadges(badges);
-    CSafeMemFile body(512);
-    body.WriteUInt32(static_cast<unsigned int>(badges.size()));
-    for (const BadgeList_s& badge : badges)
-        body.WriteUInt32(static_cast<unsigned int>(badge.BadgeID));
-    QueueRequest(137, body);
+    QueueKeys(137, badges, &BadgeList_s::BadgeID);
 }

@@ -11,7 +11,5 @@ void COPContact::SendContactInf(std::string& sync)
     CDBContact::GetContact(contacts, QUERY_PUBLIC);
     if (contacts.empty())
         sync.clear();
-    CSafeMemFile body(512);
-    body.WriteString(sync.c_str());
-    QueueRequest(135, body);
+    QueueText(135, sync);
 }

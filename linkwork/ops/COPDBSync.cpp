@@ -38,9 +38,7 @@ void SendGetProp(std::string& sync)
     CDBProp::GetPropSyllabi(categories);
     if (categories.size() < 2)
         sync.clear();
-    CSafeMemFile body(512);
-    body.WriteString(sync.c_str());
-    QueueRequest(OP_PROP, body);
+    QueueText(OP_PROP, sync);
 }
 
 void COPDBSync::SendDBSync(std::string& sync)
@@ -66,9 +64,7 @@ void COPDBSync::SendDBSync(std::string& sync)
     COPGlobalCfg::SendGlobalCfg();
     COPBadge::SendBadge();
 
-    CSafeMemFile body(512);
-    body.WriteString(sync.c_str());
-    QueueRequest(OP_DBSYNC, body);
+    QueueText(OP_DBSYNC, sync);
 
     CDBChStatus::DelAllChStatus();
     QueueRequest(OP_CHSTATUS);

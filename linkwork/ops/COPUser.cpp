@@ -11,7 +11,5 @@ void COPUser::SendGetUsr(std::string& sync)
     CDBUser::GetLocalUsers(users);
     if (users.size() < 2)
         sync.clear();
-    CSafeMemFile body(512);
-    body.WriteString(sync.c_str());
-    QueueRequest(136, body);
+    QueueText(136, sync);
 }

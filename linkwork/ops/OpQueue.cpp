@@ -29,3 +29,10 @@ void QueueRequest(uint8_t opcode, unsigned int group)
     CSafeMemFile empty(512);
     QueueRequest(opcode, empty, group);
 }
+
+void QueueText(uint8_t opcode, const std::string& text)
+{
+    CSafeMemFile body(512);
+    body.WriteString(text.c_str());
+    QueueRequest(opcode, body);
+}

@@ -5,10 +5,25 @@
 #include "CSafeMemFile.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 void QueueRequest(uint8_t opcode, CSafeMemFile& body);
 // A request with an empty body.
 void QueueRequest(uint8_t opcode);
+// A request whose body is one string (uint16 byte count and the multibyte bytes).
+void QueueText(uint8_t opcode, const std::string& text);
+
+// A request whose body is uint32 n and the n keys of the rows, as uint32.
+template <typename R>
+void QueueKeys(uint8_t opcode, const std::vector<R>& rows, int R::*key)
+{
+    CSafeMemFile body(512);
+    body.WriteUInt32(static_cast<unsigned int>(rows.size()));
+    for (const R& row : rows)
+        body.WriteUInt32(static_cast<unsigned int>(row.*key));
+    QueueRequest(opcode, body);
+}
 // The same as a frame of a group of the connection (CPacketSocket::BeginGroup; 0: none).
 void QueueRequest(uint8_t opcode, CSafeMemFile& body, unsigned int group);
 void QueueRequest(uint8_t opcode, unsigned int group);
