@@ -4,7 +4,9 @@
 #include "COPChStatus.h"
 #include "COPChannelCfg.h"
 #include "COPEndSend.h"
+#include "COPFaxCancel.h"
 #include "COPFaxFile.h"
+#include "COPFaxOrder.h"
 #include "COPFaxID.h"
 #include "COPFaxSend.h"
 #include "COPFaxStatus.h"
@@ -43,7 +45,7 @@ constexpr Entry kEntries[] = {
     {153, &CClientSocket::PacketGetInternationalCode},
     {154, nullptr},   // COPFaxPassAudit::HandleAuditPass
     {155, nullptr},   // COPFaxUntreadedAudit::HandleAuditUntreaded
-    {156, nullptr},   // COPFaxCancel::HandleUserCancel
+    {156, &COPFaxCancel::HandleUserCancel},
     {158, nullptr},   // COPLoadOldFax::ReceiveRecFax
     {159, nullptr},   // COPLoadOldFax::ReceiveSendFax
     {160, &COPFlashFile::ReceiveFlashList},
@@ -66,7 +68,7 @@ constexpr Entry kEntries[] = {
     {184, nullptr},   // COPHallUpdate::SendUpdateReq (sends 169)
     {185, &COPFaxPageCfg::HandleFaxPageCfg},
     {186, &COPChannelCfg::HandleChCfg},
-    {187, nullptr},   // COPFaxOrder::ReceiveFax
+    {187, &COPFaxOrder::ReceiveFax},
     {188, &COPGlobalCfg::ReceiveGlobalCfg},
     {189, &COPChStatus::HandleChStatus},
     {190, &CClientSocket::PacketGetProp},

@@ -1,0 +1,27 @@
+#include "COPFaxCancel.h"
+
+#include "CDBFaxRec.h"
+#include "CSafeMemFile.h"
+#include "FaxRecordMoves.h"
+#include "OpQueue.h"
+#include "Packet.h"
+
+void COPFaxCancel::SendUserCancel(int faxId)
+{
+    CSafeMemFile body(512);
+    body.WriteUInt32(static_cast<unsigned int>(faxId));
+    QueueRequest(156, body);
+}
+
+void COPFaxCancel::HandleUserCancel(Packet* packet)
+{
+    if (!packet)
+        return;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    const auto faxId = static_cast<int>(body.ReadUInt32());
+    Record_s record;
+    if (!CDBFaxRec::GetFaxRecByFaxFolderID(record, 9, faxId) && !CDBFaxRec::GetFaxRecByFaxFolderID(record, 8, faxId))
+        return;
+    // The read flag stays as the user left it.
+    RefileRecord(record, 20, QStringLiteral("04"), false);
+}

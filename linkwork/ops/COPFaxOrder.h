@@ -1,0 +1,17 @@
+#pragma once
+// Faxes fetched by order number (opcode 187: out the user's id, a count and the order numbers;
+// in a 16-byte file hash and the fax record), kept in the order table.
+#include <QString>
+
+#include <vector>
+
+class Packet;
+
+class COPFaxOrder
+{
+public:
+    static void SendReceiveReq(const std::vector<QString>& orderNumbers);
+    // Stores the record in the order table with the file received under the hash (no callback:
+    // the order table is not one of the folders).
+    static void ReceiveFax(Packet* packet);
+};

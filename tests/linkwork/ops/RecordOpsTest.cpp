@@ -1,0 +1,137 @@
+#include "FaxTrafficFixture.h"
+
+#include "CClientSocket.h"
+#include "CDBFaxOrder.h"
+#include "CLinkwork.h"
+#include "COPChgTitle.h"
+#include "COPDelete.h"
+#include "COPFaxCancel.h"
+#include "COPFaxOrder.h"
+#include "COPFaxRec.h"
+#include "Packet.h"
+
+namespace {
+
+class RecordOpsTest : public FaxTrafficFixture {
+protected:
+    int AddRecord(int folder, int faxId, const QString& status, int subType = 1)
+    {
+        Record_s record;
+        record.RecType = 1;
+        record.FolderID = folder;
+        record.FaxID = faxId;
+        record.SubType = subType;
+        record.Status = status;
+        record.Type = QStringLiteral("01");
+        return CDBFaxRec::AddFaxRec(record);
+    }
+
+    // The body of the only frame received, once one arrived.
+    Bytes OnlyBody(uint8_t opcode)
+    {
+        PumpUntil([&] { return server.FrameCount() >= 1; });
+        PumpFor(30);
+        const auto frames = server.Frames();
+        EXPECT_EQ(frames.size(), 1u);
+        if (frames.size() != 1)
+            return {};
+        EXPECT_EQ(frames[0].opcode, opcode);
+        return frames[0].body;
+    }
+};
+
+} // namespace
+
+TEST_F(RecordOpsTest, ACancelMovesTheFaxBeingSentBeforeOneWaiting)
+{
+    const int waiting = AddRecord(8, 77, QStringLiteral("00"));
+    const int sending = AddRecord(9, 77, QStringLiteral("01"));
+    Deliver(156, Bytes{77, 0, 0, 0});
+    const Record_s cancelled = Stored(sending);
+    EXPECT_EQ(cancelled.FolderID, 20);
+    EXPECT_EQ(cancelled.Status, "04");
+    EXPECT_EQ(cancelled.SubType, 1);   // the read flag is kept
+    const std::string id = std::to_string(sending);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + id + " 9", "tree 9", "tree 20", "insert " + id + " 20 04"}));
+    EXPECT_EQ(Stored(waiting).FolderID, 8);
+
+    Deliver(156, Bytes{77, 0, 0, 0});   // now the waiting one
+    EXPECT_EQ(Stored(waiting).FolderID, 20);
+    calls.clear();
+    Deliver(156, Bytes{77, 0, 0, 0});   // none left in 8 or 9: nothing happens
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(RecordOpsTest, RequestsAboutOneFax)
+{
+    COPFaxCancel::SendUserCancel(300);
+    EXPECT_EQ(OnlyBody(156), (Bytes{0x2C, 0x01, 0, 0}));
+
+    server.ClearReceived();
+    COPChgTitle::SendChgReq(300, QString());
+    EXPECT_EQ(OnlyBody(171), (Bytes{0x2C, 0x01, 0, 0, 0, 0}));
+
+    server.ClearReceived();
+    COPFaxOrder::SendReceiveReq({QStringLiteral("A1"), QStringLiteral("B2")});
+    EXPECT_EQ(OnlyBody(187), (Bytes{5, 0, 0, 0, 2, 0, 0, 0, 2, 0, 'A', '1', 2, 0, 'B', '2'}));
+    server.ClearReceived();
+    COPFaxOrder::SendReceiveReq({});
+    EXPECT_EQ(OnlyBody(187), (Bytes{5, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(RecordOpsTest, ADeleteIsSentOnlyInTheStatesThatAllowIt)
+{
+    Record_s record;
+    record.RecID = 12;
+    UserInfo_s user;
+    user.SUserID = 9;
+    for (const char* state : {"00", "01", "04", "08"}) {
+        record.Status = QString::fromLatin1(state);
+        COPDelete::SendDelete(record, user);
+    }
+    record.Status = QStringLiteral("13");
+    COPDelete::SendDelete(record, user);
+    const Bytes body = OnlyBody(163);
+    TestWireReader reader(body);
+    EXPECT_EQ(reader.U32(), 9u);
+    const TestTagRecord sent = reader.Record();
+    EXPECT_TRUE(reader.Ok() && reader.AtEnd());
+    EXPECT_EQ(sent.Tags().size(), 44u);
+    EXPECT_EQ(sent.Find(3)->value, 12u);
+    EXPECT_EQ(sent.Find(24)->text, "13");
+}
+
+TEST_F(RecordOpsTest, AnOrderedFaxGoesToTheOrderTableWithItsFile)
+{
+    const QString path = RegisterPartFile(6, QByteArray("order"));
+    Bytes body(16, 6);
+    TestTagRecord().Int(3, 40).Text(4, "01").Text(43, "ORD-9").Text(24, "13").AppendTo(body);
+    Deliver(187, body);
+    Record_s ordered;
+    ASSERT_TRUE(CDBFaxOrder::GetFaxRecByOrderNum(ordered, QStringLiteral("ord-9")));
+    EXPECT_EQ(ordered.StorePath, path);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+}
+
+TEST_F(RecordOpsTest, TheLocalRecordsAnswer)
+{
+    Packet request(140, 0, 0xF3, false);
+    COPFaxRec::GetFaxRecInfByID(&CLinkwork::Connection(), &request);
+    EXPECT_EQ(OnlyBody(140), (Bytes{0, 0, 0, 0, 0}));
+
+    AddRecord(4, 1, QStringLiteral("06"));
+    server.ClearReceived();
+    COPFaxRec::GetFaxRecInfByID(&CLinkwork::Connection(), &request);
+    const Bytes body = OnlyBody(140);
+    TestWireReader reader(body);
+    EXPECT_EQ(reader.U8(), 0u);
+    EXPECT_EQ(reader.U32(), 1u);
+    EXPECT_EQ(reader.Record().Find(24)->text, "06");
+    EXPECT_TRUE(reader.Ok() && reader.AtEnd());
+
+    CClientDBManager::Disconnect();
+    server.ClearReceived();
+    COPFaxRec::GetFaxRecInfByID(&CLinkwork::Connection(), &request);
+    EXPECT_EQ(OnlyBody(140), (Bytes{1}));
+}
