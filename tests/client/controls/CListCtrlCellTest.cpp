@@ -135,6 +135,42 @@ TEST_F(CellList, OpenComboListKeepsTheEditGoing)
     EXPECT_FALSE(list->IsEditing());
 }
 
+// The seal-holder dialog's way: the begin callback fills a combo box of seals, the end callback
+// reads the choice back into the cell.
+int FillSeals(QWidget** editor, int, int, QString* text, quintptr, CListCtrlCell*, int)
+{
+    auto* combo = static_cast<QComboBox*>(*editor);
+    combo->clear();
+    combo->addItems({QStringLiteral("财务章"), QStringLiteral("合同章"), QStringLiteral("私章")});
+    combo->setCurrentText(*text);
+    return 0;
+}
+
+int ReadSeal(QWidget** editor, int, int, QString* text, quintptr, CListCtrlCell*, int accept)
+{
+    if (accept)
+        *text = static_cast<QComboBox*>(*editor)->currentText();
+    return accept;
+}
+
+TEST_F(CellList, CallbacksFillAndReadAComboAndFocusInsideItKeepsTheEdit)
+{
+    auto* combo = new QComboBox(&dialog);
+    combo->setEditable(true);
+    list->SetColumnEditCallbacks(0, FillSeals, ReadSeal, combo);
+    ASSERT_TRUE(list->BeginEdit(2, 0));
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("私章"));
+    combo->lineEdit()->setFocus();   // into the combo's own edit box: still editing
+    QTest::qWait(10);
+    EXPECT_TRUE(list->IsEditing());
+    combo->setCurrentIndex(1);
+    other->setFocus();
+    QTest::qWait(10);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(list->GetItemText(2, 0), QStringLiteral("合同章"));
+}
+
 int ResortAfterEdit(QWidget**, int, int, QString* text, quintptr, CListCtrlCell*, int)
 {
     *text = QStringLiteral("0");
