@@ -31,8 +31,3 @@ QString CUserRegistry::EncodeKeyName(const QString& name)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(name, QByteArray(" "), QByteArray("/\\%")));
 }
-
-QString CUserRegistry::DecodeKeyName(const QString& key)
-{
-    return QUrl::fromPercentEncoding(key.toLatin1());
-}

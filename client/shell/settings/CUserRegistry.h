@@ -19,7 +19,6 @@ public:
 
     // A name as one key level: '/', '\\' and '%' cannot stand in a key name and are escaped.
     static QString EncodeKeyName(const QString& name);
-    static QString DecodeKeyName(const QString& key);
 
 private:
     QSettings m_settings;
