@@ -1,18 +1,26 @@
 #include "OpEntries.h"
 
 #include "CClientSocket.h"
+#include "COPAudit.h"
 #include "COPChStatus.h"
 #include "COPChannelCfg.h"
 #include "COPEndSend.h"
 #include "COPFaxCancel.h"
+#include "COPFaxEndAudit.h"
 #include "COPFaxFile.h"
-#include "COPFaxOrder.h"
 #include "COPFaxID.h"
+#include "COPFaxOrder.h"
+#include "COPFaxPageCfg.h"
+#include "COPFaxPassAudit.h"
 #include "COPFaxSend.h"
 #include "COPFaxStatus.h"
-#include "COPFaxPageCfg.h"
+#include "COPFaxUntreadedAudit.h"
 #include "COPFlashFile.h"
 #include "COPGlobalCfg.h"
+#include "COPHallCopy.h"
+#include "COPHallCut.h"
+#include "COPHallUpdate.h"
+#include "COPLoadOldFax.h"
 #include "COPLogIn.h"
 #include "COPReceiveFax.h"
 
@@ -26,7 +34,6 @@ struct Entry {
 // Every opcode the server sends that an operation handles. The connection itself answers 130
 // (log-on reply, see kLoginReplyHandler), 133, 134 and 175 (to the main frame) and 165 (server
 // time). Opcodes not listed here, and every one below 130 or above 192, are ignored.
-// An empty handler stands for an operation that is not built yet; the comment names it.
 constexpr Entry kEntries[] = {
     {132, &COPFaxFile::ReceiveFile},
     {135, [](Packet* p) { CClientSocket::PacketGetContacts(p); CClientSocket::UpdateLocal(); }},
@@ -43,29 +50,29 @@ constexpr Entry kEntries[] = {
     {151, &CClientSocket::PacketGetBlackLists},
     {152, &CClientSocket::PacketGetInternalCode},
     {153, &CClientSocket::PacketGetInternationalCode},
-    {154, nullptr},   // COPFaxPassAudit::HandleAuditPass
-    {155, nullptr},   // COPFaxUntreadedAudit::HandleAuditUntreaded
+    {154, &COPFaxPassAudit::HandleAuditPass},
+    {155, &COPFaxUntreadedAudit::HandleAuditUntreaded},
     {156, &COPFaxCancel::HandleUserCancel},
-    {158, nullptr},   // COPLoadOldFax::ReceiveRecFax
-    {159, nullptr},   // COPLoadOldFax::ReceiveSendFax
+    {158, &COPLoadOldFax::ReceiveRecFax},
+    {159, &COPLoadOldFax::ReceiveSendFax},
     {160, &COPFlashFile::ReceiveFlashList},
-    {164, nullptr},   // COPLoadOldFax::ReceiveSendUnFax
-    {167, nullptr},   // COPHallCut::ReceiveFax (the operation of COPHallCopy::ReceiveFax)
-    {168, nullptr},   // COPHallCopy::ReceiveFax
-    {169, nullptr},   // COPHallUpdate::ReceiveFax
-    {170, nullptr},   // COPHallUpdate::DeleteHallFax
-    {172, nullptr},   // COPAudit::HandleAudit
+    {164, &COPLoadOldFax::ReceiveSendUnFax},
+    {167, &COPHallCut::ReceiveFax},
+    {168, &COPHallCopy::ReceiveFax},
+    {169, &COPHallUpdate::ReceiveFax},
+    {170, &COPHallUpdate::DeleteHallFax},
+    {172, &COPAudit::HandleAudit},
     {173, &CClientSocket::PacketFaxPicUpdate},
-    {174, nullptr},   // COPFaxEndAudit::HandleAuditEnd
-    {176, nullptr},   // COPLoadOldFax::ReceiveAuditReq
-    {177, nullptr},   // COPLoadOldFax::ReceiveAuditAgree
-    {178, nullptr},   // COPLoadOldFax::ReceiveAuditDegree
-    {179, nullptr},   // COPLoadOldFax::ReceiveAuditFinished
-    {180, nullptr},   // COPLoadOldFax::ReceiveAuditWait
-    {181, nullptr},   // COPLoadOldFax::ReceiveAuditPass
+    {174, &COPFaxEndAudit::HandleAuditEnd},
+    {176, &COPLoadOldFax::ReceiveAuditReq},
+    {177, &COPLoadOldFax::ReceiveAuditAgree},
+    {178, &COPLoadOldFax::ReceiveAuditDegree},
+    {179, &COPLoadOldFax::ReceiveAuditFinished},
+    {180, &COPLoadOldFax::ReceiveAuditWait},
+    {181, &COPLoadOldFax::ReceiveAuditPass},
     {182, [](Packet* p) { CClientSocket::PacketGetFooters(p); CClientSocket::UpdateLocal(); }},
     {183, [](Packet* p) { CClientSocket::PacketGetCovers(p); CClientSocket::UpdateLocal(); }},
-    {184, nullptr},   // COPHallUpdate::SendUpdateReq (sends 169)
+    {184, [](Packet*) { COPHallUpdate::SendUpdateReq(); }},
     {185, &COPFaxPageCfg::HandleFaxPageCfg},
     {186, &COPChannelCfg::HandleChCfg},
     {187, &COPFaxOrder::ReceiveFax},

@@ -1,7 +1,7 @@
 #pragma once
 // Where the operations of the protocol plug into the connection: the handler of each received
 // opcode, and the log-on that goes out again after a reconnect. An operation module fills its
-// entries in OpEntries.cpp; an empty entry means the opcode is ignored on receipt.
+// entries in OpEntries.cpp; an opcode without an entry is ignored on receipt.
 #include <QString>
 #include <cstdint>
 

@@ -14,7 +14,10 @@ Bytes Md5(const Bytes& data)
     return digest;
 }
 
-bool ReadUpload(const std::vector<TestFaxServer::Frame>& frames, size_t& from, Upload& out, std::string& error)
+namespace {
+
+bool ReadFrames(const std::vector<TestFaxServer::Frame>& frames, size_t& from, Upload& out, std::string& error,
+                bool withRecord)
 {
     constexpr uint32_t kPart = 2048;
     size_t at = from;
@@ -91,6 +94,10 @@ bool ReadUpload(const std::vector<TestFaxServer::Frame>& frames, size_t& from, U
         error = "the content's digest is not the announced hash";
         return false;
     }
+    if (!withRecord) {
+        from = at;
+        return true;
+    }
     const TestFaxServer::Frame* record = next(143, "the 143 record");
     if (!record)
         return false;
@@ -108,6 +115,18 @@ bool ReadUpload(const std::vector<TestFaxServer::Frame>& frames, size_t& from, U
     }
     from = at;
     return true;
+}
+
+} // namespace
+
+bool ReadUpload(const std::vector<TestFaxServer::Frame>& frames, size_t& from, Upload& out, std::string& error)
+{
+    return ReadFrames(frames, from, out, error, true);
+}
+
+bool ReadFileUpload(const std::vector<TestFaxServer::Frame>& frames, size_t& from, Upload& out, std::string& error)
+{
+    return ReadFrames(frames, from, out, error, false);
 }
 
 Bytes HeaderBody(const Bytes& hash, uint32_t size, const std::string& ext)

@@ -32,6 +32,8 @@ struct Upload {
 // 143 naming the same hash. Checks every rule of the wire and that the content's digest is the
 // hash. On success from moves past the 143; otherwise error says what was wrong.
 bool ReadUpload(const std::vector<TestFaxServer::Frame>& frames, size_t& from, Upload& out, std::string& error);
+// The same without the 143: a plain file sent in parts (a date seal's picture).
+bool ReadFileUpload(const std::vector<TestFaxServer::Frame>& frames, size_t& from, Upload& out, std::string& error);
 
 // The bodies of a pushed file: the header (sub-type 1: hash, uint32 size, uint16 extension
 // length and the extension) ...

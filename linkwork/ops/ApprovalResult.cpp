@@ -1,0 +1,33 @@
+#include "ApprovalResult.h"
+
+#include "CDBFaxRec.h"
+#include "COPFaxFile.h"
+#include "FaxRecordMoves.h"
+#include "ServerFax.h"
+
+void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
+{
+    ServerFax fax;
+    if (!ReadServerFax(packet, fax))
+        return;
+    // The server names the user's copy by its local RecID; without such a copy there is nothing
+    // to refile (an empty record must not be saved or shown).
+    Record_s own;
+    if (CDBFaxRec::GetFaxRecByRecID(own, fax.record.RecID)) {
+        const int folder = own.FolderID;
+        const bool settled = folder == 8 || folder == 9 || folder == 19 || folder == 20;
+        if (result.moveFromAnyFolder || !settled)
+            RefileRecord(own, result.ownFolder, QString::fromLatin1(result.ownStatus), true);
+    }
+
+    Record_s& copy = fax.record;
+    copy.FolderID = result.copyFolder;
+    copy.SubType &= ~1;
+    copy.StorePath = fax.path;
+    copy.Status = QString::fromLatin1(result.copyStatus);
+    AddShownRecord(copy);
+    COPFaxFile::FreeOneFaxFile(fax.file);
+
+    NotifyFaxEvent(result.notifyCode, copy.RecID, copy.FaxID, QString(), copy, copy.SendTime);
+    ShowStatusText(copy.Type == QLatin1String("01") ? result.faxText : result.voiceText);
+}

@@ -1,0 +1,14 @@
+#include "COPFaxAuditError.h"
+
+#include "OpQueue.h"
+
+void COPFaxAuditError::SendAuditError(unsigned int faxId, int stepNum, int badgeStepNum)
+{
+    if (faxId == 0)
+        return;
+    CSafeMemFile body(512);
+    body.WriteUInt32(faxId);
+    body.WriteString(QString::number(stepNum));
+    body.WriteString(QString::number(badgeStepNum));
+    QueueRequest(175, body);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Whether an approval step is still open (opcode 175 out), asked before the user's decision is
+// committed. The server's answer goes to the client's main window (0x86B), which reads its
+// result byte.
+class COPFaxAuditError
+{
+public:
+    // Nothing is sent for fax id 0 (a fax the server never knew).
+    static void SendAuditError(unsigned int faxId, int stepNum, int badgeStepNum);
+};

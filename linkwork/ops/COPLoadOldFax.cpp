@@ -1,0 +1,182 @@
+#include "COPLoadOldFax.h"
+
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "COPFaxFile.h"
+#include "CommonText.h"
+#include "OpQueue.h"
+#include "ServerFax.h"
+
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+bool IsFax(const Record_s& record)
+{
+    return record.Type == QLatin1String("01");
+}
+
+// A copy of the old sent fax with its own folder, state and recipients.
+void AddSentCopy(const Record_s& record, int folderId, const char* status, const QStringList& targets,
+                 const QStringList& copies)
+{
+    Record_s copy = record;
+    copy.FolderID = folderId;
+    copy.Status = QString::fromLatin1(status);
+    copy.TargetNum = JoinWithBar(targets);
+    copy.CCNum = JoinWithBar(copies);
+    AddShownRecord(copy);
+}
+
+} // namespace
+
+void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int userId)
+{
+    CSafeMemFile body(512);
+    body.WriteUInt32(userId);
+    body.WriteString(from.c_str());
+    body.WriteString(to.c_str());
+
+    // Lists 2 to 7 hold the records of these folders; a folder without its row matches nothing.
+    constexpr std::array<int, 6> kFlowFolders = {11, 12, 13, 14, 15, 16};
+    std::array<int, 6> flowFolders{};
+    for (size_t i = 0; i < kFlowFolders.size(); ++i)
+        flowFolders[i] = FolderOr(kFlowFolders[i], -1);
+    const int hall = FolderOr(6, -1);
+
+    std::vector<Record_s> records;
+    CDBFaxRec::GetFaxRecs(records);
+    std::array<std::vector<unsigned int>, 7> lists;
+    for (const Record_s& record : records) {
+        if (record.FaxID == 0 || record.FolderID == hall)
+            continue;
+        const QString& status = record.Status;
+        if (status == QLatin1String("13") || status == QLatin1String("14") || status == QLatin1String("06")
+            || status == QLatin1String("07") || status == QLatin1String("11")) {
+            lists[0].push_back(static_cast<unsigned int>(record.FaxID));
+            continue;
+        }
+        for (size_t i = 0; i < flowFolders.size(); ++i)
+            if (record.FolderID == flowFolders[i]) {
+                lists[i + 1].push_back(static_cast<unsigned int>(record.FaxID));
+                break;
+            }
+    }
+    for (const std::vector<unsigned int>& list : lists) {
+        body.WriteUInt32(static_cast<unsigned int>(list.size()));
+        for (unsigned int faxId : list)
+            body.WriteUInt32(faxId);
+    }
+    QueueRequest(157, body);
+}
+
+void COPLoadOldFax::ReceiveOne(Packet* packet, const std::function<void(Record_s&)>& file)
+{
+    ServerFax fax;
+    if (!ReadServerFax(packet, fax))
+        return;
+    Record_s& record = fax.record;
+    record.SubType &= ~1;
+    record.StorePath = fax.path;
+    file(record);
+    AddShownRecord(record);
+    COPFaxFile::FreeOneFaxFile(fax.file);
+}
+
+void COPLoadOldFax::ReceiveRecFax(Packet* packet)
+{
+    ReceiveOne(packet, [](Record_s& record) {
+        record.RecType = 0;
+        const int code = CodeToType(record.Status);
+        if (code == 6 || code == 13 || code == 14 || code == 15 || code < 0) {
+            record.FolderID = IsFax(record) ? 4 : 3;
+            record.Status = QStringLiteral("06");
+        } else if (code == 7) {
+            record.FolderID = IsFax(record) ? 5 : 3;
+        }
+    });
+}
+
+void COPLoadOldFax::ReceiveSendUnFax(Packet* packet)
+{
+    ReceiveOne(packet, [](Record_s& record) {
+        record.RecType = 0;
+        record.FolderID = IsFax(record) ? 17 : 3;
+        record.Status = QStringLiteral("11");
+    });
+}
+
+void COPLoadOldFax::ReceiveSendFax(Packet* packet)
+{
+    ServerFax fax;
+    if (!ReadServerFax(packet, fax))
+        return;
+    Record_s& record = fax.record;
+    record.RecType = 1;
+    record.SubType &= ~1;
+    record.StorePath = fax.path;
+    QStringList targets, copies, succeeded, failed;
+    SplitString(record.TargetNum, targets, QLatin1Char('|'), false);
+    SplitString(record.CCNum, copies, QLatin1Char('|'), false);
+    SplitString(record.SuccessNum, succeeded, QLatin1Char('|'), false);
+    SplitString(record.FailedNum, failed, QLatin1Char('|'), false);
+    if (!failed.isEmpty()) {
+        QStringList failedTargets, failedCopies;
+        SubtractStrings(failedTargets, targets, succeeded);
+        SubtractStrings(failedCopies, copies, succeeded);
+        AddSentCopy(record, 20, "14", failedTargets, failedCopies);
+    }
+    QStringList delivered;
+    SubtractStrings(delivered, targets, failed);
+    if (!delivered.isEmpty()) {
+        QStringList deliveredCopies;
+        SubtractStrings(deliveredCopies, copies, failed);
+        AddSentCopy(record, 19, "13", delivered, deliveredCopies);
+        AddShownRecord(record);
+    }
+    COPFaxFile::FreeOneFaxFile(fax.file);
+}
+
+void COPLoadOldFax::ReceiveAuditStep(Packet* packet, int folderId, const char* status, int recType, int clearedBits)
+{
+    ReceiveOne(packet, [&](Record_s& record) {
+        record.FolderID = folderId;
+        record.Status = QString::fromLatin1(status);
+        record.RecType = recType;
+        record.SubType &= ~clearedBits;
+    });
+}
+
+void COPLoadOldFax::ReceiveAuditReq(Packet* packet)
+{
+    // Waiting for this user's approval; bit 1 cleared as well.
+    ReceiveAuditStep(packet, 11, "09", 2, 0x3);
+}
+
+void COPLoadOldFax::ReceiveAuditAgree(Packet* packet)
+{
+    ReceiveAuditStep(packet, 12, "09", 0, 0x1);
+}
+
+void COPLoadOldFax::ReceiveAuditDegree(Packet* packet)
+{
+    ReceiveAuditStep(packet, 13, "09", 0, 0x1);
+}
+
+void COPLoadOldFax::ReceiveAuditFinished(Packet* packet)
+{
+    ReceiveAuditStep(packet, 14, "09", 0, 0x1);
+}
+
+void COPLoadOldFax::ReceiveAuditWait(Packet* packet)
+{
+    ReceiveAuditStep(packet, 15, "08", 0, 0x1);
+}
+
+void COPLoadOldFax::ReceiveAuditPass(Packet* packet)
+{
+    ReceiveAuditStep(packet, 16, "10", 0, 0x1);
+}
