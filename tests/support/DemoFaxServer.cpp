@@ -1,9 +1,11 @@
 // tovifax_demo_server [Preferences.ini]
 // The test fax server as a program to try the client against by hand: it listens on 127.0.0.1
 // (a port the kernel picks, printed at start) and logs on the demo user "demo" with the password
-// "demo"; another user is unknown, another password wrong. With a settings file given, its server
-// address and port are set to this server's, so that the client's next start connects here.
-// Ends with Ctrl+C.
+// "demo"; another user is unknown, another password wrong. A receive request (141) is answered
+// with three received faxes, each file sent in parts before its record. With a settings file
+// given, its server address and port are set to this server's, so that the client's next start
+// connects here. Ends with Ctrl+C.
+#include "FaxPages.h"
 #include "TestFaxServer.h"
 #include "TestTagRecord.h"
 #include "TestWireReader.h"
@@ -12,7 +14,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -46,6 +50,54 @@ TestFaxServer::Bytes LoginReply(const std::string& user, const std::string& dige
         .AppendTo(body);
     TestFaxServer::PutUInt32(body, 0x03070000);
     return body;
+}
+
+void PutString(TestFaxServer::Bytes& out, const std::string& text)
+{
+    out.push_back(uint8_t(text.size() & 0xFF));
+    out.push_back(uint8_t(text.size() >> 8));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+// One received fax: its TIFF file as a header and 2,048-byte parts, then the record naming it.
+void SendFax(TestFaxServer& server, int number)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fax.tif"));
+    if (!FaxPages::WriteTiff(path, {FaxPages::MakePage(1728, 1100, number)}))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = file.readAll();
+    const QByteArray hash = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+
+    TestFaxServer::Bytes header{1};
+    header.insert(header.end(), hash.begin(), hash.end());
+    TestFaxServer::PutUInt32(header, uint32_t(content.size()));
+    PutString(header, "tif");
+    server.SendFrame(132, header);
+    for (int offset = 0; offset < content.size(); offset += 2048) {
+        const int size = std::min(2048, int(content.size()) - offset);
+        TestFaxServer::Bytes part{2};
+        part.insert(part.end(), hash.begin(), hash.end());
+        part.push_back(offset + size == content.size() ? '1' : '0');
+        TestFaxServer::PutUInt32(part, uint32_t(offset));
+        part.insert(part.end(), content.begin() + offset, content.begin() + offset + size);
+        server.SendFrame(132, part);
+    }
+    TestFaxServer::Bytes arrival(hash.begin(), hash.end());
+    const std::string title = QStringLiteral("演示传真 %1").arg(number).toStdString();
+    TestTagRecord()
+        .Int(2, uint64_t(100 + number))
+        .Text(4, "01")
+        .Text(6, title)
+        .Text(13, "0106666888" + std::to_string(number))
+        .Text(18, "2026-01-0" + std::to_string(number) + " 09:30:00")
+        .Int(20, 1)
+        .Text(24, "06")
+        .AppendTo(arrival);
+    server.SendFrame(142, arrival);
 }
 
 // Points the client's settings file at this server, keeping its other lines.
@@ -82,6 +134,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TestFaxServer server;
     server.SetFrameHook([](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 141) {
+            for (int number = 1; number <= 3; ++number)
+                SendFax(s, number);
+            std::printf("receive request: three faxes sent\n");
+            std::fflush(stdout);
+            return;
+        }
         if (frame.opcode != 129)
             return;
         TestWireReader reader(frame.body);
