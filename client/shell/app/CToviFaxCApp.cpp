@@ -2,6 +2,7 @@
 
 #include "AppMessageBox.h"
 #include "CDlgLogIn.h"
+#include "CMainFrame.h"
 #include "COPFaxFile.h"
 #include "CPreferences.h"
 #include "CommonFiles.h"
@@ -14,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QUrl>
 #include <cstdlib>
 #include <ctime>
@@ -43,6 +45,8 @@ CToviFaxCApp::CToviFaxCApp(const QString& cmdLine, QObject* parent)
     : QObject(parent), m_strCmdLine(cmdLine), m_instance(CSingleInstance::DefaultKey())
 {
 }
+
+CToviFaxCApp::~CToviFaxCApp() = default;
 
 QString CToviFaxCApp::HelpFilePath()
 {
@@ -74,14 +78,23 @@ bool CToviFaxCApp::InitInstance()
     CDlgLogIn login;
     if (login.exec() != QDialog::Accepted)
         return false;
-    // The user is logged on and the database is open. The main window, which takes over from
-    // here (and with it the hand-over of later starts' command lines), is not part of this build:
-    // the program ends in order.
-    return false;
+    // The user is logged on and the database is open: the main window takes over, and with it
+    // the command lines of later starts.
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    SetMainWnd(m_pMainFrame->Handle());
+    m_pMainFrame->show();
+    connect(&m_instance, &CSingleInstance::CommandLineReceived, m_pMainFrame.get(), &CMainFrame::OnCopyData);
+    m_instance.Listen();
+    m_pMainFrame->OnCopyData(m_strCmdLine);
+    return true;
 }
 
 int CToviFaxCApp::ExitInstance()
 {
+    if (m_pMainFrame) {
+        SetMainWnd(0);
+        m_pMainFrame.reset();
+    }
     if (m_bLinkworkStarted) {
         StopSendProc();
         CloseConnect();
@@ -95,6 +108,12 @@ int CToviFaxCApp::ExitInstance()
     m_instance.Release();
     if (m_bLinkworkStarted)
         UnInitLinkwork();
+    // The update program or a fresh copy of the client starts only once this one has let go of
+    // its database, connection and instance lock.
+    if (g_bUpdatePending)
+        QProcess::startDetached(QDir(GetModuleDir()).filePath(QStringLiteral("Updater")), {});
+    else if (g_bChangeUser)
+        QProcess::startDetached(QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC")), {});
     return 0;
 }
 

@@ -6,12 +6,16 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
+
+class CMainFrame;
 
 class CToviFaxCApp : public QObject {
     Q_OBJECT
 public:
     // cmdLine: the program's own command line (arguments without the program name).
     explicit CToviFaxCApp(const QString& cmdLine, QObject* parent = nullptr);
+    ~CToviFaxCApp() override;
 
     // The start-up sequence; false ends the program, and ExitInstance runs all the same.
     bool InitInstance();
@@ -24,6 +28,9 @@ public:
     void OnProductInfo();
     void OnContactUs();
 
+    // The main window once the user is logged on; null before and after.
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+
     // The help file beside the program.
     static QString HelpFilePath();
 
@@ -32,4 +39,5 @@ private:
     CSingleInstance m_instance;
     bool m_bFirstInstance = false;
     bool m_bLinkworkStarted = false;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
 };

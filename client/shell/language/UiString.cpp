@@ -3,10 +3,27 @@
 #include "LanguageTable.h"
 #include "ToviFaxCStringTable.h"
 
+#include <algorithm>
+
 QString LoadUiString(unsigned int id)
 {
     QString text = LanguageModuleString(id);
     if (text.isEmpty())
         text = ToviFaxCStringTable().text(id);
+    return text;
+}
+
+QString FillUiText(QString text, const QStringList& values)
+{
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype d = text.indexOf(QLatin1String("%d"), from);
+        const qsizetype s = text.indexOf(QLatin1String("%s"), from);
+        qsizetype at = d < 0 ? s : (s < 0 ? d : std::min(d, s));
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "AppMessageBox.h"
 #include "CDlgLogIn.h"
+#include "CMainFrame.h"
+#include "SaveScreen.h"
 #include "CServer.h"
 #include "CToviFaxCApp.h"
 #include "CommonDigest.h"
@@ -125,10 +127,17 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
         });
         waiter->start(20);
     });
-    EXPECT_FALSE(app.InitInstance());
+    ASSERT_TRUE(app.InitInstance()) << "the main window takes over after the log-on";
     EXPECT_TRUE(CServer::m_bLogin);
     EXPECT_EQ(CServer::GetUserInfo().LoginID, QStringLiteral("demo"));
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
+    EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral("姓名: %1").arg(CServer::GetUserInfo().SUserName));
+    SaveScreen(frame, QStringLiteral("CMainFrame"));
     app.ExitInstance();
+    EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_FALSE(IsConnected());
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,0 +1,688 @@
+#include "CMainFrame.h"
+
+#include "CAlertPopup.h"
+#include "CCmdLineParser.h"
+#include "CDBAdv.h"
+#include "CDlgCloseMode.h"
+#include "CDlgLBAdv.h"
+#include "CFlashFrame.h"
+#include "CIconGroup.h"
+#include "CMultiLanMenu.h"
+#include "COPFlashFile.h"
+#include "CPreferences.h"
+#include "CServer.h"
+#include "CSoundPlayer.h"
+#include "CToviSplitWnd.h"
+#include "CTrayIconAnimator.h"
+#include "CommandLineOptions.h"
+#include "CommonPaths.h"
+#include "Linkwork.h"
+#include "MainFrameRules.h"
+#include "MainFrameServices.h"
+#include "MenuTables.h"
+#include "Records.h"
+#include "UiString.h"
+#include "AppMessageBox.h"
+#include "WidgetWnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDockWidget>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+bool g_bChangeUser = false;
+bool g_bUpdatePending = false;
+QStringList g_arrCmdFiles;
+QString g_strCmdNumber;
+QString g_strCmdSubject;
+
+namespace {
+
+enum : unsigned int {
+    IDS_TOOLBAR = 1675,
+    IDS_MYFAX = 1645,
+    IDS_NEWFAX_TIP = 1699,
+    IDS_VERSION = 1878,
+    IDS_DOC_TITLE = 1705,
+    IDS_NAME = 1700,
+    IDS_FAXNUMBER = 1701,
+    IDS_EXTENSION = 1702,
+    IDS_LOCALTIME = 1703,
+    IDS_SERVERTIME = 1704,
+    IDS_FAX_UNAVAILABLE = 1747,
+    IDS_CAPTION = 1647,
+};
+
+enum : int {
+    ID_TRAY_ICON = 1,
+    ID_NEW_DOCUMENT = 57600,
+    ID_NEW_FAX = 32788,
+    ID_VIEW_OUTLOOKBAR = 32778,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_CHANNELSTATUS = 199,
+    ID_CHANGE_USER = 32853,
+    ID_RESTORE_WINDOW = 32860,
+    ID_EXIT = 32861,
+    ID_ABOUT = 57664,
+};
+
+constexpr int kFlashRowHeight = 66;
+constexpr int kOutlookBarWidth = 200;
+constexpr int kTrayFlashDelay = 300;
+constexpr int kTrayIconGroup = 191;
+constexpr int kNewFaxPopup = 5;
+constexpr int kTrayPopup = 0;
+const char* const kVersion = "3.7.0.0130";
+
+struct PaneSpec {
+    int id;
+    int width;
+};
+// The own panes of the status bar; pane 4 stretches.
+constexpr PaneSpec kPanes[] = {{194, 140}, {195, 180}, {196, 140}, {197, 150}, {198, 150}, {199, 200}};
+constexpr int kStretchPane = 4;
+constexpr int kChannelPane = 5;
+
+int CommandId(const QAction* action)
+{
+    bool ok = false;
+    const int id = action->objectName().toInt(&ok);
+    return ok ? id : 0;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    setWindowTitle(LoadUiString(IDS_DOC_TITLE));
+    setMinimumSize(kMinFrameWidth, kMinFrameHeight);
+    // The window may be hidden to the tray as the last one shown: only OnClose ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    m_pSoundPlayer = CSoundPlayer::Create();
+    const QString sound = GetModuleDir() + QStringLiteral("/sound/notify.wav");
+    if (m_pSoundPlayer && QFile::exists(sound))
+        m_pSoundPlayer->Open(sound);
+
+    MainFrameServices& services = GetMainFrameServices();
+    if (services.createAlert)
+        m_pDlgAlert = services.createAlert(this);
+
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    CreateOutlookBar();
+    CreateClientArea();
+
+    StartTimer(kAdvertTimer0, m_nAdvertPeriod0, nullptr);
+    connect(m_timers[kAdvertTimer0], &QTimer::timeout, this, [this] { ShowRandomAdvert(0); });
+    StartTimer(kAdvertTimer1, m_nAdvertPeriod1, nullptr);
+    connect(m_timers[kAdvertTimer1], &QTimer::timeout, this, [this] { ShowRandomAdvert(1); });
+    StartTimer(kAdvertListTimer, m_nAdvertListPeriod, nullptr);
+    connect(m_timers[kAdvertListTimer], &QTimer::timeout, this, [] {
+        if (IsConnected())
+            COPFlashFile::SendFetchList();
+    });
+    StartTimer(kTrayTimer, 1000, &CMainFrame::OnTrayTimer);
+    ShowRandomAdvert(0);
+    ShowRandomAdvert(1);
+    UpdateCommands();
+
+    connect(&m_trayIcon, &CTrayIcon::TrayNotify, this, &CMainFrame::OnTrayNotify);
+    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam lParam) {
+        return OnMessage(msg, wParam, lParam);
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The flashing restores the icon it found, so it goes before the icon.
+    m_pTrayAnimator.reset();
+    m_pSoundPlayer.reset();
+    m_pDlgAlert.reset();
+}
+
+void CMainFrame::StartTimer(TimerId id, int periodMs, void (CMainFrame::*slot)())
+{
+    auto* timer = new QTimer(this);
+    timer->setInterval(periodMs);
+    if (slot)
+        connect(timer, &QTimer::timeout, this, slot);
+    timer->start();
+    m_timers.insert(id, timer);
+}
+
+int CMainFrame::TimerInterval(TimerId id) const
+{
+    const QTimer* timer = m_timers.value(id);
+    return timer && timer->isActive() ? timer->interval() : 0;
+}
+
+void CMainFrame::KillTimers()
+{
+    for (TimerId id : {kAdvertTimer0, kAdvertTimer1, kAdvertListTimer, kTrayTimer}) {
+        if (QTimer* timer = m_timers.value(id))
+            timer->stop();
+    }
+}
+
+void CMainFrame::CreateMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("59398"));
+    BuildMenuBar(menuBar());
+    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+        if (const int id = CommandId(action))
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_wndToolBar = addToolBar(LoadUiString(IDS_TOOLBAR));
+    m_wndToolBar->setObjectName(QStringLiteral("110"));
+    auto* popups = new CMultiLanMenu(m_wndToolBar);
+    popups->LoadMenu(IDR_POPUPMENUS);
+    auto* button = new QToolButton(m_wndToolBar);
+    button->setObjectName(QString::number(ID_NEW_DOCUMENT));
+    button->setText(QStringLiteral("NEW"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    if (QMenu* menu = popups->GetSubMenu(kNewFaxPopup)) {
+        button->setMenu(menu);
+        for (QAction* action : menu->findChildren<QAction*>()) {
+            if (const int id = CommandId(action))
+                connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+    }
+    m_wndToolBar->addWidget(button);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("59393"));
+    for (const PaneSpec& spec : kPanes) {
+        auto* pane = new QLabel(statusBar());
+        pane->setObjectName(QString::number(spec.id));
+        const bool stretches = int(m_panes.size()) == kStretchPane;
+        pane->setMinimumWidth(spec.width);
+        if (!stretches)
+            pane->setFixedWidth(spec.width);
+        else
+            pane->setFrameShape(QFrame::NoFrame);
+        pane->installEventFilter(this);
+        statusBar()->addPermanentWidget(pane, stretches ? 1 : 0);
+        m_panes.append(pane);
+    }
+    OnUserInfoChanged();
+    StartTimer(kClockTimer, 999, &CMainFrame::OnClockTimer);
+    OnClockTimer();
+}
+
+void CMainFrame::CreateOutlookBar()
+{
+    m_wndOutlookBar = new QDockWidget(LoadUiString(IDS_MYFAX), this);
+    m_wndOutlookBar->setObjectName(QString::number(ID_VIEW_OUTLOOKBAR));
+    m_wndOutlookBar->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_wndOutlookBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    auto* page = new QWidget(m_wndOutlookBar);
+    page->setObjectName(QStringLiteral("2211"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MainFrameServices& services = GetMainFrameServices();
+    if (QWidget* faxBar = services.createFaxBar ? services.createFaxBar(page) : nullptr)
+        layout->addWidget(faxBar, 1);
+    else
+        layout->addStretch(1);
+    m_pBanner = new CDlgLBAdv(page);
+    layout->addWidget(m_pBanner);
+    m_wndOutlookBar->setWidget(page);
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndOutlookBar);
+    resizeDocks({m_wndOutlookBar}, {kOutlookBarWidth}, Qt::Horizontal);
+}
+
+void CMainFrame::CreateClientArea()
+{
+    m_wndSplitter = new CToviSplitWnd(this);
+    m_wndSplitter->setObjectName(QStringLiteral("59648"));
+    m_pFlashFrame = new CFlashFrame(m_wndSplitter);
+    m_wndSplitter->addWidget(m_pFlashFrame);
+    MainFrameServices& services = GetMainFrameServices();
+    m_pListView = services.createListView ? services.createListView(m_wndSplitter) : new QWidget(m_wndSplitter);
+    m_pPreview = services.createPreview ? services.createPreview(m_wndSplitter) : new QWidget(m_wndSplitter);
+    m_wndSplitter->addWidget(m_pListView);
+    m_wndSplitter->addWidget(m_pPreview);
+    m_pFlashFrame->setFixedHeight(kFlashRowHeight);
+    const int height = std::max(kMinFrameHeight, this->height());
+    m_wndSplitter->setSizes({kFlashRowHeight, height / 3, height * 2 / 3});
+    setCentralWidget(m_wndSplitter);
+    m_pListView->setFocus();
+}
+
+void CMainFrame::SetStatusPaneText(int pane, const QString& text)
+{
+    if (pane >= 0 && pane < m_panes.size())
+        m_panes[pane]->setText(text);
+}
+
+QString CMainFrame::StatusPaneText(int pane) const
+{
+    return pane >= 0 && pane < m_panes.size() ? m_panes[pane]->text() : QString();
+}
+
+void CMainFrame::OnUserInfoChanged()
+{
+    const UserInfo_s user = CServer::GetUserInfo();
+    SetStatusPaneText(0, FillUiText(LoadUiString(IDS_NAME), {user.SUserName}));
+    SetStatusPaneText(1, FillUiText(LoadUiString(IDS_FAXNUMBER), {user.FaxTel}));
+    SetStatusPaneText(2, FillUiText(LoadUiString(IDS_EXTENSION), {user.FaxExt}));
+}
+
+void CMainFrame::OnClockTimer()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    SetStatusPaneText(3, ClockText(LoadUiString(IDS_LOCALTIME), now));
+    SetStatusPaneText(4, ClockText(LoadUiString(IDS_SERVERTIME), now.addSecs(CServer::m_ServerTimeDiff)));
+}
+
+void CMainFrame::OnTrayTimer()
+{
+    const CPreferences* prefs = GetPreferences();
+    const bool wanted = TrayIconWanted(m_bHiddenToTray, prefs->m_nTrayMinimise, prefs->m_nCloseMode);
+    if (wanted && !m_bTrayIconShown) {
+        m_bTrayIconShown = m_trayIcon.Create(this, ID_TRAY_ICON, true);
+        if (m_bTrayIconShown) {
+            CIconGroup icons;
+            icons.Load(kTrayIconGroup);
+            m_trayIcon.SetIconAndTip(icons.GetIcon(0),
+                                     FillUiText(LoadUiString(IDS_VERSION), {QString::fromLatin1(kVersion)}));
+        }
+    } else if (!wanted && m_bTrayIconShown) {
+        m_trayIcon.Create(this, ID_TRAY_ICON, false);
+        m_bTrayIconShown = false;
+    }
+}
+
+void CMainFrame::HideToTray()
+{
+    if (m_bHiddenToTray)
+        return;
+    hide();
+    if (m_pBanner)
+        m_pBanner->hide();
+    m_bHiddenToTray = true;
+}
+
+void CMainFrame::RestoreFromTray(Qt::WindowState show)
+{
+    if (m_bHiddenToTray) {
+        if (show == Qt::WindowMaximized)
+            showMaximized();
+        else
+            showNormal();
+    }
+    if (isMinimized())
+        showNormal();
+    if (m_pBanner)
+        m_pBanner->show();
+    m_pTrayAnimator.reset();
+    raise();
+    activateWindow();
+    m_bHiddenToTray = false;
+}
+
+bool CMainFrame::OnSysCommand(SysCommand command, bool shift)
+{
+    if (m_bHiddenToTray && (command == SysCommand::Maximise || command == SysCommand::Restore)) {
+        RestoreFromTray(command == SysCommand::Maximise ? Qt::WindowMaximized : Qt::WindowNoState);
+        return true;
+    }
+    CPreferences* prefs = GetPreferences();
+    if (command == SysCommand::Minimise) {
+        if (!MinimiseHidesToTray(prefs->m_nTrayMinimise, shift))
+            return false;
+        HideToTray();
+        return true;
+    }
+    if (command != SysCommand::Close)
+        return false;
+    CloseAction action = DecideClose(prefs->m_nCloseMode, shift);
+    if (action == CloseAction::AskCloseMode) {
+        CDlgCloseMode dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        action = DecideClose(prefs->m_nCloseMode, shift);
+    }
+    if (action == CloseAction::HideToTray) {
+        HideToTray();
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_bClosing && OnSysCommand(SysCommand::Close, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+        event->ignore();
+        return;
+    }
+    m_bClosing = true;
+    if (GetMainFrameServices().closeOtherWindows)
+        GetMainFrameServices().closeOtherWindows();
+    if (m_bTrayIconShown) {
+        m_pTrayAnimator.reset();
+        m_trayIcon.Create(this, ID_TRAY_ICON, false);
+        m_bTrayIconShown = false;
+    }
+    KillTimers();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void CMainFrame::OnClose()
+{
+    m_bClosing = true;
+    close();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (change->oldState() & Qt::WindowMinimized)
+        return;
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    if (OnSysCommand(SysCommand::Minimise, shift))
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        bool ok = false;
+        const int id = watched->objectName().toInt(&ok);
+        if (ok && m_panes.contains(static_cast<QLabel*>(watched))) {
+            OnCommand(id);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::OnTrayNotify(int id, int reason)
+{
+    if (id != ID_TRAY_ICON)
+        return;
+    if (reason == QSystemTrayIcon::DoubleClick) {
+        if (m_bHiddenToTray)
+            RestoreFromTray();
+        else
+            HideToTray();
+    } else if (reason == QSystemTrayIcon::Context) {
+        ShowTrayMenu();
+    }
+}
+
+void CMainFrame::ShowTrayMenu()
+{
+    CMultiLanMenu popups(this);
+    popups.LoadMenu(IDR_POPUPMENUS);
+    QMenu* menu = popups.GetSubMenu(kTrayPopup);
+    if (!menu)
+        return;
+    if (QAction* restore = menu->findChild<QAction*>(QString::number(ID_RESTORE_WINDOW)))
+        menu->setDefaultAction(restore);
+    for (QAction* action : menu->findChildren<QAction*>()) {
+        const int cmd = CommandId(action);
+        action->setEnabled(cmd == 0 || IsCommandEnabled(cmd));
+    }
+    activateWindow();
+    if (QAction* chosen = menu->exec(QCursor::pos())) {
+        if (const int cmd = CommandId(chosen))
+            OnCommand(cmd);
+    }
+}
+
+QAction* CMainFrame::FindCommand(int id) const
+{
+    return menuBar()->findChild<QAction*>(QString::number(id));
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case ID_VIEW_OUTLOOKBAR:
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR:
+    case ID_CHANGE_USER:
+    case ID_RESTORE_WINDOW:
+    case ID_EXIT:
+    case 194: case 195: case 196: case 197: case 198:
+        return true;
+    default:
+        break;
+    }
+    const MainFrameServices& services = GetMainFrameServices();
+    if (!services.commands.contains(id))
+        return false;
+    const auto rule = services.enablers.value(id);
+    return !rule || rule();
+}
+
+bool CMainFrame::IsCommandChecked(int id) const
+{
+    switch (id) {
+    case ID_VIEW_OUTLOOKBAR:
+        return !m_wndOutlookBar->isHidden();
+    case ID_VIEW_TOOLBAR:
+        return !m_wndToolBar->isHidden();
+    case ID_VIEW_STATUS_BAR:
+        return !statusBar()->isHidden();
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::UpdateCommands()
+{
+    auto update = [this](QAction* action) {
+        const int id = CommandId(action);
+        if (!id)
+            return;
+        action->setEnabled(IsCommandEnabled(id));
+        const bool check = id == ID_VIEW_OUTLOOKBAR || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR;
+        action->setCheckable(check);
+        if (check)
+            action->setChecked(IsCommandChecked(id));
+        action->setStatusTip(CommandPrompt(LoadUiString(unsigned(id))));
+    };
+    for (QAction* action : menuBar()->findChildren<QAction*>())
+        update(action);
+    for (QAction* action : m_wndToolBar ? m_wndToolBar->findChildren<QAction*>() : QList<QAction*>())
+        update(action);
+}
+
+void CMainFrame::ToggleOutlookBar()
+{
+    const bool visible = !m_wndOutlookBar->isHidden();
+    if (m_pBanner)
+        m_pBanner->setVisible(!visible);
+    m_wndOutlookBar->setVisible(!visible);
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    if (!IsCommandEnabled(id))
+        return;
+    switch (id) {
+    case ID_VIEW_OUTLOOKBAR:
+        ToggleOutlookBar();
+        break;
+    case ID_VIEW_TOOLBAR:
+        m_wndToolBar->setVisible(m_wndToolBar->isHidden());
+        break;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(statusBar()->isHidden());
+        break;
+    case ID_CHANGE_USER:
+        g_bChangeUser = true;
+        QMetaObject::invokeMethod(this, &CMainFrame::OnClose, Qt::QueuedConnection);
+        break;
+    case ID_RESTORE_WINDOW:
+        RestoreFromTray();
+        break;
+    case ID_EXIT:
+        QMetaObject::invokeMethod(this, &CMainFrame::OnClose, Qt::QueuedConnection);
+        break;
+    case 194: case 195: case 196: case 197: case 198:
+        break;
+    default:
+        GetMainFrameServices().commands.value(id)(this);
+        break;
+    }
+    UpdateCommands();
+}
+
+void CMainFrame::ShowRandomAdvert(int type)
+{
+    std::vector<AdvInf_s> advs;
+    if (!CDBAdv::GetAdvByRecType(type, advs) || advs.empty())
+        return;
+    const AdvInf_s& adv = advs[size_t(std::rand()) % advs.size()];
+    if (type == 0 && m_pFlashFrame) {
+        if (m_pFlashFrame->LoadMovie(adv.Content))
+            m_pFlashFrame->Play();
+    } else if (type == 1 && m_pBanner) {
+        if (m_pBanner->LoadMovie(adv.Content))
+            m_pBanner->Play();
+    }
+}
+
+LResult CMainFrame::OnAdvertFile(const QString* path, int place)
+{
+    if (!path)
+        return 0;
+    if (place == 0 && m_pFlashFrame && !m_pFlashFrame->IsMovieLoaded()) {
+        if (m_pFlashFrame->LoadMovie(*path))
+            m_pFlashFrame->Play();
+    } else if (place == 1 && m_pBanner && !m_pBanner->IsMovieLoaded()) {
+        if (m_pBanner->LoadMovie(*path))
+            m_pBanner->Play();
+    }
+    return 0;
+}
+
+LResult CMainFrame::OnStatusText(const QString* text)
+{
+    if (!text)
+        return 0;
+    if (m_pSoundPlayer)
+        m_pSoundPlayer->Play();
+    if (!m_pDlgAlert)
+        return 0;
+    m_pDlgAlert->ShowAlert(*text);
+    if (QWidget* active = QApplication::activeWindow())
+        active->raise();
+    if (m_bHiddenToTray && m_bTrayIconShown && !m_pTrayAnimator) {
+        m_pTrayAnimator = std::make_unique<CTrayIconAnimator>(&m_trayIcon, kTrayIconGroup, LoadUiString(IDS_NEWFAX_TIP));
+        m_pTrayAnimator->Start(kTrayFlashDelay);
+    }
+    return 0;
+}
+
+LResult CMainFrame::OnChannelStatus(const ChStatus_s* status)
+{
+    if (!status)
+        return 0;
+    SetStatusPaneText(kChannelPane, ChannelStatusText(*status));
+    return 0;
+}
+
+LResult CMainFrame::OnImageSaved(WParam token)
+{
+    if (token != 0) {
+        if (IsWindow(token))
+            SendMessage(token, WM_FAXIMAGE_REFRESH);
+        return 0;
+    }
+    const MainFrameServices& services = GetMainFrameServices();
+    if (services.reloadPreview && !services.reloadPreview())
+        AppMessageBox(this, IDS_FAX_UNAVAILABLE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+    return 0;
+}
+
+void CMainFrame::OnCopyData(const QString& cmdLine)
+{
+    if (cmdLine.isEmpty())
+        return;
+    const CCmdLineParser parser(cmdLine);
+    if (CheckCommandLineOptions(parser, this)) {
+        g_arrCmdFiles.append(GetCmdOptionFile());
+        g_strCmdNumber = GetCmdOptionNumber();
+        g_strCmdSubject = GetCmdOptionSubject();
+    } else {
+        g_arrCmdFiles = SplitFileList(cmdLine);
+    }
+    if (g_arrCmdFiles.isEmpty())
+        return;
+    const MainFrameServices& services = GetMainFrameServices();
+    if (services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())) {
+        g_arrCmdFiles.clear();
+        return;
+    }
+    OnCommand(ID_NEW_FAX);
+}
+
+LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
+{
+    const MainFrameServices& services = GetMainFrameServices();
+    switch (msg) {
+    case WM_FAXIMAGE_SAVED:
+        return OnImageSaved(wParam);
+    case WM_RESTORE_MAINWND:
+        RestoreFromTray();
+        return 0;
+    case WM_LW_STATUSTEXT:
+        return OnStatusText(reinterpret_cast<const QString*>(wParam));
+    case WM_USERINFO_CHANGED:
+        OnUserInfoChanged();
+        return 0;
+    case WM_LW_ADVFILE:
+        return OnAdvertFile(reinterpret_cast<const QString*>(wParam), int(lParam));
+    case WM_LW_AUDITERROR:
+        if (wParam && services.forwardAuditCheckReply)
+            services.forwardAuditCheckReply(reinterpret_cast<const Packet*>(wParam));
+        return 0;
+    case WM_LW_USERINFOREPLY:
+        if (wParam && services.forwardUserInfoReply)
+            services.forwardUserInfoReply(reinterpret_cast<const Packet*>(wParam));
+        return 0;
+    case WM_LW_PASSWORDREPLY:
+        if (wParam && services.forwardPasswordReply)
+            services.forwardPasswordReply(reinterpret_cast<const Packet*>(wParam));
+        return 0;
+    case WM_LW_CHSTATUS:
+        return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));
+    default:
+        return 0;
+    }
+}

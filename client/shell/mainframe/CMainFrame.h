@@ -1,0 +1,138 @@
+#pragma once
+// The fax client's main window: menu bar, toolbar, the left bar with the folder pane and the
+// banner, the three rows (advertisement strip, fax list, page preview), the status panes with
+// the clocks and the last channel state, the notification icon that stands in for the window
+// while it is hidden, and the receiving end of the library's messages. The panes of the folder
+// tree, the list and the preview come from their own parts of the program (MainFrameServices).
+#include "CTrayIcon.h"
+#include "WndMessages.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+#include <memory>
+
+class CAlertPopup;
+class CDlgLBAdv;
+class CFlashFrame;
+class CSoundPlayer;
+class CToviSplitWnd;
+class CTrayIconAnimator;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QTimer;
+class QToolBar;
+struct ChStatus_s;
+
+// Set by the change-user command and the online update; read when the main window has closed.
+extern bool g_bChangeUser;
+extern bool g_bUpdatePending;
+// Files, number and subject handed over for the next compose window.
+extern QStringList g_arrCmdFiles;
+extern QString g_strCmdNumber;
+extern QString g_strCmdSubject;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    enum : unsigned int {
+        WM_FAXIMAGE_SAVED = 0x85F,
+        WM_FAXIMAGE_REFRESH = 0x860,
+        WM_RESTORE_MAINWND = 0x861,
+        WM_USERINFO_CHANGED = 0x869,
+    };
+    enum TimerId { kClockTimer = 11, kAdvertTimer0 = 5, kAdvertTimer1 = 12, kAdvertListTimer = 6, kTrayTimer = 10 };
+    // The title-bar commands the window diverts.
+    enum class SysCommand { Minimise, Maximise, Restore, Close };
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The window's handle in the message layer (registered with the library as its main window).
+    WndHandle Handle() const { return m_hWnd; }
+
+    CFlashFrame* GetFlashFrame() const { return m_pFlashFrame; }
+    CDlgLBAdv* GetBannerDlg() const { return m_pBanner; }
+    QWidget* GetListView() const { return m_pListView; }
+    QWidget* GetPreviewFrame() const { return m_pPreview; }
+    CTrayIcon& TrayIcon() { return m_trayIcon; }
+    bool IsHiddenToTray() const { return m_bHiddenToTray; }
+    bool IsTrayIconShown() const { return m_bTrayIconShown; }
+    bool IsTrayFlashing() const { return m_pTrayAnimator != nullptr; }
+    // The period of a running timer of the window, 0 when it is not running.
+    int TimerInterval(TimerId id) const;
+
+    void SetStatusPaneText(int pane, const QString& text);
+    QString StatusPaneText(int pane) const;
+
+    void HideToTray();
+    void RestoreFromTray(Qt::WindowState show = Qt::WindowNoState);
+
+    // The title bar's command with the Shift state of that moment; true when the window took the
+    // command itself (hid, restored, or dropped it), false when it goes on as usual.
+    bool OnSysCommand(SysCommand command, bool shift);
+
+    // A random advertisement of type 0 (strip) or 1 (banner).
+    void ShowRandomAdvert(int type);
+
+    // A command line handed over by a later start, or the program's own.
+    void OnCopyData(const QString& cmdLine);
+
+    // Commands of the menus by id; a command without a handler here is disabled.
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+    void OnCommand(int id);
+    QAction* FindCommand(int id) const;
+
+public slots:
+    void OnUserInfoChanged();
+    void OnTrayTimer();
+    void OnClockTimer();
+    // The orderly close: other windows, tray icon, timers, then the window and the event loop.
+    void OnClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
+    LResult OnStatusText(const QString* text);
+    LResult OnAdvertFile(const QString* path, int place);
+    LResult OnChannelStatus(const ChStatus_s* status);
+    LResult OnImageSaved(WParam token);
+    void OnTrayNotify(int id, int reason);
+    void ShowTrayMenu();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateOutlookBar();
+    void CreateClientArea();
+    void StartTimer(TimerId id, int periodMs, void (CMainFrame::*slot)());
+    void KillTimers();
+    void UpdateCommands();
+    void ToggleOutlookBar();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    WndHandle m_hWnd = 0;
+    int m_nAdvertPeriod0 = 300000;
+    int m_nAdvertPeriod1 = 240000;
+    int m_nAdvertListPeriod = 1800000;
+    CTrayIcon m_trayIcon;
+    std::unique_ptr<CTrayIconAnimator> m_pTrayAnimator;
+    bool m_bHiddenToTray = false;
+    bool m_bTrayIconShown = false;
+    bool m_bClosing = false;
+    std::unique_ptr<CAlertPopup> m_pDlgAlert;
+    std::unique_ptr<CSoundPlayer> m_pSoundPlayer;
+    QToolBar* m_wndToolBar = nullptr;
+    QDockWidget* m_wndOutlookBar = nullptr;
+    CToviSplitWnd* m_wndSplitter = nullptr;
+    CFlashFrame* m_pFlashFrame = nullptr;
+    QWidget* m_pListView = nullptr;
+    QWidget* m_pPreview = nullptr;
+    CDlgLBAdv* m_pBanner = nullptr;
+    QList<QLabel*> m_panes;
+    QMap<int, QTimer*> m_timers;
+};

@@ -1,0 +1,84 @@
+#include "MainFrameRules.h"
+
+#include "Records.h"
+#include "UiString.h"
+
+#include <QFileInfo>
+
+CloseAction DecideClose(int closeMode, bool shift)
+{
+    if (closeMode == 0)
+        return CloseAction::AskCloseMode;
+    if (closeMode == 2 && !shift)
+        return CloseAction::HideToTray;
+    return CloseAction::Close;
+}
+
+bool MinimiseHidesToTray(int trayMinimise, bool shift)
+{
+    return (trayMinimise != 0) != shift;
+}
+
+bool TrayIconWanted(bool hiddenToTray, int trayMinimise, int closeMode)
+{
+    return hiddenToTray || trayMinimise != 0 || closeMode == 2;
+}
+
+QString ClockText(const QString& format, const QDateTime& time)
+{
+    const bool ok = time.isValid();
+    const QTime t = time.time();
+    return FillUiText(format, {QString::number(ok ? t.hour() : -1), QString::number(ok ? t.minute() : -1),
+                               QString::number(ok ? t.second() : -1)});
+}
+
+QString ChannelStatusText(const ChStatus_s& status)
+{
+    return QStringLiteral("[%1(%2)]-%3").arg(status.ChID).arg(status.ChNumber, status.ChStatus);
+}
+
+QString CommandPrompt(const QString& commandText)
+{
+    const qsizetype at = commandText.indexOf(QLatin1Char('\n'));
+    return at < 0 ? QString() : commandText.left(at);
+}
+
+QString CommandTooltip(const QString& commandText)
+{
+    const qsizetype at = commandText.indexOf(QLatin1Char('\n'));
+    if (at < 0)
+        return QString();
+    QString tip = commandText.mid(at + 1);
+    return tip.remove(QLatin1Char('&'));
+}
+
+int MapSortColumn(int topFolder, int folder, int index)
+{
+    if (topFolder == 0)
+        return 0;
+    if (topFolder != 1)
+        return index;
+    if (folder == 3) {
+        if (index < 4)
+            return index;
+        if (index == 4)
+            return 5;
+        if (index == 5)
+            return 7;
+        return index + 3;
+    }
+    return index > 7 ? index + 1 : index;
+}
+
+QStringList SplitFileList(const QString& text, QChar separator)
+{
+    QString all = text;
+    all.replace(QLatin1Char('"'), QLatin1Char(' '));
+    QStringList files;
+    for (const QString& piece : all.trimmed().split(separator)) {
+        const QString name = piece.trimmed();
+        if (!name.isEmpty() && QFileInfo::exists(name))
+            files.append(name);
+    }
+    return files;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The main window's decisions as plain functions, so that a table test can check each of them
+// without a window: what the close and minimise buttons do, when the notification icon exists,
+// the texts of the status panes and of the command prompts.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+struct ChStatus_s;
+
+// What the close button (or the title bar's close command) does.
+enum class CloseAction {
+    AskCloseMode,   // General.CloseMode is 0: ask first, then decide again with the answer
+    HideToTray,
+    Close,
+};
+// closeMode is General.CloseMode; shift the state of the Shift key at that moment.
+CloseAction DecideClose(int closeMode, bool shift);
+
+// What the minimise button does: true hides the window to the tray instead of minimising.
+bool MinimiseHidesToTray(int trayMinimise, bool shift);
+
+// Whether the notification icon should exist.
+bool TrayIconWanted(bool hiddenToTray, int trayMinimise, int closeMode);
+
+// "本地时间: %d:%d:%d" / "服务器时间: %d:%d:%d" filled with the hour, minute and second of time
+// (not zero-padded); an invalid time shows -1 in each place.
+QString ClockText(const QString& format, const QDateTime& time);
+
+// Pane 5: "[%d(%s)]-%s" with the channel id, the channel number and the state text.
+QString ChannelStatusText(const ChStatus_s& status);
+
+// The status-bar prompt of a command: the part of its text before the first line feed (no line
+// feed: empty). The tooltip: the part after it with every '&' removed.
+QString CommandPrompt(const QString& commandText);
+QString CommandTooltip(const QString& commandText);
+
+// The list sort field of list column index in the folder shown (topFolder is the folder's
+// top-level folder, 0 when nothing is selected).
+int MapSortColumn(int topFolder, int folder, int index);
+
+// A forwarded command line as a list of files: double quotes become blanks, the text is cut at
+// every separator and each trimmed piece that names an existing file or folder is kept.
+QStringList SplitFileList(const QString& text, QChar separator = QLatin1Char(' '));
+
+// The smallest size the main window may be dragged to.
+constexpr int kMinFrameWidth = 600;
+constexpr int kMinFrameHeight = 450;

@@ -1,0 +1,7 @@
+#include "MainFrameServices.h"
+
+MainFrameServices& GetMainFrameServices()
+{
+    static MainFrameServices services;
+    return services;
+}

@@ -1,0 +1,431 @@
+#include "CAlertPopup.h"
+#include "CDlgCloseMode.h"
+#include "CDlgLBAdv.h"
+#include "CFlashFrame.h"
+#include "CMainFrame.h"
+#include "CPreferences.h"
+#include "CServer.h"
+#include "CSoundPlayer.h"
+#include "Linkwork.h"
+#include "MainFrameRules.h"
+#include "MainFrameServices.h"
+#include "MsgBox.h"
+#include "Records.h"
+#include "SaveScreen.h"
+#include "UiString.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TrayLog {
+    QStringList calls;
+    std::function<void(int, int)>* activate = nullptr;
+};
+TrayLog g_tray;
+
+class FakeTray : public TrayBackend {
+public:
+    FakeTray() { g_tray.activate = &onActivated; }
+    bool Add(int id) override { return Log(QStringLiteral("add %1").arg(id)); }
+    bool SetIcon(int id, const QIcon&) override { return Log(QStringLiteral("icon %1").arg(id)); }
+    bool SetTip(int id, const QString& tip) override { return Log(QStringLiteral("tip %1 %2").arg(id).arg(tip)); }
+    bool Remove(int id) override { return Log(QStringLiteral("remove %1").arg(id)); }
+
+private:
+    static bool Log(const QString& call)
+    {
+        g_tray.calls.append(call);
+        return true;
+    }
+};
+
+int g_soundsPlayed = 0;
+QStringList g_soundsOpened;
+class FakeSound : public CSoundPlayer {
+public:
+    bool Open(const QString& path) override
+    {
+        g_soundsOpened.append(path);
+        return true;
+    }
+    void Play() override { ++g_soundsPlayed; }
+};
+
+QStringList g_alerts;
+class FakeAlert : public CAlertPopup {
+public:
+    void ShowAlert(const QString& text) override { g_alerts.append(text); }
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_tray = {};
+        g_soundsPlayed = 0;
+        g_soundsOpened.clear();
+        g_alerts.clear();
+        CTrayIcon::SetBackendFactory([] { return std::make_unique<FakeTray>(); });
+        CSoundPlayer::SetFactory([] { return std::make_unique<FakeSound>(); });
+        GetMainFrameServices() = {};
+        GetMainFrameServices().createAlert = [](QWidget*) { return std::make_unique<FakeAlert>(); };
+        MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            m_boxes.append(text);
+            return IDOK;
+        });
+        CPreferences* prefs = GetPreferences();
+        prefs->m_nCloseMode = 1;
+        prefs->m_nTrayMinimise = 0;
+        UserInfo_s user;
+        user.LoginID = QStringLiteral("demo");
+        user.SUserName = QStringLiteral("演示用户");
+        user.FaxTel = QStringLiteral("01088886666");
+        user.FaxExt = QStringLiteral("801");
+        CServer::SetUserInfo(user, false);
+        m_boxes.clear();
+    }
+    void TearDown() override
+    {
+        MsgBox::setHandler(nullptr);
+        CTrayIcon::SetBackendFactory(nullptr);
+        CSoundPlayer::SetFactory(nullptr);
+        GetMainFrameServices() = {};
+    }
+    QStringList m_boxes;
+};
+
+TEST(MainFrameRules, CloseAndMinimiseDecisions)
+{
+    struct Row {
+        int closeMode;
+        bool shift;
+        CloseAction close;
+    };
+    const Row rows[] = {
+        {0, false, CloseAction::AskCloseMode}, {0, true, CloseAction::AskCloseMode},
+        {1, false, CloseAction::Close},        {1, true, CloseAction::Close},
+        {2, false, CloseAction::HideToTray},   {2, true, CloseAction::Close},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(DecideClose(row.closeMode, row.shift), row.close) << row.closeMode << row.shift;
+    EXPECT_TRUE(MinimiseHidesToTray(1, false));
+    EXPECT_FALSE(MinimiseHidesToTray(1, true));
+    EXPECT_FALSE(MinimiseHidesToTray(0, false));
+    EXPECT_TRUE(MinimiseHidesToTray(0, true));
+    EXPECT_FALSE(TrayIconWanted(false, 0, 1));
+    EXPECT_TRUE(TrayIconWanted(true, 0, 1));
+    EXPECT_TRUE(TrayIconWanted(false, 1, 0));
+    EXPECT_TRUE(TrayIconWanted(false, 0, 2));
+}
+
+TEST(MainFrameRules, Texts)
+{
+    EXPECT_EQ(ClockText(QStringLiteral("本地时间: %d:%d:%d"), QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7))),
+              QStringLiteral("本地时间: 9:5:7"));
+    EXPECT_EQ(ClockText(QStringLiteral("%d:%d:%d"), QDateTime()), QStringLiteral("-1:-1:-1"));
+    EXPECT_EQ(FillUiText(QStringLiteral("%s-%d %x %s"), {QStringLiteral("a%d"), QStringLiteral("2")}),
+              QStringLiteral("a%d-2 %x %s"))
+        << "a value is never read as a placeholder, a missing value leaves one";
+    ChStatus_s status;
+    status.ChID = 3;
+    status.ChNumber = QStringLiteral("8001");
+    status.ChStatus = QStringLiteral("空闲");
+    EXPECT_EQ(ChannelStatusText(status), QStringLiteral("[3(8001)]-空闲"));
+    EXPECT_EQ(CommandPrompt(QStringLiteral("Prompt\nTip &x")), QStringLiteral("Prompt"));
+    EXPECT_EQ(CommandTooltip(QStringLiteral("Prompt\nTip &x\nmore")), QStringLiteral("Tip x\nmore"));
+    EXPECT_EQ(CommandPrompt(QStringLiteral("no line feed")), QString());
+    EXPECT_EQ(CommandTooltip(QStringLiteral("no line feed")), QString());
+}
+
+TEST(MainFrameRules, SortColumnMapping)
+{
+    struct Row {
+        int top, folder, index, field;
+    };
+    const Row rows[] = {
+        {0, 0, 5, 0},  {7, 8, 5, 5},  {7, 8, 9, 9},  {1, 3, 3, 3}, {1, 3, 4, 5},
+        {1, 3, 5, 7},  {1, 3, 6, 9},  {1, 2, 7, 7},  {1, 2, 8, 9},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MapSortColumn(row.top, row.folder, row.index), row.field) << row.top << row.folder << row.index;
+}
+
+TEST(MainFrameRules, SplitFileList)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.tif"));
+    const QString b = dir.filePath(QStringLiteral("b.tif"));
+    for (const QString& path : {a, b}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(SplitFileList(QStringLiteral("\"%1\" %2 /missing").arg(a, b)), QStringList({a, b}));
+    EXPECT_TRUE(SplitFileList(QString()).isEmpty());
+}
+
+TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
+{
+    CMainFrame frame;
+    frame.resize(900, 640);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_TRUE(frame.windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
+    EXPECT_EQ(frame.menuBar()->objectName(), QStringLiteral("59398"));
+    EXPECT_EQ(frame.menuBar()->actions().size(), 5);
+    auto* toolBar = frame.findChild<QToolBar*>(QStringLiteral("110"));
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_EQ(toolBar->windowTitle(), LoadUiString(1675));
+    auto* newButton = toolBar->findChild<QToolButton*>(QStringLiteral("57600"));
+    ASSERT_NE(newButton, nullptr);
+    EXPECT_EQ(newButton->text(), QStringLiteral("NEW"));
+    EXPECT_NE(newButton->menu(), nullptr);
+
+    const struct {
+        int id;
+        int width;
+    } panes[] = {{194, 140}, {195, 180}, {196, 140}, {197, 150}, {199, 200}};
+    for (const auto& pane : panes) {
+        auto* label = frame.statusBar()->findChild<QLabel*>(QString::number(pane.id));
+        ASSERT_NE(label, nullptr) << pane.id;
+        EXPECT_EQ(label->width(), pane.width) << pane.id;
+    }
+    EXPECT_GE(frame.statusBar()->findChild<QLabel*>(QStringLiteral("198"))->width(), 150);
+    EXPECT_EQ(frame.StatusPaneText(0), QStringLiteral("姓名: 演示用户"));
+    EXPECT_EQ(frame.StatusPaneText(1), QStringLiteral("传真号码: 01088886666"));
+    EXPECT_EQ(frame.StatusPaneText(2), QStringLiteral("传真分机号: 801"));
+    EXPECT_TRUE(frame.StatusPaneText(3).startsWith(QStringLiteral("本地时间: ")));
+    EXPECT_TRUE(frame.StatusPaneText(4).startsWith(QStringLiteral("服务器时间: ")));
+
+    EXPECT_EQ(frame.GetFlashFrame()->height(), 66);
+    ASSERT_NE(frame.GetBannerDlg(), nullptr);
+    EXPECT_EQ(frame.TimerInterval(CMainFrame::kClockTimer), 999);
+    EXPECT_EQ(frame.TimerInterval(CMainFrame::kAdvertTimer0), 300000);
+    EXPECT_EQ(frame.TimerInterval(CMainFrame::kAdvertTimer1), 240000);
+    EXPECT_EQ(frame.TimerInterval(CMainFrame::kAdvertListTimer), 1800000);
+    EXPECT_EQ(frame.TimerInterval(CMainFrame::kTrayTimer), 1000);
+
+    // Commands of windows that are not part of this build stay disabled; the frame's own work.
+    EXPECT_FALSE(frame.IsCommandEnabled(32790)) << "new contact";
+    EXPECT_FALSE(frame.IsCommandEnabled(32805)) << "options";
+    EXPECT_TRUE(frame.IsCommandEnabled(32861));
+    EXPECT_TRUE(frame.IsCommandChecked(59392));
+    frame.OnCommand(59392);
+    EXPECT_FALSE(frame.IsCommandChecked(59392));
+    frame.OnCommand(59392);
+    SaveScreen(&frame, QStringLiteral("CMainFrame-offline"));
+
+    frame.resize(300, 200);
+    EXPECT_GE(frame.width(), kMinFrameWidth);
+    EXPECT_GE(frame.height(), kMinFrameHeight);
+    frame.OnClose();
+}
+
+TEST_F(MainFrameTest, CloseAndMinimiseByModeAndShift)
+{
+    struct Row {
+        int closeMode;
+        int trayMinimise;
+        CMainFrame::SysCommand command;
+        bool shift;
+        bool taken;
+        bool hidden;
+    };
+    using C = CMainFrame::SysCommand;
+    const Row rows[] = {
+        {1, 0, C::Close, false, false, false}, {1, 0, C::Close, true, false, false},
+        {2, 0, C::Close, false, true, true},   {2, 0, C::Close, true, false, false},
+        {1, 1, C::Minimise, false, true, true}, {1, 1, C::Minimise, true, false, false},
+        {1, 0, C::Minimise, false, false, false}, {1, 0, C::Minimise, true, true, true},
+    };
+    for (const Row& row : rows) {
+        GetPreferences()->m_nCloseMode = row.closeMode;
+        GetPreferences()->m_nTrayMinimise = row.trayMinimise;
+        CMainFrame frame;
+        frame.show();
+        EXPECT_EQ(frame.OnSysCommand(row.command, row.shift), row.taken) << int(row.command) << row.closeMode << row.shift;
+        EXPECT_EQ(frame.IsHiddenToTray(), row.hidden);
+        EXPECT_EQ(frame.isVisible(), !row.hidden);
+        frame.OnTrayTimer();
+        EXPECT_EQ(frame.IsTrayIconShown(), row.hidden || row.trayMinimise != 0 || row.closeMode == 2);
+        if (row.hidden) {
+            EXPECT_TRUE(frame.OnSysCommand(C::Restore, false));
+            EXPECT_FALSE(frame.IsHiddenToTray());
+            EXPECT_TRUE(frame.isVisible());
+        }
+        frame.OnClose();
+        EXPECT_FALSE(frame.IsTrayIconShown()) << "closing removes the icon";
+        EXPECT_EQ(frame.TimerInterval(CMainFrame::kTrayTimer), 0) << "closing stops the timers";
+    }
+}
+
+TEST_F(MainFrameTest, CloseModeAskedFirstAndCancelKeepsTheWindow)
+{
+    GetPreferences()->m_nCloseMode = 0;
+    CMainFrame frame;
+    frame.show();
+    QTimer::singleShot(50, [] {
+        if (auto* dialog = qobject_cast<CDlgCloseMode*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    EXPECT_TRUE(frame.OnSysCommand(CMainFrame::SysCommand::Close, false));
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(frame.IsHiddenToTray());
+    EXPECT_EQ(GetPreferences()->m_nCloseMode, 0);
+    frame.OnClose();
+}
+
+TEST_F(MainFrameTest, TrayIconFollowsTheSettings)
+{
+    GetPreferences()->m_nCloseMode = 1;
+    CMainFrame frame;
+    frame.OnTrayTimer();
+    EXPECT_FALSE(frame.IsTrayIconShown());
+    GetPreferences()->m_nCloseMode = 2;
+    frame.OnTrayTimer();
+    EXPECT_TRUE(frame.IsTrayIconShown());
+    EXPECT_TRUE(g_tray.calls.contains(QStringLiteral("add 1")));
+    EXPECT_TRUE(g_tray.calls.contains(QStringLiteral("tip 1 ToviFaxQuillane版本 3.7.0.0130"))) << g_tray.calls.join('|').toStdString();
+    GetPreferences()->m_nCloseMode = 1;
+    frame.OnTrayTimer();
+    EXPECT_FALSE(frame.IsTrayIconShown());
+    EXPECT_EQ(g_tray.calls.last(), QStringLiteral("remove 1"));
+
+    // A double click on the icon hides the shown window and shows the hidden one.
+    GetPreferences()->m_nCloseMode = 2;
+    frame.show();
+    frame.OnTrayTimer();
+    ASSERT_NE(g_tray.activate, nullptr);
+    (*g_tray.activate)(1, QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(frame.IsHiddenToTray());
+    (*g_tray.activate)(1, QSystemTrayIcon::DoubleClick);
+    EXPECT_FALSE(frame.IsHiddenToTray());
+    frame.OnClose();
+}
+
+TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
+{
+    QTemporaryDir dir;
+    const QString advert = dir.filePath(QStringLiteral("ad.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(advert));
+    int audit = 0, userInfo = 0, password = 0, reloads = 0;
+    MainFrameServices& services = GetMainFrameServices();
+    services.forwardAuditCheckReply = [&audit](const Packet*) { ++audit; };
+    services.forwardUserInfoReply = [&userInfo](const Packet*) { ++userInfo; };
+    services.forwardPasswordReply = [&password](const Packet*) { ++password; };
+    services.reloadPreview = [&reloads] { return ++reloads == 1; };
+    GetPreferences()->m_nCloseMode = 2;
+
+    CMainFrame frame;
+    frame.show();
+    const WndHandle wnd = frame.Handle();
+    ASSERT_NE(wnd, 0u);
+
+    // 0x868: the sound, the pop-up; hidden to the tray the icon flashes once.
+    const QString text = QStringLiteral("收到新传真: 01088886666");
+    EXPECT_EQ(SendMessage(wnd, WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&text)), 0);
+    EXPECT_EQ(SendMessage(wnd, WM_LW_STATUSTEXT, 0), 0) << "a null text is ignored";
+    EXPECT_EQ(g_soundsPlayed, 1);
+    EXPECT_EQ(g_alerts, QStringList{text});
+    EXPECT_FALSE(frame.IsTrayFlashing());
+    frame.OnTrayTimer();
+    frame.HideToTray();
+    SendMessage(wnd, WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&text));
+    EXPECT_TRUE(frame.IsTrayFlashing());
+    PostMessage(wnd, CMainFrame::WM_RESTORE_MAINWND);
+    QTest::qWait(20);
+    EXPECT_FALSE(frame.IsHiddenToTray());
+    EXPECT_FALSE(frame.IsTrayFlashing()) << "restoring stops the flashing";
+
+    // 0x86A: the first file of a place is shown at once, a second waits for the rotation.
+    EXPECT_FALSE(frame.GetFlashFrame()->IsMovieLoaded());
+    SendMessage(wnd, WM_LW_ADVFILE, reinterpret_cast<WParam>(&advert), 0);
+    EXPECT_TRUE(frame.GetFlashFrame()->IsMovieLoaded());
+    SendMessage(wnd, WM_LW_ADVFILE, reinterpret_cast<WParam>(&advert), 1);
+    EXPECT_TRUE(frame.GetBannerDlg()->IsMovieLoaded());
+    SendMessage(wnd, WM_LW_ADVFILE, 0, 0);
+
+    // 0x86B, 0x86D, 0x86E go to the open dialogs; null packets go nowhere.
+    const int dummy = 0;
+    for (unsigned int msg : {WM_LW_AUDITERROR, WM_LW_USERINFOREPLY, WM_LW_PASSWORDREPLY}) {
+        EXPECT_EQ(SendMessage(wnd, msg, reinterpret_cast<WParam>(&dummy)), 0);
+        SendMessage(wnd, msg, 0);
+    }
+    EXPECT_EQ(audit, 1);
+    EXPECT_EQ(userInfo, 1);
+    EXPECT_EQ(password, 1);
+
+    // 0x86F: the channel pane.
+    ChStatus_s status;
+    status.ChID = 2;
+    status.ChNumber = QStringLiteral("8002");
+    status.ChStatus = QStringLiteral("接收中");
+    SendMessage(wnd, WM_LW_CHSTATUS, reinterpret_cast<WParam>(&status));
+    EXPECT_EQ(frame.StatusPaneText(5), QStringLiteral("[2(8002)]-接收中"));
+
+    // 0x85F: a live preview's token gets 0x860, a stale one nothing, 0 reloads the main preview.
+    QObject preview;
+    int refreshed = 0;
+    const WndHandle previewWnd = RegisterMsgTarget(&preview, [&refreshed](unsigned int msg, WParam, LParam) {
+        refreshed += msg == CMainFrame::WM_FAXIMAGE_REFRESH;
+        return LResult(0);
+    });
+    SendMessage(wnd, CMainFrame::WM_FAXIMAGE_SAVED, previewWnd);
+    EXPECT_EQ(refreshed, 1);
+    UnregisterMsgTarget(previewWnd);
+    SendMessage(wnd, CMainFrame::WM_FAXIMAGE_SAVED, previewWnd);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(reloads, 0);
+    SendMessage(wnd, CMainFrame::WM_FAXIMAGE_SAVED, 0);
+    EXPECT_TRUE(m_boxes.isEmpty());
+    SendMessage(wnd, CMainFrame::WM_FAXIMAGE_SAVED, 0);
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(m_boxes, QStringList{LoadUiString(1747)}) << "a fax that cannot be shown again is reported";
+    frame.OnClose();
+}
+
+TEST_F(MainFrameTest, HandedOverCommandLines)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.tif"));
+    const QString b = dir.filePath(QStringLiteral("b.tif"));
+    for (const QString& path : {a, b}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList composed;
+    QStringList opened;
+    GetMainFrameServices().commands.insert(32788, [&opened](QWidget*) { opened = g_arrCmdFiles; });
+    CMainFrame frame;
+    g_arrCmdFiles.clear();
+    frame.OnCopyData(QStringLiteral("/F:%1 /S:月度 报告 /N:01088886666").arg(a));
+    EXPECT_EQ(opened, QStringList{a}) << "no compose window open: a new one takes the files";
+    EXPECT_EQ(g_strCmdSubject, QStringLiteral("月度 报告"));
+    EXPECT_EQ(g_strCmdNumber, QStringLiteral("01088886666"));
+
+    GetMainFrameServices().addFileToOpenCompose = [&composed](const QString& file) {
+        composed.append(file);
+        return true;
+    };
+    frame.OnCopyData(QStringLiteral("%1 %2").arg(a, b));
+    EXPECT_EQ(composed, QStringList{a}) << "an open compose window takes only the first";
+    EXPECT_TRUE(g_arrCmdFiles.isEmpty());
+    frame.OnClose();
+}
+
+} // namespace
