@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -62,19 +63,35 @@ void RecoverSetAsideFile(const QString& path)
     qWarning("Recovered the database %s from an interrupted compaction", qUtf8Printable(path));
 }
 
+// How a compaction ended.
+enum class Compaction
+{
+    Done,    // the compact copy, prepared, took the file's place
+    Skipped, // reported; the file is as it was
+    Refused, // the copy could not be prepared; the file is as it was
+};
+
 // Compacts the file by writing a compact copy beside it and renaming the copy over it once it
 // is complete and on disk. At every moment the file is either the old one or the new one, both
 // whole, so a failure or a crash at any step loses nothing; a copy left by a crash is simply
-// made again. A failed compaction is reported and the file is used as it is.
-void CompactFile(const QString& path, const QByteArray& key)
+// made again. A failed compaction is reported and the file is used as it is. prepare(copy) runs
+// on the finished copy before it is flushed: changes made to a copy that nothing relies on yet
+// need no flush of their own, the copy is flushed once, whole.
+Compaction CompactFile(const QString& path, const QByteArray& key, const std::function<bool(const QString&)>& prepare)
 {
     const QString copy = path + QStringLiteral(".compact");
     QFile::remove(copy); // an unfinished copy of an earlier attempt
     try {
         CDaoDatabase::CompactDatabase(path, copy, key);
+        if (!prepare(copy)) {
+            QFile::remove(copy);
+            return Compaction::Refused;
+        }
+        CDaoDatabase::FlushFile(copy);
     } catch (const CDaoException& e) {
         qWarning("Compaction of %s skipped: %s", qUtf8Printable(path), e.what());
-        return;
+        QFile::remove(copy);
+        return Compaction::Skipped;
     }
     QFile::setPermissions(copy, QFileInfo(path).permissions()); // the copy takes the file's place
     // A journal beside the file would belong to the old file and must not be played into the
@@ -82,9 +99,10 @@ void CompactFile(const QString& path, const QByteArray& key)
     if (QFileInfo::exists(path + QStringLiteral("-journal")) || !RenameFile(copy, path)) {
         qWarning("Compaction of %s not applied: the file is in use", qUtf8Printable(path));
         QFile::remove(copy);
-        return;
+        return Compaction::Skipped;
     }
     SyncFolder(QFileInfo(path).absolutePath());
+    return Compaction::Done;
 }
 
 } // namespace
@@ -123,26 +141,52 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
     }
     m_strDBPath = path;
     const QByteArray key = DaoSettings::DatabasePassword();
+    bool schemaUpdated = false;
     try {
         RecoverSetAsideFile(path);
         if (QFileInfo(path).size() > 0) {
             // The key is derived from the password once per log-on (the derivation is made
             // slow on purpose) and then keys the file, its compact copy and the check of it.
             const QByteArray fileKey = CDaoDatabase::FileKey(path, key);
-            CompactFile(path, fileKey);
+            const Compaction compaction = CompactFile(path, fileKey, [&](const QString& copy) {
+                // The schema of this build is made in the copy, before it takes the file's place.
+                // Until then the copy is scratch: the transaction's journal stays in memory (a
+                // crash leaves no journal that could be played into a later copy) and nothing is
+                // flushed before the whole copy is.
+                m_DB.Open(copy, fileKey);
+                SetUpConnection();
+                m_DB.Execute("PRAGMA journal_mode = MEMORY;");
+                m_DB.Execute("PRAGMA synchronous = OFF;");
+                const bool updated = UpdateSchema();
+                m_DB.Close();
+                return updated;
+            });
+            if (compaction == Compaction::Refused)
+                return false;
+            schemaUpdated = compaction == Compaction::Done;
             m_DB.Open(path, fileKey);
         } else {
             m_DB.Create(path, key); // no file, or an empty one from an interrupted creation
         }
-        CDBSearch::RegisterFunctions(m_DB);
-        // Every page read is decrypted; a cache that holds a large folder's pages (64 MiB)
-        // keeps listing it again from decrypting the file again.
-        m_DB.Execute("PRAGMA cache_size = -65536;");
+        SetUpConnection();
     } catch (const CDaoException& e) {
         ReportEngineError("CClientDBManager::ConnectDB", e);
         m_DB.Close();
         return false;
     }
+    return schemaUpdated || UpdateSchema();
+}
+
+void CClientDBManager::SetUpConnection()
+{
+    CDBSearch::RegisterFunctions(m_DB);
+    // Every page read is decrypted; a cache that holds a large folder's pages (64 MiB) keeps
+    // listing it again from decrypting the file again.
+    m_DB.Execute("PRAGMA cache_size = -65536;");
+}
+
+bool CClientDBManager::UpdateSchema()
+{
     // The migrations run first, so that a table class that writes rows while it is set up (the
     // system folders, the preferences row) finds the columns of this build in a file of an
     // older one. A table that is missing is skipped by them and then made whole.

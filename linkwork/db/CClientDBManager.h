@@ -78,5 +78,10 @@ public:
 
 private:
     static QString GetDBPath(const QString& loginId);
+    // What every connection of m_DB needs before the table classes use it.
+    static void SetUpConnection();
+    // Brings the open database to the schema of this build in one transaction; on failure it
+    // is rolled back, reported and m_DB closed.
+    static bool UpdateSchema();
     static void ReportEngineError(const char* where, const CDaoException& e);
 };

@@ -126,20 +126,6 @@ bool SameNameIgnoringCase(const std::string& a, const char* b)
     return b && sqlite3_stricmp(a.c_str(), b) == 0;
 }
 
-// Flushes a finished file to the disk, so that a rename that publishes it never points at
-// data still in the cache.
-void SyncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw CDaoException(0, std::string("cannot open the copy to flush it: ") + std::strerror(errno));
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0)
-        throw CDaoException(0, std::string("cannot flush the copy: ") + std::strerror(err));
-}
-
 // Runs a statement that returns rows (pragmas with results, exports) and drops the rows.
 void StepAll(sqlite3* db, const char* sql, const DaoParams* params)
 {
@@ -391,7 +377,6 @@ void CDaoDatabase::CompactDatabase(const QString& src, const QString& dst, const
         StepAll(source.m_pDb, "SELECT sqlcipher_export('compacted');", nullptr);
         StepAll(source.m_pDb, "DETACH DATABASE compacted;", nullptr);
         source.Close();
-        SyncFile(dst);
         // Prove that the copy opens with the key before anyone relies on it.
         CDaoDatabase check;
         check.Open(dst, key);
@@ -414,4 +399,16 @@ QByteArray CDaoDatabase::FileKey(const QString& path, const QByteArray& password
     const QByteArray raw = "x'" + key.toHex() + salt.toHex() + "'";
     key.fill('\0');
     return raw;
+}
+
+void CDaoDatabase::FlushFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CDaoException(0, "cannot open " + path.toStdString() + " to flush it: " + std::strerror(errno));
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw CDaoException(0, "cannot flush " + path.toStdString() + ": " + std::strerror(err));
 }

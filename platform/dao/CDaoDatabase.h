@@ -57,10 +57,14 @@ public:
     bool HasColumn(const char* table, const char* column) const;
 
     // Writes a compact copy of the database at src into the new file dst under the same key
-    // and makes it durable before returning. dst must not exist; on any failure dst is removed
-    // again and src is untouched. The copy keeps the salt of src, so a key from FileKey(src)
-    // opens both.
+    // and proves that it opens with it. dst must not exist; on any failure dst is removed again
+    // and src is untouched. The copy keeps the salt of src, so a key from FileKey(src) opens
+    // both. The copy is not flushed to the disk: FlushFile it before anything relies on it
+    // (before it is renamed into place), so that changes made to it first cost no flush.
     static void CompactDatabase(const QString& src, const QString& dst, const QByteArray& key);
+
+    // Makes a closed file durable: its data reach the disk before this returns.
+    static void FlushFile(const QString& path);
 
     // The key that the engine derives from the password for the existing file at path (from
     // the salt at its start), in the engine's raw-key form: a key that opens the file without

@@ -107,7 +107,8 @@ void BM_ConnectDBWithCompaction(benchmark::State& state)
 BENCHMARK(BM_ConnectDBWithCompaction)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Each insert its own transaction, flushed to the disk; the engine runs the same statements
-// on the same file through a connection of its own.
+// on the same file through a connection of its own, one after each of the library's, so that
+// both meet the disk in the same state.
 void BM_TenThousandSingleRowInserts(benchmark::State& state)
 {
     CClientDBManager::ConnectDB("inserts");
@@ -115,17 +116,13 @@ void BM_TenThousandSingleRowInserts(benchmark::State& state)
     SideBySide sides(state);
     int next = 0;
     for (auto _ : state) {
-        sides.Library([&] {
-            for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < 10000; ++i, next += 2) {
+            sides.Library([&] {
                 std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
-                InsertFaxRecord(next + i);
-            }
-        });
-        sides.Engine([&] {
-            for (int i = 0; i < 10000; ++i)
-                engine.Execute(FaxRecordInsert(next + i).c_str(), FaxRecordCost(next + i));
-        });
-        next += 10000;
+                InsertFaxRecord(next);
+            });
+            sides.Engine([&] { engine.Execute(FaxRecordInsert(next + 1).c_str(), FaxRecordCost(next + 1)); });
+        }
     }
     sides.Report();
     CClientDBManager::Disconnect();

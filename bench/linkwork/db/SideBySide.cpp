@@ -2,9 +2,9 @@
 
 void SideBySide::Report()
 {
-    if (m_engineRuns == 0 || m_engine.count() == 0)
+    if (m_engine.count() == 0 || m_state.iterations() == 0)
         return;
-    const double engineMs = std::chrono::duration<double, std::milli>(m_engine).count() / double(m_engineRuns);
+    const double engineMs = std::chrono::duration<double, std::milli>(m_engine).count() / double(m_state.iterations());
     m_state.counters["engine_ms"] = engineMs;
     m_state.counters["ratio"] = std::chrono::duration<double>(m_library).count() / std::chrono::duration<double>(m_engine).count();
 }

@@ -27,12 +27,12 @@ public:
         const auto start = Clock::now();
         work();
         m_engine += Clock::now() - start;
-        ++m_engineRuns;
         m_state.ResumeTiming();
     }
 
-    // After the loop, with each part run once per iteration: the counters engine_ms (the
-    // engine's mean time) and ratio (the library's time over the engine's).
+    // After the loop, each part having done the same work: the counters engine_ms (the engine's
+    // time per iteration) and ratio (the library's time over the engine's). A part may run many
+    // times per iteration, interleaved with the other, so that both meet the same conditions.
     void Report();
 
 private:
@@ -41,5 +41,4 @@ private:
     benchmark::State& m_state;
     Clock::duration m_library{};
     Clock::duration m_engine{};
-    long m_engineRuns = 0;
 };

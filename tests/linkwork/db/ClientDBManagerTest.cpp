@@ -195,6 +195,7 @@ TEST_F(ClientDBManagerTest, ATableThatCannotBeMadeRollsTheSchemaBackAndCloses)
 
     EXPECT_FALSE(CClientDBManager::ConnectDB("hank"));
     EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
+    EXPECT_EQ(QDir(UserDir("hank")).entryList(QDir::Files), QStringList{"user.kq"}); // no copy left
 
     CDaoDatabase raw;
     raw.Open(DBFile("hank"), DaoSettings::DatabasePassword());
