@@ -1,0 +1,125 @@
+#include "CFaxManager.h"
+
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "CToviFaxCView.h"
+#include "FaxFolderHost.h"
+#include "Linkwork.h"
+
+namespace {
+// Whether text is "(n)" with n decimal digits.
+bool IsCountSuffix(const QString& text)
+{
+    if (text.size() < 3 || !text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')')))
+        return false;
+    for (int i = 1; i < text.size() - 1; ++i)
+        if (!text[i].isDigit())
+            return false;
+    return true;
+}
+
+// The caption without the count written before. Only a trailing "(n)" is the count: the rest is the
+// folder's own name (which may hold parentheses, even "(3)" of its own), or the top folder's
+// caption text.
+QString CaptionBase(const QString& current, const QString& name)
+{
+    if (current == name || (current.startsWith(name) && IsCountSuffix(current.mid(name.size()))))
+        return name;
+    const int open = current.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && IsCountSuffix(current.mid(open)))
+        return current.left(open);
+    return current;
+}
+} // namespace
+
+void CFaxManager::RegisterCallbacks()
+{
+    SetInsertRec(&CFaxManager::InsertRec);
+    SetListRemoveRec(&CFaxManager::ListRemoveRec);
+    SetUpdateTreeNum(&CFaxManager::UpdateTreeNum);
+}
+
+void CFaxManager::InsertRec(const Record_s* rec)
+{
+    FolderInf_s folder;
+    if (!rec || !CDBFolder::GetFolder(rec->FolderID, folder))
+        return;
+    CToviFaxCView* view = GetMainListView();
+    FaxFolderHost* host = GetFaxFolderHost();
+    if (!view || !host || host->GetSelectedFolderID() != rec->FolderID)
+        return;
+    view->AddRecordRow(*rec, folder.FolderID);
+}
+
+void CFaxManager::ListRemoveRec(const Record_s* rec)
+{
+    CToviFaxCView* view = GetMainListView();
+    if (!rec || !view)
+        return;
+    view->RemoveRecordRow(*rec);
+    UpdateTreeNum(rec->FolderID);
+}
+
+void CFaxManager::UpdateTreeNum(int folderId)
+{
+    const int count = CountUnread(folderId);
+    FolderInf_s folder;
+    if (!CDBFolder::GetFolder(folderId, folder))
+        return;
+    SetFolderCaption(folder.FolderName, count);
+}
+
+int CFaxManager::CountUnread(int folderId)
+{
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs, folderId);
+    int count = 0;
+    for (const Record_s& rec : recs)
+        if ((rec.SubType & 1) == 0)
+            ++count;
+    return count;
+}
+
+void CFaxManager::SetFolderCaption(const QString& name, int count)
+{
+    FaxFolderHost* host = GetFaxFolderHost();
+    if (!host)
+        return;
+    const QString current = host->GetFolderItemText(name);
+    if (current.isEmpty())
+        return;
+    const QString base = CaptionBase(current, name);
+    if (count > 0)
+        host->SetFolderItem(name, base + QLatin1Char('(') + QString::number(count) + QLatin1Char(')'), true);
+    else
+        host->SetFolderItem(name, base, false);
+}
+
+void CFaxManager::LoadFolders()
+{
+    std::vector<FolderInf_s> folders;
+    CDBFolder::GetFolders(folders);
+    for (const FolderInf_s& folder : folders)
+        UpdateTreeNum(folder.FolderID);
+}
+
+void CFaxManager::FillList(CToviFaxCView* list, int folderId, bool clear)
+{
+    if (clear && list)
+        list->DeleteAllItems();
+    CToviFaxCView* view = GetMainListView();
+    if (!view)
+        return;
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs, folderId);
+    view->AddRecordRows(recs, folderId);
+}
+
+void CFaxManager::UpdateRec(const Record_s* rec)
+{
+    CToviFaxCView* view = GetMainListView();
+    FolderInf_s folder;
+    if (!rec || !view || !CDBFolder::GetFolder(rec->FolderID, folder))
+        return;
+    view->UpdateRecordRow(*rec, folder.FolderID);
+}

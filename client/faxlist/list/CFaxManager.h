@@ -1,0 +1,26 @@
+#pragma once
+// Keeps the folder captions' unread counts and the main fax list in step with the local fax
+// table. The network library calls InsertRec, ListRemoveRec and UpdateTreeNum back whenever a
+// reply stores, refiles or deletes a record; the client's own commands call them likewise. Each
+// call reads the database afresh: no count is kept.
+#include "Records.h"
+
+#include <QString>
+
+class CToviFaxCView;
+
+class CFaxManager {
+public:
+    virtual ~CFaxManager() = default;
+
+    // Registers the three callbacks with the network library.
+    static void RegisterCallbacks();
+    static void InsertRec(const Record_s* rec);
+    static void ListRemoveRec(const Record_s* rec);
+    static void UpdateTreeNum(int folderId);
+    static int CountUnread(int folderId);
+    static void SetFolderCaption(const QString& name, int count);
+    static void LoadFolders();
+    static void FillList(CToviFaxCView* list, int folderId, bool clear);
+    static void UpdateRec(const Record_s* rec);
+};

@@ -1,0 +1,146 @@
+#include "CToviFaxCView.h"
+
+#include "AppMessageBox.h"
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "CFaxManager.h"
+#include "CServer.h"
+#include "FaxFolderHost.h"
+#include "TreeItemData.h"
+
+#include <QHeaderView>
+
+namespace {
+CToviFaxCView* g_mainListView = nullptr;
+constexpr int kFaxHallFolder = 6;
+} // namespace
+
+CToviFaxCView* GetMainListView()
+{
+    return g_mainListView;
+}
+
+CToviFaxCView::CToviFaxCView(QWidget* parent) : QTableView(parent), m_model(new CFaxListModel(this))
+{
+    setObjectName(QStringLiteral("CToviFaxCView"));
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < FAX_LIST_COLUMNS; ++c) {
+        const int textWidth = header->fontMetrics().horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
+        setColumnWidth(c, textWidth * 5 / 3 * FaxColumnWidthFactor(c));
+    }
+    connect(header, &QHeaderView::sectionClicked, this, &CToviFaxCView::OnColumnClick);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) { OnItemChanged(selected); });
+    g_mainListView = this;
+}
+
+CToviFaxCView::~CToviFaxCView()
+{
+    if (g_mainListView == this)
+        g_mainListView = nullptr;
+}
+
+void CToviFaxCView::AddRecordRow(const Record_s& rec, int folderId)
+{
+    m_model->AddRecordRow(rec, folderId);
+}
+
+void CToviFaxCView::AddRecordRows(const std::vector<Record_s>& recs, int folderId)
+{
+    m_model->AddRecordRows(recs, folderId);
+}
+
+void CToviFaxCView::UpdateRecordRow(const Record_s& rec, int folderId)
+{
+    m_model->UpdateRecordRow(rec, folderId);
+}
+
+void CToviFaxCView::RemoveRecordRow(const Record_s& rec)
+{
+    m_model->RemoveRecordRow(rec.RecID);
+}
+
+void CToviFaxCView::GetSelectedRecIDs(QVector<int>& recIds) const
+{
+    recIds.clear();
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& row : rows)
+        recIds.push_back(m_model->RecIdAt(row.row()));
+}
+
+int CToviFaxCView::FindRowByRecID(int recId) const
+{
+    return m_model->FindRowByRecID(recId);
+}
+
+void CToviFaxCView::DeleteAllItems()
+{
+    m_model->DeleteAllItems();
+}
+
+void CToviFaxCView::OnReloadLists()
+{
+    m_model->ReloadCaches();
+    viewport()->update();
+}
+
+void CToviFaxCView::OnColumnClick(int column)
+{
+    if (!GetFaxFolderHost())
+        return;
+    m_bSortDescending = !m_bSortDescending;
+    const Qt::SortOrder order = m_bSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_model->sort(column, order);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
+{
+    FaxFolderHost* host = GetFaxFolderHost();
+    if (!host || selected.isEmpty())
+        return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.size() != 1 || !selected.contains(rows.front()))
+        return;
+    const int recId = m_model->RecIdAt(rows.front().row());
+    if (recId < 1)
+        return;
+    Record_s rec;
+    if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
+        return;
+    m_recCurrent = rec;
+    FolderInf_s folder;
+    if (!CDBFolder::GetFolder(rec.FolderID, folder))
+        return;
+    const QAbstractItemModel* tree = host->FolderTreeModel();
+    const int topFolder = tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folder.FolderID)) : 0;
+    if (topFolder == kFaxHallFolder && !CServer::Permission.EnableReadHallFax()) {
+        AppMessageBox(this, 1744, 1647, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if ((rec.SubType & 1) == 0) {
+        rec.SubType |= 1;
+        m_recCurrent.SubType = rec.SubType;
+        CDBFaxRec::ModiFaxRec(rec);
+        CFaxManager::UpdateTreeNum(rec.FolderID);
+        CFaxManager::UpdateRec(&rec);
+    }
+    if (host->HasPreview() && !host->PreviewFax(rec.StorePath, rec.FaxID))
+        AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
+}

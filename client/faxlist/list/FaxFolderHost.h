@@ -1,0 +1,30 @@
+#pragma once
+// What the fax list and the record callbacks need of the main window: its folder tree (which
+// folder is selected, the captions) and its preview pane. The main window registers itself once
+// its tree and preview exist and unregisters before they go; without a host the callbacks and the
+// list's selection change nothing beyond the database.
+#include <QString>
+
+class QAbstractItemModel;
+
+class FaxFolderHost {
+public:
+    virtual ~FaxFolderHost() = default;
+    // Folder id of the selected tree item; 0 when nothing is selected.
+    virtual int GetSelectedFolderID() const = 0;
+    // Current caption of the tree item of the folder with this name; empty when the name is not in
+    // the folder table or the folder has no tree item.
+    virtual QString GetFolderItemText(const QString& name) const = 0;
+    // Sets caption and boldness of that folder's tree item.
+    virtual void SetFolderItem(const QString& name, const QString& caption, bool bold) = 0;
+    // The folder tree's model, items carrying folder ids under TreeItemDataRole; null without one.
+    virtual const QAbstractItemModel* FolderTreeModel() const = 0;
+    // Whether a preview pane exists.
+    virtual bool HasPreview() const = 0;
+    // Closes the fax the preview shows and opens this one; false when it cannot be shown.
+    virtual bool PreviewFax(const QString& storePath, int faxId) = 0;
+};
+
+// The registered host, or null.
+FaxFolderHost* GetFaxFolderHost();
+void SetFaxFolderHost(FaxFolderHost* host);

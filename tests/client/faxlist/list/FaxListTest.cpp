@@ -1,0 +1,202 @@
+// The record callbacks and folder counts, and the fax list view over a real user database.
+#include "CFaxManager.h"
+#include "CToviFaxCView.h"
+#include "FaxListFixture.h"
+#include "SaveScreen.h"
+
+#include <QTest>
+
+using FaxManagerTest = FaxListFixture;
+using FaxListViewTest = FaxListFixture;
+
+TEST_F(FaxManagerTest, CaptionsCarryTheUnreadCountInBoldAndLoseIt)
+{
+    const QString name = FolderName(userFolder);
+    EXPECT_EQ(CFaxManager::CountUnread(userFolder), 0);
+    CFaxManager::UpdateTreeNum(userFolder);
+    EXPECT_EQ(host.captions[name], QStringLiteral("A(B)")) << "a folder's own parentheses are its name";
+    EXPECT_FALSE(host.bold[name]);
+
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(AddFax(userFolder, false, QStringLiteral("u%1").arg(i)));
+    AddFax(userFolder, true, QStringLiteral("read"));
+    CFaxManager::UpdateTreeNum(userFolder);
+    EXPECT_EQ(host.captions[name], QStringLiteral("A(B)(3)"));
+    EXPECT_TRUE(host.bold[name]);
+    CFaxManager::UpdateTreeNum(userFolder);
+    EXPECT_EQ(host.captions[name], QStringLiteral("A(B)(3)")) << "a recount replaces the count";
+
+    for (int id : ids) {
+        Record_s rec;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id));
+        rec.SubType |= 1 | 4;
+        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(rec));
+    }
+    CFaxManager::UpdateTreeNum(userFolder);
+    EXPECT_EQ(host.captions[name], QStringLiteral("A(B)"));
+    EXPECT_FALSE(host.bold[name]);
+
+    // A top folder's caption is the tree's own text; its count is replaced the same way.
+    const QString inbox = FolderName(1);
+    host.captions[inbox] = QStringLiteral("收件箱(7)");
+    AddFax(1, false, QStringLiteral("in"));
+    CFaxManager::UpdateTreeNum(1);
+    EXPECT_EQ(host.captions[inbox], QStringLiteral("收件箱(1)"));
+
+    // A folder's caption written by LoadFolders; nothing else is touched by one folder's recount.
+    AddFax(subFolder, false, QStringLiteral("s"));
+    CFaxManager::UpdateTreeNum(subFolder);
+    EXPECT_EQ(host.captions[QStringLiteral("Clients")], QStringLiteral("Clients(1)"));
+    EXPECT_EQ(host.captions[inbox], QStringLiteral("收件箱(1)"));
+    host.captions[QStringLiteral("Clients")] = QStringLiteral("Clients");
+    CFaxManager::LoadFolders();
+    EXPECT_EQ(host.captions[QStringLiteral("Clients")], QStringLiteral("Clients(1)"));
+
+    // Without a host, or for a folder not in the tree, nothing changes and nothing fails.
+    SetFaxFolderHost(nullptr);
+    CFaxManager::UpdateTreeNum(subFolder);
+    SetFaxFolderHost(&host);
+    CFaxManager::UpdateTreeNum(99999);
+}
+
+TEST_F(FaxManagerTest, CallbacksTouchOnlyTheShownFolder)
+{
+    CToviFaxCView view;
+    host.selected = userFolder;
+    AddFax(userFolder, false, QStringLiteral("first"));
+    CFaxManager::FillList(&view, userFolder, true);
+    ASSERT_EQ(view.Model()->rowCount(), 1);
+
+    Record_s other;
+    other.FolderID = subFolder;
+    other.Title = QStringLiteral("elsewhere");
+    ASSERT_GT(CDBFaxRec::AddFaxRec(other), 0);
+    CFaxManager::InsertRec(&other);
+    EXPECT_EQ(view.Model()->rowCount(), 1) << "a record of another folder is not listed";
+
+    Record_s here;
+    here.FolderID = userFolder;
+    here.Title = QStringLiteral("arrived");
+    ASSERT_GT(CDBFaxRec::AddFaxRec(here), 0);
+    CFaxManager::InsertRec(&here);
+    ASSERT_EQ(view.Model()->rowCount(), 2);
+    EXPECT_EQ(view.Model()->Text(0, COL_TITLE), QStringLiteral("arrived")) << "new rows go to the top";
+    EXPECT_TRUE(view.Model()->IsUnreadAt(0));
+
+    here.SubType = 1;
+    here.Title = QStringLiteral("renamed");
+    CFaxManager::UpdateRec(&here);
+    EXPECT_EQ(view.Model()->Text(0, COL_TITLE), QStringLiteral("renamed"));
+    EXPECT_FALSE(view.Model()->IsUnreadAt(0));
+
+    // Removing a row recounts its folder, also when the list does not show the record.
+    host.captions[QStringLiteral("Clients")] = QStringLiteral("Clients");
+    CFaxManager::ListRemoveRec(&other);
+    EXPECT_EQ(view.Model()->rowCount(), 2);
+    EXPECT_EQ(host.captions[QStringLiteral("Clients")], QStringLiteral("Clients(1)"));
+    CFaxManager::ListRemoveRec(&here);
+    EXPECT_EQ(view.Model()->rowCount(), 1);
+    EXPECT_EQ(view.FindRowByRecID(here.RecID), -1);
+
+    // The fax folder shows received and failed faxes together: the second fill keeps the rows.
+    AddFax(4, false, QStringLiteral("received"));
+    AddFax(5, false, QStringLiteral("failed"));
+    CFaxManager::FillList(&view, 4, true);
+    CFaxManager::FillList(&view, 5, false);
+    EXPECT_EQ(view.Model()->rowCount(), 2);
+}
+
+TEST_F(FaxListViewTest, SelectingOneRowMarksItReadAndShowsIt)
+{
+    CToviFaxCView view;
+    view.resize(900, 300);
+    host.selected = userFolder;
+    const int a = AddFax(userFolder, false, QStringLiteral("alpha"));
+    const int b = AddFax(userFolder, false, QStringLiteral("beta"));
+    CFaxManager::FillList(&view, userFolder, true);
+    CFaxManager::UpdateTreeNum(userFolder);
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(2)"));
+    SaveScreen(&view, QStringLiteral("CToviFaxCView"));
+
+    view.selectRow(view.FindRowByRecID(a));
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, a));
+    EXPECT_EQ(rec.SubType & 1, 1);
+    EXPECT_EQ(view.CurrentRecord().RecID, a);
+    EXPECT_FALSE(view.Model()->IsUnreadAt(view.FindRowByRecID(a)));
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(1)"));
+    ASSERT_EQ(host.previewed.size(), 1u);
+    EXPECT_TRUE(host.previewed[0].endsWith(QStringLiteral("alpha.tif")));
+
+    // Two rows selected: nothing is read and the preview stays.
+    view.selectionModel()->select(view.Model()->index(view.FindRowByRecID(b), 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, b));
+    EXPECT_EQ(rec.SubType & 1, 0);
+    EXPECT_EQ(host.previewed.size(), 1u);
+    QVector<int> ids;
+    view.GetSelectedRecIDs(ids);
+    EXPECT_EQ(ids.size(), 2);
+
+    // A missing file still marks the fax read, with the message.
+    view.clearSelection();
+    host.previewOk = false;
+    view.selectRow(view.FindRowByRecID(b));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, b));
+    EXPECT_EQ(rec.SubType & 1, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(FaxListViewTest, HallFaxesNeedTheReadPermission)
+{
+    CToviFaxCView view;
+    host.selected = 6;
+    const int id = AddFax(6, false, QStringLiteral("hall"));
+    CFaxManager::FillList(&view, 6, true);
+    CServer::Permission.ParsePerm(QString());
+    view.selectRow(0);
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id));
+    EXPECT_EQ(rec.SubType & 1, 0);
+    EXPECT_TRUE(host.previewed.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("传真大厅")));
+}
+
+TEST_F(FaxListViewTest, HeadingClicksSortByValueAndReverse)
+{
+    CToviFaxCView view;
+    view.resize(900, 300);
+    host.selected = userFolder;
+    AddFax(userFolder, true, QStringLiteral("b"), 10, QStringLiteral("2026-01-02 9:00:00"));
+    AddFax(userFolder, true, QStringLiteral("a"), 2, QStringLiteral("2026-01-02 10:00:00"));
+    AddFax(userFolder, true, QStringLiteral("c"), 9, QStringLiteral("2025-12-31 23:59:59"));
+    CFaxManager::FillList(&view, userFolder, true);
+    auto column = [&](int c) {
+        QStringList texts;
+        for (int r = 0; r < view.Model()->rowCount(); ++r)
+            texts << view.Model()->Text(r, c);
+        return texts.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(column(COL_TITLE), QStringLiteral("c,a,b")) << "filled rows come in reverse table order";
+    view.OnColumnClick(COL_PAGES);
+    EXPECT_EQ(column(COL_PAGES), QStringLiteral("2,9,10")) << "first click ascending, by number";
+    view.OnColumnClick(COL_PAGES);
+    EXPECT_EQ(column(COL_PAGES), QStringLiteral("10,9,2"));
+    view.OnColumnClick(COL_SENDTIME);
+    EXPECT_EQ(column(COL_TITLE), QStringLiteral("c,b,a")) << "times by value, not by text";
+    view.OnColumnClick(COL_TITLE);
+    EXPECT_EQ(column(COL_TITLE), QStringLiteral("c,b,a"));
+    view.OnColumnClick(COL_TITLE);
+    EXPECT_EQ(column(COL_TITLE), QStringLiteral("a,b,c"));
+
+    // The selection follows its record through a sort.
+    view.selectRow(view.FindRowByRecID(view.Model()->RecIdAt(0)));
+    const int selectedRec = view.Model()->RecIdAt(0);
+    view.OnColumnClick(COL_TITLE);
+    QVector<int> ids;
+    view.GetSelectedRecIDs(ids);
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(ids[0], selectedRec);
+}
