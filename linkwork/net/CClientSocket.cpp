@@ -343,13 +343,17 @@ void CClientSocket::PacketGetProp(Packet* packet)
 
 namespace {
 
-// The one string of a marker push.
-QString ReadMarker(Packet* packet)
+// The one string of a marker push; false for a body cut short, whose half a marker must not be
+// kept (the server would be asked for the wrong changes).
+bool ReadMarker(Packet* packet, QString& marker)
 {
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
-    QString marker;
-    (void)body.ReadString(marker);
-    return marker;
+    if (!ListReply::HasString(body))
+        return false;
+    QString text;
+    (void)body.ReadString(text);
+    marker = text;
+    return true;
 }
 
 } // namespace
@@ -357,13 +361,13 @@ QString ReadMarker(Packet* packet)
 void CClientSocket::PacketDBSync(Packet* packet)
 {
     if (packet)
-        CServer::m_UsrPref.strDBSyncData = ReadMarker(packet);
+        ReadMarker(packet, CServer::m_UsrPref.strDBSyncData);
 }
 
 void CClientSocket::PacketHallUpdateSync(Packet* packet)
 {
     if (packet)
-        CServer::m_UsrPref.strFaxHallUpdate = ReadMarker(packet);
+        ReadMarker(packet, CServer::m_UsrPref.strFaxHallUpdate);
 }
 
 void CClientSocket::PacketFaxPicUpdate(Packet* packet)

@@ -4,6 +4,7 @@
 #include "CSafeMemFile.h"
 #include "FaxRecordMoves.h"
 #include "OpQueue.h"
+#include "ListReply.h"
 #include "Packet.h"
 
 void COPFaxCancel::SendUserCancel(int faxId)
@@ -18,6 +19,9 @@ void COPFaxCancel::HandleUserCancel(Packet* packet)
     if (!packet)
         return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    // A cut id could name another fax and cancel it.
+    if (!ListReply::HasBytes(body, 4))
+        return;
     const auto faxId = static_cast<int>(body.ReadUInt32());
     Record_s record;
     if (!CDBFaxRec::GetFaxRecByFaxFolderID(record, 9, faxId) && !CDBFaxRec::GetFaxRecByFaxFolderID(record, 8, faxId))

@@ -3,6 +3,7 @@
 #include "CDBFaxRec.h"
 #include "COPSealHis.h"
 #include "CSafeMemFile.h"
+#include "ListReply.h"
 #include "Packet.h"
 
 void COPFaxID::PacketFaxID(Packet* packet)
@@ -10,6 +11,9 @@ void COPFaxID::PacketFaxID(Packet* packet)
     if (!packet)
         return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    // A cut id would give the record another fax's id.
+    if (!ListReply::HasBytes(body, 8))
+        return;
     const auto recId = static_cast<int>(body.ReadUInt32());
     const auto faxId = static_cast<int>(body.ReadUInt32());
     Record_s record;

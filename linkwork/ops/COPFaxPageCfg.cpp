@@ -4,6 +4,7 @@
 #include "CMFaxPageCfg.h"
 #include "OpQueue.h"
 #include "Packet.h"
+#include "TagCodec.h"
 
 void COPFaxPageCfg::SendFaxPageCfg(unsigned int userId)
 {
@@ -17,6 +18,9 @@ void COPFaxPageCfg::HandleFaxPageCfg(Packet* packet)
     if (!packet)
         return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    // A cut record would store an allowance of zeros, perhaps for another user.
+    if (!TagCodec::Fits(body))
+        return;
     FaxPageCfg_s received;
     CMFaxPageCfg::ReadFaxPageCfg(body, received);
     FaxPageCfg_s stored;

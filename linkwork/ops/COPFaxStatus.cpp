@@ -4,6 +4,7 @@
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
+#include "ListReply.h"
 #include "CSafeMemFile.h"
 #include "Packet.h"
 
@@ -12,6 +13,8 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
     if (!packet)
         return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    if (!ListReply::HasBytes(body, 4))
+        return;
     const auto recId = static_cast<int>(body.ReadUInt32());
     Record_s record;
     if (!CDBFaxRec::GetFaxRecByRecID(record, recId))
@@ -20,7 +23,12 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
         return;
     QString status;
     QString sentTime;
+    // A cut state or time must not move the record or store half a time.
+    if (!ListReply::HasString(body))
+        return;
     body.ReadString(status);
+    if (!ListReply::HasString(body))
+        return;
     body.ReadString(sentTime);
     int folder = 0;
     int code = 0;

@@ -4,6 +4,7 @@
 #include "CMGlobalCfg.h"
 #include "OpQueue.h"
 #include "Packet.h"
+#include "TagCodec.h"
 
 void COPGlobalCfg::SendGlobalCfg()
 {
@@ -15,6 +16,9 @@ void COPGlobalCfg::ReceiveGlobalCfg(Packet* packet)
     if (!packet)
         return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    // A cut record would pass the defaults off as the server's settings.
+    if (!TagCodec::Fits(body))
+        return;
     GlobalCfg_s received;
     received.HideCC = false;
     received.CheckExpLast = true;

@@ -26,6 +26,17 @@ bool HasBytes(const CSafeMemFile& body, uint64_t n)
     return uint64_t{body.GetLength()} - body.GetPosition() >= n;
 }
 
+bool HasString(CSafeMemFile& body)
+{
+    if (!HasBytes(body, 2))
+        return false;
+    const unsigned int start = body.GetPosition();
+    const unsigned int count = body.ReadUInt16();
+    const bool whole = HasBytes(body, count);
+    body.Seek(static_cast<long>(start), 0);
+    return whole;
+}
+
 bool Refuse(const char* list)
 {
     qWarning("The %s list from the server ends before what it announces: nothing of it is stored", list);

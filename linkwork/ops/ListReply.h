@@ -65,6 +65,8 @@ struct Table
 // returns false.
 bool ReadStatus(CSafeMemFile& body, unsigned int warningId);
 bool HasBytes(const CSafeMemFile& body, uint64_t n);
+// Whether a whole string (uint16 byte count and that many bytes) lies ahead; the position stays.
+bool HasString(CSafeMemFile& body);
 // Notes a reply that did not hold what its counts announce; returns false.
 bool Refuse(const char* list);
 
