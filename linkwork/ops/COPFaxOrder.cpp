@@ -1,12 +1,10 @@
 #include "COPFaxOrder.h"
 
 #include "CDBFaxOrder.h"
-#include "CMFaxRec.h"
 #include "COPFaxFile.h"
 #include "CServer.h"
+#include "FaxRecordMoves.h"
 #include "OpQueue.h"
-#include "Packet.h"
-#include "TagCodec.h"
 
 void COPFaxOrder::SendReceiveReq(const std::vector<QString>& orderNumbers)
 {
@@ -20,17 +18,10 @@ void COPFaxOrder::SendReceiveReq(const std::vector<QString>& orderNumbers)
 
 void COPFaxOrder::ReceiveFax(Packet* packet)
 {
-    if (!packet)
-        return;
-    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
-    unsigned char hash[17] = {};
-    body.ReadHash16(hash);
-    if (!TagCodec::Fits(body))
-        return;
-    CPartFile* file = COPFaxFile::FindPartFile(hash);
     Record_s record;
-    CMFaxRec::ReadFaxRec(body, record);
-    record.StorePath = file ? PartFilePath(*file) : QString();
+    CPartFile* file = nullptr;
+    if (!ReadRecordWithFile(packet, record, file))
+        return;
     CDBFaxOrder::AddFaxRec(record);
     COPFaxFile::FreeOneFaxFile(file);
 }

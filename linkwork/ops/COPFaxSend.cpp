@@ -8,8 +8,6 @@
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "OpQueue.h"
-#include "Packet.h"
-#include "TagCodec.h"
 
 namespace {
 
@@ -33,23 +31,16 @@ void COPFaxSend::SendFaxRec(const Record_s& record, const unsigned char* hash, u
 
 void COPFaxSend::ReceiveFaxRec(Packet* packet)
 {
-    if (!packet)
-        return;
-    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
-    unsigned char hash[17] = {};
-    body.ReadHash16(hash);
-    if (!TagCodec::Fits(body))
-        return;
-    CPartFile* file = COPFaxFile::FindPartFile(hash);
     Record_s record;
-    CMFaxRec::ReadFaxRec(body, record);
+    CPartFile* file = nullptr;
+    if (!ReadRecordWithFile(packet, record, file))
+        return;
     const int code = CodeToType(record.Status);
     if (code == 8 || code == 9) {
         FolderInf_s folder;
         record.FolderID = CDBFolder::GetFolder(11, folder) ? folder.FolderID : 0;
         record.SubType &= ~2;
         record.RecType = 2;
-        record.StorePath = file ? PartFilePath(*file) : QString();
         CDBFaxRec::AddFaxRec(record);
         CLinkwork::UpdateTreeNum(record.FolderID);
         CLinkwork::InsertRec(record);

@@ -3,7 +3,6 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CLinkwork.h"
-#include "CMFaxRec.h"
 #include "COPFaxFile.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
@@ -11,8 +10,6 @@
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "OpQueue.h"
-#include "Packet.h"
-#include "TagCodec.h"
 
 namespace {
 
@@ -31,18 +28,10 @@ void COPReceiveFax::SendReceiveReq()
 
 void COPReceiveFax::ReceiveFax(Packet* packet)
 {
-    if (!packet)
-        return;
-    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
-    unsigned char hash[17] = {};
-    body.ReadHash16(hash);
-    // A cut record would be stored as a fax without sender, subject or state.
-    if (!TagCodec::Fits(body))
-        return;
-    CPartFile* file = COPFaxFile::FindPartFile(hash);
-    const QString path = file ? PartFilePath(*file) : QString();
     Record_s record;
-    CMFaxRec::ReadFaxRec(body, record);
+    CPartFile* file = nullptr;
+    if (!ReadRecordWithFile(packet, record, file))
+        return;
     const bool fromInside = !record.SendNum.isEmpty();
     const bool isFax = record.Type == QLatin1String("01");
     record.SubType &= ~1;
@@ -75,7 +64,6 @@ void COPReceiveFax::ReceiveFax(Packet* packet)
     if (notice != 0)
         NotifyFaxEvent(notice, record.RecID, record.FaxID, QString(), record, record.SendTime);
 
-    record.StorePath = path;
     CDBFaxRec::AddFaxRec(record);
     CLinkwork::UpdateTreeNum(record.FolderID);
     CLinkwork::InsertRec(record);

@@ -208,7 +208,7 @@ TEST_F(ArrivalTest, HostileTransfersAreDroppedWithoutWritingOutsideTheReceiveFol
         SCOPED_TRACE(c.name);
         for (const Bytes& body : c.bodies)
             server.SendFrame(132, body);
-        Deliver(165, Bytes(8, 1));
+        Deliver(131, {});   // an ignored opcode: every frame before it has been handled
         EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
         EXPECT_EQ(AllFiles(), before);
     }
@@ -227,7 +227,7 @@ TEST_F(ArrivalTest, ASecondTransferOfOneHashGetsItsOwnFileAndClaimsKeepTheirOrde
     Push(h, "pdf", second, {}, {0});
     // A file of size 0: a header and no part.
     server.SendFrame(132, HeaderBody(Bytes(16, 0x43), 0, "pdf"));
-    Deliver(165, Bytes(8, 1));
+    Deliver(131, {});   // an ignored opcode: every frame before it has been handled
     ASSERT_EQ(COPFaxFile::m_arrFaxFile.size(), 3u);
     const QString firstPath = PartFilePath(*COPFaxFile::m_arrFaxFile[0]);
     const QString secondPath = PartFilePath(*COPFaxFile::m_arrFaxFile[1]);

@@ -1,0 +1,157 @@
+// One 10 MB fax each way over loopback, cipher included:
+// - upload: the stored, enciphered file is deciphered into a private copy, read into parts and
+//   queued (COPFaxFile::SendFile with its 143 record), until the test fax server has received
+//   every frame;
+// - receive: the server pushes the header and 5,120 parts of 2,048 bytes, then the 142 record,
+//   until the record is stored with its complete, enciphered file.
+#include "CClientDBManager.h"
+#include "CClientSocket.h"
+#include "CDBFaxRec.h"
+#include "CLinkwork.h"
+#include "COPFaxFile.h"
+#include "COPFaxSend.h"
+#include "CServer.h"
+#include "CommonPaths.h"
+#include "Linkwork.h"
+#include "StoredCipher.h"
+#include "TestFaxFiles.h"
+#include "TestFaxServer.h"
+#include "TestPump.h"
+#include "TestTagRecord.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr size_t kFaxSize = 10 * 1024 * 1024;
+constexpr size_t kPart = 2048;
+
+TestFaxServer::Bytes Content()
+{
+    TestFaxServer::Bytes bytes(kFaxSize);
+    uint32_t x = 12345;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = uint8_t(x >> 16);
+    }
+    return bytes;
+}
+
+// The library connected to a fresh test server, a user's database open and the user online.
+struct Session {
+    TestFaxServer server;
+    bool ok = false;
+
+    Session()
+    {
+        if (!CClientDBManager::ConnectDB(QStringLiteral("bench")))
+            return;
+        UserInfo_s user;
+        user.SUserID = 1;
+        user.LoginID = QStringLiteral("bench");
+        CServer::SetUserInfo(user, true);
+        CServer::m_enumLogMode = LOGIN_ONLINE;
+        CreateConnect(u"127.0.0.1", server.Port());
+        ok = StartSendProc() != 0 && PumpUntil([] { return IsConnected() == 1; })
+             && PumpUntil([this] { return server.IsClientConnected(); });
+    }
+    ~Session()
+    {
+        StopSendProc();
+        CloseConnect();
+        CClientDBManager::Disconnect();
+    }
+};
+
+void BM_UploadTenMegabytes(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok) {
+        state.SkipWithError("no connection to the test server");
+        return;
+    }
+    const TestFaxServer::Bytes content = Content();
+    const QString stored = GetSendFilePath(CServer::GetUserInfo(), true) + QStringLiteral("bench.tif");
+    {
+        QFile file(stored);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(reinterpret_cast<const char*>(content.data()), qint64(content.size()));
+    }
+    EncryptFile(stored, QStringLiteral("bench"));
+    Record_s record;
+    record.RecID = 1;
+    const size_t frames = 1 + 2 * (kFaxSize / kPart) + 1;
+    for (auto _ : state) {
+        session.server.ClearReceived();
+        unsigned char hash[17] = {};
+        if (COPFaxFile::SendFile(stored, hash, 0) != COPFaxFile::SEND_QUEUED) {
+            state.SkipWithError("the file was not queued");
+            break;
+        }
+        COPFaxSend::SendFaxRec(record, hash);
+        if (!PumpUntil([&] { return session.server.FrameCount() >= frames; }, 60000)) {
+            state.SkipWithError("the upload did not arrive");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFaxSize));
+    QFile::remove(stored);
+}
+
+void BM_ReceiveTenMegabytes(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok) {
+        state.SkipWithError("no connection to the test server");
+        return;
+    }
+    const TestFaxServer::Bytes content = Content();
+    const TestFaxServer::Bytes hash = TestFaxFiles::Md5(content);
+    TestFaxServer::Bytes frames = TestFaxServer::EncodeFrame(132, TestFaxFiles::HeaderBody(hash, kFaxSize, "tif"));
+    for (size_t offset = 0; offset < kFaxSize; offset += kPart) {
+        const TestFaxServer::Bytes part(content.begin() + long(offset), content.begin() + long(offset + kPart));
+        const TestFaxServer::Bytes frame = TestFaxServer::EncodeFrame(
+            132, TestFaxFiles::PartBody(hash, offset + kPart == kFaxSize, uint32_t(offset), part));
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    TestFaxServer::Bytes record = hash;
+    TestTagRecord().Int(3, 1).Text(4, "01").Text(24, "06").AppendTo(record);
+    const TestFaxServer::Bytes recordFrame = TestFaxServer::EncodeFrame(142, record);
+    frames.insert(frames.end(), recordFrame.begin(), recordFrame.end());
+
+    size_t stored = 0;
+    for (auto _ : state) {
+        session.server.SendRaw(frames);
+        ++stored;
+        if (!PumpUntil([&] {
+                std::vector<Record_s> records;
+                CDBFaxRec::GetFaxRecs(records);
+                return records.size() >= stored;
+            }, 60000)) {
+            state.SkipWithError("the fax was not stored");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFaxSize));
+}
+
+BENCHMARK(BM_UploadTenMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ReceiveTenMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
