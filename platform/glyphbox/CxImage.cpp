@@ -93,6 +93,36 @@ QImage ThresholdToMono(const QImage& grey)
     return mono;
 }
 
+// Nearest pixel by pixel centres: every destination pixel takes the source pixel under its centre,
+// so a page scaled up and back down by the same sizes comes back exactly.
+QImage ScaleNearest(const QImage& src, int nWidth, int nHeight)
+{
+    QImage dst(nWidth, nHeight, src.format());
+    if (dst.isNull())
+        return dst;
+    dst.setColorTable(src.colorTable());
+    std::vector<int> columns(static_cast<size_t>(nWidth));
+    for (int x = 0; x < nWidth; ++x)
+        columns[static_cast<size_t>(x)] = static_cast<int>((x + 0.5) * src.width() / nWidth);
+    const int nBytes = src.depth() / 8;
+    for (int y = 0; y < nHeight; ++y) {
+        const uchar* pSrc = src.constScanLine(static_cast<int>((y + 0.5) * src.height() / nHeight));
+        uchar* pDst = dst.scanLine(y);
+        if (src.depth() == 1) {
+            std::memset(pDst, 0, static_cast<size_t>((nWidth + 7) / 8));
+            for (int x = 0; x < nWidth; ++x) {
+                const int c = columns[static_cast<size_t>(x)];
+                if (pSrc[c >> 3] & (0x80 >> (c & 7)))
+                    pDst[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+            }
+        } else {
+            for (int x = 0; x < nWidth; ++x)
+                std::memcpy(pDst + x * nBytes, pSrc + columns[static_cast<size_t>(x)] * nBytes, static_cast<size_t>(nBytes));
+        }
+    }
+    return dst;
+}
+
 // ---- PNG --------------------------------------------------------------------------------------
 
 struct PngReadSource
@@ -534,20 +564,17 @@ bool CxImage::Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode)
         return false;
     if (nNewWidth == m_image.width() && nNewHeight == m_image.height())
         return true;
-    const Qt::TransformationMode mode = nMode == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
-    if (m_image.format() == QImage::Format_Mono) {
-        if (nMode == 0) {
-            m_image = NormaliseMono(m_image.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, mode)
-                                        .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
-        } else {
-            QImage grey = m_image.convertToFormat(QImage::Format_Grayscale8)
-                              .scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, mode)
-                              .convertToFormat(QImage::Format_Grayscale8);
-            m_image = ThresholdToMono(grey);
-        }
+    if (nMode == 1) {
+        m_image = ScaleNearest(m_image, nNewWidth, nNewHeight);
+    } else if (m_image.format() == QImage::Format_Mono) {
+        QImage grey = m_image.convertToFormat(QImage::Format_Grayscale8)
+                          .scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_Grayscale8);
+        m_image = ThresholdToMono(grey);
     } else {
         const QImage::Format format = m_image.format();
-        m_image = m_image.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, mode).convertToFormat(format);
+        m_image = m_image.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(format);
     }
     return IsValid();
 }

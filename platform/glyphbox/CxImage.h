@@ -47,8 +47,8 @@ public:
     void SetXDPI(int32_t nDpi) { m_nXDpi = nDpi; }
     void SetYDPI(int32_t nDpi) { m_nYDpi = nDpi; }
 
-    // Scales the image itself to the new size: mode 0 takes the nearest pixel, any other mode
-    // interpolates bilinearly.
+    // Scales the image itself to the new size: mode 1, the fast one, takes the nearest pixel (a fax
+    // page scaled up and back comes back as it was); any other mode interpolates bilinearly.
     bool Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode = 1);
     // Turns the image itself by the angle in degrees, clockwise on screen for a positive angle. Quarter
     // turns are exact; other angles enlarge the image to hold the turned one, with transparent corners.

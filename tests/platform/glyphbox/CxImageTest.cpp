@@ -170,18 +170,28 @@ TEST_F(CxImageTest, PngRoundTripKeepsEveryFormAndResolution)
 
 TEST_F(CxImageTest, ResampleKeepsFaxPagesBilevel)
 {
+    const QImage page = FaxPages::MakePage(1728, 1143, 2);
+    for (int32_t nMode : {1, 0}) {
+        CxImage image;
+        image.SetImage(page, 204, 98);
+        ASSERT_TRUE(image.Resample(1728, 2539, nMode));
+        EXPECT_EQ(image.GetWidth(), 1728u);
+        EXPECT_EQ(image.GetHeight(), 2539u);
+        EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
+        ASSERT_TRUE(image.Resample(1728, 1143, nMode));
+        EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
+        if (nMode == 1) {
+            // The fast mode takes whole lines: up and back down gives the page as it was.
+            EXPECT_EQ(image.GetImage(), page);
+        } else {
+            // Interpolated and cut at the middle grey, the solid bar (lines 20 to 23) stays.
+            const QImage back = image.MakeBitmap();
+            EXPECT_EQ(back.pixel(100, 21), qRgb(0, 0, 0));
+            EXPECT_EQ(back.pixel(1700, 5), qRgb(255, 255, 255));
+        }
+    }
     CxImage image;
-    image.SetImage(FaxPages::MakePage(1728, 1143, 2), 204, 98);
-    ASSERT_TRUE(image.Resample(1728, 2539, 1));
-    EXPECT_EQ(image.GetWidth(), 1728u);
-    EXPECT_EQ(image.GetHeight(), 2539u);
-    EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
-    ASSERT_TRUE(image.Resample(1728, 1143, 1));
-    // Up and back down keeps the solid bar of the page (rows 20 to 23 of the left half).
-    const QImage back = image.MakeBitmap();
-    EXPECT_EQ(back.pixel(100, 21), qRgb(0, 0, 0));
-    EXPECT_EQ(back.pixel(1700, 5), qRgb(255, 255, 255));
-
+    image.SetImage(page, 204, 98);
     EXPECT_FALSE(image.Resample(0, 10, 1));
     EXPECT_FALSE(CxImage().Resample(10, 10, 1));
 }

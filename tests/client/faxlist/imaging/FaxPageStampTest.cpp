@@ -123,12 +123,8 @@ TEST_F(FaxPageStampTest, OverlayMergesIntoListedPagesAndKeepsThemBilevel)
         EXPECT_EQ(after[i].pixels.pixel(1500, 5), qRgb(0, 0, 0));
         EXPECT_EQ(after[i].pixels.pixel(1500, 20), qRgb(0, 0, 0));
         EXPECT_EQ(after[i].pixels.pixel(1500, 30), qRgb(255, 255, 255));
-        // Scaled to square pixels and back, the rest of the page keeps its pixels.
-        int nChanged = 0;
-        for (int y = 40; y < 2286; ++y)
-            for (int x = 0; x < 1728; ++x)
-                nChanged += after[i].pixels.pixel(x, y) != before[i].pixels.pixel(x, y);
-        EXPECT_LT(nChanged, 1728 * 2246 / 100);
+        // Scaled to square pixels and back by whole lines, the rest of the page keeps every pixel.
+        EXPECT_EQ(after[i].pixels.copy(0, 30, 1728, 2256), before[i].pixels.copy(0, 30, 1728, 2256));
     }
 }
 
