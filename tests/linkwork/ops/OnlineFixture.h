@@ -3,6 +3,8 @@
 // running, a user's database open, and helpers to build the server's replies with the server's
 // own encoder.
 #include "CClientDBManager.h"
+#include "CClientSocket.h"
+#include "CLinkwork.h"
 #include "COPFaxFile.h"
 #include "CPartFile.h"
 #include "CServer.h"
@@ -54,8 +56,9 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
         ASSERT_TRUE(PumpUntil([this] { return server.IsClientConnected(); }));
         // The log-on that follows every connect is armed for 1 ms later; it must find nobody
-        // logged on yet, or it would add a 129 to what a test counts.
-        PumpFor(50);
+        // logged on yet, or it would add a 129 to what a test counts. A fixed pause is not
+        // enough on a busy machine: wait until the one-shot timer has fired.
+        ASSERT_TRUE(PumpUntil([] { return CLinkwork::Connection().ReLogOnTimer() == 0; }));
     }
 
     void TearDown() override
