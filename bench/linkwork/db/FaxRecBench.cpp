@@ -96,21 +96,29 @@ void BM_ListFolderNewVector(benchmark::State& state)
 }
 BENCHMARK(BM_ListFolderNewVector)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-void BM_SubjectSearch(benchmark::State& state)
+// A search of the folder by a pattern on one column, the engine matching the stored form of the
+// same rows.
+void Search(benchmark::State& state, const char* column, const char* engineSql, size_t expected)
 {
-    const CDBCondition condition =
-        CDBCondition().Add("FolderID", CDBCondition::Equal, kFolder).Add("Title", CDBCondition::Like, QString::fromUtf8("*合同*"));
+    const CDBCondition condition = CDBCondition()
+                                       .Add("FolderID", CDBCondition::Equal, kFolder)
+                                       .Add(column, CDBCondition::Like, QString::fromUtf8("*合同*"));
     SideBySide sides(state);
     std::vector<Record_s> recs;
     int64_t engineRows = 0;
     for (auto _ : state) {
         sides.Library([&] { CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, condition, false, false); });
         benchmark::DoNotOptimize(recs.data());
-        sides.Engine([&] { engineRows = g_engine->StepEveryColumn(kTitleRows); });
+        sides.Engine([&] { engineRows = g_engine->StepEveryColumn(engineSql); });
     }
     sides.Report();
-    Check(state, recs.size(), engineRows, kRecords / 100);
+    Check(state, recs.size(), engineRows, expected);
     state.counters["matches"] = double(recs.size());
+}
+
+void BM_SubjectSearch(benchmark::State& state)
+{
+    Search(state, "Title", kTitleRows, kRecords / 100);
 }
 BENCHMARK(BM_SubjectSearch)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -119,18 +127,7 @@ BENCHMARK(BM_SubjectSearch)->Unit(benchmark::kMillisecond)->MinTime(3);
 // engine matches the stored form as it is.
 void BM_SearchEscapedColumn(benchmark::State& state)
 {
-    const CDBCondition condition =
-        CDBCondition().Add("FolderID", CDBCondition::Equal, kFolder).Add("Remark", CDBCondition::Like, QString::fromUtf8("*合同*"));
-    SideBySide sides(state);
-    std::vector<Record_s> recs;
-    int64_t engineRows = 0;
-    for (auto _ : state) {
-        sides.Library([&] { CDBFaxRec::GetFaxRecByCondition(recs, {}, {}, condition, false, false); });
-        benchmark::DoNotOptimize(recs.data());
-        sides.Engine([&] { engineRows = g_engine->StepEveryColumn(kRemarkRows); });
-    }
-    sides.Report();
-    Check(state, recs.size(), engineRows, 0);
+    Search(state, "Remark", kRemarkRows, 0);
 }
 BENCHMARK(BM_SearchEscapedColumn)->Unit(benchmark::kMillisecond)->MinTime(3);
 
