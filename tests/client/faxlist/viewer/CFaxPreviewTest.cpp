@@ -1,0 +1,229 @@
+#include "CFaxPreview.h"
+
+#include "CServer.h"
+#include "CommonPaths.h"
+#include "FaxPages.h"
+#include "MsgBox.h"
+#include "SaveScreen.h"
+#include "StoredCipher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CFaxPreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserInfo_s user;
+        user.LoginID = QStringLiteral("viewer");
+        CServer::SetUserInfo(user, false);
+        m_oldHandler = MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString& caption, unsigned int) {
+            m_boxes << caption + QLatin1Char('|') + text;
+            return IDOK;
+        });
+    }
+    void TearDown() override { MsgBox::setHandler(m_oldHandler); }
+
+    // A fax of pages 1728 wide at 204 x 196 dpi, each page marked by its seed.
+    QString WriteFax(const QString& name, int nPages, int nHeight = 2200)
+    {
+        std::vector<QImage> pages;
+        for (int i = 0; i < nPages; ++i)
+            pages.push_back(FaxPages::MakePage(1728, nHeight, i + 1));
+        const QString path = m_dir.filePath(name);
+        EXPECT_TRUE(FaxPages::WriteTiff(path, pages));
+        return path;
+    }
+
+    static QStringList PrivateTempFiles()
+    {
+        return QDir(GetPrivateTempDir()).entryList(QDir::Files);
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+    MsgBox::Handler m_oldHandler;
+};
+
+} // namespace
+
+TEST_F(CFaxPreviewTest, StoredFaxIsDecipheredWhileShownAndTheCopyGoesWithIt)
+{
+    const QString path = WriteFax(QStringLiteral("stored.tif"), 3);
+    ASSERT_TRUE(EncryptFile(path, QStringLiteral("viewer")));
+    const QStringList before = PrivateTempFiles();
+    {
+        CFaxPreview view;
+        view.resize(600, 500);
+        view.show();
+        QSignalSpy counter(&view, &CFaxPreview::PreviewPageCounter);
+        ASSERT_TRUE(view.OpenFaxFile(path, 12, false));
+        EXPECT_EQ(view.m_nPageCount, 3);
+        EXPECT_EQ(view.m_nFaxID, 12);
+        EXPECT_NE(view.GetFilePath(), path);
+        EXPECT_TRUE(view.GetFilePath().startsWith(GetPrivateTempDir()));
+        EXPECT_EQ(PrivateTempFiles().size(), before.size() + 1);
+        ASSERT_FALSE(counter.isEmpty());
+        EXPECT_EQ(counter.last().at(0).toInt(), 0);
+        EXPECT_EQ(counter.last().at(1).toInt(), 3);
+        const QString shown = view.GetFilePath();
+        view.CloseFax();
+        EXPECT_FALSE(QFile::exists(shown));
+        // Shown again and left to the destructor.
+        ASSERT_TRUE(view.OpenFaxFile(path, 12, false));
+    }
+    EXPECT_EQ(PrivateTempFiles(), before);
+}
+
+TEST_F(CFaxPreviewTest, PlainFileIsShownAsItIsAndDamagedFileShowsNothing)
+{
+    const QString path = WriteFax(QStringLiteral("plain.tif"), 1);
+    CFaxPreview view;
+    view.resize(400, 300);
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    EXPECT_EQ(view.GetFilePath(), path);
+    view.CloseFax();
+    EXPECT_TRUE(QFile::exists(path));
+
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.tif"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("II*\0garbage that is no tiff", 27);
+    file.close();
+    EXPECT_FALSE(view.OpenFaxFile(damaged, 0, false));
+    EXPECT_EQ(view.m_nPageCount, 0);
+    EXPECT_FALSE(view.IsCommandEnabled(ID_VIEW_ZOOMIN));
+}
+
+TEST_F(CFaxPreviewTest, PagingAndTypedPageNumbers)
+{
+    const QString path = WriteFax(QStringLiteral("three.tif"), 3);
+    CFaxPreview view;
+    view.resize(500, 400);
+    view.show();
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    EXPECT_FALSE(view.IsCommandEnabled(ID_VIEW_FIRSTPAGE));
+    EXPECT_FALSE(view.OnCommand(ID_VIEW_PREVPAGE));
+    EXPECT_TRUE(view.OnCommand(ID_VIEW_LASTPAGE));
+    EXPECT_EQ(view.m_nCurPage, 2);
+    EXPECT_FALSE(view.OnCommand(ID_VIEW_NEXTPAGE));
+    view.OnNextPage();
+    EXPECT_EQ(view.m_nCurPage, 2);
+
+    QSignalSpy counter(&view, &CFaxPreview::PreviewPageCounter);
+    view.OnGotoPage(QStringLiteral("2/3"));
+    EXPECT_EQ(view.m_nCurPage, 1);
+    EXPECT_DOUBLE_EQ(view.Layout().m_dZoom, 0.4);
+    for (const char* bad : {"0", "4", "a", "2a", ""}) {
+        counter.clear();
+        m_boxes.clear();
+        view.OnGotoPage(QString::fromLatin1(bad));
+        EXPECT_EQ(view.m_nCurPage, 1) << bad;
+        ASSERT_EQ(counter.size(), 1) << bad;
+        EXPECT_EQ(counter.front().at(0).toInt(), 1);
+        ASSERT_EQ(m_boxes.size(), 1);
+        EXPECT_EQ(m_boxes.front(), QStringLiteral("提示|输入的页码有错误，请重新输入。"));
+    }
+    view.OnGotoPage(QStringLiteral("/3"));
+    EXPECT_EQ(view.m_nCurPage, 2);
+}
+
+TEST_F(CFaxPreviewTest, RotationTurnsTheShownCopyOnly)
+{
+    // A black block in the page's top-left corner ends up top-right after a turn to the right.
+    QImage page = FaxPages::MakePage(1728, 2200, 1);
+    page.fill(0);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            page.setPixel(x, y, 1);
+    const QString path = m_dir.filePath(QStringLiteral("corner.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(path, {page, page}));
+    CFaxPreview view;
+    view.resize(800, 800);
+    view.show();
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    view.OnFitToWindow();
+    view.OnRotateRight();
+    view.OnRotateRight();
+    EXPECT_EQ(view.m_nRotate, 180);
+    view.OnRotateLeft();
+    EXPECT_EQ(view.m_nRotate, 90);
+    view.OnFitToWindow();
+    const CPreviewLayout& layout = view.Layout();
+    EXPECT_FALSE(layout.m_bPortrait);
+    EXPECT_EQ(layout.m_nImageWidth, 2200);
+    const PageRect v = layout.m_rcView;
+    const uint32_t* bits = view.DisplayBits();
+    ASSERT_NE(bits, nullptr);
+    auto pixel = [&](int x, int y) { return bits[static_cast<size_t>(y) * v.Width() + x] & 0xFFFFFF; };
+    EXPECT_EQ(pixel(v.Width() - 3, 2), 0u);
+    EXPECT_EQ(pixel(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(pixel(2, v.Height() - 3), 0xFFFFFFu);
+    // The next page comes upright and at 0.4.
+    view.OnNextPage();
+    EXPECT_EQ(view.m_nRotate, 0);
+    EXPECT_TRUE(view.Layout().m_bPortrait);
+    EXPECT_DOUBLE_EQ(view.Layout().m_dZoom, 0.4);
+}
+
+TEST_F(CFaxPreviewTest, ZoomWheelDragAndScrollBars)
+{
+    const QString path = WriteFax(QStringLiteral("zoom.tif"), 1);
+    CFaxPreview view;
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view.Layout().m_dZoom, 0.4);
+    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+    SaveScreen(&view, QStringLiteral("CFaxPreview-zoom"));
+
+    // Dragging up moves the page offset down.
+    const int sy = view.Layout().m_nScrollY;
+    const QPoint start(view.viewport()->width() / 2, view.viewport()->height() / 2);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(view.viewport(), start - QPoint(0, 50));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, start - QPoint(0, 50));
+    EXPECT_EQ(view.Layout().m_nScrollY, sy + 50);
+    EXPECT_EQ(view.verticalScrollBar()->value(), sy + 50);
+    // The bar moves the page too.
+    view.verticalScrollBar()->setValue(80);
+    EXPECT_EQ(view.Layout().m_nScrollY, 80);
+
+    view.OnZoomIn();
+    EXPECT_DOUBLE_EQ(view.Layout().m_dZoom, 0.44);
+    view.OnOriginalSize();
+    EXPECT_EQ(view.Layout().m_dZoom, 1.0);
+    view.OnFitToWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    EXPECT_LE(view.Layout().m_rcView.Height(), view.viewport()->height());
+    SaveScreen(&view, QStringLiteral("CFaxPreview"));
+}
+
+TEST_F(CFaxPreviewTest, MissingFileShowsThePlaceholderAndReloadRefuses)
+{
+    CFaxPreview view;
+    view.resize(300, 300);
+    view.OpenFaxFile(m_dir.filePath(QStringLiteral("gone.tif")), 0, false);
+    EXPECT_TRUE(view.GetFilePath().endsWith(QStringLiteral("/default.tif")));
+    EXPECT_FALSE(view.ReloadFax());
+
+    const QString path = WriteFax(QStringLiteral("once.tif"), 1);
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    ASSERT_TRUE(QFile::remove(path));
+    m_boxes.clear();
+    view.OnFaxImageRefresh();
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes.front(), QStringLiteral("提示|传真未能正确传输或传真文件已被删除。"));
+}

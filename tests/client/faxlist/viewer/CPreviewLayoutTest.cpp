@@ -1,0 +1,199 @@
+#include "CPreviewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+CPreviewLayout Layout(int w, int h, int rx, int ry, int cw, int ch)
+{
+    CPreviewLayout layout;
+    layout.SetPage(w, h, rx, ry);
+    layout.m_nClientWidth = cw;
+    layout.m_nClientHeight = ch;
+    return layout;
+}
+
+} // namespace
+
+TEST(CPreviewLayout, PageFactorAndOrientation)
+{
+    struct Case { int w, h, rx, ry; double factor; bool portrait; };
+    const Case cases[] = {
+        {1728, 1100, 204, 98, 297.0 / 210, true},
+        {1728, 1145, 204, 98, (1145 * 297.0 / 1100) / 210, true},
+        {1728, 2200, 204, 196, 297.0 / 210, true},
+        {2480, 3508, 300, 300, 297.0 / 210, false},
+        {1100, 1728, 98, 204, (1100 * 297.0 / 1100) / 210, false},
+    };
+    for (const Case& c : cases) {
+        const CPreviewLayout layout = Layout(c.w, c.h, c.rx, c.ry, 400, 300);
+        EXPECT_DOUBLE_EQ(layout.m_dPageFactor, c.factor) << c.w << "x" << c.h;
+        EXPECT_EQ(layout.m_bPortrait, c.portrait) << c.w << "x" << c.h;
+    }
+}
+
+TEST(CPreviewLayout, FitToWindowCentresThePage)
+{
+    struct Case { int w, h, cw, ch; PageRect page; double zoom; };
+    const Case cases[] = {
+        // A portrait page in a wide client is as high as the client: width trunc(600 / f) = 424.
+        {1728, 2200, 800, 600, {(800 - 424) / 2, 0, (800 - 424) / 2 + 424, 599}, 424.0 / 1728},
+        // In a tall client it is as wide as the client: height trunc(300 * f) = 424, and the width
+        // comes back from it as trunc(424 / f) = 299.
+        {1728, 2200, 300, 900, {0, (900 - 424) / 2, 299, (900 - 424) / 2 + 424}, 299.0 / 1728},
+        // Sideways (not 1728 wide): trunc(600 * f) = 848 > 800, so as wide: h = trunc(800 / f) = 565,
+        // w = trunc(565 * f) = 799.
+        {3508, 2480, 800, 600, {0, (600 - 565) / 2, 799, (600 - 565) / 2 + 565}, 565.0 / 2480},
+    };
+    for (const Case& c : cases) {
+        CPreviewLayout layout = Layout(c.w, c.h, 204, 196, c.cw, c.ch);
+        layout.FitToWindow();
+        EXPECT_EQ(layout.m_rcPage, c.page) << c.cw << "x" << c.ch;
+        EXPECT_EQ(layout.m_rcView, c.page);
+        EXPECT_EQ(layout.m_rcSource, (PageRect{0, 0, c.w, c.h}));
+        EXPECT_DOUBLE_EQ(layout.m_dZoom, c.zoom);
+        EXPECT_EQ(layout.m_nScrollX, 0);
+    }
+}
+
+TEST(CPreviewLayout, ZoomStepsLimitsAndSnap)
+{
+    CPreviewLayout layout = Layout(1728, 2200, 204, 196, 800, 600);
+    layout.FitToWindow();
+    // From 9.5 a step stores the limit and lays nothing out.
+    ASSERT_TRUE(layout.SetZoom(9.5, CPreviewLayout::ZOOM_SET));
+    const PageRect page = layout.m_rcPage;
+    EXPECT_FALSE(layout.SetZoom(1, CPreviewLayout::ZOOM_STEP));
+    EXPECT_EQ(layout.m_dZoom, 10.0);
+    EXPECT_EQ(layout.m_rcPage, page);
+    EXPECT_FALSE(IsPreviewCommandEnabled(ID_VIEW_ZOOMIN, true, layout.m_dZoom, 0, 1));
+    EXPECT_TRUE(layout.SetZoom(-1, CPreviewLayout::ZOOM_STEP));
+    EXPECT_DOUBLE_EQ(layout.m_dZoom, 10 / 1.1);
+    // Down to the other limit.
+    EXPECT_FALSE(layout.SetZoom(0.05, CPreviewLayout::ZOOM_SET));
+    EXPECT_EQ(layout.m_dZoom, 0.1);
+    EXPECT_FALSE(IsPreviewCommandEnabled(ID_VIEW_ZOOMOUT, true, layout.m_dZoom, 0, 1));
+    // Near 1 snaps to 1.
+    EXPECT_TRUE(layout.SetZoom(0.995, CPreviewLayout::ZOOM_SET));
+    EXPECT_EQ(layout.m_dZoom, 1.0);
+    EXPECT_EQ(layout.m_rcPage, (PageRect{0, 0, 1728, static_cast<int>(1728 * (297.0 / 210))}));
+    // A half notch of the wheel.
+    layout.SetZoom(0.5, CPreviewLayout::ZOOM_SET);
+    layout.SetZoom(0.5, CPreviewLayout::ZOOM_STEP);
+    EXPECT_DOUBLE_EQ(layout.m_dZoom, 0.5 * std::pow(1.1, 0.5));
+    // Without a page nothing is laid out.
+    CPreviewLayout empty;
+    EXPECT_FALSE(empty.SetZoom(1, CPreviewLayout::ZOOM_SET));
+}
+
+TEST(CPreviewLayout, ZoomViewRectangles)
+{
+    const double f = 297.0 / 210;
+    struct Case { int w, h, cw, ch; double zoom; PageRect view; };
+    const Case cases[] = {
+        // Fits both ways: centred.
+        {1728, 2200, 1000, 1000, 0.4, {(1000 - 691) / 2, (1000 - 977) / 2, (1000 - 691) / 2 + 691, (1000 - 977) / 2 + 977}},
+        // Higher than the client only.
+        {1728, 2200, 800, 600, 0.4, {(800 - static_cast<int>(977 / f)) / 2, 0, (800 - static_cast<int>(977 / f)) / 2 + 691, 600}},
+        // Wider only (sideways page): pw = trunc(2480 * f * 0.4) = 1402, ph = 992.
+        {3508, 2480, 800, 1200, 0.4, {0, static_cast<int>((1200 - 1402 / f) / 2), 800, static_cast<int>((1200 - 1402 / f) / 2) + 992}},
+        // Larger both ways.
+        {1728, 2200, 300, 200, 0.4, {0, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        CPreviewLayout layout = Layout(c.w, c.h, 204, 196, c.cw, c.ch);
+        layout.FitToWindow();
+        ASSERT_TRUE(layout.SetZoom(c.zoom, CPreviewLayout::ZOOM_SET));
+        EXPECT_EQ(layout.m_rcView, c.view) << c.cw << "x" << c.ch;
+    }
+}
+
+TEST(CPreviewLayout, ZoomKeepsTheCentreAndScrollStaysOnThePage)
+{
+    CPreviewLayout layout = Layout(1728, 2200, 204, 196, 300, 200);
+    layout.FitToWindow();
+    ASSERT_TRUE(layout.SetZoom(0.4, CPreviewLayout::ZOOM_SET));
+    // From the fitted page (141 x 199, centre (70, 99)) the zoom to 691 x 977 keeps the centre:
+    // r = 691 / 141, new centre (343, 485), offset (trunc(343 - 150.5), trunc(485 - 100.5)).
+    EXPECT_EQ(layout.m_nScrollX, 192);
+    EXPECT_EQ(layout.m_nScrollY, 384);
+    layout.ScrollReset();
+    EXPECT_TRUE(layout.ScrollPage(100, 200));
+    EXPECT_EQ(layout.m_nScrollX, 100);
+    EXPECT_EQ(layout.m_nScrollY, 200);
+    const int cx = (2 * 100 + 300) / 2;
+    const int cy = (2 * 200 + 200) / 2;
+    const int oldWidth = layout.m_rcPage.Width();
+    ASSERT_TRUE(layout.SetZoom(1, CPreviewLayout::ZOOM_STEP));
+    const double r = static_cast<double>(layout.m_rcPage.Width()) / oldWidth;
+    EXPECT_EQ(layout.m_nScrollX, static_cast<int>(static_cast<int>(cx * r) - 150.5));
+    EXPECT_EQ(layout.m_nScrollY, static_cast<int>(static_cast<int>(cy * r) - 100.5));
+    // Panning stops at the page's edges.
+    layout.ScrollPage(100000, 100000);
+    EXPECT_EQ(layout.m_nScrollX, layout.m_rcPage.Width() - 300);
+    EXPECT_EQ(layout.m_nScrollY, layout.m_rcPage.Height() - 200);
+    EXPECT_EQ(layout.m_rcSource.right, static_cast<int>(1728.0 / layout.m_rcPage.Width() * layout.m_rcPage.Width()));
+    EXPECT_TRUE(layout.ScrollReset());
+    EXPECT_EQ(layout.m_nScrollX, 0);
+    EXPECT_EQ(layout.m_nScrollY, 0);
+    EXPECT_FALSE(layout.ScrollReset());
+    EXPECT_EQ(layout.m_rcSource.left, 0);
+}
+
+TEST(CPreviewLayout, SourceRectAfterQuarterTurns)
+{
+    // A turned page swaps its sides: 1728 x 2200 turned is 2200 x 1728, laid out sideways with the
+    // same factor, and turned back it is the same page again.
+    CPreviewLayout layout = Layout(1728, 2200, 204, 196, 400, 400);
+    const double f = layout.m_dPageFactor;
+    for (int turn = 1; turn <= 4; ++turn) {
+        layout.TurnPage();
+        layout.FitToWindow();
+        ASSERT_TRUE(layout.SetZoom(0.4, CPreviewLayout::ZOOM_SET));
+        layout.ScrollReset();
+        const bool sideways = turn % 2 == 1;
+        EXPECT_EQ(layout.m_bPortrait, !sideways);
+        EXPECT_DOUBLE_EQ(layout.m_dPageFactor, f);
+        const int pw = sideways ? static_cast<int>(1728 * f * 0.4) : static_cast<int>(1728 * 0.4);
+        const int ph = sideways ? static_cast<int>(1728 * 0.4) : static_cast<int>(1728 * f * 0.4);
+        EXPECT_EQ(layout.m_rcPage, (PageRect{0, 0, pw, ph})) << turn * 90;
+        const PageRect src = layout.GetSourceRect();
+        EXPECT_EQ(src.left, 0);
+        EXPECT_EQ(src.right, static_cast<int>(static_cast<double>(layout.m_nImageWidth) / pw * layout.m_rcView.Width()));
+        EXPECT_EQ(src.bottom, static_cast<int>(static_cast<double>(layout.m_nImageHeight) / ph * layout.m_rcView.Height()));
+    }
+}
+
+TEST(CPreviewLayout, PageMovesAndTypedPages)
+{
+    struct Move { PageMove move; int cur, count, result; };
+    const Move moves[] = {
+        {PAGE_NEXT, 2, 3, -1}, {PAGE_PREV, 0, 3, -1}, {PAGE_NEXT, 0, 3, 1}, {PAGE_PREV, 2, 3, 1},
+        {PAGE_FIRST, 2, 3, 0}, {PAGE_LAST, 0, 3, 2}, {PAGE_FIRST, 0, 1, -1}, {PAGE_LAST, 0, 1, -1},
+    };
+    for (const Move& m : moves)
+        EXPECT_EQ(PageAfterMove(m.move, m.cur, m.count), m.result) << m.move << " " << m.cur;
+
+    struct Typed { const char* text; int result; };
+    const Typed typed[] = {{"2/3", 1}, {"/3", 2}, {"3", 2}, {"1", 0}, {"0", -1}, {"4", -1}, {"a", -1},
+                           {"2a", -1}, {"", -1}, {"/", -1}, {"-1", -1}, {"99999999999999999999999", -1}};
+    for (const Typed& t : typed)
+        EXPECT_EQ(PageFromText(QString::fromUtf8(t.text), 3), t.result) << t.text;
+}
+
+TEST(CPreviewLayout, CommandEnabling)
+{
+    struct Case { int id; bool page; double zoom; int cur, count; bool enabled; };
+    const Case cases[] = {
+        {ID_VIEW_FIRSTPAGE, true, 0.4, 0, 3, false}, {ID_VIEW_PREVPAGE, true, 0.4, 0, 3, false},
+        {ID_VIEW_NEXTPAGE, true, 0.4, 0, 3, true},   {ID_VIEW_LASTPAGE, true, 0.4, 2, 3, false},
+        {ID_VIEW_FIRSTPAGE, true, 0.4, 1, 3, true},  {ID_VIEW_NEXTPAGE, true, 0.4, 0, 1, false},
+        {ID_VIEW_ZOOMIN, true, 9.9, 0, 1, true},     {ID_VIEW_ZOOMOUT, true, 0.1, 0, 1, false},
+        {ID_VIEW_ROTATELEFT, true, 0.4, 0, 1, true}, {ID_VIEW_FITWINDOW, false, 0.4, 0, 1, false},
+        {ID_VIEW_PAGEBOX, true, 0.4, 0, 1, true},    {ID_VIEW_ORIGINALSIZE, false, 0.4, 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPreviewCommandEnabled(c.id, c.page, c.zoom, c.cur, c.count), c.enabled) << c.id;
+}
