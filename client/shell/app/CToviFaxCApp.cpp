@@ -2,7 +2,9 @@
 
 #include "AppMessageBox.h"
 #include "CDlgLogIn.h"
+#include "CDlgAbout.h"
 #include "CMainFrame.h"
+#include "MainFrameServices.h"
 #include "COPFaxFile.h"
 #include "CPreferences.h"
 #include "CommonFiles.h"
@@ -28,6 +30,15 @@ enum : unsigned int {
     IDS_PRODUCTINFO = 1961,
     IDS_CONTACTUS = 1962,
     IDS_CAPTION = 1647,
+};
+
+// The Help menu's commands.
+enum : int {
+    ID_HELP = 32843,
+    ID_HOMEPAGE = 32844,
+    ID_PRODUCTINFO = 32845,
+    ID_CONTACTUS = 32810,
+    ID_APP_ABOUT = 57664,
 };
 
 // Advertisements and the working copies of fax pages.
@@ -80,6 +91,15 @@ bool CToviFaxCApp::InitInstance()
         return false;
     // The user is logged on and the database is open: the main window takes over, and with it
     // the command lines of later starts.
+    QMap<int, std::function<void(QWidget*)>>& commands = GetMainFrameServices().commands;
+    commands.insert(ID_HELP, [this](QWidget*) { OnHelp(); });
+    commands.insert(ID_HOMEPAGE, [this](QWidget*) { OnHomePage(); });
+    commands.insert(ID_PRODUCTINFO, [this](QWidget*) { OnProductInfo(); });
+    commands.insert(ID_CONTACTUS, [this](QWidget*) { OnContactUs(); });
+    commands.insert(ID_APP_ABOUT, [](QWidget* owner) {
+        CDlgAbout about(owner);
+        about.exec();
+    });
     m_pMainFrame = std::make_unique<CMainFrame>();
     SetMainWnd(m_pMainFrame->Handle());
     m_pMainFrame->show();

@@ -85,7 +85,6 @@ constexpr int kTrayFlashDelay = 300;
 constexpr int kTrayIconGroup = 191;
 constexpr int kNewFaxPopup = 5;
 constexpr int kTrayPopup = 0;
-const char* const kVersion = "3.7.0.0130";
 
 struct PaneSpec {
     int id;
@@ -312,7 +311,7 @@ void CMainFrame::OnTrayTimer()
             CIconGroup icons;
             icons.Load(kTrayIconGroup);
             m_trayIcon.SetIconAndTip(icons.GetIcon(0),
-                                     FillUiText(LoadUiString(IDS_VERSION), {QString::fromLatin1(kVersion)}));
+                                     FillUiText(LoadUiString(IDS_VERSION), {QString::fromLatin1(kProductVersion)}));
         }
     } else if (!wanted && m_bTrayIconShown) {
         m_trayIcon.Create(this, ID_TRAY_ICON, false);

@@ -43,6 +43,9 @@ int MapSortColumn(int topFolder, int folder, int index);
 // every separator and each trimmed piece that names an existing file or folder is kept.
 QStringList SplitFileList(const QString& text, QChar separator = QLatin1Char(' '));
 
+// The version the tray tip and the about box show.
+constexpr const char* kProductVersion = "3.7.0.0130";
+
 // The smallest size the main window may be dragged to.
 constexpr int kMinFrameWidth = 600;
 constexpr int kMinFrameHeight = 450;

@@ -1,4 +1,5 @@
 #include "CAlertPopup.h"
+#include "CDlgAbout.h"
 #include "CDlgCloseMode.h"
 #include "CDlgLBAdv.h"
 #include "CFlashFrame.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -426,6 +428,26 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
     EXPECT_EQ(composed, QStringList{a}) << "an open compose window takes only the first";
     EXPECT_TRUE(g_arrCmdFiles.isEmpty());
     frame.OnClose();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DlgAboutTest, ShowsTheVersionAndTheLinks)
+{
+    CDlgAbout about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于ToviFaxQuillane"));
+    EXPECT_EQ(about.GetVersionText(), QStringLiteral("ToviFaxQuillane版本 3.7.0.0130"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("1228"))->text(), about.GetVersionText());
+    EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("1230"))->text().contains(LoadUiString(1961).toHtmlEscaped()));
+    EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("1229"))->text().contains(QStringLiteral("mailto:")));
+    EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("1"))->text(), QStringLiteral("确定"));
+    SaveScreen(&about, QStringLiteral("CDlgAbout"));
+    QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
 } // namespace
