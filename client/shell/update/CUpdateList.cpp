@@ -1,0 +1,120 @@
+#include "CUpdateList.h"
+
+#include "CommonPaths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
+#include <tinyxml2.h>
+
+namespace {
+
+constexpr qint64 kHashBlock = 16000;
+
+QString ElementText(const tinyxml2::XMLElement* element)
+{
+    const char* text = element->GetText();
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+CUpdateList::CUpdateList(const QString& localFolder) : m_strLocalFolder(localFolder) {}
+
+QString CUpdateList::ListFilePath()
+{
+    return GetDataDir() + QStringLiteral("TempUpdate.xml");
+}
+
+QString CUpdateList::FileSha1Hex(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(kHashBlock);
+        if (block.isEmpty() && file.error() != QFile::NoError)
+            return QString();
+        hash.addData(block);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool CUpdateList::IsSafeRelativeName(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QChar(0)) || name.contains(QLatin1Char('\\')) || QDir::isAbsolutePath(name))
+        return false;
+    const QString clean = QDir::cleanPath(name);
+    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../")) && clean != QLatin1String(".");
+}
+
+bool CUpdateList::FetchUpdateList(int timeoutMs)
+{
+    const QUrl url(m_strListUrl);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, [reply] { reply->abort(); });
+    if (!reply->isFinished())
+        loop.exec();
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    const QByteArray body = ok ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    if (!ok)
+        return false;
+    QDir().mkpath(GetDataDir());
+    QSaveFile file(ListFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+        return false;
+    return ReadList(ListFilePath());
+}
+
+bool CUpdateList::ReadList(const QString& xmlPath)
+{
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(QFile::encodeName(xmlPath).constData()) != tinyxml2::XML_SUCCESS)
+        return false;
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root || !root->FirstChildElement())
+        return false;
+    for (const tinyxml2::XMLElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement()) {
+        QString originalName, newName, hashValue, localHash;
+        qint64 size = 0;
+        for (const tinyxml2::XMLElement* field = item->FirstChildElement(); field; field = field->NextSiblingElement()) {
+            const QByteArray name(field->Name());
+            if (name == "OriginalName") {
+                originalName = ElementText(field);
+                // A name that leaves the program folder is never compared, so never fetched.
+                localHash = IsSafeRelativeName(originalName)
+                                ? FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName))
+                                : QString();
+                if (!IsSafeRelativeName(originalName))
+                    originalName.clear();
+            } else if (name == "NewName") {
+                newName = ElementText(field);
+            } else if (name == "FileSize") {
+                size = ElementText(field).trimmed().toLongLong();
+            } else if (name == "HashValue") {
+                hashValue = ElementText(field);
+            }
+        }
+        if (hashValue.isEmpty() || originalName.isEmpty() || newName.isEmpty())
+            continue;
+        if (!localHash.isEmpty() && localHash == hashValue)
+            continue;
+        insert(newName, originalName);
+        m_nTotal += size;
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Which program files the update web server offers newer copies of: the server's update list is
+// downloaded, every listed file compared with the installed one by its SHA-1 digest, and the
+// files to fetch collected as NewName -> OriginalName. Nothing is downloaded but the list, and
+// nothing downloaded is ever run: the update program does the fetching after the client exits.
+#include <QMap>
+#include <QString>
+
+class CUpdateList : public QMap<QString, QString> {
+public:
+    // localFolder holds the installed files (the program folder).
+    explicit CUpdateList(const QString& localFolder);
+
+    void SetListUrl(const QString& url) { m_strListUrl = url; }
+    void SetFileBaseUrl(const QString& url) { m_strFileBaseUrl = url; }
+    const QString& GetFileBaseUrl() const { return m_strFileBaseUrl; }
+    // Sum of the FileSize values of the listed entries.
+    qint64 GetTotal() const { return m_nTotal; }
+
+    // Downloads the list into ListFilePath (waiting at most timeoutMs, the window's events served
+    // meanwhile) and reads it; false when the download or the list fails.
+    bool FetchUpdateList(int timeoutMs = 30000);
+    // Reads a downloaded list; false for a file that is no XML or has no items.
+    bool ReadList(const QString& xmlPath);
+
+    // "TempUpdate.xml" in the data folder.
+    static QString ListFilePath();
+    // Lower-case hexadecimal SHA-1 of a file's bytes; empty when it cannot be read.
+    static QString FileSha1Hex(const QString& path);
+    // Whether a name from the list is a plain relative path that stays inside the local folder.
+    static bool IsSafeRelativeName(const QString& name);
+
+private:
+    QString m_strLocalFolder;
+    QString m_strListUrl;
+    QString m_strFileBaseUrl;
+    qint64 m_nTotal = 0;
+};

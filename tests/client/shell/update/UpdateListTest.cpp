@@ -1,0 +1,128 @@
+#include "CUpdateList.h"
+
+#include "CommonPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers every request on 127.0.0.1 with one fixed HTTP response.
+class TinyHttpServer : public QTcpServer {
+public:
+    TinyHttpServer(int status, QByteArray body) : m_status(status), m_body(std::move(body))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_requests.append(socket->readAll());
+                    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: " +
+                                  QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)); }
+    QList<QByteArray> m_requests;
+
+private:
+    int m_status;
+    QByteArray m_body;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray Item(const char* original, const char* newName, const QString& hash, const char* size)
+{
+    return QStringLiteral("<Item><OriginalName>%1</OriginalName><NewName>%2</NewName><FileSize>%3</FileSize>"
+                          "<HashValue>%4</HashValue><Version>3.7</Version></Item>")
+        .arg(QLatin1String(original), QLatin1String(newName), QLatin1String(size), hash)
+        .toUtf8();
+}
+
+TEST(UpdateListTest, Sha1OfFiles)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(QStringLiteral("empty")), QByteArray());
+    WriteFile(dir.filePath(QStringLiteral("abc")), "abc");
+    EXPECT_EQ(CUpdateList::FileSha1Hex(dir.filePath(QStringLiteral("empty"))), QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
+    EXPECT_EQ(CUpdateList::FileSha1Hex(dir.filePath(QStringLiteral("abc"))), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_EQ(CUpdateList::FileSha1Hex(dir.filePath(QStringLiteral("missing"))), QString());
+}
+
+TEST(UpdateListTest, SelectsTheEntriesOfAListServedOverHttp)
+{
+    QTemporaryDir program;
+    WriteFile(program.filePath(QStringLiteral("ToviFaxC")), "same");
+    WriteFile(program.filePath(QStringLiteral("Linkwork.so")), "old");
+    WriteFile(program.filePath(QStringLiteral("Languages/zh_CN.tsv")), "same");
+    const QString same = CUpdateList::FileSha1Hex(program.filePath(QStringLiteral("ToviFaxC")));
+    const QString other = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const QByteArray list = "<?xml version=\"1.0\"?><UpdateList>" +
+                            Item("ToviFaxC", "ToviFaxC.z", same, "100") +               // equal: not listed
+                            Item("Languages/zh_CN.tsv", "lang.z", same.toUpper(), "7") + // upper case differs
+                            Item("Linkwork.so", "Linkwork.z", other, "200") +           // differs
+                            Item("Missing", "Missing.z", other, "300") +                // missing locally
+                            Item("NoNewName", "", other, "400") +                       // no NewName
+                            Item("NoHash", "NoHash.z", QString(), "500") +              // no HashValue
+                            Item("../outside", "outside.z", other, "600") +             // leaves the folder
+                            Item("Twice1", "Twice.z", other, "10") + Item("Twice2", "Twice.z", other, "20") +
+                            "</UpdateList>";
+    TinyHttpServer server(200, list);
+    CUpdateList updates(program.path());
+    updates.SetListUrl(server.Url("/ToviFax/Download/Update/update.xml"));
+    ASSERT_TRUE(updates.FetchUpdateList(5000));
+    ASSERT_FALSE(server.m_requests.isEmpty());
+    EXPECT_TRUE(server.m_requests.first().startsWith("GET /ToviFax/Download/Update/update.xml "));
+    EXPECT_TRUE(QFile::exists(CUpdateList::ListFilePath()));
+    EXPECT_TRUE(CUpdateList::ListFilePath().startsWith(GetDataDir()));
+    const QMap<QString, QString> expected{{QStringLiteral("lang.z"), QStringLiteral("Languages/zh_CN.tsv")},
+                                          {QStringLiteral("Linkwork.z"), QStringLiteral("Linkwork.so")},
+                                          {QStringLiteral("Missing.z"), QStringLiteral("Missing")},
+                                          {QStringLiteral("Twice.z"), QStringLiteral("Twice2")}};
+    const QMap<QString, QString>& listed = updates;
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(updates.GetTotal(), 7 + 200 + 300 + 10 + 20);
+}
+
+TEST(UpdateListTest, FailuresOfTheDownloadAndOfTheList)
+{
+    QTemporaryDir program;
+    {
+        TinyHttpServer server(404, "gone");
+        CUpdateList updates(program.path());
+        updates.SetListUrl(server.Url("/update.xml"));
+        EXPECT_FALSE(updates.FetchUpdateList(5000));
+    }
+    for (const QByteArray& body : {QByteArray("not xml <"), QByteArray("<Root/>")}) {
+        TinyHttpServer server(200, body);
+        CUpdateList updates(program.path());
+        updates.SetListUrl(server.Url("/update.xml"));
+        EXPECT_FALSE(updates.FetchUpdateList(5000)) << body.constData();
+    }
+    {
+        // A server that accepts and never answers: the wait has a limit.
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+        CUpdateList updates(program.path());
+        updates.SetListUrl(QStringLiteral("http://127.0.0.1:%1/update.xml").arg(silent.serverPort()));
+        EXPECT_FALSE(updates.FetchUpdateList(300));
+    }
+    CUpdateList updates(program.path());
+    updates.SetListUrl(QStringLiteral("file:///etc/passwd"));
+    EXPECT_FALSE(updates.FetchUpdateList(300)) << "only web addresses";
+}
+
+} // namespace
