@@ -14,6 +14,7 @@
 #include "CSoundPlayer.h"
 #include "CToviSplitWnd.h"
 #include "CTrayIconAnimator.h"
+#include "CUpdateList.h"
 #include "CommandLineOptions.h"
 #include "CommonPaths.h"
 #include "Linkwork.h"
@@ -63,6 +64,12 @@ enum : unsigned int {
     IDS_SERVERTIME = 1704,
     IDS_FAX_UNAVAILABLE = 1747,
     IDS_CAPTION = 1647,
+    IDS_INFO_CAPTION = 1648,
+    IDS_UPDATE_LIST_URL = 1963,
+    IDS_UPDATE_FILES_URL = 1964,
+    IDS_UPDATE_FAILED = 1966,
+    IDS_UP_TO_DATE = 1967,
+    IDS_UPDATE_ASK = 1968,
 };
 
 enum : int {
@@ -76,7 +83,7 @@ enum : int {
     ID_CHANGE_USER = 32853,
     ID_RESTORE_WINDOW = 32860,
     ID_EXIT = 32861,
-    ID_ABOUT = 57664,
+    ID_ONLINE_UPDATE = 32858,
 };
 
 constexpr int kFlashRowHeight = 66;
@@ -475,6 +482,7 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case ID_CHANGE_USER:
     case ID_RESTORE_WINDOW:
     case ID_EXIT:
+    case ID_ONLINE_UPDATE:
     case 194: case 195: case 196: case 197: case 198:
         return true;
     default:
@@ -552,6 +560,9 @@ void CMainFrame::OnCommand(int id)
     case ID_EXIT:
         QMetaObject::invokeMethod(this, &CMainFrame::OnClose, Qt::QueuedConnection);
         break;
+    case ID_ONLINE_UPDATE:
+        OnOnlineUpdate();
+        break;
     case 194: case 195: case 196: case 197: case 198:
         break;
     default:
@@ -559,6 +570,27 @@ void CMainFrame::OnCommand(int id)
         break;
     }
     UpdateCommands();
+}
+
+void CMainFrame::OnOnlineUpdate()
+{
+    CUpdateList updates(GetModuleDir());
+    updates.SetListUrl(LoadUiString(IDS_UPDATE_LIST_URL));
+    updates.SetFileBaseUrl(LoadUiString(IDS_UPDATE_FILES_URL));
+    if (!updates.FetchUpdateList()) {
+        AppMessageBox(this, IDS_UPDATE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (updates.isEmpty()) {
+        AppMessageBox(this, IDS_UP_TO_DATE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    g_bUpdatePending = true;
+    const int answer = AppMessageBox(this, IDS_UPDATE_ASK, IDS_INFO_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES)
+        QMetaObject::invokeMethod(this, &CMainFrame::OnClose, Qt::QueuedConnection);
+    else if (answer == IDCANCEL)
+        g_bUpdatePending = false;
 }
 
 void CMainFrame::ShowRandomAdvert(int type)

@@ -113,6 +113,8 @@ private:
     void KillTimers();
     void UpdateCommands();
     void ToggleOutlookBar();
+    // Asks the update web server; a pending update starts the update program after the exit.
+    void OnOnlineUpdate();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     WndHandle m_hWnd = 0;

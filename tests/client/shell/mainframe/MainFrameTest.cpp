@@ -224,6 +224,7 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     EXPECT_FALSE(frame.IsCommandEnabled(32790)) << "new contact";
     EXPECT_FALSE(frame.IsCommandEnabled(32805)) << "options";
     EXPECT_TRUE(frame.IsCommandEnabled(32861));
+    EXPECT_TRUE(frame.IsCommandEnabled(32858)) << "online update";
     EXPECT_TRUE(frame.IsCommandChecked(59392));
     frame.OnCommand(59392);
     EXPECT_FALSE(frame.IsCommandChecked(59392));

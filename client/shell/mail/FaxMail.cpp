@@ -1,0 +1,103 @@
+#include "FaxMail.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QWidget>
+#include <dlfcn.h>
+#include <mutex>
+
+namespace {
+
+std::function<bool(const QString&, const QStringList&)>& Launcher()
+{
+    static std::function<bool(const QString&, const QStringList&)> launcher;
+    return launcher;
+}
+
+// The C interface of MediaInfo, narrow-text variant.
+struct MediaInfoApi {
+    void* (*New)() = nullptr;
+    size_t (*Open)(void*, const char*) = nullptr;
+    const char* (*Option)(void*, const char*, const char*) = nullptr;
+    const char* (*Inform)(void*, size_t) = nullptr;
+    void (*Close)(void*) = nullptr;
+    void (*Delete)(void*) = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded once and kept for the life of the process; null while it cannot be loaded.
+const MediaInfoApi* MediaInfo()
+{
+    static MediaInfoApi api;
+    static bool loaded = false;
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (loaded)
+        return &api;
+    void* library = dlopen("libmediainfo.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return nullptr;
+    MediaInfoApi candidate;
+    if (!Resolve(library, "MediaInfoA_New", candidate.New) || !Resolve(library, "MediaInfoA_Open", candidate.Open) ||
+        !Resolve(library, "MediaInfoA_Option", candidate.Option) ||
+        !Resolve(library, "MediaInfoA_Inform", candidate.Inform) ||
+        !Resolve(library, "MediaInfoA_Close", candidate.Close) ||
+        !Resolve(library, "MediaInfoA_Delete", candidate.Delete)) {
+        dlclose(library);
+        return nullptr;
+    }
+    api = candidate;
+    loaded = true;
+    return &api;
+}
+
+} // namespace
+
+void SetMailLauncher(std::function<bool(const QString& program, const QStringList& arguments)> launcher)
+{
+    Launcher() = std::move(launcher);
+}
+
+bool SendFaxMailAsync(QWidget* owner, const QStringList& files, const QString& subject)
+{
+    if (files.isEmpty() || !owner)
+        return false;
+    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject};
+    for (const QString& file : files)
+        arguments << QStringLiteral("--attach") << QFileInfo(file).absoluteFilePath();
+    const QString program = QStringLiteral("xdg-email");
+    if (Launcher())
+        return Launcher()(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+bool IsWaveAudioFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const MediaInfoApi* api = MediaInfo();
+    if (!api)
+        return false;
+    void* handle = api->New();
+    if (!handle)
+        return false;
+    QString report;
+    if (api->Open(handle, QFile::encodeName(path).constData())) {
+        api->Option(handle, "Complete", "");
+        if (const char* text = api->Inform(handle, 0))
+            report = QString::fromUtf8(text);
+        api->Close(handle);
+    }
+    api->Delete(handle);
+    // The field name is padded to the report's column; any padding is accepted.
+    static const QRegularExpression wave(QStringLiteral("^Format +: Wave\r?$"), QRegularExpression::MultilineOption);
+    return report.contains(wave);
+}

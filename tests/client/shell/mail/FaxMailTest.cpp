@@ -1,0 +1,76 @@
+#include "FaxMail.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Le32(quint32 v)
+{
+    QByteArray b(4, 0);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray Le16(quint16 v)
+{
+    QByteArray b(2, 0);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// One second of 8 kHz, 16-bit mono PCM silence.
+QByteArray PcmWave()
+{
+    const QByteArray samples(16000, 0);
+    QByteArray fmt = Le16(1) + Le16(1) + Le32(8000) + Le32(16000) + Le16(2) + Le16(16);
+    return "RIFF" + Le32(4 + 8 + fmt.size() + 8 + samples.size()) + "WAVE" + "fmt " + Le32(fmt.size()) + fmt +
+           "data" + Le32(samples.size()) + samples;
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(FaxMailTest, MailGoesToTheMailProgramWithTheFilesAttached)
+{
+    QString program;
+    QStringList arguments;
+    SetMailLauncher([&](const QString& p, const QStringList& a) {
+        program = p;
+        arguments = a;
+        return true;
+    });
+    QWidget owner;
+    EXPECT_FALSE(SendFaxMailAsync(&owner, {}, QStringLiteral("subject"))) << "no file, no mail";
+    EXPECT_FALSE(SendFaxMailAsync(nullptr, {QStringLiteral("/tmp/a.tif")}, QStringLiteral("subject")));
+    EXPECT_TRUE(program.isEmpty());
+    ASSERT_TRUE(SendFaxMailAsync(&owner, {QStringLiteral("/tmp/a b.tif"), QStringLiteral("/tmp/--c.pdf")},
+                                 QStringLiteral("传真 $(rm) 'x'")));
+    EXPECT_EQ(program, QStringLiteral("xdg-email"));
+    EXPECT_EQ(arguments, QStringList({QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("传真 $(rm) 'x'"),
+                                      QStringLiteral("--attach"), QStringLiteral("/tmp/a b.tif"),
+                                      QStringLiteral("--attach"), QStringLiteral("/tmp/--c.pdf")}))
+        << "each text is one argument, never read by a shell";
+    SetMailLauncher(nullptr);
+}
+
+TEST(FaxMailTest, WaveRecordingsAreToldFromFaxPages)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("voice.wav"));
+    const QString tif = dir.filePath(QStringLiteral("page.tif"));
+    Write(wav, PcmWave());
+    Write(tif, QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, 0));
+    EXPECT_TRUE(IsWaveAudioFile(wav));
+    EXPECT_FALSE(IsWaveAudioFile(tif));
+    EXPECT_FALSE(IsWaveAudioFile(dir.filePath(QStringLiteral("missing.wav"))));
+    EXPECT_FALSE(IsWaveAudioFile(QString()));
+}
+
+} // namespace
