@@ -3,8 +3,16 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CToviFaxCView.h"
+#include "CWcsMbsConvert.h"
+#include "CommonFiles.h"
 #include "FaxFolderHost.h"
 #include "Linkwork.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
 
 namespace {
 // Whether text is "(n)" with n decimal digits.
@@ -122,4 +130,57 @@ void CFaxManager::UpdateRec(const Record_s* rec)
     if (!rec || !view || !CDBFolder::GetFolder(rec->FolderID, folder))
         return;
     view->UpdateRecordRow(*rec, folder.FolderID);
+}
+
+namespace {
+void WriteLine(QSaveFile& file, const QString& text)
+{
+    CWcsMbsConvert mbs(text);
+    const char* bytes = mbs.GetMBuf();
+    if (bytes)
+        file.write(bytes, qint64(std::strlen(bytes)));
+    file.write("\n", 1);
+}
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+bool CFaxManager::ExportRecord(const QString& path, const Record_s& rec)
+{
+    // Written beside the target and renamed into place: a failed export leaves an older file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QString lines[] = {
+        QStringLiteral("1"), rec.Type, rec.Title, rec.TargetNum, rec.CCNum, rec.CutNum, rec.CopyNum, rec.SendNum,
+        rec.PickupTime, rec.HangupTime, BoolText(rec.SendOnTime), rec.SendTime, rec.RecTime,
+        QString::number(rec.PageNum), rec.EndTime, rec.CheckExp, rec.BadgeExp, rec.Status,
+        QString::asprintf("%f", rec.Cost), QString::number(rec.ResendTime), QString::number(rec.SpaceTime),
+        rec.Priority, BoolText(rec.AutoPrint), BoolText(rec.AuditAlwaysEnable), rec.CostTime, rec.CheckTime,
+        rec.RecGenDate, rec.Remark, rec.Data, QString::number(rec.SendCh),
+    };
+    for (const QString& line : lines)
+        WriteLine(file, line);
+    QFile stored(rec.StorePath);
+    if (!rec.StorePath.isEmpty() && stored.open(QIODevice::ReadOnly)) {
+        char block[1024];
+        qint64 n = 0;
+        while ((n = stored.read(block, sizeof block)) > 0)
+            file.write(block, n);
+    }
+    return file.commit();
+}
+
+bool CFaxManager::SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec)
+{
+    const QString name = QFileInfo(chosenPath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? name.mid(dot + 1).toLower() : QString();
+    if (ext == QLatin1String("tiff") || ext == QLatin1String("tif") || ext == QLatin1String("pdf")
+        || ext == QLatin1String("wav"))
+        return CopyFileData(chosenPath, workingPath);
+    return ExportRecord(chosenPath, rec);
 }

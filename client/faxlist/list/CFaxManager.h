@@ -23,4 +23,11 @@ public:
     static void LoadFolders();
     static void FillList(CToviFaxCView* list, int folderId, bool clear);
     static void UpdateRec(const Record_s* rec);
+
+    // Writes the record export file: 30 lines of the record's fields, then the stored file's bytes
+    // as they are stored. False when the target cannot be written.
+    static bool ExportRecord(const QString& path, const Record_s& rec);
+    // Copies the working file to a chosen ".tif", ".tiff", ".pdf" or ".wav" (any case); any other
+    // name gets the record export file.
+    static bool SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec);
 };

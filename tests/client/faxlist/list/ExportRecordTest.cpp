@@ -1,0 +1,93 @@
+// The record export file, byte for byte, and which saved names get it.
+#include "CFaxManager.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+Record_s Sample(const QString& storePath)
+{
+    Record_s rec;
+    rec.Type = QStringLiteral("01");
+    rec.Title = QStringLiteral("Invoice 7");
+    rec.TargetNum = QStringLiteral("5550100|5550101:12");
+    rec.CCNum = QStringLiteral("5550102");
+    rec.SendNum = QStringLiteral("5550199");
+    rec.PickupTime = QStringLiteral("2026-03-01 10:00:00");
+    rec.SendOnTime = true;
+    rec.SendTime = QStringLiteral("2026-03-01 10:05:00");
+    rec.PageNum = 3;
+    rec.EndTime = QStringLiteral("2026-03-01 10:07:00");
+    rec.CheckExp = QStringLiteral("U3");
+    rec.Status = QStringLiteral("13");
+    rec.Cost = 0;
+    rec.ResendTime = 2;
+    rec.SpaceTime = 60;
+    rec.Priority = QStringLiteral("1");
+    rec.AuditAlwaysEnable = true;
+    rec.Remark = QStringLiteral("two\nlines");
+    rec.SendCh = -1;
+    rec.StorePath = storePath;
+    rec.RecID = 9;
+    rec.FaxID = 44;
+    return rec;
+}
+
+// The 30 lines of Sample, as they must stand in the file.
+const QByteArray kLines = "1\n01\nInvoice 7\n5550100|5550101:12\n5550102\n\n\n5550199\n2026-03-01 10:00:00\n\n"
+                          "true\n2026-03-01 10:05:00\n\n3\n2026-03-01 10:07:00\nU3\n\n13\n0.000000\n2\n60\n1\n"
+                          "false\ntrue\n\n\n\ntwo\nlines\n\n-1\n";
+} // namespace
+
+TEST(ExportRecordTest, WritesTheThirtyLinesThenTheStoredBytes)
+{
+    QTemporaryDir dir;
+    const QString stored = dir.filePath(QStringLiteral("stored.tif"));
+    QByteArray payload;
+    for (int i = 0; i < 3000; ++i)
+        payload.append(char(i * 7));
+    WriteAll(stored, payload);
+    const QString target = dir.filePath(QStringLiteral("out.rec"));
+    WriteAll(target, QByteArray(10000, 'x'));
+    ASSERT_TRUE(CFaxManager::ExportRecord(target, Sample(stored)));
+    EXPECT_EQ(ReadAll(target), kLines + payload) << "an older, longer file is replaced whole";
+
+    // A missing stored file: the lines alone.
+    ASSERT_TRUE(CFaxManager::ExportRecord(target, Sample(dir.filePath(QStringLiteral("gone.tif")))));
+    EXPECT_EQ(ReadAll(target), kLines);
+
+    EXPECT_FALSE(CFaxManager::ExportRecord(dir.filePath(QStringLiteral("no/such/folder/x.rec")), Sample(stored)));
+}
+
+TEST(ExportRecordTest, SaveAsCopiesPagesAndSoundsAndExportsAnythingElse)
+{
+    QTemporaryDir dir;
+    const QString working = dir.filePath(QStringLiteral("working"));
+    WriteAll(working, "RIFF-audio-bytes");
+    const Record_s rec = Sample(working);
+    struct Case {
+        const char* name;
+        bool copied;
+    };
+    const Case cases[] = {{"a.tif", true}, {"b.TIF", true}, {"c.tiff", true}, {"d.Pdf", true},
+                          {"e.wav", true}, {"f.txt", false}, {"g", false}, {"h.tif.bak", false}};
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(CFaxManager::SaveRecordFileAs(path, working, rec)) << c.name;
+        EXPECT_EQ(ReadAll(path), c.copied ? QByteArray("RIFF-audio-bytes") : kLines + "RIFF-audio-bytes") << c.name;
+    }
+}
