@@ -42,14 +42,20 @@ void CPacketSocket::Close()
         m_state = STATE_CLOSED;
         m_busy = false;
         // A frame cut off half-way cannot be finished on a new connection: the server would read
-        // its rest as a new frame. Only a frame not yet started is kept.
-        if (m_sendBuffer && m_sendOffset > 0) {
+        // its rest as a new frame. Nor can a group whose head went out on this connection: its
+        // tail alone would reach the new one. Only frames of nothing begun are kept.
+        const auto inHand = m_groups.find(m_sendGroup);
+        const bool inHandGroupStarted = inHand != m_groups.end() && inHand->second.started;
+        if (m_sendBuffer && (m_sendOffset > 0 || inHandGroupStarted)) {
             delete[] m_sendBuffer;
             m_sendBuffer = nullptr;
             m_sendSize = m_sendOffset = 0;
             DropGroup(m_sendGroup);
             m_sendGroup = 0;
         }
+        for (auto& [group, state] : m_groups)
+            if (state.started && state.unwritten > 0 && !state.dropped)
+                DropGroup(group);
     }
     ++m_connection;
     ResetReceive();
@@ -193,6 +199,11 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
             const uint32_t used = std::min(m_sendSize - m_sendOffset, left);
             m_sendOffset += used;
             left -= used;
+            if (used > 0 && m_sendGroup) {
+                const auto known = m_groups.find(m_sendGroup);
+                if (known != m_groups.end())
+                    known->second.started = true;
+            }
             if (m_sendOffset < m_sendSize)
                 break;
             delete[] m_sendBuffer;

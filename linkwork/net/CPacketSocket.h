@@ -90,6 +90,7 @@ private:
     struct Group {
         unsigned int unwritten = 0;
         bool dropped = false;
+        bool started = false;   // some of its bytes went to the kernel on the current connection
     };
     std::map<unsigned int, Group> m_groups;
     std::unordered_map<const Packet*, unsigned int> m_queuedGroup;   // queued frames of a group
