@@ -2,6 +2,7 @@
 
 #include "AppMessageBox.h"
 #include "CBaseWnd.h"
+#include "CFaxPageTool.h"
 #include "CMemBitmap.h"
 #include "CPreferences.h"
 #include "CServer.h"
@@ -25,11 +26,25 @@ namespace {
 
 constexpr unsigned int kMsgBadPageNumber = 1752;
 constexpr unsigned int kMsgFaxGone = 1747;
+constexpr unsigned int kAskDeletePages = 1749;
+constexpr unsigned int kMsgKeepOnePage = 1750;
+constexpr int ID_PAGE_DELETE = 32870;
 constexpr unsigned int kCaptionWarning = 1647;
 constexpr int kPatternBitmap = 150;
 constexpr COLORREF kViewerSkinBase = 0xCD7412;
 
+CFaxPreview::PageChooser& ThePageChooser()
+{
+    static CFaxPreview::PageChooser chooser;
+    return chooser;
+}
+
 } // namespace
+
+void CFaxPreview::SetPageChooser(PageChooser chooser)
+{
+    ThePageChooser() = std::move(chooser);
+}
 
 CFaxPreview::CFaxPreview(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -151,6 +166,7 @@ void CFaxPreview::RelayoutAfterTurn()
     }
     RenderView();
     viewport()->update();
+    emit CommandStateChanged();
 }
 
 void CFaxPreview::CloseFax()
@@ -163,6 +179,7 @@ void CFaxPreview::CloseFax()
     DeleteTempCopy();
     m_bAudio = false;
     viewport()->update();
+    emit CommandStateChanged();
 }
 
 void CFaxPreview::DeleteTempCopy()
@@ -176,6 +193,8 @@ void CFaxPreview::DeleteTempCopy()
 
 bool CFaxPreview::IsCommandEnabled(int nID) const
 {
+    if (nID == ID_PAGE_DELETE)
+        return ThePageChooser() && !m_bAudio && m_nPageCount >= 1;
     return IsPreviewCommandEnabled(nID, HasPage(), m_layout.m_dZoom, m_nCurPage, m_nPageCount);
 }
 
@@ -194,6 +213,7 @@ bool CFaxPreview::OnCommand(int nID)
     case ID_VIEW_PREVPAGE: OnPrevPage(); return true;
     case ID_VIEW_NEXTPAGE: OnNextPage(); return true;
     case ID_VIEW_LASTPAGE: OnLastPage(); return true;
+    case ID_PAGE_DELETE: OnDeletePages(); return true;
     default: return false;
     }
 }
@@ -205,6 +225,7 @@ void CFaxPreview::ApplyZoom(double dValue, CPreviewLayout::ZoomMode mode)
         RenderView();
         viewport()->update();
     }
+    emit CommandStateChanged();
 }
 
 void CFaxPreview::OnZoomIn()
@@ -476,4 +497,44 @@ void CFaxPreview::wheelEvent(QWheelEvent* event)
     if (m_layout.m_dZoom > 0)
         ApplyZoom(event->angleDelta().y() / 120.0, CPreviewLayout::ZOOM_STEP);
     event->accept();
+}
+
+void CFaxPreview::OnDeletePages()
+{
+    std::vector<int32_t> pages;
+    if (ThePageChooser() && ThePageChooser()(this, m_nPageCount, pages))
+        DeletePages(pages);
+}
+
+bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
+{
+    if (static_cast<int>(pages.size()) == m_nPageCount) {
+        AppMessageBox(this, kMsgKeepOnePage, kCaptionWarning, MB_ICONWARNING | MB_OK);
+        return false;
+    }
+    if (AppMessageBox(this, kAskDeletePages, kCaptionWarning, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return false;
+    CFaxPageTool tool;
+    const bool bDeleted = tool.DeletePages(m_strShowFile, pages) && WriteBackStoredFile();
+    if (bDeleted) {
+        CloseFax();
+        if (!ReloadFax())
+            AppMessageBox(this, kMsgFaxGone, kCaptionWarning, MB_ICONWARNING | MB_OK);
+    }
+    return bDeleted;
+}
+
+// The stored file gets the changed pages only when it is the enciphered original of the shown
+// copy; it is enciphered beside itself and renamed into place, so it is never left plain or
+// half-written.
+bool CFaxPreview::WriteBackStoredFile()
+{
+    if (!m_bTempCopy)
+        return true;
+    const QString cipher = CreateTimeStampFile(QString());
+    const bool bWritten = !cipher.isEmpty() && CopyFileData(cipher, m_strShowFile)
+                          && EncryptFile(cipher, CServer::GetUserInfo().LoginID) && ReplaceFileData(m_strFile, cipher);
+    if (!cipher.isEmpty())
+        QFile::remove(cipher);
+    return bWritten;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,17 @@ public:
     void OnGotoPage(const QString& text);
     // The image editor saved the shown file.
     void OnFaxImageRefresh();
+    // Asks which pages to delete (the page chooser), then deletes them.
+    void OnDeletePages();
+    // Deletes the pages (numbers from 1) from the shown file, and from the stored file it came
+    // from, which stays enciphered; refuses to delete every page and asks first. False when
+    // nothing was deleted.
+    bool DeletePages(const std::vector<int32_t>& pages);
+
+    // The dialog that chooses pages to delete out of a count, filled by the window that owns it;
+    // until then page deletion stays disabled.
+    using PageChooser = std::function<bool(QWidget* owner, int nPageCount, std::vector<int32_t>& pages)>;
+    static void SetPageChooser(PageChooser chooser);
 
     int m_nFaxID = 0;
     bool m_bNoAudit = false;
@@ -69,6 +81,8 @@ public:
 signals:
     // The shown page and the number of pages, after every page change, open and refused page number.
     void PreviewPageCounter(int nCurPage, int nPageCount);
+    // The zoom, the page or the file changed, and with them what the commands can do.
+    void CommandStateChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +95,7 @@ protected:
 
 private:
     bool ShowFile(bool bDecipher);
+    bool WriteBackStoredFile();
     bool LoadPageImage(const QString& strPath, int nIndex);
     static int CountPages(const QString& strPath);
     void FreePage();

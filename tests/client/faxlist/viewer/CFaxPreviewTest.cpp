@@ -26,9 +26,9 @@ protected:
         UserInfo_s user;
         user.LoginID = QStringLiteral("viewer");
         CServer::SetUserInfo(user, false);
-        m_oldHandler = MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString& caption, unsigned int) {
+        m_oldHandler = MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString& caption, unsigned int type) {
             m_boxes << caption + QLatin1Char('|') + text;
-            return IDOK;
+            return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
         });
     }
     void TearDown() override { MsgBox::setHandler(m_oldHandler); }
@@ -226,4 +226,38 @@ TEST_F(CFaxPreviewTest, MissingFileShowsThePlaceholderAndReloadRefuses)
     view.OnFaxImageRefresh();
     ASSERT_EQ(m_boxes.size(), 1);
     EXPECT_EQ(m_boxes.front(), QStringLiteral("提示|传真未能正确传输或传真文件已被删除。"));
+}
+
+TEST_F(CFaxPreviewTest, DeletingPagesRewritesTheStoredFaxEnciphered)
+{
+    const QString path = WriteFax(QStringLiteral("delete.tif"), 3);
+    ASSERT_TRUE(EncryptFile(path, QStringLiteral("viewer")));
+    CFaxPreview view;
+    view.resize(400, 300);
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    // Without the page chooser the command stays disabled.
+    EXPECT_FALSE(view.IsCommandEnabled(32870));
+
+    m_boxes.clear();
+    EXPECT_FALSE(view.DeletePages({1, 2, 3}));
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes.front(), QStringLiteral("提示|不允许删除所有传真页。"));
+
+    m_boxes.clear();
+    ASSERT_TRUE(view.DeletePages({2}));
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes.front(), QStringLiteral("提示|确定删除选定的页吗?"));
+    EXPECT_EQ(view.m_nPageCount, 2);
+    // The stored file is still enciphered and holds pages 1 and 3.
+    EXPECT_TRUE(FaxPages::ReadTiff(path).empty());
+    const QString plain = m_dir.filePath(QStringLiteral("plain.tif"));
+    ASSERT_TRUE(DecryptFileTo(path, plain, QStringLiteral("viewer")));
+    const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(plain);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].pixels, FaxPages::ToRgb(FaxPages::MakePage(1728, 2200, 3)));
+
+    // Answering No changes nothing.
+    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
+    EXPECT_FALSE(view.DeletePages({1}));
+    EXPECT_EQ(view.m_nPageCount, 2);
 }

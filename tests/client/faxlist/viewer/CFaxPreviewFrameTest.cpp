@@ -1,0 +1,92 @@
+#include "CFaxPreviewFrame.h"
+
+#include "CFaxPreview.h"
+#include "FaxPages.h"
+#include "MsgBox.h"
+#include "SaveScreen.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteFax(const QTemporaryDir& dir, int nPages)
+{
+    std::vector<QImage> pages;
+    for (int i = 0; i < nPages; ++i)
+        pages.push_back(FaxPages::MakePage(1728, 2200, i + 1));
+    const QString path = dir.filePath(QStringLiteral("frame.tif"));
+    EXPECT_TRUE(FaxPages::WriteTiff(path, pages));
+    return path;
+}
+
+} // namespace
+
+TEST(CFaxPreviewFrame, PageBoxFollowsTheViewerAndTakesPageNumbers)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFax(dir, 5);
+    g_bComposePreview = false;
+    CFaxPreviewFrame frame;
+    frame.resize(700, 560);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.PageBox()->text(), QStringLiteral("0/0"));
+    EXPECT_FALSE(frame.Action(ID_VIEW_ZOOMIN)->isEnabled());
+    EXPECT_FALSE(frame.OpenFax(QString(), 0, false));
+
+    ASSERT_TRUE(frame.OpenFax(path, 3, false));
+    EXPECT_EQ(frame.PageBox()->text(), QStringLiteral("1/5"));
+    EXPECT_FALSE(frame.Action(ID_VIEW_FIRSTPAGE)->isEnabled());
+    EXPECT_TRUE(frame.Action(ID_VIEW_NEXTPAGE)->isEnabled());
+
+    // Enter in the page box goes to the typed page.
+    frame.PageBox()->setText(QStringLiteral("3"));
+    QTest::keyClick(frame.PageBox(), Qt::Key_Return);
+    EXPECT_EQ(frame.GetPreview()->m_nCurPage, 2);
+    EXPECT_EQ(frame.PageBox()->text(), QStringLiteral("3/5"));
+    EXPECT_TRUE(frame.Action(ID_VIEW_FIRSTPAGE)->isEnabled());
+
+    // The buttons run the viewer's commands.
+    frame.Action(ID_VIEW_LASTPAGE)->trigger();
+    EXPECT_EQ(frame.PageBox()->text(), QStringLiteral("5/5"));
+    EXPECT_FALSE(frame.Action(ID_VIEW_NEXTPAGE)->isEnabled());
+    frame.Action(ID_VIEW_FITWINDOW)->trigger();
+    SaveScreen(&frame, QStringLiteral("CFaxPreviewFrame"));
+
+    // A refused number puts the position back.
+    MsgBox::Handler old = MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
+    frame.PageBox()->setText(QStringLiteral("9"));
+    QTest::keyClick(frame.PageBox(), Qt::Key_Return);
+    MsgBox::setHandler(old);
+    EXPECT_EQ(frame.PageBox()->text(), QStringLiteral("5/5"));
+
+    // Windows that do not exist yet keep their commands disabled.
+    for (int nID : {32866, 32868, 32870})
+        EXPECT_FALSE(frame.Action(nID)->isEnabled()) << nID;
+    EXPECT_EQ(frame.Action(32862), nullptr);
+
+    frame.CloseFax();
+    EXPECT_FALSE(frame.Action(ID_VIEW_ZOOMIN)->isEnabled());
+}
+
+TEST(CFaxPreviewFrame, ComposeWindowsGetTheirOwnButtons)
+{
+    g_bComposePreview = true;
+    CFaxPreviewFrame compose;
+    g_bComposePreview = false;
+    CFaxPreviewFrame reading;
+    EXPECT_TRUE(compose.m_bCompose);
+    EXPECT_FALSE(reading.m_bCompose);
+    for (int nID : {32862, 32867, 32870, 32871, 32872})
+        EXPECT_NE(compose.Action(nID), nullptr) << nID;
+    EXPECT_EQ(compose.Action(32866), nullptr);
+    EXPECT_NE(reading.Action(32866), nullptr);
+    EXPECT_EQ(reading.PageBar()->objectName(), QStringLiteral("190"));
+    EXPECT_EQ(reading.Action(ID_VIEW_ZOOMIN)->toolTip(), QStringLiteral("放大"));
+}
