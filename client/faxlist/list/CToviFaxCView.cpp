@@ -5,9 +5,12 @@
 #include "CDBFolder.h"
 #include "CFaxManager.h"
 #include "CServer.h"
+#include "CMultiLanMenu.h"
 #include "FaxFolderHost.h"
+#include "FaxListMenu.h"
 #include "TreeItemData.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 
 namespace {
@@ -143,4 +146,30 @@ void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
     }
     if (host->HasPreview() && !host->PreviewFax(rec.StorePath, rec.FaxID))
         AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
+}
+
+void CToviFaxCView::contextMenuEvent(QContextMenuEvent* event)
+{
+    FaxFolderHost* host = GetFaxFolderHost();
+    const QAbstractItemModel* tree = host ? host->FolderTreeModel() : nullptr;
+    if (!tree)
+        return;
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                  : viewport()->mapToGlobal(QPoint(5, 5));
+    const QModelIndex selected = TreeFindItemByData(*tree, host->GetSelectedFolderID());
+    QList<int> chain;
+    for (QModelIndex item = selected; item.isValid(); item = item.parent())
+        chain.push_back(TreeGetItemData(item));
+    const int popup = FaxListPopupIndex(chain, TreeGetTopItemData(selected));
+    if (popup < 0)
+        return;
+    CMultiLanMenu menus(this);
+    menus.LoadMenu(136);
+    QMenu* menu = menus.GetSubMenu(popup);
+    if (!menu)
+        return;
+    // The list commands are not connected yet: their items show, disabled.
+    for (QAction* action : menu->actions())
+        action->setEnabled(false);
+    menu->exec(at);
 }

@@ -33,6 +33,9 @@ public slots:
     void OnReloadLists();
     void OnColumnClick(int column);
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     void OnItemChanged(const QItemSelection& selected);
 
