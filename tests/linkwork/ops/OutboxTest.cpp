@@ -78,7 +78,12 @@ TEST_F(OutboxTest, QueuedFaxesAreUploadedOnePerTickByteExactAndTheirFlagsCleared
 
     // Each tick ends with a synchronisation request: one behind every upload, then the tick that
     // finds nothing to upload sends one more and stops the outbox.
+    // The last request leaves as the outbox stops, so it may still be on its way to the server.
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 5000));
+    PumpUntil([&] {
+        const auto sent = server.Opcodes();
+        return std::count(sent.begin(), sent.end(), 139) >= long(sizes.size() + 1);
+    });
     const auto opcodes = server.Opcodes();
     EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 139), long(sizes.size() + 1));
     // Every 143 is followed by the synchronisation of its tick before the next upload starts.
