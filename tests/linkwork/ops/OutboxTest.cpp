@@ -59,6 +59,11 @@ TEST_F(OutboxTest, QueuedFaxesAreUploadedOnePerTickByteExactAndTheirFlagsCleared
     EXPECT_EQ(COutbox::TimerID(), timer);
 
     ASSERT_TRUE(PumpUntil([&] { return !Flagged(ids.back()); }, 15000));
+    // The flag goes once the frames are written to the socket; the server may still be reading them.
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> opcodes = server.Opcodes();
+        return size_t(std::count(opcodes.begin(), opcodes.end(), 143)) >= sizes.size();
+    }, 15000));
     const std::vector<Upload> uploads = Uploads();
     ASSERT_EQ(uploads.size(), sizes.size());
     for (size_t i = 0; i < sizes.size(); ++i) {
@@ -170,13 +175,18 @@ TEST_F(OutboxTest, AnUploadDroppedWithTheConnectionKeepsItsFlagAndGoesAgain)
     PumpFor(1500);
     EXPECT_TRUE(Flagged(id));
 
-    // Cleared before the new connection exists: the outbox tick is still armed and may start the
-    // upload as soon as the connection is back, so clearing after that could drop its header.
+    // Cleared while the server reads nothing: the connection may already be back and the
+    // still-armed outbox may have queued the upload again, whose frames wait unread until now.
     server.ClearReceived();
     server.SetReading(true);
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }, 10000));
     StartSending();
     ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 15000));
+    // The flag goes once the frames are written to the socket; the server may still be reading them.
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> opcodes = server.Opcodes();
+        return std::count(opcodes.begin(), opcodes.end(), 143) > 0;
+    }, 15000));
     const std::vector<Upload> uploads = Uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].content, content);
