@@ -21,6 +21,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -151,12 +152,22 @@ protected:
     // Sends a reply and waits until the library handled it: a server-time push behind it tells when.
     void Deliver(uint8_t opcode, const Bytes& body)
     {
-        CServer::m_ServerTimeDiff = 0;
+        // The server-time reply behind the frame marks it handled. Each call's mark carries its own
+        // time, a day apart from any other mark, so that the mark of an earlier call (or a
+        // delivered server-time frame of the test's own) never ends this call's wait early; the
+        // difference to the local clock stays within 32 bits.
+        static int64_t mark = 0;
+        ++mark;
+        const int64_t markTime = mark * 86400;
         server.SendFrame(opcode, body);
         Bytes time;
-        TestFaxServer::PutUInt64(time, 1);
+        TestFaxServer::PutUInt64(time, uint64_t(markTime));
         server.SendFrame(165, time);
-        ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
+        ASSERT_TRUE(PumpUntil([markTime] {
+            // The difference was taken against the clock of its moment, a second or so ago.
+            const int64_t serverTime = CServer::m_ServerTimeDiff + int64_t(std::time(nullptr));
+            return serverTime > markTime - 3600 && serverTime < markTime + 3600;
+        }));
     }
 
     // A file the server sent before a message that names it: complete in the logged-on user's
