@@ -102,6 +102,23 @@ constexpr PaneSpec kPanes[] = {{194, 140}, {195, 180}, {196, 140}, {197, 150}, {
 constexpr int kStretchPane = 4;
 constexpr int kChannelPane = 5;
 
+// A status pane of its own width while the bar has room for it; in a narrow window it gives way
+// and cuts its text instead of being laid over its neighbour.
+class StatusPane : public QLabel
+{
+public:
+    StatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setMinimumWidth(1);
+        setMaximumWidth(width);
+    }
+    QSize sizeHint() const override { return QSize(m_width, QLabel::sizeHint().height()); }
+
+private:
+    int m_width;
+};
+
 int CommandId(const QAction* action)
 {
     bool ok = false;
@@ -224,14 +241,13 @@ void CMainFrame::CreateStatusBar()
 {
     statusBar()->setObjectName(QStringLiteral("59393"));
     for (const PaneSpec& spec : kPanes) {
-        auto* pane = new QLabel(statusBar());
-        pane->setObjectName(QString::number(spec.id));
         const bool stretches = int(m_panes.size()) == kStretchPane;
-        pane->setMinimumWidth(spec.width);
-        if (!stretches)
-            pane->setFixedWidth(spec.width);
-        else
+        QLabel* pane = stretches ? new QLabel(statusBar()) : new StatusPane(spec.width, statusBar());
+        pane->setObjectName(QString::number(spec.id));
+        if (stretches) {
+            pane->setMinimumWidth(spec.width);
             pane->setFrameShape(QFrame::NoFrame);
+        }
         pane->installEventFilter(this);
         statusBar()->addPermanentWidget(pane, stretches ? 1 : 0);
         m_panes.append(pane);

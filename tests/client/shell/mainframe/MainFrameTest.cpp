@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 struct TrayLog {
@@ -182,7 +184,8 @@ TEST(MainFrameRules, SplitFileList)
 TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
 {
     CMainFrame frame;
-    frame.resize(900, 640);
+    // Wide enough for every status pane at its own width.
+    frame.resize(1280, 640);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_TRUE(frame.windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
@@ -234,6 +237,15 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     frame.resize(300, 200);
     EXPECT_GE(frame.width(), kMinFrameWidth);
     EXPECT_GE(frame.height(), kMinFrameHeight);
+    // In the narrowest window the panes give way and cut their texts; none lies over another.
+    QTest::qWait(50);
+    const int paneIds[] = {194, 195, 196, 197, 198, 199};
+    for (size_t i = 1; i < std::size(paneIds); ++i) {
+        const QWidget* left = frame.statusBar()->findChild<QLabel*>(QString::number(paneIds[i - 1]));
+        const QWidget* right = frame.statusBar()->findChild<QLabel*>(QString::number(paneIds[i]));
+        EXPECT_LE(left->geometry().right(), right->geometry().left()) << paneIds[i];
+    }
+    SaveScreen(&frame, QStringLiteral("CMainFrame-narrow"));
     frame.OnClose();
 }
 
