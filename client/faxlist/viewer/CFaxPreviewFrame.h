@@ -1,14 +1,13 @@
 #pragma once
 
+#include "CToolbarEx.h"
+
 #include <QMainWindow>
 #include <QString>
-
-#include <map>
 
 class CFaxPreview;
 class QAction;
 class QLineEdit;
-class QToolBar;
 
 // Tells the next preview frame which page toolbar it carries: set to true right before a compose
 // window is made, to false right before any other window that shows a fax.
@@ -31,9 +30,9 @@ public:
 
     bool m_bCompose = false;
 
-    QToolBar* PageBar() const { return m_wndPageBar; }
-    QLineEdit* PageBox() const { return m_wndPageBox; }
-    QAction* Action(int nID) const;
+    CToolbarEx* PageBar() const { return m_wndPageBar; }
+    QLineEdit* PageBox() const { return m_wndPageBar->PageBox(); }
+    QAction* Action(int nID) const { return m_wndPageBar->Action(nID); }
 
 public slots:
     void OnPageCounter(int nCurPage, int nPageCount);
@@ -43,10 +42,8 @@ public slots:
     void UpdateCommandUI();
 
 private:
-    void AddButton(int nID);
+    void OnCmdMsg(int nID);
 
     CFaxPreview* m_pPreview = nullptr;
-    QToolBar* m_wndPageBar = nullptr;
-    QLineEdit* m_wndPageBox = nullptr;
-    std::map<int, QAction*> m_actions;
+    CToolbarEx* m_wndPageBar = nullptr;
 };

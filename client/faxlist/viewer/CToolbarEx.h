@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QToolBar>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+
+class QAction;
+class QLineEdit;
+
+// The page toolbar of the preview frames: the viewer's buttons by command id, each labelled and
+// tipped from its string, and one button turned into the page box, which shows "page/count" and
+// takes a page number. A button or the box's Enter key reports its command to the frame.
+class CToolbarEx : public QToolBar
+{
+    Q_OBJECT
+public:
+    CToolbarEx(const QString& title, int nID, QWidget* parent);
+
+    // Adds the buttons in order, 0 a separator; every button starts disabled.
+    void LoadToolBar(std::initializer_list<int> buttons);
+    // Turns the button at the index into the page box carrying the command id, of that width;
+    // its Enter key is sent to the owner as that command.
+    bool CreatePageBox(QWidget* pOwner, int nIndex, int nID, int nWidth);
+    void SetPageText(const QString& text);
+    QString GetPageText() const;
+    // What the page box shows for the viewer's page index and page count.
+    static QString PageCounterText(int nCurPage, int nPageCount);
+
+    QLineEdit* PageBox() const { return m_wndPageBox; }
+    QAction* Action(int nID) const;
+    // Enables every button and the page box as the frame's viewer allows now.
+    void UpdateCmdUI(const std::function<bool(int nID)>& isEnabled);
+
+signals:
+    void Command(int nID);
+
+private:
+    QLineEdit* m_wndPageBox = nullptr;
+    QWidget* m_pOwner = nullptr;
+    int m_nPageBoxID = 0;
+    std::map<int, QAction*> m_actions;
+};
