@@ -3,6 +3,7 @@
 #include "AppMessageBox.h"
 #include "CIPAddressCtrl.h"
 #include "CPreferences.h"
+#include "CommonText.h"
 #include "UiString.h"
 
 #include <QPushButton>
@@ -38,20 +39,6 @@ QWidget* CreatePort(QWidget* parent)
     return spin;
 }
 
-int ReadDecimal(const QString& part)
-{
-    // As the C library's atoi: leading blanks, a sign, then digits up to the first other character.
-    const QString trimmed = part.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < trimmed.size() && (trimmed[i] == QLatin1Char('-') || trimmed[i] == QLatin1Char('+')))
-        negative = trimmed[i++] == QLatin1Char('-');
-    long long value = 0;
-    for (; i < trimmed.size() && trimmed[i].isDigit() && trimmed[i].unicode() < 128; ++i)
-        value = (value * 10 + (trimmed[i].unicode() - u'0')) & 0xFFFFFFFF;
-    return int(negative ? -value : value);
-}
-
 } // namespace
 
 std::array<int, 4> SplitIpAddress(const QString& address)
@@ -60,10 +47,10 @@ std::array<int, 4> SplitIpAddress(const QString& address)
     QString rest = address;
     for (size_t i = 0; i < 3; ++i) {
         const int dot = int(rest.indexOf(QLatin1Char('.')));
-        fields[i] = ReadDecimal(dot < 0 ? rest : rest.left(dot)) & 0xFF;
+        fields[i] = ReadLeadingInt(dot < 0 ? rest : rest.left(dot)) & 0xFF;
         rest = dot < 0 ? QString() : rest.mid(dot + 1);
     }
-    fields[3] = ReadDecimal(rest) & 0xFF;
+    fields[3] = ReadLeadingInt(rest) & 0xFF;
     return fields;
 }
 
