@@ -15,6 +15,9 @@ using LParam = qintptr;
 using LResult = qintptr;
 using MsgHandler = std::function<LResult(unsigned int msg, WParam wParam, LParam lParam)>;
 
+// A menu command sent to a window: wParam the command id, lParam 0.
+enum : unsigned int { WM_COMMAND = 0x0111 };
+
 // Registers a handler that runs on the calling thread, which must run an event loop for
 // messages from other threads. With an owner the registration ends when the owner is destroyed.
 WndHandle RegisterMsgTarget(QObject* owner, MsgHandler handler);

@@ -708,6 +708,9 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
     case WM_RESTORE_MAINWND:
         RestoreFromTray();
         return 0;
+    case WM_COMMAND:
+        OnCommand(int(wParam));
+        return 0;
     case WM_LW_STATUSTEXT:
         return OnStatusText(reinterpret_cast<const QString*>(wParam));
     case WM_USERINFO_CHANGED:

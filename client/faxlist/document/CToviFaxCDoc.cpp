@@ -1,0 +1,164 @@
+#include "CToviFaxCDoc.h"
+
+#include "AppMessageBox.h"
+#include "CFaxPreviewFrame.h"
+#include "CLinkwork.h"
+#include "CMainFrame.h"
+#include "COPHallUpdate.h"
+#include "COPReceiveFax.h"
+#include "CServer.h"
+#include "FaxComposeServices.h"
+#include "Linkwork.h"
+#include "MainFrameServices.h"
+#include "UiString.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+namespace {
+
+enum : unsigned int {
+    IDS_DOC_TITLE = 1705,
+};
+
+constexpr unsigned int kAutoReceiveTimer = 2;
+
+CToviFaxCDoc* g_pDoc = nullptr;
+
+// Timer 2 (a child of the application, named by its number) and the window it was set on.
+QTimer* g_autoReceiveTimer = nullptr;
+WndHandle g_hAutoReceiveWnd = 0;
+
+constexpr int kDocCommands[] = {CToviFaxCDoc::ID_NEW_FAX, CToviFaxCDoc::ID_SEND_ALL,
+                                CToviFaxCDoc::ID_SEND_RECEIVE_ALL};
+
+} // namespace
+
+CToviFaxCDoc* GetToviFaxCDoc()
+{
+    return g_pDoc;
+}
+
+CToviFaxCDoc::CToviFaxCDoc(QWidget* mainFrame) : m_pMainFrame(mainFrame)
+{
+    g_pDoc = this;
+    SetTitle(QString());
+    MainFrameServices& services = GetMainFrameServices();
+    services.commands.insert(ID_NEW_FAX, [this](QWidget*) { OnNewFax(); });
+    // A new fax needs the compose window, a part that registers itself when it exists.
+    services.enablers.insert(ID_NEW_FAX, [] { return bool(GetFaxComposeServices().createFaxNewFrame); });
+    services.commands.insert(ID_SEND_ALL, [this](QWidget*) { OnSendAll(); });
+    services.commands.insert(ID_SEND_RECEIVE_ALL, [this](QWidget*) { OnSendReceiveAll(); });
+}
+
+CToviFaxCDoc::~CToviFaxCDoc()
+{
+    StopAutoReceiveTimer();
+    StopSending();
+    ClearSend(132);
+    ClearSend(143);
+    MainFrameServices& services = GetMainFrameServices();
+    for (int id : kDocCommands) {
+        services.commands.remove(id);
+        services.enablers.remove(id);
+    }
+    if (g_pDoc == this)
+        g_pDoc = nullptr;
+}
+
+void CToviFaxCDoc::SetTitle(const QString&)
+{
+    m_strTitle = LoadUiString(IDS_DOC_TITLE);
+    if (m_pMainFrame)
+        m_pMainFrame->setWindowTitle(m_strTitle);
+}
+
+qint64 CToviFaxCDoc::CurrentTime() const
+{
+    return qint64(std::time(nullptr));
+}
+
+void CToviFaxCDoc::OnNewFax()
+{
+    const FaxComposeServices& compose = GetFaxComposeServices();
+    if (!compose.createFaxNewFrame)
+        return;
+    g_bComposePreview = true;
+    const WndHandle pane = compose.createFaxNewFrame();
+    if (!pane)
+        return;
+    for (const QString& file : g_arrCmdFiles) {
+        QString path = file;
+        SendMessage(pane, WM_FAXNEW_ADDFILE, WParam(&path));
+    }
+    if (!g_strCmdNumber.isEmpty() && !g_strCmdSubject.isEmpty()) {
+        QString number = g_strCmdNumber;
+        QString subject = g_strCmdSubject;
+        SendMessage(pane, WM_FAXNEW_SETADDRESS, WParam(&number), LParam(&subject));
+    }
+    g_strCmdNumber.clear();
+    g_strCmdSubject.clear();
+    g_arrCmdFiles.clear();
+}
+
+void CToviFaxCDoc::OnSendAll()
+{
+    StartSending();
+}
+
+void CToviFaxCDoc::OnSendReceiveAll()
+{
+    if (!IsConnected() || CServer::IsOffline())
+        return;
+    const qint64 now = CurrentTime();
+    // A clock set back since the last run also counts as too soon, until it passes that run again.
+    if (m_tLastSendReceive != 0 && now < m_tLastSendReceive + kSendReceiveGap)
+        return;
+    m_tLastSendReceive = now;
+    COPReceiveFax::SendReceiveReq();
+    if (CServer::Permission.EnableRecHallFax())
+        COPHallUpdate::SendUpdateReq();
+    StartSending();
+}
+
+void StartAutoReceiveTimer(int minutes)
+{
+    const WndHandle wnd = CLinkwork::MainWnd();
+    if (!wnd)
+        return;
+    StopAutoReceiveTimer();
+    // The preferences row allows up to 65,536 minutes, more than a timer's 32-bit period holds;
+    // a period under a minute (a stored 0) would send the command without pause.
+    const qint64 period = std::clamp<qint64>(qint64(minutes) * 60000, 60000, std::numeric_limits<int>::max());
+    g_hAutoReceiveWnd = wnd;
+    g_autoReceiveTimer = new QTimer(QCoreApplication::instance());
+    g_autoReceiveTimer->setObjectName(QString::number(kAutoReceiveTimer));
+    g_autoReceiveTimer->setInterval(int(period));
+    QObject::connect(g_autoReceiveTimer, &QTimer::timeout, [] { AutoReceiveTimerProc(kAutoReceiveTimer); });
+    g_autoReceiveTimer->start();
+}
+
+void StopAutoReceiveTimer()
+{
+    if (!g_hAutoReceiveWnd)
+        return;
+    delete g_autoReceiveTimer;
+    g_autoReceiveTimer = nullptr;
+    g_hAutoReceiveWnd = 0;
+}
+
+void AutoReceiveTimerProc(unsigned int id)
+{
+    if (id == kAutoReceiveTimer && g_hAutoReceiveWnd)
+        SendMessage(g_hAutoReceiveWnd, WM_COMMAND, WParam(CToviFaxCDoc::ID_SEND_RECEIVE_ALL));
+}
+
+int AutoReceiveTimerInterval()
+{
+    return g_autoReceiveTimer && g_autoReceiveTimer->isActive() ? g_autoReceiveTimer->interval() : 0;
+}

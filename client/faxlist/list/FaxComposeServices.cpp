@@ -1,0 +1,7 @@
+#include "FaxComposeServices.h"
+
+FaxComposeServices& GetFaxComposeServices()
+{
+    static FaxComposeServices services;
+    return services;
+}

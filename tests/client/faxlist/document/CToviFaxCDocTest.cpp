@@ -1,0 +1,270 @@
+// The main window's document against the test fax server: send and receive with its 10-second
+// rule, the automatic timer through the main window's command routing, new faxes through the
+// compose window's interface, and what its end drops.
+#include "CMainFrame.h"
+#include "COPSTime.h"
+#include "COutbox.h"
+#include "CFaxPreviewFrame.h"
+#include "CToviFaxCDoc.h"
+#include "FaxComposeServices.h"
+#include "MainFrameServices.h"
+#include "OnlineFixture.h"
+#include "Packet.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// A document whose clock the test sets.
+class ClockedDoc : public CToviFaxCDoc {
+public:
+    using CToviFaxCDoc::CToviFaxCDoc;
+    qint64 now = 0;
+
+protected:
+    qint64 CurrentTime() const override { return now; }
+};
+
+class DocTest : public OnlineFixture {
+protected:
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        TakeAsLoggedOn(5);
+        CServer::m_bLogin = true;
+        CServer::m_enumLogMode = LOGIN_ONLINE;
+    }
+
+    void TearDown() override
+    {
+        COutbox::StopSending();
+        CServer::Permission.ParsePerm(QString());
+        GetFaxComposeServices().createFaxNewFrame = nullptr;
+        g_arrCmdFiles.clear();
+        g_strCmdNumber.clear();
+        g_strCmdSubject.clear();
+        OnlineFixture::TearDown();
+    }
+
+    // Everything queued so far has reached the server once a time request sent now has.
+    size_t CountReceived(uint8_t opcode)
+    {
+        const size_t marks = Count(165) + 1;
+        COPSTime::SendReqTime();
+        EXPECT_TRUE(PumpUntil([&] { return Count(165) >= marks; }));
+        return Count(opcode);
+    }
+
+    size_t Count(uint8_t opcode) const
+    {
+        const std::vector<uint8_t> opcodes = server.Opcodes();
+        return size_t(std::count(opcodes.begin(), opcodes.end(), opcode));
+    }
+};
+
+TEST_F(DocTest, SendAndReceiveRunsAtMostOnceInTenSeconds)
+{
+    struct Case {
+        const char* what;
+        std::vector<qint64> times;   // clock at each command
+        size_t runs;
+    };
+    const qint64 t = 1800000000;
+    const Case cases[] = {
+        {"the first always runs", {t}, 1},
+        {"5 seconds apart", {t, t + 5}, 1},
+        {"9 seconds apart", {t, t + 9}, 1},
+        {"10 seconds apart", {t, t + 10}, 2},
+        {"an ignored command does not move the last run", {t, t + 6, t + 12, t + 15}, 2},
+        {"the clock set back an hour", {t, t - 3600, t - 3590, t + 9}, 1},
+        {"the clock set back, then past the last run", {t, t - 3600, t + 10}, 2},
+        {"the clock at 0 and then on", {0, 0, 10}, 3},
+    };
+    for (const bool hall : {false, true}) {
+        CServer::Permission.ParsePerm(hall ? QStringLiteral("17") : QString());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (hall ? " (hall)" : ""));
+            server.ClearReceived();
+            COutbox::StopSending();
+            ClockedDoc doc(nullptr);
+            for (qint64 time : c.times) {
+                doc.now = time;
+                doc.OnSendReceiveAll();
+            }
+            EXPECT_EQ(CountReceived(141), c.runs);
+            EXPECT_EQ(Count(169), hall ? c.runs : 0u) << "the hall is asked only with its permission";
+            EXPECT_TRUE(COutbox::IsRunning()) << "each run starts the outbox";
+            const std::vector<Bytes> expected(c.runs, Bytes{5, 0, 0, 0});
+            std::vector<Bytes> bodies;
+            for (const TestFaxServer::Frame& frame : server.Frames())
+                if (frame.opcode == 141)
+                    bodies.push_back(frame.body);
+            EXPECT_EQ(bodies, expected) << "each request names the user";
+        }
+    }
+}
+
+TEST_F(DocTest, SendAndReceiveIsIgnoredOfflineOrWithoutConnection)
+{
+    ClockedDoc doc(nullptr);
+    doc.now = 1800000000;
+    CServer::m_enumLogMode = LOGIN_OFFLINE;
+    doc.OnSendReceiveAll();
+    EXPECT_EQ(doc.m_tLastSendReceive, 0);
+    CServer::m_enumLogMode = LOGIN_ONLINE;
+    CServer::m_bAllowAutoConnect = false;
+    CloseConnect();
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    doc.OnSendReceiveAll();
+    EXPECT_EQ(doc.m_tLastSendReceive, 0) << "a command ignored leaves the next one free to run";
+    EXPECT_FALSE(COutbox::IsRunning());
+    EXPECT_TRUE(boxes.empty()) << "no message is shown";
+    EXPECT_EQ(Count(141), 0u);
+}
+
+TEST_F(DocTest, TheTimerSendsCommand32801ThroughTheMainWindow)
+{
+    CMainFrame frame;
+    SetMainWnd(frame.Handle());
+    ClockedDoc doc(&frame);
+    doc.now = 1800000000;
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("ToviFaxQuillane"));
+    doc.SetTitle(QStringLiteral("Untitled"));
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("ToviFaxQuillane")) << "the title is always the program's";
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("ToviFaxQuillane"));
+
+    struct Period {
+        int minutes;
+        int ms;
+    };
+    for (const Period& p : {Period{10, 600000}, Period{1, 60000}, Period{0, 60000}, Period{-5, 60000},
+                            Period{35791, 2147460000}, Period{65536, 2147483647}}) {
+        StartAutoReceiveTimer(p.minutes);
+        EXPECT_EQ(AutoReceiveTimerInterval(), p.ms) << p.minutes << " minutes";
+    }
+    EXPECT_EQ(QCoreApplication::instance()->findChildren<QTimer*>(QStringLiteral("2")).size(), 1)
+        << "starting again replaces the timer";
+
+    // Let the running timer come round at once: its tick reaches the document through the window.
+    QTimer* timer = QCoreApplication::instance()->findChild<QTimer*>(QStringLiteral("2"));
+    ASSERT_NE(timer, nullptr);
+    timer->setInterval(5);
+    ASSERT_TRUE(PumpUntil([this] { return Count(141) >= 1; }));
+    EXPECT_EQ(doc.m_tLastSendReceive, 1800000000);
+    // Further ticks within ten seconds are ignored by the document's rule.
+    PumpFor(50);
+    EXPECT_EQ(CountReceived(141), 1u);
+
+    AutoReceiveTimerProc(3);
+    StopAutoReceiveTimer();
+    EXPECT_EQ(AutoReceiveTimerInterval(), 0);
+    EXPECT_EQ(QCoreApplication::instance()->findChild<QTimer*>(QStringLiteral("2")), nullptr);
+    doc.now += 60;
+    AutoReceiveTimerProc(2);
+    EXPECT_EQ(CountReceived(141), 1u) << "a stopped timer has no window to send to";
+
+    // Without a registered main window there is nothing to set the timer on.
+    SetMainWnd(0);
+    StartAutoReceiveTimer(10);
+    EXPECT_EQ(AutoReceiveTimerInterval(), 0);
+    frame.OnClose();
+}
+
+TEST_F(DocTest, CommandsOfTheMainWindowReachTheDocument)
+{
+    CMainFrame frame;
+    {
+        ClockedDoc doc(&frame);
+        doc.now = 1800000000;
+        EXPECT_TRUE(frame.IsCommandEnabled(32801));
+        EXPECT_TRUE(frame.IsCommandEnabled(32800));
+        EXPECT_FALSE(frame.IsCommandEnabled(32788)) << "no compose window in this build";
+        frame.OnCommand(32801);
+        EXPECT_EQ(doc.m_tLastSendReceive, 1800000000);
+        COutbox::StopSending();
+        frame.OnCommand(32800);
+        EXPECT_TRUE(COutbox::IsRunning());
+    }
+    EXPECT_FALSE(COutbox::IsRunning()) << "the document's end stops the outbox";
+    EXPECT_FALSE(frame.IsCommandEnabled(32801)) << "without a document its commands are gone";
+    EXPECT_EQ(GetToviFaxCDoc(), nullptr);
+    frame.OnClose();
+}
+
+TEST_F(DocTest, NewFaxTakesTheFilesNumberAndSubjectOnce)
+{
+    std::vector<std::pair<unsigned int, QStringList>> received;
+    QObject owner;
+    const WndHandle pane = RegisterMsgTarget(&owner, [&received](unsigned int msg, WParam w, LParam l) {
+        QStringList texts{*reinterpret_cast<const QString*>(w)};
+        if (msg == WM_FAXNEW_SETADDRESS)
+            texts.append(*reinterpret_cast<const QString*>(l));
+        received.emplace_back(msg, texts);
+        return LResult(0);
+    });
+    int made = 0;
+    bool composePreview = false;
+    WndHandle answer = pane;
+    GetFaxComposeServices().createFaxNewFrame = [&] {
+        ++made;
+        composePreview = g_bComposePreview;
+        return answer;
+    };
+    CMainFrame frame;
+    ClockedDoc doc(&frame);
+    EXPECT_TRUE(frame.IsCommandEnabled(32788));
+
+    g_arrCmdFiles = QStringList{QStringLiteral("/tmp/b.tif"), QStringLiteral("/tmp/a.doc")};
+    g_strCmdNumber = QStringLiteral("01088886666");
+    g_strCmdSubject = QStringLiteral("月度报告");
+    g_bComposePreview = false;
+    frame.OnCommand(32788);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(composePreview) << "the preview frame is told it serves a compose window";
+    using Sent = std::vector<std::pair<unsigned int, QStringList>>;
+    EXPECT_EQ(received, (Sent{{0x856, {QStringLiteral("/tmp/b.tif")}},
+                              {0x856, {QStringLiteral("/tmp/a.doc")}},
+                              {0x855, {QStringLiteral("01088886666"), QStringLiteral("月度报告")}}}));
+    EXPECT_TRUE(g_arrCmdFiles.isEmpty());
+    EXPECT_TRUE(g_strCmdNumber.isEmpty());
+    EXPECT_TRUE(g_strCmdSubject.isEmpty());
+
+    received.clear();
+    frame.OnCommand(32788);
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(received.empty()) << "a second new fax opens empty";
+
+    // A number without a subject does not fill the address, and is used up all the same.
+    g_strCmdNumber = QStringLiteral("123");
+    frame.OnCommand(32788);
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(g_strCmdNumber.isEmpty());
+
+    // A window that could not be made takes nothing: the files wait for the next one.
+    answer = 0;
+    g_arrCmdFiles = QStringList{QStringLiteral("/tmp/c.tif")};
+    frame.OnCommand(32788);
+    EXPECT_EQ(g_arrCmdFiles, QStringList{QStringLiteral("/tmp/c.tif")});
+    frame.OnClose();
+}
+
+TEST_F(DocTest, TheEndOfTheDocumentDropsQueuedUploads)
+{
+    ASSERT_NE(StopSendProc(), 0);
+    {
+        ClockedDoc doc(nullptr);
+        for (int opcode : {132, 143, 141, 132, 143}) {
+            Packet packet(uint8_t(opcode), 1, 0xF3, false);
+            SendPacket(&packet, false);
+        }
+    }
+    ASSERT_NE(StartSendProc(), 0u);
+    EXPECT_EQ(CountReceived(141), 1u);
+    EXPECT_EQ(Count(132), 0u);
+    EXPECT_EQ(Count(143), 0u);
+}
+
+} // namespace
