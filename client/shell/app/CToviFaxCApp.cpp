@@ -3,7 +3,9 @@
 #include "AppMessageBox.h"
 #include "CDlgLogIn.h"
 #include "CDlgAbout.h"
+#include "CFaxManager.h"
 #include "CMainFrame.h"
+#include "MainWindowPanes.h"
 #include "MainFrameServices.h"
 #include "COPFaxFile.h"
 #include "CPreferences.h"
@@ -85,6 +87,9 @@ bool CToviFaxCApp::InitInstance()
     const CPreferences* prefs = GetPreferences();
     CreateConnect(reinterpret_cast<const char16_t*>(prefs->m_strServerAddress.utf16()), prefs->m_nServerPort);
     StartSendProc();
+    // Records the library stores from now on reach the folder captions and the list once the
+    // main window shows them.
+    CFaxManager::RegisterCallbacks();
 
     CDlgLogIn login;
     if (login.exec() != QDialog::Accepted)
@@ -100,9 +105,12 @@ bool CToviFaxCApp::InitInstance()
         CDlgAbout about(owner);
         about.exec();
     });
+    m_pPanes = std::make_unique<MainWindowPanes>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     SetMainWnd(m_pMainFrame->Handle());
     m_pMainFrame->show();
+    m_pPanes->Attach();
+    CFaxManager::LoadFolders();
     connect(&m_instance, &CSingleInstance::CommandLineReceived, m_pMainFrame.get(), &CMainFrame::OnCopyData);
     m_instance.Listen();
     m_pMainFrame->OnCopyData(m_strCmdLine);
@@ -113,8 +121,10 @@ int CToviFaxCApp::ExitInstance()
 {
     if (m_pMainFrame) {
         SetMainWnd(0);
+        m_pPanes->Detach();
         m_pMainFrame.reset();
     }
+    m_pPanes.reset();
     if (m_bLinkworkStarted) {
         StopSendProc();
         CloseConnect();

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CMainFrame;
+class MainWindowPanes;
 
 class CToviFaxCApp : public QObject {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 
     // The main window once the user is logged on; null before and after.
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    // The folder bar, fax list and preview of the main window; null while there is none.
+    MainWindowPanes* Panes() const { return m_pPanes.get(); }
 
     // The help file beside the program.
     static QString HelpFilePath();
@@ -39,5 +42,6 @@ private:
     CSingleInstance m_instance;
     bool m_bFirstInstance = false;
     bool m_bLinkworkStarted = false;
+    std::unique_ptr<MainWindowPanes> m_pPanes;
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

@@ -269,12 +269,18 @@ void CMainFrame::CreateOutlookBar()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     MainFrameServices& services = GetMainFrameServices();
-    if (QWidget* faxBar = services.createFaxBar ? services.createFaxBar(page) : nullptr)
+    // The fax bar holds the banner below its tree; without a fax bar the page keeps a banner of
+    // its own.
+    if (QWidget* faxBar = services.createFaxBar ? services.createFaxBar(page) : nullptr) {
         layout->addWidget(faxBar, 1);
-    else
+        m_pBanner = faxBar->findChild<CDlgLBAdv*>();
+    } else {
         layout->addStretch(1);
-    m_pBanner = new CDlgLBAdv(page);
-    layout->addWidget(m_pBanner);
+    }
+    if (!m_pBanner) {
+        m_pBanner = new CDlgLBAdv(page);
+        layout->addWidget(m_pBanner);
+    }
     m_wndOutlookBar->setWidget(page);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndOutlookBar);
     resizeDocks({m_wndOutlookBar}, {kOutlookBarWidth}, Qt::Horizontal);

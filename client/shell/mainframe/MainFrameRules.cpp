@@ -70,6 +70,16 @@ int MapSortColumn(int topFolder, int folder, int index)
     return index > 7 ? index + 1 : index;
 }
 
+FolderListColumns FolderListColumnsOf(int topFolder, int folder)
+{
+    constexpr int kInbox = 1, kFaxHall = 6, kVoiceMessages = 3;
+    FolderListColumns columns;
+    columns.hideSentCount = topFolder == kInbox;
+    columns.hidePagesAndSeal = topFolder == kInbox && folder == kVoiceMessages;
+    columns.timeHeading = topFolder == kInbox || topFolder == kFaxHall ? 1719 : 1718;
+    return columns;
+}
+
 QStringList SplitFileList(const QString& text, QChar separator)
 {
     QString all = text;

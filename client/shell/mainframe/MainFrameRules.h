@@ -39,6 +39,16 @@ QString CommandTooltip(const QString& commandText);
 // top-level folder, 0 when nothing is selected).
 int MapSortColumn(int topFolder, int folder, int index);
 
+// The fax list's columns for a folder (topFolder its top-level folder): the inbox branch hides the
+// sent count, and the voice-message folder also the pages and seals; the time column is titled
+// "received" in the inbox and the fax hall, "sent" elsewhere.
+struct FolderListColumns {
+    bool hideSentCount;
+    bool hidePagesAndSeal;
+    unsigned int timeHeading;
+};
+FolderListColumns FolderListColumnsOf(int topFolder, int folder);
+
 // A forwarded command line as a list of files: double quotes become blanks, the text is cut at
 // every separator and each trimmed piece that names an existing file or folder is kept.
 QStringList SplitFileList(const QString& text, QChar separator = QLatin1Char(' '));

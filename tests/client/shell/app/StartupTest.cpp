@@ -1,6 +1,16 @@
 #include "AppMessageBox.h"
+#include "CClientDBManager.h"
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
 #include "CDlgLogIn.h"
+#include "CFaxPreview.h"
+#include "CFaxPreviewFrame.h"
 #include "CMainFrame.h"
+#include "FaxPages.h"
+#include "MainWindowPanes.h"
+#include "StoredCipher.h"
+#include "TreeItemData.h"
+#include "UiString.h"
 #include "SaveScreen.h"
 #include "CServer.h"
 #include "CToviFaxCApp.h"
@@ -12,6 +22,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -60,6 +72,46 @@ protected:
     void TearDown() override { MsgBox::setHandler(nullptr); }
 
     static QString Home() { return qEnvironmentVariable("TOVIFAX_HOME"); }
+    // The server answers a log-on with the user "demo" (id 5), and the client's settings point
+    // at it.
+    static void ServeLogOn(TestFaxServer& server)
+    {
+        server.SetFrameHook([](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+            if (frame.opcode != 129)
+                return;
+            TestFaxServer::Bytes body;
+            TestFaxServer::PutUInt32(body, 0x03070000);
+            body.push_back(0);
+            TestTagRecord()
+                .Int(48, 5)
+                .Text(49, "demo")
+                .Text(50, MD5String(QStringLiteral("demo")).toStdString())
+                .Text(51, "Demo")
+                .Text(54, "01088888888")
+                .AppendTo(body);
+            TestFaxServer::PutUInt32(body, 0x03070000);
+            s.SendFrame(130, body);
+        });
+        QFile ini(IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Server]\nTCPPort=%1\n").arg(server.Port()).toUtf8());
+    }
+    // Logs on as demo/demo once the log-on dialog shows and the connection stands.
+    static void LogOnAsDemo()
+    {
+        WhenLogOnShows([](CDlgLogIn* dialog) {
+            QTimer* waiter = new QTimer(dialog);
+            QObject::connect(waiter, &QTimer::timeout, [dialog, waiter] {
+                if (!IsConnected())
+                    return;
+                waiter->stop();
+                dialog->findChild<QComboBox*>(QStringLiteral("1002"))->setEditText(QStringLiteral("demo"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("1003"))->setText(QStringLiteral("demo"));
+                Click(dialog, IDOK);
+            });
+            waiter->start(20);
+        });
+    }
     static QString IniPath() { return Home() + QStringLiteral("/Preferences.ini"); }
     QStringList m_boxes;
 };
@@ -99,34 +151,9 @@ TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
 TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
 {
     TestFaxServer server;
-    server.SetFrameHook([](TestFaxServer& s, const TestFaxServer::Frame& frame) {
-        if (frame.opcode != 129)
-            return;
-        TestFaxServer::Bytes body;
-        TestFaxServer::PutUInt32(body, 0x03070000);
-        body.push_back(0);
-        TestTagRecord().Int(48, 5).Text(49, "demo").Text(50, MD5String(QStringLiteral("demo")).toStdString()).AppendTo(body);
-        TestFaxServer::PutUInt32(body, 0x03070000);
-        s.SendFrame(130, body);
-    });
-    {
-        QFile ini(IniPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\nTCPPort=%1\n").arg(server.Port()).toUtf8());
-    }
+    ServeLogOn(server);
     CToviFaxCApp app(QString{});
-    WhenLogOnShows([](CDlgLogIn* dialog) {
-        QTimer* waiter = new QTimer(dialog);
-        QObject::connect(waiter, &QTimer::timeout, [dialog, waiter] {
-            if (!IsConnected())
-                return;
-            waiter->stop();
-            dialog->findChild<QComboBox*>(QStringLiteral("1002"))->setEditText(QStringLiteral("demo"));
-            dialog->findChild<QLineEdit*>(QStringLiteral("1003"))->setText(QStringLiteral("demo"));
-            Click(dialog, IDOK);
-        });
-        waiter->start(20);
-    });
+    LogOnAsDemo();
     ASSERT_TRUE(app.InitInstance()) << "the main window takes over after the log-on";
     EXPECT_TRUE(CServer::m_bLogin);
     EXPECT_EQ(CServer::GetUserInfo().LoginID, QStringLiteral("demo"));
@@ -135,13 +162,152 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
     EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral("姓名: %1").arg(CServer::GetUserInfo().SUserName));
-    SaveScreen(frame, QStringLiteral("CMainFrame"));
     app.ExitInstance();
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_FALSE(IsConnected());
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(QStringLiteral("TCPPort=%1\n").arg(server.Port()).toUtf8()));
+}
+
+// The demo user's database before the start: a folder with a folder below it under the inbox,
+// faxes (read and unread) in them and in the received folder, each a stored, enciphered TIFF.
+struct DemoFaxes {
+    int clients = 0;
+    int beijing = 0;
+    int unreadFax = 0;
+
+    // The record names a bare file; the database places it in the user's fax folders.
+    int AddFax(int folderId, bool read, const QString& title, int seed)
+    {
+        Record_s rec;
+        rec.FolderID = folderId;
+        rec.SubType = read ? 1 : 0;
+        rec.Title = title;
+        rec.PageNum = 2;
+        rec.SendTime = QStringLiteral("2026-01-0%1 08:00:00").arg(seed % 9 + 1);
+        rec.Status = QStringLiteral("04");
+        rec.StorePath = QStringLiteral("stored-%1.tif").arg(seed);
+        rec.FaxID = 1000 + seed;
+        const int recId = CDBFaxRec::AddFaxRec(rec);
+        Record_s stored;
+        if (recId <= 0 || !CDBFaxRec::GetFaxRecByRecID(stored, recId))
+            return 0;
+        const QString path = stored.StorePath;
+        if (!QDir().mkpath(QFileInfo(path).path())
+            || !FaxPages::WriteTiff(path, {FaxPages::MakePage(1728, 1100, seed), FaxPages::MakePage(1728, 1100, seed + 1)})
+            || !EncryptFile(path, QStringLiteral("demo")))
+            return 0;
+        return recId;
+    }
+
+    bool Make()
+    {
+        // The stored files' folders are the logged-on user's.
+        UserInfo_s user;
+        user.SUserID = 5;
+        user.LoginID = QStringLiteral("demo");
+        CServer::SetUserInfo(user, false);
+        if (!CClientDBManager::ConnectDB(QStringLiteral("demo")))
+            return false;
+        FolderInf_s folder;
+        folder.FolderID = int(CDBFolder::GetMaxFolderID()) + 1;
+        folder.ParentID = 1;
+        folder.FolderName = QStringLiteral("客户");
+        clients = int(CDBFolder::AddFolder(folder));
+        folder.FolderID = clients + 1;
+        folder.ParentID = clients;
+        folder.FolderName = QStringLiteral("北京");
+        beijing = int(CDBFolder::AddFolder(folder));
+        AddFax(clients, true, QStringLiteral("报价单"), 1);
+        unreadFax = AddFax(clients, false, QStringLiteral("合同草稿"), 3);
+        AddFax(clients, false, QStringLiteral("发票"), 5);
+        AddFax(beijing, false, QStringLiteral("会议通知"), 7);
+        AddFax(4, false, QStringLiteral("来自总部"), 9);
+        CClientDBManager::Disconnect();
+        return clients > 0 && beijing > clients && unreadFax > 0;
+    }
+};
+
+QTreeWidgetItem* FolderItem(CFaxTree* tree, int folderId)
+{
+    return tree->FindFolderItem(folderId);
+}
+
+TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
+{
+    DemoFaxes faxes;
+    ASSERT_TRUE(faxes.Make());
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    MainWindowPanes* panes = app.Panes();
+    ASSERT_NE(panes, nullptr);
+    ASSERT_NE(panes->FaxBar(), nullptr);
+    EXPECT_EQ(frame->GetListView(), panes->ListView());
+    EXPECT_EQ(frame->GetPreviewFrame(), panes->PreviewFrame());
+    EXPECT_EQ(frame->GetBannerDlg(), panes->FaxBar()->Banner()) << "one banner, the fax bar's";
+    EXPECT_EQ(GetFaxFolderHost(), panes);
+
+    // The folders with their unread counts, bold where there are unread faxes.
+    CFaxTree* tree = panes->FaxBar()->Tree();
+    EXPECT_EQ(FolderItem(tree, 0)->text(0), QStringLiteral("Demo"));
+    QTreeWidgetItem* clients = FolderItem(tree, faxes.clients);
+    ASSERT_NE(clients, nullptr);
+    EXPECT_EQ(clients->parent(), FolderItem(tree, 1));
+    EXPECT_EQ(clients->text(0), QStringLiteral("客户(2)"));
+    EXPECT_TRUE(tree->IsItemBold(clients));
+    QTreeWidgetItem* beijing = FolderItem(tree, faxes.beijing);
+    ASSERT_NE(beijing, nullptr);
+    EXPECT_EQ(beijing->parent(), clients);
+    EXPECT_EQ(beijing->text(0), QStringLiteral("北京(1)"));
+    FolderInf_s received;
+    ASSERT_TRUE(CDBFolder::GetFolder(4, received));
+    EXPECT_EQ(FolderItem(tree, 4)->text(0), received.FolderName + QStringLiteral("(1)"));
+    EXPECT_FALSE(tree->IsItemBold(FolderItem(tree, 18))) << "no unread fax: plain";
+
+    // Selecting a folder fills the list with its faxes and titles the time column for the inbox.
+    CToviFaxCView* list = panes->ListView();
+    tree->setCurrentItem(clients);
+    ASSERT_EQ(list->Model()->rowCount(), 3);
+    EXPECT_EQ(list->Model()->headerData(COL_SENDTIME, Qt::Horizontal).toString(), QStringLiteral("接收时间"));
+    EXPECT_TRUE(list->isColumnHidden(COL_SENTCOUNT));
+    EXPECT_FALSE(list->isColumnHidden(COL_PAGES));
+    // The fax folder lists the received faxes and those whose reception failed.
+    tree->setCurrentItem(FolderItem(tree, 2));
+    EXPECT_EQ(list->Model()->rowCount(), 1);
+    tree->setCurrentItem(FolderItem(tree, 18));
+    EXPECT_EQ(list->Model()->rowCount(), 0);
+    EXPECT_EQ(list->Model()->headerData(COL_SENDTIME, Qt::Horizontal).toString(), QStringLiteral("发送时间"));
+    EXPECT_FALSE(list->isColumnHidden(COL_SENTCOUNT));
+
+    // Selecting an unread fax marks it read, recounts its folder and shows it in the preview.
+    tree->setCurrentItem(clients);
+    const int row = list->FindRowByRecID(faxes.unreadFax);
+    ASSERT_GE(row, 0);
+    list->selectRow(row);
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, faxes.unreadFax));
+    EXPECT_EQ(rec.SubType & 1, 1);
+    EXPECT_EQ(clients->text(0), QStringLiteral("客户(1)"));
+    auto* preview = qobject_cast<CFaxPreviewFrame*>(frame->GetPreviewFrame());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->PageBox()->text(), QStringLiteral("1/2"));
+    EXPECT_FALSE(m_boxes.contains(LoadUiString(1747))) << m_boxes.join('|').toStdString();
+
+    frame->resize(1280, 800);
+    QTest::qWait(50);
+    SaveScreen(frame, QStringLiteral("CMainFrame"));
+
+    // Another folder empties the preview.
+    tree->setCurrentItem(beijing);
+    EXPECT_EQ(list->Model()->rowCount(), 1);
+    EXPECT_EQ(preview->GetPreview()->m_nPageCount, 0);
+    app.ExitInstance();
+    EXPECT_EQ(GetFaxFolderHost(), nullptr);
 }
 
 TEST_F(StartupTest, TheProgramStartedTwiceEndsTheSecondWithoutASetting)

@@ -168,6 +168,28 @@ TEST(MainFrameRules, SortColumnMapping)
         EXPECT_EQ(MapSortColumn(row.top, row.folder, row.index), row.field) << row.top << row.folder << row.index;
 }
 
+TEST(MainFrameRules, ListColumnsByFolder)
+{
+    struct Row {
+        int top, folder;
+        bool hideSentCount, hidePagesAndSeal;
+        unsigned int heading;
+    };
+    const Row rows[] = {
+        {1, 1, true, false, 1719},   {1, 3, true, true, 1719},    {1, 4, true, false, 1719},
+        {6, 6, false, false, 1719},  {7, 8, false, false, 1718},  {18, 19, false, false, 1718},
+        {10, 3, false, false, 1718}, {0, 0, false, false, 1718},
+    };
+    for (const Row& row : rows) {
+        const FolderListColumns columns = FolderListColumnsOf(row.top, row.folder);
+        EXPECT_EQ(columns.hideSentCount, row.hideSentCount) << row.top << " " << row.folder;
+        EXPECT_EQ(columns.hidePagesAndSeal, row.hidePagesAndSeal) << row.top << " " << row.folder;
+        EXPECT_EQ(columns.timeHeading, row.heading) << row.top << " " << row.folder;
+    }
+    EXPECT_EQ(LoadUiString(1719), QStringLiteral("接收时间"));
+    EXPECT_EQ(LoadUiString(1718), QStringLiteral("发送时间"));
+}
+
 TEST(MainFrameRules, SplitFileList)
 {
     QTemporaryDir dir;

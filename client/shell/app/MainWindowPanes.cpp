@@ -1,0 +1,125 @@
+#include "MainWindowPanes.h"
+
+#include "CFaxManager.h"
+#include "MainFrameRules.h"
+#include "MainFrameServices.h"
+#include "TreeItemData.h"
+#include "UiString.h"
+
+namespace {
+// The fax folder lists the faxes received and those whose reception failed together.
+constexpr int kFaxFolder = 2;
+constexpr int kReceivedFolder = 4;
+constexpr int kReceiveFailedFolder = 5;
+} // namespace
+
+MainWindowPanes::MainWindowPanes()
+{
+    MainFrameServices& services = GetMainFrameServices();
+    services.createFaxBar = [this](QWidget* parent) -> QWidget* {
+        m_pFaxBar = new CFaxBar(parent);
+        connect(m_pFaxBar->Tree(), &CFaxTree::FolderSelChanged, this, &MainWindowPanes::OnRefreshFolderList);
+        return m_pFaxBar;
+    };
+    services.createListView = [this](QWidget* parent) -> QWidget* {
+        m_pListView = new CToviFaxCView(parent);
+        return m_pListView;
+    };
+    services.createPreview = [this](QWidget* parent) -> QWidget* {
+        // The main window's preview carries the reading toolbar, not the compose one.
+        g_bComposePreview = false;
+        m_pPreview = new CFaxPreviewFrame(parent);
+        return m_pPreview;
+    };
+    services.reloadPreview = [this] {
+        if (!m_pPreview)
+            return false;
+        m_pPreview->CloseFax();
+        return m_pPreview->ReloadFax();
+    };
+}
+
+MainWindowPanes::~MainWindowPanes()
+{
+    Detach();
+    MainFrameServices& services = GetMainFrameServices();
+    services.createFaxBar = nullptr;
+    services.createListView = nullptr;
+    services.createPreview = nullptr;
+    services.reloadPreview = nullptr;
+}
+
+bool MainWindowPanes::Attach()
+{
+    if (!m_pFaxBar || !m_pListView || !m_pPreview)
+        return false;
+    SetFaxFolderHost(this);
+    m_bAttached = true;
+    return true;
+}
+
+void MainWindowPanes::Detach()
+{
+    if (m_bAttached && GetFaxFolderHost() == this)
+        SetFaxFolderHost(nullptr);
+    m_bAttached = false;
+}
+
+void MainWindowPanes::OnRefreshFolderList()
+{
+    if (!m_pFaxBar)
+        return;
+    const QModelIndex selected = m_pFaxBar->Tree()->currentIndex();
+    if (!selected.isValid())
+        return;
+    const int folderId = TreeGetItemData(selected);
+    const int topFolder = TreeGetTopItemData(selected);
+    if (!m_pListView || !m_pPreview)
+        return;
+    m_pPreview->CloseFax();
+    if (folderId == kFaxFolder) {
+        CFaxManager::FillList(m_pListView, kReceivedFolder, true);
+        CFaxManager::FillList(m_pListView, kReceiveFailedFolder, false);
+    } else {
+        CFaxManager::FillList(m_pListView, folderId, true);
+    }
+    const FolderListColumns columns = FolderListColumnsOf(topFolder, folderId);
+    m_pListView->setColumnHidden(COL_SENTCOUNT, columns.hideSentCount);
+    m_pListView->setColumnHidden(COL_PAGES, columns.hidePagesAndSeal);
+    m_pListView->setColumnHidden(COL_BADGE, columns.hidePagesAndSeal);
+    m_pListView->Model()->SetHeading(COL_SENDTIME, LoadUiString(columns.timeHeading));
+}
+
+int MainWindowPanes::GetSelectedFolderID() const
+{
+    return m_pFaxBar ? m_pFaxBar->Tree()->GetSelectedFolderID() : 0;
+}
+
+QString MainWindowPanes::GetFolderItemText(const QString& name) const
+{
+    return m_pFaxBar ? m_pFaxBar->Tree()->GetFolderItemText(name) : QString();
+}
+
+void MainWindowPanes::SetFolderItem(const QString& name, const QString& caption, bool bold)
+{
+    if (m_pFaxBar)
+        m_pFaxBar->Tree()->SetFolderItem(name, caption, bold);
+}
+
+const QAbstractItemModel* MainWindowPanes::FolderTreeModel() const
+{
+    return m_pFaxBar ? m_pFaxBar->Tree()->model() : nullptr;
+}
+
+bool MainWindowPanes::HasPreview() const
+{
+    return m_pPreview != nullptr;
+}
+
+bool MainWindowPanes::PreviewFax(const QString& storePath, int faxId)
+{
+    if (!m_pPreview)
+        return false;
+    m_pPreview->CloseFax();
+    return m_pPreview->OpenFax(storePath, faxId, false);
+}
