@@ -22,6 +22,7 @@ struct TopFolder {
 constexpr TopFolder kTopFolders[] = {{1, 3}, {6, 9}, {7, 6}, {10, 8}, {18, 7}, {21, 2}, {22, 5}, {23, 11}};
 constexpr int kFolderImage = 10;
 constexpr int kImageSize = 16;
+CFaxTree* g_pMainTree = nullptr;
 } // namespace
 
 CFaxTree::CFaxTree(bool mainTree, QWidget* parent) : CTreeCtrlEx(parent), m_bMainTree(mainTree)
@@ -31,10 +32,23 @@ CFaxTree::CFaxTree(bool mainTree, QWidget* parent) : CTreeCtrlEx(parent), m_bMai
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setSelectionMode(QAbstractItemView::SingleSelection);
     InitImageList();
+    if (m_bMainTree)
+        g_pMainTree = this;
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
         if (m_bMainTree && current)
             emit FolderSelChanged();
     });
+}
+
+CFaxTree::~CFaxTree()
+{
+    if (g_pMainTree == this)
+        g_pMainTree = nullptr;
+}
+
+CFaxTree* CFaxTree::GetMainTree()
+{
+    return g_pMainTree;
 }
 
 bool CFaxTree::InitImageList()
@@ -105,6 +119,11 @@ void CFaxTree::AddSubFolders(const std::vector<FolderInf_s>& folders, int parent
         AddItem(parent, folder.FolderName, kFolderImage, folder.FolderID);
         AddSubFolders(folders, folder.FolderID);
     }
+}
+
+QTreeWidgetItem* CFaxTree::AddFolderItem(QTreeWidgetItem* parent, const QString& name, int folderId)
+{
+    return AddItem(parent, name, kFolderImage, folderId);
 }
 
 int CFaxTree::GetSelectedFolderID() const

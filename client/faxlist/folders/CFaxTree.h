@@ -12,11 +12,17 @@ class CFaxTree : public CTreeCtrlEx {
     Q_OBJECT
 public:
     explicit CFaxTree(bool mainTree, QWidget* parent = nullptr);
+    ~CFaxTree() override;
+
+    // The main window's tree while it exists, else null: the folder dialogs add new folders to it.
+    static CFaxTree* GetMainTree();
 
     bool BuildFolderTree();
     // Loads the folder image strip as the tree's icons; false when it cannot be loaded.
     bool InitImageList();
     void AddSubFolders(const std::vector<FolderInf_s>& folders, int parentId);
+    // A user folder's item as the last child of parent: the name as caption, the folder image.
+    QTreeWidgetItem* AddFolderItem(QTreeWidgetItem* parent, const QString& name, int folderId);
 
     // The item of a folder id (0: the root), or null.
     QTreeWidgetItem* FindFolderItem(int folderId) const;
