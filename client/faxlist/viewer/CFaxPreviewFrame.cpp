@@ -8,9 +8,6 @@ bool g_bComposePreview = false;
 namespace {
 
 constexpr int kPageBarId = 190;
-constexpr unsigned int kPageBarTitle = 1978;
-constexpr int kPageBoxIndex = 9;
-constexpr int kPageBoxWidth = 60;
 
 } // namespace
 

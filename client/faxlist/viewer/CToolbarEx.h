@@ -10,6 +10,11 @@
 class QAction;
 class QLineEdit;
 
+// Every page toolbar is titled "传真阅览" and has its page box in place of its tenth item.
+constexpr unsigned int kPageBarTitle = 1978;
+constexpr int kPageBoxIndex = 9;
+constexpr int kPageBoxWidth = 60;
+
 // The page toolbar of the preview frames: the viewer's buttons by command id, each labelled and
 // tipped from its string, and one button turned into the page box, which shows "page/count" and
 // takes a page number. A button or the box's Enter key reports its command to the frame.

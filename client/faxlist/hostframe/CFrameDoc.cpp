@@ -1,0 +1,10 @@
+#include "CFrameDoc.h"
+
+bool CFrameDoc::OnNewDocument()
+{
+    if (!CFrameDocument::OnNewDocument())
+        return false;
+    if (QWidget* view = GetFirstView())
+        view->setWindowTitle(QString());
+    return true;
+}
