@@ -13,8 +13,8 @@
 
 namespace {
 
-// Larger hand-overs are refused: no command line of the system comes near it.
-constexpr quint32 kMaxCommandLineBytes = 1u << 20;
+// Larger messages are refused: no command line of the system comes near it.
+constexpr quint32 kMaxMessageBytes = 1u << 20;
 
 QString RuntimePath(const QString& key, const char* suffix)
 {
@@ -38,6 +38,11 @@ CSingleInstance::~CSingleInstance()
     Release();
 }
 
+QString CSingleInstance::SocketPath(const QString& key)
+{
+    return RuntimePath(key, ".sock");
+}
+
 QString CSingleInstance::DefaultKey()
 {
     const QByteArray digest =
@@ -54,7 +59,7 @@ bool CSingleInstance::Listen()
 {
     if (m_server)
         return true;
-    const QString path = RuntimePath(m_key, ".sock");
+    const QString path = SocketPath(m_key);
     // A socket file left by a process that died; the lock says no live one uses it.
     QLocalServer::removeServer(path);
     auto server = std::make_unique<QLocalServer>();
@@ -83,24 +88,25 @@ void CSingleInstance::OnNewConnection()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->property("handled").toBool())
                 return;
-            if (socket->bytesAvailable() < 4)
+            if (socket->bytesAvailable() < 8)
                 return;
-            uchar head[4];
-            socket->peek(reinterpret_cast<char*>(head), 4);
-            const quint32 size = qFromLittleEndian<quint32>(head);
-            if (size > kMaxCommandLineBytes || size % 2 != 0) {
+            uchar head[8];
+            socket->peek(reinterpret_cast<char*>(head), 8);
+            const quint32 message = qFromLittleEndian<quint32>(head);
+            const quint32 size = qFromLittleEndian<quint32>(head + 4);
+            if (size > kMaxMessageBytes) {
                 socket->abort();
                 return;
             }
-            if (socket->bytesAvailable() < qint64(4 + size))
+            if (socket->bytesAvailable() < qint64(8 + size))
                 return;
-            socket->read(4);
+            socket->read(8);
             const QByteArray bytes = socket->read(size);
-            QString cmdLine(bytes.size() / 2, Qt::Uninitialized);
-            for (int i = 0; i < cmdLine.size(); ++i)
-                cmdLine[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
             socket->setProperty("handled", true);
-            emit CommandLineReceived(cmdLine);
+            if (!Dispatch(message, bytes)) {
+                socket->abort();
+                return;
+            }
             socket->write("\1", 1);
             socket->flush();
             socket->disconnectFromServer();
@@ -108,21 +114,51 @@ void CSingleInstance::OnNewConnection()
     }
 }
 
-bool CSingleInstance::ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs)
+bool CSingleInstance::Dispatch(quint32 message, const QByteArray& bytes)
+{
+    if (message == MSG_COPYDATA && bytes.size() % 2 == 0) {
+        QString cmdLine(bytes.size() / 2, Qt::Uninitialized);
+        for (int i = 0; i < cmdLine.size(); ++i)
+            cmdLine[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+        emit CommandLineReceived(cmdLine);
+        return true;
+    }
+    if (message == MSG_FAXIMAGE_SAVED && bytes.size() == 8) {
+        emit ImageSaved(qFromLittleEndian<quint64>(bytes.constData()));
+        return true;
+    }
+    return false;
+}
+
+bool CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(RuntimePath(key, ".sock"));
+    socket.connectToServer(SocketPath(key));
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    QByteArray message(4 + 2 * cmdLine.size(), Qt::Uninitialized);
-    qToLittleEndian<quint32>(quint32(2 * cmdLine.size()), message.data());
-    for (int i = 0; i < cmdLine.size(); ++i)
-        qToLittleEndian<quint16>(cmdLine[i].unicode(), message.data() + 4 + 2 * i);
-    socket.write(message);
+    QByteArray frame(8, Qt::Uninitialized);
+    qToLittleEndian<quint32>(message, frame.data());
+    qToLittleEndian<quint32>(quint32(bytes.size()), frame.data() + 4);
+    socket.write(frame + bytes);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
-    // The answer comes once the first process has handled the command line.
+    // The answer comes once the first process has handled the message.
     return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "\1";
+}
+
+bool CSingleInstance::ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs)
+{
+    QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
+    for (int i = 0; i < cmdLine.size(); ++i)
+        qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
+    return Send(key, MSG_COPYDATA, bytes, timeoutMs);
+}
+
+bool CSingleInstance::NotifyImageSaved(const QString& key, quint64 token, int timeoutMs)
+{
+    QByteArray bytes(8, Qt::Uninitialized);
+    qToLittleEndian<quint64>(token, bytes.data());
+    return Send(key, MSG_FAXIMAGE_SAVED, bytes, timeoutMs);
 }
 
 QString CommandLineText(const QStringList& arguments)

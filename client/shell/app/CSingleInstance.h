@@ -2,7 +2,13 @@
 // One running client per user and data folder. The first process holds a lock file; a second
 // one finds the lock taken, hands its command line to the first through a local socket that only
 // the same user can reach, and ends. The first accepts hand-overs only once it listens (from its
-// main window on); before that a second start finds nobody to hand over to.
+// main window on); before that a second start finds nobody to hand over to. The image editor
+// tells the running client through the same socket that it saved a fax.
+//
+// On the socket each message is a little-endian uint32 message number, a uint32 byte count and
+// the bytes: 0x4A (a command line, UTF-16LE without a terminator) or 0x85F (a saved fax: the
+// uint64 window token the editor was started with, 0 for the main window's preview). The first
+// process answers the byte 1 once it handled the message; anything else ends the connection.
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -30,13 +36,26 @@ public:
     // In a second process: hands cmdLine (possibly empty) to the first and waits until it was
     // handled; false when no first process listens or it does not answer within timeoutMs.
     static bool ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs = 5000);
+    // From the image editor: the fax shown under token (0: in the main window) was saved; false
+    // when no client listens or it does not answer within timeoutMs.
+    static bool NotifyImageSaved(const QString& key, quint64 token, int timeoutMs = 5000);
+
+    // The socket's path for key.
+    static QString SocketPath(const QString& key);
+
+    enum : quint32 { MSG_COPYDATA = 0x4A, MSG_FAXIMAGE_SAVED = 0x85F };
 
 signals:
     // A second start handed over its command line (empty when it had none).
     void CommandLineReceived(const QString& cmdLine);
+    // The image editor saved the fax it was started on with this token.
+    void ImageSaved(quint64 token);
 
 private:
     void OnNewConnection();
+    // Handles one whole message; false for a message that is not understood.
+    bool Dispatch(quint32 message, const QByteArray& bytes);
+    static bool Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs);
 
     QString m_key;
     QLockFile m_lock;

@@ -112,6 +112,10 @@ bool CToviFaxCApp::InitInstance()
     m_pPanes->Attach();
     CFaxManager::LoadFolders();
     connect(&m_instance, &CSingleInstance::CommandLineReceived, m_pMainFrame.get(), &CMainFrame::OnCopyData);
+    // The image editor's word that it saved a fax reaches the window as its message.
+    connect(&m_instance, &CSingleInstance::ImageSaved, m_pMainFrame.get(), [this](quint64 token) {
+        SendMessage(m_pMainFrame->Handle(), CMainFrame::WM_FAXIMAGE_SAVED, WParam(token));
+    });
     m_instance.Listen();
     m_pMainFrame->OnCopyData(m_strCmdLine);
     return true;

@@ -1,6 +1,8 @@
 #include "CSingleInstance.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -31,6 +33,62 @@ TEST(SingleInstanceTest, SecondProcessHandsItsCommandLineToTheFirstAndEnds)
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(first.readAll()).trimmed(),
               QStringLiteral("received:/F:\"/tmp/传真 一.tif\" /S:\"季度 报告\" /N:123"));
+}
+
+TEST(SingleInstanceTest, ImageEditorsWordReachesTheFirstProcess)
+{
+    const QString key = FreshKey();
+    QProcess first;
+    first.start(QStringLiteral(PEER_PROGRAM), {key});
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    EXPECT_EQ(first.readLine().trimmed(), QByteArray("first"));
+    QProcess editor;
+    editor.start(QStringLiteral(PEER_PROGRAM), {key, QStringLiteral("--image-saved"), QStringLiteral("4294967301")});
+    ASSERT_TRUE(editor.waitForFinished(10000));
+    EXPECT_EQ(editor.exitCode(), 3);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.readAll().trimmed(), QByteArray("image-saved:4294967301"));
+}
+
+// What reaches the socket, byte for byte, and what a listener makes of other messages.
+TEST(SingleInstanceTest, MessagesOnTheSocket)
+{
+    const QString key = FreshKey();
+    CSingleInstance first(key);
+    ASSERT_TRUE(first.TryAcquire());
+    ASSERT_TRUE(first.Listen());
+    QStringList received;
+    QList<quint64> tokens;
+    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
+    QObject::connect(&first, &CSingleInstance::ImageSaved, [&tokens](quint64 token) { tokens << token; });
+
+    // Raw frames as another process writes them: message, count, bytes; the answer is the byte 1.
+    struct Case {
+        QByteArray frame;
+        bool answered;
+    };
+    const Case cases[] = {
+        {QByteArray::fromHex("4a000000" "04000000" "41004200"), true},                // "AB"
+        {QByteArray::fromHex("5f080000" "08000000" "0500000001000000"), true},        // token 0x100000005
+        {QByteArray::fromHex("5f080000" "08000000" "0000000000000000"), true},        // token 0
+        {QByteArray::fromHex("5f080000" "04000000" "05000000"), false},               // short token
+        {QByteArray::fromHex("4a000000" "03000000" "414243"), false},                 // odd UTF-16
+        {QByteArray::fromHex("60080000" "00000000"), false},                          // unknown message
+        {QByteArray::fromHex("4a000000" "01001000"), false},                          // over the limit
+    };
+    for (const Case& c : cases) {
+        QLocalSocket peer;
+        peer.connectToServer(CSingleInstance::SocketPath(key));
+        ASSERT_TRUE(peer.waitForConnected(5000));
+        peer.write(c.frame);
+        QElapsedTimer timer;
+        timer.start();
+        while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(peer.read(1) == "\1", c.answered) << c.frame.toHex().constData();
+    }
+    EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
+    EXPECT_EQ(tokens, (QList<quint64>{0x100000005ull, 0}));
 }
 
 TEST(SingleInstanceTest, SecondStartBeforeTheFirstListensHandsNothingOver)

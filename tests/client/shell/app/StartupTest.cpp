@@ -302,7 +302,33 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     QTest::qWait(50);
     SaveScreen(frame, QStringLiteral("CMainFrame"));
 
+    // The image editor's word from another process: the token of a live viewer gets 0x860, 0
+    // reloads the main preview, which reports a fax whose file has gone.
+    auto imageSaved = [](quint64 token) {
+        QProcess editor;
+        editor.start(QStringLiteral(PEER_PROGRAM),
+                     {CSingleInstance::DefaultKey(), QStringLiteral("--image-saved"), QString::number(token)});
+        PumpUntil([&editor] { return editor.state() == QProcess::NotRunning; }, 10000);
+        return editor.exitCode();
+    };
+    QObject viewer;
+    int refreshed = 0;
+    const WndHandle viewerWnd = RegisterMsgTarget(&viewer, [&refreshed](unsigned int msg, WParam, LParam) {
+        refreshed += msg == CMainFrame::WM_FAXIMAGE_REFRESH;
+        return LResult(0);
+    });
+    EXPECT_EQ(imageSaved(viewerWnd), 3);
+    EXPECT_EQ(refreshed, 1);
+    UnregisterMsgTarget(viewerWnd);
+    EXPECT_EQ(imageSaved(0), 3);
+    EXPECT_EQ(preview->GetPreview()->m_nPageCount, 2);
+    EXPECT_FALSE(m_boxes.contains(LoadUiString(1747)));
+    ASSERT_TRUE(QFile::remove(rec.StorePath));
+    EXPECT_EQ(imageSaved(0), 3);
+    EXPECT_TRUE(m_boxes.contains(LoadUiString(1747)));
+
     // Another folder empties the preview.
+    tree->setCurrentItem(FolderItem(tree, 18));
     tree->setCurrentItem(beijing);
     EXPECT_EQ(list->Model()->rowCount(), 1);
     EXPECT_EQ(preview->GetPreview()->m_nPageCount, 0);
