@@ -21,6 +21,7 @@
 #include "MainFrameRules.h"
 #include "MainFrameServices.h"
 #include "MenuTables.h"
+#include "Printers.h"
 #include "Records.h"
 #include "UiString.h"
 #include "AppMessageBox.h"
@@ -724,6 +725,10 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         return 0;
     case WM_LW_ADVFILE:
         return OnAdvertFile(reinterpret_cast<const QString*>(wParam), int(lParam));
+    case WM_LW_AUTOPRINT:
+        if (wParam)
+            AutoPrintReceivedFax(*reinterpret_cast<const QString*>(wParam));
+        return 0;
     case WM_LW_AUDITERROR:
         if (wParam && services.forwardAuditCheckReply)
             services.forwardAuditCheckReply(reinterpret_cast<const Packet*>(wParam));

@@ -1,0 +1,212 @@
+#include "CMainFrame.h"
+#include "CPreferences.h"
+#include "CPrinterBackend.h"
+#include "CServer.h"
+#include "CSoundPlayer.h"
+#include "CommonPaths.h"
+#include "FaxPages.h"
+#include "FaxPrinting.h"
+#include "Linkwork.h"
+#include "MainFrameServices.h"
+#include "PdfTools.h"
+#include "Printers.h"
+#include "StoredCipher.h"
+#include "WndMessages.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Printers that print into PDF files of a folder, one file per job: "<printer>-<job>.pdf".
+struct PrintLog {
+    QString folder;
+    QStringList jobs;
+};
+PrintLog g_print;
+
+class PdfPrinters : public CPrinterBackend {
+public:
+    QStringList PrinterNames() const override { return {QStringLiteral("Office Laser"), QStringLiteral("Front Desk")}; }
+    QString DefaultPrinterName() const override { return QStringLiteral("Office Laser"); }
+    bool SelectPrinter(const QString& name, QPrinter& printer) const override
+    {
+        if (!PrinterNames().contains(name))
+            return false;
+        g_print.jobs.append(name);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(g_print.folder).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(g_print.jobs.size())));
+        return true;
+    }
+};
+
+class PrintingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        g_print = {m_dir.path(), {}};
+        CPrinterBackend::SetBackend(std::make_unique<PdfPrinters>());
+        UserInfo_s user;
+        user.LoginID = QStringLiteral("printer-user");
+        CServer::SetUserInfo(user, false);
+        CServer::Permission.ParsePerm(QStringLiteral("1|11"));
+        CServer::m_UsrPref = UsrCfg_s();
+        CServer::m_UsrPref.bPrintDir = 1;
+        CServer::m_UsrPref.strPrinter = QStringLiteral("Front Desk");
+    }
+    void TearDown() override { CPrinterBackend::SetBackend(nullptr); }
+
+    // A received fax of three pages as the library stores it: enciphered with the log-on id.
+    QString StoredFax(bool enciphered)
+    {
+        FaxPages::TiffOptions standard;
+        standard.fYRes = 98;
+        const QString path = QDir(m_dir.path()).filePath(enciphered ? QStringLiteral("stored.tif") : QStringLiteral("plain.tif"));
+        EXPECT_TRUE(FaxPages::WriteTiff(path, {FaxPages::MakePage(1728, 1143, 0), FaxPages::MakePage(1728, 1143, 1),
+                                                FaxPages::MakePage(1728, 2200, 2)}, standard));
+        if (enciphered) {
+            EXPECT_TRUE(EncryptFile(path, QStringLiteral("printer-user")));
+        }
+        return path;
+    }
+    static QStringList PrivateTempFiles()
+    {
+        return QDir(GetPrivateTempDir()).entryList(QDir::Files);
+    }
+    // Waits until the queued print job has run.
+    static bool WaitForJob(int jobs)
+    {
+        return QTest::qWaitFor([jobs] { return g_print.jobs.size() >= jobs && QFile::exists(PdfOf(jobs)); }, 20000);
+    }
+    static QString PdfOf(int job)
+    {
+        return QDir(g_print.folder).filePath(QStringLiteral("%1-%2.pdf").arg(g_print.jobs.value(job - 1)).arg(job));
+    }
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    static QStringList PdfImages(const QString& pdf)
+    {
+        return RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PrintingTest, PrintersAreChosenByNameAndTheDefaultIsOnlyRead)
+{
+    EXPECT_EQ(GetSystemPrinterName(), QStringLiteral("Office Laser"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("/untouched.pdf"));
+    for (const QString& name : {QString(), QStringLiteral("Nowhere"), QStringLiteral("front")}) {
+        EXPECT_FALSE(GetPrinterDevHandles(name, printer)) << qPrintable(name);
+        EXPECT_EQ(printer.outputFileName(), QStringLiteral("/untouched.pdf"));
+    }
+    EXPECT_TRUE(GetPrinterDevHandles(QStringLiteral("Front Desk"), printer));
+    EXPECT_EQ(printer.outputFileName(), PdfOf(1));
+}
+
+TEST_F(PrintingTest, AFaxFileThatCannotBeReadPrintsNothing)
+{
+    QPrinter printer;
+    ASSERT_TRUE(GetPrinterDevHandles(QStringLiteral("Office Laser"), printer));
+    EXPECT_EQ(PrintFaxFile(QDir(m_dir.path()).filePath(QStringLiteral("missing.tif")), printer), 0);
+    const QString junk = QDir(m_dir.path()).filePath(QStringLiteral("junk.tif"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a fax");
+    file.close();
+    EXPECT_EQ(PrintFaxFile(junk, printer), 0);
+    EXPECT_FALSE(QFile::exists(PdfOf(1)));
+}
+
+// A received fax prints as one job: every page on its own sheet, the picture at the size its
+// width and lines give (8.4 inches across, lines × 11.5 / 1100 inches down at 98 dpi), on the
+// printer the user chose or, when that one is gone, on the default printer.
+TEST_F(PrintingTest, AReceivedFaxPrintsEveryPageOnThePreferredPrinter)
+{
+    struct Row {
+        const char* printer;
+        bool enciphered;
+        const char* expectedPrinter;
+    };
+    const Row rows[] = {
+        {"Front Desk", true, "Front Desk"},
+        {"Gone Printer", true, "Office Laser"},
+        {"", false, "Office Laser"},
+    };
+    int job = 0;
+    for (const Row& row : rows) {
+        CServer::m_UsrPref.strPrinter = QString::fromUtf8(row.printer);
+        AutoPrintReceivedFax(StoredFax(row.enciphered));
+        ++job;
+        ASSERT_TRUE(WaitForJob(job)) << row.printer;
+        EXPECT_EQ(g_print.jobs.value(job - 1), QString::fromUtf8(row.expectedPrinter));
+        const QString pdf = PdfOf(job);
+        EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))))
+            << qPrintable(pdf);
+        const QStringList images = PdfImages(pdf);
+        ASSERT_EQ(images.size(), 3) << qPrintable(images.join('\n'));
+        const int heights[] = {1143, 1143, 2200};
+        for (int i = 0; i < 3; ++i) {
+            const QStringList f = images[i].split(' ', Qt::SkipEmptyParts);
+            ASSERT_GE(f.size(), 14);
+            EXPECT_EQ(f[0].toInt(), i + 1);
+            EXPECT_EQ(f[3].toInt(), 1728);
+            EXPECT_EQ(f[4].toInt(), heights[i]);
+            EXPECT_NEAR(f[12].toDouble(), 1728 / 8.4, 0.51);
+            EXPECT_NEAR(f[13].toDouble(), 1100 / 11.5, 0.51);
+        }
+        // The deciphered copy and the page bitmaps are gone once the job is printed.
+        EXPECT_TRUE(QTest::qWaitFor([] { return PrivateTempFiles().isEmpty(); }, 5000))
+            << qPrintable(PrivateTempFiles().join(' '));
+    }
+}
+
+TEST_F(PrintingTest, NothingPrintsWithoutTheOptionOrTheRightToKeepFaxes)
+{
+    const QString fax = StoredFax(true);
+    CServer::m_UsrPref.bPrintDir = 0;
+    AutoPrintReceivedFax(fax);
+    EXPECT_TRUE(PrivateTempFiles().isEmpty()) << "no deciphered copy is made";
+    CServer::m_UsrPref.bPrintDir = 1;
+    CServer::Permission.ParsePerm(QStringLiteral("1|30"));
+    AutoPrintReceivedFax(fax);
+    EXPECT_TRUE(PrivateTempFiles().isEmpty());
+    // Whatever was queued has run once the events are handled.
+    QCoreApplication::processEvents();
+    QTest::qWait(0);
+    EXPECT_TRUE(g_print.jobs.isEmpty());
+    // The same fax with the option on and the right prints.
+    CServer::Permission.ParsePerm(QStringLiteral("11"));
+    AutoPrintReceivedFax(fax);
+    ASSERT_TRUE(WaitForJob(1));
+    EXPECT_EQ(g_print.jobs, QStringList{QStringLiteral("Front Desk")});
+}
+
+// The library tells the main window of a fax to print with message 0x86C and the file's path.
+TEST_F(PrintingTest, TheMainWindowPrintsTheFaxOfMessage86C)
+{
+    CSoundPlayer::SetFactory([] { return std::unique_ptr<CSoundPlayer>(); });
+    GetMainFrameServices() = {};
+    CPreferences* prefs = GetPreferences();
+    prefs->m_nCloseMode = 1;
+    prefs->m_nTrayMinimise = 0;
+    {
+        CMainFrame frame;
+        const QString fax = StoredFax(true);
+        EXPECT_EQ(SendMessage(frame.Handle(), WM_LW_AUTOPRINT, 0, 0), 0);
+        EXPECT_EQ(SendMessage(frame.Handle(), WM_LW_AUTOPRINT, reinterpret_cast<WParam>(&fax), 0), 0);
+        ASSERT_TRUE(WaitForJob(1));
+        EXPECT_EQ(g_print.jobs, QStringList{QStringLiteral("Front Desk")});
+        EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {PdfOf(1)}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    }
+    CSoundPlayer::SetFactory(nullptr);
+    DeletePreferences();
+}
+
+} // namespace
