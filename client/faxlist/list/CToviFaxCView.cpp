@@ -10,6 +10,7 @@
 #include "FaxListMenu.h"
 #include "TreeItemData.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 
@@ -23,7 +24,8 @@ CToviFaxCView* GetMainListView()
     return g_mainListView;
 }
 
-CToviFaxCView::CToviFaxCView(QWidget* parent) : QTableView(parent), m_model(new CFaxListModel(this))
+CToviFaxCView::CToviFaxCView(QWidget* parent)
+    : QTableView(parent), m_model(new CFaxListModel(this)), m_commands(*this)
 {
     setObjectName(QStringLiteral("CToviFaxCView"));
     setModel(m_model);
@@ -49,6 +51,19 @@ CToviFaxCView::CToviFaxCView(QWidget* parent) : QTableView(parent), m_model(new 
     connect(header, &QHeaderView::sectionClicked, this, &CToviFaxCView::OnColumnClick);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { OnItemChanged(selected); });
+    const std::pair<int, QKeySequence> keys[] = {
+        {ID_EDIT_SELECTALL, QKeySequence(Qt::CTRL | Qt::Key_A)}, {ID_EDIT_CUT, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},      {ID_EDIT_PASTE, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {ID_FAX_DELETE, QKeySequence(Qt::Key_Delete)},
+    };
+    for (const auto& [id, key] : keys) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::number(id));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+        addAction(action);
+    }
     g_mainListView = this;
 }
 
@@ -168,8 +183,30 @@ void CToviFaxCView::contextMenuEvent(QContextMenuEvent* event)
     QMenu* menu = menus.GetSubMenu(popup);
     if (!menu)
         return;
-    // The list commands are not connected yet: their items show, disabled.
-    for (QAction* action : menu->actions())
-        action->setEnabled(false);
-    menu->exec(at);
+    UpdateMenuCommands(menu);
+    if (QAction* chosen = menu->exec(at))
+        OnCommand(chosen->data().toInt());
+}
+
+bool CToviFaxCView::IsCommandEnabled(int id) const
+{
+    return CFaxListCommands::CommandIds().contains(id) && m_commands.IsEnabled(id);
+}
+
+void CToviFaxCView::OnCommand(int id)
+{
+    if (IsCommandEnabled(id))
+        m_commands.Run(id);
+}
+
+void CToviFaxCView::UpdateMenuCommands(QMenu* menu) const
+{
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            UpdateMenuCommands(sub);
+        else if (!action->isSeparator())
+            action->setEnabled(IsCommandEnabled(action->data().toInt()));
+    }
 }

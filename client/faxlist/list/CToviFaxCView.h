@@ -1,11 +1,14 @@
 #pragma once
 // The main window's list of the faxes of the folder selected in the folder tree. Selecting one
 // row marks the fax read and shows it in the preview; clicking a heading sorts by that column.
+#include "CFaxListCommands.h"
 #include "CFaxListModel.h"
 #include "Records.h"
 
 #include <QTableView>
 #include <QVector>
+
+class QMenu;
 
 class CToviFaxCView : public QTableView {
     Q_OBJECT
@@ -28,6 +31,14 @@ public:
     const Record_s& CurrentRecord() const { return m_recCurrent; }
     bool SortDescending() const { return m_bSortDescending; }
 
+    // The list's commands, by command id: whether one is enabled now, and running it (nothing when
+    // it is disabled). The context menu, the keys and the main window's menus come here.
+    bool IsCommandEnabled(int id) const;
+    void OnCommand(int id);
+    // Enables each command item of the menu (and its sub-menus) by its rule.
+    void UpdateMenuCommands(QMenu* menu) const;
+    CFaxListCommands& Commands() { return m_commands; }
+
 public slots:
     // The users, seals or contacts changed: names are taken from the new lists from now on.
     void OnReloadLists();
@@ -40,6 +51,7 @@ private:
     void OnItemChanged(const QItemSelection& selected);
 
     CFaxListModel* m_model;
+    CFaxListCommands m_commands;
     Record_s m_recCurrent;
     // Starts descending and is flipped before each sort, so the first sort is ascending.
     bool m_bSortDescending = true;

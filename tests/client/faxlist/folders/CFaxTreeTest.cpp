@@ -28,6 +28,8 @@ public:
     const QAbstractItemModel* FolderTreeModel() const override { return m_tree->model(); }
     bool HasPreview() const override { return false; }
     bool PreviewFax(const QString&, int) override { return false; }
+    bool PreviewShowsAudio() const override { return false; }
+    void ShowRecord(int, int) override {}
 
 private:
     CFaxTree* m_tree;

@@ -3,6 +3,7 @@
 // the inbox, and faxes in several folders, read and unread. The main window is stood in for by a
 // folder host that keeps captions by folder name over a small tree model.
 #include "CClientDBManager.h"
+#include "CDBBlack.h"
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CServer.h"
@@ -20,10 +21,12 @@ class FakeFolderHost : public FaxFolderHost {
 public:
     int selected = 0;
     bool hasPreview = true;
+    bool previewAudio = false;
     bool previewOk = true;
     std::map<QString, QString> captions;
     std::map<QString, bool> bold;
     std::vector<QString> previewed;
+    std::vector<std::pair<int, int>> shown;   // (folder, record) of each ShowRecord
     QStandardItemModel tree;
 
     // A tree item per folder, under its parent's item, with the folder's name as caption.
@@ -69,6 +72,8 @@ public:
         previewed.push_back(storePath);
         return previewOk;
     }
+    bool PreviewShowsAudio() const override { return previewAudio; }
+    void ShowRecord(int folderId, int recId) override { shown.emplace_back(folderId, recId); }
 };
 
 class FaxListFixture : public ::testing::Test {
@@ -77,6 +82,8 @@ protected:
     int userFolder = 0;
     int subFolder = 0;
     std::vector<QString> boxes;
+    // The answer every message box gets (IDYES answers a question with yes).
+    int answer = IDOK;
 
     void SetUp() override
     {
@@ -99,7 +106,7 @@ protected:
         CServer::Permission.ParsePerm(QStringLiteral("18"));
         MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
             boxes.push_back(text);
-            return IDOK;
+            return answer;
         });
     }
 

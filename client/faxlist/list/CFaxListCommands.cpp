@@ -1,0 +1,734 @@
+#include "CFaxListCommands.h"
+
+#include "AppMessageBox.h"
+#include "CDBBlack.h"
+#include "CDBFaxOrder.h"
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "CFaxManager.h"
+#include "CFaxPageTool.h"
+#include "COPBlackList.h"
+#include "COPChgTitle.h"
+#include "COPDelete.h"
+#include "COPFaxCancel.h"
+#include "COPHallCopy.h"
+#include "COPHallCut.h"
+#include "COPHallUpdate.h"
+#include "CServer.h"
+#include "CToviFaxCView.h"
+#include "CommonFiles.h"
+#include "CommonPaths.h"
+#include "CommonText.h"
+#include "FaxFolderHost.h"
+#include "FaxListWindows.h"
+#include "FaxMail.h"
+#include "Linkwork.h"
+#include "StoredCipher.h"
+#include "TableChecks.h"
+#include "TreeItemData.h"
+#include "UiString.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kInbox = 1;
+constexpr int kVoiceMessages = 3;
+constexpr int kFaxHall = 6;
+constexpr int kOutbox = 7;
+constexpr int kApprovalFlow = 10;
+constexpr int kWaitingForYourApproval = 11;
+constexpr int kPendingApproval = 15;
+constexpr int kFailure = 20;
+constexpr int kDrafts = 21;
+constexpr int kJunk = 22;
+constexpr int kDeleted = 23;
+
+constexpr unsigned int kCaption = 1647;
+constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
+constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
+
+bool Connected()
+{
+    return IsConnected() == 1;
+}
+
+bool IsOneOf(int value, std::initializer_list<int> values)
+{
+    for (int v : values)
+        if (v == value)
+            return true;
+    return false;
+}
+
+// The block list holds numbers without their extension.
+QString SenderNumber(const QString& sendNum)
+{
+    QString number, extension;
+    SplitColonPair(sendNum, number, extension);
+    return number;
+}
+
+// Order numbers become file names: only names that cannot leave the folder or mean anything else.
+bool IsSafeOrderNumber(const QString& orderNum)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return safe.match(orderNum).hasMatch();
+}
+
+// A deciphered copy of the record's stored fax in the private temporary folder; empty when it
+// cannot be made (nothing is left behind then).
+QString DecipheredCopy(const Record_s& rec)
+{
+    const QString target = CreateTimeStampFile(QStringLiteral(".tif"));
+    if (target.isEmpty())
+        return QString();
+    if (DecryptFileTo(rec.StorePath, target, CServer::GetUserInfo().LoginID))
+        return target;
+    QFile::remove(target);
+    return QString();
+}
+
+// Mails the files; when the mail program cannot take them they are removed at once.
+void MailFiles(QWidget* owner, const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    if (!SendFaxMailAsync(owner, files, QString()))
+        for (const QString& file : files)
+            QFile::remove(file);
+}
+
+// Refiles the record into folder: out of the list, saved, both folders recounted, and into the list
+// when that folder is shown. notePrevious keeps the folder it came from for a later restore.
+void MoveRecord(Record_s& rec, int folder, bool notePrevious)
+{
+    CFaxManager::ListRemoveRec(&rec);
+    const int old = rec.FolderID;
+    if (notePrevious)
+        rec.LastFolderID = old;
+    rec.FolderID = folder;
+    CDBFaxRec::ModiFaxRec(rec);
+    CFaxManager::UpdateTreeNum(old);
+    CFaxManager::UpdateTreeNum(folder);
+}
+
+// Adds the record again as a new record in folder (a second record of the same stored file) and
+// recounts that folder; false when nothing was written.
+bool AddCopy(Record_s& rec, int folder)
+{
+    rec.FolderID = folder;
+    if (CDBFaxRec::AddFaxRec(rec) < 0)
+        return false;
+    CFaxManager::UpdateTreeNum(folder);
+    return true;
+}
+
+} // namespace
+
+CFaxListCommands::CFaxListCommands(CToviFaxCView& view) : m_view(view) {}
+
+const QList<int>& CFaxListCommands::CommandIds()
+{
+    static const QList<int> ids = {
+        ID_EDIT_SELECTALL, ID_EDIT_CUT,        ID_EDIT_COPY,      ID_EDIT_PASTE,       ID_FAX_DELETE,
+        ID_FAX_RESTORE,    ID_FAX_COPYTOFOLDER, ID_FAX_MOVETOFOLDER, ID_FAX_MARKREAD,  ID_FAX_MARKUNREAD,
+        ID_FAX_CHANGETITLE, ID_FAX_FORWARD,    ID_FAX_RESEND,     ID_FAX_APPROVE,      ID_FAX_CANCELSEND,
+        ID_FAX_BLOCKSENDER, ID_HALL_COPYTOSELF, ID_HALL_CUTTOSELF, ID_FAX_EDIT,        ID_FAX_TOMAIL,
+        ID_FAX_BATCH,      ID_FAX_SEARCH,
+    };
+    return ids;
+}
+
+bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
+{
+    const bool rows = s.selectedRows > 0;
+    const bool one = s.selectedRows == 1;
+    const int top = s.topFolder;
+    const bool current = one && s.firstIsCurrent;
+    switch (id) {
+    case ID_EDIT_SELECTALL:
+        return true;
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+        return rows && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow}) && s.selectedFolder != kVoiceMessages;
+    case ID_EDIT_PASTE:
+        return s.clipboardFilled && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow})
+            && s.selectedFolder != kVoiceMessages;
+    case ID_FAX_DELETE:
+        return rows && !IsOneOf(top, {kFaxHall, kOutbox})
+            && !IsOneOf(s.selectedFolder, {kWaitingForYourApproval, kPendingApproval});
+    case ID_FAX_RESTORE:
+        return rows && top == kDeleted;
+    case ID_FAX_COPYTOFOLDER:
+    case ID_FAX_MOVETOFOLDER:
+        return s.folderPicker && rows && top != kFaxHall;
+    case ID_FAX_MARKREAD:
+    case ID_FAX_MARKUNREAD:
+        return rows;
+    case ID_FAX_CHANGETITLE:
+        return s.subjectDialog && s.connected && one && !IsOneOf(top, {kApprovalFlow, kOutbox});
+    case ID_FAX_FORWARD:
+        return s.composeWindow && one && !IsOneOf(top, {kApprovalFlow, kOutbox});
+    case ID_FAX_RESEND:
+        return s.composeWindow && current && CodeToType(s.current.Status) == 14 && s.current.FolderID == kFailure;
+    case ID_FAX_APPROVE:
+        return s.approvalWindow && current && s.current.RecType == 2 && (s.current.SubType & 2) == 0 && s.connected;
+    case ID_FAX_CANCELSEND:
+        return current && s.current.RecType == 1 && IsOneOf(CodeToType(s.current.Status), {0, 8}) && s.connected;
+    case ID_FAX_BLOCKSENDER:
+        return current && !s.current.SendNum.isEmpty() && !s.senderBlocked && s.connected;
+    case ID_HALL_COPYTOSELF:
+    case ID_HALL_CUTTOSELF:
+        return s.connected && rows;
+    case ID_FAX_EDIT:
+        return s.imageEditor && s.mainFrame && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow})
+            && s.selectedFolder != kVoiceMessages && !s.previewAudio && one;
+    case ID_FAX_TOMAIL:
+        return s.mainFrame && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow}) && s.selectedFolder != kVoiceMessages
+            && rows;
+    case ID_FAX_BATCH:
+        return s.batchDialog;
+    case ID_FAX_SEARCH:
+        return s.searchDialog && s.mainFrame;
+    default:
+        return false;
+    }
+}
+
+FaxListCommandState CFaxListCommands::State() const
+{
+    FaxListCommandState s;
+    const FaxFolderHost* host = GetFaxFolderHost();
+    s.mainFrame = host != nullptr;
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    s.selectedRows = ids.size();
+    s.current = m_view.CurrentRecord();
+    s.firstIsCurrent = !ids.isEmpty() && ids.front() == s.current.RecID;
+    if (host) {
+        s.selectedFolder = host->GetSelectedFolderID();
+        s.topFolder = TopFolderOf(s.selectedFolder);
+        s.previewAudio = host->PreviewShowsAudio();
+    }
+    s.clipboardFilled = !m_arrClipRecIDs.isEmpty();
+    s.connected = Connected();
+    // Reading the block list costs a query: only when the rule gets that far.
+    if (s.firstIsCurrent && s.selectedRows == 1 && !s.current.SendNum.isEmpty())
+        s.senderBlocked = IsNumberBlocked(SenderNumber(s.current.SendNum));
+    const FaxListWindows& windows = GetFaxListWindows();
+    s.folderPicker = bool(windows.selectFolder);
+    s.subjectDialog = bool(windows.askSubject);
+    s.composeWindow = bool(windows.openCompose);
+    s.approvalWindow = bool(windows.openApproval);
+    // The batch list hands its faxes to a new fax: both must exist.
+    s.batchDialog = windows.askBatch && windows.newFaxWithFiles;
+    s.searchDialog = bool(windows.searchFax);
+    s.imageEditor = bool(windows.startImageEditor);
+    return s;
+}
+
+void CFaxListCommands::Run(int id)
+{
+    switch (id) {
+    case ID_EDIT_SELECTALL: OnSelectAll(); break;
+    case ID_EDIT_CUT: OnEditCut(); break;
+    case ID_EDIT_COPY: OnEditCopy(); break;
+    case ID_EDIT_PASTE: OnEditPaste(); break;
+    case ID_FAX_DELETE: OnDelete(); break;
+    case ID_FAX_RESTORE: OnRestore(); break;
+    case ID_FAX_COPYTOFOLDER: OnCopyToFolder(); break;
+    case ID_FAX_MOVETOFOLDER: OnMoveToFolder(); break;
+    case ID_FAX_MARKREAD: OnMarkRead(); break;
+    case ID_FAX_MARKUNREAD: OnMarkUnread(); break;
+    case ID_FAX_CHANGETITLE: OnChangeTitle(); break;
+    case ID_FAX_FORWARD: OnForward(); break;
+    case ID_FAX_RESEND: OnResend(); break;
+    case ID_FAX_APPROVE: OnApprove(); break;
+    case ID_FAX_CANCELSEND: OnCancelSend(); break;
+    case ID_FAX_BLOCKSENDER: OnBlockSender(); break;
+    case ID_HALL_COPYTOSELF: OnCopyHallFax(); break;
+    case ID_HALL_CUTTOSELF: OnCutHallFax(); break;
+    case ID_FAX_EDIT: OnEditFax(); break;
+    case ID_FAX_TOMAIL: OnFaxToMail(); break;
+    case ID_FAX_BATCH: OnBatch(); break;
+    case ID_FAX_SEARCH: OnSearch(); break;
+    default: break;
+    }
+}
+
+QWidget* CFaxListCommands::Owner() const
+{
+    return &m_view;
+}
+
+int CFaxListCommands::TopFolderOf(int folderId)
+{
+    const FaxFolderHost* host = GetFaxFolderHost();
+    const QAbstractItemModel* tree = host ? host->FolderTreeModel() : nullptr;
+    return tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folderId)) : 0;
+}
+
+bool CFaxListCommands::ReadSingleRecord(Record_s& rec) const
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    return ids.size() == 1 && CDBFaxRec::GetFaxRecByRecID(rec, ids.front());
+}
+
+void CFaxListCommands::RemoveFromClipboard(int recId)
+{
+    m_arrClipRecIDs.removeAll(recId);
+}
+
+void CFaxListCommands::OnSelectAll()
+{
+    m_view.selectAll();
+    m_view.setFocus();
+}
+
+void CFaxListCommands::OnEditCopy()
+{
+    PutAside(true);
+}
+
+void CFaxListCommands::OnEditCut()
+{
+    PutAside(false);
+}
+
+void CFaxListCommands::PutAside(bool copy)
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    if (ids.isEmpty()) {
+        AppMessageBox(Owner(), 1741, kCaption, kWarning);
+        return;
+    }
+    m_arrClipRecIDs = ids;
+    m_bClipCopy = copy;
+}
+
+void CFaxListCommands::OnEditPaste()
+{
+    FaxFolderHost* host = GetFaxFolderHost();
+    if (m_arrClipRecIDs.isEmpty() || !host)
+        return;
+    Record_s first;
+    CDBFaxRec::GetFaxRecByRecID(first, m_arrClipRecIDs.front());
+    const int source = first.FolderID;
+    const int sourceTop = TopFolderOf(source);
+    const int target = host->GetSelectedFolderID();
+    if (target == 0) {
+        AppMessageBox(Owner(), 1669, kCaption, kWarning);
+        return;
+    }
+    if (target == kJunk && sourceTop != kInbox) {
+        AppMessageBox(Owner(), m_bClipCopy ? 1672 : 1671, kCaption, kWarning);
+        return;
+    }
+    if (target == source && !m_bClipCopy) {
+        AppMessageBox(Owner(), 1742, kCaption, kWarning);
+        return;
+    }
+    const QVector<int> ids = m_arrClipRecIDs;
+    for (int recId : ids) {
+        Record_s rec;
+        if (recId == 0 || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            continue;
+        if (m_bClipCopy) {
+            // Pasted where the records are, each copy stays in its record's own folder.
+            if (AddCopy(rec, target == source ? rec.FolderID : target))
+                CFaxManager::InsertRec(&rec);
+        } else {
+            MoveRecord(rec, target, true);
+            CFaxManager::InsertRec(&rec);
+        }
+    }
+    if (!m_bClipCopy)
+        m_arrClipRecIDs.clear();
+}
+
+void CFaxListCommands::OnDelete()
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    if (ids.isEmpty()) {
+        AppMessageBox(Owner(), 1741, kCaption, kWarning);
+        return;
+    }
+    Record_s first;
+    if (!CDBFaxRec::GetFaxRecByRecID(first, ids.front()))
+        return;
+    // Deleting from the deleted folder removes the faxes for good, on the server too.
+    const bool final = first.FolderID == kDeleted;
+    if (final && !Connected()) {
+        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+        return;
+    }
+    FolderInf_s deleted;
+    if (!CDBFolder::GetFolder(kDeleted, deleted))
+        return;
+    if (final && AppMessageBox(Owner(), 1743, kCaption, kQuestion) != IDYES)
+        return;
+    const UserInfo_s user = CServer::GetUserInfo();
+    for (int recId : ids) {
+        RemoveFromClipboard(recId);
+        Record_s rec;
+        if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            continue;
+        if (final) {
+            COPDelete::SendDelete(rec, user);
+            CDBFaxRec::DelFaxRec(rec.RecID);
+            CFaxManager::UpdateTreeNum(rec.FolderID);
+            CFaxManager::ListRemoveRec(&rec);
+        } else {
+            MoveRecord(rec, kDeleted, true);
+            CFaxManager::InsertRec(&rec);
+        }
+    }
+}
+
+void CFaxListCommands::OnRestore()
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    if (ids.isEmpty()) {
+        AppMessageBox(Owner(), 1741, kCaption, kWarning);
+        return;
+    }
+    // A record goes back only into a folder that still exists: one whose folder was removed since
+    // would vanish from every folder.
+    auto previousFolder = [](const Record_s& rec) {
+        FolderInf_s folder;
+        return rec.LastFolderID != 0 && CDBFolder::GetFolder(rec.LastFolderID, folder) ? rec.LastFolderID : 0;
+    };
+    for (int recId : ids) {
+        Record_s rec;
+        if (CDBFaxRec::GetFaxRecByRecID(rec, recId) && previousFolder(rec) == 0) {
+            if (AppMessageBox(Owner(), 1751, kCaption, kQuestion) != IDYES)
+                return;
+            break;
+        }
+    }
+    for (int recId : ids) {
+        RemoveFromClipboard(recId);
+        Record_s rec;
+        if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            continue;
+        const int back = previousFolder(rec);
+        if (back == 0)
+            continue;
+        MoveRecord(rec, back, false);
+        CFaxManager::InsertRec(&rec);
+    }
+}
+
+void CFaxListCommands::OnCopyToFolder()
+{
+    CopyOrMoveToFolder(true);
+}
+
+void CFaxListCommands::OnMoveToFolder()
+{
+    CopyOrMoveToFolder(false);
+}
+
+void CFaxListCommands::CopyOrMoveToFolder(bool copy)
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    const FaxListWindows& windows = GetFaxListWindows();
+    if (ids.isEmpty() || !GetFaxFolderHost() || !windows.selectFolder)
+        return;
+    Record_s first;
+    CDBFaxRec::GetFaxRecByRecID(first, ids.front());
+    const int source = first.FolderID;
+    const int sourceTop = TopFolderOf(source);
+    int chosen = 0;
+    int chosenTop = 0;
+    if (!windows.selectFolder(Owner(), chosen, chosenTop))
+        return;
+    if (chosenTop == kJunk && sourceTop != kInbox) {
+        AppMessageBox(Owner(), copy ? 1672 : 1671, kCaption, kWarning);
+        return;
+    }
+    if (!copy && chosen == source) {
+        AppMessageBox(Owner(), 1670, kCaption, kWarning);
+        return;
+    }
+    for (int recId : ids) {
+        Record_s rec;
+        if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            continue;
+        if (!copy) {
+            MoveRecord(rec, chosen, true);
+        } else if (chosen == source) {
+            if (AddCopy(rec, rec.FolderID))
+                CFaxManager::InsertRec(&rec);
+        } else {
+            AddCopy(rec, chosen);
+        }
+    }
+}
+
+void CFaxListCommands::OnMarkRead()
+{
+    Mark(true);
+}
+
+void CFaxListCommands::OnMarkUnread()
+{
+    Mark(false);
+}
+
+void CFaxListCommands::Mark(bool read)
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    for (int recId : ids) {
+        Record_s rec;
+        if (recId < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            return;
+        // Only the read bit: the approval and upload bits stay as they are.
+        rec.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
+        CDBFaxRec::ModiFaxRec(rec);
+        CFaxManager::UpdateTreeNum(rec.FolderID);
+        CFaxManager::UpdateRec(&rec);
+    }
+}
+
+void CFaxListCommands::OnChangeTitle()
+{
+    if (!Connected()) {
+        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+        return;
+    }
+    const FaxListWindows& windows = GetFaxListWindows();
+    Record_s rec;
+    if (!windows.askSubject || !ReadSingleRecord(rec))
+        return;
+    QString subject;
+    if (!windows.askSubject(Owner(), rec.Title, subject))
+        return;
+    // The dialog may have taken a while: the connection may have gone meanwhile.
+    if (!Connected()) {
+        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+        return;
+    }
+    rec.Title = subject;
+    CDBFaxRec::ModiFaxRec(rec);
+    CFaxManager::UpdateRec(&rec);
+    COPChgTitle::SendChgReq(rec.FaxID, subject);
+}
+
+void CFaxListCommands::OnForward()
+{
+    const FaxListWindows& windows = GetFaxListWindows();
+    Record_s rec;
+    FolderInf_s folder;
+    if (!windows.openCompose || !ReadSingleRecord(rec) || !CDBFolder::GetFolder(rec.FolderID, folder))
+        return;
+    if (folder.FolderID == kDrafts) {
+        windows.openCompose(rec, true);
+        return;
+    }
+    // A forwarded fax is a new fax of the same pages, subject and remark.
+    Record_s forward;
+    forward.Title = rec.Title;
+    forward.StorePath = rec.StorePath;
+    forward.Remark = rec.Remark;
+    windows.openCompose(forward, false);
+}
+
+void CFaxListCommands::OnResend()
+{
+    const FaxListWindows& windows = GetFaxListWindows();
+    Record_s rec;
+    if (windows.openCompose && ReadSingleRecord(rec))
+        windows.openCompose(rec, false);
+}
+
+void CFaxListCommands::OnApprove()
+{
+    const FaxListWindows& windows = GetFaxListWindows();
+    Record_s rec;
+    if (windows.openApproval && ReadSingleRecord(rec))
+        windows.openApproval(rec);
+}
+
+void CFaxListCommands::OnCancelSend()
+{
+    if (!Connected()) {
+        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+        return;
+    }
+    // The record changes when the server's answer arrives.
+    Record_s rec;
+    if (ReadSingleRecord(rec))
+        COPFaxCancel::SendUserCancel(rec.FaxID);
+}
+
+void CFaxListCommands::OnBlockSender()
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    Record_s rec;
+    if (ids.size() != 1 || ids.front() < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, ids.front()))
+        return;
+    if (!Connected()) {
+        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+        return;
+    }
+    if (AppMessageBox(Owner(), 1957, kCaption, kQuestion) != IDYES)
+        return;
+    const QString number = SenderNumber(rec.SendNum);
+    if (number.isEmpty())
+        return;
+    BlackInf_s black;
+    black.BlackNum = number;
+    black.Remark = FillUiText(LoadUiString(1739), {CServer::GetUserInfo().SUserName});
+    COPBlackList::SendBlack(black);
+    CDBBlack::AddBlackList(black);
+}
+
+void CFaxListCommands::OnCopyHallFax()
+{
+    TakeFromHall(false);
+}
+
+void CFaxListCommands::OnCutHallFax()
+{
+    TakeFromHall(true);
+}
+
+void CFaxListCommands::TakeFromHall(bool cut)
+{
+    if (!Connected()) {
+        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+        return;
+    }
+    if (cut ? !CServer::Permission.EnableCutHallFax() : !CServer::Permission.EnableCopyHallFax()) {
+        AppMessageBox(Owner(), cut ? 1745 : 1746, kCaption, kWarning);
+        return;
+    }
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    if (ids.isEmpty())
+        return;
+    std::vector<int> faxIds;
+    for (int recId : ids) {
+        Record_s rec;
+        if (CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            faxIds.push_back(rec.FaxID);
+    }
+    // The faxes come back later as records of the user's own folders.
+    if (cut) {
+        COPHallCut::SendCutReq(faxIds);
+        COPHallUpdate::SendUpdateReq();
+    } else {
+        COPHallCopy::SendCopyReq(faxIds);
+    }
+}
+
+void CFaxListCommands::OnEditFax()
+{
+    const FaxListWindows& windows = GetFaxListWindows();
+    Record_s rec;
+    FolderInf_s folder;
+    if (!windows.startImageEditor || !ReadSingleRecord(rec) || !CDBFolder::GetFolder(rec.FolderID, folder)
+        || !GetFaxFolderHost())
+        return;
+    if (TopFolderOf(folder.FolderID) == kFaxHall && !CServer::Permission.EnableReadHallFax()) {
+        AppMessageBox(Owner(), 1744, kCaption, kWarning);
+        return;
+    }
+    // The stored file is enciphered (/C:1): the editor deciphers it with the user's log-on id.
+    const QStringList arguments = {QStringLiteral("/F:") + rec.StorePath,
+                                   QStringLiteral("/U:") + CServer::GetUserInfo().LoginID, QStringLiteral("/C:1")};
+    if (!windows.startImageEditor(arguments))
+        AppMessageBox(Owner(), 1748, kCaption, kWarning);
+}
+
+void CFaxListCommands::OnFaxToMail()
+{
+    QVector<int> ids;
+    m_view.GetSelectedRecIDs(ids);
+    QStringList files;
+    for (int recId : ids) {
+        Record_s rec;
+        if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            continue;
+        const QString copy = DecipheredCopy(rec);
+        if (!copy.isEmpty())
+            files << copy;
+    }
+    MailFiles(Owner(), files);
+}
+
+std::vector<int32_t> CFaxListCommands::PagesToDelete(const QString& pageList, int pageCount)
+{
+    const QStringList items = pageList.split(QLatin1Char('|'));
+    std::vector<int32_t> pages;
+    if (items.contains(QStringLiteral("0")))
+        return pages;
+    for (int page = 1; page <= pageCount; ++page)
+        if (!items.contains(QString::number(page)))
+            pages.push_back(page);
+    return pages;
+}
+
+QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders, QStringList& refused) const
+{
+    QStringList files;
+    const QString folder = GetPrivateTempDir();
+    if (folder.isEmpty())
+        return files;
+    for (const StringPair& order : orders) {
+        if (!IsSafeOrderNumber(order.first)) {
+            refused << order.first;
+            continue;
+        }
+        Record_s rec;
+        if (!CDBFaxRec::GetFaxRecByOrderNum(rec, order.first) && !CDBFaxOrder::GetFaxRecByOrderNum(rec, order.first))
+            continue;
+        const QString target = folder + QLatin1Char('/') + order.first + QStringLiteral(".tif");
+        if (!DecryptFileTo(rec.StorePath, target, CServer::GetUserInfo().LoginID))
+            continue;
+        const std::vector<int32_t> pages = PagesToDelete(order.second, rec.PageNum);
+        if (!pages.empty() && !CFaxPageTool().DeletePages(target, pages)) {
+            QFile::remove(target);
+            continue;
+        }
+        files << target;
+    }
+    return files;
+}
+
+void CFaxListCommands::OnBatch()
+{
+    const FaxListWindows& windows = GetFaxListWindows();
+    FaxBatchRequest request;
+    if (!windows.askBatch || !windows.askBatch(Owner(), request))
+        return;
+    QStringList refused;
+    const QStringList files = ProcessBatch(request.orders, refused);
+    if (!refused.isEmpty())
+        AppMessageBox(Owner(), FillUiText(LoadUiString(2153), {refused.join(QLatin1Char('\n')) + QLatin1Char('\n')}),
+                      LoadUiString(kCaption), kWarning);
+    if (request.send && windows.newFaxWithFiles && !files.isEmpty())
+        windows.newFaxWithFiles(files);
+    if (request.mail)
+        MailFiles(Owner(), files);
+}
+
+void CFaxListCommands::OnSearch()
+{
+    const FaxListWindows& windows = GetFaxListWindows();
+    FaxFolderHost* host = GetFaxFolderHost();
+    int folderId = 0;
+    int recId = 0;
+    if (windows.searchFax && host && windows.searchFax(Owner(), folderId, recId))
+        host->ShowRecord(folderId, recId);
+}

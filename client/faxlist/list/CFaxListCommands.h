@@ -1,0 +1,132 @@
+#pragma once
+// The commands of the fax list that act on the selected records: the list's own clipboard, delete
+// and restore, copy and move to a folder, marking, the subject, forward and resend, approval,
+// cancelling, blocking the sender, taking faxes from the fax hall, the image editor, mail, batch
+// processing and the search. Each command changes the local records through the tables, sends the
+// request the server needs, and keeps the list and the folder counts current through CFaxManager.
+// The enabling rules are a plain function of the list's state, so that they can be checked
+// without a window.
+#include "RecipientText.h"
+#include "Records.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <vector>
+
+class CToviFaxCView;
+class QWidget;
+
+enum FaxListCommand : int {
+    ID_EDIT_SELECTALL = 32808,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_PASTE = 57637,
+    ID_FAX_DELETE = 32809,
+    ID_FAX_RESTORE = 32876,
+    ID_FAX_COPYTOFOLDER = 32849,
+    ID_FAX_MOVETOFOLDER = 32850,
+    ID_FAX_MARKREAD = 32797,
+    ID_FAX_MARKUNREAD = 32796,
+    ID_FAX_CHANGETITLE = 32865,
+    ID_FAX_FORWARD = 32847,
+    ID_FAX_RESEND = 32848,
+    ID_FAX_APPROVE = 32841,
+    ID_FAX_CANCELSEND = 32854,
+    ID_FAX_BLOCKSENDER = 32804,
+    ID_HALL_COPYTOSELF = 32864,
+    ID_HALL_CUTTOSELF = 32863,
+    ID_FAX_EDIT = 32866,
+    ID_FAX_TOMAIL = 32879,
+    ID_FAX_BATCH = 32880,
+    ID_FAX_SEARCH = 32803,
+};
+
+// What the enabling rules look at.
+struct FaxListCommandState {
+    bool mainFrame = false;       // the main window (its folder tree) exists
+    int selectedRows = 0;
+    bool firstIsCurrent = false;  // the first selected row is the record selected last
+    Record_s current;             // the record selected last
+    int selectedFolder = 0;       // the folder selected in the main tree
+    int topFolder = 0;            // its top folder
+    bool clipboardFilled = false;
+    bool connected = false;
+    bool previewAudio = false;    // the preview shows a voice message
+    bool senderBlocked = false;   // the current record's sender number is on the block list
+    // Which windows of later parts exist (FaxListWindows).
+    bool folderPicker = false;
+    bool subjectDialog = false;
+    bool composeWindow = false;
+    bool approvalWindow = false;
+    bool batchDialog = false;     // the batch list and the new-fax command
+    bool searchDialog = false;
+    bool imageEditor = false;
+};
+
+class CFaxListCommands {
+public:
+    explicit CFaxListCommands(CToviFaxCView& view);
+
+    // Every command id above.
+    static const QList<int>& CommandIds();
+    static bool IsEnabled(int id, const FaxListCommandState& state);
+    // The state of the list now.
+    FaxListCommandState State() const;
+    bool IsEnabled(int id) const { return IsEnabled(id, State()); }
+    // Runs the command (whatever its enabling rule says: callers check it).
+    void Run(int id);
+
+    void OnSelectAll();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnDelete();
+    void OnRestore();
+    void OnCopyToFolder();
+    void OnMoveToFolder();
+    void OnMarkRead();
+    void OnMarkUnread();
+    void OnChangeTitle();
+    void OnForward();
+    void OnResend();
+    void OnApprove();
+    void OnCancelSend();
+    void OnBlockSender();
+    void OnCopyHallFax();
+    void OnCutHallFax();
+    void OnEditFax();
+    void OnFaxToMail();
+    void OnBatch();
+    void OnSearch();
+
+    // Batch processing after the dialog: for each order found locally, its fax deciphered into
+    // the private temporary folder as "<order>.tif" with the pages not listed deleted. Order
+    // numbers that cannot be file names (anything but letters, digits, '-' and '_') are left out
+    // and named in refused.
+    QStringList ProcessBatch(const std::vector<StringPair>& orders, QStringList& refused) const;
+    // The pages 1..pageCount whose decimal text is not an item of the '|' list; none when an item
+    // is "0".
+    static std::vector<int32_t> PagesToDelete(const QString& pageList, int pageCount);
+
+    const QVector<int>& ClipRecIDs() const { return m_arrClipRecIDs; }
+    bool ClipCopy() const { return m_bClipCopy; }
+
+private:
+    void PutAside(bool copy);
+    void CopyOrMoveToFolder(bool copy);
+    void Mark(bool read);
+    void TakeFromHall(bool cut);
+    // The record of the one selected row; false with no row, several rows or an unreadable record.
+    bool ReadSingleRecord(Record_s& rec) const;
+    // The top folder of a folder in the main tree; 0 without a tree or when it is not in it.
+    static int TopFolderOf(int folderId);
+    void RemoveFromClipboard(int recId);
+    QWidget* Owner() const;
+
+    CToviFaxCView& m_view;
+    // Record ids put aside by cut or copy, and whether it was a copy.
+    QVector<int> m_arrClipRecIDs;
+    bool m_bClipCopy = true;
+};

@@ -1,0 +1,7 @@
+#include "FaxListWindows.h"
+
+FaxListWindows& GetFaxListWindows()
+{
+    static FaxListWindows windows;
+    return windows;
+}

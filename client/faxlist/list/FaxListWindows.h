@@ -1,0 +1,43 @@
+#pragma once
+// The dialogs and windows of later parts of the client that the fax list's commands open, as the
+// list reaches them: each part fills in its entry when it is built. An entry left empty means that
+// part does not exist in this build, and the commands that need it stay disabled.
+#include "RecipientText.h"
+#include "Records.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+// What the batch list dialog hands back after OK: (order number, page list) pairs in list order,
+// where a page list holds 1-based numbers joined by '|' and "0" means all pages, and whether the
+// results go to a new fax, by mail, or both.
+struct FaxBatchRequest {
+    std::vector<StringPair> orders;
+    bool send = false;
+    bool mail = false;
+};
+
+struct FaxListWindows {
+    // The folder picker: false when cancelled; otherwise the chosen folder and its top folder.
+    std::function<bool(QWidget* owner, int& folderId, int& topFolderId)> selectFolder;
+    // The subject dialog on the current subject: false when cancelled; otherwise the new subject.
+    std::function<bool(QWidget* owner, const QString& current, QString& subject)> askSubject;
+    // A new compose window, shown and loaded with the record (as that draft when draft is set).
+    std::function<void(const Record_s& rec, bool draft)> openCompose;
+    // A new approval window, shown and loaded with the record.
+    std::function<void(const Record_s& rec)> openApproval;
+    // The batch list dialog: false when cancelled.
+    std::function<bool(QWidget* owner, FaxBatchRequest& request)> askBatch;
+    // The fax search: false when cancelled; otherwise the chosen record's folder and id.
+    std::function<bool(QWidget* owner, int& folderId, int& recId)> searchFax;
+    // Starts the image editor program with these arguments; false when it cannot be started.
+    std::function<bool(const QStringList& arguments)> startImageEditor;
+    // Runs the new-fax command with these files as the documents of the new fax.
+    std::function<void(const QStringList& files)> newFaxWithFiles;
+};
+
+FaxListWindows& GetFaxListWindows();

@@ -1,0 +1,574 @@
+// The fax list's commands over a real user database: their enabling rules, and what each one
+// leaves in the fax table and the list.
+#include "CFaxListCommands.h"
+#include "CFaxManager.h"
+#include "CMultiLanMenu.h"
+#include "CToviFaxCView.h"
+#include "FaxListFixture.h"
+#include "FaxListWindows.h"
+#include "UiString.h"
+
+#include <QAction>
+#include <QTest>
+
+namespace {
+
+class FaxListCommandsTest : public FaxListFixture {
+protected:
+    CToviFaxCView view;
+
+    void TearDown() override
+    {
+        GetFaxListWindows() = {};
+        FaxListFixture::TearDown();
+    }
+
+    // Shows the folder as the main window does when it is selected in the tree.
+    void Show(int folderId)
+    {
+        host.selected = folderId;
+        CFaxManager::FillList(&view, folderId, true);
+    }
+
+    // Selects the rows in one step (several rows selected at once mark nothing read).
+    void Select(std::initializer_list<int> recIds)
+    {
+        QItemSelection rows;
+        for (int recId : recIds) {
+            const QModelIndex index = view.Model()->index(view.FindRowByRecID(recId), 0);
+            rows.select(index, index);
+        }
+        view.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    static Record_s Read(int recId)
+    {
+        Record_s rec;
+        EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, recId)) << recId;
+        return rec;
+    }
+
+    static std::vector<Record_s> InFolder(int folderId)
+    {
+        std::vector<Record_s> recs;
+        CDBFaxRec::GetFaxRecs(recs, folderId);
+        return recs;
+    }
+
+    static int AddRecord(int folderId, int lastFolder, int subType = 0)
+    {
+        Record_s rec;
+        rec.FolderID = folderId;
+        rec.LastFolderID = lastFolder;
+        rec.SubType = subType;
+        rec.Title = QStringLiteral("r");
+        rec.StorePath = QStringLiteral("r.tif");
+        rec.Status = QStringLiteral("06");
+        return CDBFaxRec::AddFaxRec(rec);
+    }
+
+    QString Box(size_t i) const { return i < boxes.size() ? boxes[i] : QString(); }
+};
+
+// A state with one current row selected in a user folder of the inbox, online, every window there.
+FaxListCommandState Base()
+{
+    FaxListCommandState s;
+    s.mainFrame = true;
+    s.selectedRows = 1;
+    s.firstIsCurrent = true;
+    s.current.RecID = 9;
+    s.current.FolderID = 101;
+    s.current.Status = QStringLiteral("06");
+    s.current.SendNum = QStringLiteral("5551234");
+    s.selectedFolder = 101;
+    s.topFolder = 1;
+    s.clipboardFilled = true;
+    s.connected = true;
+    s.folderPicker = s.subjectDialog = s.composeWindow = s.approvalWindow = true;
+    s.batchDialog = s.searchDialog = s.imageEditor = true;
+    return s;
+}
+
+} // namespace
+
+TEST(FaxListCommandRules, FoldersStatesAndConnection)
+{
+    using Change = std::function<void(FaxListCommandState&)>;
+    auto folder = [](int selected, int top) {
+        return [=](FaxListCommandState& s) {
+            s.selectedFolder = selected;
+            s.topFolder = top;
+        };
+    };
+    auto none = [](FaxListCommandState&) {};
+    auto offline = [](FaxListCommandState& s) { s.connected = false; };
+    auto noRows = [](FaxListCommandState& s) { s.selectedRows = 0; };
+    auto twoRows = [](FaxListCommandState& s) { s.selectedRows = 2; };
+    auto notCurrent = [](FaxListCommandState& s) { s.firstIsCurrent = false; };
+    auto state = [](int recType, const char* status, int folderId, int subType = 0) {
+        return [=](FaxListCommandState& s) {
+            s.current.RecType = recType;
+            s.current.Status = QString::fromLatin1(status);
+            s.current.FolderID = folderId;
+            s.current.SubType = subType;
+        };
+    };
+    struct Case {
+        int id;
+        Change change;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {ID_EDIT_SELECTALL, noRows, true},
+        {ID_EDIT_SELECTALL, folder(6, 6), true},
+        // Clipboard: not in the hall, outbox and approval branches, nor in the voice folder.
+        {ID_EDIT_COPY, none, true},
+        {ID_EDIT_CUT, folder(102, 1), true},
+        {ID_EDIT_COPY, noRows, false},
+        {ID_EDIT_COPY, folder(6, 6), false},
+        {ID_EDIT_CUT, folder(8, 7), false},
+        {ID_EDIT_COPY, folder(12, 10), false},
+        {ID_EDIT_CUT, folder(3, 1), false},
+        {ID_EDIT_COPY, folder(23, 23), true},
+        {ID_EDIT_COPY, offline, true},
+        {ID_EDIT_PASTE, noRows, true},
+        {ID_EDIT_PASTE, [](FaxListCommandState& s) { s.clipboardFilled = false; }, false},
+        {ID_EDIT_PASTE, folder(3, 1), false},
+        {ID_EDIT_PASTE, folder(9, 7), false},
+        {ID_EDIT_PASTE, folder(22, 22), true},
+        // Delete: not in the hall and outbox branches, nor in the two approval folders named.
+        {ID_FAX_DELETE, none, true},
+        {ID_FAX_DELETE, offline, true},
+        {ID_FAX_DELETE, noRows, false},
+        {ID_FAX_DELETE, folder(6, 6), false},
+        {ID_FAX_DELETE, folder(7, 7), false},
+        {ID_FAX_DELETE, folder(11, 10), false},
+        {ID_FAX_DELETE, folder(15, 10), false},
+        {ID_FAX_DELETE, folder(12, 10), true},
+        {ID_FAX_DELETE, folder(23, 23), true},
+        {ID_FAX_RESTORE, folder(23, 23), true},
+        {ID_FAX_RESTORE, folder(103, 23), true},
+        {ID_FAX_RESTORE, none, false},
+        {ID_FAX_RESTORE, [&](FaxListCommandState& s) { folder(23, 23)(s); s.selectedRows = 0; }, false},
+        {ID_FAX_COPYTOFOLDER, none, true},
+        {ID_FAX_MOVETOFOLDER, folder(7, 7), true},
+        {ID_FAX_MOVETOFOLDER, folder(6, 6), false},
+        {ID_FAX_COPYTOFOLDER, [](FaxListCommandState& s) { s.folderPicker = false; }, false},
+        {ID_FAX_MARKREAD, folder(6, 6), true},
+        {ID_FAX_MARKUNREAD, offline, true},
+        {ID_FAX_MARKREAD, noRows, false},
+        // Subject: online, one row, not in the approval-flow or outbox branches.
+        {ID_FAX_CHANGETITLE, none, true},
+        {ID_FAX_CHANGETITLE, folder(6, 6), true},
+        {ID_FAX_CHANGETITLE, offline, false},
+        {ID_FAX_CHANGETITLE, twoRows, false},
+        {ID_FAX_CHANGETITLE, folder(11, 10), false},
+        {ID_FAX_CHANGETITLE, folder(8, 7), false},
+        {ID_FAX_CHANGETITLE, [](FaxListCommandState& s) { s.subjectDialog = false; }, false},
+        {ID_FAX_FORWARD, offline, true},
+        {ID_FAX_FORWARD, folder(21, 21), true},
+        {ID_FAX_FORWARD, twoRows, false},
+        {ID_FAX_FORWARD, folder(10, 10), false},
+        {ID_FAX_FORWARD, [](FaxListCommandState& s) { s.composeWindow = false; }, false},
+        // Resend: the current record failed (14) in the failure folder.
+        {ID_FAX_RESEND, state(0, "14", 20), true},
+        {ID_FAX_RESEND, [&](FaxListCommandState& s) { state(0, "14", 20)(s); s.connected = false; }, true},
+        {ID_FAX_RESEND, state(0, "13", 20), false},
+        {ID_FAX_RESEND, state(0, "14", 19), false},
+        {ID_FAX_RESEND, [&](FaxListCommandState& s) { state(0, "14", 20)(s); s.firstIsCurrent = false; }, false},
+        // Approve: awaiting this user's approval, not acted on, online.
+        {ID_FAX_APPROVE, state(2, "08", 11), true},
+        {ID_FAX_APPROVE, state(2, "08", 11, 1 | 4), true},
+        {ID_FAX_APPROVE, state(2, "08", 11, 2), false},
+        {ID_FAX_APPROVE, state(1, "08", 11), false},
+        {ID_FAX_APPROVE, [&](FaxListCommandState& s) { state(2, "08", 11)(s); s.connected = false; }, false},
+        {ID_FAX_APPROVE, [&](FaxListCommandState& s) { state(2, "08", 11)(s); s.approvalWindow = false; }, false},
+        // Cancel: queued for sending, waiting (00) or sending (08), online.
+        {ID_FAX_CANCELSEND, state(1, "00", 8), true},
+        {ID_FAX_CANCELSEND, state(1, "08", 9), true},
+        {ID_FAX_CANCELSEND, state(1, "02", 9), false},
+        {ID_FAX_CANCELSEND, state(0, "00", 8), false},
+        {ID_FAX_CANCELSEND, [&](FaxListCommandState& s) { state(1, "00", 8)(s); s.connected = false; }, false},
+        {ID_FAX_CANCELSEND, [&](FaxListCommandState& s) { state(1, "00", 8)(s); s.firstIsCurrent = false; }, false},
+        // Block: a sender number not blocked yet, online.
+        {ID_FAX_BLOCKSENDER, none, true},
+        {ID_FAX_BLOCKSENDER, offline, false},
+        {ID_FAX_BLOCKSENDER, notCurrent, false},
+        {ID_FAX_BLOCKSENDER, twoRows, false},
+        {ID_FAX_BLOCKSENDER, [](FaxListCommandState& s) { s.current.SendNum.clear(); }, false},
+        {ID_FAX_BLOCKSENDER, [](FaxListCommandState& s) { s.senderBlocked = true; }, false},
+        {ID_HALL_COPYTOSELF, folder(6, 6), true},
+        {ID_HALL_CUTTOSELF, twoRows, true},
+        {ID_HALL_CUTTOSELF, offline, false},
+        {ID_HALL_COPYTOSELF, noRows, false},
+        // Edit: one row outside the hall, outbox, approval branches and voice folder, no voice shown.
+        {ID_FAX_EDIT, none, true},
+        {ID_FAX_EDIT, offline, true},
+        {ID_FAX_EDIT, twoRows, false},
+        {ID_FAX_EDIT, folder(3, 1), false},
+        {ID_FAX_EDIT, folder(6, 6), false},
+        {ID_FAX_EDIT, folder(16, 10), false},
+        {ID_FAX_EDIT, [](FaxListCommandState& s) { s.previewAudio = true; }, false},
+        {ID_FAX_EDIT, [](FaxListCommandState& s) { s.mainFrame = false; }, false},
+        {ID_FAX_EDIT, [](FaxListCommandState& s) { s.imageEditor = false; }, false},
+        {ID_FAX_TOMAIL, twoRows, true},
+        {ID_FAX_TOMAIL, folder(23, 23), true},
+        {ID_FAX_TOMAIL, folder(3, 1), false},
+        {ID_FAX_TOMAIL, folder(9, 7), false},
+        {ID_FAX_TOMAIL, noRows, false},
+        {ID_FAX_BATCH, noRows, true},
+        {ID_FAX_BATCH, [](FaxListCommandState& s) { s.batchDialog = false; }, false},
+        {ID_FAX_SEARCH, offline, true},
+        {ID_FAX_SEARCH, [](FaxListCommandState& s) { s.searchDialog = false; }, false},
+        {57607, none, false},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        FaxListCommandState s = Base();
+        c.change(s);
+        EXPECT_EQ(CFaxListCommands::IsEnabled(c.id, s), c.enabled) << "case " << row << ", command " << c.id;
+        ++row;
+    }
+}
+
+TEST_F(FaxListCommandsTest, TheContextMenuEnablesItsItemsByTheRules)
+{
+    const int a = AddFax(userFolder, false, QStringLiteral("a"));
+    AddFax(userFolder, true, QStringLiteral("b"));
+    Show(userFolder);
+    Select({a});
+    ASSERT_EQ(view.CurrentRecord().RecID, a);
+    CMultiLanMenu menus;
+    menus.LoadMenu(136);
+    QMenu* menu = menus.GetSubMenu(6);
+    ASSERT_TRUE(menu);
+    view.UpdateMenuCommands(menu);
+    QStringList enabled;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isEnabled())
+            enabled << action->objectName();
+    // Offline, with nothing put aside and no compose, subject or editor window in this build.
+    EXPECT_EQ(enabled.join(QLatin1Char(' ')), QStringLiteral("32808 57635 57634 32809 32796 32797 32879"));
+
+    view.Commands().OnEditCopy();
+    GetFaxListWindows().openCompose = [](const Record_s&, bool) {};
+    view.UpdateMenuCommands(menu);
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("57637"))->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("32847"))->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("32865"))->isEnabled()) << "offline";
+
+    // The keys reach the commands: Ctrl+A selects every row, Delete moves them to folder 23.
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QVector<int> ids;
+    view.GetSelectedRecIDs(ids);
+    EXPECT_EQ(ids.size(), 2);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    EXPECT_EQ(InFolder(userFolder).size(), 0u);
+    EXPECT_EQ(InFolder(23).size(), 2u);
+}
+
+TEST_F(FaxListCommandsTest, DeleteMovesToTheDeletedFolderAndRestorePutsBack)
+{
+    const int a = AddFax(userFolder, false, QStringLiteral("a"));
+    const int b = AddFax(userFolder, true, QStringLiteral("b"));
+    const int keep = AddFax(userFolder, false, QStringLiteral("keep"));
+    Show(userFolder);
+    view.Commands().OnDelete();
+    EXPECT_EQ(Box(0), LoadUiString(1741)) << "no row selected";
+
+    Select({a, b});
+    view.Commands().OnEditCut();
+    view.OnCommand(ID_FAX_DELETE);
+    EXPECT_EQ(boxes.size(), 1u) << "moving to the deleted folder asks nothing and works offline";
+    for (int id : {a, b}) {
+        const Record_s rec = Read(id);
+        EXPECT_EQ(rec.FolderID, 23);
+        EXPECT_EQ(rec.LastFolderID, userFolder);
+    }
+    EXPECT_EQ(view.Model()->rowCount(), 1);
+    EXPECT_TRUE(view.Commands().ClipRecIDs().isEmpty()) << "deleted records leave the clipboard";
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(1)"));
+    EXPECT_EQ(host.captions[FolderName(23)], FolderName(23) + QStringLiteral("(1)"));
+
+    // In the deleted folder, deletion is final and needs the server: offline nothing goes.
+    Show(23);
+    Select({a});
+    view.Commands().OnDelete();
+    EXPECT_EQ(Box(1), LoadUiString(1758));
+    EXPECT_EQ(Read(a).FolderID, 23);
+
+    // A record that never had a folder (0), and one whose folder is gone, stay after the question.
+    const int orphan = AddRecord(23, 0);
+    const int gone = AddRecord(23, 9999);
+    Show(23);
+    Select({a, b, orphan, gone});
+    view.Commands().OnRestore();
+    EXPECT_EQ(Box(2), LoadUiString(1751));
+    EXPECT_EQ(Read(a).FolderID, 23) << "answered no: nothing restored";
+    answer = IDYES;
+    view.Commands().OnRestore();
+    EXPECT_EQ(Read(a).FolderID, userFolder);
+    EXPECT_EQ(Read(a).LastFolderID, userFolder) << "the previous folder is kept";
+    EXPECT_EQ(Read(b).FolderID, userFolder);
+    EXPECT_EQ(Read(orphan).FolderID, 23);
+    EXPECT_EQ(Read(gone).FolderID, 23);
+    EXPECT_EQ(view.Model()->rowCount(), 2);
+    // a was read when it was selected alone; keep is unread.
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(1)"));
+    EXPECT_EQ(Read(keep).FolderID, userFolder);
+}
+
+TEST_F(FaxListCommandsTest, ClipboardCopiesAndMovesBetweenFolders)
+{
+    const int a = AddFax(userFolder, false, QStringLiteral("a"));
+    const int b = AddFax(userFolder, true, QStringLiteral("b"));
+    Show(userFolder);
+    view.Commands().OnEditCopy();
+    EXPECT_EQ(Box(0), LoadUiString(1741));
+    Select({a, b});
+    view.OnCommand(ID_EDIT_COPY);
+    EXPECT_TRUE(view.Commands().ClipCopy());
+
+    // Copied into the same folder: new records sharing the stored file.
+    view.OnCommand(ID_EDIT_PASTE);
+    std::vector<Record_s> here = InFolder(userFolder);
+    ASSERT_EQ(here.size(), 4u);
+    EXPECT_EQ(view.Model()->rowCount(), 4);
+    int copies = 0;
+    for (const Record_s& rec : here)
+        if (rec.RecID != a && rec.RecID != b) {
+            ++copies;
+            EXPECT_TRUE(rec.StorePath.endsWith(rec.Title + QStringLiteral(".tif")));
+        }
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(2)"));
+
+    // Copied into another folder.
+    Show(subFolder);
+    view.OnCommand(ID_EDIT_PASTE);
+    ASSERT_EQ(InFolder(subFolder).size(), 2u);
+    EXPECT_EQ(view.Model()->rowCount(), 2);
+    EXPECT_EQ(InFolder(userFolder).size(), 4u);
+
+    // Cut and pasted into the same folder: refused, the clipboard stays.
+    Show(userFolder);
+    Select({a});
+    view.OnCommand(ID_EDIT_CUT);
+    view.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(boxes.back(), LoadUiString(1742));
+    EXPECT_EQ(view.Commands().ClipRecIDs(), QVector<int>{a});
+    EXPECT_EQ(Read(a).FolderID, userFolder);
+
+    // Cut and pasted elsewhere: moved, with its previous folder; the clipboard empties.
+    Show(subFolder);
+    view.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(Read(a).FolderID, subFolder);
+    EXPECT_EQ(Read(a).LastFolderID, userFolder);
+    EXPECT_EQ(view.FindRowByRecID(a), 0);
+    EXPECT_TRUE(view.Commands().ClipRecIDs().isEmpty());
+    // The copy of a is unread; a itself was read when selected alone.
+    EXPECT_EQ(host.captions[QStringLiteral("Clients")], QStringLiteral("Clients(1)"));
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(1)"));
+
+    // Without a folder chosen in the tree, nothing is pasted.
+    Select({a});
+    view.OnCommand(ID_EDIT_COPY);
+    host.selected = 0;
+    view.Commands().OnEditPaste();
+    EXPECT_EQ(boxes.back(), LoadUiString(1669));
+}
+
+TEST_F(FaxListCommandsTest, OnlyInboxFaxesGoToTheJunkFolder)
+{
+    const int queued = AddFax(8, true, QStringLiteral("queued"));
+    const int received = AddFax(userFolder, true, QStringLiteral("received"));
+    Show(8);
+    Select({queued});
+    view.Commands().OnEditCut();
+    Show(22);
+    view.Commands().OnEditPaste();
+    EXPECT_EQ(boxes.back(), LoadUiString(1671));
+    Show(8);
+    Select({queued});
+    view.Commands().OnEditCopy();
+    Show(22);
+    view.Commands().OnEditPaste();
+    EXPECT_EQ(boxes.back(), LoadUiString(1672));
+    EXPECT_EQ(Read(queued).FolderID, 8);
+    EXPECT_TRUE(InFolder(22).empty());
+
+    Show(userFolder);
+    Select({received});
+    view.Commands().OnEditCut();
+    Show(22);
+    view.Commands().OnEditPaste();
+    EXPECT_EQ(Read(received).FolderID, 22);
+    EXPECT_EQ(boxes.size(), 2u);
+
+    // Move to a folder chosen in the picker: the same rule by the chosen top folder.
+    int chosen = 22;
+    GetFaxListWindows().selectFolder = [&](QWidget*, int& folder, int& top) {
+        folder = chosen;
+        top = 22;
+        return true;
+    };
+    Show(8);
+    Select({queued});
+    view.Commands().OnMoveToFolder();
+    EXPECT_EQ(boxes.back(), LoadUiString(1671));
+    view.Commands().OnCopyToFolder();
+    EXPECT_EQ(boxes.back(), LoadUiString(1672));
+    EXPECT_EQ(Read(queued).FolderID, 8);
+}
+
+TEST_F(FaxListCommandsTest, CopyAndMoveToAChosenFolder)
+{
+    const int a = AddFax(userFolder, false, QStringLiteral("a"));
+    Show(userFolder);
+    Select({a});
+    int chosen = userFolder;
+    int chosenTop = 1;
+    bool cancel = false;
+    GetFaxListWindows().selectFolder = [&](QWidget*, int& folder, int& top) {
+        folder = chosen;
+        top = chosenTop;
+        return !cancel;
+    };
+    view.OnCommand(ID_FAX_MOVETOFOLDER);
+    EXPECT_EQ(boxes.back(), LoadUiString(1670));
+    view.OnCommand(ID_FAX_COPYTOFOLDER);
+    EXPECT_EQ(InFolder(userFolder).size(), 2u) << "a copy into its own folder";
+    EXPECT_EQ(view.Model()->rowCount(), 2);
+
+    chosen = subFolder;
+    cancel = true;
+    view.OnCommand(ID_FAX_MOVETOFOLDER);
+    EXPECT_EQ(Read(a).FolderID, userFolder) << "cancelled";
+    cancel = false;
+    Select({a});
+    view.OnCommand(ID_FAX_COPYTOFOLDER);
+    EXPECT_EQ(InFolder(subFolder).size(), 1u);
+    EXPECT_EQ(Read(a).FolderID, userFolder);
+    host.captions[QStringLiteral("Clients")] = QStringLiteral("Clients(9)");
+    view.OnCommand(ID_FAX_MOVETOFOLDER);
+    EXPECT_EQ(Read(a).FolderID, subFolder);
+    EXPECT_EQ(Read(a).LastFolderID, userFolder);
+    EXPECT_EQ(view.FindRowByRecID(a), -1);
+    EXPECT_EQ(host.captions[QStringLiteral("Clients")], QStringLiteral("Clients")) << "recounted: both read";
+}
+
+TEST_F(FaxListCommandsTest, MarkingChangesTheReadBitOnlyAndStopsAtAMissingRecord)
+{
+    const int a = AddRecord(userFolder, 0, 2 | 4);
+    const int b = AddRecord(userFolder, 0, 1 | 2);
+    const int c = AddRecord(userFolder, 0, 0);
+    Show(userFolder);
+    Select({a, b, c});
+    view.OnCommand(ID_FAX_MARKREAD);
+    EXPECT_EQ(Read(a).SubType, 7);
+    EXPECT_EQ(Read(b).SubType, 3);
+    EXPECT_EQ(Read(c).SubType, 1);
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)"));
+    EXPECT_FALSE(view.Model()->IsUnreadAt(view.FindRowByRecID(a)));
+
+    // The rows run in list order (c, b, a): a record gone from the table ends the run there.
+    ASSERT_TRUE(CDBFaxRec::DelFaxRec(b));
+    view.OnCommand(ID_FAX_MARKUNREAD);
+    EXPECT_EQ(Read(c).SubType, 0);
+    EXPECT_EQ(Read(a).SubType, 7);
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(1)"));
+    EXPECT_TRUE(view.Model()->IsUnreadAt(view.FindRowByRecID(c)));
+}
+
+TEST_F(FaxListCommandsTest, ServerCommandsRefuseOfflineWithoutChangingAnything)
+{
+    const int a = AddFax(userFolder, true, QStringLiteral("a"));
+    Show(userFolder);
+    Select({a});
+    bool asked = false;
+    GetFaxListWindows().askSubject = [&](QWidget*, const QString&, QString&) { return asked = true; };
+    CServer::Permission.ParsePerm(QStringLiteral("15,16,17,18"));
+    for (auto command : {&CFaxListCommands::OnChangeTitle, &CFaxListCommands::OnCancelSend,
+                         &CFaxListCommands::OnBlockSender, &CFaxListCommands::OnCopyHallFax,
+                         &CFaxListCommands::OnCutHallFax}) {
+        boxes.clear();
+        (view.Commands().*command)();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], LoadUiString(1758));
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Read(a).Title, QStringLiteral("a"));
+    std::vector<BlackInf_s> blocked;
+    CDBBlack::GetBlackLists(blocked);
+    EXPECT_TRUE(blocked.empty());
+}
+
+TEST_F(FaxListCommandsTest, ForwardResendApproveAndSearchOpenTheirWindows)
+{
+    Record_s draft;
+    draft.FolderID = 21;
+    draft.Title = QStringLiteral("draft");
+    draft.StorePath = QStringLiteral("d.tif");
+    draft.TargetNum = QStringLiteral("5550001");
+    ASSERT_GT(CDBFaxRec::AddFaxRec(draft), 0);
+    Record_s received;
+    received.FolderID = userFolder;
+    received.Title = QStringLiteral("subject");
+    received.StorePath = QStringLiteral("in.tif");
+    received.Remark = QStringLiteral("remark");
+    received.SendNum = QStringLiteral("5551234");
+    received.FaxID = 77;
+    ASSERT_GT(CDBFaxRec::AddFaxRec(received), 0);
+    std::vector<std::pair<Record_s, bool>> composed;
+    std::vector<Record_s> approved;
+    FaxListWindows& windows = GetFaxListWindows();
+    windows.openCompose = [&](const Record_s& rec, bool asDraft) { composed.emplace_back(rec, asDraft); };
+    windows.openApproval = [&](const Record_s& rec) { approved.push_back(rec); };
+    windows.searchFax = [&](QWidget*, int& folder, int& recId) {
+        folder = 21;
+        recId = draft.RecID;
+        return true;
+    };
+
+    Show(21);
+    Select({draft.RecID});
+    view.Commands().OnForward();
+    Show(userFolder);
+    Select({received.RecID});
+    view.Commands().OnForward();
+    view.Commands().OnResend();
+    view.Commands().OnApprove();
+    ASSERT_EQ(composed.size(), 3u);
+    EXPECT_TRUE(composed[0].second) << "a draft is edited as itself";
+    EXPECT_EQ(composed[0].first.RecID, draft.RecID);
+    EXPECT_EQ(composed[0].first.TargetNum, QStringLiteral("5550001"));
+    EXPECT_FALSE(composed[1].second);
+    EXPECT_EQ(composed[1].first.RecID, 0) << "a forward is a new fax";
+    EXPECT_EQ(composed[1].first.Title, QStringLiteral("subject"));
+    EXPECT_TRUE(composed[1].first.StorePath.endsWith(QStringLiteral("in.tif")));
+    EXPECT_EQ(composed[1].first.Remark, QStringLiteral("remark"));
+    EXPECT_TRUE(composed[1].first.SendNum.isEmpty());
+    EXPECT_FALSE(composed[2].second);
+    EXPECT_EQ(composed[2].first.RecID, received.RecID) << "a resend carries the whole record";
+    EXPECT_EQ(composed[2].first.SendNum, QStringLiteral("5551234"));
+    ASSERT_EQ(approved.size(), 1u);
+    EXPECT_EQ(approved[0].FaxID, 77);
+
+    // Several rows: the one-row commands do nothing.
+    const int other = AddFax(userFolder, true, QStringLiteral("other"));
+    Show(userFolder);
+    Select({received.RecID, other});
+    view.Commands().OnForward();
+    view.Commands().OnApprove();
+    EXPECT_EQ(composed.size(), 3u);
+    EXPECT_EQ(approved.size(), 1u);
+
+    view.OnCommand(ID_FAX_SEARCH);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0], std::make_pair(21, draft.RecID));
+}
