@@ -1,6 +1,7 @@
 #include "MainWindowPanes.h"
 
 #include "CFaxManager.h"
+#include "CFaxPreview.h"
 #include "MainFrameRules.h"
 #include "MainFrameServices.h"
 #include "TreeItemData.h"
@@ -122,4 +123,30 @@ bool MainWindowPanes::PreviewFax(const QString& storePath, int faxId)
         return false;
     m_pPreview->CloseFax();
     return m_pPreview->OpenFax(storePath, faxId, false);
+}
+
+bool MainWindowPanes::PreviewShowsAudio() const
+{
+    return m_pPreview && m_pPreview->GetPreview() && m_pPreview->GetPreview()->m_bAudio;
+}
+
+void MainWindowPanes::ShowRecord(int folderId, int recId)
+{
+    if (!m_pFaxBar || !m_pListView)
+        return;
+    CFaxTree* tree = m_pFaxBar->Tree();
+    QTreeWidgetItem* item = tree->FindFolderItem(folderId);
+    if (!item)
+        return;
+    // A change of the tree's selection refills the list; the folder shown already is refilled too.
+    if (tree->currentItem() == item)
+        OnRefreshFolderList();
+    else
+        tree->setCurrentItem(item);
+    const int row = m_pListView->FindRowByRecID(recId);
+    if (row < 0)
+        return;
+    m_pListView->selectRow(row);
+    m_pListView->scrollTo(m_pListView->Model()->index(row, 0));
+    m_pListView->setFocus();
 }

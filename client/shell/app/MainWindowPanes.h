@@ -38,6 +38,8 @@ public:
     const QAbstractItemModel* FolderTreeModel() const override;
     bool HasPreview() const override;
     bool PreviewFax(const QString& storePath, int faxId) override;
+    bool PreviewShowsAudio() const override;
+    void ShowRecord(int folderId, int recId) override;
 
 private:
     QPointer<CFaxBar> m_pFaxBar;

@@ -332,6 +332,16 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     tree->setCurrentItem(beijing);
     EXPECT_EQ(list->Model()->rowCount(), 1);
     EXPECT_EQ(preview->GetPreview()->m_nPageCount, 0);
+    EXPECT_FALSE(panes->PreviewShowsAudio());
+
+    // A record shown from elsewhere (the search): its folder selected, its row selected.
+    panes->ShowRecord(faxes.clients, faxes.unreadFax);
+    EXPECT_EQ(tree->currentItem(), clients);
+    QVector<int> shown;
+    list->GetSelectedRecIDs(shown);
+    EXPECT_EQ(shown, QVector<int>{faxes.unreadFax});
+    panes->ShowRecord(faxes.clients, faxes.unreadFax);
+    EXPECT_EQ(list->Model()->rowCount(), 3) << "the folder shown already is filled again, not twice";
     app.ExitInstance();
     EXPECT_EQ(GetFaxFolderHost(), nullptr);
 }
