@@ -19,6 +19,7 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CommonText.h"
+#include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
 #include "FaxListWindows.h"
 #include "FaxMail.h"
@@ -220,7 +221,7 @@ FaxListCommandState CFaxListCommands::State() const
     const FaxListWindows& windows = GetFaxListWindows();
     s.folderPicker = bool(windows.selectFolder);
     s.subjectDialog = bool(windows.askSubject);
-    s.composeWindow = bool(windows.openCompose);
+    s.composeWindow = bool(GetFaxComposeServices().openFaxNewFrame);
     s.approvalWindow = bool(windows.openApproval);
     // The batch list hands its faxes to a new fax: both must exist.
     s.batchDialog = windows.askBatch && windows.newFaxWithFiles;
@@ -525,13 +526,13 @@ void CFaxListCommands::OnChangeTitle()
 
 void CFaxListCommands::OnForward()
 {
-    const FaxListWindows& windows = GetFaxListWindows();
+    const FaxComposeServices& compose = GetFaxComposeServices();
     Record_s rec;
     FolderInf_s folder;
-    if (!windows.openCompose || !ReadSingleRecord(rec) || !CDBFolder::GetFolder(rec.FolderID, folder))
+    if (!compose.openFaxNewFrame || !ReadSingleRecord(rec) || !CDBFolder::GetFolder(rec.FolderID, folder))
         return;
     if (folder.FolderID == kDrafts) {
-        windows.openCompose(rec, true);
+        compose.openFaxNewFrame(rec, true);
         return;
     }
     // A forwarded fax is a new fax of the same pages, subject and remark.
@@ -539,15 +540,15 @@ void CFaxListCommands::OnForward()
     forward.Title = rec.Title;
     forward.StorePath = rec.StorePath;
     forward.Remark = rec.Remark;
-    windows.openCompose(forward, false);
+    compose.openFaxNewFrame(forward, false);
 }
 
 void CFaxListCommands::OnResend()
 {
-    const FaxListWindows& windows = GetFaxListWindows();
+    const FaxComposeServices& compose = GetFaxComposeServices();
     Record_s rec;
-    if (windows.openCompose && ReadSingleRecord(rec))
-        windows.openCompose(rec, false);
+    if (compose.openFaxNewFrame && ReadSingleRecord(rec))
+        compose.openFaxNewFrame(rec, false);
 }
 
 void CFaxListCommands::OnApprove()

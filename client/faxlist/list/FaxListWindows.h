@@ -1,6 +1,7 @@
 #pragma once
 // The dialogs and windows of later parts of the client that the fax list's commands open, as the
-// list reaches them: each part fills in its entry when it is built. An entry left empty means that
+// list reaches them (the compose window through FaxComposeServices): each part fills in its entry
+// when it is built. An entry left empty means that
 // part does not exist in this build, and the commands that need it stay disabled.
 #include "RecipientText.h"
 #include "Records.h"
@@ -26,8 +27,6 @@ struct FaxListWindows {
     std::function<bool(QWidget* owner, int& folderId, int& topFolderId)> selectFolder;
     // The subject dialog on the current subject: false when cancelled; otherwise the new subject.
     std::function<bool(QWidget* owner, const QString& current, QString& subject)> askSubject;
-    // A new compose window, shown and loaded with the record (as that draft when draft is set).
-    std::function<void(const Record_s& rec, bool draft)> openCompose;
     // A new approval window, shown and loaded with the record.
     std::function<void(const Record_s& rec)> openApproval;
     // The batch list dialog: false when cancelled.

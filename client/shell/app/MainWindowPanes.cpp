@@ -2,6 +2,7 @@
 
 #include "CFaxManager.h"
 #include "CFaxPreview.h"
+#include "FaxListLinks.h"
 #include "MainFrameRules.h"
 #include "MainFrameServices.h"
 #include "TreeItemData.h"
@@ -38,6 +39,7 @@ MainWindowPanes::MainWindowPanes()
         m_pPreview->CloseFax();
         return m_pPreview->ReloadFax();
     };
+    LinkFaxListCommands();
 }
 
 MainWindowPanes::~MainWindowPanes()
@@ -48,6 +50,7 @@ MainWindowPanes::~MainWindowPanes()
     services.createListView = nullptr;
     services.createPreview = nullptr;
     services.reloadPreview = nullptr;
+    UnlinkFaxListCommands();
 }
 
 bool MainWindowPanes::Attach()

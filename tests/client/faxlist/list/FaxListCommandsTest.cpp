@@ -4,6 +4,7 @@
 #include "CFaxManager.h"
 #include "CMultiLanMenu.h"
 #include "CToviFaxCView.h"
+#include "FaxComposeServices.h"
 #include "FaxListFixture.h"
 #include "FaxListWindows.h"
 #include "UiString.h"
@@ -20,6 +21,7 @@ protected:
     void TearDown() override
     {
         GetFaxListWindows() = {};
+        GetFaxComposeServices() = {};
         FaxListFixture::TearDown();
     }
 
@@ -252,7 +254,7 @@ TEST_F(FaxListCommandsTest, TheContextMenuEnablesItsItemsByTheRules)
     EXPECT_EQ(enabled.join(QLatin1Char(' ')), QStringLiteral("32808 57635 57634 32809 32796 32797 32879"));
 
     view.Commands().OnEditCopy();
-    GetFaxListWindows().openCompose = [](const Record_s&, bool) {};
+    GetFaxComposeServices().openFaxNewFrame = [](const Record_s&, bool) {};
     view.UpdateMenuCommands(menu);
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("57637"))->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("32847"))->isEnabled());
@@ -527,7 +529,7 @@ TEST_F(FaxListCommandsTest, ForwardResendApproveAndSearchOpenTheirWindows)
     std::vector<std::pair<Record_s, bool>> composed;
     std::vector<Record_s> approved;
     FaxListWindows& windows = GetFaxListWindows();
-    windows.openCompose = [&](const Record_s& rec, bool asDraft) { composed.emplace_back(rec, asDraft); };
+    GetFaxComposeServices().openFaxNewFrame = [&](const Record_s& rec, bool asDraft) { composed.emplace_back(rec, asDraft); };
     windows.openApproval = [&](const Record_s& rec) { approved.push_back(rec); };
     windows.searchFax = [&](QWidget*, int& folder, int& recId) {
         folder = 21;

@@ -3,6 +3,8 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CDlgLogIn.h"
+#include "CDlgSelFolder.h"
+#include "CFaxTree.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CMainFrame.h"
@@ -39,12 +41,13 @@
 
 namespace {
 
-// Runs action on the log-on dialog as soon as the start-up shows it.
-void WhenLogOnShows(const std::function<void(CDlgLogIn*)>& action)
+// Runs action on the next modal dialog of type T as soon as it shows.
+template <typename T>
+void WhenModalShows(const std::function<void(T*)>& action)
 {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* dialog = qobject_cast<CDlgLogIn*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
         timer->stop();
@@ -52,6 +55,12 @@ void WhenLogOnShows(const std::function<void(CDlgLogIn*)>& action)
         action(dialog);
     });
     timer->start(20);
+}
+
+// Runs action on the log-on dialog as soon as the start-up shows it.
+void WhenLogOnShows(const std::function<void(CDlgLogIn*)>& action)
+{
+    WhenModalShows<CDlgLogIn>(action);
 }
 
 void Click(QWidget* dialog, int id)
@@ -342,6 +351,21 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_EQ(shown, QVector<int>{faxes.unreadFax});
     panes->ShowRecord(faxes.clients, faxes.unreadFax);
     EXPECT_EQ(list->Model()->rowCount(), 3) << "the folder shown already is filled again, not twice";
+
+    // The main window's menus run the list's commands by the list's rules.
+    EXPECT_TRUE(frame->IsCommandEnabled(32809));
+    EXPECT_TRUE(frame->IsCommandEnabled(32797));
+    EXPECT_FALSE(frame->IsCommandEnabled(32876)) << "restore only in the deleted folder";
+    // Move to a folder picked in the folder dialog.
+    WhenModalShows<CDlgSelFolder>([&faxes](CDlgSelFolder* dialog) {
+        dialog->Tree()->setCurrentItem(dialog->Tree()->FindFolderItem(faxes.beijing));
+        Click(dialog, 1);
+    });
+    list->OnCommand(32850);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, faxes.unreadFax));
+    EXPECT_EQ(rec.FolderID, faxes.beijing);
+    EXPECT_EQ(rec.LastFolderID, faxes.clients);
+    EXPECT_EQ(list->FindRowByRecID(faxes.unreadFax), -1);
     app.ExitInstance();
     EXPECT_EQ(GetFaxFolderHost(), nullptr);
 }

@@ -1,0 +1,56 @@
+#include "FaxListLinks.h"
+
+#include "CDlgSelFolder.h"
+#include "CFaxListCommands.h"
+#include "CMainFrame.h"
+#include "CToviFaxCView.h"
+#include "FaxListWindows.h"
+#include "MainFrameServices.h"
+
+namespace {
+constexpr int kNewFaxCommand = 32788;
+} // namespace
+
+void LinkFaxListCommands()
+{
+    MainFrameServices& services = GetMainFrameServices();
+    for (int id : CFaxListCommands::CommandIds()) {
+        services.commands.insert(id, [id](QWidget*) {
+            if (CToviFaxCView* view = GetMainListView())
+                view->OnCommand(id);
+        });
+        services.enablers.insert(id, [id] {
+            const CToviFaxCView* view = GetMainListView();
+            return view && view->IsCommandEnabled(id);
+        });
+    }
+    FaxListWindows& windows = GetFaxListWindows();
+    windows.selectFolder = [](QWidget* owner, int& folderId, int& topFolderId) {
+        CDlgSelFolder dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        folderId = dialog.GetFolderID();
+        topFolderId = dialog.GetTopFolderID();
+        return true;
+    };
+    windows.newFaxWithFiles = [](const QStringList& files) {
+        const CToviFaxCView* view = GetMainListView();
+        auto* frame = view ? qobject_cast<CMainFrame*>(view->window()) : nullptr;
+        if (!frame)
+            return;
+        g_arrCmdFiles = files;
+        frame->OnCommand(kNewFaxCommand);
+    };
+}
+
+void UnlinkFaxListCommands()
+{
+    MainFrameServices& services = GetMainFrameServices();
+    for (int id : CFaxListCommands::CommandIds()) {
+        services.commands.remove(id);
+        services.enablers.remove(id);
+    }
+    FaxListWindows& windows = GetFaxListWindows();
+    windows.selectFolder = nullptr;
+    windows.newFaxWithFiles = nullptr;
+}
