@@ -147,7 +147,13 @@ def main():
                 continue
             disc(sheet, cx, cy, r - 2, face)
             ix, iy = int(cx), int(cy)
-            if glyph == "play":
+            # The play and mute buttons are check buttons drawn pressed while checked: there
+            # the play face shows the pause bars and the mute face a crossed-out speaker.
+            checked = bmp_id == 156
+            if glyph == "play" and checked:
+                rect(sheet, ix - 4, iy - 5, ix - 1, iy + 6, ring)
+                rect(sheet, ix + 2, iy - 5, ix + 5, iy + 6, ring)
+            elif glyph == "play":
                 for y in range(iy - 5, iy + 6):
                     rect(sheet, ix - 3, y, ix - 3 + (6 - abs(y - iy)), y + 1, ring)
             elif glyph == "stop":
@@ -156,6 +162,10 @@ def main():
                 rect(sheet, ix - 5, iy - 2, ix - 2, iy + 3, ring)
                 for y in range(iy - 5, iy + 6):
                     rect(sheet, ix - 2, y, ix + 4 - abs(y - iy), y + 1, ring)
+                if checked:
+                    for d in range(-5, 6):
+                        rect(sheet, ix + d, iy + d, ix + d + 1, iy + d + 1, (200, 30, 30))
+                        rect(sheet, ix + d, iy - d, ix + d + 1, iy - d + 1, (200, 30, 30))
         write_bmp("%d.bmp" % bmp_id, sheet)
     # The panel that holds them: left cap 151, tiled middle 153, right cap 152, 59 high.
     for bmp_id, w, edge in ((151, 12, "left"), (153, 4, None), (152, 12, "right")):

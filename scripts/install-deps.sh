@@ -12,6 +12,8 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6sql6 libqt6widgets6 libqt6printsupport6 libqt6test6 libgl-dev
   qt6-multimedia-dev
+  # Qt Multimedia reads and plays Wave voice messages through GStreamer's wavparse and audio sinks
+  gstreamer1.0-plugins-good
   # libraries the programs use
   libtiff-dev libpng-dev libjpeg-dev libhpdf-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
   libtinyxml2-dev libmediainfo-dev xdg-utils

@@ -1,6 +1,7 @@
 #include "CFaxPreview.h"
 
 #include "AppMessageBox.h"
+#include "CAudioPanel.h"
 #include "CBaseWnd.h"
 #include "CFaxPageTool.h"
 #include "CMemBitmap.h"
@@ -9,6 +10,7 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CxImage.h"
+#include "FaxMail.h"
 #include "ImageResampler.h"
 #include "SkinBitmap.h"
 #include "StoredCipher.h"
@@ -55,6 +57,7 @@ CFaxPreview::CFaxPreview(QWidget* parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pAudioPanel = new CAudioPanel(viewport());
     CBaseWnd::SetSkinBaseColor(0, kViewerSkinBase);
 }
 
@@ -68,21 +71,21 @@ bool CFaxPreview::OpenFaxFile(const QString& strPath, int nFaxID, bool bNoAudit)
     m_strFile = IsPathExist(strPath) ? strPath : GetModuleDir() + QStringLiteral("/default.tif");
     m_bNoAudit = bNoAudit;
     m_nFaxID = nFaxID;
-    return ShowFile(true) || m_bAudio;
+    return ShowFile(true);
 }
 
 bool CFaxPreview::ReloadFax()
 {
     if (!IsPathExist(m_strFile))
         return false;
-    return ShowFile(true);
+    return ShowFile(true) && HasPage();
 }
 
 bool CFaxPreview::RefreshShownFile()
 {
     if (!IsPathExist(m_strShowFile))
         return false;
-    return ShowFile(false);
+    return ShowFile(false) && HasPage();
 }
 
 bool CFaxPreview::ShowFile(bool bDecipher)
@@ -100,16 +103,31 @@ bool CFaxPreview::ShowFile(bool bDecipher)
             m_bTempCopy = false;
         }
     }
-    m_bAudio = false;
+    m_bAudio = IsWaveAudioFile(m_strShowFile);
+    if (m_bAudio)
+        RemoveScrollBars();
+    LayoutAudioPanel();
+    m_pAudioPanel->ReleasePlayer();
+    if (m_bAudio && !m_pAudioPanel->StartPlayer(m_strShowFile))
+        return false;
     FreePage();
     m_layout.ClearPage();
-    m_nPageCount = CountPages(m_strShowFile);
-    if (m_nPageCount <= 0)
+    m_nPageCount = m_bAudio ? 0 : CountPages(m_strShowFile);
+    if (m_nPageCount <= 0 && !m_bAudio)
         return false;
     m_nCurPage = 0;
-    ShowCurrentPage();
+    if (m_bAudio)
+        NotifyPageCounter();
+    else
+        ShowCurrentPage();
     viewport()->update();
-    return HasPage();
+    emit CommandStateChanged();
+    return m_bAudio || HasPage();
+}
+
+void CFaxPreview::LayoutAudioPanel()
+{
+    m_pAudioPanel->LayoutAudioPanel(viewport()->size(), m_bAudio, parentWidget() && parentWidget()->isMaximized());
 }
 
 int CFaxPreview::CountPages(const QString& strPath)
@@ -178,6 +196,7 @@ void CFaxPreview::CloseFax()
     m_nCurPage = 0;
     DeleteTempCopy();
     m_bAudio = false;
+    m_pAudioPanel->CloseAudio();
     viewport()->update();
     emit CommandStateChanged();
 }
@@ -439,6 +458,7 @@ void CFaxPreview::paintEvent(QPaintEvent*)
 void CFaxPreview::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    LayoutAudioPanel();
     m_ptCursor = QPoint(-1, -1);
     if (m_bSettingBars) {
         // A bar appearing or going resizes the client in the middle of a layout: lay out again after it.

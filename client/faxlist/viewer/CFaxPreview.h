@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CAudioPanel;
 class CMemBitmap;
 
 // The page viewer: shows one fax file a page at a time with zoom, fitting, rotation of the shown
@@ -73,6 +74,9 @@ public:
     int m_nCurPage = 0;
     int m_nRotate = 0;
 
+    // The voice message panel, shown while a recording is.
+    CAudioPanel* AudioPanel() const { return m_pAudioPanel; }
+
     const CPreviewLayout& Layout() const { return m_layout; }
     bool HasPage() const { return m_pPage != nullptr; }
     // The resampled picture of the view rectangle (top row first); null before a rendering.
@@ -94,7 +98,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // True when a page or a recording is shown.
     bool ShowFile(bool bDecipher);
+    void LayoutAudioPanel();
     bool WriteBackStoredFile();
     bool LoadPageImage(const QString& strPath, int nIndex);
     static int CountPages(const QString& strPath);
@@ -127,4 +133,5 @@ private:
     bool m_bSettingBars = false;        // our own scroll bar changes are not pans
     bool m_bRelayoutPending = false;
     QPixmap m_pattern;
+    CAudioPanel* m_pAudioPanel = nullptr;
 };

@@ -1,34 +1,12 @@
 #include "FaxMail.h"
+#include "WaveFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Le32(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray Le16(quint16 v)
-{
-    QByteArray b(2, 0);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-// One second of 8 kHz, 16-bit mono PCM silence.
-QByteArray PcmWave()
-{
-    const QByteArray samples(16000, 0);
-    QByteArray fmt = Le16(1) + Le16(1) + Le32(8000) + Le32(16000) + Le16(2) + Le16(16);
-    return "RIFF" + Le32(4 + 8 + fmt.size() + 8 + samples.size()) + "WAVE" + "fmt " + Le32(fmt.size()) + fmt +
-           "data" + Le32(samples.size()) + samples;
-}
 
 void Write(const QString& path, const QByteArray& bytes)
 {
@@ -65,7 +43,7 @@ TEST(FaxMailTest, WaveRecordingsAreToldFromFaxPages)
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("voice.wav"));
     const QString tif = dir.filePath(QStringLiteral("page.tif"));
-    Write(wav, PcmWave());
+    Write(wav, WaveFile::PcmSilence(1));
     Write(tif, QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, 0));
     EXPECT_TRUE(IsWaveAudioFile(wav));
     EXPECT_FALSE(IsWaveAudioFile(tif));
