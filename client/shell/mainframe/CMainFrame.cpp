@@ -5,7 +5,9 @@
 #include "CDBAdv.h"
 #include "CDlgCloseMode.h"
 #include "CDlgLBAdv.h"
+#include "CFaxTree.h"
 #include "CFlashFrame.h"
+#include "CFolderCommands.h"
 #include "CIconGroup.h"
 #include "CMultiLanMenu.h"
 #include "COPFlashFile.h"
@@ -23,6 +25,7 @@
 #include "MenuTables.h"
 #include "Printers.h"
 #include "Records.h"
+#include "TreeItemData.h"
 #include "UiString.h"
 #include "AppMessageBox.h"
 #include "WidgetWnd.h"
@@ -85,6 +88,11 @@ enum : int {
     ID_RESTORE_WINDOW = 32860,
     ID_EXIT = 32861,
     ID_ONLINE_UPDATE = 32858,
+    ID_NEW_FOLDER = 32789,
+    ID_DELETE_FOLDER = 32839,
+    ID_RENAME_FOLDER = 32878,
+    ID_MOVE_FOLDER_FAXES = 32799,
+    ID_COPY_FOLDER_FAXES = 32798,
 };
 
 constexpr int kFlashRowHeight = 66;
@@ -151,6 +159,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     CreateStatusBar();
     CreateOutlookBar();
     CreateClientArea();
+    // The folder commands of the tree's context menu are the main window's.
+    if (CFaxTree* tree = CFaxTree::GetMainTree())
+        connect(tree, &CFaxTree::FolderCommand, this, &CMainFrame::OnCommand);
 
     StartTimer(kAdvertTimer0, m_nAdvertPeriod0, nullptr);
     connect(m_timers[kAdvertTimer0], &QTimer::timeout, this, [this] { ShowRandomAdvert(0); });
@@ -511,6 +522,22 @@ bool CMainFrame::IsCommandEnabled(int id) const
     default:
         break;
     }
+    // The folder commands act on the folder tree: without one they have nothing to act on.
+    if (const CFaxTree* tree = CFaxTree::GetMainTree()) {
+        const QModelIndex selected = tree->currentIndex();
+        switch (id) {
+        case ID_NEW_FOLDER:
+            return true;
+        case ID_DELETE_FOLDER:
+        case ID_RENAME_FOLDER:
+            return CFolderCommands::CanEditFolder(selected.isValid(), TreeGetItemData(selected));
+        case ID_MOVE_FOLDER_FAXES:
+        case ID_COPY_FOLDER_FAXES:
+            return CFolderCommands::CanMoveFolderFaxes(selected.isValid(), TreeGetTopItemData(selected));
+        default:
+            break;
+        }
+    }
     const MainFrameServices& services = GetMainFrameServices();
     if (!services.commands.contains(id))
         return false;
@@ -586,6 +613,21 @@ void CMainFrame::OnCommand(int id)
     case ID_ONLINE_UPDATE:
         OnOnlineUpdate();
         break;
+    case ID_NEW_FOLDER:
+        OnNewFolder();
+        break;
+    case ID_DELETE_FOLDER:
+        OnDeleteFolder();
+        break;
+    case ID_RENAME_FOLDER:
+        OnRenameFolder();
+        break;
+    case ID_MOVE_FOLDER_FAXES:
+        OnMoveFolderFaxes();
+        break;
+    case ID_COPY_FOLDER_FAXES:
+        OnCopyFolderFaxes();
+        break;
     case 194: case 195: case 196: case 197: case 198:
         break;
     default:
@@ -593,6 +635,31 @@ void CMainFrame::OnCommand(int id)
         break;
     }
     UpdateCommands();
+}
+
+void CMainFrame::OnNewFolder()
+{
+    CFolderCommands::NewFolder(CFaxTree::GetMainTree(), this);
+}
+
+void CMainFrame::OnDeleteFolder()
+{
+    CFolderCommands::DeleteFolder(CFaxTree::GetMainTree(), this);
+}
+
+void CMainFrame::OnRenameFolder()
+{
+    CFolderCommands::RenameFolder(CFaxTree::GetMainTree(), this);
+}
+
+void CMainFrame::OnMoveFolderFaxes()
+{
+    CFolderCommands::MoveFolderFaxes(CFaxTree::GetMainTree(), this);
+}
+
+void CMainFrame::OnCopyFolderFaxes()
+{
+    CFolderCommands::CopyFolderFaxes(CFaxTree::GetMainTree(), this);
 }
 
 void CMainFrame::OnOnlineUpdate()

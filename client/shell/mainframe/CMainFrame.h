@@ -91,6 +91,12 @@ public slots:
     void OnClockTimer();
     // The orderly close: other windows, tray icon, timers, then the window and the event loop.
     void OnClose();
+    // The folder commands on the folder tree's selected folder.
+    void OnNewFolder();
+    void OnDeleteFolder();
+    void OnRenameFolder();
+    void OnMoveFolderFaxes();
+    void OnCopyFolderFaxes();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -13,6 +13,8 @@
 #include "CServer.h"
 #include "DialogBuilder.h"
 #include "SaveScreen.h"
+#include "TestFolders.h"
+#include "TestModal.h"
 #include "TreeItemData.h"
 #include "UiString.h"
 
@@ -24,10 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
 
@@ -46,22 +46,6 @@ void Click(QWidget* dialog, int id)
 void Select(CFaxTree* tree, int folderId)
 {
     tree->setCurrentItem(folderId < 0 ? nullptr : tree->FindFolderItem(folderId));
-}
-
-// Runs check on the next modal dialog of type T once it is open.
-template <typename T>
-void OnNextModal(std::function<void(T*)> check)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, check] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            check(dialog);
-        }
-    });
-    poll->start();
 }
 
 class FolderDialogsTest : public ::testing::Test {
@@ -84,9 +68,9 @@ protected:
         user.SUserID = 7;
         user.SUserName = QStringLiteral("张三");
         CServer::SetUserInfo(user, true);
-        orders = AddFolder(1, QStringLiteral("Orders"));
-        year = AddFolder(orders, QStringLiteral("2026"));
-        hallFolder = AddFolder(6, QStringLiteral("大厅分组"));
+        orders = AddUserFolder(1, QStringLiteral("Orders"));
+        year = AddUserFolder(orders, QStringLiteral("2026"));
+        hallFolder = AddUserFolder(6, QStringLiteral("大厅分组"));
     }
 
     void TearDown() override
@@ -95,15 +79,6 @@ protected:
         CClientDBManager::Disconnect();
     }
 
-    static int AddFolder(int parentId, const QString& name)
-    {
-        FolderInf_s folder;
-        folder.FolderID = int(CDBFolder::GetMaxFolderID()) + 1;
-        folder.ParentID = parentId;
-        folder.CanModi = true;
-        folder.FolderName = name;
-        return int(CDBFolder::AddFolder(folder));
-    }
 
     static QString Box(unsigned int textId)
     {

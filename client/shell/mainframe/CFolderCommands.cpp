@@ -1,0 +1,183 @@
+#include "CFolderCommands.h"
+
+#include "AppMessageBox.h"
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "CDlgNewFolder.h"
+#include "CDlgRename.h"
+#include "CDlgSelFolder.h"
+#include "CFaxManager.h"
+#include "CFaxTree.h"
+#include "TreeItemData.h"
+
+namespace {
+
+enum : unsigned int {
+    IDS_CAPTION = 1647,
+    IDS_DELETE_FOLDER_ASK = 1668,
+    IDS_NO_SOURCE = 1669,
+    IDS_SAME_FOLDER = 1670,
+    IDS_MOVE_TO_JUNK = 1671,
+    IDS_COPY_TO_JUNK = 1672,
+    IDS_MOVE_NOT_THERE = 1673,
+    IDS_COPY_NOT_THERE = 1674,
+};
+
+enum : int {
+    kInbox = 1,
+    kVoiceMessages = 3,
+    kFaxHall = 6,
+    kOutbox = 7,
+    kApprovalFlow = 10,
+    kLastSystemFolder = 23,
+    kJunk = 22,
+};
+
+void Warn(QWidget* owner, unsigned int textId)
+{
+    AppMessageBox(owner, textId, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+bool IsClosedBranch(int topFolderId)
+{
+    return topFolderId == kFaxHall || topFolderId == kOutbox || topFolderId == kApprovalFlow;
+}
+
+// The folders a user picks as the target of a move or copy, from the selected source folder.
+struct Target {
+    int source = 0;
+    int sourceTop = 0;
+    int folder = 0;
+    int top = 0;
+};
+
+// The source (the tree's selection) and the target (from the folder picker); false when there is
+// no source (said by 1669) or the picker was cancelled.
+bool PickTarget(CFaxTree* tree, QWidget* owner, Target& target)
+{
+    const QModelIndex selected = tree ? tree->currentIndex() : QModelIndex();
+    if (!selected.isValid()) {
+        Warn(owner, IDS_NO_SOURCE);
+        return false;
+    }
+    target.source = TreeGetItemData(selected);
+    target.sourceTop = TreeGetTopItemData(selected);
+    CDlgSelFolder picker(owner);
+    if (picker.exec() != QDialog::Accepted)
+        return false;
+    target.folder = picker.GetFolderID();
+    target.top = picker.GetTopFolderID();
+    return true;
+}
+
+// The target refused with a message; 0 when it is allowed. Only inbox faxes may become junk, and
+// nothing is filed into the fax hall, approval flow, outbox or voice messages.
+unsigned int TargetRefusal(const Target& target, unsigned int toJunk, unsigned int notThere)
+{
+    if (target.folder == kJunk && target.sourceTop != kInbox)
+        return toJunk;
+    if (IsClosedBranch(target.top) || target.folder == kVoiceMessages)
+        return notThere;
+    return 0;
+}
+
+} // namespace
+
+bool CFolderCommands::CanEditFolder(bool selected, int folderId)
+{
+    return selected && folderId != 0 && (folderId < 1 || folderId > kLastSystemFolder);
+}
+
+bool CFolderCommands::CanMoveFolderFaxes(bool selected, int topFolderId)
+{
+    return !selected || !IsClosedBranch(topFolderId);
+}
+
+void CFolderCommands::NewFolder(CFaxTree* tree, QWidget* owner)
+{
+    CDlgNewFolder dialog(tree ? tree->GetSelectedFolderID() : 0, owner);
+    dialog.exec();
+}
+
+void CFolderCommands::DeleteFolder(CFaxTree* tree, QWidget* owner)
+{
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item)
+        return;
+    const QModelIndex selected = tree->currentIndex();
+    QList<int> folders{TreeGetItemData(selected)};
+    if (item->childCount() > 0)
+        TreeCollectItemData(tree->model()->index(0, 0, selected), folders);
+    if (AppMessageBox(owner, IDS_DELETE_FOLDER_ASK, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // The faxes filed in these folders stay in the fax table as they are.
+    delete item;
+    for (int folderId : folders)
+        CDBFolder::DelFolder(folderId);
+}
+
+void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)
+{
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item)
+        return;
+    FolderInf_s folder;
+    if (!CDBFolder::GetFolder(tree->GetSelectedFolderID(), folder))
+        return;
+    CDlgRename dialog(owner);
+    dialog.m_strName = folder.FolderName;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    folder.FolderName = dialog.m_strName;
+    item->setText(0, folder.FolderName);
+    tree->viewport()->update();
+    CDBFolder::ModiFolder(folder);
+    // The new caption would lack the unread count until the next change in the folder.
+    CFaxManager::UpdateTreeNum(folder.FolderID);
+}
+
+void CFolderCommands::MoveFolderFaxes(CFaxTree* tree, QWidget* owner)
+{
+    Target target;
+    if (!PickTarget(tree, owner, target))
+        return;
+    unsigned int refusal = TargetRefusal(target, IDS_MOVE_TO_JUNK, IDS_MOVE_NOT_THERE);
+    if (refusal == 0 && target.folder == target.source)
+        refusal = IDS_SAME_FOLDER;
+    if (refusal != 0) {
+        Warn(owner, refusal);
+        return;
+    }
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs, target.source);
+    for (Record_s& rec : recs) {
+        CFaxManager::ListRemoveRec(&rec);
+        const int old = rec.FolderID;
+        rec.FolderID = target.folder;
+        CDBFaxRec::ModiFaxRec(rec);
+        CFaxManager::UpdateTreeNum(old);
+        CFaxManager::UpdateTreeNum(rec.FolderID);
+    }
+}
+
+void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
+{
+    Target target;
+    if (!PickTarget(tree, owner, target))
+        return;
+    if (const unsigned int refusal = TargetRefusal(target, IDS_COPY_TO_JUNK, IDS_COPY_NOT_THERE)) {
+        Warn(owner, refusal);
+        return;
+    }
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs, target.source);
+    // Into its own folder each fax is added once more, and the copy shows in the list at once.
+    const bool sameFolder = target.folder == target.source;
+    for (Record_s& rec : recs) {
+        rec.FolderID = target.folder;
+        CDBFaxRec::AddFaxRec(rec);
+        CFaxManager::UpdateTreeNum(rec.FolderID);
+        if (sameFolder)
+            CFaxManager::InsertRec(&rec);
+    }
+}

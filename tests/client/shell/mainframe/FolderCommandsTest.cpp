@@ -1,0 +1,451 @@
+// The main window's folder commands over a real user database: which are enabled for which
+// folder, and what new, delete, rename, move and copy leave in the folder and fax tables, the
+// tree and the list.
+#include "AppMessageBox.h"
+#include "CClientDBManager.h"
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "CDlgNewFolder.h"
+#include "CDlgRename.h"
+#include "CDlgSelFolder.h"
+#include "CFaxManager.h"
+#include "CFaxTree.h"
+#include "CFolderCommands.h"
+#include "CMainFrame.h"
+#include "CPreferences.h"
+#include "CServer.h"
+#include "CSoundPlayer.h"
+#include "CToviFaxCView.h"
+#include "DialogBuilder.h"
+#include "MainFrameServices.h"
+#include "MainWindowPanes.h"
+#include "TestFolders.h"
+#include "TestModal.h"
+#include "TreeItemData.h"
+#include "UiString.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+enum {
+    ID_NEW_FOLDER = 32789,
+    ID_DELETE_FOLDER = 32839,
+    ID_RENAME_FOLDER = 32878,
+    ID_MOVE_FOLDER_FAXES = 32799,
+    ID_COPY_FOLDER_FAXES = 32798,
+};
+
+// The folder picker chooses folderId (or is cancelled with -1).
+void PickFolder(int folderId)
+{
+    OnNextModal<CDlgSelFolder>([folderId](CDlgSelFolder* picker) {
+        if (folderId < 0) {
+            picker->reject();
+            return;
+        }
+        picker->Tree()->setCurrentItem(picker->Tree()->FindFolderItem(folderId));
+        QTest::mouseClick(picker->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    });
+}
+
+std::vector<Record_s> FaxesIn(int folderId)
+{
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs, folderId);
+    return recs;
+}
+
+size_t AllFaxCount()
+{
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs);
+    return recs.size();
+}
+
+class FolderCommandsTest : public ::testing::Test {
+protected:
+    int orders = 0;      // under the inbox, three faxes (two unread)
+    int year = 0;        // under orders, one fax
+    int quarter = 0;     // under year, one fax
+    int sentArchive = 0; // under the sent folder, two faxes
+    int hallFolder = 0;  // under the fax hall
+    QStringList boxes;
+    int answer = IDYES;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<MainWindowPanes> panes;
+
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ASSERT_TRUE(CClientDBManager::ConnectDB(QString::fromLatin1(info->name())));
+        DialogBuilder::SetTextSource(LoadUiString);
+        MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString& caption, unsigned int flags) {
+            boxes.append(caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags, 16));
+            return (flags & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
+        });
+        CSoundPlayer::SetFactory([] { return std::unique_ptr<CSoundPlayer>(); });
+        GetPreferences()->m_nCloseMode = 1;
+        GetPreferences()->m_nTrayMinimise = 0;
+        UserInfo_s user;
+        user.SUserID = 7;
+        user.SUserName = QStringLiteral("张三");
+        CServer::SetUserInfo(user, true);
+
+        orders = AddUserFolder(1, QStringLiteral("Orders"));
+        year = AddUserFolder(orders, QStringLiteral("2026"));
+        quarter = AddUserFolder(year, QStringLiteral("一季度"));
+        sentArchive = AddUserFolder(18, QStringLiteral("Archive"));
+        hallFolder = AddUserFolder(6, QStringLiteral("大厅分组"));
+        AddFax(orders, false, QStringLiteral("order 1"));
+        AddFax(orders, true, QStringLiteral("order 2"));
+        AddFax(orders, false, QStringLiteral("order 3"));
+        AddFax(year, false, QStringLiteral("year"));
+        AddFax(quarter, true, QStringLiteral("quarter"));
+        AddFax(sentArchive, true, QStringLiteral("sent 1"));
+        AddFax(sentArchive, true, QStringLiteral("sent 2"));
+        AddFax(1, false, QStringLiteral("inbox"));
+
+        GetMainFrameServices() = {};
+        panes = std::make_unique<MainWindowPanes>();
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(panes->Attach());
+        ASSERT_NE(CFaxTree::GetMainTree(), nullptr);
+        CFaxManager::LoadFolders();
+        boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        panes.reset();
+        GetMainFrameServices() = {};
+        CSoundPlayer::SetFactory(nullptr);
+        DeletePreferences();
+        MsgBox::setHandler(nullptr);
+        CClientDBManager::Disconnect();
+    }
+
+
+    static void AddFax(int folderId, bool read, const QString& title)
+    {
+        Record_s rec;
+        rec.FolderID = folderId;
+        rec.SubType = read ? 1 : 0;
+        rec.Title = title;
+        rec.TargetNum = QStringLiteral("01088886666");
+        rec.PageNum = 2;
+        ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+    }
+
+    static CFaxTree* Tree() { return CFaxTree::GetMainTree(); }
+
+    // Selects the folder in the main tree (-1: nothing); the list then shows its faxes.
+    static void Select(int folderId)
+    {
+        Tree()->setCurrentItem(folderId < 0 ? nullptr : Tree()->FindFolderItem(folderId));
+    }
+
+    // What a move or copy starts from: the faxes of the source, the count in the target, all.
+    struct Before {
+        std::vector<Record_s> source;
+        size_t inTarget = 0;
+        size_t faxes = 0;
+    };
+    // Runs the command on the source folder (-1: nothing selected) with the picker choosing the
+    // target (-1: cancelled).
+    Before RunFolderCommand(int commandId, int source, int target)
+    {
+        boxes.clear();
+        Select(source);
+        Before before;
+        if (source >= 0)
+            before.source = FaxesIn(source);
+        if (target >= 0)
+            before.inTarget = FaxesIn(target).size();
+        before.faxes = AllFaxCount();
+        if (source >= 0)
+            PickFolder(target);
+        frame->OnCommand(commandId);
+        return before;
+    }
+
+    static QString Box(unsigned int textId, unsigned int flags = 0x30)
+    {
+        return QStringLiteral("提示|") + LoadUiString(textId) + QLatin1Char('|') + QString::number(flags, 16);
+    }
+};
+
+} // namespace
+
+TEST(FolderCommandRules, EditAndMoveRules)
+{
+    struct Case {
+        bool selected;
+        int folder;
+        int top;
+        bool edit;
+        bool move;
+    };
+    const Case cases[] = {
+        {false, 0, 0, false, true},   {true, 0, 0, false, true},     {true, 1, 1, false, true},
+        {true, 4, 1, false, true},    {true, 23, 23, false, true},   {true, 22, 22, false, true},
+        {true, 101, 1, true, true},   {true, 102, 18, true, true},   {true, 24, 21, true, true},
+        {true, 6, 6, false, false},   {true, 103, 6, true, false},   {true, 8, 7, false, false},
+        {true, 10, 10, false, false}, {true, 12, 10, false, false},  {true, 104, 10, true, false},
+        {true, 19, 18, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CFolderCommands::CanEditFolder(c.selected, c.folder), c.edit) << c.folder;
+        EXPECT_EQ(CFolderCommands::CanMoveFolderFaxes(c.selected, c.top), c.move) << c.folder;
+    }
+}
+
+TEST_F(FolderCommandsTest, CommandsAreEnabledByTheSelectedFolder)
+{
+    struct Case {
+        int select; // -1 nothing, 0 the root
+        bool edit;
+        bool move;
+    };
+    const Case cases[] = {
+        {-1, false, true}, {0, false, true},  {1, false, true},  {3, false, true},  {6, false, false},
+        {8, false, false}, {11, false, false}, {18, false, true}, {23, false, true},
+        {orders, true, true}, {quarter, true, true}, {sentArchive, true, true}, {hallFolder, true, false},
+    };
+    for (const Case& c : cases) {
+        Select(c.select);
+        EXPECT_TRUE(frame->IsCommandEnabled(ID_NEW_FOLDER)) << c.select;
+        EXPECT_EQ(frame->IsCommandEnabled(ID_DELETE_FOLDER), c.edit) << c.select;
+        EXPECT_EQ(frame->IsCommandEnabled(ID_RENAME_FOLDER), c.edit) << c.select;
+        EXPECT_EQ(frame->IsCommandEnabled(ID_MOVE_FOLDER_FAXES), c.move) << c.select;
+        EXPECT_EQ(frame->IsCommandEnabled(ID_COPY_FOLDER_FAXES), c.move) << c.select;
+    }
+    // A disabled command does nothing when it arrives anyway (from the tree's context menu).
+    Select(1);
+    frame->OnCommand(ID_DELETE_FOLDER);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_NE(Tree()->FindFolderItem(1), nullptr);
+}
+
+TEST_F(FolderCommandsTest, NewFolderStartsAtTheSelectedFolder)
+{
+    Select(year);
+    int made = 0;
+    int preselected = -1;
+    OnNextModal<CDlgNewFolder>([&](CDlgNewFolder* dialog) {
+        preselected = dialog->Tree()->GetSelectedFolderID();
+        dialog->findChild<QLineEdit*>(QStringLiteral("1163"))->insert(QStringLiteral("二季度"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+        made = dialog->GetNewFolderID();
+    });
+    frame->OnCommand(ID_NEW_FOLDER);
+    EXPECT_EQ(preselected, year);
+    ASSERT_EQ(made, hallFolder + 1);
+    FolderInf_s row;
+    ASSERT_TRUE(CDBFolder::GetFolder(made, row));
+    EXPECT_EQ(row.ParentID, year);
+    EXPECT_EQ(row.FolderName, QStringLiteral("二季度"));
+    ASSERT_NE(Tree()->FindFolderItem(made), nullptr);
+    EXPECT_EQ(Tree()->FindFolderItem(made)->parent(), Tree()->FindFolderItem(year));
+
+    // With nothing selected the dialog opens without a folder; cancelled, nothing is made.
+    Select(-1);
+    preselected = -1;
+    OnNextModal<CDlgNewFolder>([&](CDlgNewFolder* dialog) {
+        preselected = dialog->Tree()->currentItem() ? 1 : 0;
+        dialog->reject();
+    });
+    frame->OnCommand(ID_NEW_FOLDER);
+    EXPECT_EQ(preselected, 0);
+    EXPECT_EQ(int(CDBFolder::GetMaxFolderID()), made);
+}
+
+TEST_F(FolderCommandsTest, DeleteFolderRemovesItsBranchButNoFax)
+{
+    const size_t faxes = AllFaxCount();
+    std::vector<FolderInf_s> before;
+    CDBFolder::GetFolders(before);
+
+    Select(orders);
+    answer = IDNO;
+    frame->OnCommand(ID_DELETE_FOLDER);
+    EXPECT_EQ(boxes, QStringList{Box(1668, 0x24)});
+    std::vector<FolderInf_s> after;
+    CDBFolder::GetFolders(after);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(Tree()->FindFolderItem(orders), nullptr);
+
+    boxes.clear();
+    answer = IDYES;
+    frame->OnCommand(ID_DELETE_FOLDER);
+    EXPECT_EQ(boxes, QStringList{Box(1668, 0x24)});
+    CDBFolder::GetFolders(after);
+    EXPECT_EQ(after.size(), before.size() - 3);
+    for (int gone : {orders, year, quarter}) {
+        FolderInf_s row;
+        EXPECT_FALSE(CDBFolder::GetFolder(gone, row)) << gone;
+        EXPECT_EQ(Tree()->FindFolderItem(gone), nullptr) << gone;
+    }
+    for (int kept : {1, sentArchive, hallFolder}) {
+        FolderInf_s row;
+        EXPECT_TRUE(CDBFolder::GetFolder(kept, row)) << kept;
+        EXPECT_NE(Tree()->FindFolderItem(kept), nullptr) << kept;
+    }
+    // The faxes of the deleted folders are still in the fax table, each where it was.
+    EXPECT_EQ(AllFaxCount(), faxes);
+    EXPECT_EQ(FaxesIn(orders).size(), 3u);
+    EXPECT_EQ(FaxesIn(year).size(), 1u);
+    EXPECT_EQ(FaxesIn(quarter).size(), 1u);
+}
+
+TEST_F(FolderCommandsTest, RenameWritesTheRowAndTheCaption)
+{
+    Select(orders);
+    EXPECT_EQ(Tree()->FindFolderItem(orders)->text(0), QStringLiteral("Orders(2)"));
+    QString shown;
+    OnNextModal<CDlgRename>([&shown](CDlgRename* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("2122"));
+        shown = edit->text();
+        edit->setText(QStringLiteral("订单"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    });
+    frame->OnCommand(ID_RENAME_FOLDER);
+    EXPECT_EQ(shown, QStringLiteral("Orders"));
+    FolderInf_s row;
+    ASSERT_TRUE(CDBFolder::GetFolder(orders, row));
+    EXPECT_EQ(row.FolderName, QStringLiteral("订单"));
+    EXPECT_EQ(row.ParentID, 1);
+    EXPECT_TRUE(row.CanModi);
+    EXPECT_EQ(Tree()->FindFolderItem(orders)->text(0), QStringLiteral("订单(2)"));
+    EXPECT_EQ(Tree()->IsItemBold(Tree()->FindFolderItem(orders)), TVIS_BOLD);
+
+    // Cancelled: nothing changes.
+    OnNextModal<CDlgRename>([](CDlgRename* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("2122"))->setText(QStringLiteral("x"));
+        dialog->reject();
+    });
+    frame->OnCommand(ID_RENAME_FOLDER);
+    ASSERT_TRUE(CDBFolder::GetFolder(orders, row));
+    EXPECT_EQ(row.FolderName, QStringLiteral("订单"));
+    EXPECT_EQ(Tree()->FindFolderItem(orders)->text(0), QStringLiteral("订单(2)"));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(FolderCommandsTest, MoveFolderFaxesRefusalsAndResults)
+{
+    struct Case {
+        int source; // -1 nothing selected
+        int target; // -1 the picker is cancelled
+        unsigned int message;
+    };
+    const Case cases[] = {
+        {-1, 23, 1669},
+        {orders, -1, 0},
+        {sentArchive, 22, 1671},
+        {orders, 6, 1673},
+        {orders, hallFolder, 1673},
+        {orders, 8, 1673},
+        {orders, 11, 1673},
+        {orders, 3, 1673},
+        {sentArchive, 8, 1673},
+        {orders, orders, 1670},
+        {1, 1, 1670},
+        {orders, 22, 0},
+        {22, year, 0},
+        {sentArchive, 23, 0},
+        {year, year, 1670},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
+        const auto [source, inTarget, faxes] = RunFolderCommand(ID_MOVE_FOLDER_FAXES, c.source, c.target);
+        EXPECT_EQ(AllFaxCount(), faxes);
+        if (c.message != 0) {
+            EXPECT_EQ(boxes, QStringList{Box(c.message)});
+            if (c.source >= 0) {
+                EXPECT_EQ(FaxesIn(c.source).size(), source.size());
+            }
+            continue;
+        }
+        EXPECT_TRUE(boxes.isEmpty());
+        if (c.target < 0) {
+            EXPECT_EQ(FaxesIn(c.source).size(), source.size());
+            continue;
+        }
+        EXPECT_TRUE(FaxesIn(c.source).empty());
+        EXPECT_EQ(FaxesIn(c.target).size(), inTarget + source.size());
+        for (const Record_s& moved : source) {
+            Record_s rec;
+            ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, moved.RecID));
+            EXPECT_EQ(rec.FolderID, c.target);
+            EXPECT_EQ(rec.Title, moved.Title);
+            EXPECT_EQ(rec.SubType, moved.SubType);
+        }
+        // The list of the source folder is empty now, and the captions count afresh.
+        EXPECT_EQ(GetMainListView()->Model()->rowCount(), 0);
+        EXPECT_EQ(Tree()->IsItemBold(Tree()->FindFolderItem(c.source)), 0u);
+    }
+    EXPECT_EQ(Tree()->FindFolderItem(year)->text(0), QStringLiteral("2026(3)"));
+    EXPECT_EQ(Tree()->FindFolderItem(orders)->text(0), QStringLiteral("Orders"));
+}
+
+TEST_F(FolderCommandsTest, CopyFolderFaxesRefusalsAndResults)
+{
+    struct Case {
+        int source;
+        int target;
+        unsigned int message;
+    };
+    const Case cases[] = {
+        {-1, 23, 1669},
+        {orders, -1, 0},
+        {sentArchive, 22, 1672},
+        {orders, 6, 1674},
+        {orders, hallFolder, 1674},
+        {orders, 8, 1674},
+        {orders, 11, 1674},
+        {orders, 3, 1674},
+        {1, 22, 0},
+        {orders, year, 0},
+        {orders, orders, 0},
+        {sentArchive, sentArchive, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
+        const auto [source, inTarget, faxes] = RunFolderCommand(ID_COPY_FOLDER_FAXES, c.source, c.target);
+        if (c.message != 0 || c.target < 0) {
+            EXPECT_EQ(boxes, c.message ? QStringList{Box(c.message)} : QStringList());
+            EXPECT_EQ(AllFaxCount(), faxes);
+            continue;
+        }
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_EQ(AllFaxCount(), faxes + source.size());
+        const std::vector<Record_s> copies = FaxesIn(c.target);
+        ASSERT_EQ(copies.size(), inTarget + source.size());
+        // Every original is unchanged, and has one copy in the target with the same contents.
+        for (const Record_s& original : source) {
+            Record_s rec;
+            ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, original.RecID));
+            EXPECT_EQ(rec.FolderID, c.source);
+            int same = 0;
+            for (const Record_s& copy : copies) {
+                if (copy.RecID != original.RecID && copy.Title == original.Title && copy.SubType == original.SubType &&
+                    copy.TargetNum == original.TargetNum && copy.PageNum == original.PageNum)
+                    ++same;
+            }
+            EXPECT_EQ(same, 1) << original.Title.toStdString();
+        }
+        // Copied into the folder shown, the copies appear in the list at once.
+        const int rows = GetMainListView()->Model()->rowCount();
+        EXPECT_EQ(rows, int(c.source == c.target ? 2 * source.size() : source.size()));
+    }
+    EXPECT_EQ(Tree()->FindFolderItem(orders)->text(0), QStringLiteral("Orders(4)"));
+    EXPECT_EQ(Tree()->FindFolderItem(year)->text(0), QStringLiteral("2026(3)"));
+    EXPECT_EQ(Tree()->FindFolderItem(22)->text(0), LoadUiString(1697) + QStringLiteral("(1)"));
+}
