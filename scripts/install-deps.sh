@@ -17,6 +17,8 @@ PACKAGES=(
   # libraries the programs use
   libtiff-dev libpng-dev libjpeg-dev libhpdf-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
   libtinyxml2-dev libmediainfo-dev xdg-utils
+  # the conversion agent makes fax pages of PDF and PostScript (office documents need LibreOffice too)
+  ghostscript
   # reading exported PDF files back in the tests
   poppler-utils
   # fonts for the Chinese user interface

@@ -50,6 +50,7 @@ enum {
 constexpr int kMaxNameLength = 20;
 constexpr unsigned int kCaption = 1647;
 constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
+constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
 
 // The first "%d" of a text replaced by the number; the texts come from language modules and are
@@ -276,7 +277,16 @@ bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
         return false;
     }
     // Every other code is a success; the library stores the user, its state and asks for the lists.
-    return CClientSocket::HandleLogin(reply);
+    if (CClientSocket::HandleLogin(reply))
+        return true;
+    // A success without a whole user record logs nobody on: there is no user to show, so the
+    // start ends here rather than leaving the dialog waiting for a reply that came.
+    if (!CServer::m_bLogin) {
+        AppMessageBox(dialog, LoadUiString(IDS_INCOMPLETE_LOGON), LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
+        if (dialog)
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 void CDlgLogIn::OnModeChange()

@@ -3,12 +3,15 @@
 #include "AppMessageBox.h"
 #include "CDlgLogIn.h"
 #include "CDlgAbout.h"
+#include "CDocshift.h"
 #include "CFaxManager.h"
 #include "CMainFrame.h"
 #include "MainWindowPanes.h"
 #include "MainFrameServices.h"
 #include "COPFaxFile.h"
 #include "CPreferences.h"
+#include "CServer.h"
+#include "CToviFaxCDoc.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "DialogBuilder.h"
@@ -27,6 +30,7 @@
 namespace {
 
 enum : unsigned int {
+    IDS_AGENT_FAILED = 1882,
     IDS_HELP_MISSING = 1965,
     IDS_HOMEPAGE = 1960,
     IDS_PRODUCTINFO = 1961,
@@ -42,6 +46,10 @@ enum : int {
     ID_CONTACTUS = 32810,
     ID_APP_ABOUT = 57664,
 };
+
+// The conversion agent works for the virtual fax printer; each conversion step may take a minute.
+const char* const kVirtualPrinter = "ToviPrinter";
+constexpr int kConversionTimeLimit = 60;
 
 // Advertisements and the working copies of fax pages.
 void CreateDataFolders()
@@ -107,6 +115,7 @@ bool CToviFaxCApp::InitInstance()
     });
     m_pPanes = std::make_unique<MainWindowPanes>();
     m_pMainFrame = std::make_unique<CMainFrame>();
+    m_pDoc = std::make_unique<CToviFaxCDoc>(m_pMainFrame.get());
     SetMainWnd(m_pMainFrame->Handle());
     m_pMainFrame->show();
     m_pPanes->Attach();
@@ -118,11 +127,31 @@ bool CToviFaxCApp::InitInstance()
     });
     m_instance.Listen();
     m_pMainFrame->OnCopyData(m_strCmdLine);
+    if (prefs->m_nRWLogin)
+        SendMessage(m_pMainFrame->Handle(), WM_COMMAND, CToviFaxCDoc::ID_SEND_RECEIVE_ALL);
+    if (CServer::m_UsrPref.bInterval)
+        StartAutoReceiveTimer(CServer::m_UsrPref.nIntervalMin);
+    else
+        StopAutoReceiveTimer();
+
+    m_pDocshift = std::make_unique<CDocshift>();
+    if (m_pDocshift->InitAgent(QString::fromLatin1(kVirtualPrinter), kConversionTimeLimit, false) != 0) {
+        AppMessageBox(nullptr, IDS_AGENT_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        m_pDocshift.reset();
+        return false;
+    }
     return true;
+}
+
+bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& target)
+{
+    return m_pDocshift && m_pDocshift->ConvertDoc(source, target) == 0;
 }
 
 int CToviFaxCApp::ExitInstance()
 {
+    // The document goes first: it stops the upload of queued faxes.
+    m_pDoc.reset();
     if (m_pMainFrame) {
         SetMainWnd(0);
         m_pPanes->Detach();
@@ -140,6 +169,7 @@ int CToviFaxCApp::ExitInstance()
         RemoveTempFiles();
     }
     m_instance.Release();
+    m_pDocshift.reset();
     if (m_bLinkworkStarted)
         UnInitLinkwork();
     // The update program or a fresh copy of the client starts only once this one has let go of

@@ -8,7 +8,9 @@
 #include <QString>
 #include <memory>
 
+class CDocshift;
 class CMainFrame;
+class CToviFaxCDoc;
 class MainWindowPanes;
 
 class CToviFaxCApp : public QObject {
@@ -34,6 +36,10 @@ public:
     // The folder bar, fax list and preview of the main window; null while there is none.
     MainWindowPanes* Panes() const { return m_pPanes.get(); }
 
+    // Converts a document into the fax TIFF target through the conversion agent; false without
+    // the agent or when the conversion fails.
+    bool ConvertDocByPrinter(const QString& source, const QString& target);
+
     // The help file beside the program.
     static QString HelpFilePath();
 
@@ -44,4 +50,6 @@ private:
     bool m_bLinkworkStarted = false;
     std::unique_ptr<MainWindowPanes> m_pPanes;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CToviFaxCDoc> m_pDoc;
+    std::unique_ptr<CDocshift> m_pDocshift;
 };

@@ -12,6 +12,7 @@
 #include "MainWindowPanes.h"
 #include "StoredCipher.h"
 #include "TreeItemData.h"
+#include "CToviFaxCDoc.h"
 #include "UiString.h"
 #include "SaveScreen.h"
 #include "CServer.h"
@@ -33,6 +34,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -81,16 +83,20 @@ protected:
     void TearDown() override { MsgBox::setHandler(nullptr); }
 
     static QString Home() { return qEnvironmentVariable("TOVIFAX_HOME"); }
-    // The server answers a log-on with the user "demo" (id 5), and the client's settings point
-    // at it.
-    static void ServeLogOn(TestFaxServer& server)
+    // The server answers a log-on with the user "demo" (id 5), or with a success that names no
+    // user, and the client's settings point at it.
+    static void ServeLogOn(TestFaxServer& server, bool withUser = true)
     {
-        server.SetFrameHook([](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+        server.SetFrameHook([withUser](TestFaxServer& s, const TestFaxServer::Frame& frame) {
             if (frame.opcode != 129)
                 return;
             TestFaxServer::Bytes body;
             TestFaxServer::PutUInt32(body, 0x03070000);
             body.push_back(0);
+            if (!withUser) {
+                s.SendFrame(130, body);
+                return;
+            }
             TestTagRecord()
                 .Int(48, 5)
                 .Text(49, "demo")
@@ -260,6 +266,25 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_EQ(frame->GetPreviewFrame(), panes->PreviewFrame());
     EXPECT_EQ(frame->GetBannerDlg(), panes->FaxBar()->Banner()) << "one banner, the fax bar's";
     EXPECT_EQ(GetFaxFolderHost(), panes);
+    // Send and receive after the log-on asks the server for new faxes; the automatic one runs
+    // every ten minutes, the preferences row's default.
+    EXPECT_TRUE(PumpUntil([&server] {
+        for (const TestFaxServer::Frame& f : server.Frames())
+            if (f.opcode == 141)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(AutoReceiveTimerInterval(), 10 * 60000);
+    // The conversion agent stands: a PostScript page becomes a fax page.
+    const QString ps = QDir(Home()).filePath(QStringLiteral("page.ps"));
+    {
+        QFile file(ps);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS\n/Helvetica findfont 40 scalefont setfont 72 700 moveto (Fax) show showpage\n");
+    }
+    const QString converted = QDir(Home()).filePath(QStringLiteral("page.tif"));
+    EXPECT_TRUE(app.ConvertDocByPrinter(ps, converted));
+    EXPECT_EQ(FaxPages::ReadTiff(converted).size(), 1u);
 
     // The folders with their unread counts, bold where there are unread faxes.
     CFaxTree* tree = panes->FaxBar()->Tree();
@@ -368,6 +393,38 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_EQ(list->FindRowByRecID(faxes.unreadFax), -1);
     app.ExitInstance();
     EXPECT_EQ(GetFaxFolderHost(), nullptr);
+    EXPECT_EQ(AutoReceiveTimerInterval(), 0);
+    EXPECT_FALSE(app.ConvertDocByPrinter(ps, converted)) << "the agent is gone";
+}
+
+TEST_F(StartupTest, LogOnReplyWithoutAUserEndsTheStart)
+{
+    TestFaxServer server;
+    ServeLogOn(server, false);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(m_boxes.contains(QStringLiteral("服务器的登录应答缺少用户信息，无法登录。"))) << m_boxes.join('|').toStdString();
+    EXPECT_FALSE(CServer::m_bLogin);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    app.ExitInstance();
+}
+
+TEST_F(StartupTest, WithoutTheConversionAgentTheStartEnds)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    const bool started = app.InitInstance();
+    qputenv("PATH", path);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(m_boxes.contains(QStringLiteral("格式转换初始化失败"))) << m_boxes.join('|').toStdString();
+    EXPECT_FALSE(app.ConvertDocByPrinter(QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/a.tif")));
+    app.ExitInstance();
 }
 
 TEST_F(StartupTest, TheProgramStartedTwiceEndsTheSecondWithoutASetting)
