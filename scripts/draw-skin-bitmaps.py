@@ -106,8 +106,87 @@ def fax_icon(size, paper, ink, accent):
     return img
 
 
+def folder_strip():
+    """The folder tree's twelve 16 x 16 images side by side (192 x 16) on the key colour.
+
+    0 the user (root), 2 drafts, 3 inbox, 5 junk, 6 outbox, 7 sent, 8 approval flow, 9 fax hall,
+    10 any other folder, 11 deleted; 1 and 4 are plain folders too.
+    """
+    strip = canvas(192, 16)
+    outline = (120, 90, 20)
+    yellow = ((255, 226, 130), (235, 180, 50))
+
+    def folder(x, top=yellow[0], bottom=yellow[1]):
+        rect(strip, x + 1, 3, x + 7, 5, outline)
+        rect(strip, x + 2, 4, x + 6, 5, top)
+        rect(strip, x + 1, 5, x + 15, 14, outline)
+        vgradient(strip, x + 2, 6, x + 14, 13, top, bottom)
+
+    def paper(x, x0, y0, x1, y1):
+        rect(strip, x + x0, y0, x + x1, y1, (90, 90, 90))
+        rect(strip, x + x0 + 1, y0 + 1, x + x1 - 1, y1 - 1, (255, 255, 255))
+
+    def arrow(x, x0, y, right, colour):
+        rect(strip, x + x0, y - 1, x + x0 + 5, y + 1, colour)
+        for d in range(4):
+            tip = x + x0 + (5 + d if right else -d)
+            rect(strip, tip, y - 3 + d, tip + 1, y + 3 - d, colour)
+
+    def bin_(x, lid, body):
+        rect(strip, x + 3, 2, x + 13, 4, lid)
+        rect(strip, x + 6, 1, x + 10, 2, lid)
+        rect(strip, x + 4, 4, x + 12, 15, lid)
+        rect(strip, x + 5, 5, x + 11, 14, body)
+        for lx in (7, 9):
+            rect(strip, x + lx, 6, x + lx + 1, 13, lid)
+
+    # 0: the user: head and shoulders.
+    disc(strip, 8, 13.5, 6, (40, 90, 160))
+    rect(strip, 0, 15, 16, 16, KEY)
+    disc(strip, 8, 5, 3.5, (230, 170, 120))
+    for i in (1, 4, 10):
+        folder(16 * i)
+    # 2: drafts: a folder with a pencil across it.
+    folder(32)
+    for d in range(8):
+        rect(strip, 32 + 5 + d, 12 - d, 32 + 7 + d, 13 - d, (200, 60, 60))
+    # 3: inbox: a tray with an arrow coming down into it.
+    rect(strip, 48 + 1, 9, 48 + 15, 15, (40, 90, 160))
+    rect(strip, 48 + 3, 9, 48 + 13, 12, (200, 225, 255))
+    for d in range(4):
+        rect(strip, 48 + 5 + d, 4 + d, 48 + 11 - d, 5 + d, (40, 150, 60))
+    rect(strip, 48 + 7, 1, 48 + 9, 4, (40, 150, 60))
+    # 5: junk: a grey bin.
+    bin_(80, (90, 90, 90), (190, 190, 190))
+    # 6: outbox: a page with an arrow going out.
+    paper(96, 1, 2, 10, 15)
+    arrow(96, 6, 9, True, (40, 150, 60))
+    # 7: sent: a page with a green tick.
+    paper(112, 2, 1, 13, 15)
+    for d in range(3):
+        rect(strip, 112 + 4 + d, 8 + d, 112 + 5 + d, 10 + d, (30, 140, 50))
+    for d in range(5):
+        rect(strip, 112 + 7 + d, 10 - d, 112 + 8 + d, 12 - d, (30, 140, 50))
+    # 8: approval flow: a red seal below a page.
+    paper(128, 3, 1, 13, 9)
+    disc(strip, 128 + 8, 11.5, 4, (200, 30, 30))
+    disc(strip, 128 + 8, 11.5, 2.5, (255, 235, 235))
+    disc(strip, 128 + 8, 11.5, 1.5, (200, 30, 30))
+    # 9: fax hall: a building with columns.
+    for d in range(4):
+        rect(strip, 144 + 8 - 2 * d - 1, 1 + d, 144 + 8 + 2 * d + 1, 2 + d, (120, 100, 80))
+    rect(strip, 144 + 1, 5, 144 + 15, 6, (120, 100, 80))
+    for cx in (2, 6, 10, 13):
+        rect(strip, 144 + cx, 6, 144 + cx + 2, 13, (200, 190, 170))
+    rect(strip, 144 + 1, 13, 144 + 15, 15, (120, 100, 80))
+    # 11: deleted: a blue bin.
+    bin_(176, (40, 90, 160), (200, 225, 255))
+    return strip
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    write_bmp("115.bmp", folder_strip())
     write_bmp("146.bmp", gradient_146())
     write_bmp("170.bmp", [[(191, 219, 255)] * 5 for _ in range(150)])
     # Tooltip icon: the fax machine on a light ground.

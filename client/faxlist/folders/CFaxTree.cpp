@@ -4,6 +4,7 @@
 #include "CMultiLanMenu.h"
 #include "CServer.h"
 #include "FolderTreeMenu.h"
+#include "SkinBitmap.h"
 #include "TreeItemData.h"
 #include "UiString.h"
 #include "WidgetHelpers.h"
@@ -53,7 +54,7 @@ CFaxTree* CFaxTree::GetMainTree()
 
 bool CFaxTree::InitImageList()
 {
-    QPixmap strip(QStringLiteral(":/bitmaps/115.bmp"));
+    QPixmap strip = LoadSkinBitmap(115);
     if (strip.isNull())
         return false;
     strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
