@@ -494,7 +494,7 @@ TEST_F(FaxListCommandsTest, ServerCommandsRefuseOfflineWithoutChangingAnything)
     Select({a});
     bool asked = false;
     GetFaxListWindows().askSubject = [&](QWidget*, const QString&, QString&) { return asked = true; };
-    CServer::Permission.ParsePerm(QStringLiteral("15,16,17,18"));
+    CServer::Permission.ParsePerm(QStringLiteral("19|20"));
     for (auto command : {&CFaxListCommands::OnChangeTitle, &CFaxListCommands::OnCancelSend,
                          &CFaxListCommands::OnBlockSender, &CFaxListCommands::OnCopyHallFax,
                          &CFaxListCommands::OnCutHallFax}) {

@@ -1,0 +1,200 @@
+// The fax list's commands that need the server, against the test fax server: the bytes each
+// request carries, and what changes in the user's database.
+#include "CFaxListCommands.h"
+#include "CFaxManager.h"
+#include "CToviFaxCView.h"
+#include "FaxListFixture.h"
+#include "FaxListWindows.h"
+#include "OnlineFixture.h"
+#include "UiString.h"
+
+namespace {
+
+class FaxListRequestsTest : public OnlineFixture {
+protected:
+    FakeFolderHost host;
+    std::unique_ptr<CToviFaxCView> view;
+    std::vector<QString> asked;
+    int answer = IDYES;
+    int folder = 0;   // a user folder under the inbox
+
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        TakeAsLoggedOn(5);
+        UserInfo_s user = CServer::GetUserInfo();
+        user.SUserName = QStringLiteral("Sender");
+        CServer::SetUserInfo(user, true);
+        CServer::m_enumLogMode = LOGIN_ONLINE;
+        MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            asked.push_back(text);
+            return answer;
+        });
+        FolderInf_s f;
+        f.FolderID = int(CDBFolder::GetMaxFolderID()) + 1;
+        f.ParentID = 1;
+        f.FolderName = QStringLiteral("Clients");
+        folder = int(CDBFolder::AddFolder(f));
+        ASSERT_GT(folder, 100);
+        host.BuildTree();
+        SetFaxFolderHost(&host);
+        view = std::make_unique<CToviFaxCView>();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        SetFaxFolderHost(nullptr);
+        GetFaxListWindows() = {};
+        CServer::Permission.ParsePerm(QString());
+        OnlineFixture::TearDown();
+    }
+
+    int AddRecord(int folderId, int faxId, const QString& status, const QString& sendNum = QString())
+    {
+        Record_s rec;
+        rec.FolderID = folderId;
+        rec.FaxID = faxId;
+        rec.Status = status;
+        rec.Type = QStringLiteral("01");
+        rec.Title = QStringLiteral("old subject");
+        rec.SendNum = sendNum;
+        rec.StorePath = QStringLiteral("f.tif");
+        rec.SubType = 1;
+        return CDBFaxRec::AddFaxRec(rec);
+    }
+
+    // Shows the folder and selects the rows at once.
+    void ShowAndSelect(int folderId, std::initializer_list<int> recIds)
+    {
+        host.selected = folderId;
+        CFaxManager::FillList(view.get(), folderId, true);
+        QItemSelection rows;
+        for (int recId : recIds) {
+            const QModelIndex index = view->Model()->index(view->FindRowByRecID(recId), 0);
+            rows.select(index, index);
+        }
+        view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+};
+
+} // namespace
+
+TEST_F(FaxListRequestsTest, SubjectChangeStoresAndSendsTheNewSubject)
+{
+    const int id = AddRecord(folder, 0x4D, QStringLiteral("06"));
+    ShowAndSelect(folder, {id});
+    QString cancelOr;
+    GetFaxListWindows().askSubject = [&](QWidget*, const QString& current, QString& subject) {
+        asked.push_back(QStringLiteral("subject dialog on ") + current);
+        subject = cancelOr;
+        return !cancelOr.isEmpty();
+    };
+    view->OnCommand(ID_FAX_CHANGETITLE);
+    cancelOr = QStringLiteral("New subject");
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CHANGETITLE));
+    view->OnCommand(ID_FAX_CHANGETITLE);
+    EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("subject dialog on old subject"),
+                                           QStringLiteral("subject dialog on old subject")}));
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{171}) << "a cancelled dialog sends nothing";
+    EXPECT_EQ(BodyOf(171), (Bytes{0x4D, 0, 0, 0, 0x0B, 0x00, 'N', 'e', 'w', ' ', 's', 'u', 'b', 'j', 'e', 'c', 't'}));
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id));
+    EXPECT_EQ(rec.Title, QStringLiteral("New subject"));
+    EXPECT_EQ(view->Model()->Text(view->FindRowByRecID(id), COL_TITLE), QStringLiteral("New subject"));
+}
+
+TEST_F(FaxListRequestsTest, DeletingFromTheDeletedFolderIsFinalAndTellsTheServer)
+{
+    const int id = AddRecord(23, 0x0102, QStringLiteral("06"));
+    const int other = AddRecord(23, 0x0103, QStringLiteral("06"));
+    ShowAndSelect(23, {id});
+    answer = IDNO;
+    view->OnCommand(ID_FAX_DELETE);
+    ASSERT_EQ(asked, std::vector<QString>{LoadUiString(1743)});
+    Record_s rec;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id)) << "answered no";
+    answer = IDYES;
+    view->OnCommand(ID_FAX_DELETE);
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{163});
+    const Bytes body = BodyOf(163);
+    ASSERT_GT(body.size(), 4u);
+    EXPECT_EQ(Bytes(body.begin(), body.begin() + 4), (Bytes{5, 0, 0, 0})) << "the user's id";
+    TestWireReader reader(body);
+    reader.U32();
+    const TestTagRecord sent = reader.Record();
+    ASSERT_TRUE(reader.Ok());
+    const TestTagRecord::Tag* faxId = sent.Find(2);
+    ASSERT_NE(faxId, nullptr);
+    EXPECT_EQ(faxId->value, 0x0102u) << "the record's server fax id";
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(rec, id));
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, other));
+    EXPECT_EQ(view->FindRowByRecID(id), -1);
+}
+
+TEST_F(FaxListRequestsTest, BlockingSendsTheNumberWithoutItsExtensionAndKeepsIt)
+{
+    const int id = AddRecord(folder, 9, QStringLiteral("06"), QStringLiteral("5551234:12"));
+    ShowAndSelect(folder, {id});
+    ASSERT_EQ(view->CurrentRecord().RecID, id);
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_BLOCKSENDER));
+    answer = IDNO;
+    view->OnCommand(ID_FAX_BLOCKSENDER);
+    EXPECT_EQ(asked, std::vector<QString>{LoadUiString(1957)});
+    answer = IDYES;
+    view->OnCommand(ID_FAX_BLOCKSENDER);
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{150});
+    const Bytes body = BodyOf(150);
+    const Bytes head{0x03, 0x00, 0xB0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0,
+                     0xB1, 0x02, 0x07, 0x00, 0x00, 0x00, '5', '5', '5', '1', '2', '3', '4', 0xB2, 0x02};
+    ASSERT_GT(body.size(), head.size());
+    EXPECT_EQ(Bytes(body.begin(), body.begin() + head.size()), head);
+    const std::string remark(body.begin() + head.size() + 4, body.end());
+    EXPECT_EQ(remark.substr(remark.size() - 6), "Sender") << "the remark names the user who blocked it";
+    std::vector<BlackInf_s> blocked;
+    CDBBlack::GetBlackLists(blocked);
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked[0].BlackNum, QStringLiteral("5551234"));
+    EXPECT_EQ(blocked[0].Remark, FillUiText(LoadUiString(1739), {QStringLiteral("Sender")}));
+    EXPECT_FALSE(view->IsCommandEnabled(ID_FAX_BLOCKSENDER)) << "blocked already";
+}
+
+TEST_F(FaxListRequestsTest, HallCopyAndCutSendTheSelectedFaxIds)
+{
+    const int a = AddRecord(6, 3, QStringLiteral("06"));
+    const int b = AddRecord(6, 0x01020304, QStringLiteral("06"));
+    ShowAndSelect(6, {a, b});
+    view->OnCommand(ID_HALL_COPYTOSELF);
+    view->OnCommand(ID_HALL_CUTTOSELF);
+    EXPECT_EQ(asked, (std::vector<QString>{LoadUiString(1746), LoadUiString(1745)})) << "no permission";
+    CServer::Permission.ParsePerm(QStringLiteral("20"));
+    view->OnCommand(ID_HALL_COPYTOSELF);
+    view->OnCommand(ID_HALL_CUTTOSELF);
+    EXPECT_EQ(asked.back(), LoadUiString(1745));
+    CServer::Permission.ParsePerm(QStringLiteral("19|20"));
+    view->OnCommand(ID_HALL_CUTTOSELF);
+    ASSERT_EQ(WaitOpcodes(3), (std::vector<uint8_t>{168, 167, 169}));
+    // The user's id, the count, the fax ids in list order (the last filled row first).
+    const Bytes ids{0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 0x04, 0x03, 0x02, 0x01, 0x03, 0x00, 0x00, 0x00};
+    EXPECT_EQ(BodyOf(168), ids);
+    EXPECT_EQ(BodyOf(167), ids);
+}
+
+TEST_F(FaxListRequestsTest, CancelSendsTheServersFaxIdAndChangesNothingYet)
+{
+    Record_s queued;
+    queued.FolderID = 8;
+    queued.RecType = 1;
+    queued.Status = QStringLiteral("00");
+    queued.FaxID = 0x0A0B;
+    ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+    ShowAndSelect(8, {queued.RecID});
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CANCELSEND));
+    view->OnCommand(ID_FAX_CANCELSEND);
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{156});
+    EXPECT_EQ(BodyOf(156), (Bytes{0x0B, 0x0A, 0x00, 0x00}));
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
+    EXPECT_EQ(rec.FolderID, 8);
+    EXPECT_TRUE(asked.empty());
+}
