@@ -4,12 +4,18 @@
 #include "CFaxManager.h"
 #include "CMultiLanMenu.h"
 #include "CToviFaxCView.h"
+#include "CommonPaths.h"
+#include "FaxMail.h"
+#include "FaxPages.h"
+#include "StoredCipher.h"
 #include "FaxComposeServices.h"
 #include "FaxListFixture.h"
 #include "FaxListWindows.h"
 #include "UiString.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -573,4 +579,185 @@ TEST_F(FaxListCommandsTest, ForwardResendApproveAndSearchOpenTheirWindows)
     view.OnCommand(ID_FAX_SEARCH);
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0], std::make_pair(21, draft.RecID));
+}
+
+namespace {
+
+// A logged-on user whose faxes are stored enciphered in the user's receive folder, as the library
+// keeps them.
+class FaxListFilesTest : public FaxListCommandsTest {
+protected:
+    std::vector<std::pair<QString, QStringList>> launched;
+    bool launchWorks = true;
+
+    void SetUp() override
+    {
+        FaxListCommandsTest::SetUp();
+        UserInfo_s user;
+        user.SUserID = 3;
+        user.LoginID = QStringLiteral("filer");
+        CServer::SetUserInfo(user, true);
+        ASSERT_TRUE(QDir().mkpath(GetReceiveFilePath(user, true)));
+        SetMailLauncher([this](const QString& program, const QStringList& arguments) {
+            launched.emplace_back(program, arguments);
+            return launchWorks;
+        });
+    }
+
+    void TearDown() override
+    {
+        SetMailLauncher(nullptr);
+        CServer::SetUserInfo(UserInfo_s(), true);
+        FaxListCommandsTest::TearDown();
+    }
+
+    // Pages marked by their seeds 1..count, enciphered under the user's log-on id.
+    static std::vector<QImage> Pages(int count)
+    {
+        std::vector<QImage> pages;
+        for (int i = 0; i < count; ++i)
+            pages.push_back(FaxPages::MakePage(1728, 400, i + 1));
+        return pages;
+    }
+
+    int AddStoredFax(const QString& orderNum, int pageCount, bool withFile = true)
+    {
+        Record_s rec;
+        rec.FolderID = userFolder;
+        rec.Type = QStringLiteral("01");
+        rec.SubType = 1;
+        rec.OrderNum = orderNum;
+        rec.PageNum = pageCount;
+        rec.StorePath = GetReceiveFilePath(CServer::GetUserInfo(), true) + orderNum + QStringLiteral("-stored.tif");
+        if (withFile) {
+            EXPECT_TRUE(FaxPages::WriteTiff(rec.StorePath, Pages(pageCount)));
+            EXPECT_TRUE(EncryptFile(rec.StorePath, QStringLiteral("filer")));
+        }
+        return CDBFaxRec::AddFaxRec(rec);
+    }
+
+    // The seeds of the file's pages, found by comparing with the fixture's pages.
+    static std::vector<int> PageSeeds(const QString& path)
+    {
+        std::vector<int> seeds;
+        const std::vector<QImage> originals = Pages(4);
+        for (const FaxPages::PageInfo& page : FaxPages::ReadTiff(path)) {
+            int seed = 0;
+            for (size_t i = 0; i < originals.size(); ++i)
+                if (page.pixels == FaxPages::ToRgb(originals[i]))
+                    seed = int(i) + 1;
+            seeds.push_back(seed);
+        }
+        return seeds;
+    }
+};
+
+} // namespace
+
+TEST(FaxListBatchPages, PagesNotListedAreDeletedUnlessZeroIsListed)
+{
+    using Pages = std::vector<int32_t>;
+    EXPECT_EQ(CFaxListCommands::PagesToDelete(QStringLiteral("1|3"), 4), (Pages{2, 4}));
+    EXPECT_EQ(CFaxListCommands::PagesToDelete(QStringLiteral("0"), 4), Pages{});
+    EXPECT_EQ(CFaxListCommands::PagesToDelete(QStringLiteral("2|0"), 4), Pages{});
+    EXPECT_EQ(CFaxListCommands::PagesToDelete(QString(), 2), (Pages{1, 2}));
+    // Items are compared as decimal texts: "01" is not page 1.
+    EXPECT_EQ(CFaxListCommands::PagesToDelete(QStringLiteral("01|2|2|9"), 3), (Pages{1, 3}));
+}
+
+TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
+{
+    AddStoredFax(QStringLiteral("A001"), 4);
+    AddStoredFax(QStringLiteral("A002"), 4);
+    AddStoredFax(QStringLiteral("B-7_x"), 4, false);
+    QStringList refused;
+    const QStringList files = view.Commands().ProcessBatch(
+        {{QStringLiteral("A001"), QStringLiteral("1|3")}, {QStringLiteral("a002"), QStringLiteral("0")},
+         {QStringLiteral("../A001"), QStringLiteral("0")}, {QStringLiteral("NONE"), QStringLiteral("0")},
+         {QStringLiteral("B-7_x"), QStringLiteral("0")}},
+        refused);
+    const QString temp = GetPrivateTempDir() + QLatin1Char('/');
+    ASSERT_EQ(files, (QStringList{temp + QStringLiteral("A001.tif"), temp + QStringLiteral("a002.tif")}));
+    EXPECT_EQ(PageSeeds(files[0]), (std::vector<int>{1, 3}));
+    EXPECT_EQ(PageSeeds(files[1]), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(refused, QStringList{QStringLiteral("../A001")}) << "not a plain file name";
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral("B-7_x.tif"))) << "its stored file is missing";
+
+    // The command: the dialog's orders go to a new fax and to mail; the refused one is named.
+    QStringList handed;
+    FaxListWindows& windows = GetFaxListWindows();
+    windows.askBatch = [](QWidget*, FaxBatchRequest& request) {
+        request.orders = {{QStringLiteral("A002"), QStringLiteral("2|4")}, {QStringLiteral("x y"), QStringLiteral("1")}};
+        request.send = true;
+        request.mail = true;
+        return true;
+    };
+    windows.newFaxWithFiles = [&handed](const QStringList& list) { handed = list; };
+    ASSERT_TRUE(view.IsCommandEnabled(ID_FAX_BATCH));
+    view.OnCommand(ID_FAX_BATCH);
+    ASSERT_EQ(handed, QStringList{temp + QStringLiteral("A002.tif")});
+    EXPECT_EQ(PageSeeds(handed[0]), (std::vector<int>{2, 4}));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_TRUE(launched[0].second.contains(temp + QStringLiteral("A002.tif")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], FillUiText(LoadUiString(2153), {QStringLiteral("x y\n")}));
+
+    // A cancelled dialog does nothing.
+    windows.askBatch = [](QWidget*, FaxBatchRequest&) { return false; };
+    handed.clear();
+    view.OnCommand(ID_FAX_BATCH);
+    EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(FaxListFilesTest, FaxToMailAttachesDecipheredCopiesOfTheFaxesThatDecipher)
+{
+    const int a = AddStoredFax(QStringLiteral("M1"), 2);
+    const int missing = AddStoredFax(QStringLiteral("M2"), 2, false);
+    Show(userFolder);
+    Select({a, missing});
+    const QStringList before = QDir(GetPrivateTempDir()).entryList(QDir::Files);
+    view.OnCommand(ID_FAX_TOMAIL);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].first, QStringLiteral("xdg-email"));
+    const QStringList& arguments = launched[0].second;
+    ASSERT_EQ(arguments.count(QStringLiteral("--attach")), 1);
+    const QString attached = arguments[arguments.indexOf(QStringLiteral("--attach")) + 1];
+    EXPECT_TRUE(attached.startsWith(GetPrivateTempDir() + QLatin1Char('/')));
+    EXPECT_TRUE(attached.endsWith(QStringLiteral(".tif")));
+    EXPECT_EQ(PageSeeds(attached), (std::vector<int>{1, 2}));
+    EXPECT_EQ(arguments[arguments.indexOf(QStringLiteral("--subject")) + 1], QString()) << "an empty subject";
+
+    // When the mail program cannot be started, the copies go at once.
+    launchWorks = false;
+    view.OnCommand(ID_FAX_TOMAIL);
+    ASSERT_EQ(launched.size(), 2u);
+    const QStringList& failed = launched[1].second;
+    EXPECT_FALSE(QFile::exists(failed[failed.indexOf(QStringLiteral("--attach")) + 1]));
+    QStringList after = QDir(GetPrivateTempDir()).entryList(QDir::Files);
+    after.removeAll(QFileInfo(attached).fileName());
+    EXPECT_EQ(after, before) << "nothing else left behind";
+}
+
+TEST_F(FaxListFilesTest, EditFaxStartsTheImageEditorOnTheStoredFile)
+{
+    const int a = AddStoredFax(QStringLiteral("E1"), 1);
+    Show(userFolder);
+    Select({a});
+    EXPECT_FALSE(view.IsCommandEnabled(ID_FAX_EDIT)) << "no image editor in this build";
+    std::vector<QStringList> started;
+    bool starts = true;
+    GetFaxListWindows().startImageEditor = [&](const QStringList& arguments) {
+        started.push_back(arguments);
+        return starts;
+    };
+    ASSERT_TRUE(view.IsCommandEnabled(ID_FAX_EDIT));
+    view.OnCommand(ID_FAX_EDIT);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (QStringList{QStringLiteral("/F:") + Read(a).StorePath, QStringLiteral("/U:filer"),
+                                       QStringLiteral("/C:1")}));
+    starts = false;
+    view.OnCommand(ID_FAX_EDIT);
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(1748)});
+    host.previewAudio = true;
+    EXPECT_FALSE(view.IsCommandEnabled(ID_FAX_EDIT)) << "a voice message is shown";
 }
