@@ -217,7 +217,7 @@ FaxListCommandState CFaxListCommands::State() const
     s.connected = Connected();
     // Reading the block list costs a query: only when the rule gets that far.
     if (s.firstIsCurrent && s.selectedRows == 1 && !s.current.SendNum.isEmpty())
-        s.senderBlocked = IsNumberBlocked(SenderNumber(s.current.SendNum));
+        s.senderBlocked = IsSenderBlocked(s.current.SendNum);
     const FaxListWindows& windows = GetFaxListWindows();
     s.folderPicker = bool(windows.selectFolder);
     s.subjectDialog = bool(windows.askSubject);
@@ -492,12 +492,17 @@ void CFaxListCommands::Mark(bool read)
         Record_s rec;
         if (recId < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
             return;
-        // Only the read bit: the approval and upload bits stay as they are.
-        rec.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
-        CDBFaxRec::ModiFaxRec(rec);
-        CFaxManager::UpdateTreeNum(rec.FolderID);
-        CFaxManager::UpdateRec(&rec);
+        MarkRecord(rec, read);
     }
+}
+
+void CFaxListCommands::MarkRecord(Record_s& rec, bool read)
+{
+    // Only the read bit: the approval and upload bits stay as they are.
+    rec.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
+    CDBFaxRec::ModiFaxRec(rec);
+    CFaxManager::UpdateTreeNum(rec.FolderID);
+    CFaxManager::UpdateRec(&rec);
 }
 
 void CFaxListCommands::OnChangeTitle()
@@ -578,13 +583,23 @@ void CFaxListCommands::OnBlockSender()
     Record_s rec;
     if (ids.size() != 1 || ids.front() < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, ids.front()))
         return;
+    BlockSenderNumber(Owner(), rec.SendNum);
+}
+
+bool CFaxListCommands::IsSenderBlocked(const QString& sendNum)
+{
+    return IsNumberBlocked(SenderNumber(sendNum));
+}
+
+void CFaxListCommands::BlockSenderNumber(QWidget* owner, const QString& sendNum)
+{
     if (!Connected()) {
-        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+        AppMessageBox(owner, 1758, kCaption, kWarning);
         return;
     }
-    if (AppMessageBox(Owner(), 1957, kCaption, kQuestion) != IDYES)
+    if (AppMessageBox(owner, 1957, kCaption, kQuestion) != IDYES)
         return;
-    const QString number = SenderNumber(rec.SendNum);
+    const QString number = SenderNumber(sendNum);
     if (number.isEmpty())
         return;
     BlackInf_s black;

@@ -101,6 +101,16 @@ public:
     void OnBatch();
     void OnSearch();
 
+    // What the reading window shares with the list. The read bit of the record set or cleared
+    // (the other bits stay), the record saved, its folder recounted and its row rewritten.
+    static void MarkRecord(Record_s& rec, bool read);
+    // Whether the number of a sender (without its extension) is on the block list.
+    static bool IsSenderBlocked(const QString& sendNum);
+    // Blocks the number of a sender after asking, messages owned by owner: needs a connection
+    // (message 1758); the number without its extension goes to the server and the block list,
+    // the remark naming the user who blocked it.
+    static void BlockSenderNumber(QWidget* owner, const QString& sendNum);
+
     // Batch processing after the dialog: for each order found locally, its fax deciphered into
     // the private temporary folder as "<order>.tif" with the pages not listed deleted. Order
     // numbers that cannot be file names (anything but letters, digits, '-' and '_') are left out

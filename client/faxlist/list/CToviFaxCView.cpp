@@ -6,8 +6,10 @@
 #include "CFaxManager.h"
 #include "CServer.h"
 #include "CMultiLanMenu.h"
+#include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
 #include "FaxListMenu.h"
+#include "FaxListWindows.h"
 #include "TreeItemData.h"
 
 #include <QAction>
@@ -17,6 +19,8 @@
 namespace {
 CToviFaxCView* g_mainListView = nullptr;
 constexpr int kFaxHallFolder = 6;
+constexpr int kDraftsFolder = 21;
+constexpr int ID_FAX_OPEN = 32840;
 } // namespace
 
 CToviFaxCView* GetMainListView()
@@ -64,6 +68,13 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
         connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
         addAction(action);
     }
+    connect(this, &QAbstractItemView::doubleClicked, this, &CToviFaxCView::OnOpen);
+    auto* open = new QAction(this);
+    open->setObjectName(QString::number(ID_FAX_OPEN));
+    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    open->setShortcutContext(Qt::WidgetShortcut);
+    addAction(open);
+    connect(open, &QAction::triggered, this, [this] { OnCommand(ID_FAX_OPEN); });
     g_mainListView = this;
 }
 
@@ -163,6 +174,44 @@ void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
         AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
 }
 
+bool CToviFaxCView::IsOpenEnabled() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return false;
+    const bool bDraft = m_recCurrent.RecID == m_model->RecIdAt(rows.front().row()) && m_recCurrent.FolderID == kDraftsFolder;
+    return bDraft ? bool(GetFaxComposeServices().openFaxNewFrame) : bool(GetFaxListWindows().openReading);
+}
+
+void CToviFaxCView::OnOpen()
+{
+    QVector<int> recIds;
+    GetSelectedRecIDs(recIds);
+    if (recIds.size() != 1)
+        return;
+    Record_s rec;
+    FolderInf_s folder;
+    if (!CDBFaxRec::GetFaxRecByRecID(rec, recIds.front()) || !CDBFolder::GetFolder(rec.FolderID, folder))
+        return;
+    FaxFolderHost* host = GetFaxFolderHost();
+    const QAbstractItemModel* tree = host ? host->FolderTreeModel() : nullptr;
+    if (!tree)
+        return;
+    if (TreeGetTopItemData(TreeFindItemByData(*tree, folder.FolderID)) == kFaxHallFolder)
+        return;
+    if (folder.FolderID == kDraftsFolder) {
+        const FaxComposeServices& compose = GetFaxComposeServices();
+        if (compose.openFaxNewFrame)
+            compose.openFaxNewFrame(rec, true);
+        return;
+    }
+    // Only voice messages, received and failed received faxes have a sender to answer.
+    const bool bCanReply = folder.FolderID == 3 || folder.FolderID == 4 || folder.FolderID == 5;
+    const FaxListWindows& windows = GetFaxListWindows();
+    if (windows.openReading)
+        windows.openReading(rec, bCanReply);
+}
+
 void CToviFaxCView::contextMenuEvent(QContextMenuEvent* event)
 {
     FaxFolderHost* host = GetFaxFolderHost();
@@ -190,12 +239,18 @@ void CToviFaxCView::contextMenuEvent(QContextMenuEvent* event)
 
 bool CToviFaxCView::IsCommandEnabled(int id) const
 {
+    if (id == ID_FAX_OPEN)
+        return IsOpenEnabled();
     return CFaxListCommands::CommandIds().contains(id) && m_commands.IsEnabled(id);
 }
 
 void CToviFaxCView::OnCommand(int id)
 {
-    if (IsCommandEnabled(id))
+    if (!IsCommandEnabled(id))
+        return;
+    if (id == ID_FAX_OPEN)
+        OnOpen();
+    else
         m_commands.Run(id);
 }
 

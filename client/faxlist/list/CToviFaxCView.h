@@ -30,6 +30,8 @@ public:
     // The record of the row selected last.
     const Record_s& CurrentRecord() const { return m_recCurrent; }
     bool SortDescending() const { return m_bSortDescending; }
+    // One row selected, and the window it would open exists.
+    bool IsOpenEnabled() const;
 
     // The list's commands, by command id: whether one is enabled now, and running it (nothing when
     // it is disabled). The context menu, the keys and the main window's menus come here.
@@ -43,6 +45,9 @@ public slots:
     // The users, seals or contacts changed: names are taken from the new lists from now on.
     void OnReloadLists();
     void OnColumnClick(int column);
+    // Opens the one selected fax in a window of its own: a draft in the compose window, any
+    // other in a reading window (double click and Enter run it too).
+    void OnOpen();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -22,11 +22,29 @@ struct FaxBatchRequest {
     bool mail = false;
 };
 
+// One approval step as the approval-step dialog shows it.
+struct AuditStepText {
+    QString strUserName;
+    QString strKind;         // 1954 "签章" for a seal step, else 1955 "签审"
+    int nStep = 0;           // counted from 1
+    bool bAgree = false;
+    bool bSealAgree = false; // the step has a seal and agreed
+    QString strSeal;
+    QString strData;
+    QString strRemark;
+};
+
 struct FaxListWindows {
     // The folder picker: false when cancelled; otherwise the chosen folder and its top folder.
     std::function<bool(QWidget* owner, int& folderId, int& topFolderId)> selectFolder;
     // The subject dialog on the current subject: false when cancelled; otherwise the new subject.
     std::function<bool(QWidget* owner, const QString& current, QString& subject)> askSubject;
+    // A new reading window, shown, on a copy of the record; canReply: whether it offers to reply.
+    std::function<void(const Record_s& rec, bool canReply)> openReading;
+    // The approval-step dialog on one step of a fax's history, modal (the reading window's).
+    std::function<void(QWidget* owner, const AuditStepText& step)> showAuditStep;
+    // Prints a fax file through the list view's print command (the reading window's print).
+    std::function<void(const QString& path)> printFaxFile;
     // A new approval window, shown and loaded with the record.
     std::function<void(const Record_s& rec)> openApproval;
     // The batch list dialog: false when cancelled.

@@ -5,6 +5,7 @@
 #include "CDlgAbout.h"
 #include "CDocshift.h"
 #include "CFaxManager.h"
+#include "CFaxViewFrame.h"
 #include "CMainFrame.h"
 #include "MainWindowPanes.h"
 #include "MainFrameServices.h"
@@ -15,6 +16,7 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "DialogBuilder.h"
+#include "FaxListWindows.h"
 #include "Linkwork.h"
 #include "ShellFiles.h"
 #include "UiString.h"
@@ -113,6 +115,9 @@ bool CToviFaxCApp::InitInstance()
         CDlgAbout about(owner);
         about.exec();
     });
+    // Faxes open in reading windows of their own, which close with the main window.
+    GetFaxListWindows().openReading = OpenFaxViewFrame;
+    GetMainFrameServices().closeOtherWindows = CloseFaxViewFrames;
     m_pPanes = std::make_unique<MainWindowPanes>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pDoc = std::make_unique<CToviFaxCDoc>(m_pMainFrame.get());

@@ -1,0 +1,97 @@
+#include "CAuditListCtrl.h"
+
+#include "UiString.h"
+
+#include <QHeaderView>
+
+namespace {
+
+struct AuditColumn {
+    unsigned int heading;
+    int width;
+};
+constexpr AuditColumn kColumns[] = {{1945, 55}, {1946, 50}, {1947, 50}, {1948, 50}, {1949, 50}, {1950, 50}, {1951, 110}};
+constexpr int kStepColumn = 2;
+
+} // namespace
+
+CAuditListCtrl::CAuditListCtrl(QWidget* parent) : CReportList(parent)
+{
+    setSortingEnabled(false);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignCenter);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void CAuditListCtrl::InsertColumns()
+{
+    QStringList headings;
+    for (const AuditColumn& column : kColumns)
+        headings << LoadUiString(column.heading);
+    setColumnCount(int(headings.size()));
+    setHeaderLabels(headings);
+    for (int c = 0; c < int(std::size(kColumns)); ++c)
+        setColumnWidth(c, kColumns[c].width);
+}
+
+void CAuditListCtrl::InsertStepRow(const QStringList& texts, int recId)
+{
+    auto* item = new QTreeWidgetItem(texts);
+    for (int c = 0; c < columnCount(); ++c)
+        item->setTextAlignment(c, Qt::AlignCenter);
+    item->setData(0, Qt::UserRole, recId);
+    insertTopLevelItem(0, item);
+    ApplyCellLook();
+}
+
+int CAuditListCtrl::GetItemData(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+int CAuditListCtrl::GetFirstSelectedRow() const
+{
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        if (topLevelItem(row)->isSelected())
+            return row;
+    return -1;
+}
+
+void CAuditListCtrl::DeleteAllItems()
+{
+    clear();
+}
+
+QColor CAuditListCtrl::OnGetCellTextColor(int row, int)
+{
+    return row % 2 == 0 ? QColor(128, 37, 0) : QColor(0, 0, 0);
+}
+
+QColor CAuditListCtrl::OnGetCellBkColor(int row, int)
+{
+    return row % 2 == 0 ? QColor(253, 241, 249) : QColor(196, 238, 254);
+}
+
+bool CAuditListCtrl::OnGetCellFont(int row, int column)
+{
+    return column == kStepColumn && row >= 4 && row <= 8;
+}
+
+void CAuditListCtrl::ApplyCellLook()
+{
+    QFont bold = font();
+    bold.setBold(true);
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        for (int c = 0; c < columnCount(); ++c) {
+            item->setForeground(c, OnGetCellTextColor(row, c));
+            item->setBackground(c, OnGetCellBkColor(row, c));
+            item->setFont(c, OnGetCellFont(row, c) ? bold : font());
+        }
+    }
+}

@@ -1,0 +1,387 @@
+#include "CFaxViewBar.h"
+
+#include "AppMessageBox.h"
+#include "CommonFiles.h"
+#include "ApprovalFlow.h"
+#include "CAuditListCtrl.h"
+#include "CDBAudit.h"
+#include "CDBUser.h"
+#include "CFaxListCommands.h"
+#include "CFaxPreview.h"
+#include "CFaxPreviewFrame.h"
+#include "CServer.h"
+#include "DialogBuilder.h"
+#include "FaxComposeServices.h"
+#include "FaxListWindows.h"
+#include "Linkwork.h"
+#include "RecipientList.h"
+#include "UiString.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace {
+
+enum {
+    IDC_LABEL_SENDER = 1099,
+    IDC_LABEL_TARGET = 1100,
+    IDC_LABEL_CC = 1101,
+    IDC_LABEL_AUDIT = 1102,
+    IDC_LABEL_BADGE = 1103,
+    IDC_LABEL_TITLE = 1104,
+    IDC_LABEL_REMARK = 1105,
+    IDC_SENDER = 1106,
+    IDC_TARGET = 1107,
+    IDC_CC = 1108,
+    IDC_TITLE = 1109,
+    IDC_REMARK = 1110,
+    IDC_AUDIT = 1031,
+    IDC_BADGE = 1135,
+    IDC_LABEL_SENDTIME = 1164,
+    IDC_SENDTIME = 1133,
+    IDC_LABEL_CHECKTIME = 1165,
+    IDC_CHECKTIME = 1134,
+    IDC_LABEL_HISTORY = 1252,
+    IDC_HISTORY = 1251,
+};
+
+constexpr unsigned int IDS_PROMPT = 1647;
+constexpr unsigned int IDS_ALWAYS_VALID = 1740;
+constexpr unsigned int IDS_SELECT_RECORD = 1918;
+constexpr unsigned int IDS_REPLY_PREFIX = 1944;
+constexpr unsigned int IDS_SEAL_STEP = 1954;
+constexpr unsigned int IDS_AUDIT_STEP = 1955;
+constexpr unsigned int IDS_AGREE = 1952;
+constexpr unsigned int IDS_DISAGREE = 1953;
+constexpr int kFaxHallFolder = 6;
+
+constexpr unsigned kLabel = DlgStyle::ReadOnly | DlgStyle::NoBorder | DlgStyle::Right;
+constexpr unsigned kValue = DlgStyle::ReadOnly | DlgStyle::NoBorder;
+
+// Labels and values share the pane's light blue; the rest of the pane is the window's.
+const QColor kCtrlColor(189, 219, 255);
+const QColor kPaneColor(214, 230, 250);
+
+constexpr int kColouredCtrls[] = {IDC_AUDIT, IDC_LABEL_SENDER, IDC_LABEL_TARGET, IDC_LABEL_CC, IDC_LABEL_AUDIT,
+                                  IDC_LABEL_BADGE, IDC_LABEL_TITLE, IDC_LABEL_REMARK, IDC_SENDER, IDC_TARGET, IDC_CC,
+                                  IDC_TITLE, IDC_REMARK, IDC_SENDTIME, IDC_CHECKTIME, IDC_BADGE, IDC_LABEL_SENDTIME,
+                                  IDC_LABEL_CHECKTIME, IDC_LABEL_HISTORY};
+constexpr int kStretchedValues[] = {IDC_SENDER, IDC_TARGET, IDC_CC, IDC_TITLE, IDC_REMARK, IDC_AUDIT, IDC_BADGE};
+constexpr int kRightColumn[] = {IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME, IDC_LABEL_HISTORY, IDC_HISTORY};
+constexpr int kRightValues[] = {IDC_SENDTIME, IDC_CHECKTIME};
+
+QWidget* CreateAuditList(QWidget* parent)
+{
+    return new CAuditListCtrl(parent);
+}
+
+QString StepKindText(const Audit_s& step)
+{
+    return LoadUiString(step.BadgeID != 0 ? IDS_SEAL_STEP : IDS_AUDIT_STEP);
+}
+
+} // namespace
+
+const DialogTemplate& CFaxViewBar::Template()
+{
+    static const DialogTemplate tmpl{
+        IDD, 569, 100, 0, "MS Sans Serif", 8,
+        {
+            {IDC_LABEL_SENDER, DlgKind::Edit, 2037, 9, 5, 50, 8, kLabel},
+            {IDC_SENDER, DlgKind::Edit, 0, 63, 5, 292, 12, kValue},
+            {IDC_LABEL_TARGET, DlgKind::Edit, 2038, 9, 18, 50, 8, kLabel},
+            {IDC_TARGET, DlgKind::Edit, 0, 63, 18, 292, 12, kValue},
+            {IDC_LABEL_CC, DlgKind::Edit, 2039, 9, 31, 50, 8, kLabel},
+            {IDC_CC, DlgKind::Edit, 0, 63, 31, 292, 12, kValue},
+            {IDC_LABEL_TITLE, DlgKind::Edit, 2035, 9, 44, 50, 8, kLabel},
+            {IDC_TITLE, DlgKind::Edit, 0, 63, 44, 292, 12, kValue},
+            {IDC_LABEL_REMARK, DlgKind::Edit, 2036, 9, 57, 50, 8, kLabel},
+            {IDC_REMARK, DlgKind::Edit, 0, 63, 57, 292, 12, kValue},
+            {IDC_LABEL_AUDIT, DlgKind::Edit, 2040, 9, 70, 50, 8, kLabel},
+            {IDC_AUDIT, DlgKind::Edit, 0, 63, 70, 292, 12, kValue},
+            {IDC_LABEL_BADGE, DlgKind::Edit, 2041, 9, 85, 50, 8, kLabel},
+            {IDC_BADGE, DlgKind::Edit, 0, 63, 85, 292, 12, kValue},
+            {IDC_LABEL_SENDTIME, DlgKind::Edit, 2042, 381, 2, 70, 8, kValue},
+            {IDC_SENDTIME, DlgKind::Edit, 0, 451, 2, 107, 12, kValue},
+            {IDC_LABEL_CHECKTIME, DlgKind::Edit, 2044, 381, 15, 70, 8, kValue},
+            {IDC_CHECKTIME, DlgKind::Edit, 0, 451, 15, 107, 12, kValue},
+            {IDC_LABEL_HISTORY, DlgKind::Edit, 2043, 381, 29, 70, 8, kValue | DlgStyle::Hidden},
+            {IDC_HISTORY, DlgKind::Custom, 0, 381, 39, 183, 61, DlgStyle::Hidden, nullptr, CreateAuditList},
+        }};
+    return tmpl;
+}
+
+CFaxViewBar::CFaxViewBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
+    : QDialog(parent)
+    , m_pPreviewFrame(previewFrame)
+{
+    setWindowFlags(Qt::Widget);
+    DialogBuilder::Build(this, Template());
+    m_pAuditList = qobject_cast<CAuditListCtrl*>(DialogBuilder::Item(this, IDC_HISTORY));
+    for (int nID : kColouredCtrls)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
+            QPalette palette = ctrl->palette();
+            palette.setColor(QPalette::Base, kCtrlColor);
+            palette.setColor(QPalette::Window, kCtrlColor);
+            ctrl->setPalette(palette);
+            ctrl->setFocusPolicy(Qt::ClickFocus);
+        }
+    if (m_pAuditList)
+        connect(m_pAuditList, &QTreeWidget::itemDoubleClicked, this, &CFaxViewBar::OnAuditDblClk);
+}
+
+void CFaxViewBar::InitPane()
+{
+    m_sizeMin = size();
+    setMinimumSize(m_sizeMin);
+    if (m_pAuditList) {
+        m_pAuditList->InsertColumns();
+        m_pAuditList->update();
+    }
+    m_caches.Load();
+}
+
+void CFaxViewBar::SetValue(int nID, const QString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(DialogBuilder::Item(this, nID))) {
+        edit->setText(text);
+        edit->setCursorPosition(0);
+    }
+}
+
+QString CFaxViewBar::ValueText(int nID) const
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(DialogBuilder::Item(this, nID));
+    return edit ? edit->text() : QString();
+}
+
+void CFaxViewBar::SetRecord(const Record_s& rec)
+{
+    m_recFax = rec;
+    SetValue(IDC_SENDER, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.SendNum));
+    SetValue(IDC_TARGET, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.TargetNum));
+    SetValue(IDC_CC, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.CCNum));
+    SetValue(IDC_AUDIT, AuditFlowToDisplay(m_caches.users, rec.CheckExp));
+    SetValue(IDC_BADGE, BadgeFlowToDisplay(m_caches.badges, m_caches.users, rec.BadgeExp));
+    SetValue(IDC_SENDTIME, rec.SendTime);
+    SetValue(IDC_CHECKTIME, rec.AuditAlwaysEnable ? LoadUiString(IDS_ALWAYS_VALID) : rec.CheckTime);
+    SetValue(IDC_TITLE, rec.Title);
+    SetValue(IDC_REMARK, rec.Remark);
+    // The reading window never approves: the viewer's approval command stays off.
+    if (m_pPreviewFrame && IsPathExist(rec.StorePath))
+        m_pPreviewFrame->OpenFax(rec.StorePath, rec.FaxID, true);
+    FillHistory();
+}
+
+void CFaxViewBar::FillHistory()
+{
+    if (!m_pAuditList)
+        return;
+    m_pAuditList->DeleteAllItems();
+    std::vector<Audit_s> steps;
+    CDBAudit::GetAudit(m_recFax.FaxID, steps);
+    const bool bShow = !steps.empty();
+    DialogBuilder::Item(this, IDC_LABEL_HISTORY)->setVisible(bShow);
+    m_pAuditList->setVisible(bShow);
+    for (const Audit_s& step : steps) {
+        UserInfo_s user;
+        // A step of a user this client does not know is left out.
+        if (!CDBUser::GetLocalUser(step.UserID, user))
+            continue;
+        m_pAuditList->InsertStepRow({user.SUserName, StepKindText(step), QString::number(step.StepNum + 1),
+                                     LoadUiString(step.Agree ? IDS_AGREE : IDS_DISAGREE),
+                                     GetBadgeNameById(step.BadgeID), step.Data, step.Remark},
+                                    step.RecID);
+    }
+}
+
+void CFaxViewBar::OnAuditDblClk()
+{
+    const int row = m_pAuditList ? m_pAuditList->GetFirstSelectedRow() : -1;
+    if (row < 0) {
+        AppMessageBox(this, IDS_SELECT_RECORD, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const int recId = m_pAuditList->GetItemData(row);
+    if (recId == 0)
+        return;
+    Audit_s step;
+    UserInfo_s user;
+    if (!CDBAudit::GetAuditByRecID(recId, step) || !CDBUser::GetLocalUser(step.UserID, user))
+        return;
+    const FaxListWindows& windows = GetFaxListWindows();
+    if (!windows.showAuditStep)
+        return;
+    AuditStepText text;
+    text.strUserName = user.SUserName;
+    text.strKind = StepKindText(step);
+    text.nStep = step.StepNum + 1;
+    text.bAgree = step.Agree;
+    text.bSealAgree = step.BadgeID != 0 && step.Agree;
+    text.strSeal = GetBadgeNameById(step.BadgeID);
+    text.strData = step.Data;
+    text.strRemark = step.Remark;
+    windows.showAuditStep(this, text);
+}
+
+bool CFaxViewBar::HasCommand(int nID)
+{
+    switch (nID) {
+    case ID_FAX_REPLY:
+    case ID_FAX_FORWARD:
+    case ID_FAX_BLOCKNUMBER:
+    case ID_FAX_MARKREAD:
+    case ID_FAX_MARKUNREAD:
+    case ID_FAX_PRINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFaxViewBar::IsPrintEnabled(int nPageCount, bool bMayPrint, int folderId)
+{
+    return nPageCount > 0 && (bMayPrint || folderId != kFaxHallFolder);
+}
+
+bool CFaxViewBar::IsBlockNumberEnabled(const QString& sendNum, bool bConnected)
+{
+    return !sendNum.isEmpty() && bConnected && !CFaxListCommands::IsSenderBlocked(sendNum);
+}
+
+bool CFaxViewBar::IsCommandEnabled(int nID) const
+{
+    switch (nID) {
+    case ID_FAX_REPLY:
+    case ID_FAX_FORWARD:
+        return bool(GetFaxComposeServices().openFaxNewFrame);
+    case ID_FAX_BLOCKNUMBER:
+        return IsBlockNumberEnabled(m_recFax.SendNum, IsConnected() != 0);
+    case ID_FAX_MARKREAD:
+    case ID_FAX_MARKUNREAD:
+        return true;
+    case ID_FAX_PRINT: {
+        const CFaxPreview* preview = m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
+        return preview && GetFaxListWindows().printFaxFile
+            && IsPrintEnabled(preview->m_nPageCount, CServer::Permission.EnablePrintFax(), m_recFax.FolderID);
+    }
+    default:
+        return false;
+    }
+}
+
+bool CFaxViewBar::OnCommand(int nID)
+{
+    if (!IsCommandEnabled(nID))
+        return false;
+    switch (nID) {
+    case ID_FAX_REPLY:
+        OnReply();
+        break;
+    case ID_FAX_FORWARD:
+        OnForward();
+        break;
+    case ID_FAX_BLOCKNUMBER:
+        OnBlockNumber();
+        break;
+    case ID_FAX_MARKREAD:
+        OnMarkRead();
+        break;
+    case ID_FAX_MARKUNREAD:
+        OnMarkUnread();
+        break;
+    case ID_FAX_PRINT:
+        OnPrint();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+Record_s CFaxViewBar::MakeReplyRecord(const Record_s& rec)
+{
+    Record_s reply;
+    reply.TargetNum = rec.SendNum;
+    reply.StorePath = rec.StorePath;
+    reply.Title = LoadUiString(IDS_REPLY_PREFIX) + QLatin1Char(':') + rec.Title;
+    reply.Remark = rec.Remark;
+    return reply;
+}
+
+Record_s CFaxViewBar::MakeForwardRecord(const Record_s& rec)
+{
+    Record_s forward;
+    forward.Title = rec.Title;
+    forward.StorePath = rec.StorePath;
+    forward.Remark = rec.Remark;
+    return forward;
+}
+
+void CFaxViewBar::HandToCompose(const Record_s& rec)
+{
+    const FaxComposeServices& compose = GetFaxComposeServices();
+    if (!compose.openFaxNewFrame)
+        return;
+    compose.openFaxNewFrame(rec, false);
+    // The reading window has done its part; it closes once this command has returned.
+    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void CFaxViewBar::OnReply()
+{
+    HandToCompose(MakeReplyRecord(m_recFax));
+}
+
+void CFaxViewBar::OnForward()
+{
+    HandToCompose(MakeForwardRecord(m_recFax));
+}
+
+void CFaxViewBar::OnBlockNumber()
+{
+    CFaxListCommands::BlockSenderNumber(this, m_recFax.SendNum);
+}
+
+void CFaxViewBar::OnMarkRead()
+{
+    CFaxListCommands::MarkRecord(m_recFax, true);
+}
+
+void CFaxViewBar::OnMarkUnread()
+{
+    CFaxListCommands::MarkRecord(m_recFax, false);
+}
+
+void CFaxViewBar::OnPrint()
+{
+    const CFaxPreview* preview = m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
+    const FaxListWindows& windows = GetFaxListWindows();
+    if (preview && windows.printFaxFile)
+        windows.printFaxFile(preview->GetFilePath());
+}
+
+void CFaxViewBar::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int half = event->size().width() / 2;
+    for (int nID : kStretchedValues)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
+            QRect rc = ctrl->geometry();
+            rc.setRight(half - 30 - 1);
+            ctrl->setGeometry(rc);
+        }
+    for (int nID : kRightColumn)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
+            ctrl->move(half, ctrl->y());
+    for (int nID : kRightValues)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
+            ctrl->move(half + 120, ctrl->y());
+}
+
+void CFaxViewBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kPaneColor);
+}

@@ -1,0 +1,286 @@
+#include "CFaxViewFrame.h"
+
+#include "CFaxPreview.h"
+#include "CFaxPreviewFrame.h"
+#include "CFaxViewBar.h"
+#include "UiString.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr unsigned int IDS_TITLE = 1958;
+constexpr unsigned int IDS_MAIN_MENU = 32776;
+constexpr unsigned int IDS_CATEGORY_FAX = 32816;
+constexpr unsigned int IDS_PANEL_REPLY = 32817;
+constexpr unsigned int IDS_PANEL_ACTIONS = 32820;
+// Caps, num and scroll lock indicators of the status bar.
+constexpr int kIndicators[] = {59137, 59138, 59139};
+// Button states follow the connection, the block list and the viewer, which change on their own.
+constexpr int kUpdateInterval = 500;
+
+std::list<CFaxViewFrame*>& Frames()
+{
+    static std::list<CFaxViewFrame*> frames;
+    return frames;
+}
+
+// The first line of a command text (the rest is its tool tip).
+QString ButtonText(unsigned int textId)
+{
+    const QString text = LoadUiString(textId);
+    const int nBreak = int(text.indexOf(QLatin1Char('\n')));
+    return nBreak < 0 ? text : text.left(nBreak);
+}
+
+QWidget* MakePanel(const QString& title, const QList<QWidget*>& buttons, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 2, 4, 0);
+    layout->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    layout->addLayout(row);
+    auto* caption = new QLabel(title, panel);
+    caption->setAlignment(Qt::AlignCenter);
+    layout->addWidget(caption);
+    return panel;
+}
+
+} // namespace
+
+CFaxViewFrame::CFaxViewFrame(bool bCanReply, QWidget* parent)
+    : QMainWindow(parent)
+    , m_bCanReply(bCanReply)
+{
+    setObjectName(QStringLiteral("CFaxViewFrame"));
+    OnCreate();
+}
+
+CFaxViewFrame::~CFaxViewFrame()
+{
+    LeaveOpenFrames();
+}
+
+const std::list<CFaxViewFrame*>& CFaxViewFrame::OpenFrames()
+{
+    return Frames();
+}
+
+void CFaxViewFrame::LeaveOpenFrames()
+{
+    Frames().remove(this);
+}
+
+void CFaxViewFrame::OnCreate()
+{
+    Frames().push_back(this);
+    // The pages: the preview frame with its viewer, as the window's client.
+    m_pPreviewFrame = new CFaxPreviewFrame(this);
+    setCentralWidget(m_pPreviewFrame);
+    CreateRibbon();
+    setWindowTitle(LoadUiString(IDS_TITLE));
+    CreateStatusBar();
+    CreateViewBar();
+    resize(std::max(m_wndViewBar->minimumWidth() + 20, 1000), 760);
+
+    connect(m_pPreviewFrame->GetPreview(), &CFaxPreview::CommandStateChanged, this, &CFaxViewFrame::UpdateCommandUI);
+    m_pUpdateTimer = new QTimer(this);
+    connect(m_pUpdateTimer, &QTimer::timeout, this, &CFaxViewFrame::UpdateCommandUI);
+    m_pUpdateTimer->start(kUpdateInterval);
+    UpdateCommandUI();
+}
+
+QAction* CFaxViewFrame::AddCommand(int nID, unsigned int textId)
+{
+    auto* action = new QAction(ButtonText(textId), this);
+    action->setObjectName(QString::number(nID));
+    m_actions[nID] = action;
+    connect(action, &QAction::triggered, this, [this, nID] {
+        OnCommand(nID);
+        UpdateCommandUI();
+    });
+    return action;
+}
+
+void CFaxViewFrame::CreateRibbon()
+{
+    auto* ribbon = new QWidget(this);
+    ribbon->setObjectName(QString::number(ID_RIBBON));
+    auto* layout = new QHBoxLayout(ribbon);
+    layout->setContentsMargins(4, 4, 4, 2);
+
+    auto* appButton = new QToolButton(ribbon);
+    appButton->setObjectName(QString::number(ID_APP_BUTTON));
+    appButton->setText(LoadUiString(IDS_MAIN_MENU));
+    appButton->setFixedSize(45, 45);
+    appButton->setPopupMode(QToolButton::InstantPopup);
+    auto* appMenu = new QMenu(appButton);
+    appMenu->addAction(AddCommand(ID_FILE_CLOSEFAX, ID_FILE_CLOSEFAX));
+    appButton->setMenu(appMenu);
+    layout->addWidget(appButton, 0, Qt::AlignTop);
+
+    auto* category = new QWidget(ribbon);
+    auto* categoryLayout = new QVBoxLayout(category);
+    categoryLayout->setContentsMargins(0, 0, 0, 0);
+    categoryLayout->setSpacing(0);
+    auto* tabs = new QTabBar(category);
+    tabs->setObjectName(QString::number(IDS_CATEGORY_FAX));
+    tabs->addTab(LoadUiString(IDS_CATEGORY_FAX));
+    tabs->setDrawBase(false);
+    categoryLayout->addWidget(tabs, 0, Qt::AlignLeft);
+
+    auto button = [&](int nID, unsigned int textId) {
+        auto* tool = new QToolButton(category);
+        tool->setDefaultAction(AddCommand(nID, textId));
+        tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        tool->setAutoRaise(true);
+        tool->setMinimumSize(56, 40);
+        return static_cast<QWidget*>(tool);
+    };
+    QList<QWidget*> replyButtons;
+    if (m_bCanReply) {
+        replyButtons << button(CFaxViewBar::ID_FAX_REPLY, 32812);
+        auto* separator = new QFrame(category);
+        separator->setFrameShape(QFrame::VLine);
+        separator->setFrameShadow(QFrame::Sunken);
+        replyButtons << separator;
+    }
+    replyButtons << button(CFaxViewBar::ID_FAX_FORWARD, 32813);
+    const QList<QWidget*> actionButtons{button(CFaxViewBar::ID_FAX_BLOCKNUMBER, 32821),
+                                        button(CFaxViewBar::ID_FAX_MARKREAD, 32823),
+                                        button(CFaxViewBar::ID_FAX_MARKUNREAD, 32825),
+                                        button(CFaxViewBar::ID_FAX_PRINT, 32815)};
+    auto* panels = new QHBoxLayout;
+    panels->setSpacing(0);
+    panels->addWidget(MakePanel(LoadUiString(IDS_PANEL_REPLY), replyButtons, category));
+    auto* between = new QFrame(category);
+    between->setFrameShape(QFrame::VLine);
+    between->setFrameShadow(QFrame::Sunken);
+    panels->addWidget(between);
+    panels->addWidget(MakePanel(LoadUiString(IDS_PANEL_ACTIONS), actionButtons, category));
+    panels->addStretch(1);
+    categoryLayout->addLayout(panels);
+    layout->addWidget(category, 1);
+    setMenuWidget(ribbon);
+}
+
+void CFaxViewFrame::CreateStatusBar()
+{
+    statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
+    const int width = statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
+    for (int nID : kIndicators) {
+        auto* indicator = new QLabel(statusBar());
+        indicator->setObjectName(QString::number(nID));
+        indicator->setMinimumWidth(width);
+        statusBar()->addPermanentWidget(indicator);
+    }
+}
+
+void CFaxViewFrame::CreateViewBar()
+{
+    m_wndPane = new QDockWidget(this);
+    m_wndPane->setObjectName(QString::number(ID_VIEWBAR_PANE));
+    // The pane stays where it is: it cannot be moved, floated or closed, and has no title.
+    m_wndPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_wndPane->setAllowedAreas(Qt::TopDockWidgetArea);
+    m_wndPane->setTitleBarWidget(new QWidget(m_wndPane));
+    m_wndViewBar = new CFaxViewBar(m_pPreviewFrame, m_wndPane);
+    m_wndPane->setWidget(m_wndViewBar);
+    addDockWidget(Qt::TopDockWidgetArea, m_wndPane);
+    m_wndViewBar->InitPane();
+}
+
+void CFaxViewFrame::SetRecord(const Record_s& rec)
+{
+    m_wndViewBar->SetRecord(rec);
+    UpdateCommandUI();
+}
+
+CFaxPreview* CFaxViewFrame::GetPreview() const
+{
+    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
+}
+
+QAction* CFaxViewFrame::Action(int nID) const
+{
+    const auto it = m_actions.find(nID);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CFaxViewFrame::IsCommandEnabled(int nID) const
+{
+    if (CFaxViewBar::HasCommand(nID))
+        return m_wndViewBar->IsCommandEnabled(nID);
+    return nID == ID_FILE_CLOSEFAX;
+}
+
+bool CFaxViewFrame::OnCommand(int nID)
+{
+    if (CFaxViewBar::HasCommand(nID))
+        return m_wndViewBar->OnCommand(nID);
+    if (nID != ID_FILE_CLOSEFAX)
+        return false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return true;
+}
+
+void CFaxViewFrame::UpdateCommandUI()
+{
+    for (const auto& [nID, action] : m_actions)
+        action->setEnabled(IsCommandEnabled(nID));
+}
+
+void CFaxViewFrame::closeEvent(QCloseEvent* event)
+{
+    LeaveOpenFrames();
+    m_pUpdateTimer->stop();
+    QMainWindow::closeEvent(event);
+}
+
+void CFaxViewFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        UpdateCommandUI();
+}
+
+CFaxViewFrame* OpenFaxViewFrame(const Record_s& rec, bool bCanReply)
+{
+    g_bComposePreview = false;
+    auto* frame = new CFaxViewFrame(bCanReply);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    frame->SetRecord(rec);
+    return frame;
+}
+
+void RedrawFaxViewFrames()
+{
+    for (CFaxViewFrame* frame : Frames()) {
+        for (QWidget* child : frame->findChildren<QWidget*>())
+            child->update();
+        frame->update();
+    }
+}
+
+void CloseFaxViewFrames()
+{
+    // Each window leaves the list as it closes: walk a copy.
+    const std::list<CFaxViewFrame*> frames = Frames();
+    for (CFaxViewFrame* frame : frames)
+        frame->close();
+}
