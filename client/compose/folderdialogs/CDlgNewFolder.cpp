@@ -63,7 +63,6 @@ CDlgNewFolder::CDlgNewFolder(int parentFolderId, QWidget* parent)
 bool CDlgNewFolder::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    m_tree->InitImageList();
     m_tree->BuildFolderTree();
     // 0 is "no folder" (the root carries 0 as well, and is no folder to make one in).
     const QModelIndex parent =

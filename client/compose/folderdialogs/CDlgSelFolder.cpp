@@ -50,7 +50,6 @@ CDlgSelFolder::CDlgSelFolder(QWidget* parent) : CSkinDialog(Template(), parent)
 bool CDlgSelFolder::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    m_tree->InitImageList();
     m_tree->BuildFolderTree();
     return true;
 }

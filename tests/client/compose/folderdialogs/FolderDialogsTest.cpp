@@ -229,6 +229,22 @@ TEST_F(FolderDialogsTest, NewFolderWithoutTheMainTreeChangesNothing)
     EXPECT_EQ(none.GetNewFolderID(), 0);
 }
 
+TEST_F(FolderDialogsTest, NewFolderWhoseRowCannotBeWrittenLeavesNoTreeItem)
+{
+    CFaxTree mainTree(true);
+    ASSERT_TRUE(mainTree.BuildFolderTree());
+    CDlgNewFolder dialog(orders);
+    dialog.show();
+    Item<QLineEdit>(&dialog, 1163)->insert(QStringLiteral("五月"));
+    const int children = mainTree.FindFolderItem(orders)->childCount();
+    // The database is gone by the time OK is pressed: the row cannot be written.
+    CClientDBManager::Disconnect();
+    Click(&dialog, IDOK);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetNewFolderID(), 0);
+    EXPECT_EQ(mainTree.FindFolderItem(orders)->childCount(), children);
+}
+
 TEST_F(FolderDialogsTest, SelFolderGivesTheChosenFolderAndItsTopFolder)
 {
     struct Case {
