@@ -18,15 +18,9 @@ bool LoadPicture(const QString& strPicture, int32_t nAngle, uint32_t nTransColor
 {
     if (!QFileInfo::exists(strPicture) || !picture.Load(strPicture, IMAGE_FORMAT_ANY))
         return false;
-    if (bOverlay) {
-        // A header or footer page is made as long as the page it is merged into.
-        const int32_t w = static_cast<int32_t>(picture.GetWidth()), h = static_cast<int32_t>(picture.GetHeight());
-        const int32_t nLong = static_cast<int32_t>(kA4Ratio * FaxPageGeometry::kFaxWidth);
-        if (w == FaxPageGeometry::kFaxWidth && !picture.Resample(w, nLong, 1))
-            return false;
-        if (w != FaxPageGeometry::kFaxWidth && h == FaxPageGeometry::kFaxWidth && !picture.Resample(nLong, h, 1))
-            return false;
-    }
+    // A header or footer page is made as long as the page it is merged into.
+    if (bOverlay && !StretchOverlayToA4(picture))
+        return false;
     if (!picture.Rotate(static_cast<float>(-nAngle)))
         return false;
     picture.SetTransIndex(0);
@@ -59,6 +53,17 @@ bool PlaceOnPages(const QString& strTiff, const CxImage& picture, int32_t x, int
 }
 
 } // namespace
+
+bool StretchOverlayToA4(CxImage& picture)
+{
+    const int32_t w = static_cast<int32_t>(picture.GetWidth()), h = static_cast<int32_t>(picture.GetHeight());
+    const int32_t nLong = static_cast<int32_t>(kA4Ratio * FaxPageGeometry::kFaxWidth);
+    if (w == FaxPageGeometry::kFaxWidth)
+        return picture.Resample(w, nLong, 1);
+    if (h == FaxPageGeometry::kFaxWidth)
+        return picture.Resample(nLong, h, 1);
+    return true;
+}
 
 bool StampImageOnTiff(const QString& strTiff, const QString& strPicture, int32_t nAngle, int32_t x, int32_t y,
                       double dPageFactor, int32_t nPage, uint32_t nTransColor)

@@ -3,6 +3,10 @@
 #include "AppMessageBox.h"
 #include "CAudioPanel.h"
 #include "CBaseWnd.h"
+#include "CDBCover.h"
+#include "CDBFaxRec.h"
+#include "CDBFooter.h"
+#include "CFaxManager.h"
 #include "CFaxPageTool.h"
 #include "CMemBitmap.h"
 #include "CPreferences.h"
@@ -11,13 +15,19 @@
 #include "CommonPaths.h"
 #include "CxImage.h"
 #include "FaxMail.h"
+#include "FaxPageStamp.h"
 #include "ImageResampler.h"
+#include "PreviewDialogs.h"
+#include "ShellCipher.h"
 #include "SkinBitmap.h"
 #include "StoredCipher.h"
+#include "WidgetWnd.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -28,25 +38,56 @@ namespace {
 
 constexpr unsigned int kMsgBadPageNumber = 1752;
 constexpr unsigned int kMsgFaxGone = 1747;
+constexpr unsigned int kMsgNoImageEditor = 1748;
 constexpr unsigned int kAskDeletePages = 1749;
 constexpr unsigned int kMsgKeepOnePage = 1750;
-constexpr int ID_PAGE_DELETE = 32870;
 constexpr unsigned int kCaptionWarning = 1647;
+constexpr int ID_FAX_STAMP = 32862;
+constexpr int ID_FAX_IMAGEEDIT = 32867;
+constexpr int ID_PAGE_DELETE = 32870;
+constexpr int ID_FAX_HEADERFOOTER = 32871;
+constexpr int ID_FAX_COVER = 32872;
 constexpr int kPatternBitmap = 150;
 constexpr COLORREF kViewerSkinBase = 0xCD7412;
+// Seals and overlays are drawn and stamped with their white left out.
+constexpr uint32_t kTransparentWhite = 0xFFFFFF;
 
-CFaxPreview::PageChooser& ThePageChooser()
+int32_t Trunc(double d)
 {
-    static CFaxPreview::PageChooser chooser;
-    return chooser;
+    return static_cast<int32_t>(d);
+}
+
+// The picture for drawing over the page, its white pixels see-through.
+QImage WhiteTransparent(const CxImage& picture)
+{
+    QImage image = picture.MakeBitmap().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == kTransparentWhite)
+                line[x] = 0;
+    }
+    return image;
+}
+
+// The text between '|' of a seal item list, each trimmed.
+bool HasSealItem(const QString& items, const QString& item)
+{
+    const QStringList pieces = items.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString& piece : pieces)
+        if (piece.trimmed() == item)
+            return true;
+    return false;
+}
+
+void AppendSealItem(QString& items, const QString& item)
+{
+    if (!items.isEmpty())
+        items += QLatin1Char('|');
+    items += item;
 }
 
 } // namespace
-
-void CFaxPreview::SetPageChooser(PageChooser chooser)
-{
-    ThePageChooser() = std::move(chooser);
-}
 
 CFaxPreview::CFaxPreview(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -59,11 +100,43 @@ CFaxPreview::CFaxPreview(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pAudioPanel = new CAudioPanel(viewport());
     CBaseWnd::SetSkinBaseColor(0, kViewerSkinBase);
+    // One handle serves the messages and the message boxes this viewer owns.
+    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam lParam) {
+        return OnMessage(msg, wParam, lParam);
+    });
 }
 
 CFaxPreview::~CFaxPreview()
 {
+    UnregisterMsgTarget(m_hWnd);
     DeleteTempCopy();
+    DeleteBadgePicture();
+    DeleteOverlayPicture();
+}
+
+LResult CFaxPreview::OnMessage(unsigned int msg, WParam wParam, LParam)
+{
+    switch (msg) {
+    case WM_FAXIMAGE_REFRESH:
+        OnFaxImageRefresh();
+        break;
+    case WM_PREVIEW_HEADERMOVE:
+        OnHeaderMove(static_cast<int>(static_cast<qintptr>(wParam)));
+        break;
+    case WM_PREVIEW_HEADERAPPLY:
+        OnHeaderApply(static_cast<int>(static_cast<qintptr>(wParam)));
+        break;
+    case WM_PREVIEW_HEADERCANCEL:
+        OnHeaderCancel();
+        break;
+    case WM_PREVIEW_GOTOPAGE:
+        if (wParam)
+            OnGotoPage(*reinterpret_cast<const QString*>(wParam));
+        break;
+    default:
+        break;
+    }
+    return 0;
 }
 
 bool CFaxPreview::OpenFaxFile(const QString& strPath, int nFaxID, bool bNoAudit)
@@ -210,11 +283,29 @@ void CFaxPreview::DeleteTempCopy()
     m_bTempCopy = false;
 }
 
+QString CFaxPreview::ImageEditorPath()
+{
+    return GetModuleDir() + QStringLiteral("/ToviImage");
+}
+
 bool CFaxPreview::IsCommandEnabled(int nID) const
 {
-    if (nID == ID_PAGE_DELETE)
-        return ThePageChooser() && !m_bAudio && m_nPageCount >= 1;
-    return IsPreviewCommandEnabled(nID, HasPage(), m_layout.m_dZoom, m_nCurPage, m_nPageCount);
+    const PreviewDialogs& dialogs = GetPreviewDialogs();
+    switch (nID) {
+    case ID_FAX_STAMP:
+        return dialogs.chooseSeal && HasPage() && CServer::Permission.EnableFaxBadge()
+               && !CServer::GetUserInfo().BadgeList.split(QLatin1Char('|'), Qt::SkipEmptyParts).isEmpty();
+    case ID_FAX_IMAGEEDIT:
+        return HasPage() && QFileInfo(ImageEditorPath()).isExecutable();
+    case ID_PAGE_DELETE:
+        return dialogs.choosePages && !m_bAudio && m_nPageCount >= 1;
+    case ID_FAX_HEADERFOOTER:
+        return dialogs.chooseFooter && m_nPageCount >= 1;
+    case ID_FAX_COVER:
+        return dialogs.chooseCover && m_nPageCount >= 1;
+    default:
+        return IsPreviewCommandEnabled(nID, HasPage(), m_layout.m_dZoom, m_nCurPage, m_nPageCount);
+    }
 }
 
 bool CFaxPreview::OnCommand(int nID)
@@ -233,6 +324,10 @@ bool CFaxPreview::OnCommand(int nID)
     case ID_VIEW_NEXTPAGE: OnNextPage(); return true;
     case ID_VIEW_LASTPAGE: OnLastPage(); return true;
     case ID_PAGE_DELETE: OnDeletePages(); return true;
+    case ID_FAX_STAMP: OnStampSeal(); return true;
+    case ID_FAX_IMAGEEDIT: OnEditImage(); return true;
+    case ID_FAX_HEADERFOOTER: OnHeaderFooter(); return true;
+    case ID_FAX_COVER: OnCoverPage(); return true;
     default: return false;
     }
 }
@@ -453,6 +548,17 @@ void CFaxPreview::paintEvent(QPaintEvent*)
     dc.fillRect(QRect(0, view.bottom, client.width(), client.height() - view.bottom), pattern);
     dc.fillRect(QRect(0, view.top, view.left, view.Height()), pattern);
     dc.fillRect(QRect(view.right, view.top, client.width() - view.right, view.Height()), pattern);
+
+    // The seal follows the cursor; the header or footer lies over the page with a red frame.
+    if (m_bPlacing && !m_imgBadge.isNull())
+        dc.drawImage(BadgeRect(), m_imgBadge);
+    if (m_bOverlay && !m_imgOverlay.isNull()) {
+        const QRect rc = OverlayRect();
+        dc.drawImage(rc, m_imgOverlay);
+        dc.setPen(QPen(QColor(255, 0, 0), 2));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(rc);
+    }
 }
 
 void CFaxPreview::resizeEvent(QResizeEvent* event)
@@ -503,12 +609,22 @@ void CFaxPreview::mouseMoveEvent(QMouseEvent* event)
         viewport()->unsetCursor();
     if (m_bDragging && HasPage())
         ScrollBy(m_ptAnchor.x() - m_ptCursor.x(), m_ptAnchor.y() - m_ptCursor.y());
+    if (m_bPlacing)
+        viewport()->update();
 }
 
 void CFaxPreview::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton)
         m_bDragging = false;
+    if (event->button() == Qt::LeftButton && m_bPlacing) {
+        m_ptCursor = event->position().toPoint();
+        StampSeal();
+    }
+    if (event->button() == Qt::RightButton) {
+        CancelPlacing();
+        DropOverlay();
+    }
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
@@ -521,8 +637,9 @@ void CFaxPreview::wheelEvent(QWheelEvent* event)
 
 void CFaxPreview::OnDeletePages()
 {
+    const PreviewDialogs& dialogs = GetPreviewDialogs();
     std::vector<int32_t> pages;
-    if (ThePageChooser() && ThePageChooser()(this, m_nPageCount, pages))
+    if (dialogs.choosePages && dialogs.choosePages(this, m_nPageCount, pages))
         DeletePages(pages);
 }
 
@@ -537,11 +654,32 @@ bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
     CFaxPageTool tool;
     const bool bDeleted = tool.DeletePages(m_strShowFile, pages) && WriteBackStoredFile();
     if (bDeleted) {
-        CloseFax();
-        if (!ReloadFax())
-            AppMessageBox(this, kMsgFaxGone, kCaptionWarning, MB_ICONWARNING | MB_OK);
+        UpdateStoredPageCount();
+        OnFaxImageRefresh();
     }
+    m_bPlacing = false;
+    m_bOverlay = false;
+    EnableOverlayBar(false);
+    viewport()->update();
     return bDeleted;
+}
+
+// The stored record of the shown fax carries its new page count, in the table and in the list.
+// The record is the one with the fax id the caller gave whose stored file is the file shown; no
+// other record is touched, and a fax shown without an id (a draft, a template) has none.
+void CFaxPreview::UpdateStoredPageCount()
+{
+    std::vector<Record_s> recs;
+    if (m_nFaxID == 0 || !CDBFaxRec::GetFaxRecByFaxID(recs, m_nFaxID))
+        return;
+    const int nPages = CountPages(m_strShowFile);
+    for (Record_s& rec : recs) {
+        if (!IsSameFile(rec.StorePath, m_strFile))
+            continue;
+        rec.PageNum = nPages;
+        if (CDBFaxRec::ModiFaxRec(rec))
+            CFaxManager::UpdateRec(&rec);
+    }
 }
 
 // The stored file gets the changed pages only when it is the enciphered original of the shown
@@ -557,4 +695,256 @@ bool CFaxPreview::WriteBackStoredFile()
     if (!cipher.isEmpty())
         QFile::remove(cipher);
     return bWritten;
+}
+
+void CFaxPreview::EnableOverlayBar(bool bShow)
+{
+    emit OverlayBarRequest(bShow);
+}
+
+void CFaxPreview::DeleteBadgePicture()
+{
+    // A rendered date seal belongs to the approval that sends it along; only a picture taken out
+    // of a seal file is this viewer's.
+    if (!m_bDateBadge && !m_strBadgePic.isEmpty())
+        QFile::remove(m_strBadgePic);
+}
+
+void CFaxPreview::DeleteOverlayPicture()
+{
+    if (!m_strOverlayPic.isEmpty())
+        QFile::remove(m_strOverlayPic);
+    m_strOverlayPic.clear();
+}
+
+QString CFaxPreview::DecipherTemplate(const QString& strFolder, const QString& strName)
+{
+    if (strFolder.isEmpty() || !IsPlainFileName(strName))
+        return QString();
+    const QString temp = CreateTimeStampFile(QString());
+    if (temp.isEmpty())
+        return QString();
+    if (!DecryptFileTo(strFolder + strName, temp, CServer::GetUserInfo().LoginID)) {
+        QFile::remove(temp);
+        return QString();
+    }
+    return temp;
+}
+
+void CFaxPreview::BeginPlaceSeal(const BadgeList_s& seal, SealBadgeList* pBadgeList, QString* pItemsUnique,
+                                 QString* pItemsAll)
+{
+    const bool bDateBadge = !seal.LocalText1.isEmpty();
+    QString strPicture = seal.LocalText1;
+    if (!bDateBadge) {
+        const QString strFolder = GetUserBadgesDir(CServer::GetUserInfo());
+        if (strFolder.isEmpty() || !IsPlainFileName(seal.Path))
+            return;
+        QString password;
+        strPicture = ExtractBadgeImage(strFolder + seal.Path, password);
+        if (strPicture.isEmpty() || !IsPathExist(strPicture))
+            return;
+    }
+    // The picture of an earlier seal that was never stamped goes before its place is taken.
+    DeleteBadgePicture();
+    m_nBadgeID = seal.BadgeID;
+    m_strBadgePic = strPicture;
+    m_bDateBadge = bDateBadge;
+    CxImage picture;
+    m_imgBadge = picture.Load(m_strBadgePic) ? WhiteTransparent(picture) : QImage();
+    m_bPlacing = true;
+    m_bOverlay = false;
+    EnableOverlayBar(false);
+    m_pBadgeList = pBadgeList;
+    m_pItemsUnique = pItemsUnique;
+    m_pItemsAll = pItemsAll;
+    viewport()->update();
+}
+
+void CFaxPreview::OnStampSeal()
+{
+    const PreviewDialogs& dialogs = GetPreviewDialogs();
+    m_arrUserBadges = CServer::GetUserInfo().BadgeList.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    BadgeList_s chosen;
+    if (dialogs.chooseSeal && dialogs.chooseSeal(this, m_arrUserBadges, chosen))
+        BeginPlaceSeal(chosen, nullptr, &m_strBadgeItems, &m_strBadgeItems2);
+}
+
+QRect CFaxPreview::BadgeRect()
+{
+    const double z = m_layout.m_dZoom;
+    const int32_t dw = Trunc(m_imgBadge.width() * z + 0.5);
+    const int32_t dh = Trunc(m_imgBadge.height() * z + 0.5);
+    const int32_t cx = m_ptCursor.x(), cy = m_ptCursor.y();
+    const int32_t left = Trunc(cx - (dw / 2.0 + 0.5)), top = Trunc(cy - (dh / 2.0 + 0.5));
+    const int32_t right = Trunc(cx + (dw / 2.0 + 0.5)), bottom = Trunc(cy + (dh / 2.0 + 0.5));
+    // The page place counts from the seal's scaled size, not from the rounded rectangle.
+    m_ptBadge = m_layout.ClientToPage(m_nRotate, dw, dh, cx, cy);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void CFaxPreview::StampSeal()
+{
+    m_bPlacing = false;
+    if (m_imgBadge.isNull())
+        return;
+    BadgeRect();
+    const PagePoint pt = m_ptBadge;
+    const int nPage = m_nCurPage;
+    const int nRotate = m_nRotate;
+    const double dFactor = m_layout.m_dPageFactor;
+    if (!StampImageOnTiff(m_strShowFile, m_strBadgePic, nRotate, pt.x, pt.y, dFactor, nPage, kTransparentWhite)) {
+        viewport()->update();
+        return;
+    }
+    if (!m_bDateBadge)
+        QFile::remove(m_strBadgePic);
+    RefreshShownFile();
+    m_bModified = true;
+
+    const QString item = QStringLiteral("U%1B%2").arg(CServer::GetUserInfo().SUserID).arg(m_nBadgeID);
+    if (m_pItemsUnique && !HasSealItem(*m_pItemsUnique, item))
+        AppendSealItem(*m_pItemsUnique, item);
+    if (m_pItemsAll)
+        AppendSealItem(*m_pItemsAll, item);
+    if (m_pBadgeList) {
+        auto placed = std::make_unique<SealBadge_s>();
+        placed->BadgeID = m_nBadgeID;
+        placed->Angle = nRotate;
+        placed->StartX = pt.x;
+        placed->StartY = pt.y;
+        placed->Factor = static_cast<float>(dFactor);
+        placed->Page = nPage;
+        placed->DateBadge = m_bDateBadge;
+        placed->BadeFile = m_strBadgePic;
+        m_pBadgeList->push_back(std::move(placed));
+    }
+}
+
+void CFaxPreview::CancelPlacing()
+{
+    if (!m_bPlacing)
+        return;
+    m_imgBadge = QImage();
+    m_bPlacing = false;
+    viewport()->update();
+}
+
+QRect CFaxPreview::OverlayRect() const
+{
+    const double z = m_layout.m_dZoom;
+    return QRect(m_layout.m_rcView.left - m_layout.m_nScrollX,
+                 m_layout.m_rcView.top + m_nOverlayOffset - m_layout.m_nScrollY,
+                 Trunc(m_imgOverlay.width() * z + 0.5), Trunc(m_imgOverlay.height() * z + 0.5));
+}
+
+void CFaxPreview::OnHeaderFooter()
+{
+    const PreviewDialogs& dialogs = GetPreviewDialogs();
+    int nTemplateID = 0;
+    std::vector<int32_t> pages;
+    if (!dialogs.chooseFooter || !dialogs.chooseFooter(this, m_nPageCount, nTemplateID, pages))
+        return;
+    m_vecOverlayPages = pages;
+    FooterListInf_s footer;
+    if (nTemplateID == 0 || !CDBFooter::GetFooter(nTemplateID, footer))
+        return;
+    const QString strPicture = DecipherTemplate(GetUserFootersDir(CServer::GetUserInfo()), footer.FooterPath);
+    if (strPicture.isEmpty())
+        return;
+    DeleteOverlayPicture();
+    m_strOverlayPic = strPicture;
+    CxImage picture;
+    if (!picture.Load(m_strOverlayPic) || !StretchOverlayToA4(picture))
+        return;
+    m_imgOverlay = WhiteTransparent(picture);
+    m_bPlacing = false;
+    m_bOverlay = true;
+    m_ptOverlayPage = PagePoint();
+    m_nOverlayOffset = 0;
+    EnableOverlayBar(true);
+    viewport()->update();
+}
+
+void CFaxPreview::OnHeaderMove(int v)
+{
+    if (!m_bOverlay)
+        return;
+    m_nOverlayOffset = -v;
+    viewport()->update();
+}
+
+void CFaxPreview::OnHeaderApply(int v)
+{
+    if (m_bOverlay) {
+        m_nOverlayOffset = -v;
+        m_bOverlay = false;
+        EnableOverlayBar(false);
+        m_bPlacing = false;
+        const QRect rc = OverlayRect();
+        m_ptOverlayPage = m_layout.OverlayToPage(m_nRotate, rc.width(), rc.height(), rc.x(), rc.y());
+        if (MergeOverlayOnTiff(m_strShowFile, m_strOverlayPic, m_nRotate, m_ptOverlayPage.x, m_ptOverlayPage.y,
+                               m_layout.m_dPageFactor, m_vecOverlayPages, kTransparentWhite)) {
+            DeleteOverlayPicture();
+            RefreshShownFile();
+            m_bModified = true;
+        }
+    }
+    viewport()->update();
+}
+
+void CFaxPreview::OnHeaderCancel()
+{
+    DropOverlay();
+}
+
+void CFaxPreview::DropOverlay()
+{
+    if (!m_bOverlay)
+        return;
+    m_imgOverlay = QImage();
+    m_bOverlay = false;
+    EnableOverlayBar(false);
+    viewport()->update();
+}
+
+void CFaxPreview::OnCoverPage()
+{
+    const PreviewDialogs& dialogs = GetPreviewDialogs();
+    int nTemplateID = 0;
+    if (!dialogs.chooseCover || !dialogs.chooseCover(this, nTemplateID))
+        return;
+    CoverListInf_s cover;
+    if (nTemplateID == 0 || !CDBCover::GetCover(nTemplateID, cover))
+        return;
+    const QString strCover = DecipherTemplate(GetUserCoversDir(CServer::GetUserInfo()), cover.CoverPath);
+    if (strCover.isEmpty())
+        return;
+    CFaxPageTool tool;
+    if (tool.InsertPagesFront(m_strShowFile, strCover))
+        RefreshAfterFileChange();
+    QFile::remove(strCover);
+}
+
+// A plain file shown as it is is read again from scratch. A deciphered copy would be thrown away
+// with the new pages by that, so the copy itself is shown again and the hosting window learns
+// that it differs from the stored fax.
+void CFaxPreview::RefreshAfterFileChange()
+{
+    if (!m_bTempCopy) {
+        OnFaxImageRefresh();
+        return;
+    }
+    m_bModified = true;
+    if (!RefreshShownFile())
+        AppMessageBox(this, kMsgFaxGone, kCaptionWarning, MB_ICONWARNING | MB_OK);
+}
+
+void CFaxPreview::OnEditImage()
+{
+    const QString strProgram = ImageEditorPath();
+    const QStringList args{QStringLiteral("/F:") + m_strFile, QStringLiteral("/U:") + CServer::GetUserInfo().LoginID,
+                           QStringLiteral("/C:0"), QStringLiteral("/W:") + QString::number(m_hWnd)};
+    if (!QFileInfo(strProgram).isExecutable() || !QProcess::startDetached(strProgram, args))
+        AppMessageBox(this, kMsgNoImageEditor, kCaptionWarning, MB_ICONWARNING | MB_OK);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "CPreviewLayout.h"
+#include "Records.h"
+#include "WndMessages.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,10 +24,27 @@ class CMemBitmap;
 // are deciphered with the user's log-on id into a private temporary copy that lives as long as
 // the file is shown. Only the visible part of the page is resampled, after a layout change, never
 // at a paint.
+//
+// The viewer also changes the file it shows: it stamps seals where the user clicks, merges a
+// header or footer into chosen pages, puts cover pages in front, deletes pages and hands the file
+// to the image editor. Stamps and merges go into the shown file only (m_bModified tells the
+// hosting window); the approval window decides whether the stored fax takes them.
 class CFaxPreview : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
+    // Messages the viewer takes through its handle: from the main window after the image editor
+    // saved the file, and from its frame's page box and header/footer position bar.
+    enum {
+        WM_FAXIMAGE_REFRESH = 0x860,
+        WM_PREVIEW_HEADERMOVE = 0x862,  // wParam: the position box's value
+        WM_PREVIEW_HEADERAPPLY = 0x863, // wParam: the position box's value
+        WM_PREVIEW_HEADERCANCEL = 0x864,
+        WM_PREVIEW_GOTOPAGE = 0x865,    // wParam: pointer to the page box's QString
+    };
+    // Seals placed on the pages of an approval: the approval window owns the list and its items.
+    using SealBadgeList = std::vector<std::unique_ptr<SealBadge_s>>;
+
     explicit CFaxPreview(QWidget* parent = nullptr);
     ~CFaxPreview() override;
 
@@ -62,10 +83,37 @@ public:
     // nothing was deleted.
     bool DeletePages(const std::vector<int32_t>& pages);
 
-    // The dialog that chooses pages to delete out of a count, filled by the window that owns it;
-    // until then page deletion stays disabled.
-    using PageChooser = std::function<bool(QWidget* owner, int nPageCount, std::vector<int32_t>& pages)>;
-    static void SetPageChooser(PageChooser chooser);
+
+    // The handle that messages reach this viewer by; its number is the image editor's token.
+    WndHandle Handle() const { return m_hWnd; }
+
+    // Lets the user place the seal on the shown page: it follows the cursor until the left button
+    // stamps it (right button: cancelled). Each stamp appends the seal's item "U<user>B<seal>" to
+    // pItemsAll and, when not there yet, to pItemsUnique, and adds the seal with its place to
+    // pBadgeList; any of the three may be null. Nothing happens when the seal's picture cannot be
+    // taken out of its file.
+    void BeginPlaceSeal(const BadgeList_s& seal, SealBadgeList* pBadgeList, QString* pItemsUnique, QString* pItemsAll);
+    // Asks for one of the user's seals, then places it (items into m_strBadgeItems and m_strBadgeItems2).
+    void OnStampSeal();
+    // Asks for a header/footer template and its pages, then shows it over the page to be moved.
+    void OnHeaderFooter();
+    // Asks for a cover template and puts its pages in front of the file.
+    void OnCoverPage();
+    // Starts the image editor on the file; it answers through the main window with WM_FAXIMAGE_REFRESH.
+    void OnEditImage();
+    // The header/footer position box: the overlay moves to v view pixels above the page top (below
+    // for a negative v), is merged into the chosen pages there, or is dropped.
+    void OnHeaderMove(int v);
+    void OnHeaderApply(int v);
+    void OnHeaderCancel();
+
+    bool IsPlacing() const { return m_bPlacing; }
+    bool IsOverlayShown() const { return m_bOverlay; }
+    // The page place of the seal under the cursor, the client rectangle the overlay is drawn in.
+    PagePoint BadgePagePoint() const { return m_ptBadge; }
+    QRect OverlayRect() const;
+    // The image editor, beside this program.
+    static QString ImageEditorPath();
 
     int m_nFaxID = 0;
     bool m_bNoAudit = false;
@@ -73,6 +121,12 @@ public:
     int m_nPageCount = 0;
     int m_nCurPage = 0;
     int m_nRotate = 0;
+    // The shown file was changed by a stamp, a header/footer or a cover.
+    bool m_bModified = false;
+    // Seal items of the viewer's own stamp command, without and with repeats.
+    QString m_strBadgeItems;
+    QString m_strBadgeItems2;
+    QStringList m_arrUserBadges;
 
     // The voice message panel, shown while a recording is.
     CAudioPanel* AudioPanel() const { return m_pAudioPanel; }
@@ -87,6 +141,8 @@ signals:
     void PreviewPageCounter(int nCurPage, int nPageCount);
     // The zoom, the page or the file changed, and with them what the commands can do.
     void CommandStateChanged();
+    // The frame is asked to show its header/footer position bar (with the box at 0) or to hide it.
+    void OverlayBarRequest(bool bShow);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -117,6 +173,20 @@ private:
     void DeleteTempCopy();
     void NotifyPageCounter() { emit PreviewPageCounter(m_nCurPage, m_nPageCount); }
     bool ViewScrollOn() const;
+    LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
+    void EnableOverlayBar(bool bShow);
+    // The seal under the cursor: its drawn rectangle and the page place it would be stamped at.
+    QRect BadgeRect();
+    void StampSeal();
+    void CancelPlacing();
+    void DropOverlay();
+    void RefreshAfterFileChange();
+    void UpdateStoredPageCount();
+    void DeleteBadgePicture();
+    void DeleteOverlayPicture();
+    // A template file of the user's folder deciphered into a new private temporary file; empty
+    // when the name is not a plain file name or the file does not decipher.
+    static QString DecipherTemplate(const QString& strFolder, const QString& strName);
 
     QString m_strFile;
     QString m_strShowFile;
@@ -134,4 +204,24 @@ private:
     bool m_bRelayoutPending = false;
     QPixmap m_pattern;
     CAudioPanel* m_pAudioPanel = nullptr;
+    WndHandle m_hWnd = 0;
+
+    // Seal placing.
+    bool m_bPlacing = false;
+    int m_nBadgeID = 0;
+    QString m_strBadgePic;
+    bool m_bDateBadge = false;
+    QImage m_imgBadge;                 // white made transparent, for drawing
+    PagePoint m_ptBadge;
+    SealBadgeList* m_pBadgeList = nullptr;
+    QString* m_pItemsUnique = nullptr;
+    QString* m_pItemsAll = nullptr;
+
+    // Header/footer overlay.
+    bool m_bOverlay = false;
+    QImage m_imgOverlay;               // as long as an A4 page, white made transparent
+    QString m_strOverlayPic;
+    int m_nOverlayOffset = 0;
+    PagePoint m_ptOverlayPage;
+    std::vector<int32_t> m_vecOverlayPages;
 };

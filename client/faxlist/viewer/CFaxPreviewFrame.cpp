@@ -1,13 +1,28 @@
 #include "CFaxPreviewFrame.h"
 
 #include "CFaxPreview.h"
+#include "CommonText.h"
 #include "UiString.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <algorithm>
 
 bool g_bComposePreview = false;
 
 namespace {
 
 constexpr int kPageBarId = 190;
+constexpr int kHeaderBarId = 189;
+constexpr unsigned int kHeaderBarTitle = 1979;
+constexpr int ID_HEADER_POSITION = 32873;
+constexpr int ID_HEADER_ADD = 32874;
+constexpr int ID_HEADER_CANCEL = 32875;
+constexpr int kHeaderBoxWidth = 90;
+// The overlay moves at most one A4 page's length (in square pixels) above or below the page top.
+constexpr int kHeaderRange = 2292;
 
 } // namespace
 
@@ -32,12 +47,84 @@ CFaxPreviewFrame::CFaxPreviewFrame(QWidget* parent)
                                    ID_VIEW_PAGEBOX, ID_VIEW_NEXTPAGE, ID_VIEW_LASTPAGE, 0, 32866, 32868, 32870});
     m_wndPageBar->CreatePageBox(this, kPageBoxIndex, ID_VIEW_PAGEBOX, kPageBoxWidth);
     connect(m_wndPageBar, &CToolbarEx::Command, this, &CFaxPreviewFrame::OnCmdMsg);
+    CreateHeaderBar();
 
     m_pPreview = new CFaxPreview(this);
     setCentralWidget(m_pPreview);
     connect(m_pPreview, &CFaxPreview::PreviewPageCounter, this, &CFaxPreviewFrame::OnPageCounter);
     connect(m_pPreview, &CFaxPreview::CommandStateChanged, this, &CFaxPreviewFrame::UpdateCommandUI);
+    connect(m_pPreview, &CFaxPreview::OverlayBarRequest, this, &CFaxPreviewFrame::ShowOverlayBar);
     OnPageCounter(0, 0);
+}
+
+void CFaxPreviewFrame::CreateHeaderBar()
+{
+    m_wndHeaderBar = new CToolbarEx(LoadUiString(kHeaderBarTitle), kHeaderBarId, this);
+    addToolBar(Qt::TopToolBarArea, m_wndHeaderBar);
+    m_wndHeaderBar->LoadToolBar({ID_HEADER_ADD, ID_HEADER_CANCEL});
+    for (int nID : {ID_HEADER_ADD, ID_HEADER_CANCEL})
+        m_wndHeaderBar->Action(nID)->setEnabled(true);
+    connect(m_wndHeaderBar, &CToolbarEx::Command, this, &CFaxPreviewFrame::OnHeaderCmdMsg);
+
+    // The box takes any number typed; one beyond the range is put back into it by the bar itself.
+    m_wndHeaderPos = new QSpinBox(m_wndHeaderBar);
+    m_wndHeaderPos->setObjectName(QString::number(ID_HEADER_POSITION));
+    m_wndHeaderPos->setRange(-99999, 99999);
+    m_wndHeaderPos->setFixedWidth(kHeaderBoxWidth);
+    const QString tip = LoadUiString(ID_HEADER_POSITION);
+    m_wndHeaderPos->setToolTip(tip.left(tip.indexOf(QLatin1Char('\n'))));
+    m_wndHeaderBar->insertWidget(m_wndHeaderBar->Action(ID_HEADER_ADD), m_wndHeaderPos);
+    connect(m_wndHeaderPos, &QSpinBox::textChanged, this, &CFaxPreviewFrame::OnHeaderPositionChanged);
+    // Enter in the box adds the header or footer, as the box's own command.
+    if (auto* edit = m_wndHeaderPos->findChild<QLineEdit*>())
+        connect(edit, &QLineEdit::returnPressed, this, [this] { OnHeaderCmdMsg(ID_HEADER_POSITION); });
+    ShowOverlayBar(false);
+}
+
+void CFaxPreviewFrame::ShowOverlayBar(bool bShow)
+{
+    if (bShow) {
+        const QSignalBlocker quiet(m_wndHeaderPos);
+        m_wndHeaderPos->setValue(0);
+    }
+    m_wndHeaderBar->setVisible(bShow);
+}
+
+bool CFaxPreviewFrame::ReadPositionBox(const QString& text, int& v)
+{
+    v = ReadLeadingInt(QString(text).remove(QLatin1Char(',')));
+    if (v >= -kHeaderRange && v <= kHeaderRange)
+        return true;
+    v = std::clamp(v, -kHeaderRange, kHeaderRange);
+    return false;
+}
+
+void CFaxPreviewFrame::OnHeaderPositionChanged(const QString& text)
+{
+    int v = 0;
+    if (ReadPositionBox(text, v))
+        SendToPreview(CFaxPreview::WM_PREVIEW_HEADERMOVE, v);
+    else
+        m_wndHeaderPos->setValue(v);
+}
+
+void CFaxPreviewFrame::OnHeaderCmdMsg(int nID)
+{
+    if (nID == ID_HEADER_CANCEL) {
+        SendToPreview(CFaxPreview::WM_PREVIEW_HEADERCANCEL);
+        return;
+    }
+    int v = 0;
+    if (ReadPositionBox(m_wndHeaderPos->text(), v))
+        SendToPreview(CFaxPreview::WM_PREVIEW_HEADERAPPLY, v);
+    else
+        m_wndHeaderPos->setValue(v);
+}
+
+void CFaxPreviewFrame::SendToPreview(unsigned int msg, int v)
+{
+    if (m_pPreview)
+        SendMessage(m_pPreview->Handle(), msg, static_cast<WParam>(static_cast<qintptr>(v)));
 }
 
 // The viewer runs its own commands; the page box's is the frame's.

@@ -8,6 +8,7 @@
 class CFaxPreview;
 class QAction;
 class QLineEdit;
+class QSpinBox;
 
 // Tells the next preview frame which page toolbar it carries: set to true right before a compose
 // window is made, to false right before any other window that shows a fax.
@@ -15,7 +16,8 @@ extern bool g_bComposePreview;
 
 // The frame that carries a page viewer with its page toolbar: zoom, rotation, paging, the page
 // box that shows "page/count" and takes a page number, and the editing buttons of the window that
-// hosts it. Commands of windows that do not exist yet stay disabled.
+// hosts it. Commands of windows that do not exist yet stay disabled. While the viewer shows a
+// header or footer over the page, the position bar beside it moves, applies or drops it.
 class CFaxPreviewFrame : public QMainWindow
 {
     Q_OBJECT
@@ -27,12 +29,20 @@ public:
     bool OpenFax(const QString& strPath, int nFaxID, bool bNoAudit);
     bool ReloadFax();
     void CloseFax();
+    // Shows the header/footer position bar with its box at 0, or hides it.
+    void ShowOverlayBar(bool bShow);
+
+    // The position box's text as the value sent to the viewer: ',' is ignored and the number is
+    // read as it starts. False, with v clamped into the box's range, when it lies outside it.
+    static bool ReadPositionBox(const QString& text, int& v);
 
     bool m_bCompose = false;
 
     CToolbarEx* PageBar() const { return m_wndPageBar; }
     QLineEdit* PageBox() const { return m_wndPageBar->PageBox(); }
     QAction* Action(int nID) const { return m_wndPageBar->Action(nID); }
+    CToolbarEx* HeaderBar() const { return m_wndHeaderBar; }
+    QSpinBox* HeaderPositionBox() const { return m_wndHeaderPos; }
 
 public slots:
     void OnPageCounter(int nCurPage, int nPageCount);
@@ -43,7 +53,15 @@ public slots:
 
 private:
     void OnCmdMsg(int nID);
+    void CreateHeaderBar();
+    // The position box changed: the overlay follows a value in range; one out of range is
+    // written back clamped, which moves it in turn.
+    void OnHeaderPositionChanged(const QString& text);
+    void OnHeaderCmdMsg(int nID);
+    void SendToPreview(unsigned int msg, int v = 0);
 
     CFaxPreview* m_pPreview = nullptr;
     CToolbarEx* m_wndPageBar = nullptr;
+    CToolbarEx* m_wndHeaderBar = nullptr;
+    QSpinBox* m_wndHeaderPos = nullptr;
 };

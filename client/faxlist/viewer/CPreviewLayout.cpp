@@ -156,6 +156,35 @@ bool CPreviewLayout::IsPageLargerThanClient() const
     return m_rcPage.Width() > m_nClientWidth || m_rcPage.Height() > m_nClientHeight;
 }
 
+// A picture lying on the shown page with its edges left and top from the page's left and top
+// edge, farX and farY from its right and bottom edge (view pixels), as it lies on the page in the
+// file: a turn to the right brings the file's left edge to the top of the screen.
+PagePoint CPreviewLayout::UnturnedPoint(int32_t nRotate, int32_t left, int32_t top, int32_t farX, int32_t farY) const
+{
+    const double z = m_dZoom;
+    switch (nRotate) {
+    case 0: return {Trunc(left / z), Trunc(top / z)};
+    case 90: return {Trunc(top / z), Trunc(farX / z)};
+    case 180: return {Trunc(farX / z), Trunc(farY / z)};
+    case 270: return {Trunc(farY / z), Trunc(left / z)};
+    default: return {};
+    }
+}
+
+PagePoint CPreviewLayout::ClientToPage(int32_t nRotate, int32_t w, int32_t h, int32_t cx, int32_t cy) const
+{
+    const int32_t x = cx - m_rcView.left + m_nScrollX;
+    const int32_t y = cy - m_rcView.top + m_nScrollY;
+    return UnturnedPoint(nRotate, x - w / 2, y - h / 2, m_rcPage.Width() - x - w / 2, m_rcPage.Height() - y - h / 2);
+}
+
+PagePoint CPreviewLayout::OverlayToPage(int32_t nRotate, int32_t w, int32_t h, int32_t x, int32_t y) const
+{
+    const int32_t px = x - m_rcView.left + m_nScrollX;
+    const int32_t py = y - m_rcView.top + m_nScrollY;
+    return UnturnedPoint(nRotate, px, py, m_rcPage.Width() - px - w, m_rcPage.Height() - py - h);
+}
+
 int32_t PageAfterMove(PageMove move, int32_t nCurPage, int32_t nPageCount)
 {
     if (nPageCount == 1)

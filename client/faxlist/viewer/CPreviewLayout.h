@@ -21,6 +21,12 @@ struct PageRect {
     bool operator!=(const PageRect& o) const { return !(*this == o); }
 };
 
+struct PagePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const PagePoint& o) const { return x == o.x && y == o.y; }
+};
+
 // Where a page image lies in the viewer: the whole page at the zoom, the drawn part of the client,
 // the part of the image drawn and the scroll offset. Kept apart from the window so that every
 // layout rule can be checked without one. The page is always drawn with the paper's proportions:
@@ -55,6 +61,14 @@ public:
     // Whether the whole page is larger than the client either way (panning is possible).
     bool IsPageLargerThanClient() const;
 
+    // Where a picture of w x h view pixels centred on the client point (cx, cy) has its top-left
+    // corner on the page as it lies in the file (unturned by nRotate degrees), in the page's
+    // square pixels: the place a seal under the cursor is stamped at. (0, 0) for any other turn.
+    PagePoint ClientToPage(int32_t nRotate, int32_t w, int32_t h, int32_t cx, int32_t cy) const;
+    // The same for a picture of w x h view pixels whose top-left corner is at the client point
+    // (x, y): the place a header or footer is merged at.
+    PagePoint OverlayToPage(int32_t nRotate, int32_t w, int32_t h, int32_t x, int32_t y) const;
+
     int32_t m_nImageWidth = 0;
     int32_t m_nImageHeight = 0;
     int32_t m_nClientWidth = 0;
@@ -67,6 +81,9 @@ public:
     PageRect m_rcSource;
     int32_t m_nScrollX = 0;
     int32_t m_nScrollY = 0;
+
+private:
+    PagePoint UnturnedPoint(int32_t nRotate, int32_t left, int32_t top, int32_t farX, int32_t farY) const;
 };
 
 // Page moves of the viewer: the page index a move leads to, or -1 when it changes nothing.

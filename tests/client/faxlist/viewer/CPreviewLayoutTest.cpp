@@ -197,3 +197,65 @@ TEST(CPreviewLayout, CommandEnabling)
     for (const Case& c : cases)
         EXPECT_EQ(IsPreviewCommandEnabled(c.id, c.page, c.zoom, c.cur, c.count), c.enabled) << c.id;
 }
+
+namespace {
+
+// A page 864 x 1221 at zoom 0.5 (or as given), drawn into the client from (10, 20) and scrolled
+// by (30, 40) (or as given).
+CPreviewLayout PlacedLayout(double dZoom, int32_t sx, int32_t sy)
+{
+    CPreviewLayout layout;
+    layout.SetPage(1728, 2443, 204, 196);
+    layout.m_dZoom = dZoom;
+    layout.m_rcPage = {0, 0, 864, 1221};
+    layout.m_rcView = {10, 20, 410, 320};
+    layout.m_nScrollX = sx;
+    layout.m_nScrollY = sy;
+    return layout;
+}
+
+} // namespace
+
+TEST(CPreviewLayout, SealUnderTheCursorOnTheUnturnedPage)
+{
+    // A 40 x 20 seal centred on the cursor; (X, Y) = cursor - view origin + scroll.
+    struct Case { double zoom; int sx, sy, cx, cy, rotate; PagePoint page; };
+    const Case cases[] = {
+        // X = 130, Y = 90: left 110, top 80, from the right 864 - 130 - 20 = 714, from the bottom 1121.
+        {0.5, 30, 40, 110, 70, 0, {220, 160}},
+        {0.5, 30, 40, 110, 70, 90, {160, 1428}},
+        {0.5, 30, 40, 110, 70, 180, {1428, 2242}},
+        {0.5, 30, 40, 110, 70, 270, {2242, 220}},
+        {0.5, 30, 40, 110, 70, 45, {0, 0}},
+        // Quotients are cut: 111 / 0.4 = 277.5, 81 / 0.4 = 202.5.
+        {0.4, 30, 40, 111, 71, 0, {277, 202}},
+        // ... toward zero also left of and above the page: -23 / 0.4 = -57.5, -10 / 0.4 = -25.
+        {0.4, 0, 0, 7, 20, 0, {-57, -25}},
+    };
+    for (const Case& c : cases) {
+        const CPreviewLayout layout = PlacedLayout(c.zoom, c.sx, c.sy);
+        const PagePoint pt = layout.ClientToPage(c.rotate, 40, 20, c.cx, c.cy);
+        EXPECT_EQ(pt.x, c.page.x) << c.rotate << " at " << c.cx << "," << c.cy;
+        EXPECT_EQ(pt.y, c.page.y) << c.rotate << " at " << c.cx << "," << c.cy;
+    }
+}
+
+TEST(CPreviewLayout, OverlayOnTheUnturnedPage)
+{
+    // A 432 x 611 overlay whose top-left corner is drawn at (-20, 80): the page's left edge, 100
+    // view pixels below its top (view origin (10, 20), scroll (30, 40)).
+    struct Case { int rotate; PagePoint page; };
+    const Case cases[] = {
+        {0, {0, 200}},
+        {90, {200, 864}},
+        {180, {864, 1020}},
+        {270, {1020, 0}},
+        {360, {0, 0}},
+    };
+    const CPreviewLayout layout = PlacedLayout(0.5, 30, 40);
+    for (const Case& c : cases) {
+        const PagePoint pt = layout.OverlayToPage(c.rotate, 432, 611, -20, 80);
+        EXPECT_EQ(pt.x, c.page.x) << c.rotate;
+        EXPECT_EQ(pt.y, c.page.y) << c.rotate;
+    }
+}

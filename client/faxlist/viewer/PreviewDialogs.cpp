@@ -1,0 +1,7 @@
+#include "PreviewDialogs.h"
+
+PreviewDialogs& GetPreviewDialogs()
+{
+    static PreviewDialogs dialogs;
+    return dialogs;
+}
