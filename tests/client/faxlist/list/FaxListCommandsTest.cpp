@@ -7,6 +7,7 @@
 #include "CommonPaths.h"
 #include "FaxMail.h"
 #include "FaxPages.h"
+#include "SaveScreen.h"
 #include "StoredCipher.h"
 #include "FaxComposeServices.h"
 #include "FaxListFixture.h"
@@ -265,6 +266,7 @@ TEST_F(FaxListCommandsTest, TheContextMenuEnablesItsItemsByTheRules)
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("57637"))->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("32847"))->isEnabled());
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("32865"))->isEnabled()) << "offline";
+    EXPECT_TRUE(SaveScreen(menu, QStringLiteral("CToviFaxCView-contextmenu")));
 
     // The keys reach the commands: Ctrl+A selects every row, Delete moves them to folder 23.
     view.show();
