@@ -3,6 +3,7 @@
 #include "AppMessageBox.h"
 #include "CDlgLogIn.h"
 #include "CDlgAbout.h"
+#include "CDlgOptionManager.h"
 #include "CDocshift.h"
 #include "CFaxManager.h"
 #include "CFaxViewFrame.h"
@@ -47,6 +48,7 @@ enum : int {
     ID_PRODUCTINFO = 32845,
     ID_CONTACTUS = 32810,
     ID_APP_ABOUT = 57664,
+    ID_OPTIONS = 32805,
 };
 
 // The conversion agent works for the virtual fax printer; each conversion step may take a minute.
@@ -118,6 +120,10 @@ bool CToviFaxCApp::InitInstance()
     // Faxes open in reading windows of their own, which close with the main window.
     GetFaxListWindows().openReading = OpenFaxViewFrame;
     GetMainFrameServices().closeOtherWindows = CloseFaxViewFrames;
+    commands.insert(ID_OPTIONS, [](QWidget* owner) {
+        CDlgOptionManager options(owner);
+        options.exec();
+    });
     m_pPanes = std::make_unique<MainWindowPanes>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pDoc = std::make_unique<CToviFaxCDoc>(m_pMainFrame.get());

@@ -1,0 +1,22 @@
+#pragma once
+// The options sheet of the main window: the general page and the fax page, with the page list in
+// the Outlook-bar look. Run modally; its effects are in the settings it stores.
+#include "CMFCPropertySheet.h"
+#include "CPageFax.h"
+#include "CPageGeneral.h"
+
+class CDlgOptionManager : public CMFCPropertySheet {
+    Q_OBJECT
+public:
+    explicit CDlgOptionManager(QWidget* parent = nullptr);
+
+    CPageGeneral& PageGeneral() { return m_pageGeneral; }
+    CPageFax& PageFax() { return m_pageFax; }
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    CPageGeneral m_pageGeneral;
+    CPageFax m_pageFax;
+};
