@@ -184,9 +184,29 @@ def folder_strip():
     return strip
 
 
+def options_icons_122():
+    """The options sheet's page icons, 32 x 32 each: the general page's panel of sliders, then the
+    fax page's fax machine."""
+    img = canvas(64, 32)
+    rect(img, 3, 4, 29, 28, (60, 84, 140))
+    rect(img, 4, 5, 28, 27, (236, 240, 248))
+    rect(img, 4, 5, 28, 9, (70, 110, 190))
+    for y, knob in ((13, 10), (18, 19), (23, 14)):
+        rect(img, 7, y, 25, y + 1, (110, 110, 110))
+        rect(img, knob - 1, y - 2, knob + 2, y + 3, (20, 60, 120))
+        rect(img, knob, y - 1, knob + 1, y + 2, (40, 120, 210))
+    fax = fax_icon(32, (255, 255, 255), (40, 90, 160), (255, 200, 60))
+    for y in range(32):
+        for x in range(32):
+            p = fax[y][x]
+            img[y][32 + x] = KEY if len(p) == 4 and p[3] == 0 else p[:3]
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("115.bmp", folder_strip())
+    write_bmp("122.bmp", options_icons_122())
     write_bmp("146.bmp", gradient_146())
     write_bmp("170.bmp", [[(191, 219, 255)] * 5 for _ in range(150)])
     # Tooltip icon: the fax machine on a light ground.

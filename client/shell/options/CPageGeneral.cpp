@@ -5,6 +5,7 @@
 #include "CPrinterBackend.h"
 #include "CServer.h"
 #include "CSpinButtonCtrl.h"
+#include "CToviFaxCDoc.h"
 #include "CTransparentButton.h"
 #include "CodePage.h"
 #include "Printers.h"
@@ -360,6 +361,10 @@ bool CPageGeneral::ApplySettings()
     }
     if (isNumber && minutes <= qulonglong(std::numeric_limits<int>::max()))
         pref.nIntervalMin = int(minutes);
+    if (pref.bInterval)
+        StartAutoReceiveTimer(pref.nIntervalMin);
+    else
+        StopAutoReceiveTimer();
 
     if (m_pCloseMode->currentIndex() >= 0)
         prefs->m_nCloseMode = m_pCloseMode->currentIndex();

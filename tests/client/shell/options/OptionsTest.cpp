@@ -4,10 +4,13 @@
 #include "CPreferences.h"
 #include "CPrinterBackend.h"
 #include "CServer.h"
+#include "CToviFaxCDoc.h"
 #include "DialogBuilder.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
+#include "Linkwork.h"
 #include "UiString.h"
+#include "WidgetWnd.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -357,6 +360,32 @@ TEST_F(OptionsTest, TheIntervalMustLieBetweenTheLimits)
             GetPreferences()->m_nCloseMode = 0;
         }
     }
+}
+
+// The automatic send and receive runs every so many minutes while the interval is on; a refused
+// interval leaves it as it was.
+TEST_F(OptionsTest, TheAutomaticSendAndReceiveFollowsTheInterval)
+{
+    QWidget mainWindow;
+    SetMainWnd(WidgetWnd(&mainWindow));
+    CDlgOptionManager sheet;
+    sheet.show();
+    ASSERT_TRUE(Check(&sheet, 1207)->isChecked());
+    Type(Edit(&sheet, 1208), QStringLiteral("30"));
+    Press(&sheet, 12321);
+    EXPECT_EQ(AutoReceiveTimerInterval(), 30 * 60000);
+    Check(&sheet, 1207)->click();
+    Press(&sheet, 12321);
+    EXPECT_EQ(AutoReceiveTimerInterval(), 0);
+    Check(&sheet, 1207)->click();
+    Type(Edit(&sheet, 1208), QStringLiteral("0"));
+    Press(&sheet, 12321);
+    EXPECT_EQ(AutoReceiveTimerInterval(), 0);
+    Type(Edit(&sheet, 1208), QStringLiteral("65536"));
+    Press(&sheet, 12321);
+    EXPECT_GT(AutoReceiveTimerInterval(), 0);
+    StopAutoReceiveTimer();
+    SetMainWnd(0);
 }
 
 // Run at start-up is the desktop's autostart entry of this program file.
