@@ -546,4 +546,24 @@ TEST_F(ReadingWindowTest, DraftsGoToTheComposeWindowOnceItExists)
     EXPECT_TRUE(CFaxViewFrame::OpenFrames().empty());
 }
 
+TEST_F(ReadingWindowTest, DetailsPaneSplitsItsWidthInHalves)
+{
+    CFaxViewBar bar(nullptr);
+    bar.InitPane();
+    const QSize minimum = bar.minimumSize();
+    EXPECT_EQ(minimum, CFaxViewBar(nullptr).size()) << "the pane never gets smaller than it was made";
+    bar.show();
+    bar.resize(1200, minimum.height());
+    const int half = 600;
+    for (int id : {1106, 1107, 1108, 1109, 1110, 1031, 1135}) {
+        const QRect rc = DialogBuilder::Item(&bar, id)->geometry();
+        EXPECT_EQ(rc.right() + 1, half - 30) << id;
+        EXPECT_EQ(rc.left(), DialogBuilder::MapDialogRect(bar.font(), QRect(63, 0, 1, 1)).left()) << id;
+    }
+    for (int id : {1164, 1165, 1252, 1251})
+        EXPECT_EQ(DialogBuilder::Item(&bar, id)->x(), half) << id;
+    for (int id : {1133, 1134})
+        EXPECT_EQ(DialogBuilder::Item(&bar, id)->x(), half + 120) << id;
+}
+
 } // namespace
