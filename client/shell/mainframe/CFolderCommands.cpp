@@ -31,6 +31,7 @@ enum : int {
     kApprovalFlow = 10,
     kLastSystemFolder = 23,
     kJunk = 22,
+    kDeleted = 23,
 };
 
 void Warn(QWidget* owner, unsigned int textId)
@@ -110,10 +111,23 @@ void CFolderCommands::DeleteFolder(CFaxTree* tree, QWidget* owner)
         TreeCollectItemData(tree->model()->index(0, 0, selected), folders);
     if (AppMessageBox(owner, IDS_DELETE_FOLDER_ASK, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // The faxes filed in these folders stay in the fax table as they are.
     delete item;
     for (int folderId : folders)
         CDBFolder::DelFolder(folderId);
+    // Faxes filed under a folder that no longer exists would show in no folder at all: they go to
+    // the deleted faxes, with no folder to be restored to.
+    std::vector<Record_s> recs;
+    for (int folderId : folders) {
+        CDBFaxRec::GetFaxRecs(recs, folderId);
+        for (Record_s& rec : recs) {
+            CFaxManager::ListRemoveRec(&rec);
+            rec.FolderID = kDeleted;
+            rec.LastFolderID = 0;
+            CDBFaxRec::ModiFaxRec(rec);
+            CFaxManager::InsertRec(&rec);
+        }
+    }
+    CFaxManager::UpdateTreeNum(kDeleted);
 }
 
 void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)

@@ -267,7 +267,7 @@ TEST_F(FolderCommandsTest, NewFolderStartsAtTheSelectedFolder)
     EXPECT_EQ(int(CDBFolder::GetMaxFolderID()), made);
 }
 
-TEST_F(FolderCommandsTest, DeleteFolderRemovesItsBranchButNoFax)
+TEST_F(FolderCommandsTest, DeleteFolderRemovesItsBranchAndKeepsItsFaxesAmongTheDeleted)
 {
     const size_t faxes = AllFaxCount();
     std::vector<FolderInf_s> before;
@@ -298,11 +298,23 @@ TEST_F(FolderCommandsTest, DeleteFolderRemovesItsBranchButNoFax)
         EXPECT_TRUE(CDBFolder::GetFolder(kept, row)) << kept;
         EXPECT_NE(Tree()->FindFolderItem(kept), nullptr) << kept;
     }
-    // The faxes of the deleted folders are still in the fax table, each where it was.
+    // No fax is deleted: those of the deleted folders are now among the deleted faxes, with no
+    // folder to go back to; the others stay where they were.
     EXPECT_EQ(AllFaxCount(), faxes);
-    EXPECT_EQ(FaxesIn(orders).size(), 3u);
-    EXPECT_EQ(FaxesIn(year).size(), 1u);
-    EXPECT_EQ(FaxesIn(quarter).size(), 1u);
+    for (int gone : {orders, year, quarter})
+        EXPECT_TRUE(FaxesIn(gone).empty()) << gone;
+    QStringList deleted;
+    for (const Record_s& rec : FaxesIn(23)) {
+        deleted << rec.Title;
+        EXPECT_EQ(rec.LastFolderID, 0) << rec.Title.toStdString();
+    }
+    deleted.sort();
+    EXPECT_EQ(deleted, (QStringList{"order 1", "order 2", "order 3", "quarter", "year"}));
+    EXPECT_EQ(FaxesIn(sentArchive).size(), 2u);
+    EXPECT_EQ(FaxesIn(1).size(), 1u);
+    // The deleted folder's caption counts the three unread faxes that came in.
+    EXPECT_TRUE(Tree()->FindFolderItem(23)->text(0).endsWith(QLatin1String("(3)")))
+        << Tree()->FindFolderItem(23)->text(0).toStdString();
 }
 
 TEST_F(FolderCommandsTest, RenameWritesTheRowAndTheCaption)
