@@ -5,6 +5,7 @@
 #include "FaxListLinks.h"
 #include "MainFrameRules.h"
 #include "MainFrameServices.h"
+#include "PreviewLinks.h"
 #include "TreeItemData.h"
 #include "UiString.h"
 
@@ -40,6 +41,7 @@ MainWindowPanes::MainWindowPanes()
         return m_pPreview->ReloadFax();
     };
     LinkFaxListCommands();
+    LinkPreviewDialogs();
 }
 
 MainWindowPanes::~MainWindowPanes()
@@ -51,6 +53,7 @@ MainWindowPanes::~MainWindowPanes()
     services.createPreview = nullptr;
     services.reloadPreview = nullptr;
     UnlinkFaxListCommands();
+    UnlinkPreviewDialogs();
 }
 
 bool MainWindowPanes::Attach()
