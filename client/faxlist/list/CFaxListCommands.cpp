@@ -30,7 +30,6 @@
 #include "UiString.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
@@ -71,11 +70,16 @@ QString SenderNumber(const QString& sendNum)
     return number;
 }
 
-// Order numbers become file names: only names that cannot leave the folder or mean anything else.
+// Order numbers become file names: only names of letters, digits, '-' and '_', which can neither
+// leave the folder nor mean anything else.
 bool IsSafeOrderNumber(const QString& orderNum)
 {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return safe.match(orderNum).hasMatch();
+    if (orderNum.isEmpty())
+        return false;
+    for (const QChar c : orderNum)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            return false;
+    return true;
 }
 
 // A deciphered copy of the record's stored fax in the private temporary folder; empty when it
@@ -101,8 +105,8 @@ void MailFiles(QWidget* owner, const QStringList& files)
             QFile::remove(file);
 }
 
-// Refiles the record into folder: out of the list, saved, both folders recounted, and into the list
-// when that folder is shown. notePrevious keeps the folder it came from for a later restore.
+// Refiles the record into folder: out of the list, saved, both folders recounted. notePrevious
+// keeps the folder it came from for a later restore.
 void MoveRecord(Record_s& rec, int folder, bool notePrevious)
 {
     CFaxManager::ListRemoveRec(&rec);

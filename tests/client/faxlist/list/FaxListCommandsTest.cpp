@@ -672,17 +672,22 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     AddStoredFax(QStringLiteral("A001"), 4);
     AddStoredFax(QStringLiteral("A002"), 4);
     AddStoredFax(QStringLiteral("B-7_x"), 4, false);
+    AddStoredFax(QStringLiteral("订单9"), 4);
     QStringList refused;
     const QStringList files = view.Commands().ProcessBatch(
         {{QStringLiteral("A001"), QStringLiteral("1|3")}, {QStringLiteral("a002"), QStringLiteral("0")},
          {QStringLiteral("../A001"), QStringLiteral("0")}, {QStringLiteral("NONE"), QStringLiteral("0")},
-         {QStringLiteral("B-7_x"), QStringLiteral("0")}},
+         {QStringLiteral("B-7_x"), QStringLiteral("0")}, {QStringLiteral("订单9"), QStringLiteral("4")},
+         {QStringLiteral("A001.x"), QStringLiteral("0")}, {QString(), QStringLiteral("0")}},
         refused);
     const QString temp = GetPrivateTempDir() + QLatin1Char('/');
-    ASSERT_EQ(files, (QStringList{temp + QStringLiteral("A001.tif"), temp + QStringLiteral("a002.tif")}));
+    ASSERT_EQ(files, (QStringList{temp + QStringLiteral("A001.tif"), temp + QStringLiteral("a002.tif"),
+                                  temp + QStringLiteral("订单9.tif")}));
     EXPECT_EQ(PageSeeds(files[0]), (std::vector<int>{1, 3}));
     EXPECT_EQ(PageSeeds(files[1]), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(refused, QStringList{QStringLiteral("../A001")}) << "not a plain file name";
+    EXPECT_EQ(PageSeeds(files[2]), (std::vector<int>{4}));
+    EXPECT_EQ(refused, (QStringList{QStringLiteral("../A001"), QStringLiteral("A001.x"), QString()}))
+        << "not plain file names";
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("B-7_x.tif"))) << "its stored file is missing";
 
     // The command: the dialog's orders go to a new fax and to mail; the refused one is named.
