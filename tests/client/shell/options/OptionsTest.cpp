@@ -337,6 +337,9 @@ TEST_F(OptionsTest, TheIntervalMustLieBetweenTheLimits)
         // Edits after the interval that a refusal must leave unstored.
         Choose(Combo(&sheet, 1306), 2);
         Choose(Combo(&sheet, 1233), 1);
+        QComboBox* languages = Combo(&sheet, 2047);
+        if (!row.accepted)
+            Choose(languages, languages->findData(0x0407));
         Check(&sheet, 1304)->setFocus();
         Press(&sheet, 12321);
         EXPECT_EQ(CServer::m_UsrPref.bInterval, row.on ? 1 : 0);
@@ -348,6 +351,8 @@ TEST_F(OptionsTest, TheIntervalMustLieBetweenTheLimits)
         } else {
             EXPECT_EQ(m_boxes, QStringList{QStringLiteral("提示|间隔时间必须是介于0和65536之间的数字。|") + kWarning});
             EXPECT_EQ(QApplication::focusWidget(), minutes);
+            EXPECT_EQ(GetPreferences()->GetLanguage(), 0x0804);
+            Choose(languages, languages->findData(0x0804));
         }
         // Back to the first values, so that the next refusal shows what it leaves alone.
         Choose(Combo(&sheet, 1306), 0);

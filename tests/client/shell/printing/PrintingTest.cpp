@@ -8,6 +8,7 @@
 #include "FaxPrinting.h"
 #include "Linkwork.h"
 #include "MainFrameServices.h"
+#include "PdfPrinters.h"
 #include "PdfTools.h"
 #include "Printers.h"
 #include "StoredCipher.h"
@@ -15,34 +16,11 @@
 
 #include <QDir>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Printers that print into PDF files of a folder, one file per job: "<printer>-<job>.pdf".
-struct PrintLog {
-    QString folder;
-    QStringList jobs;
-};
-PrintLog g_print;
-
-class PdfPrinters : public CPrinterBackend {
-public:
-    QStringList PrinterNames() const override { return {QStringLiteral("Office Laser"), QStringLiteral("Front Desk")}; }
-    QString DefaultPrinterName() const override { return QStringLiteral("Office Laser"); }
-    bool SelectPrinter(const QString& name, QPrinter& printer) const override
-    {
-        if (!PrinterNames().contains(name))
-            return false;
-        g_print.jobs.append(name);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir(g_print.folder).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(g_print.jobs.size())));
-        return true;
-    }
-};
 
 class PrintingTest : public ::testing::Test {
 protected:
@@ -83,10 +61,7 @@ protected:
     {
         return QTest::qWaitFor([jobs] { return g_print.jobs.size() >= jobs && QFile::exists(PdfOf(jobs)); }, 20000);
     }
-    static QString PdfOf(int job)
-    {
-        return QDir(g_print.folder).filePath(QStringLiteral("%1-%2.pdf").arg(g_print.jobs.value(job - 1)).arg(job));
-    }
+    static QString PdfOf(int job) { return PdfPrinters::PdfOf(job); }
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
     static QStringList PdfImages(const QString& pdf)
     {
@@ -147,8 +122,7 @@ TEST_F(PrintingTest, AReceivedFaxPrintsEveryPageOnThePreferredPrinter)
         ASSERT_TRUE(WaitForJob(job)) << row.printer;
         EXPECT_EQ(g_print.jobs.value(job - 1), QString::fromUtf8(row.expectedPrinter));
         const QString pdf = PdfOf(job);
-        EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))))
-            << qPrintable(pdf);
+        EXPECT_EQ(PdfPrinters::PageCount(pdf), 3) << qPrintable(pdf);
         const QStringList images = PdfImages(pdf);
         ASSERT_EQ(images.size(), 3) << qPrintable(images.join('\n'));
         const int heights[] = {1143, 1143, 2200};
@@ -203,7 +177,7 @@ TEST_F(PrintingTest, TheMainWindowPrintsTheFaxOfMessage86C)
         EXPECT_EQ(SendMessage(frame.Handle(), WM_LW_AUTOPRINT, reinterpret_cast<WParam>(&fax), 0), 0);
         ASSERT_TRUE(WaitForJob(1));
         EXPECT_EQ(g_print.jobs, QStringList{QStringLiteral("Front Desk")});
-        EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {PdfOf(1)}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+        EXPECT_EQ(PdfPrinters::PageCount(PdfOf(1)), 3);
     }
     CSoundPlayer::SetFactory(nullptr);
     DeletePreferences();
