@@ -211,6 +211,8 @@ def main():
     write_bmp("170.bmp", [[(191, 219, 255)] * 5 for _ in range(150)])
     # Tooltip icon: the fax machine on a light ground.
     write_png("215.png", fax_icon(16, (255, 255, 255), (40, 90, 160), (255, 200, 60)))
+    # The new-fax pop-up's picture, 32 x 32.
+    write_png("177.png", fax_icon(32, (255, 255, 255), (40, 90, 160), (255, 200, 60)))
     # Tray animation frames (group 191): the fax machine, its paper flashing orange and white.
     write_png("191-0.png", fax_icon(16, (255, 255, 255), (40, 90, 160), (255, 200, 60)))
     write_png("191-1.png", fax_icon(16, (255, 160, 40), (40, 90, 160), (255, 255, 255)))

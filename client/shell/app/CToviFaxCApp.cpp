@@ -4,6 +4,7 @@
 #include "CDlgLogIn.h"
 #include "CDlgAbout.h"
 #include "CDlgOptionManager.h"
+#include "CDlgAlert.h"
 #include "CDocshift.h"
 #include "CFaxManager.h"
 #include "CFaxViewFrame.h"
@@ -124,6 +125,11 @@ bool CToviFaxCApp::InitInstance()
         CDlgOptionManager options(owner);
         options.exec();
     });
+    GetMainFrameServices().createAlert = [](QWidget* owner) -> std::unique_ptr<CAlertPopup> {
+        auto alert = std::make_unique<CDlgAlert>(owner);
+        alert->SetStyle(std::make_unique<CAlertStyle>());
+        return alert;
+    };
     m_pPanes = std::make_unique<MainWindowPanes>();
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pDoc = std::make_unique<CToviFaxCDoc>(m_pMainFrame.get());

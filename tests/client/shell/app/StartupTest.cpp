@@ -2,6 +2,7 @@
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
+#include "CDlgAlert.h"
 #include "CDlgLogIn.h"
 #include "CDlgSelFolder.h"
 #include "CFaxTree.h"
@@ -335,6 +336,15 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     frame->resize(1280, 800);
     QTest::qWait(50);
     SaveScreen(frame, QStringLiteral("CMainFrame"));
+
+    // News from the library shows in the new-fax pop-up.
+    const QString news = QStringLiteral("收到新传真: 01066668881");
+    SendMessage(frame->Handle(), WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&news));
+    auto* alert = frame->findChild<CDlgAlert*>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->Text(), news);
+    alert->HideAlert();
 
     // The image editor's word from another process: the token of a live viewer gets 0x860, 0
     // reloads the main preview, which reports a fax whose file has gone.
