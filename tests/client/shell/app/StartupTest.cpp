@@ -8,6 +8,7 @@
 #include "CFaxTree.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
+#include "CDlgOptionManager.h"
 #include "CMainFrame.h"
 #include "FaxPages.h"
 #include "MainWindowPanes.h"
@@ -178,6 +179,15 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
     EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral("姓名: %1").arg(CServer::GetUserInfo().SUserName));
+    // The options sheet of the Tools menu, owned by the main window.
+    EXPECT_TRUE(frame->IsCommandEnabled(32805));
+    bool optionsShown = false;
+    WhenModalShows<CDlgOptionManager>([&optionsShown, frame](CDlgOptionManager* sheet) {
+        optionsShown = sheet->parentWidget() == frame;
+        Click(sheet, IDCANCEL);
+    });
+    frame->OnCommand(32805);
+    EXPECT_TRUE(optionsShown);
     app.ExitInstance();
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_FALSE(IsConnected());
