@@ -60,6 +60,8 @@ CFaxPreviewFrame::CFaxPreviewFrame(QWidget* parent)
 void CFaxPreviewFrame::CreateHeaderBar()
 {
     m_wndHeaderBar = new CToolbarEx(LoadUiString(kHeaderBarTitle), kHeaderBarId, this);
+    // A row of its own: beside the page bar's text buttons its own would be pushed out of sight.
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_wndHeaderBar);
     m_wndHeaderBar->LoadToolBar({ID_HEADER_ADD, ID_HEADER_CANCEL});
     for (int nID : {ID_HEADER_ADD, ID_HEADER_CANCEL})

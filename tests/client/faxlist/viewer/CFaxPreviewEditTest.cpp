@@ -364,7 +364,7 @@ TEST_F(CFaxPreviewTemplateTest, HeaderFooterMovesWithThePositionBoxAndLandsOnThe
     g_bComposePreview = true;
     CFaxPreviewFrame frame;
     g_bComposePreview = false;
-    frame.resize(600, 560);
+    frame.resize(700, 560);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     ASSERT_TRUE(frame.OpenFax(path, 0, false));
@@ -386,6 +386,13 @@ TEST_F(CFaxPreviewTemplateTest, HeaderFooterMovesWithThePositionBoxAndLandsOnThe
     ASSERT_TRUE(view->IsOverlayShown());
     EXPECT_TRUE(frame.HeaderBar()->isVisible());
     EXPECT_EQ(frame.HeaderPositionBox()->value(), 0);
+    // The bar's row takes room from the viewer, which lays the page out again; going to page 1
+    // brings it back to 0.4 from the page's top-left corner (the overlay stays).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    view->OnGotoPage(QStringLiteral("1"));
+    ASSERT_TRUE(view->IsOverlayShown());
+    ASSERT_EQ(view->Layout().m_nScrollY, 0);
     const PageRect viewRect = view->Layout().m_rcView;
     // The overlay lies on the page's top edge, 691 x 977 (trunc(1728 x 0.4 + 0.5), trunc(2443 x 0.4 + 0.5)).
     EXPECT_EQ(view->OverlayRect(), QRect(viewRect.left, viewRect.top, 691, 977));
