@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -391,6 +392,33 @@ TEST_F(OptionsTest, TheAutomaticSendAndReceiveFollowsTheInterval)
     EXPECT_GT(AutoReceiveTimerInterval(), 0);
     StopAutoReceiveTimer();
     SetMainWnd(0);
+}
+
+// The arrows beside the minutes step them by one within 0 to 65536; a typed number outside the
+// range or no number at all starts again from the range's end.
+TEST_F(OptionsTest, TheArrowsStepTheMinutesWithinTheRange)
+{
+    CDlgOptionManager sheet;
+    sheet.show();
+    QLineEdit* minutes = Edit(&sheet, 1208);
+    const QList<QToolButton*> arrows = Item<QWidget>(&sheet, 1209)->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    QToolButton* up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
+    QToolButton* down = up == arrows[0] ? arrows[1] : arrows[0];
+    const struct {
+        const char* typed;
+        QToolButton* arrow;
+        const char* shown;
+    } rows[] = {
+        {"10", up, "11"}, {"10", down, "9"}, {"0", down, "0"}, {"65536", up, "65536"},
+        {"70000", up, "65536"}, {"", up, "0"},
+    };
+    for (const auto& row : rows) {
+        Type(minutes, QString::fromLatin1(row.typed));
+        row.arrow->click();
+        EXPECT_EQ(minutes->text(), QString::fromLatin1(row.shown)) << row.typed;
+    }
+    EXPECT_TRUE(Item<QPushButton>(&sheet, 12321)->isEnabled());
 }
 
 // Run at start-up is the desktop's autostart entry of this program file.
