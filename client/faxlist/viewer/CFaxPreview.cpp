@@ -185,7 +185,7 @@ bool CFaxPreview::ShowFile(bool bDecipher)
         return false;
     FreePage();
     m_layout.ClearPage();
-    m_nPageCount = m_bAudio ? 0 : CountPages(m_strShowFile);
+    m_nPageCount = m_bAudio ? 0 : ReadShownFile();
     if (m_nPageCount <= 0 && !m_bAudio)
         return false;
     m_nCurPage = 0;
@@ -211,20 +211,59 @@ int CFaxPreview::CountPages(const QString& strPath)
     return image.GetNumFrames();
 }
 
-bool CFaxPreview::LoadPageImage(const QString& strPath, int nIndex)
+// The shown file is read once each time it is shown, and its first page decoded once: counting
+// the pages decodes it anyway, and it is the page shown first. Returns the number of pages.
+int CFaxPreview::ReadShownFile()
 {
-    CxImage image;
+    m_pFirstPage.reset();
+    QFile file(m_strShowFile);
+    m_showBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    auto first = std::make_unique<CxImage>();
+    if (!DecodePage(0, *first))
+        return 0;
+    const int nCount = first->GetNumFrames();
+    m_pFirstPage = std::move(first);
+    return nCount;
+}
+
+bool CFaxPreview::DecodePage(int nIndex, CxImage& image) const
+{
     image.SetFrame(nIndex);
-    if (!image.Load(strPath) || nIndex >= image.GetNumFrames() || !image.IsValid())
+    return image.Decode(reinterpret_cast<const uint8_t*>(m_showBytes.constData()), static_cast<size_t>(m_showBytes.size()))
+           && nIndex < image.GetNumFrames() && image.IsValid();
+}
+
+bool CFaxPreview::LoadPageImage(int nIndex)
+{
+    CxImage decoded;
+    const CxImage* pImage = &decoded;
+    if (nIndex == 0 && m_pFirstPage)
+        pImage = m_pFirstPage.get();
+    else if (!DecodePage(nIndex, decoded))
         return false;
-    const QImage bits = image.MakeBitmap();
-    const int w = bits.width();
-    const int h = bits.height();
-    m_pageBits.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(m_pageBits.data() + static_cast<size_t>(y) * w, bits.constScanLine(y), static_cast<size_t>(w) * 4);
+    const QImage& kept = pImage->GetImage();
+    const int w = kept.width();
+    const int h = kept.height();
+    // The block keeps its size from page to page, so paging writes into memory that is already there.
+    if (kept.format() == QImage::Format_Mono) {
+        // A fax page is bilevel: each bit becomes the word of its colour, without a full-size
+        // 32-bit copy in between.
+        const QRgb colours[2] = {kept.color(0) | 0xFF000000u, kept.color(1) | 0xFF000000u};
+        m_pageBits.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const uchar* pBits = kept.constScanLine(y);
+            uint32_t* pRow = m_pageBits.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                pRow[x] = colours[(pBits[x >> 3] >> (7 - (x & 7))) & 1];
+        }
+    } else {
+        // 32-bit rows have no padding: the picture is one run of words.
+        const QImage bits = pImage->MakeBitmap();
+        const auto* pWords = reinterpret_cast<const uint32_t*>(bits.constBits());
+        m_pageBits.assign(pWords, pWords + static_cast<size_t>(w) * h);
+    }
     m_pPage = std::make_unique<CMemBitmap>(reinterpret_cast<uint8_t*>(m_pageBits.data()), w, h, 32);
-    m_layout.SetPage(w, h, image.GetXDPI(), image.GetYDPI());
+    m_layout.SetPage(w, h, pImage->GetXDPI(), pImage->GetYDPI());
     return true;
 }
 
@@ -232,7 +271,6 @@ void CFaxPreview::FreePage()
 {
     m_pPage.reset();
     m_pageBits.clear();
-    m_pageBits.shrink_to_fit();
 }
 
 void CFaxPreview::ShowCurrentPage()
@@ -240,7 +278,7 @@ void CFaxPreview::ShowCurrentPage()
     FreePage();
     m_layout.ClearPage();
     m_nRotate = 0;
-    LoadPageImage(m_strShowFile, m_nCurPage);
+    LoadPageImage(m_nCurPage);
     RelayoutAfterTurn();
     NotifyPageCounter();
 }
@@ -263,6 +301,10 @@ void CFaxPreview::RelayoutAfterTurn()
 void CFaxPreview::CloseFax()
 {
     FreePage();
+    std::vector<uint32_t>().swap(m_pageBits);
+    std::vector<uint32_t>().swap(m_sourceBits);
+    m_showBytes.clear();
+    m_pFirstPage.reset();
     m_layout.ClearPage();
     m_display.clear();
     m_nPageCount = 0;
@@ -521,10 +563,15 @@ void CFaxPreview::RenderView()
     m_display.assign(static_cast<size_t>(view.Width()) * view.Height(), 0);
     if (!bInside || src.IsEmpty())
         return;
-    std::vector<uint32_t> source(static_cast<size_t>(src.Width()) * src.Height());
-    if (!m_pPage->CopyRectOut(source.data(), src.left, h - src.bottom, src.Width(), src.Height()))
-        return;
-    CMemBitmap srcBitmap(reinterpret_cast<uint8_t*>(source.data()), src.Width(), src.Height(), 32);
+    // The whole page (a fitted page) is resampled where it lies; a part of it is cut out first.
+    const bool bWhole = src.left == 0 && src.top == 0 && src.right == w && src.bottom == h;
+    if (!bWhole) {
+        m_sourceBits.resize(static_cast<size_t>(src.Width()) * src.Height());
+        if (!m_pPage->CopyRectOut(m_sourceBits.data(), src.left, h - src.bottom, src.Width(), src.Height()))
+            return;
+    }
+    CMemBitmap cut(reinterpret_cast<uint8_t*>(m_sourceBits.data()), src.Width(), src.Height(), 32);
+    const CMemBitmap& srcBitmap = bWhole ? *m_pPage : cut;
     CMemBitmap display(reinterpret_cast<uint8_t*>(m_display.data()), view.Width(), view.Height(), 32);
     ImageResampler resampler;
     resampler.Init(RESAMPLE_BILINEAR, RESAMPLE_BILINEAR, view.Width(), view.Height(), src.Width(), src.Height());

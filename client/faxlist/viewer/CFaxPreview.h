@@ -5,6 +5,7 @@
 #include "WndMessages.h"
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -18,6 +19,7 @@
 
 class CAudioPanel;
 class CMemBitmap;
+class CxImage;
 
 // The page viewer: shows one fax file a page at a time with zoom, fitting, rotation of the shown
 // copy, paging and panning by dragging, wheel and scroll bars. Stored faxes are enciphered; they
@@ -158,8 +160,10 @@ private:
     bool ShowFile(bool bDecipher);
     void LayoutAudioPanel();
     bool WriteBackStoredFile();
-    bool LoadPageImage(const QString& strPath, int nIndex);
+    bool LoadPageImage(int nIndex);
     static int CountPages(const QString& strPath);
+    int ReadShownFile();
+    bool DecodePage(int nIndex, CxImage& image) const;
     void FreePage();
     void ShowCurrentPage();
     void Rotate(bool bRight);
@@ -196,6 +200,9 @@ private:
     std::vector<uint32_t> m_pageBits;   // the shown page, top row first
     std::unique_ptr<CMemBitmap> m_pPage;
     std::vector<uint32_t> m_display;    // m_rcView's picture, top row first
+    std::vector<uint32_t> m_sourceBits; // the part of the page resampled into m_rcView
+    QByteArray m_showBytes;             // the shown file as read when it was shown
+    std::unique_ptr<CxImage> m_pFirstPage;
 
     bool m_bDragging = false;
     QPoint m_ptAnchor;

@@ -1,0 +1,136 @@
+// A stored fax of 10 fine pages of text (1728 x 2200 at 204 x 196 dpi, G4), enciphered as the client keeps
+// it, shown in a page viewer of 800 x 1000 pixels on the offscreen platform: opening it until its
+// first page is painted at fit size, and each next page until it is painted at fit size.
+#include "CFaxPreview.h"
+#include "CServer.h"
+#include "CxImage.h"
+#include "MsgBox.h"
+#include "StoredCipher.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPages = 10;
+const QString kLoginID = QStringLiteral("bench");
+
+struct Context
+{
+    QString strStored;
+};
+
+Context& TheContext()
+{
+    static Context context;
+    return context;
+}
+
+// Lines of text on white, numbered by page.
+QImage FaxPage(int nPage)
+{
+    QImage page(1728, 2200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter dc(&page);
+    QFont font;
+    font.setPixelSize(36);
+    dc.setFont(font);
+    for (int nLine = 0; nLine < 45; ++nLine)
+        dc.drawText(120, 140 + nLine * 45,
+                    QStringLiteral("第 %1 页 第 %2 行 传真文件 页面解码与缩放 0123456789 ABCDEFGHIJ").arg(nPage + 1).arg(nLine + 1));
+    dc.end();
+    return page.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither);
+}
+
+bool WriteStoredFax(const QString& path)
+{
+    std::vector<std::unique_ptr<CxImage>> pages;
+    std::vector<CxImage*> pointers;
+    for (int i = 0; i < kPages; ++i) {
+        pages.push_back(std::make_unique<CxImage>());
+        pages.back()->SetImage(FaxPage(i), 204, 196);
+        pointers.push_back(pages.back().get());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !CxImage::EncodeF(file, pointers.data(), kPages, IMAGE_FORMAT_TIF))
+        return false;
+    file.close();
+    return EncryptFile(path, kLoginID);
+}
+
+void Show(CFaxPreview& view)
+{
+    view.OnFitToWindow();
+    view.viewport()->repaint();
+}
+
+void BM_OpenFirstPage(benchmark::State& state)
+{
+    CFaxPreview view;
+    view.resize(800, 1000);
+    view.show();
+    for (auto _ : state) {
+        if (!view.OpenFaxFile(TheContext().strStored, 1, false) || view.m_nPageCount != kPages) {
+            state.SkipWithError("the stored fax does not open");
+            break;
+        }
+        Show(view);
+        state.PauseTiming();
+        view.CloseFax();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_NextPage(benchmark::State& state)
+{
+    CFaxPreview view;
+    view.resize(800, 1000);
+    view.show();
+    if (!view.OpenFaxFile(TheContext().strStored, 1, false)) {
+        state.SkipWithError("the stored fax does not open");
+        return;
+    }
+    for (auto _ : state) {
+        if (view.m_nCurPage + 1 == view.m_nPageCount) {
+            state.PauseTiming();
+            view.OnFirstPage();
+            state.ResumeTiming();
+        }
+        view.OnNextPage();
+        Show(view);
+    }
+}
+BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int type) {
+        return MsgBox::defaultAnswer(type);
+    });
+    UserInfo_s user;
+    user.LoginID = kLoginID;
+    CServer::SetUserInfo(user, false);
+    TheContext().strStored = home.filePath(QStringLiteral("stored.tif"));
+    if (!WriteStoredFax(TheContext().strStored))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
