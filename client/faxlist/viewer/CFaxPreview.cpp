@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -246,14 +247,21 @@ bool CFaxPreview::LoadPageImage(int nIndex)
     const int h = kept.height();
     // The block keeps its size from page to page, so paging writes into memory that is already there.
     if (kept.format() == QImage::Format_Mono) {
-        // A fax page is bilevel: each bit becomes the word of its colour, without a full-size
-        // 32-bit copy in between.
+        // A fax page is bilevel: each byte of eight pixels becomes their eight words at once,
+        // without a full-size 32-bit copy in between.
         const QRgb colours[2] = {kept.color(0) | 0xFF000000u, kept.color(1) | 0xFF000000u};
+        std::vector<std::array<uint32_t, 8>> words(256);
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                words[b][i] = colours[(b >> (7 - i)) & 1];
         m_pageBits.resize(static_cast<size_t>(w) * h);
+        const int nWhole = w / 8;
         for (int y = 0; y < h; ++y) {
             const uchar* pBits = kept.constScanLine(y);
             uint32_t* pRow = m_pageBits.data() + static_cast<size_t>(y) * w;
-            for (int x = 0; x < w; ++x)
+            for (int i = 0; i < nWhole; ++i)
+                std::memcpy(pRow + i * 8, words[pBits[i]].data(), sizeof(words[0]));
+            for (int x = nWhole * 8; x < w; ++x)
                 pRow[x] = colours[(pBits[x >> 3] >> (7 - (x & 7))) & 1];
         }
     } else {

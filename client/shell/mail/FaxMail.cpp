@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -83,6 +84,15 @@ bool IsWaveAudioFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // A Wave recording lives in a RIFF container (or its big-endian and 64-bit forms); anything
+    // else, a fax page above all, is answered without letting MediaInfo parse the whole file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray containers[] = {"RIFF", "RIFX", "RF64", "BW64"};
+    if (std::find(std::begin(containers), std::end(containers), file.read(4)) == std::end(containers))
+        return false;
+    file.close();
     const MediaInfoApi* api = MediaInfo();
     if (!api)
         return false;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -89,6 +90,22 @@ void BM_OpenFirstPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenFirstPage)->Unit(benchmark::kMillisecond);
+
+// The part of opening that deciphers the stored file into the private copy.
+void BM_Decipher(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.tif"));
+    for (auto _ : state) {
+        if (!DecryptFileTo(TheContext().strStored, plain, kLoginID)) {
+            state.SkipWithError("the stored fax does not decipher");
+            break;
+        }
+    }
+    state.counters["stored_kB"] = static_cast<double>(QFileInfo(TheContext().strStored).size()) / 1024;
+    state.counters["plain_kB"] = static_cast<double>(QFileInfo(plain).size()) / 1024;
+}
+BENCHMARK(BM_Decipher)->Unit(benchmark::kMillisecond);
 
 void BM_NextPage(benchmark::State& state)
 {
