@@ -135,6 +135,7 @@ bool CToviFaxCApp::InitInstance()
     m_pDoc = std::make_unique<CToviFaxCDoc>(m_pMainFrame.get());
     SetMainWnd(m_pMainFrame->Handle());
     m_pMainFrame->show();
+    m_pMainFrame->SetAppLook(0);
     m_pPanes->Attach();
     CFaxManager::LoadFolders();
     connect(&m_instance, &CSingleInstance::CommandLineReceived, m_pMainFrame.get(), &CMainFrame::OnCopyData);

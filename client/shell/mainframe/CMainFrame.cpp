@@ -9,12 +9,14 @@
 #include "CFlashFrame.h"
 #include "CFolderCommands.h"
 #include "CIconGroup.h"
+#include "CKeyLocks.h"
 #include "CMultiLanMenu.h"
 #include "COPFlashFile.h"
 #include "CPreferences.h"
 #include "CServer.h"
 #include "CSoundPlayer.h"
 #include "CToviSplitWnd.h"
+#include "CToviToolTipCtrl.h"
 #include "CTrayIconAnimator.h"
 #include "CUpdateList.h"
 #include "CommandLineOptions.h"
@@ -37,6 +39,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -109,6 +112,11 @@ struct PaneSpec {
 // The own panes of the status bar; pane 4 stretches.
 constexpr PaneSpec kPanes[] = {{194, 140}, {195, 180}, {196, 140}, {197, 150}, {198, 150}, {199, 200}};
 constexpr int kStretchPane = 4;
+// The lock indicators after them, shown while their lock is on.
+constexpr struct {
+    int id;
+    CKeyLocks::Lock lock;
+} kIndicators[] = {{59137, CKeyLocks::Caps}, {59138, CKeyLocks::Num}, {59139, CKeyLocks::Scroll}};
 constexpr int kChannelPane = 5;
 
 // A status pane of its own width while the bar has room for it; in a narrow window it gives way
@@ -154,6 +162,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     if (services.createAlert)
         m_pDlgAlert = services.createAlert(this);
 
+    // Every tooltip of the bars is the program's own.
+    m_pToolTip = std::make_unique<CToviToolTipCtrl>();
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -218,6 +228,7 @@ void CMainFrame::KillTimers()
 void CMainFrame::CreateMenus()
 {
     menuBar()->setObjectName(QStringLiteral("59398"));
+    menuBar()->installEventFilter(this);
     BuildMenuBar(menuBar());
     for (QAction* action : menuBar()->findChildren<QAction*>()) {
         if (const int id = CommandId(action))
@@ -247,6 +258,8 @@ void CMainFrame::CreateToolBar()
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
     }
     m_wndToolBar->addWidget(button);
+    m_wndToolBar->installEventFilter(this);
+    button->installEventFilter(this);
 }
 
 void CMainFrame::CreateStatusBar()
@@ -263,6 +276,14 @@ void CMainFrame::CreateStatusBar()
         pane->installEventFilter(this);
         statusBar()->addPermanentWidget(pane, stretches ? 1 : 0);
         m_panes.append(pane);
+    }
+    for (const auto& indicator : kIndicators) {
+        auto* pane = new QLabel(statusBar());
+        pane->setObjectName(QString::number(indicator.id));
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(LoadUiString(unsigned(indicator.id))) + 8);
+        statusBar()->addPermanentWidget(pane);
+        m_indicators.append(pane);
     }
     OnUserInfoChanged();
     StartTimer(kClockTimer, 999, &CMainFrame::OnClockTimer);
@@ -335,8 +356,45 @@ void CMainFrame::OnUserInfoChanged()
     SetStatusPaneText(2, FillUiText(LoadUiString(IDS_EXTENSION), {user.FaxExt}));
 }
 
+void CMainFrame::UpdateKeyIndicators()
+{
+    for (int i = 0; i < m_indicators.size(); ++i)
+        m_indicators[i]->setText(CKeyLocks::IsOn(kIndicators[i].lock) ? LoadUiString(unsigned(kIndicators[i].id)) : QString());
+}
+
+void CMainFrame::SetAppLook(int style)
+{
+    if (AppLookOf(style).bar.isValid())
+        m_nAppLook = style;
+    const AppLookColours look = AppLookOf(m_nAppLook);
+    for (QWidget* bar : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(m_wndToolBar),
+                         static_cast<QWidget*>(statusBar()), static_cast<QWidget*>(m_wndOutlookBar)}) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, look.bar);
+        palette.setColor(QPalette::Button, look.bar);
+        palette.setColor(QPalette::WindowText, look.text);
+        palette.setColor(QPalette::ButtonText, look.text);
+        bar->setPalette(palette);
+        bar->setAutoFillBackground(true);
+    }
+    if (!m_wndOutlookBar->isHidden()) {
+        m_wndOutlookBar->show();
+        m_wndOutlookBar->raise();
+        if (m_pBanner)
+            m_pBanner->show();
+    } else if (m_pBanner) {
+        m_pBanner->hide();
+    }
+    update();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+    if (GetMainFrameServices().redrawOtherWindows)
+        GetMainFrameServices().redrawOtherWindows();
+}
+
 void CMainFrame::OnClockTimer()
 {
+    UpdateKeyIndicators();
     const QDateTime now = QDateTime::currentDateTime();
     SetStatusPaneText(3, ClockText(LoadUiString(IDS_LOCALTIME), now));
     SetStatusPaneText(4, ClockText(LoadUiString(IDS_SERVERTIME), now.addSecs(CServer::m_ServerTimeDiff)));
@@ -457,6 +515,26 @@ void CMainFrame::changeEvent(QEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The buttons of the menu bar and the toolbar show the program's own tooltip: the short tip of
+    // their command, none for buttons without a command.
+    if (event->type() == QEvent::ToolTip && (watched == menuBar() || watched == m_wndToolBar
+                                             || (watched->parent() == m_wndToolBar && watched->isWidgetType()))) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        int id = 0;
+        if (watched == menuBar())
+            id = menuBar()->actionAt(help->pos()) ? CommandId(menuBar()->actionAt(help->pos())) : 0;
+        else if (watched == m_wndToolBar)
+            id = m_wndToolBar->actionAt(help->pos()) ? CommandId(m_wndToolBar->actionAt(help->pos())) : 0;
+        else
+            id = watched->objectName().toInt();
+        if (id != 0 && id != -1 && !CommandTooltip(LoadUiString(unsigned(id))).isEmpty())
+            m_pToolTip->ShowTip(help->globalPos() + QPoint(0, 20), id);
+        else
+            m_pToolTip->hide();
+        return true;
+    }
+    if (event->type() == QEvent::Leave && m_pToolTip)
+        m_pToolTip->hide();
     if (event->type() == QEvent::MouseButtonDblClick) {
         bool ok = false;
         const int id = watched->objectName().toInt(&ok);

@@ -17,6 +17,7 @@ class CDlgLBAdv;
 class CFlashFrame;
 class CSoundPlayer;
 class CToviSplitWnd;
+class CToviToolTipCtrl;
 class CTrayIconAnimator;
 class QAction;
 class QDockWidget;
@@ -85,8 +86,17 @@ public:
     void OnCommand(int id);
     QAction* FindCommand(int id) const;
 
+    // The look of the bars: 0 blue, 1 black, 2 aqua, 3 silver; any other value keeps the look.
+    // Also brings the left bar (or hides the banner without it) and redraws every window.
+    void SetAppLook(int style);
+    int AppLook() const { return m_nAppLook; }
+    // The tooltip of the menu bar and toolbar buttons.
+    CToviToolTipCtrl* ToolTip() const { return m_pToolTip.get(); }
+
 public slots:
     void OnUserInfoChanged();
+    // The caps, num and scroll lock indicators of the status bar.
+    void UpdateKeyIndicators();
     void OnTrayTimer();
     void OnClockTimer();
     // The orderly close: other windows, tray icon, timers, then the window and the event loop.
@@ -142,5 +152,8 @@ private:
     QWidget* m_pPreview = nullptr;
     CDlgLBAdv* m_pBanner = nullptr;
     QList<QLabel*> m_panes;
+    QList<QLabel*> m_indicators;
     QMap<int, QTimer*> m_timers;
+    int m_nAppLook = 0;
+    std::unique_ptr<CToviToolTipCtrl> m_pToolTip;
 };

@@ -70,6 +70,17 @@ int MapSortColumn(int topFolder, int folder, int index)
     return index > 7 ? index + 1 : index;
 }
 
+AppLookColours AppLookOf(int style)
+{
+    switch (style) {
+    case 0: return {QColor(191, 219, 255), QColor(21, 66, 139)};
+    case 1: return {QColor(83, 83, 83), QColor(255, 255, 255)};
+    case 2: return {QColor(197, 212, 223), QColor(22, 56, 88)};
+    case 3: return {QColor(221, 224, 230), QColor(60, 60, 60)};
+    default: return {QColor(), QColor()};
+    }
+}
+
 FolderListColumns FolderListColumnsOf(int topFolder, int folder)
 {
     constexpr int kInbox = 1, kFaxHall = 6, kVoiceMessages = 3;

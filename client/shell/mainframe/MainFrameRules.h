@@ -2,6 +2,7 @@
 // The main window's decisions as plain functions, so that a table test can check each of them
 // without a window: what the close and minimise buttons do, when the notification icon exists,
 // the texts of the status panes and of the command prompts.
+#include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,14 @@ QString CommandTooltip(const QString& commandText);
 // The list sort field of list column index in the folder shown (topFolder is the folder's
 // top-level folder, 0 when nothing is selected).
 int MapSortColumn(int topFolder, int folder, int index);
+
+// The colours of the bars in each look (0 blue, 1 black, 2 aqua, 3 silver); invalid for any
+// other style.
+struct AppLookColours {
+    QColor bar;
+    QColor text;
+};
+AppLookColours AppLookOf(int style);
 
 // The fax list's columns for a folder (topFolder its top-level folder): the inbox branch hides the
 // sent count, and the voice-message folder also the pages and seals; the time column is titled

@@ -31,6 +31,8 @@ struct MainFrameServices {
     std::function<void(const Packet*)> forwardPasswordReply;
     // Sends WM_CLOSE to every open compose, then reading, then approval window.
     std::function<void()> closeOtherWindows;
+    // Redraws every open compose, approval and reading window (the look changed).
+    std::function<void()> redrawOtherWindows;
     // A compose window is open: hands it a file (and raises it); false when none is open.
     std::function<bool(const QString& file)> addFileToOpenCompose;
     // Commands of the menus that other parts handle, by command id (the application's help

@@ -3,10 +3,14 @@
 #include "CDlgCloseMode.h"
 #include "CDlgLBAdv.h"
 #include "CFlashFrame.h"
+#include "CKeyLocks.h"
+#include "DialogBuilder.h"
+#include "TestPump.h"
 #include "CMainFrame.h"
 #include "CPreferences.h"
 #include "CServer.h"
 #include "CSoundPlayer.h"
+#include "CToviToolTipCtrl.h"
 #include "Linkwork.h"
 #include "MainFrameRules.h"
 #include "MainFrameServices.h"
@@ -18,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -268,6 +273,72 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
         EXPECT_LE(left->geometry().right(), right->geometry().left()) << paneIds[i];
     }
     SaveScreen(&frame, QStringLiteral("CMainFrame-narrow"));
+    frame.OnClose();
+}
+
+TEST_F(MainFrameTest, LookLockIndicatorsAndTooltips)
+{
+    for (int style = 0; style < 4; ++style)
+        EXPECT_TRUE(AppLookOf(style).bar.isValid()) << style;
+    EXPECT_FALSE(AppLookOf(-1).bar.isValid());
+    EXPECT_FALSE(AppLookOf(4).bar.isValid());
+    EXPECT_EQ(AppLookOf(1).bar, QColor(83, 83, 83)) << "black";
+
+    int redraws = 0;
+    GetMainFrameServices().redrawOtherWindows = [&redraws] { ++redraws; };
+    CMainFrame frame;
+    frame.resize(1280, 640);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.SetAppLook(1);
+    EXPECT_EQ(frame.AppLook(), 1);
+    EXPECT_EQ(frame.menuBar()->palette().color(QPalette::Window), AppLookOf(1).bar);
+    EXPECT_EQ(frame.statusBar()->palette().color(QPalette::WindowText), AppLookOf(1).text);
+    frame.SetAppLook(9);
+    EXPECT_EQ(frame.AppLook(), 1) << "an unknown look keeps the current one";
+    EXPECT_EQ(redraws, 2) << "every open compose, approval and reading window is redrawn";
+    EXPECT_TRUE(frame.GetBannerDlg()->isVisible());
+    frame.OnCommand(32778);
+    frame.SetAppLook(0);
+    EXPECT_FALSE(frame.GetBannerDlg()->isVisible()) << "without the left bar no banner";
+    frame.OnCommand(32778);
+    frame.SetAppLook(0);
+    EXPECT_TRUE(frame.GetBannerDlg()->isVisible());
+
+    // The lock indicators follow the locks.
+    bool capsOn = true;
+    CKeyLocks::SetSource([&capsOn](CKeyLocks::Lock lock) { return lock == CKeyLocks::Caps ? capsOn : lock == CKeyLocks::Scroll; });
+    frame.UpdateKeyIndicators();
+    auto indicator = [&frame](int id) { return frame.statusBar()->findChild<QLabel*>(QString::number(id))->text(); };
+    EXPECT_EQ(indicator(59137), QStringLiteral("CAP"));
+    EXPECT_EQ(indicator(59138), QString());
+    EXPECT_EQ(indicator(59139), QStringLiteral("SCRL"));
+    capsOn = false;
+    frame.OnClockTimer();
+    EXPECT_EQ(indicator(59137), QString());
+    CKeyLocks::SetSource(nullptr);
+
+    // The bars' buttons show the program's tooltip with the short tip of their command.
+    auto* toolBar = frame.findChild<QToolBar*>(QStringLiteral("110"));
+    QAction* edit = toolBar->addAction(QStringLiteral("edit"));
+    edit->setObjectName(QStringLiteral("32866"));
+    DialogBuilder::SetTextSource(LoadUiString);
+    QWidget* editButton = toolBar->widgetForAction(edit);
+    ASSERT_NE(editButton, nullptr);
+    ASSERT_TRUE(PumpUntil([toolBar, editButton, edit] {
+        return toolBar->actionAt(editButton->geometry().center()) == edit;
+    }));
+    const QPoint at = editButton->geometry().center();
+    QHelpEvent help(QEvent::ToolTip, at, toolBar->mapToGlobal(at));
+    QApplication::sendEvent(toolBar, &help);
+    ASSERT_NE(frame.ToolTip(), nullptr);
+    EXPECT_TRUE(frame.ToolTip()->isVisible());
+    EXPECT_EQ(frame.ToolTip()->GetDescription(), QStringLiteral("传真编辑"));
+    SaveScreen(frame.ToolTip(), QStringLiteral("CToviToolTipCtrl-main"));
+    QWidget* newButton = toolBar->findChild<QToolButton*>(QStringLiteral("57600"));
+    QHelpEvent none(QEvent::ToolTip, QPoint(2, 2), newButton->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(newButton, &none);
+    EXPECT_FALSE(frame.ToolTip()->isVisible()) << "a command without a short tip shows none";
     frame.OnClose();
 }
 

@@ -1,0 +1,38 @@
+#include "CKeyLocks.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+std::function<bool(CKeyLocks::Lock)>& Source()
+{
+    static std::function<bool(CKeyLocks::Lock)> source;
+    return source;
+}
+
+// Any keyboard whose light of that lock is lit ("input3::capslock" and the like).
+bool LightOn(CKeyLocks::Lock lock)
+{
+    static const char* const kSuffix[] = {"::capslock", "::numlock", "::scrolllock"};
+    const QDir leds(QStringLiteral("/sys/class/leds"));
+    const QStringList names = leds.entryList({QStringLiteral("*") + QLatin1String(kSuffix[lock])}, QDir::Dirs | QDir::System);
+    for (const QString& name : names) {
+        QFile brightness(leds.filePath(name + QStringLiteral("/brightness")));
+        if (brightness.open(QIODevice::ReadOnly) && brightness.readAll().trimmed().toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CKeyLocks::IsOn(Lock lock)
+{
+    return Source() ? Source()(lock) : LightOn(lock);
+}
+
+void CKeyLocks::SetSource(std::function<bool(Lock)> source)
+{
+    Source() = std::move(source);
+}
