@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace {
 
 // Pictures of the panel (left cap, tiled middle, right cap), the sliders (thumb normal, hovered,
@@ -82,7 +84,7 @@ void CAudioPanel::LayoutAudioPanel(const QSize& client, bool bAudio, bool bParen
     if (bAudio) {
         setGeometry(0, client.height() - height(), client.width(), height());
         m_wndVolume->setGeometry(107, 29, 78, 14);
-        m_wndProgress->setGeometry(37, 1, client.width() - 74, 13);
+        m_wndProgress->setGeometry(37, 1, std::max(0, client.width() - 74), 13);
         show();
     } else {
         hide();
@@ -93,6 +95,9 @@ void CAudioPanel::LayoutAudioPanel(const QSize& client, bool bAudio, bool bParen
 
 bool CAudioPanel::StartPlayer(const QString& strPath)
 {
+    // The position text belongs to the recording that was playing.
+    m_strTime.clear();
+    update();
     m_pPlayer = CVoicePlayer::Create();
     if (!m_pPlayer)
         return false;

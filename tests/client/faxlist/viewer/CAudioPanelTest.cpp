@@ -138,6 +138,9 @@ TEST_F(CAudioPanelTest, PanelLiesAcrossTheBottomOfTheClient)
     EXPECT_EQ(m_panel->geometry(), QRect(0, 300 - 59, 600, 59));
     m_panel->LayoutAudioPanel(QSize(600, 300), false, false);
     EXPECT_TRUE(m_panel->isHidden());
+    // A viewer narrower than the progress slider's margins leaves the slider no width.
+    m_panel->LayoutAudioPanel(QSize(60, 300), true, false);
+    EXPECT_EQ(m_panel->m_wndProgress->width(), 0);
 }
 
 TEST_F(CAudioPanelTest, ProgressFollowsThePlayerAndStopsAtTheStart)
@@ -205,6 +208,13 @@ TEST_F(CAudioPanelTest, ButtonsPlayPauseAndStop)
     EXPECT_EQ(m_panel->m_btnPlay->GetCheck(), 0);
     EXPECT_FALSE(m_panel->IsPlayTimerRunning());
     EXPECT_EQ(m_panel->m_wndProgress->GetPos(), 0);
+
+    // The next recording starts without the last one's position text.
+    m_state->nLength = 10;
+    m_panel->OnPlayTimer();
+    EXPECT_FALSE(m_panel->TimeText().isEmpty());
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_panel->TimeText().isEmpty());
 
     // The sliders' own ids do nothing; a player that does not start leaves the button up.
     m_panel->OnAudioCommand(CAudioPanel::IDC_AUDIO_PROGRESS);
