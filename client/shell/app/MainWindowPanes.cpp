@@ -1,6 +1,7 @@
 #include "MainWindowPanes.h"
 
 #include "CFaxManager.h"
+#include "Linkwork.h"
 #include "CFaxPreview.h"
 #include "FaxListLinks.h"
 #include "MainFrameRules.h"
@@ -8,6 +9,7 @@
 #include "PreviewLinks.h"
 #include "TreeItemData.h"
 #include "UiString.h"
+#include "WidgetWnd.h"
 
 namespace {
 // The fax folder lists the faxes received and those whose reception failed together.
@@ -26,6 +28,13 @@ MainWindowPanes::MainWindowPanes()
     };
     services.createListView = [this](QWidget* parent) -> QWidget* {
         m_pListView = new CToviFaxCView(parent);
+        // The library asks the list to take the new user, seal and contact lists for its names.
+        CToviFaxCView* view = m_pListView;
+        m_hListView = RegisterWidgetWnd(view, [view](unsigned int msg, WParam, LParam) -> LResult {
+            if (msg == WM_LW_RELOADLISTS)
+                view->OnReloadLists();
+            return 0;
+        });
         return m_pListView;
     };
     services.createPreview = [this](QWidget* parent) -> QWidget* {
@@ -61,6 +70,7 @@ bool MainWindowPanes::Attach()
     if (!m_pFaxBar || !m_pListView || !m_pPreview)
         return false;
     SetFaxFolderHost(this);
+    SetMainViewWnd(m_hListView);
     m_bAttached = true;
     return true;
 }
@@ -69,6 +79,8 @@ void MainWindowPanes::Detach()
 {
     if (m_bAttached && GetFaxFolderHost() == this)
         SetFaxFolderHost(nullptr);
+    if (m_bAttached)
+        SetMainViewWnd(0);
     m_bAttached = false;
 }
 

@@ -8,6 +8,7 @@
 #include "CFaxPreviewFrame.h"
 #include "CToviFaxCView.h"
 #include "FaxFolderHost.h"
+#include "WndMessages.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,8 @@ public:
     // Stops serving as the folder host and empties the services it filled.
     ~MainWindowPanes() override;
 
-    // Serves as the folder host once the window made all three panes; false when one is missing.
+    // Serves as the folder host, and the list as the library's main view, once the window made all
+    // three panes; false when one is missing.
     bool Attach();
     void Detach();
 
@@ -45,5 +47,6 @@ private:
     QPointer<CFaxBar> m_pFaxBar;
     QPointer<CToviFaxCView> m_pListView;
     QPointer<CFaxPreviewFrame> m_pPreview;
+    WndHandle m_hListView = 0;
     bool m_bAttached = false;
 };

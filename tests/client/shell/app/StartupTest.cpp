@@ -3,6 +3,8 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CDlgAlert.h"
+#include "CLinkwork.h"
+#include "WidgetWnd.h"
 #include "CDlgLogIn.h"
 #include "CDlgSelFolder.h"
 #include "CFaxTree.h"
@@ -277,6 +279,8 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_EQ(frame->GetPreviewFrame(), panes->PreviewFrame());
     EXPECT_EQ(frame->GetBannerDlg(), panes->FaxBar()->Banner()) << "one banner, the fax bar's";
     EXPECT_EQ(GetFaxFolderHost(), panes);
+    EXPECT_EQ(WndWidget(CLinkwork::MainViewWnd()), panes->ListView()) << "the library's main view is the list";
+    EXPECT_EQ(SendMessage(CLinkwork::MainViewWnd(), WM_LW_RELOADLISTS), 0);
     // Send and receive after the log-on asks the server for new faxes; the automatic one runs
     // every ten minutes, the preferences row's default.
     EXPECT_TRUE(PumpUntil([&server] {
@@ -413,6 +417,7 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_EQ(list->FindRowByRecID(faxes.unreadFax), -1);
     app.ExitInstance();
     EXPECT_EQ(GetFaxFolderHost(), nullptr);
+    EXPECT_EQ(CLinkwork::MainViewWnd(), 0u);
     EXPECT_EQ(AutoReceiveTimerInterval(), 0);
     EXPECT_FALSE(app.ConvertDocByPrinter(ps, converted)) << "the agent is gone";
 }
