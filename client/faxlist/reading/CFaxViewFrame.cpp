@@ -3,6 +3,7 @@
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CFaxViewBar.h"
+#include "CKeyLocks.h"
 #include "UiString.h"
 
 #include <QAction>
@@ -24,9 +25,13 @@ constexpr unsigned int IDS_MAIN_MENU = 32776;
 constexpr unsigned int IDS_CATEGORY_FAX = 32816;
 constexpr unsigned int IDS_PANEL_REPLY = 32817;
 constexpr unsigned int IDS_PANEL_ACTIONS = 32820;
-// Caps, num and scroll lock indicators of the status bar.
-constexpr int kIndicators[] = {59137, 59138, 59139};
-// Button states follow the connection, the block list and the viewer, which change on their own.
+// Caps, num and scroll lock indicators of the status bar, each showing its text while its lock is on.
+const struct {
+    int id;
+    CKeyLocks::Lock lock;
+} kIndicators[] = {{59137, CKeyLocks::Caps}, {59138, CKeyLocks::Num}, {59139, CKeyLocks::Scroll}};
+// Button states follow the connection, the block list and the viewer, and the indicators the
+// keyboard: all change on their own.
 constexpr int kUpdateInterval = 500;
 
 std::list<CFaxViewFrame*>& Frames()
@@ -182,11 +187,13 @@ void CFaxViewFrame::CreateStatusBar()
 {
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
     const int width = statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
-    for (int nID : kIndicators) {
-        auto* indicator = new QLabel(statusBar());
-        indicator->setObjectName(QString::number(nID));
-        indicator->setMinimumWidth(width);
-        statusBar()->addPermanentWidget(indicator);
+    for (const auto& indicator : kIndicators) {
+        auto* pane = new QLabel(statusBar());
+        pane->setObjectName(QString::number(indicator.id));
+        pane->setMinimumWidth(width);
+        pane->setAlignment(Qt::AlignCenter);
+        statusBar()->addPermanentWidget(pane);
+        m_indicators.push_back(pane);
     }
 }
 
@@ -242,6 +249,8 @@ void CFaxViewFrame::UpdateCommandUI()
 {
     for (const auto& [nID, action] : m_actions)
         action->setEnabled(IsCommandEnabled(nID));
+    for (size_t i = 0; i < m_indicators.size(); ++i)
+        m_indicators[i]->setText(CKeyLocks::IsOn(kIndicators[i].lock) ? LoadUiString(unsigned(kIndicators[i].id)) : QString());
 }
 
 void CFaxViewFrame::closeEvent(QCloseEvent* event)

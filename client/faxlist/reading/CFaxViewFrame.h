@@ -10,12 +10,14 @@
 
 #include <list>
 #include <map>
+#include <vector>
 
 class CFaxPreview;
 class CFaxPreviewFrame;
 class CFaxViewBar;
 class QAction;
 class QDockWidget;
+class QLabel;
 class QTimer;
 
 class CFaxViewFrame : public QMainWindow {
@@ -51,7 +53,7 @@ public:
     static const std::list<CFaxViewFrame*>& OpenFrames();
 
 public slots:
-    // Enables every ribbon button as its command allows now.
+    // Enables every ribbon button as its command allows now; the lock indicators follow the keys.
     void UpdateCommandUI();
 
 protected:
@@ -72,6 +74,7 @@ private:
     QDockWidget* m_wndPane = nullptr;
     QTimer* m_pUpdateTimer = nullptr;
     std::map<int, QAction*> m_actions;
+    std::vector<QLabel*> m_indicators;
 };
 
 // Opens a reading window on a copy of the record, shown, deleted when it closes.

@@ -118,9 +118,11 @@ bool CToviFaxCApp::InitInstance()
         CDlgAbout about(owner);
         about.exec();
     });
-    // Faxes open in reading windows of their own, which close with the main window.
+    // Faxes open in reading windows of their own, which close (and take a new look) with the
+    // main window.
     GetFaxListWindows().openReading = OpenFaxViewFrame;
     GetMainFrameServices().closeOtherWindows = CloseFaxViewFrames;
+    GetMainFrameServices().redrawOtherWindows = RedrawFaxViewFrames;
     commands.insert(ID_OPTIONS, [](QWidget* owner) {
         CDlgOptionManager options(owner);
         options.exec();

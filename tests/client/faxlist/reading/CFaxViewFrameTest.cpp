@@ -13,6 +13,7 @@
 #include "CPreferences.h"
 #include "CFaxViewBar.h"
 #include "CFaxViewFrame.h"
+#include "CKeyLocks.h"
 #include "CToviFaxCView.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -281,6 +283,15 @@ TEST_F(ReadingWindowTest, AFaxWithoutStepsOrFileShowsNeitherHistoryNorPages)
     EXPECT_EQ(frame->GetPreview()->m_nPageCount, 0);
     frame->UpdateCommandUI();
     EXPECT_FALSE(frame->Action(kPrint)->isEnabled()) << "no pages, nothing to print";
+
+    // The status bar's lock indicators show their text while their lock is on.
+    CKeyLocks::SetSource([](CKeyLocks::Lock lock) { return lock == CKeyLocks::Caps; });
+    frame->UpdateCommandUI();
+    CKeyLocks::SetSource(nullptr);
+    auto indicator = [&](int id) { return frame->findChild<QLabel*>(QString::number(id))->text(); };
+    EXPECT_EQ(indicator(59137), QStringLiteral("CAP"));
+    EXPECT_EQ(indicator(59138), QString());
+    EXPECT_EQ(indicator(59139), QString());
     SaveScreen(frame, QStringLiteral("CFaxViewFrame-nohistory"));
 }
 
