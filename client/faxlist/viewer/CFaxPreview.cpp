@@ -321,6 +321,8 @@ void CFaxPreview::CloseFax()
     m_bAudio = false;
     m_pAudioPanel->CloseAudio();
     viewport()->update();
+    // The page box shows that no page is left.
+    NotifyPageCounter();
     emit CommandStateChanged();
 }
 

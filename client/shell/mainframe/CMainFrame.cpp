@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -150,6 +151,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(LoadUiString(IDS_DOC_TITLE));
     setMinimumSize(kMinFrameWidth, kMinFrameHeight);
+    // A new main window takes three quarters of the work area, as the desktop gives a window
+    // that names no size of its own.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize((screen->availableGeometry().size() * 3 / 4).expandedTo(minimumSize()));
     // The window may be hidden to the tray as the last one shown: only OnClose ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
