@@ -87,7 +87,9 @@ void SendFax(TestFaxServer& server, int number)
         server.SendFrame(132, part);
     }
     TestFaxServer::Bytes arrival(hash.begin(), hash.end());
-    const std::string title = QStringLiteral("演示传真 %1").arg(number).toStdString();
+    // Plain ASCII: the client reads wire text in the code page of its locale, and ASCII reads the
+    // same in every one of them (UTF-8 Chinese read as code page 936 or 1252 is garbled).
+    const std::string title = "Demo fax " + std::to_string(number);
     TestTagRecord()
         .Int(2, uint64_t(100 + number))
         .Text(4, "01")
