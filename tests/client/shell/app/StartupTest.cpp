@@ -23,6 +23,7 @@
 #include "CToviFaxCApp.h"
 #include "CommonDigest.h"
 #include "Linkwork.h"
+#include "TestFaxFiles.h"
 #include "TestFaxServer.h"
 #include "TestPump.h"
 #include "TestTagRecord.h"
@@ -384,6 +385,27 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     ASSERT_TRUE(QFile::remove(rec.StorePath));
     EXPECT_EQ(imageSaved(0), 3);
     EXPECT_TRUE(m_boxes.contains(LoadUiString(1747)));
+
+    // A fax arriving from the server while its folder is shown joins the list and the count.
+    tree->setCurrentItem(FolderItem(tree, 4));
+    ASSERT_EQ(list->Model()->rowCount(), 1);
+    {
+        const QString path = QDir(Home()).filePath(QStringLiteral("arriving.tif"));
+        ASSERT_TRUE(FaxPages::WriteTiff(path, {FaxPages::MakePage(1728, 1100, 11)}));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const TestFaxFiles::Bytes content(bytes.begin(), bytes.end());
+        const TestFaxFiles::Bytes hash = TestFaxFiles::Md5(content);
+        server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(content.size()), "tif"));
+        server.SendFrame(132, TestFaxFiles::PartBody(hash, true, 0, content));
+        TestFaxFiles::Bytes body = hash;
+        TestTagRecord().Int(2, 801).Text(4, "01").Text(6, "Arrived").Text(24, "06").AppendTo(body);
+        server.SendFrame(142, body);
+    }
+    ASSERT_TRUE(PumpUntil([list] { return list->Model()->rowCount() == 2; }, 10000));
+    EXPECT_EQ(list->Model()->Text(0, COL_TITLE), QStringLiteral("Arrived")) << "a new row goes to the top";
+    EXPECT_EQ(FolderItem(tree, 4)->text(0), received.FolderName + QStringLiteral("(2)"));
 
     // Another folder empties the preview.
     tree->setCurrentItem(FolderItem(tree, 18));
