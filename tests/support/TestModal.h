@@ -1,13 +1,14 @@
 #pragma once
 // Answers a modal dialog that the code under test opens with exec(): act runs on the dialog once
-// it is the active modal widget, from the dialog's own event loop.
+// it is the active modal widget, from the dialog's own event loop. The waiting timer is returned:
+// it ends itself once it has acted, and a caller whose dialog may never come deletes it.
 #include <QApplication>
 #include <QTimer>
 
 #include <functional>
 
 template <typename T>
-void OnNextModal(std::function<void(T*)> act)
+QTimer* OnNextModal(std::function<void(T*)> act)
 {
     auto* poll = new QTimer;
     poll->setInterval(10);
@@ -19,4 +20,5 @@ void OnNextModal(std::function<void(T*)> act)
         }
     });
     poll->start();
+    return poll;
 }

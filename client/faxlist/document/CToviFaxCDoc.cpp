@@ -3,10 +3,13 @@
 #include "AppMessageBox.h"
 #include "CFaxPreviewFrame.h"
 #include "CLinkwork.h"
+#include "CDlgSelData.h"
 #include "CMainFrame.h"
 #include "COPHallUpdate.h"
+#include "COPLoadOldFax.h"
 #include "COPReceiveFax.h"
 #include "CServer.h"
+#include "CWcsMbsConvert.h"
 #include "FaxComposeServices.h"
 #include "Linkwork.h"
 #include "MainFrameServices.h"
@@ -19,11 +22,14 @@
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <string>
 
 namespace {
 
 enum : unsigned int {
+    IDS_CAPTION = 1647,
     IDS_DOC_TITLE = 1705,
+    IDS_CONNECT_FAILED = 1758,
 };
 
 constexpr unsigned int kAutoReceiveTimer = 2;
@@ -35,7 +41,13 @@ QTimer* g_autoReceiveTimer = nullptr;
 WndHandle g_hAutoReceiveWnd = 0;
 
 constexpr int kDocCommands[] = {CToviFaxCDoc::ID_NEW_FAX, CToviFaxCDoc::ID_SEND_ALL,
-                                CToviFaxCDoc::ID_SEND_RECEIVE_ALL};
+                                CToviFaxCDoc::ID_SEND_RECEIVE_ALL, CToviFaxCDoc::ID_LOAD_HISTORY};
+
+std::string MultiByte(const QString& text)
+{
+    CWcsMbsConvert mbs(text);
+    return mbs.GetMBuf() ? std::string(mbs.GetMBuf()) : std::string();
+}
 
 } // namespace
 
@@ -54,6 +66,7 @@ CToviFaxCDoc::CToviFaxCDoc(QWidget* mainFrame) : m_pMainFrame(mainFrame)
     services.enablers.insert(ID_NEW_FAX, [] { return bool(GetFaxComposeServices().createFaxNewFrame); });
     services.commands.insert(ID_SEND_ALL, [this](QWidget*) { OnSendAll(); });
     services.commands.insert(ID_SEND_RECEIVE_ALL, [this](QWidget*) { OnSendReceiveAll(); });
+    services.commands.insert(ID_LOAD_HISTORY, [this](QWidget*) { OnLoadHistory(); });
 }
 
 CToviFaxCDoc::~CToviFaxCDoc()
@@ -124,6 +137,20 @@ void CToviFaxCDoc::OnSendReceiveAll()
     if (CServer::Permission.EnableRecHallFax())
         COPHallUpdate::SendUpdateReq();
     StartSending();
+}
+
+void CToviFaxCDoc::OnLoadHistory()
+{
+    if (!IsConnected() || CServer::IsOffline()) {
+        AppMessageBox(m_pMainFrame, IDS_CONNECT_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CDlgSelData dialog(m_pMainFrame);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::string from = MultiByte(dialog.GetStartTime());
+    std::string to = MultiByte(dialog.GetEndTime());
+    COPLoadOldFax::SendReq(from, to, unsigned(CServer::GetUserInfo().SUserID));
 }
 
 void StartAutoReceiveTimer(int minutes)

@@ -2,11 +2,16 @@
 
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
+#include "CDlgDelPage.h"
+#include "CFaxPageTool.h"
+#include "CPreferences.h"
+#include "CServer.h"
 #include "CToviFaxCView.h"
 #include "CWcsMbsConvert.h"
 #include "CommonFiles.h"
 #include "FaxFolderHost.h"
 #include "Linkwork.h"
+#include "StoredCipher.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -183,4 +188,22 @@ bool CFaxManager::SaveRecordFileAs(const QString& chosenPath, const QString& wor
         || ext == QLatin1String("wav"))
         return CopyFileData(chosenPath, workingPath);
     return ExportRecord(chosenPath, rec);
+}
+
+bool CFaxManager::MakeWorkingCopy(QString& workingPath, const QString& storedPath, const Record_s& rec, bool ask)
+{
+    workingPath = CreateTimeStampFile(QString());
+    if (workingPath.isEmpty())
+        return false;
+    // A stored file that is not enciphered does not decipher: it is taken as it is.
+    if (!DecryptFileTo(storedPath, workingPath, CServer::GetUserInfo().LoginID))
+        CopyFileData(workingPath, storedPath);
+    if (!ask || !GetPreferences()->m_nDeleteBeforeSave)
+        return true;
+    CDlgDelPage dialog(rec.PageNum, true, GetMainListView());
+    if (dialog.exec() != QDialog::Accepted || !CFaxPageTool().KeepPages(workingPath, dialog.GetPages())) {
+        QFile::remove(workingPath);
+        return false;
+    }
+    return true;
 }

@@ -27,6 +27,13 @@ public:
     // Writes the record export file: 30 lines of the record's fields, then the stored file's bytes
     // as they are stored. False when the target cannot be written.
     static bool ExportRecord(const QString& path, const Record_s& rec);
+    // A plain copy of the stored file in the private temporary folder, under a time-stamped name
+    // without extension, into workingPath (a file that does not decipher is copied as it is; a
+    // stored file that cannot be read leaves no copy). With ask set and the setting
+    // General.DeleteBeforeSave on, the user picks the pages to keep. False when the user cancels,
+    // keeping the pages fails or no private folder can be had; no copy is left then. The caller
+    // removes the copy once it has served.
+    static bool MakeWorkingCopy(QString& workingPath, const QString& storedPath, const Record_s& rec, bool ask);
     // Copies the working file to a chosen ".tif", ".tiff", ".pdf" or ".wav" (any case); any other
     // name gets the record export file.
     static bool SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec);

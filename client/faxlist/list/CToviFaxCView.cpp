@@ -4,23 +4,59 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CFaxManager.h"
+#include "CFaxPageTool.h"
 #include "CServer.h"
 #include "CMultiLanMenu.h"
 #include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
 #include "FaxListMenu.h"
 #include "FaxListWindows.h"
+#include "FaxPrinting.h"
+#include "Linkwork.h"
+#include "Printers.h"
+#include "ShellFiles.h"
+#include "ShellText.h"
 #include "TreeItemData.h"
+#include "UiString.h"
+#include "WidgetWnd.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <memory>
 
 namespace {
 CToviFaxCView* g_mainListView = nullptr;
 constexpr int kFaxHallFolder = 6;
 constexpr int kDraftsFolder = 21;
 constexpr int ID_FAX_OPEN = 32840;
+constexpr int kOutboxFolder = 7;
+constexpr int kWaitingApprovalFolder = 11;
+
+enum : unsigned int {
+    IDS_CAPTION = 1647,
+    IDS_SELECT_RECORD = 1741,
+    IDS_EXT_FAX = 2013,
+    IDS_EXT_VOICE = 2014,
+    IDS_SAVE_FILTER = 2015,
+};
+
+// The print dialog, or the printer of the user's preferences when printing without asking.
+bool ChoosePrinter(QWidget* owner, QPrinter& printer, bool autoPrint)
+{
+    if (autoPrint) {
+        GetPrinterDevHandles(CServer::m_UsrPref.strPrinter, printer);
+        return true;
+    }
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+CToviFaxCView::PrinterChooser g_printerChooser = ChoosePrinter;
 } // namespace
 
 CToviFaxCView* GetMainListView()
@@ -76,12 +112,26 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
     addAction(open);
     connect(open, &QAction::triggered, this, [this] { OnCommand(ID_FAX_OPEN); });
     g_mainListView = this;
+    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam w, LParam l) { return OnMessage(msg, w, l); });
 }
 
 CToviFaxCView::~CToviFaxCView()
 {
     if (g_mainListView == this)
         g_mainListView = nullptr;
+}
+
+LResult CToviFaxCView::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
+{
+    switch (msg) {
+    case WM_LW_RELOADLISTS:
+        OnReloadLists();
+        return 0;
+    case WM_FAXVIEW_PRINTFILE:
+        return OnPrintFile(wParam, lParam);
+    default:
+        return 0;
+    }
 }
 
 void CToviFaxCView::AddRecordRow(const Record_s& rec, int folderId)
@@ -241,6 +291,10 @@ bool CToviFaxCView::IsCommandEnabled(int id) const
 {
     if (id == ID_FAX_OPEN)
         return IsOpenEnabled();
+    if (id == ID_FILE_PRINT)
+        return IsFilePrintEnabled();
+    if (id == ID_FILE_SAVE_AS)
+        return IsSaveAsEnabled();
     return CFaxListCommands::CommandIds().contains(id) && m_commands.IsEnabled(id);
 }
 
@@ -250,6 +304,10 @@ void CToviFaxCView::OnCommand(int id)
         return;
     if (id == ID_FAX_OPEN)
         OnOpen();
+    else if (id == ID_FILE_PRINT)
+        OnFilePrint();
+    else if (id == ID_FILE_SAVE_AS)
+        OnSaveAs();
     else
         m_commands.Run(id);
 }
@@ -264,4 +322,113 @@ void CToviFaxCView::UpdateMenuCommands(QMenu* menu) const
         else if (!action->isSeparator())
             action->setEnabled(IsCommandEnabled(action->data().toInt()));
     }
+}
+
+int CToviFaxCView::TopFolderOf(int folderId) const
+{
+    const FaxFolderHost* host = GetFaxFolderHost();
+    const QAbstractItemModel* tree = host ? host->FolderTreeModel() : nullptr;
+    return tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folderId)) : 0;
+}
+
+void PostPrintFaxFile(const QString& path, bool autoPrint)
+{
+    CToviFaxCView* view = GetMainListView();
+    if (!view)
+        return;
+    auto* copy = new QString(path);
+    if (!PostMessage(view->Handle(), CToviFaxCView::WM_FAXVIEW_PRINTFILE, WParam(copy), autoPrint ? 1 : 0))
+        delete copy;
+}
+
+void CToviFaxCView::SetPrinterChooser(PrinterChooser chooser)
+{
+    g_printerChooser = chooser ? std::move(chooser) : PrinterChooser(ChoosePrinter);
+}
+
+bool CToviFaxCView::IsFilePrintEnabled() const
+{
+    const FaxFolderHost* host = GetFaxFolderHost();
+    QVector<int> recIds;
+    GetSelectedRecIDs(recIds);
+    if (!host || recIds.isEmpty() || recIds.front() != m_recCurrent.RecID || host->PreviewPageCount() < 1)
+        return false;
+    return CServer::Permission.EnablePrintFax() || m_recCurrent.FolderID != kFaxHallFolder;
+}
+
+void CToviFaxCView::OnFilePrint()
+{
+    const FaxFolderHost* host = GetFaxFolderHost();
+    if (!host || !host->HasPreview())
+        return;
+    const QString path = host->PreviewFilePath();
+    if (path.isEmpty())
+        return;
+    PostMessage(m_hWnd, WM_FAXVIEW_PRINTFILE, WParam(new QString(path)), 0);
+}
+
+LResult CToviFaxCView::OnPrintFile(WParam wParam, LParam lParam)
+{
+    if (!wParam)
+        return 0;
+    const std::unique_ptr<QString> path(reinterpret_cast<QString*>(wParam));
+    m_strPrintFile = *path;
+    m_bAutoPrint = lParam != 0;
+    OnPrint();
+    return 0;
+}
+
+void CToviFaxCView::OnPrint()
+{
+    if (!IsPathExist(m_strPrintFile) || m_tiffPrint.ReadPages(m_strPrintFile) < 1)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, m_tiffPrint.m_nPageCount);
+    if (g_printerChooser(this, printer, m_bAutoPrint))
+        PrintFaxFile(m_strPrintFile, printer);
+}
+
+bool CToviFaxCView::IsSaveAsEnabled() const
+{
+    const FaxFolderHost* host = GetFaxFolderHost();
+    if (!host || selectionModel()->selectedRows().size() != 1 || !CServer::Permission.EnableFaxSave())
+        return false;
+    const int selected = host->GetSelectedFolderID();
+    const int top = TopFolderOf(selected);
+    return top != kFaxHallFolder && top != kOutboxFolder && selected != kWaitingApprovalFolder;
+}
+
+void CToviFaxCView::OnSaveAs()
+{
+    QVector<int> recIds;
+    GetSelectedRecIDs(recIds);
+    if (recIds.isEmpty()) {
+        AppMessageBox(this, IDS_SELECT_RECORD, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    Record_s rec;
+    if (!CDBFaxRec::GetFaxRecByRecID(rec, recIds.front()))
+        return;
+    const bool isFax = rec.Type == QLatin1String("01");
+    QString working;
+    if (!CFaxManager::MakeWorkingCopy(working, rec.StorePath, rec, isFax))
+        return;
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    const QStringList filters = FileFilterToNameFilters(LoadUiString(IDS_SAVE_FILTER));
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(LoadUiString(isFax ? IDS_EXT_FAX : IDS_EXT_VOICE));
+    dialog.selectNameFilter(filters.value(isFax ? 0 : 2));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        QFile::remove(working);
+        return;
+    }
+    const QString chosen = dialog.selectedFiles().front();
+    if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        CFaxPageTool().SaveAsPdf(working, working);
+    CFaxManager::SaveRecordFileAs(chosen, working, rec);
+    // The working copy is a plain copy of the fax: it goes as soon as it has served.
+    QFile::remove(working);
 }

@@ -3,12 +3,17 @@
 // row marks the fax read and shows it in the preview; clicking a heading sorts by that column.
 #include "CFaxListCommands.h"
 #include "CFaxListModel.h"
+#include "CTiffPageDib.h"
 #include "Records.h"
+#include "WndMessages.h"
 
 #include <QTableView>
 #include <QVector>
 
+#include <functional>
+
 class QMenu;
+class QPrinter;
 
 class CToviFaxCView : public QTableView {
     Q_OBJECT
@@ -41,6 +46,29 @@ public:
     void UpdateMenuCommands(QMenu* menu) const;
     CFaxListCommands& Commands() { return m_commands; }
 
+    enum : unsigned int {
+        // wParam a new QString* path of the fax file to print (the receiver deletes it), lParam
+        // nonzero to print without asking.
+        WM_FAXVIEW_PRINTFILE = 0x85E,
+    };
+    enum : int { ID_FILE_PRINT = 57607, ID_FILE_SAVE_AS = 57604 };
+    // The view's handle in the message layer: it takes the library's reload-lists message (the
+    // start-up registers it as the main view) and the print message.
+    WndHandle Handle() const { return m_hWnd; }
+
+    // Print (57607): the fax the preview shows goes to the printer, page by page.
+    void OnFilePrint();
+    bool IsFilePrintEnabled() const;
+    // Save as (57604): the selected fax's pages (TIFF or PDF), its voice message, or its record
+    // export file, by the extension chosen.
+    void OnSaveAs();
+    bool IsSaveAsEnabled() const;
+
+    // Makes the printer ready: the print dialog, or for printing without asking the printer the
+    // user's preferences name; false when cancelled. Tests give a PDF printer.
+    using PrinterChooser = std::function<bool(QWidget* owner, QPrinter& printer, bool autoPrint)>;
+    static void SetPrinterChooser(PrinterChooser chooser);
+
 public slots:
     // The users, seals or contacts changed: names are taken from the new lists from now on.
     void OnReloadLists();
@@ -54,13 +82,26 @@ protected:
 
 private:
     void OnItemChanged(const QItemSelection& selected);
+    LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
+    LResult OnPrintFile(WParam wParam, LParam lParam);
+    // Prints every page of m_strPrintFile; nothing when it has no page or no printer was chosen.
+    void OnPrint();
+    // Top folder of the folder's branch in the main tree; 0 when it is not there.
+    int TopFolderOf(int folderId) const;
 
     CFaxListModel* m_model;
     CFaxListCommands m_commands;
     Record_s m_recCurrent;
     // Starts descending and is flipped before each sort, so the first sort is ascending.
     bool m_bSortDescending = true;
+    WndHandle m_hWnd = 0;
+    QString m_strPrintFile;
+    bool m_bAutoPrint = false;
+    CTiffPageDib m_tiffPrint;
 };
 
 // The main window's fax list, or null while there is none.
 CToviFaxCView* GetMainListView();
+// Has the main list view print the file (when there is a view): asking for the printer first,
+// or on the user's own printer without asking when autoPrint is set.
+void PostPrintFaxFile(const QString& path, bool autoPrint);

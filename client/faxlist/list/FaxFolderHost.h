@@ -27,6 +27,10 @@ public:
     virtual bool PreviewShowsAudio() const = 0;
     // Selects the folder in the tree and the record's row in the list.
     virtual void ShowRecord(int folderId, int recId) = 0;
+    // The file the preview shows (its deciphered copy), and how many pages it has; empty and 0
+    // without a preview or a fax shown.
+    virtual QString PreviewFilePath() const = 0;
+    virtual int PreviewPageCount() const = 0;
 };
 
 // The registered host, or null.

@@ -9,12 +9,18 @@
 
 namespace {
 constexpr int kNewFaxCommand = 32788;
+
+// The list's commands the main window routes to it: those of the command set, print and save as.
+QList<int> LinkedCommandIds()
+{
+    return CFaxListCommands::CommandIds() + QList<int>{CToviFaxCView::ID_FILE_PRINT, CToviFaxCView::ID_FILE_SAVE_AS};
+}
 } // namespace
 
 void LinkFaxListCommands()
 {
     MainFrameServices& services = GetMainFrameServices();
-    for (int id : CFaxListCommands::CommandIds()) {
+    for (int id : LinkedCommandIds()) {
         services.commands.insert(id, [id](QWidget*) {
             if (CToviFaxCView* view = GetMainListView())
                 view->OnCommand(id);
@@ -46,7 +52,7 @@ void LinkFaxListCommands()
 void UnlinkFaxListCommands()
 {
     MainFrameServices& services = GetMainFrameServices();
-    for (int id : CFaxListCommands::CommandIds()) {
+    for (int id : LinkedCommandIds()) {
         services.commands.remove(id);
         services.enablers.remove(id);
     }

@@ -28,13 +28,8 @@ MainWindowPanes::MainWindowPanes()
     };
     services.createListView = [this](QWidget* parent) -> QWidget* {
         m_pListView = new CToviFaxCView(parent);
-        // The library asks the list to take the new user, seal and contact lists for its names.
-        CToviFaxCView* view = m_pListView;
-        m_hListView = RegisterWidgetWnd(view, [view](unsigned int msg, WParam, LParam) -> LResult {
-            if (msg == WM_LW_RELOADLISTS)
-                view->OnReloadLists();
-            return 0;
-        });
+        // The library asks the list, by its handle, to take the new user, seal and contact lists.
+        m_hListView = m_pListView->Handle();
         return m_pListView;
     };
     services.createPreview = [this](QWidget* parent) -> QWidget* {
@@ -167,4 +162,14 @@ void MainWindowPanes::ShowRecord(int folderId, int recId)
     m_pListView->selectRow(row);
     m_pListView->scrollTo(m_pListView->Model()->index(row, 0));
     m_pListView->setFocus();
+}
+
+QString MainWindowPanes::PreviewFilePath() const
+{
+    return m_pPreview ? m_pPreview->GetPreview()->GetFilePath() : QString();
+}
+
+int MainWindowPanes::PreviewPageCount() const
+{
+    return m_pPreview ? m_pPreview->GetPreview()->m_nPageCount : 0;
 }

@@ -42,6 +42,8 @@ public:
     bool PreviewFax(const QString& storePath, int faxId) override;
     bool PreviewShowsAudio() const override;
     void ShowRecord(int folderId, int recId) override;
+    QString PreviewFilePath() const override;
+    int PreviewPageCount() const override;
 
 private:
     QPointer<CFaxBar> m_pFaxBar;

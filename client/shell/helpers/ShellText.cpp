@@ -33,3 +33,18 @@ int FindInternationalCode(const std::vector<InternationalCode_s>& codes, const Q
 {
     return FindCode(codes, number);
 }
+
+QStringList FileFilterToNameFilters(const QString& filter)
+{
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        if (description.isEmpty() || patterns.isEmpty())
+            break;
+        const QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
+        filters.append(description.endsWith(suffix) ? description : description + QLatin1Char(' ') + suffix);
+    }
+    return filters;
+}

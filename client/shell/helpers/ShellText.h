@@ -6,6 +6,7 @@
 #include "Records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -16,3 +17,8 @@ bool EndsWithChar(const QString& text, QChar ch);
 // listed before a longer one hides it).
 int FindInternalCode(const std::vector<InternalCode_s>& codes, const QString& number);
 int FindInternationalCode(const std::vector<InternationalCode_s>& codes, const QString& number);
+
+// The name filters of a file dialog from a filter text of "description|patterns|" pairs ending
+// in "||": one "description (patterns)" each, or the description alone when it already ends
+// with its patterns in parentheses.
+QStringList FileFilterToNameFilters(const QString& filter);

@@ -1,6 +1,7 @@
 // The main window's document against the test fax server: send and receive with its 10-second
 // rule, the automatic timer through the main window's command routing, new faxes through the
 // compose window's interface, and what its end drops.
+#include "CDlgSelData.h"
 #include "CMainFrame.h"
 #include "COPSTime.h"
 #include "COutbox.h"
@@ -9,9 +10,14 @@
 #include "FaxComposeServices.h"
 #include "MainFrameServices.h"
 #include "OnlineFixture.h"
+#include "TestModal.h"
 #include "Packet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -248,6 +254,44 @@ TEST_F(DocTest, NewFaxTakesTheFilesNumberAndSubjectOnce)
     g_arrCmdFiles = QStringList{QStringLiteral("/tmp/c.tif")};
     frame.OnCommand(32788);
     EXPECT_EQ(g_arrCmdFiles, QStringList{QStringLiteral("/tmp/c.tif")});
+    frame.OnClose();
+}
+
+TEST_F(DocTest, HistoryAsksForTheRangeAndSendsItWithTheUser)
+{
+    CMainFrame frame;
+    ClockedDoc doc(&frame);
+    EXPECT_TRUE(frame.IsCommandEnabled(32856));
+    OnNextModal<CDlgSelData>([](CDlgSelData* dialog) {
+        dialog->findChild<QDateTimeEdit*>(QStringLiteral("1216"))->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 5)));
+        dialog->findChild<QDateTimeEdit*>(QStringLiteral("1217"))->setDateTime(QDateTime(QDate(2026, 3, 31), QTime(18, 30)));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    frame.OnCommand(32856);
+    ASSERT_EQ(CountReceived(157), 1u);
+    // User id, the two times as counted texts, then seven empty lists of fax ids.
+    Bytes expected{5, 0, 0, 0, 19, 0};
+    for (char c : std::string("2026-03-01 08:00:05"))
+        expected.push_back(uint8_t(c));
+    expected.insert(expected.end(), {19, 0});
+    for (char c : std::string("2026-03-31 18:30:00"))
+        expected.push_back(uint8_t(c));
+    expected.resize(expected.size() + 7 * 4, 0);
+    EXPECT_EQ(BodyOf(157), expected);
+
+    // Cancel sends nothing.
+    OnNextModal<CDlgSelData>([](CDlgSelData* dialog) { dialog->reject(); });
+    frame.OnCommand(32856);
+    EXPECT_EQ(CountReceived(157), 1u);
+
+    // Offline, the history cannot be fetched: message 1758 and no dialog.
+    CServer::m_enumLogMode = LOGIN_OFFLINE;
+    frame.OnCommand(32856);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("连接服务器失败。"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[0].type, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(CountReceived(157), 1u);
     frame.OnClose();
 }
 

@@ -30,6 +30,8 @@ public:
     bool PreviewFax(const QString&, int) override { return false; }
     bool PreviewShowsAudio() const override { return false; }
     void ShowRecord(int, int) override {}
+    QString PreviewFilePath() const override { return QString(); }
+    int PreviewPageCount() const override { return 0; }
 
 private:
     CFaxTree* m_tree;

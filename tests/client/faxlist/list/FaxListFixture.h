@@ -27,6 +27,8 @@ public:
     std::map<QString, bool> bold;
     std::vector<QString> previewed;
     std::vector<std::pair<int, int>> shown;   // (folder, record) of each ShowRecord
+    QString previewFile;
+    int previewPages = 0;
     QStandardItemModel tree;
 
     // A tree item per folder, under its parent's item, with the folder's name as caption.
@@ -74,6 +76,8 @@ public:
     }
     bool PreviewShowsAudio() const override { return previewAudio; }
     void ShowRecord(int folderId, int recId) override { shown.emplace_back(folderId, recId); }
+    QString PreviewFilePath() const override { return previewFile; }
+    int PreviewPageCount() const override { return previewPages; }
 };
 
 class FaxListFixture : public ::testing::Test {

@@ -1,0 +1,313 @@
+// Printing the previewed fax and saving a fax from the list: pages to a PDF printer, TIFF, PDF
+// and sound files and the record export file read back, and no plain copy left behind.
+#include "CDlgDelPage.h"
+#include "CFaxManager.h"
+#include "CPreferences.h"
+#include "CReportList.h"
+#include "CToviFaxCView.h"
+#include "CommonFiles.h"
+#include "CommonPaths.h"
+#include "FaxListFixture.h"
+#include "FaxPages.h"
+#include "Linkwork.h"
+#include "StoredCipher.h"
+#include "TestPump.h"
+#include "TestModal.h"
+#include "PdfTools.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int PdfPages(const QString& path)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n"))
+                                          .match(RunTool(QStringLiteral("pdfinfo"), {path}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Whatever is left in the private temporary folder (its FaxPic folder aside).
+QStringList PrivateTempFiles()
+{
+    return QDir(GetPrivateTempDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+class FaxFileCommandsTest : public FaxListFixture {
+protected:
+    QTemporaryDir dir;
+    QString plainTiff;
+    QByteArray plainBytes;
+    const std::vector<int> heights{1100, 1143, 1200};
+
+    void SetUp() override
+    {
+        FaxListFixture::SetUp();
+        UserInfo_s user;
+        user.SUserID = 3;
+        user.LoginID = QStringLiteral("saver");
+        CServer::SetUserInfo(user, true);
+        plainTiff = dir.filePath(QStringLiteral("plain.tif"));
+        std::vector<QImage> pages;
+        for (size_t i = 0; i < heights.size(); ++i)
+            pages.push_back(FaxPages::MakePage(1728, heights[i], int(i)));
+        FaxPages::TiffOptions options;
+        options.fYRes = 98;
+        ASSERT_TRUE(FaxPages::WriteTiff(plainTiff, pages, options));
+        plainBytes = ReadAll(plainTiff);
+        GetPreferences()->m_nDeleteBeforeSave = 0;
+        boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        CToviFaxCView::SetPrinterChooser(nullptr);
+        FaxListFixture::TearDown();
+    }
+
+    // A stored fax in the user folder: the TIFF enciphered as faxes are stored.
+    int AddStoredFax(const QString& type, const QByteArray& content, bool encipher)
+    {
+        // The table keeps a stored file's name and finds it in the user's folder of sent faxes
+        // or voice messages.
+        QString folder = GetSendFilePath(CServer::GetUserInfo(), type == QLatin1String("01"));
+        CreateDirs(folder);
+        const QString stored = folder + QStringLiteral("stored%1").arg(++m_stored);
+        QFile file(stored);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        if (encipher) {
+            EXPECT_TRUE(EncryptFile(stored, QStringLiteral("saver")));
+        }
+        Record_s rec;
+        rec.FolderID = userFolder;
+        rec.SubType = 1;
+        rec.Type = type;
+        rec.Title = QStringLiteral("报价单");
+        rec.PageNum = 3;
+        rec.StorePath = stored;
+        return CDBFaxRec::AddFaxRec(rec);
+    }
+
+    // The list of the user folder with the row of recId selected.
+    void ShowAndSelect(CToviFaxCView& view, int recId)
+    {
+        host.selected = userFolder;
+        CFaxManager::FillList(&view, userFolder, true);
+        view.clearSelection();
+        view.selectRow(view.FindRowByRecID(recId));
+    }
+
+    // Save-as answered with the name in the file dialog; what the dialog offered.
+    struct Offer {
+        QString suffix;
+        QString filter;
+        bool shown = false;
+    };
+    Offer SaveAs(CToviFaxCView& view, const QString& name)
+    {
+        Offer offer;
+        const QString folder = dir.path();
+        const QPointer<QTimer> waiter = OnNextModal<QFileDialog>([&offer, folder, name](QFileDialog* dialog) {
+            offer.shown = true;
+            offer.suffix = dialog->defaultSuffix();
+            offer.filter = dialog->selectedNameFilter();
+            // Every name is taken under "all files"; the offered filter would refuse other names.
+            dialog->selectNameFilter(dialog->nameFilters().constLast());
+            dialog->setDirectory(folder);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        view.OnSaveAs();
+        delete waiter.data();
+        return offer;
+    }
+
+private:
+    int m_stored = 0;
+};
+
+TEST_F(FaxFileCommandsTest, PrintSendsThePreviewedPagesToThePrinter)
+{
+    CToviFaxCView view;
+    const int recId = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    const int other = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    host.previewFile = plainTiff;
+    host.previewPages = 3;
+    EXPECT_FALSE(view.IsFilePrintEnabled()) << "nothing selected";
+    ShowAndSelect(view, recId);
+    EXPECT_TRUE(view.IsFilePrintEnabled());
+    host.previewPages = 0;
+    EXPECT_FALSE(view.IsFilePrintEnabled()) << "the preview shows no page";
+    host.previewPages = 3;
+    view.selectRow(view.FindRowByRecID(other));
+    view.selectionModel()->select(view.Model()->index(view.FindRowByRecID(recId), 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.CurrentRecord().RecID, other);
+    EXPECT_EQ(view.IsFilePrintEnabled(), view.FindRowByRecID(other) < view.FindRowByRecID(recId))
+        << "the first selected row must be the one shown";
+
+    // A hall fax prints only with the permission to print.
+    Record_s hall;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(hall, recId));
+    hall.FolderID = 6;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(hall));
+    host.selected = 6;
+    CFaxManager::FillList(&view, 6, true);
+    CServer::Permission.ParsePerm(QStringLiteral("18"));
+    view.selectRow(0);
+    EXPECT_FALSE(view.IsFilePrintEnabled());
+    CServer::Permission.ParsePerm(QStringLiteral("18|30"));
+    EXPECT_TRUE(view.IsFilePrintEnabled());
+
+    std::vector<bool> asked;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, QPrinter& printer, bool autoPrint) {
+        asked.push_back(autoPrint);
+        EXPECT_EQ(printer.fromPage(), 1);
+        EXPECT_EQ(printer.toPage(), 3);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    view.OnFilePrint();
+    ASSERT_TRUE(PumpUntil([&asked] { return !asked.empty(); }));
+    EXPECT_EQ(asked, std::vector<bool>{false}) << "the print command asks for the printer";
+    EXPECT_EQ(PdfPages(pdf), 3);
+    EXPECT_TRUE(PrivateTempFiles().isEmpty()) << PrivateTempFiles().join(' ').toStdString();
+
+    // Printing a received fax without asking; a file without pages prints nothing.
+    QFile::remove(pdf);
+    PostPrintFaxFile(plainTiff, true);
+    ASSERT_TRUE(PumpUntil([&asked] { return asked.size() == 2; }));
+    EXPECT_TRUE(asked.back());
+    EXPECT_EQ(PdfPages(pdf), 3);
+    PostPrintFaxFile(dir.filePath(QStringLiteral("missing.tif")), false);
+    Record_s stored;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, other));
+    PostPrintFaxFile(stored.StorePath, false);
+    PostPrintFaxFile(plainTiff, true);
+    ASSERT_TRUE(PumpUntil([&asked] { return asked.size() == 3; }));
+    EXPECT_TRUE(asked.back()) << "neither a missing nor an enciphered file reached the printer";
+}
+
+TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
+{
+    CToviFaxCView view;
+    CServer::Permission.ParsePerm(QStringLiteral("11"));
+    const int fax = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    ShowAndSelect(view, fax);
+    EXPECT_TRUE(view.IsSaveAsEnabled());
+
+    Offer offer = SaveAs(view, QStringLiteral("out.TIF"));
+    EXPECT_TRUE(offer.shown);
+    EXPECT_EQ(offer.suffix, QStringLiteral("tif"));
+    EXPECT_EQ(offer.filter, QStringLiteral("TIF文件 (*.tif)"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("out.TIF"))), plainBytes) << "the deciphered pages";
+
+    SaveAs(view, QStringLiteral("out.pdf"));
+    EXPECT_EQ(PdfPages(dir.filePath(QStringLiteral("out.pdf"))), 3);
+
+    SaveAs(view, QStringLiteral("out.txt"));
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, fax));
+    const QByteArray exported = ReadAll(dir.filePath(QStringLiteral("out.txt")));
+    EXPECT_TRUE(exported.startsWith("1\n01\n"));
+    EXPECT_TRUE(exported.endsWith(ReadAll(rec.StorePath))) << "the stored file follows as it is stored";
+    EXPECT_TRUE(PrivateTempFiles().isEmpty()) << PrivateTempFiles().join(' ').toStdString();
+
+    // A voice message is offered as sound and copied unchanged, whatever the name.
+    const QByteArray wav = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(40, '\x7f');
+    const int voice = AddStoredFax(QStringLiteral("02"), wav, false);
+    ShowAndSelect(view, voice);
+    offer = SaveAs(view, QStringLiteral("v.wav"));
+    EXPECT_EQ(offer.suffix, QStringLiteral("wav"));
+    EXPECT_EQ(offer.filter, QStringLiteral("声音文件(*.wav)"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("v.wav"))), wav);
+    SaveAs(view, QStringLiteral("v.tif"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("v.tif"))), wav);
+
+    // Cancelling the file dialog writes nothing.
+    OnNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    view.OnSaveAs();
+    EXPECT_TRUE(PrivateTempFiles().isEmpty());
+
+    // Nothing selected: message 1741.
+    view.clearSelection();
+    view.OnSaveAs();
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("请先选中一条记录")});
+}
+
+TEST_F(FaxFileCommandsTest, WithDeleteBeforeSaveTheUserKeepsChosenPages)
+{
+    CToviFaxCView view;
+    CServer::Permission.ParsePerm(QStringLiteral("11"));
+    GetPreferences()->m_nDeleteBeforeSave = 1;
+    const int fax = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    ShowAndSelect(view, fax);
+    OnNextModal<CDlgDelPage>([](CDlgDelPage* dialog) {
+        EXPECT_EQ(dialog->PageList()->topLevelItemCount(), 3);
+        dialog->PageList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    SaveAs(view, QStringLiteral("kept.tif"));
+    const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(dir.filePath(QStringLiteral("kept.tif")));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].nHeight, 1100u);
+    EXPECT_EQ(pages[1].nHeight, 1200u);
+
+    // Cancelling the page choice ends the save before the file dialog, without a copy left.
+    OnNextModal<CDlgDelPage>([](CDlgDelPage* dialog) { dialog->reject(); });
+    const Offer offer = SaveAs(view, QStringLiteral("never.tif"));
+    EXPECT_FALSE(offer.shown);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.tif"))));
+    EXPECT_TRUE(PrivateTempFiles().isEmpty());
+    GetPreferences()->m_nDeleteBeforeSave = 0;
+}
+
+TEST_F(FaxFileCommandsTest, SaveAsIsEnabledByFolderAndPermission)
+{
+    CToviFaxCView view;
+    const int fax = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    ShowAndSelect(view, fax);
+    struct Case {
+        const char* perms;
+        int selected;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"11", 0, true},  {"", 0, false},   {"11", 6, false}, {"11", 7, false},
+        {"11", 11, false}, {"11", 15, true}, {"11", 23, true}, {"11", 3, true},
+    };
+    for (const Case& c : cases) {
+        CServer::Permission.ParsePerm(QString::fromLatin1(c.perms));
+        host.selected = c.selected == 0 ? userFolder : c.selected;
+        EXPECT_EQ(view.IsSaveAsEnabled(), c.enabled) << c.perms << " folder " << c.selected;
+    }
+    CServer::Permission.ParsePerm(QStringLiteral("11"));
+    host.selected = userFolder;
+    view.selectAll();
+    EXPECT_FALSE(view.IsSaveAsEnabled()) << "one row only";
+}
+
+} // namespace
