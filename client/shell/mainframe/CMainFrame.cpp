@@ -530,6 +530,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             id = menuBar()->actionAt(help->pos()) ? CommandId(menuBar()->actionAt(help->pos())) : 0;
         else if (watched == m_wndToolBar)
             id = m_wndToolBar->actionAt(help->pos()) ? CommandId(m_wndToolBar->actionAt(help->pos())) : 0;
+        else if (const auto* button = qobject_cast<QToolButton*>(watched); button && button->defaultAction())
+            id = CommandId(button->defaultAction());
         else
             id = watched->objectName().toInt();
         if (id != 0 && id != -1 && !CommandTooltip(LoadUiString(unsigned(id))).isEmpty())
@@ -540,6 +542,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::Leave && m_pToolTip)
         m_pToolTip->hide();
+    // The toolbar makes a button for each command it gets; their tooltips are ours too.
+    if (event->type() == QEvent::ChildAdded && watched == m_wndToolBar) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         bool ok = false;
         const int id = watched->objectName().toInt(&ok);

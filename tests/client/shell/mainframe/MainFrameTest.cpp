@@ -328,9 +328,9 @@ TEST_F(MainFrameTest, LookLockIndicatorsAndTooltips)
     ASSERT_TRUE(PumpUntil([toolBar, editButton, edit] {
         return toolBar->actionAt(editButton->geometry().center()) == edit;
     }));
-    const QPoint at = editButton->geometry().center();
-    QHelpEvent help(QEvent::ToolTip, at, toolBar->mapToGlobal(at));
-    QApplication::sendEvent(toolBar, &help);
+    const QPoint at = editButton->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, editButton->mapToGlobal(at));
+    QApplication::sendEvent(editButton, &help);
     ASSERT_NE(frame.ToolTip(), nullptr);
     EXPECT_TRUE(frame.ToolTip()->isVisible());
     EXPECT_EQ(frame.ToolTip()->GetDescription(), QStringLiteral("传真编辑"));
