@@ -360,6 +360,12 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->Text(), news);
     alert->HideAlert();
+    // Also while the window is hidden to the tray.
+    frame->HideToTray();
+    SendMessage(frame->Handle(), WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&news));
+    EXPECT_TRUE(alert->isVisible());
+    alert->HideAlert();
+    frame->RestoreFromTray();
 
     // The image editor's word from another process: the token of a live viewer gets 0x860, 0
     // reloads the main preview, which reports a fax whose file has gone.
