@@ -105,6 +105,11 @@ bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
     return CFaxRecTable::Assign(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
 }
 
+bool CDBFaxRec::GetFaxRecColumn(std::vector<std::pair<int, QString>>& rows, int folderId, const QString& column)
+{
+    return CFaxRecTable::ReadColumn(kTable, folderId, column, rows);
+}
+
 bool CDBFaxRec::GetFaxRecUnSend(std::vector<Record_s>& recs)
 {
     return CFaxRecTable::Assign(kTable, "RecType = 1", {}, recs);

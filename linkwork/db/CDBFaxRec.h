@@ -21,6 +21,10 @@ public:
     static bool GetFaxRecs(std::vector<Record_s>& recs);
     static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
     static bool GetFaxRecUnSend(std::vector<Record_s>& recs);
+    // The RecID and the value of one column (as text) of every record of a folder: what a list
+    // of many records needs to sort by one column, without reading whole records. False, rows
+    // empty, when the column is not one of the table's or the folder holds no record.
+    static bool GetFaxRecColumn(std::vector<std::pair<int, QString>>& rows, int folderId, const QString& column);
     // Appends (does not empty) the rows with the server's fax id; false when none.
     static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
 

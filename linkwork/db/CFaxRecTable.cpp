@@ -2,12 +2,14 @@
 
 #include "CClientDBManager.h"
 #include "CDBColumns.h"
+#include "CppSQLite3Query.h"
 #include "CDBFaxRec.h"
 #include "CServer.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "SqlBuffer.h"
 #include "TableRows.h"
+#include "Utf8Escapes.h"
 
 #include <QFile>
 #include <QSet>
@@ -255,6 +257,34 @@ QString GetFaxFilePath(const QString& fileName, bool isFax, const UserInfo_s& us
         return QString();
     const QString candidate = GetReceiveFilePath(user, isFax) + name;
     return IsPathExist(candidate) ? candidate : GetSendFilePath(user, isFax) + name;
+}
+
+bool CFaxRecTable::ReadColumn(const char* table, int folderId, const QString& column,
+                              std::vector<std::pair<int, QString>>& out)
+{
+    out.clear();
+    // Only a name of the table's own reaches the statement.
+    const char* name = Columns().Find(column);
+    if (!name)
+        return false;
+    const std::string sql = std::string("SELECT RecID, ") + name + " FROM " + table + " WHERE FolderID = :FolderID;";
+    return CClientDBManager::Guard("CDBFaxRec::GetFaxRecColumn", false, [&] {
+        try {
+            CppSQLite3Query query;
+            query.Open(sql.c_str(), {{":FolderID", folderId}});
+            while (!query.IsEOF()) {
+                QString text = query.GetStringField(name);
+                if (text.contains(QLatin1Char('=')))
+                    text = DecodeUtf8Escapes(text);
+                out.emplace_back(query.GetIntField(0), std::move(text));
+                query.MoveNext();
+            }
+        } catch (...) {
+            out.clear();
+            throw;
+        }
+        return !out.empty();
+    });
 }
 
 bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out)

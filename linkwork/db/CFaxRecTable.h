@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class CFaxRecTable
@@ -17,6 +18,11 @@ public:
     // The same rows in place of what out held (its records are read over, not made anew);
     // false and out empty when there is none.
     static bool Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out);
+    // The id and the value of one column (named in any case), as text, of every row of a folder,
+    // in table order, in place of what out held: one column of many rows without their whole
+    // records. False, out empty, when the table has no such column or no row matches.
+    static bool ReadColumn(const char* table, int folderId, const QString& column,
+                           std::vector<std::pair<int, QString>>& out);
     // The first row; false and the record untouched when there is none.
     static bool ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec);
 

@@ -113,15 +113,15 @@ void CFaxListModel::AddRecordRow(const Record_s& rec, int folderId)
     endInsertRows();
 }
 
-void CFaxListModel::AddRecordRows(const std::vector<Record_s>& recs, int folderId)
+void CFaxListModel::AddRecordRows(const std::vector<std::pair<int, QString>>& subTypes, int folderId)
 {
-    if (recs.empty())
+    if (subTypes.empty())
         return;
-    beginInsertRows(QModelIndex(), 0, int(recs.size()) - 1);
+    beginInsertRows(QModelIndex(), 0, int(subTypes.size()) - 1);
     std::vector<Row> rows;
-    rows.reserve(recs.size() + m_rows.size());
-    for (auto it = recs.rbegin(); it != recs.rend(); ++it)
-        rows.push_back(Row{it->RecID, folderId, (it->SubType & 1) == 0});
+    rows.reserve(subTypes.size() + m_rows.size());
+    for (auto it = subTypes.rbegin(); it != subTypes.rend(); ++it)
+        rows.push_back(Row{it->first, folderId, (it->second.toInt() & 1) == 0});
     rows.insert(rows.end(), m_rows.begin(), m_rows.end());
     m_rows.swap(rows);
     endInsertRows();
@@ -196,6 +196,18 @@ void CFaxListModel::sort(int column, Qt::SortOrder order)
         rowOfRec.reserve(qsizetype(rows.size()));
         for (size_t i : rows)
             rowOfRec.insert(m_rows[i].recId, i);
+        // A column that shows one stored field as it is reads that field alone: a folder of a
+        // hundred thousand records is sorted without reading their whole records.
+        if (const char* field = FaxColumnStoredField(column)) {
+            std::vector<std::pair<int, QString>> values;
+            CDBFaxRec::GetFaxRecColumn(values, folderId, QString::fromLatin1(field));
+            for (const auto& [recId, text] : values) {
+                auto it = rowOfRec.constFind(recId);
+                if (it != rowOfRec.constEnd())
+                    keys[*it] = FaxColumnSortKey(text, column);
+            }
+            continue;
+        }
         std::vector<Record_s> recs;
         CDBFaxRec::GetFaxRecs(recs, folderId);
         for (const Record_s& rec : recs) {

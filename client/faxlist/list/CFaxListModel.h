@@ -29,9 +29,10 @@ public:
     void SetHeading(int column, const QString& text);
     // Inserts a row at the top; its texts are taken from the record.
     void AddRecordRow(const Record_s& rec, int folderId);
-    // Puts the records above the rows there, the last one first, as one row each added to the top
-    // would.
-    void AddRecordRows(const std::vector<Record_s>& recs, int folderId);
+    // Puts rows of records above the rows there, the last one first, as one row each added to the
+    // top would: the records' ids with their SubType flags as text (as a listing of that one
+    // column gives them), the read bit telling the unread ones.
+    void AddRecordRows(const std::vector<std::pair<int, QString>>& subTypes, int folderId);
     // Rewrites the row of rec.RecID, when there is one.
     void UpdateRecordRow(const Record_s& rec, int folderId);
     void RemoveRecordRow(int recId);

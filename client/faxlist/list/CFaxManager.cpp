@@ -123,9 +123,11 @@ void CFaxManager::FillList(CToviFaxCView* list, int folderId, bool clear)
     CToviFaxCView* view = GetMainListView();
     if (!view)
         return;
-    std::vector<Record_s> recs;
-    CDBFaxRec::GetFaxRecs(recs, folderId);
-    view->AddRecordRows(recs, folderId);
+    // A row keeps the record's id and whether it was read (its texts are read when shown): a
+    // folder of a hundred thousand records is listed by that one column, not by whole records.
+    std::vector<std::pair<int, QString>> subTypes;
+    CDBFaxRec::GetFaxRecColumn(subTypes, folderId, QStringLiteral("SubType"));
+    view->AddRecordRows(subTypes, folderId);
 }
 
 void CFaxManager::UpdateRec(const Record_s* rec)

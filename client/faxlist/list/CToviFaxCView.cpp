@@ -139,9 +139,9 @@ void CToviFaxCView::AddRecordRow(const Record_s& rec, int folderId)
     m_model->AddRecordRow(rec, folderId);
 }
 
-void CToviFaxCView::AddRecordRows(const std::vector<Record_s>& recs, int folderId)
+void CToviFaxCView::AddRecordRows(const std::vector<std::pair<int, QString>>& subTypes, int folderId)
 {
-    m_model->AddRecordRows(recs, folderId);
+    m_model->AddRecordRows(subTypes, folderId);
 }
 
 void CToviFaxCView::UpdateRecordRow(const Record_s& rec, int folderId)

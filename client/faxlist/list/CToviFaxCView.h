@@ -24,7 +24,7 @@ public:
     CFaxListModel* Model() const { return m_model; }
 
     void AddRecordRow(const Record_s& rec, int folderId);
-    void AddRecordRows(const std::vector<Record_s>& recs, int folderId);
+    void AddRecordRows(const std::vector<std::pair<int, QString>>& subTypes, int folderId);
     void UpdateRecordRow(const Record_s& rec, int folderId);
     void RemoveRecordRow(const Record_s& rec);
     // The record ids of the selected rows, in list order.

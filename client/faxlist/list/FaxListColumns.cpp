@@ -74,6 +74,24 @@ QString FaxColumnText(const Record_s& rec, int folderId, int column, const FaxLi
     }
 }
 
+const char* FaxColumnStoredField(int column)
+{
+    switch (column) {
+    case COL_TITLE:
+        return "Title";
+    case COL_PAGES:
+        return "PageNum";
+    case COL_SENDTIME:
+        return "SendTime";
+    case COL_SENTCOUNT:
+        return "SentTime";
+    case COL_REMARK:
+        return "Remark";
+    default:
+        return nullptr;
+    }
+}
+
 FaxSortKey FaxColumnSortKey(const QString& text, int column)
 {
     FaxSortKey key;

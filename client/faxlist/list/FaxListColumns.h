@@ -29,6 +29,9 @@ struct FaxListCaches {
 
 // The text of the record in one column, for a row of the given folder.
 QString FaxColumnText(const Record_s& rec, int folderId, int column, const FaxListCaches& caches);
+// The fax table's column whose stored value is the list column's text as it is; null for a list
+// column whose text is made from several fields, names or the state texts.
+const char* FaxColumnStoredField(int column);
 // The value a column sorts by: a number for the page and send counts, the time's seconds for
 // times, else the text. Texts that are no number or time sort as texts, after the values.
 struct FaxSortKey {

@@ -527,3 +527,46 @@ TEST(FaxRecWithoutDatabase, WritesFailAndReadsFindNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CDBFaxRecTest, OneColumnOfAFolderWithTheRecordIds)
+{
+    std::vector<int> ids;
+    const QString titles[] = {QString::fromUtf8("合同=A"), QStringLiteral("plain"), QString()};
+    for (const QString& title : titles) {
+        Record_s rec = FullRecord(title);
+        rec.FolderID = 31;
+        rec.PageNum = 3 + int(ids.size());
+        ids.push_back(CDBFaxRec::AddFaxRec(rec));
+    }
+    Record_s other = FullRecord("elsewhere");
+    other.FolderID = 32;
+    ASSERT_GT(CDBFaxRec::AddFaxRec(other), 0);
+
+    using Rows = std::vector<std::pair<int, QString>>;
+    struct Case {
+        const char* column;
+        bool found;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"Title", true, {{ids[0], QString::fromUtf8("合同=A")}, {ids[1], "plain"}, {ids[2], ""}}},
+        {"pagenum", true, {{ids[0], "3"}, {ids[1], "4"}, {ids[2], "5"}}},
+        {"SendTime", true, {{ids[0], "2026-01-03"}, {ids[1], "2026-01-03"}, {ids[2], "2026-01-03"}}},
+        {"NoSuchColumn", false, {}},
+        {"Title FROM TCFaxRecord; --", false, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        Rows rows{{1, "left over"}};
+        EXPECT_EQ(CDBFaxRec::GetFaxRecColumn(rows, 31, QString::fromLatin1(c.column)), c.found);
+        EXPECT_EQ(rows, c.rows);
+    }
+    Rows rows{{1, "left over"}};
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecColumn(rows, 33, QStringLiteral("Title"))) << "an empty folder";
+    EXPECT_TRUE(rows.empty());
+}
+
+} // namespace

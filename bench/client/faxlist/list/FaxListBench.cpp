@@ -1,0 +1,151 @@
+// A folder of 100,000 faxes in the main window's fax list (offscreen platform): opening it (the
+// rows filled and the first screen painted) and sorting it by the date column (sorted and
+// painted again). The memory counters give what the open list holds beyond the same list showing
+// an empty folder: "held_mb" after freed memory went back to the system, "peak_mb" the growth of
+// the process's peak while the folder was opened.
+#include "CClientDBManager.h"
+#include "CDBFaxRec.h"
+#include "CFaxManager.h"
+#include "CServer.h"
+#include "CToviFaxCView.h"
+#include "FaxFolderHost.h"
+#include "FaxListColumns.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+const int kRecords = 100000;
+const int kFolder = 4;
+const int kEmptyFolder = 5;
+
+std::unique_ptr<CToviFaxCView> g_view;
+
+// The main window's part: the folder shown is the big one; there is no tree and no preview.
+class BenchHost : public FaxFolderHost {
+public:
+    int GetSelectedFolderID() const override { return kFolder; }
+    QString GetFolderItemText(const QString&) const override { return QString(); }
+    void SetFolderItem(const QString&, const QString&, bool) override {}
+    const QAbstractItemModel* FolderTreeModel() const override { return nullptr; }
+    bool HasPreview() const override { return false; }
+    bool PreviewFax(const QString&, int) override { return false; }
+    bool PreviewShowsAudio() const override { return false; }
+    void ShowRecord(int, int) override {}
+    QString PreviewFilePath() const override { return QString(); }
+    int PreviewPageCount() const override { return 0; }
+};
+
+// A field of /proc/self/status in megabytes.
+double StatusMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+void Fill()
+{
+    std::mt19937 random(20261214);
+    CClientDBManager::m_DB.BeginTrans();
+    for (int i = 0; i < kRecords; ++i) {
+        Record_s r;
+        r.FolderID = kFolder;
+        r.Type = "01";
+        r.Status = "06";
+        r.SubType = i % 7 == 0 ? 0 : 1;
+        r.FaxID = i + 1;
+        r.UserID = 7;
+        r.PageNum = 1 + int(random() % 20);
+        r.Title = QStringLiteral("Quarterly report %1").arg(i);
+        r.SendNum = QStringLiteral("010-%1").arg(60000000 + i);
+        r.TargetNum = "010-88886666|021-55557777";
+        r.SendTime = QString::asprintf("2026-%02d-%02d %02d:%02d:%02d", 1 + int(random() % 12), 1 + int(random() % 28),
+                                       int(random() % 24), int(random() % 60), int(random() % 60));
+        r.RecTime = r.SendTime;
+        r.StorePath = QStringLiteral("20261214093000--%1.tif").arg(i);
+        r.CheckExp = QString::fromUtf8("U1→U2&U3");
+        r.Remark = QString::fromUtf8("备注 remark");
+        CDBFaxRec::AddFaxRec(r);
+    }
+    CClientDBManager::m_DB.CommitTrans();
+}
+
+// The list as the main window shows it, filled with a folder and painted.
+void OpenFolder(int folderId)
+{
+    CFaxManager::FillList(g_view.get(), folderId, true);
+    g_view->repaint();
+}
+
+void BM_OpenFolder(benchmark::State& state)
+{
+    OpenFolder(kEmptyFolder);
+    malloc_trim(0);
+    const double emptyRss = StatusMb("VmRSS:");
+    const double emptyPeak = StatusMb("VmHWM:");
+    for (auto _ : state)
+        OpenFolder(kFolder);
+    if (g_view->Model()->rowCount() != kRecords)
+        state.SkipWithError("wrong number of rows");
+    state.counters["peak_mb"] = StatusMb("VmHWM:") - emptyPeak;
+    malloc_trim(0);
+    state.counters["held_mb"] = StatusMb("VmRSS:") - emptyRss;
+}
+BENCHMARK(BM_OpenFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SortByDate(benchmark::State& state)
+{
+    OpenFolder(kFolder);
+    for (auto _ : state) {
+        g_view->OnColumnClick(COL_SENDTIME);
+        g_view->repaint();
+    }
+    if (g_view->Model()->rowCount() != kRecords)
+        state.SkipWithError("wrong number of rows");
+}
+BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    UserInfo_s user;
+    user.LoginID = "bench";
+    CServer::SetUserInfo(user, false);
+    if (!CClientDBManager::ConnectDB(user.LoginID))
+        return 1;
+    Fill();
+    BenchHost host;
+    SetFaxFolderHost(&host);
+    g_view = std::make_unique<CToviFaxCView>();
+    g_view->resize(1000, 700);
+    g_view->show();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_view.reset();
+    SetFaxFolderHost(nullptr);
+    CClientDBManager::Disconnect();
+    return 0;
+}
