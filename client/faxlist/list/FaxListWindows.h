@@ -43,8 +43,6 @@ struct FaxListWindows {
     std::function<void(const Record_s& rec, bool canReply)> openReading;
     // The approval-step dialog on one step of a fax's history, modal (the reading window's).
     std::function<void(QWidget* owner, const AuditStepText& step)> showAuditStep;
-    // Prints a fax file through the list view's print command (the reading window's print).
-    std::function<void(const QString& path)> printFaxFile;
     // A new approval window, shown and loaded with the record.
     std::function<void(const Record_s& rec)> openApproval;
     // The batch list dialog: false when cancelled.

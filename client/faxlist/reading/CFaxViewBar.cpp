@@ -9,6 +9,7 @@
 #include "CFaxListCommands.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
+#include "CToviFaxCView.h"
 #include "CServer.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
@@ -263,8 +264,7 @@ bool CFaxViewBar::IsCommandEnabled(int nID) const
         return true;
     case ID_FAX_PRINT: {
         const CFaxPreview* preview = m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
-        return preview && GetFaxListWindows().printFaxFile
-            && IsPrintEnabled(preview->m_nPageCount, CServer::Permission.EnablePrintFax(), m_recFax.FolderID);
+        return preview && IsPrintEnabled(preview->m_nPageCount, CServer::Permission.EnablePrintFax(), m_recFax.FolderID);
     }
     default:
         return false;
@@ -356,10 +356,9 @@ void CFaxViewBar::OnMarkUnread()
 
 void CFaxViewBar::OnPrint()
 {
-    const CFaxPreview* preview = m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
-    const FaxListWindows& windows = GetFaxListWindows();
-    if (preview && windows.printFaxFile)
-        windows.printFaxFile(preview->GetFilePath());
+    // The main list view prints it, asking for the printer first.
+    if (const CFaxPreview* preview = m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr)
+        PostPrintFaxFile(preview->GetFilePath(), false);
 }
 
 void CFaxViewBar::resizeEvent(QResizeEvent* event)

@@ -38,13 +38,6 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int PdfPages(const QString& path)
-{
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n"))
-                                          .match(RunTool(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 // Whatever is left in the private temporary folder (its FaxPic folder aside).
 QStringList PrivateTempFiles()
 {

@@ -19,6 +19,7 @@
 #include "FaxComposeServices.h"
 #include "FaxListFixture.h"
 #include "FaxPages.h"
+#include "PdfTools.h"
 #include "FaxListWindows.h"
 #include "Linkwork.h"
 #include "SaveScreen.h"
@@ -32,6 +33,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -54,7 +56,6 @@ class ReadingWindowTest : public FaxListFixture {
 protected:
     QTemporaryDir dir;
     std::vector<std::pair<Record_s, bool>> composed;
-    std::vector<QString> printed;
     std::vector<AuditStepText> stepsShown;
     int yesNoAnswer = IDYES;
 
@@ -170,7 +171,6 @@ protected:
             composed.emplace_back(rec, bDraft);
         };
         windows.showAuditStep = [this](QWidget*, const AuditStepText& step) { stepsShown.push_back(step); };
-        windows.printFaxFile = [this](const QString& path) { printed.push_back(path); };
     }
 };
 
@@ -312,7 +312,7 @@ TEST_F(ReadingWindowTest, EnablingRulesByFolder)
         {18, false, false, true, false, false, true, true},
         {6, false, false, true, false, false, true, false},  // the fax hall needs the print permission
         {6, false, true, true, false, false, true, true},
-        {4, true, true, false, true, false, false, false},   // no compose window, no printing yet
+        {4, true, true, false, true, false, false, true},    // no compose window in this build
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "folder " << c.folder << " print permission " << c.bMayPrint);
@@ -429,7 +429,7 @@ TEST_F(ReadingWindowTest, MarkingWritesTheRecordBackAndRecountsTheFolder)
     EXPECT_FALSE(view.Model()->IsUnreadAt(view.FindRowByRecID(rec.RecID)));
 }
 
-TEST_F(ReadingWindowTest, ReplyAndForwardHandTheComposeWindowItsSubjectAndRecipient)
+TEST_F(ReadingWindowTest, ReplyForwardAndPrintHandTheFaxOn)
 {
     FillHooks();
     const Record_s rec = Received(4);
@@ -458,12 +458,23 @@ TEST_F(ReadingWindowTest, ReplyAndForwardHandTheComposeWindowItsSubjectAndRecipi
     EXPECT_EQ(forward.Remark, QStringLiteral("urgent"));
     EXPECT_TRUE(PumpUntil([] { return CFaxViewFrame::OpenFrames().empty(); }));
 
-    // Printing hands the viewer's deciphered copy to the list's print command.
+    // Printing hands the viewer's deciphered copy to the main list's printing, which asks for the
+    // printer first.
+    CToviFaxCView list;
+    std::vector<bool> asked;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, QPrinter& printer, bool autoPrint) {
+        asked.push_back(autoPrint);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
     frame = OpenFaxViewFrame(rec, false);
     frame->Action(kPrint)->trigger();
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0], frame->GetPreview()->GetFilePath());
-    EXPECT_NE(printed[0], rec.StorePath);
+    EXPECT_TRUE(PumpUntil([&asked] { return !asked.empty(); }));
+    CToviFaxCView::SetPrinterChooser(nullptr);
+    EXPECT_EQ(asked, std::vector<bool>{false});
+    EXPECT_EQ(PdfPages(pdf), 3);
 }
 
 TEST_F(ReadingWindowTest, OpeningFromTheListMakesOneWindowPerRecord)
