@@ -1,6 +1,7 @@
 #include "CFaxListModel.h"
 
 #include "CDBFaxRec.h"
+#include "CommonText.h"
 #include "UiString.h"
 
 #include <QFont>
@@ -121,7 +122,7 @@ void CFaxListModel::AddRecordRows(const std::vector<std::pair<int, QString>>& su
     std::vector<Row> rows;
     rows.reserve(subTypes.size() + m_rows.size());
     for (auto it = subTypes.rbegin(); it != subTypes.rend(); ++it)
-        rows.push_back(Row{it->first, folderId, (it->second.toInt() & 1) == 0});
+        rows.push_back(Row{it->first, folderId, (ReadLeadingInt(it->second) & 1) == 0});
     rows.insert(rows.end(), m_rows.begin(), m_rows.end());
     m_rows.swap(rows);
     endInsertRows();
@@ -196,15 +197,15 @@ void CFaxListModel::sort(int column, Qt::SortOrder order)
         rowOfRec.reserve(qsizetype(rows.size()));
         for (size_t i : rows)
             rowOfRec.insert(m_rows[i].recId, i);
-        // A column that shows one stored field as it is reads that field alone: a folder of a
-        // hundred thousand records is sorted without reading their whole records.
+        // A column made from one stored field reads that field alone: a folder of a hundred
+        // thousand records is sorted without reading their whole records.
         if (const char* field = FaxColumnStoredField(column)) {
             std::vector<std::pair<int, QString>> values;
             CDBFaxRec::GetFaxRecColumn(values, folderId, QString::fromLatin1(field));
-            for (const auto& [recId, text] : values) {
+            for (const auto& [recId, value] : values) {
                 auto it = rowOfRec.constFind(recId);
                 if (it != rowOfRec.constEnd())
-                    keys[*it] = FaxColumnSortKey(text, column);
+                    keys[*it] = FaxColumnSortKey(FaxColumnFieldText(column, value, folderId, m_caches), column);
             }
             continue;
         }

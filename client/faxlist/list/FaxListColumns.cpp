@@ -7,9 +7,9 @@
 #include "DateTimeText.h"
 #include "FaxStateText.h"
 #include "RecipientList.h"
+#include "CommonText.h"
 #include "UiString.h"
 
-#include <QDateTime>
 
 namespace {
 struct ColumnDef {
@@ -40,55 +40,77 @@ void FaxListCaches::Load()
         CDBContact::GetContact(contacts, QUERY_ALL);
 }
 
-QString FaxColumnText(const Record_s& rec, int folderId, int column, const FaxListCaches& caches)
+namespace {
+// The record's value of the column's stored field, as its one-column listing gives it.
+QString StoredFieldValue(const Record_s& rec, int column)
 {
     switch (column) {
     case COL_TITLE:
         return rec.Title;
     case COL_SENDER:
-        return NumberListToRecipients(caches.users, caches.contacts, rec.SendNum);
+        return rec.SendNum;
     case COL_TARGET:
-        return NumberListToRecipients(caches.users, caches.contacts, rec.TargetNum);
+        return rec.TargetNum;
     case COL_CC:
-        return NumberListToRecipients(caches.users, caches.contacts, rec.CCNum);
+        return rec.CCNum;
     case COL_PAGES:
         return QString::number(rec.PageNum);
     case COL_SENDTIME:
         return rec.SendTime;
     case COL_BADGE:
-        return BadgeFlowToDisplay(caches.badges, caches.users, rec.BadgeExp);
+        return rec.BadgeExp;
     case COL_AUDIT:
-        return AuditFlowToDisplay(caches.users, rec.CheckExp);
+        return rec.CheckExp;
     case COL_SENTCOUNT:
         return rec.SentTime;
     case COL_STATUS:
-        return GetFaxStateTextByCode(rec.Status, folderId);
+        return rec.Status;
     case COL_ONTIME:
-        return LoadUiString(rec.SendOnTime ? 1722 : 1723);
-    case COL_VALIDTIME:
-        return rec.AuditAlwaysEnable ? LoadUiString(1740) : rec.CheckTime;
+        return QString::number(rec.SendOnTime ? 1 : 0);
     case COL_REMARK:
         return rec.Remark;
     default:
         return QString();
     }
 }
+} // namespace
+
+QString FaxColumnText(const Record_s& rec, int folderId, int column, const FaxListCaches& caches)
+{
+    if (column == COL_VALIDTIME)
+        return rec.AuditAlwaysEnable ? LoadUiString(1740) : rec.CheckTime;
+    return FaxColumnFieldText(column, StoredFieldValue(rec, column), folderId, caches);
+}
 
 const char* FaxColumnStoredField(int column)
 {
+    static const char* const fields[FAX_LIST_COLUMNS] = {
+        "Title", "SendNum", "TargetNum", "CCNum", "PageNum", "SendTime", "BadgeExp",
+        "CheckExp", "SentTime", "Status", "SendOnTime", nullptr, "Remark",
+    };
+    return column >= 0 && column < FAX_LIST_COLUMNS ? fields[column] : nullptr;
+}
+
+QString FaxColumnFieldText(int column, const QString& value, int folderId, const FaxListCaches& caches)
+{
     switch (column) {
-    case COL_TITLE:
-        return "Title";
-    case COL_PAGES:
-        return "PageNum";
-    case COL_SENDTIME:
-        return "SendTime";
-    case COL_SENTCOUNT:
-        return "SentTime";
-    case COL_REMARK:
-        return "Remark";
+    case COL_SENDER:
+    case COL_TARGET:
+    case COL_CC:
+        return NumberListToRecipients(caches.users, caches.contacts, value);
+    case COL_BADGE:
+        return BadgeFlowToDisplay(caches.badges, caches.users, value);
+    case COL_AUDIT:
+        return AuditFlowToDisplay(caches.users, value);
+    case COL_STATUS:
+        return GetFaxStateTextByCode(value, folderId);
+    case COL_ONTIME:
+        // Stored flags read as the table reads them: any number but 0 is set.
+        return LoadUiString(ReadLeadingInt(value) != 0 ? 1722 : 1723);
+    case COL_VALIDTIME:
+        return QString();
     default:
-        return nullptr;
+        return value;
     }
 }
 
@@ -104,10 +126,13 @@ FaxSortKey FaxColumnSortKey(const QString& text, int column)
             return key;
         }
     } else if ((column == COL_SENDTIME || column == COL_VALIDTIME) && !text.trimmed().isEmpty()) {
-        QDateTime time;
-        if (ParseDateTime(text, time)) {
+        // Times sort by the local time they show, field by field: no time zone conversion per
+        // row, which a folder of a hundred thousand faxes would pay for dearly.
+        std::tm f{};
+        if (ParseDateTimeFields(text, f)) {
             key.isText = false;
-            key.value = time.toSecsSinceEpoch();
+            key.value = ((((qint64(f.tm_year) * 12 + f.tm_mon) * 31 + f.tm_mday) * 24 + f.tm_hour) * 60 + f.tm_min) * 60
+                        + f.tm_sec;
             return key;
         }
     }

@@ -29,9 +29,12 @@ struct FaxListCaches {
 
 // The text of the record in one column, for a row of the given folder.
 QString FaxColumnText(const Record_s& rec, int folderId, int column, const FaxListCaches& caches);
-// The fax table's column whose stored value is the list column's text as it is; null for a list
-// column whose text is made from several fields, names or the state texts.
+// The fax table's column that a list column's text is made from alone; null for the validity
+// column, which needs two.
 const char* FaxColumnStoredField(int column);
+// A list column's text from the value of its stored field, as a listing of that one column gives
+// it (numbers and flags as decimal text).
+QString FaxColumnFieldText(int column, const QString& value, int folderId, const FaxListCaches& caches);
 // The value a column sorts by: a number for the page and send counts, the time's seconds for
 // times, else the text. Texts that are no number or time sort as texts, after the values.
 struct FaxSortKey {

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <ctime>
+
 // "YYYY-MM-DD hh:mm:ss" of the time in local time.
 QString FormatDateTime(const QDateTime& time);
 // Reads "Y-M-D h:m:s" (leading zeros optional, text after the seconds ignored) as local time, the
@@ -10,3 +12,6 @@ QString FormatDateTime(const QDateTime& time);
 // unchanged, when the text does not give all six numbers, a field is out of range (year before
 // 1900, month 1-12, day 1-31, hour 0-23, minute and second 0-59) or the system cannot convert it.
 bool ParseDateTime(const QString& text, QDateTime& time);
+// The same reading of a non-empty text without the conversion: the six fields as written, after
+// the same checks (fields from tm_year as the year less 1900 to tm_sec; daylight saving unknown).
+bool ParseDateTimeFields(const QString& text, std::tm& fields);

@@ -1,6 +1,6 @@
 // A folder of 100,000 faxes in the main window's fax list (offscreen platform): opening it (the
-// rows filled and the first screen painted) and sorting it by the date column (sorted and
-// painted again). The memory counters give what the open list holds beyond the same list showing
+// rows filled and the first screen painted) and sorting it by the date column and by the sender
+// column (sorted and painted again). The memory counters give what the open list holds beyond the same list showing
 // an empty folder: "held_mb" after freed memory went back to the system, "peak_mb" the growth of
 // the process's peak while the folder was opened.
 #include "CClientDBManager.h"
@@ -118,6 +118,17 @@ void BM_SortByDate(benchmark::State& state)
         state.SkipWithError("wrong number of rows");
 }
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// A column whose texts are names made from the stored numbers.
+void BM_SortBySender(benchmark::State& state)
+{
+    OpenFolder(kFolder);
+    for (auto _ : state) {
+        g_view->OnColumnClick(COL_SENDER);
+        g_view->repaint();
+    }
+}
+BENCHMARK(BM_SortBySender)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

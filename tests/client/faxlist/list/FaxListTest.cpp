@@ -1,4 +1,5 @@
 // The record callbacks and folder counts, and the fax list view over a real user database.
+#include "CDBUser.h"
 #include "CFaxManager.h"
 #include "CToviFaxCView.h"
 #include "FaxListFixture.h"
@@ -162,6 +163,63 @@ TEST_F(FaxListViewTest, HallFaxesNeedTheReadPermission)
     EXPECT_TRUE(host.previewed.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("传真大厅")));
+}
+
+TEST_F(FaxListViewTest, EveryColumnSortsByTheTextItShows)
+{
+    // Sorting reads a column's stored field alone: the text made from it must be the row's text.
+    UserInfo_s user;
+    user.SUserID = 9;
+    user.SUserName = QStringLiteral("张三");
+    user.FaxExt = QStringLiteral("8001");
+    CDBUser::AddLocalUser(user);
+    struct Fax {
+        QString title, sender, pages, status, remark;
+        bool onTime;
+    };
+    const Fax faxes[] = {
+        {QStringLiteral("b"), QStringLiteral("8001"), QStringLiteral("3"), QStringLiteral("04"), QStringLiteral("z"), true},
+        {QString::fromUtf8("合同=1"), QStringLiteral("02155557777"), QStringLiteral("12"), QStringLiteral("06"),
+         QString::fromUtf8("备注"), false},
+        {QStringLiteral("a"), QString(), QStringLiteral("1"), QStringLiteral("05"), QString(), false},
+    };
+    for (const Fax& fax : faxes) {
+        Record_s rec;
+        rec.FolderID = userFolder;
+        rec.SubType = 1;
+        rec.Title = fax.title;
+        rec.SendNum = fax.sender;
+        rec.TargetNum = fax.sender + QStringLiteral("|010-1");
+        rec.PageNum = fax.pages.toInt();
+        rec.Status = fax.status;
+        rec.Remark = fax.remark;
+        rec.SendOnTime = fax.onTime;
+        rec.SendTime = QStringLiteral("2026-03-0%1 08:00:00").arg(fax.pages.size());
+        ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+    }
+    CToviFaxCView view;
+    host.selected = userFolder;
+    CFaxManager::FillList(&view, userFolder, true);
+    FaxListCaches caches;
+    caches.Load();
+    for (int c = 0; c < FAX_LIST_COLUMNS; ++c) {
+        SCOPED_TRACE(c);
+        const char* field = FaxColumnStoredField(c);
+        if (!field)
+            continue;
+        std::vector<std::pair<int, QString>> values;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecColumn(values, userFolder, QString::fromLatin1(field)));
+        for (const auto& [recId, value] : values)
+            EXPECT_EQ(FaxColumnFieldText(c, value, userFolder, caches), view.Model()->Text(view.FindRowByRecID(recId), c));
+        view.OnColumnClick(c);
+        for (int r = 1; r < view.Model()->rowCount(); ++r) {
+            const FaxSortKey before = FaxColumnSortKey(view.Model()->Text(r - 1, c), c);
+            const FaxSortKey after = FaxColumnSortKey(view.Model()->Text(r, c), c);
+            const int order = CompareFaxSortKeys(before, after);
+            EXPECT_TRUE(view.SortDescending() ? order >= 0 : order <= 0) << "row " << r;
+        }
+    }
+    EXPECT_EQ(FaxColumnStoredField(COL_VALIDTIME), nullptr) << "the validity column reads two fields";
 }
 
 TEST_F(FaxListViewTest, HeadingClicksSortByValueAndReverse)
