@@ -198,8 +198,11 @@ bool CFaxManager::MakeWorkingCopy(QString& workingPath, const QString& storedPat
     if (workingPath.isEmpty())
         return false;
     // A stored file that is not enciphered does not decipher: it is taken as it is.
-    if (!DecryptFileTo(storedPath, workingPath, CServer::GetUserInfo().LoginID))
-        CopyFileData(workingPath, storedPath);
+    if (!DecryptFileTo(storedPath, workingPath, CServer::GetUserInfo().LoginID)
+        && !CopyFileData(workingPath, storedPath)) {
+        // Without the stored file there are no pages to save; the record can still be exported.
+        QFile::remove(workingPath);
+    }
     if (!ask || !GetPreferences()->m_nDeleteBeforeSave)
         return true;
     CDlgDelPage dialog(rec.PageNum, true, GetMainListView());

@@ -239,6 +239,18 @@ TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
     SaveAs(view, QStringLiteral("v.tif"));
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("v.tif"))), wav);
 
+    // A fax whose stored file is gone gives no page file, only the record's lines.
+    const int gone = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    Record_s goneRec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(goneRec, gone));
+    ASSERT_TRUE(QFile::remove(goneRec.StorePath));
+    ShowAndSelect(view, gone);
+    SaveAs(view, QStringLiteral("gone.tif"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.tif"))));
+    SaveAs(view, QStringLiteral("gone.txt"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("gone.txt"))).count('\n'), 30);
+    EXPECT_TRUE(PrivateTempFiles().isEmpty());
+
     // Cancelling the file dialog writes nothing.
     OnNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     view.OnSaveAs();
