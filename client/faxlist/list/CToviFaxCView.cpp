@@ -331,14 +331,20 @@ int CToviFaxCView::TopFolderOf(int folderId) const
     return tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folderId)) : 0;
 }
 
+namespace {
+// Posts the print message with a copy of the path, which the receiver deletes.
+void PostPrintMessage(WndHandle view, const QString& path, bool autoPrint)
+{
+    auto* copy = new QString(path);
+    if (!PostMessage(view, CToviFaxCView::WM_FAXVIEW_PRINTFILE, WParam(copy), autoPrint ? 1 : 0))
+        delete copy;
+}
+} // namespace
+
 void PostPrintFaxFile(const QString& path, bool autoPrint)
 {
-    CToviFaxCView* view = GetMainListView();
-    if (!view)
-        return;
-    auto* copy = new QString(path);
-    if (!PostMessage(view->Handle(), CToviFaxCView::WM_FAXVIEW_PRINTFILE, WParam(copy), autoPrint ? 1 : 0))
-        delete copy;
+    if (CToviFaxCView* view = GetMainListView())
+        PostPrintMessage(view->Handle(), path, autoPrint);
 }
 
 void CToviFaxCView::SetPrinterChooser(PrinterChooser chooser)
@@ -364,7 +370,7 @@ void CToviFaxCView::OnFilePrint()
     const QString path = host->PreviewFilePath();
     if (path.isEmpty())
         return;
-    PostMessage(m_hWnd, WM_FAXVIEW_PRINTFILE, WParam(new QString(path)), 0);
+    PostPrintMessage(m_hWnd, path, false);
 }
 
 LResult CToviFaxCView::OnPrintFile(WParam wParam, LParam lParam)
