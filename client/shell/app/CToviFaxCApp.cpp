@@ -15,6 +15,7 @@
 #include "CPreferences.h"
 #include "CServer.h"
 #include "CToviFaxCDoc.h"
+#include "CpuFeatures.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "DialogBuilder.h"
@@ -98,6 +99,8 @@ bool CToviFaxCApp::InitInstance()
 
     CreateDataFolders();
     const CPreferences* prefs = GetPreferences();
+    // The page resampler's vector forms run where this processor has them.
+    SetCpuFeatureFlags(DetectCpuFeatures());
     CreateConnect(reinterpret_cast<const char16_t*>(prefs->m_strServerAddress.utf16()), prefs->m_nServerPort);
     StartSendProc();
     // Records the library stores from now on reach the folder captions and the list once the
@@ -140,7 +143,11 @@ bool CToviFaxCApp::InitInstance()
     m_pMainFrame->SetAppLook(0);
     m_pPanes->Attach();
     CFaxManager::LoadFolders();
-    connect(&m_instance, &CSingleInstance::CommandLineReceived, m_pMainFrame.get(), &CMainFrame::OnCopyData);
+    // A later start brings this window to the top and hands over its command line.
+    connect(&m_instance, &CSingleInstance::CommandLineReceived, m_pMainFrame.get(), [this](const QString& cmdLine) {
+        m_pMainFrame->BringToTop();
+        m_pMainFrame->OnCopyData(cmdLine);
+    });
     // The image editor's word that it saved a fax reaches the window as its message.
     connect(&m_instance, &CSingleInstance::ImageSaved, m_pMainFrame.get(), [this](quint64 token) {
         SendMessage(m_pMainFrame->Handle(), CMainFrame::WM_FAXIMAGE_SAVED, WParam(token));

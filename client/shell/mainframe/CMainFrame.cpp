@@ -91,6 +91,7 @@ enum : int {
     ID_CHANGE_USER = 32853,
     ID_RESTORE_WINDOW = 32860,
     ID_EXIT = 32861,
+    ID_APP_EXIT = 57665,
     ID_ONLINE_UPDATE = 32858,
     ID_NEW_FOLDER = 32789,
     ID_DELETE_FOLDER = 32839,
@@ -607,6 +608,7 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case ID_CHANGE_USER:
     case ID_RESTORE_WINDOW:
     case ID_EXIT:
+    case ID_APP_EXIT:
     case ID_ONLINE_UPDATE:
     case 194: case 195: case 196: case 197: case 198:
         return true;
@@ -699,6 +701,7 @@ void CMainFrame::OnCommand(int id)
         RestoreFromTray();
         break;
     case ID_EXIT:
+    case ID_APP_EXIT:
         QMetaObject::invokeMethod(this, &CMainFrame::OnClose, Qt::QueuedConnection);
         break;
     case ID_ONLINE_UPDATE:
@@ -840,6 +843,16 @@ LResult CMainFrame::OnImageSaved(WParam token)
     if (services.reloadPreview && !services.reloadPreview())
         AppMessageBox(this, IDS_FAX_UNAVAILABLE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
     return 0;
+}
+
+void CMainFrame::BringToTop()
+{
+    if (m_bHiddenToTray || isHidden())
+        return;
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
 }
 
 void CMainFrame::OnCopyData(const QString& cmdLine)

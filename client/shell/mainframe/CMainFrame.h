@@ -79,6 +79,9 @@ public:
 
     // A command line handed over by a later start, or the program's own.
     void OnCopyData(const QString& cmdLine);
+    // A later start of the program found this window: it comes to the top, restored when it is
+    // minimised; hidden to the tray it stays hidden.
+    void BringToTop();
 
     // Commands of the menus by id; a command without a handler here is disabled.
     bool IsCommandEnabled(int id) const;

@@ -20,8 +20,10 @@
 #include "UiString.h"
 #include "SaveScreen.h"
 #include "CServer.h"
+#include "CPreferences.h"
 #include "CToviFaxCApp.h"
 #include "CommonDigest.h"
+#include "CpuFeatures.h"
 #include "Linkwork.h"
 #include "TestFaxFiles.h"
 #include "TestFaxServer.h"
@@ -45,6 +47,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -174,7 +177,9 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     ServeLogOn(server);
     CToviFaxCApp app(QString{});
     LogOnAsDemo();
+    SetCpuFeatureFlags(0);
     ASSERT_TRUE(app.InitInstance()) << "the main window takes over after the log-on";
+    EXPECT_EQ(g_bSse2, (DetectCpuFeatures() & 0x20) != 0) << "the resampler's vector forms follow the processor";
     EXPECT_TRUE(CServer::m_bLogin);
     EXPECT_EQ(CServer::GetUserInfo().LoginID, QStringLiteral("demo"));
     CMainFrame* frame = app.MainFrame();
@@ -191,6 +196,17 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     });
     frame->OnCommand(32805);
     EXPECT_TRUE(optionsShown);
+
+    // A later start of the program, with nothing to hand over, brings the minimised window back.
+    GetPreferences()->m_nTrayMinimise = 0;
+    frame->showMinimized();
+    ASSERT_TRUE(PumpUntil([frame] { return frame->isMinimized(); }));
+    bool forwarded = false;
+    std::thread later([&forwarded] { forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString()); });
+    EXPECT_TRUE(PumpUntil([frame] { return !frame->isMinimized(); }));
+    later.join();
+    EXPECT_TRUE(forwarded);
+    EXPECT_TRUE(frame->isVisible());
     app.ExitInstance();
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_FALSE(IsConnected());

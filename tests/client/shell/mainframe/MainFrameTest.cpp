@@ -507,6 +507,46 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     frame.OnClose();
 }
 
+TEST_F(MainFrameTest, ExitOfTheFileMenuAndOfTheTrayMenuCloseWithoutAsking)
+{
+    // Asking would show the close-mode dialog; exit commands close the window at once.
+    GetPreferences()->m_nCloseMode = 0;
+    for (int id : {57665, 32861}) {
+        CMainFrame frame;
+        frame.show();
+        if (id == 57665) {
+            ASSERT_NE(frame.FindCommand(id), nullptr);
+            EXPECT_TRUE(frame.FindCommand(id)->isEnabled()) << "退出(&X) of the File menu";
+        }
+        EXPECT_TRUE(frame.IsCommandEnabled(id)) << id;
+        frame.OnCommand(id);
+        EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); })) << id;
+        EXPECT_EQ(frame.TimerInterval(CMainFrame::kTrayTimer), 0) << id;
+        EXPECT_EQ(GetPreferences()->m_nCloseMode, 0) << id;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << id;
+    }
+}
+
+TEST_F(MainFrameTest, ALaterStartBringsTheWindowToTheTopUnlessHiddenToTheTray)
+{
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.showMinimized();
+    ASSERT_TRUE(PumpUntil([&frame] { return frame.isMinimized(); }));
+    ASSERT_FALSE(frame.IsHiddenToTray()) << "minimising hides to the tray only by the settings";
+    frame.BringToTop();
+    EXPECT_TRUE(PumpUntil([&frame] { return !frame.isMinimized(); }));
+    EXPECT_TRUE(frame.isVisible());
+
+    frame.HideToTray();
+    frame.BringToTop();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.IsHiddenToTray());
+    EXPECT_FALSE(frame.isVisible()) << "hidden to the tray it stays hidden";
+    frame.OnClose();
+}
+
 TEST_F(MainFrameTest, HandedOverCommandLines)
 {
     QTemporaryDir dir;
@@ -525,6 +565,13 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
     EXPECT_EQ(opened, QStringList{a}) << "no compose window open: a new one takes the files";
     EXPECT_EQ(g_strCmdSubject, QStringLiteral("月度 报告"));
     EXPECT_EQ(g_strCmdNumber, QStringLiteral("01088886666"));
+
+    // The option F alone is no complete set of options, and "/F:<file>" names no file.
+    opened.clear();
+    g_arrCmdFiles.clear();
+    frame.OnCopyData(QStringLiteral("/F:%1").arg(a));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(g_arrCmdFiles.isEmpty());
 
     GetMainFrameServices().addFileToOpenCompose = [&composed](const QString& file) {
         composed.append(file);
