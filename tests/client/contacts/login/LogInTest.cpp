@@ -177,6 +177,43 @@ TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
     EXPECT_EQ(Item<QLineEdit>(&next, 1003)->text(), QStringLiteral("right pw"));
 }
 
+TEST_F(LogInTest, ACodeOutsideTheTableIsASuccessAndThePasswordGoesAsTyped)
+{
+    CDlgLogIn dialog;
+    dialog.show();
+    ASSERT_EQ(Item<CTransCheckBox>(&dialog, 1221)->GetCheck(), 0);
+    // Result 5 is none of the refusals.
+    m_nextReply = LoginReply(0);
+    m_nextReply[4] = 5;
+    Type(dialog, QStringLiteral("alice"), QStringLiteral(" right pw  "));
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([&dialog] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_TRUE(CServer::m_bLogin);
+
+    // The digest is of the password with its blanks.
+    const QByteArray typed = MD5String(QStringLiteral(" right pw  ")).toLatin1();
+    const QByteArray trimmed = MD5String(QStringLiteral("right pw")).toLatin1();
+    bool sent = false;
+    for (const auto& frame : m_server.Frames()) {
+        if (frame.opcode != 129)
+            continue;
+        const QByteArray body(reinterpret_cast<const char*>(frame.body.data()), qsizetype(frame.body.size()));
+        sent = body.contains(typed);
+        EXPECT_FALSE(body.contains(trimmed));
+    }
+    EXPECT_TRUE(sent);
+
+    // Without the save-password box the account is saved without its password.
+    QHash<QString, QString> saved;
+    CDlgLogIn::LoadSavedAccounts(saved);
+    ASSERT_TRUE(saved.contains(QStringLiteral("alice")));
+    EXPECT_EQ(saved.value(QStringLiteral("alice")), QString());
+    QSettings registry(RegistryFile(), QSettings::IniFormat);
+    EXPECT_TRUE(registry.contains(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrPassword")));
+    EXPECT_EQ(registry.value(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrPassword")).toString(), QString());
+}
+
 TEST_F(LogInTest, ResultCodesAndInputChecks)
 {
     struct Case {
