@@ -56,6 +56,8 @@ bool CUpdateList::IsSafeRelativeName(const QString& name)
 
 bool CUpdateList::FetchUpdateList(int timeoutMs)
 {
+    clear();
+    m_nTotal = 0;
     const QUrl url(m_strListUrl);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return false;

@@ -17,6 +17,8 @@
 #include "MsgBox.h"
 #include "Records.h"
 #include "SaveScreen.h"
+#include "TestHttpServer.h"
+#include "LanguageTable.h"
 #include "UiString.h"
 
 #include <QAction>
@@ -545,6 +547,67 @@ TEST_F(MainFrameTest, ALaterStartBringsTheWindowToTheTopUnlessHiddenToTheTray)
     EXPECT_TRUE(frame.IsHiddenToTray());
     EXPECT_FALSE(frame.isVisible()) << "hidden to the tray it stays hidden";
     frame.OnClose();
+}
+
+TEST_F(MainFrameTest, OnlineUpdateReportsOrAsksAndLeavesTheUpdateForTheExit)
+{
+    // The update list's address comes from the strings; a language module points it at a server
+    // on this machine.
+    QTemporaryDir languages;
+    auto serveList = [&languages](const TestHttpServer& server) {
+        QFile module(languages.filePath(QStringLiteral("en_US.tsv")));
+        if (!module.open(QIODevice::WriteOnly))
+            return false;
+        module.write("1963\t" + server.Url("/ToviFax/Download/Update/update.xml").toUtf8() + "\n");
+        module.close();
+        ScanLanguageDlls(languages.path(), languages.path(), true);
+        return LoadLanguageDll(languages.path(), languages.path(), 0x0409, true);
+    };
+    const QByteArray upToDate = "<UpdateList><Item><OriginalName>ToviFaxC</OriginalName><NewName>ToviFaxC.z</NewName>"
+                                "</Item></UpdateList>";
+    const QByteArray newer = "<UpdateList><Item><OriginalName>NotInstalled.so</OriginalName><NewName>n.z</NewName>"
+                             "<HashValue>0123456789abcdef0123456789abcdef01234567</HashValue></Item></UpdateList>";
+    struct Row {
+        int status;
+        QByteArray list;
+        int answer;
+        unsigned int message;
+        unsigned int caption;
+        bool pending;
+        bool closes;
+    };
+    const Row rows[] = {
+        {404, "gone", IDYES, 1966, 1647, false, false},
+        {200, upToDate, IDYES, 1967, 1647, false, false},
+        {200, newer, IDCANCEL, 1968, 1648, false, false},
+        {200, newer, IDNO, 1968, 1648, true, false},
+        {200, newer, IDYES, 1968, 1648, true, true},
+    };
+    for (const Row& row : rows) {
+        TestHttpServer server(row.status, row.list);
+        ASSERT_TRUE(serveList(server));
+        QStringList boxes;
+        MsgBox::setHandler([&boxes, &row](MsgBox::Owner, const QString& text, const QString& caption, unsigned int flags) {
+            boxes.append(text + QLatin1Char('|') + caption + QLatin1Char('|') + QString::number(flags, 16));
+            return row.answer;
+        });
+        g_bUpdatePending = false;
+        CMainFrame frame;
+        frame.show();
+        frame.OnCommand(32858);
+        const unsigned int flags = row.message == 1968 ? 0x23 : 0x30;
+        EXPECT_EQ(boxes, QStringList{LoadUiString(row.message) + QLatin1Char('|') + LoadUiString(row.caption)
+                                     + QLatin1Char('|') + QString::number(flags, 16)})
+            << row.message;
+        EXPECT_EQ(g_bUpdatePending, row.pending) << row.message << " " << row.answer;
+        if (row.closes)
+            EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); })) << "Yes closes the client at once";
+        else
+            EXPECT_TRUE(frame.isVisible());
+        frame.OnClose();
+        ResetLanguageState();
+    }
+    g_bUpdatePending = false;
 }
 
 TEST_F(MainFrameTest, HandedOverCommandLines)

@@ -1,40 +1,15 @@
 #include "CUpdateList.h"
 
 #include "CommonPaths.h"
+#include "TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers every request on 127.0.0.1 with one fixed HTTP response.
-class TinyHttpServer : public QTcpServer {
-public:
-    TinyHttpServer(int status, QByteArray body) : m_status(status), m_body(std::move(body))
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_requests.append(socket->readAll());
-                    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: " +
-                                  QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)); }
-    QList<QByteArray> m_requests;
-
-private:
-    int m_status;
-    QByteArray m_body;
-};
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -80,7 +55,7 @@ TEST(UpdateListTest, SelectsTheEntriesOfAListServedOverHttp)
                             Item("../outside", "outside.z", other, "600") +             // leaves the folder
                             Item("Twice1", "Twice.z", other, "10") + Item("Twice2", "Twice.z", other, "20") +
                             "</UpdateList>";
-    TinyHttpServer server(200, list);
+    TestHttpServer server(200, list);
     CUpdateList updates(program.path());
     updates.SetListUrl(server.Url("/ToviFax/Download/Update/update.xml"));
     ASSERT_TRUE(updates.FetchUpdateList(5000));
@@ -95,19 +70,24 @@ TEST(UpdateListTest, SelectsTheEntriesOfAListServedOverHttp)
     const QMap<QString, QString>& listed = updates;
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(updates.GetTotal(), 7 + 200 + 300 + 10 + 20);
+
+    // A second check starts from an empty list.
+    ASSERT_TRUE(updates.FetchUpdateList(5000));
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(updates.GetTotal(), 7 + 200 + 300 + 10 + 20);
 }
 
 TEST(UpdateListTest, FailuresOfTheDownloadAndOfTheList)
 {
     QTemporaryDir program;
     {
-        TinyHttpServer server(404, "gone");
+        TestHttpServer server(404, "gone");
         CUpdateList updates(program.path());
         updates.SetListUrl(server.Url("/update.xml"));
         EXPECT_FALSE(updates.FetchUpdateList(5000));
     }
     for (const QByteArray& body : {QByteArray("not xml <"), QByteArray("<Root/>")}) {
-        TinyHttpServer server(200, body);
+        TestHttpServer server(200, body);
         CUpdateList updates(program.path());
         updates.SetListUrl(server.Url("/update.xml"));
         EXPECT_FALSE(updates.FetchUpdateList(5000)) << body.constData();
