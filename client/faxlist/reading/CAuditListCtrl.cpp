@@ -3,6 +3,7 @@
 #include "UiString.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace {
 
@@ -60,6 +61,14 @@ int CAuditListCtrl::GetFirstSelectedRow() const
         if (topLevelItem(row)->isSelected())
             return row;
     return -1;
+}
+
+void CAuditListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    CReportList::mouseDoubleClickEvent(event);
+    // The pane tells an empty choice from a row by the selection, so beside the rows counts too.
+    if (event->button() == Qt::LeftButton)
+        emit DblClk();
 }
 
 void CAuditListCtrl::DeleteAllItems()

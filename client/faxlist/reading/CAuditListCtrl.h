@@ -26,6 +26,13 @@ public:
     // Whether the cell takes the bold font rather than the list's own.
     static bool OnGetCellFont(int row, int column);
 
+signals:
+    // A double click anywhere in the list, on a row or beside the rows.
+    void DblClk();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     // Colours and fonts follow the row index, which every insertion at the top shifts.
     void ApplyCellLook();

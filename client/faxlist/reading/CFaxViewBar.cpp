@@ -129,7 +129,7 @@ CFaxViewBar::CFaxViewBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
             ctrl->setFocusPolicy(Qt::ClickFocus);
         }
     if (m_pAuditList)
-        connect(m_pAuditList, &QTreeWidget::itemDoubleClicked, this, &CFaxViewBar::OnAuditDblClk);
+        connect(m_pAuditList, &CAuditListCtrl::DblClk, this, &CFaxViewBar::OnAuditDblClk);
 }
 
 void CFaxViewBar::InitPane()
@@ -324,6 +324,8 @@ void CFaxViewBar::HandToCompose(const Record_s& rec)
     const FaxComposeServices& compose = GetFaxComposeServices();
     if (!compose.openFaxNewFrame)
         return;
+    // The new window's preview carries the compose toolbar, whatever window was made before.
+    g_bComposePreview = true;
     compose.openFaxNewFrame(rec, false);
     // The reading window has done its part; it closes once this command has returned.
     QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);

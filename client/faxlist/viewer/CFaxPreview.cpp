@@ -7,10 +7,12 @@
 #include "CDBFaxRec.h"
 #include "CDBFooter.h"
 #include "CFaxManager.h"
+#include "CFaxListCommands.h"
 #include "CFaxPageTool.h"
 #include "CMemBitmap.h"
 #include "CPreferences.h"
 #include "CServer.h"
+#include "CToviFaxCView.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CxImage.h"
@@ -48,6 +50,8 @@ constexpr int ID_FAX_IMAGEEDIT = 32867;
 constexpr int ID_PAGE_DELETE = 32870;
 constexpr int ID_FAX_HEADERFOOTER = 32871;
 constexpr int ID_FAX_COVER = 32872;
+// The approval button of the page toolbar; the edit button carries the list's own id (ID_FAX_EDIT).
+constexpr int ID_FAX_AUDIT = 32868;
 constexpr int kPatternBitmap = 150;
 constexpr COLORREF kViewerSkinBase = 0xCD7412;
 // Seals and overlays are drawn and stamped with their white left out.
@@ -187,9 +191,14 @@ bool CFaxPreview::ShowFile(bool bDecipher)
     FreePage();
     m_layout.ClearPage();
     m_nPageCount = m_bAudio ? 0 : ReadShownFile();
-    if (m_nPageCount <= 0 && !m_bAudio)
+    if (m_nPageCount <= 0 && !m_bAudio) {
+        // The page shown before is gone, and the buttons that needed it go off.
+        viewport()->update();
+        emit CommandStateChanged();
         return false;
+    }
     m_nCurPage = 0;
+    m_nRotate = 0;
     if (m_bAudio)
         NotifyPageCounter();
     else
@@ -355,6 +364,16 @@ bool CFaxPreview::IsCommandEnabled(int nID) const
         return dialogs.chooseFooter && m_nPageCount >= 1;
     case ID_FAX_COVER:
         return dialogs.chooseCover && m_nPageCount >= 1;
+    // The page toolbar's edit and approval buttons are the main fax list's commands, as the list
+    // allows them for its selected fax; the window that asked for no approval keeps it off.
+    case ID_FAX_EDIT: {
+        const CToviFaxCView* list = GetMainListView();
+        return list && list->IsCommandEnabled(ID_FAX_EDIT);
+    }
+    case ID_FAX_AUDIT: {
+        const CToviFaxCView* list = GetMainListView();
+        return !m_bNoAudit && list && list->IsCommandEnabled(ID_FAX_APPROVE);
+    }
     default:
         return IsPreviewCommandEnabled(nID, HasPage(), m_layout.m_dZoom, m_nCurPage, m_nPageCount);
     }
@@ -380,6 +399,8 @@ bool CFaxPreview::OnCommand(int nID)
     case ID_FAX_IMAGEEDIT: OnEditImage(); return true;
     case ID_FAX_HEADERFOOTER: OnHeaderFooter(); return true;
     case ID_FAX_COVER: OnCoverPage(); return true;
+    case ID_FAX_EDIT: GetMainListView()->OnCommand(ID_FAX_EDIT); return true;
+    case ID_FAX_AUDIT: GetMainListView()->OnCommand(ID_FAX_APPROVE); return true;
     default: return false;
     }
 }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -23,6 +24,9 @@ constexpr int ID_HEADER_CANCEL = 32875;
 constexpr int kHeaderBoxWidth = 90;
 // The overlay moves at most one A4 page's length (in square pixels) above or below the page top.
 constexpr int kHeaderRange = 2292;
+// The edit and approval buttons follow the main fax list (its selection, the connection), which
+// changes without the viewer knowing: the buttons are looked at again twice a second.
+constexpr int kCommandUpdateMs = 500;
 
 } // namespace
 
@@ -55,6 +59,12 @@ CFaxPreviewFrame::CFaxPreviewFrame(QWidget* parent)
     connect(m_pPreview, &CFaxPreview::CommandStateChanged, this, &CFaxPreviewFrame::UpdateCommandUI);
     connect(m_pPreview, &CFaxPreview::OverlayBarRequest, this, &CFaxPreviewFrame::ShowOverlayBar);
     OnPageCounter(0, 0);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            UpdateCommandUI();
+    });
+    timer->start(kCommandUpdateMs);
 }
 
 void CFaxPreviewFrame::CreateHeaderBar()

@@ -56,6 +56,8 @@ class ReadingWindowTest : public FaxListFixture {
 protected:
     QTemporaryDir dir;
     std::vector<std::pair<Record_s, bool>> composed;
+    // Which page toolbar the next preview frame was to get when each compose window was asked for.
+    std::vector<bool> composeToolbars;
     std::vector<AuditStepText> stepsShown;
     int yesNoAnswer = IDYES;
 
@@ -169,6 +171,7 @@ protected:
         FaxListWindows& windows = GetFaxListWindows();
         GetFaxComposeServices().openFaxNewFrame = [this](const Record_s& rec, bool bDraft) {
             composed.emplace_back(rec, bDraft);
+            composeToolbars.push_back(g_bComposePreview);
         };
         windows.showAuditStep = [this](QWidget*, const AuditStepText& step) { stepsShown.push_back(step); };
     }
@@ -267,6 +270,107 @@ TEST_F(ReadingWindowTest, ShowsTheDetailsTheHistoryAndThePages)
     EXPECT_EQ(step.strData, QStringLiteral("2026-03-07 11:00"));
     EXPECT_EQ(step.strRemark, QStringLiteral("sealed"));
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ReadingWindowTest, DoubleClickAnywhereOnTheHistoryAsksForARowOrShowsItsStep)
+{
+    const Record_s rec = Received(4);
+    AddStep(rec.FaxID, 13, 0, true, 0, QStringLiteral("2026-03-07 10:00"), QStringLiteral("ok"));
+    FillHooks();
+    CFaxViewFrame* frame = OpenFaxViewFrame(rec, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CAuditListCtrl* list = frame->ViewBar()->AuditList();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    boxes.clear();
+
+    // Beside the only row, with no row selected: message 1918.
+    const QPoint below(10, list->viewport()->height() - 3);
+    ASSERT_EQ(list->itemAt(below), nullptr);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("请先选择要查看的记录。")});
+    EXPECT_TRUE(stepsShown.empty());
+
+    // On the row: its step.
+    const QPoint onRow = list->visualItemRect(list->topLevelItem(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onRow);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onRow);
+    ASSERT_EQ(stepsShown.size(), 1u);
+    EXPECT_EQ(stepsShown[0].strUserName, QStringLiteral("Office"));
+    EXPECT_EQ(stepsShown[0].nStep, 1);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The edit and approval buttons of the page toolbar are the main fax list's own commands: on as
+// the list allows them for its selected fax, and run by the list. The reading window never offers
+// approval.
+TEST_F(ReadingWindowTest, PageToolbarForwardsEditAndApprovalToTheMainList)
+{
+    constexpr int kEdit = 32866;
+    constexpr int kApprove = 32868;
+    Record_s rec = Received(4);
+    rec.RecType = 2;
+    rec.SubType = 1;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(rec));
+    g_bComposePreview = false;
+    CFaxPreviewFrame preview;   // as in the main window
+    preview.resize(600, 400);
+    preview.show();
+    ASSERT_TRUE(preview.OpenFax(rec.StorePath, rec.FaxID, false));
+    EXPECT_FALSE(preview.Action(kEdit)->isEnabled()) << "no main list";
+    EXPECT_FALSE(preview.Action(kApprove)->isEnabled()) << "no main list";
+
+    auto list = std::make_unique<CToviFaxCView>();
+    host.selected = 4;
+    CFaxManager::FillList(list.get(), 4, true);
+    list->selectRow(list->FindRowByRecID(rec.RecID));
+    preview.UpdateCommandUI();
+    EXPECT_FALSE(preview.Action(kEdit)->isEnabled()) << "no image editor in this build";
+    EXPECT_FALSE(preview.Action(kApprove)->isEnabled()) << "no approval window in this build";
+
+    QStringList editorArguments;
+    std::vector<Record_s> approvals;
+    GetFaxListWindows().startImageEditor = [&](const QStringList& arguments) {
+        editorArguments = arguments;
+        return true;
+    };
+    GetFaxListWindows().openApproval = [&](const Record_s& r) { approvals.push_back(r); };
+    preview.UpdateCommandUI();
+    EXPECT_TRUE(preview.Action(kEdit)->isEnabled());
+    EXPECT_FALSE(preview.Action(kApprove)->isEnabled()) << "approving needs the connection";
+
+    ASSERT_EQ(InitLinkwork(), 1);
+    TestFaxServer server;
+    StartSendProc();
+    CreateConnect(u"127.0.0.1", server.Port());
+    // The buttons follow the connection by themselves.
+    EXPECT_TRUE(PumpUntil([&] { return preview.Action(kApprove)->isEnabled(); }));
+
+    // The list hands the editor the stored file of its record, enciphered (/C:1).
+    Record_s stored;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, rec.RecID));
+    preview.Action(kEdit)->trigger();
+    EXPECT_EQ(editorArguments, (QStringList{QStringLiteral("/F:") + stored.StorePath, QStringLiteral("/U:reader"),
+                                            QStringLiteral("/C:1")}));
+    preview.Action(kApprove)->trigger();
+    ASSERT_EQ(approvals.size(), 1u);
+    EXPECT_EQ(approvals[0].RecID, rec.RecID);
+
+    CFaxViewFrame reading(true);
+    reading.SetRecord(rec);
+    reading.PreviewFrame()->UpdateCommandUI();
+    EXPECT_TRUE(reading.PreviewFrame()->Action(kEdit)->isEnabled());
+    EXPECT_FALSE(reading.PreviewFrame()->Action(kApprove)->isEnabled()) << "the reading window never approves";
+
+    // Without the main list neither can run.
+    list.reset();
+    preview.UpdateCommandUI();
+    EXPECT_FALSE(preview.Action(kEdit)->isEnabled());
+    EXPECT_FALSE(preview.Action(kApprove)->isEnabled());
+    EXPECT_FALSE(preview.GetPreview()->OnCommand(kEdit));
+
+    StopSendProc();
+    CloseConnect();
+    UnInitLinkwork();
 }
 
 TEST_F(ReadingWindowTest, AFaxWithoutStepsOrFileShowsNeitherHistoryNorPages)
@@ -447,8 +551,15 @@ TEST_F(ReadingWindowTest, ReplyForwardAndPrintHandTheFaxOn)
     // The reading window closes once it has handed the fax over.
     EXPECT_TRUE(PumpUntil([] { return CFaxViewFrame::OpenFrames().empty(); }));
 
+    EXPECT_EQ(composeToolbars, std::vector<bool>{true}) << "the compose window gets the compose toolbar";
+
+    // A reading window made after a compose window gets the reading toolbar.
     frame = OpenFaxViewFrame(rec, false);
+    EXPECT_NE(frame->PreviewFrame()->Action(32866), nullptr);
+    EXPECT_EQ(frame->PreviewFrame()->Action(32862), nullptr);
+    EXPECT_FALSE(g_bComposePreview);
     frame->Action(kForward)->trigger();
+    EXPECT_EQ(composeToolbars, (std::vector<bool>{true, true}));
     ASSERT_EQ(composed.size(), 2u);
     const Record_s& forward = composed[1].first;
     EXPECT_FALSE(composed[1].second);

@@ -9,6 +9,7 @@
 #include "SaveScreen.h"
 #include "WaveFile.h"
 
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -313,7 +314,14 @@ TEST_F(CAudioPanelTest, ViewerPlaysVoiceMessagesAndShowsPagesWithoutThePanel)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isHidden());
 
+    // A recording has no page to scroll: the bars of the page shown before go.
+    ASSERT_TRUE(view.OpenFaxFile(tif, 0, false));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.verticalScrollBar()->isVisible());
     ASSERT_TRUE(view.OpenFaxFile(wav, 7, false));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
     EXPECT_TRUE(view.m_bAudio);
     EXPECT_EQ(view.m_nPageCount, 0);
     EXPECT_EQ(m_state->strOpened, wav);

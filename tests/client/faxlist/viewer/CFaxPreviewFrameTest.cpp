@@ -6,6 +6,7 @@
 #include "SaveScreen.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,4 +90,24 @@ TEST(CFaxPreviewFrame, ComposeWindowsGetTheirOwnButtons)
     EXPECT_NE(reading.Action(32866), nullptr);
     EXPECT_EQ(reading.PageBar()->objectName(), QStringLiteral("190"));
     EXPECT_EQ(reading.Action(ID_VIEW_ZOOMIN)->toolTip(), QStringLiteral("放大"));
+}
+
+TEST(CFaxPreviewFrame, FileThatShowsNoPageTurnsTheButtonsOff)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFax(dir, 2);
+    g_bComposePreview = false;
+    CFaxPreviewFrame frame;
+    ASSERT_TRUE(frame.OpenFax(path, 0, false));
+    ASSERT_TRUE(frame.Action(ID_VIEW_NEXTPAGE)->isEnabled());
+
+    const QString damaged = dir.filePath(QStringLiteral("damaged.tif"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("II*\0not a page", 15) == 15);
+    }
+    EXPECT_FALSE(frame.OpenFax(damaged, 0, false));
+    for (int nID : {ID_VIEW_ZOOMIN, ID_VIEW_ROTATERIGHT, ID_VIEW_FITWINDOW, ID_VIEW_NEXTPAGE, ID_VIEW_LASTPAGE})
+        EXPECT_FALSE(frame.Action(nID)->isEnabled()) << nID;
+    EXPECT_FALSE(frame.PageBox()->isEnabled());
 }

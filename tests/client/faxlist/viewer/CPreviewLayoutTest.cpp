@@ -110,6 +110,22 @@ TEST(CPreviewLayout, ZoomViewRectangles)
     }
 }
 
+TEST(CPreviewLayout, ImageNotFaxWideLiesOnItsSide)
+{
+    // 2480 x 3508 at 300 dpi: paper 297 mm, laid out sideways: 3508 x f x zoom wide, 3508 x zoom
+    // high (f = 297/210): at 0.2, trunc(992.26) x trunc(701.6); fitted into 800 x 600, as wide as
+    // the client: h = trunc(800 / f) = 565, w = trunc(565 x f) = 799.
+    CPreviewLayout layout = Layout(2480, 3508, 300, 300, 800, 600);
+    EXPECT_FALSE(layout.m_bPortrait);
+    EXPECT_DOUBLE_EQ(layout.m_dPageFactor, 297.0 / 210);
+    layout.FitToWindow();
+    EXPECT_EQ(layout.m_rcPage, (PageRect{0, 17, 799, 582}));
+    EXPECT_DOUBLE_EQ(layout.m_dZoom, 565.0 / 3508);
+    ASSERT_TRUE(layout.SetZoom(0.2, CPreviewLayout::ZOOM_SET));
+    EXPECT_EQ(layout.m_rcPage, (PageRect{0, 0, 992, 701}));
+    EXPECT_EQ(layout.m_rcView, (PageRect{0, 0, 800, 600}));
+}
+
 TEST(CPreviewLayout, ZoomKeepsTheCentreAndScrollStaysOnThePage)
 {
     CPreviewLayout layout = Layout(1728, 2200, 204, 196, 300, 200);
