@@ -17,6 +17,7 @@
 #include "CommonPaths.h"
 #include "Linkwork.h"
 #include "Packet.h"
+#include "ProgramStart.h"
 #include "ShellCipher.h"
 #include "ShellFiles.h"
 #include "UiString.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -270,8 +270,7 @@ bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
         const QString text = WithTexts(LoadUiString(2209), VersionText(required), VersionText(COPLogIn::CLIENT_VERSION));
         if (AppMessageBox(dialog, text, LoadUiString(kCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        QProcess::startDetached(QDir(GetModuleDir()).filePath(QStringLiteral("Freshen")),
-                                {QStringLiteral("1")});
+        StartProgram(QDir(GetModuleDir()).filePath(QStringLiteral("Freshen")), {QStringLiteral("1")});
         if (dialog)
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
         return false;

@@ -21,13 +21,13 @@
 #include "DialogBuilder.h"
 #include "FaxListWindows.h"
 #include "Linkwork.h"
+#include "ProgramStart.h"
 #include "ShellFiles.h"
 #include "UiString.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QUrl>
 #include <cstdlib>
 #include <ctime>
@@ -202,9 +202,9 @@ int CToviFaxCApp::ExitInstance()
     // The update program or a fresh copy of the client starts only once this one has let go of
     // its database, connection and instance lock.
     if (g_bUpdatePending)
-        QProcess::startDetached(QDir(GetModuleDir()).filePath(QStringLiteral("Updater")), {});
+        StartProgram(QDir(GetModuleDir()).filePath(QStringLiteral("Updater")), {});
     else if (g_bChangeUser)
-        QProcess::startDetached(QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC")), {});
+        StartProgram(QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC")), {});
     return 0;
 }
 

@@ -10,7 +10,9 @@
 #include "DialogBuilder.h"
 #include "Linkwork.h"
 #include "SaveScreen.h"
+#include "ProgramStart.h"
 #include "ShellFiles.h"
+#include "CommonPaths.h"
 #include "TestFaxServer.h"
 #include "TestPump.h"
 #include "TestTagRecord.h"
@@ -24,6 +26,8 @@
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -191,18 +195,16 @@ TEST_F(LogInTest, ACodeOutsideTheTableIsASuccessAndThePasswordGoesAsTyped)
     EXPECT_TRUE(m_boxes.isEmpty());
     EXPECT_TRUE(CServer::m_bLogin);
 
-    // The digest is of the password with its blanks.
+    // The dialog's request carried the digest of the password with its blanks (later log-ons of
+    // the library itself carry the digest the server gave for the user).
     const QByteArray typed = MD5String(QStringLiteral(" right pw  ")).toLatin1();
     const QByteArray trimmed = MD5String(QStringLiteral("right pw")).toLatin1();
-    bool sent = false;
-    for (const auto& frame : m_server.Frames()) {
-        if (frame.opcode != 129)
-            continue;
-        const QByteArray body(reinterpret_cast<const char*>(frame.body.data()), qsizetype(frame.body.size()));
-        sent = body.contains(typed);
-        EXPECT_FALSE(body.contains(trimmed));
-    }
-    EXPECT_TRUE(sent);
+    const auto frames = m_server.Frames();
+    const auto request = std::find_if(frames.begin(), frames.end(), [](const auto& frame) { return frame.opcode == 129; });
+    ASSERT_NE(request, frames.end());
+    const QByteArray body(reinterpret_cast<const char*>(request->body.data()), qsizetype(request->body.size()));
+    EXPECT_TRUE(body.contains(typed));
+    EXPECT_FALSE(body.contains(trimmed));
 
     // Without the save-password box the account is saved without its password.
     QHash<QString, QString> saved;
@@ -212,6 +214,35 @@ TEST_F(LogInTest, ACodeOutsideTheTableIsASuccessAndThePasswordGoesAsTyped)
     QSettings registry(RegistryFile(), QSettings::IniFormat);
     EXPECT_TRUE(registry.contains(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrPassword")));
     EXPECT_EQ(registry.value(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrPassword")).toString(), QString());
+}
+
+TEST_F(LogInTest, ANewerClientRequiredStartsTheUpdateProgramOnlyWhenTheUserAgrees)
+{
+    QStringList started;
+    SetProgramStarter([&started](const QString& program, const QStringList& arguments) {
+        started.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        return true;
+    });
+    CDlgLogIn dialog;
+    dialog.show();
+    for (int answer : {IDNO, IDYES}) {
+        m_boxes.clear();
+        m_yesNoAnswer = answer;
+        m_nextReply = LoginReply(18, 0x04010200);
+        Type(dialog, QStringLiteral("bob"), QStringLiteral("pw"));
+        ClickOk(dialog);
+        ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); })) << answer;
+        if (answer == IDNO) {
+            QTest::qWait(20);
+            EXPECT_TRUE(started.isEmpty());
+            EXPECT_TRUE(dialog.isVisible()) << "No leaves the dialog open";
+        }
+    }
+    EXPECT_TRUE(PumpUntil([&dialog] { return !dialog.isVisible(); })) << "Yes ends the client";
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(started, QStringList{QDir(GetModuleDir()).filePath(QStringLiteral("Freshen")) + QStringLiteral(" 1")});
+    EXPECT_FALSE(CServer::m_bLogin);
+    SetProgramStarter(nullptr);
 }
 
 TEST_F(LogInTest, ResultCodesAndInputChecks)

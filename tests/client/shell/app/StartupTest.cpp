@@ -24,6 +24,8 @@
 #include "CToviFaxCApp.h"
 #include "CommonDigest.h"
 #include "CpuFeatures.h"
+#include "ProgramStart.h"
+#include "CommonPaths.h"
 #include "Linkwork.h"
 #include "TestFaxFiles.h"
 #include "TestFaxServer.h"
@@ -158,6 +160,25 @@ TEST_F(StartupTest, CancelAtLogOnEndsTheProgramAndWritesTheSettings)
     EXPECT_TRUE(content.contains("[Server]\nAddress=127.0.0.1\nTCPPort=61188\nUDPPort=61189\n"));
 }
 
+TEST_F(StartupTest, APendingUpdateStartsOnlyTheUpdateProgramAtExit)
+{
+    CToviFaxCApp app(QString{});
+    WhenLogOnShows([](CDlgLogIn* dialog) { Click(dialog, IDCANCEL); });
+    EXPECT_FALSE(app.InitInstance());
+    QStringList started;
+    SetProgramStarter([&started](const QString& program, const QStringList& arguments) {
+        started.append(program + QLatin1Char('|') + arguments.join(QLatin1Char(' ')));
+        return true;
+    });
+    g_bUpdatePending = true;
+    g_bChangeUser = true;
+    app.ExitInstance();
+    g_bUpdatePending = false;
+    g_bChangeUser = false;
+    SetProgramStarter(nullptr);
+    EXPECT_EQ(started, QStringList{QDir(GetModuleDir()).filePath(QStringLiteral("Updater")) + QLatin1Char('|')});
+}
+
 TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
 {
     // The first start, still in its log-on dialog, holds the lock and takes no hand-over yet.
@@ -207,7 +228,25 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     later.join();
     EXPECT_TRUE(forwarded);
     EXPECT_TRUE(frame->isVisible());
+
+    // Change user: the window closes, and once this copy has let go of everything, a new one
+    // starts as the first instance.
+    QStringList started;
+    bool lockFree = false;
+    SetProgramStarter([&started, &lockFree](const QString& program, const QStringList& arguments) {
+        started.append(program + QLatin1Char('|') + arguments.join(QLatin1Char(' ')));
+        CSingleInstance probe(CSingleInstance::DefaultKey());
+        lockFree = probe.TryAcquire() && !IsConnected();
+        return true;
+    });
+    frame->OnCommand(32853);
+    EXPECT_TRUE(PumpUntil([frame] { return !frame->isVisible(); }));
+    EXPECT_TRUE(started.isEmpty());
     app.ExitInstance();
+    SetProgramStarter(nullptr);
+    g_bChangeUser = false;
+    EXPECT_EQ(started, QStringList{QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC")) + QLatin1Char('|')});
+    EXPECT_TRUE(lockFree);
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_FALSE(IsConnected());
     QFile file(IniPath());
