@@ -165,6 +165,57 @@ TEST_F(FaxListViewTest, HallFaxesNeedTheReadPermission)
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("传真大厅")));
 }
 
+TEST_F(FaxListViewTest, ColumnsCarryTheirHeadingsAndTheRecordsTexts)
+{
+    CToviFaxCView view;
+    const QStringList headings = {
+        QStringLiteral("主题"), QStringLiteral("发件人"), QStringLiteral("收件人"), QStringLiteral("抄送"),
+        QStringLiteral("页数"), QStringLiteral("发送时间"), QStringLiteral("签章"), QStringLiteral("签审"),
+        QStringLiteral("发送次数"), QStringLiteral("状态"), QStringLiteral("定时时间"),
+        QStringLiteral("签审或签章流程有效时间"), QStringLiteral("备注"),
+    };
+    ASSERT_EQ(view.Model()->columnCount(), headings.size());
+    for (int c = 0; c < headings.size(); ++c)
+        EXPECT_EQ(view.Model()->headerData(c, Qt::Horizontal).toString(), headings[c]) << c;
+
+    struct Case {
+        bool onTime;
+        bool alwaysValid;
+        const char* onTimeText;
+        const char* validText;
+    };
+    const Case cases[] = {
+        {true, true, "是", "总是有效"},
+        {false, false, "否", "2026-05-01 18:00:00"},
+    };
+    host.selected = userFolder;
+    for (const Case& c : cases) {
+        Record_s rec;
+        rec.FolderID = userFolder;
+        rec.SubType = 1;
+        rec.Title = QStringLiteral("报价单");
+        rec.PageNum = 12;
+        rec.SendTime = QStringLiteral("2026-04-30 09:15:00");
+        rec.SentTime = QStringLiteral("3");
+        rec.SendOnTime = c.onTime;
+        rec.AuditAlwaysEnable = c.alwaysValid;
+        rec.CheckTime = QStringLiteral("2026-05-01 18:00:00");
+        rec.Remark = QStringLiteral("加急");
+        ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+        CFaxManager::FillList(&view, userFolder, true);
+        const int row = view.FindRowByRecID(rec.RecID);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(view.Model()->Text(row, COL_TITLE), QStringLiteral("报价单"));
+        EXPECT_EQ(view.Model()->Text(row, COL_PAGES), QStringLiteral("12"));
+        EXPECT_EQ(view.Model()->Text(row, COL_SENDTIME), QStringLiteral("2026-04-30 09:15:00"));
+        EXPECT_EQ(view.Model()->Text(row, COL_SENTCOUNT), QStringLiteral("3"));
+        EXPECT_EQ(view.Model()->Text(row, COL_ONTIME), QString::fromUtf8(c.onTimeText));
+        EXPECT_EQ(view.Model()->Text(row, COL_VALIDTIME), QString::fromUtf8(c.validText));
+        EXPECT_EQ(view.Model()->Text(row, COL_REMARK), QStringLiteral("加急"));
+        ASSERT_TRUE(CDBFaxRec::DelFaxRec(rec.RecID));
+    }
+}
+
 TEST_F(FaxListViewTest, EveryColumnSortsByTheTextItShows)
 {
     // Sorting reads a column's stored field alone: the text made from it must be the row's text.
