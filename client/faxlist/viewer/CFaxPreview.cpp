@@ -169,6 +169,11 @@ bool CFaxPreview::RefreshShownFile()
 bool CFaxPreview::ShowFile(bool bDecipher)
 {
     if (bDecipher) {
+        // A deciphered copy of the file shown before is this viewer's own, and of no use once
+        // another file is shown: it goes, unless it is the very file to be shown now.
+        const QString strOldCopy = m_bTempCopy ? m_strShowFile : QString();
+        if (!strOldCopy.isEmpty() && !IsSameFile(strOldCopy, m_strFile))
+            QFile::remove(strOldCopy);
         // A file that is not enciphered fails to decipher and is shown as it is.
         const QString temp = CreateTimeStampFile(QString());
         if (!temp.isEmpty() && DecryptFileTo(m_strFile, temp, CServer::GetUserInfo().LoginID)) {
@@ -730,11 +735,14 @@ bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
     if (AppMessageBox(this, kAskDeletePages, kCaptionWarning, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return false;
     CFaxPageTool tool;
-    const bool bDeleted = tool.DeletePages(m_strShowFile, pages) && WriteBackStoredFile();
-    if (bDeleted) {
+    const bool bChanged = tool.DeletePages(m_strShowFile, pages);
+    const bool bDeleted = bChanged && WriteBackStoredFile();
+    if (bDeleted)
         UpdateStoredPageCount();
+    // Shown again from the stored file: without the pages, or, when the stored file could not
+    // take the change, as it still is.
+    if (bChanged)
         OnFaxImageRefresh();
-    }
     m_bPlacing = false;
     m_bOverlay = false;
     EnableOverlayBar(false);
@@ -1021,8 +1029,12 @@ void CFaxPreview::RefreshAfterFileChange()
 void CFaxPreview::OnEditImage()
 {
     const QString strProgram = ImageEditorPath();
+    // A stored fax shown from its deciphered copy is handed over as the enciphered file it is
+    // (/C:1): the editor deciphers it with the log-on id and writes it back enciphered. Marked as
+    // plain it could not be read, and a save would leave it in clear.
     const QStringList args{QStringLiteral("/F:") + m_strFile, QStringLiteral("/U:") + CServer::GetUserInfo().LoginID,
-                           QStringLiteral("/C:0"), QStringLiteral("/W:") + QString::number(m_hWnd)};
+                           QStringLiteral("/C:") + (m_bTempCopy ? QLatin1Char('1') : QLatin1Char('0')),
+                           QStringLiteral("/W:") + QString::number(m_hWnd)};
     if (!QFileInfo(strProgram).isExecutable() || !QProcess::startDetached(strProgram, args))
         AppMessageBox(this, kMsgNoImageEditor, kCaptionWarning, MB_ICONWARNING | MB_OK);
 }

@@ -9,6 +9,7 @@
 #include "FaxPages.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
+#include "StoredCipher.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,23 @@ TEST_F(CFaxPreviewProgramsTest, ImageEditorGetsTheFileAndTheViewersTokenAndItsSa
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()),
               QStringLiteral("/F:%1\n/U:editor\n/C:0\n/W:%2\n").arg(path).arg(view.Handle()));
+
+    // A stored fax shown from its deciphered copy goes to the editor as the enciphered file it is.
+    const QString stored = m_dir.filePath(QStringLiteral("stored.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(stored, {FaxPages::MakePage(1728, 2200, 4)}));
+    ASSERT_TRUE(EncryptFile(stored, QStringLiteral("editor")));
+    CFaxPreview storedView;
+    storedView.resize(400, 300);
+    ASSERT_TRUE(storedView.OpenFaxFile(stored, 8, false));
+    ASSERT_NE(storedView.GetFilePath(), stored);
+    ASSERT_TRUE(QFile::remove(argsFile));
+    ASSERT_TRUE(storedView.OnCommand(32867));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argsFile); }, 20000));
+    QFile storedArgs(argsFile);
+    ASSERT_TRUE(storedArgs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(storedArgs.readAll()),
+              QStringLiteral("/F:%1\n/U:editor\n/C:1\n/W:%2\n").arg(stored).arg(storedView.Handle()));
+    EXPECT_TRUE(m_boxes.isEmpty());
 
     // The editor's save comes back through the main window as 0x860 to the token: the file is
     // shown again from scratch.

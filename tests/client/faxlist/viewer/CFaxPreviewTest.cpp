@@ -80,6 +80,17 @@ TEST_F(CFaxPreviewTest, StoredFaxIsDecipheredWhileShownAndTheCopyGoesWithIt)
         EXPECT_FALSE(QFile::exists(shown));
         // Shown again and left to the destructor.
         ASSERT_TRUE(view.OpenFaxFile(path, 12, false));
+        // Opened once more without closing: the copy before goes, the new one stays.
+        const QString again = view.GetFilePath();
+        ASSERT_TRUE(view.OpenFaxFile(path, 12, false));
+        EXPECT_FALSE(QFile::exists(again));
+        EXPECT_TRUE(QFile::exists(view.GetFilePath()));
+        EXPECT_EQ(PrivateTempFiles().size(), before.size() + 1);
+        // ... and so when shown again from the stored file.
+        const QString third = view.GetFilePath();
+        ASSERT_TRUE(view.ReloadFax());
+        EXPECT_FALSE(QFile::exists(third));
+        EXPECT_EQ(PrivateTempFiles().size(), before.size() + 1);
     }
     EXPECT_EQ(PrivateTempFiles(), before);
 }
@@ -255,6 +266,16 @@ TEST_F(CFaxPreviewTest, DeletingPagesRewritesTheStoredFaxEnciphered)
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(plain);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1].pixels, FaxPages::ToRgb(FaxPages::MakePage(1728, 2200, 3)));
+
+    // The stored file cannot take the change (the name it is written under beside itself is
+    // taken): it stays as it was, and the viewer shows it as it is.
+    ASSERT_TRUE(QDir().mkdir(path + QStringLiteral(".part")));
+    EXPECT_FALSE(view.DeletePages({1}));
+    EXPECT_EQ(view.m_nPageCount, 2);
+    EXPECT_EQ(FaxPages::ReadTiff(view.GetFilePath()).size(), 2u);
+    ASSERT_TRUE(DecryptFileTo(path, plain, QStringLiteral("viewer")));
+    EXPECT_EQ(FaxPages::ReadTiff(plain).size(), 2u);
+    ASSERT_TRUE(QDir().rmdir(path + QStringLiteral(".part")));
 
     // Answering No changes nothing.
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
