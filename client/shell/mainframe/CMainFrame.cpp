@@ -406,18 +406,26 @@ void CMainFrame::OnClockTimer()
     SetStatusPaneText(4, ClockText(LoadUiString(IDS_SERVERTIME), now.addSecs(CServer::m_ServerTimeDiff)));
 }
 
+bool CMainFrame::AddTrayIcon()
+{
+    if (m_bTrayIconShown)
+        return true;
+    m_bTrayIconShown = m_trayIcon.Create(this, ID_TRAY_ICON, true);
+    if (m_bTrayIconShown) {
+        CIconGroup icons;
+        icons.Load(kTrayIconGroup);
+        m_trayIcon.SetIconAndTip(icons.GetIcon(0),
+                                 FillUiText(LoadUiString(IDS_VERSION), {QString::fromLatin1(kProductVersion)}));
+    }
+    return m_bTrayIconShown;
+}
+
 void CMainFrame::OnTrayTimer()
 {
     const CPreferences* prefs = GetPreferences();
     const bool wanted = TrayIconWanted(m_bHiddenToTray, prefs->m_nTrayMinimise, prefs->m_nCloseMode);
     if (wanted && !m_bTrayIconShown) {
-        m_bTrayIconShown = m_trayIcon.Create(this, ID_TRAY_ICON, true);
-        if (m_bTrayIconShown) {
-            CIconGroup icons;
-            icons.Load(kTrayIconGroup);
-            m_trayIcon.SetIconAndTip(icons.GetIcon(0),
-                                     FillUiText(LoadUiString(IDS_VERSION), {QString::fromLatin1(kProductVersion)}));
-        }
+        AddTrayIcon();
     } else if (!wanted && m_bTrayIconShown) {
         m_trayIcon.Create(this, ID_TRAY_ICON, false);
         m_bTrayIconShown = false;
@@ -459,8 +467,10 @@ bool CMainFrame::OnSysCommand(SysCommand command, bool shift)
         return true;
     }
     CPreferences* prefs = GetPreferences();
+    // Only the notification icon brings a hidden window back: where the desktop shows no icon,
+    // the window is minimised instead and stays on the task bar.
     if (command == SysCommand::Minimise) {
-        if (!MinimiseHidesToTray(prefs->m_nTrayMinimise, shift))
+        if (!MinimiseHidesToTray(prefs->m_nTrayMinimise, shift) || !AddTrayIcon())
             return false;
         HideToTray();
         return true;
@@ -475,7 +485,10 @@ bool CMainFrame::OnSysCommand(SysCommand command, bool shift)
         action = DecideClose(prefs->m_nCloseMode, shift);
     }
     if (action == CloseAction::HideToTray) {
-        HideToTray();
+        if (AddTrayIcon())
+            HideToTray();
+        else
+            showMinimized();
         return true;
     }
     return false;

@@ -121,6 +121,8 @@ private:
     LResult OnAdvertFile(const QString* path, int place);
     LResult OnChannelStatus(const ChStatus_s* status);
     LResult OnImageSaved(WParam token);
+    // Adds the notification icon unless it is there; false when the desktop shows none.
+    bool AddTrayIcon();
     void OnTrayNotify(int id, int reason);
     void ShowTrayMenu();
     void CreateMenus();

@@ -44,6 +44,7 @@ namespace {
 
 struct TrayLog {
     QStringList calls;
+    bool available = true;   // false: the desktop shows no notification icons
     std::function<void(int, int)>* activate = nullptr;
 };
 TrayLog g_tray;
@@ -51,7 +52,7 @@ TrayLog g_tray;
 class FakeTray : public TrayBackend {
 public:
     FakeTray() { g_tray.activate = &onActivated; }
-    bool Add(int id) override { return Log(QStringLiteral("add %1").arg(id)); }
+    bool Add(int id) override { return Log(QStringLiteral("add %1").arg(id)) && g_tray.available; }
     bool SetIcon(int id, const QIcon&) override { return Log(QStringLiteral("icon %1").arg(id)); }
     bool SetTip(int id, const QString& tip) override { return Log(QStringLiteral("tip %1 %2").arg(id).arg(tip)); }
     bool Remove(int id) override { return Log(QStringLiteral("remove %1").arg(id)); }
@@ -379,6 +380,39 @@ TEST_F(MainFrameTest, CloseAndMinimiseByModeAndShift)
         frame.OnClose();
         EXPECT_FALSE(frame.IsTrayIconShown()) << "closing removes the icon";
         EXPECT_EQ(frame.TimerInterval(CMainFrame::kTrayTimer), 0) << "closing stops the timers";
+    }
+}
+
+TEST_F(MainFrameTest, WithoutNotificationIconsTheWindowIsMinimisedNotHidden)
+{
+    using C = CMainFrame::SysCommand;
+    for (bool available : {true, false}) {
+        g_tray.available = available;
+        GetPreferences()->m_nTrayMinimise = 1;
+        GetPreferences()->m_nCloseMode = 2;
+        {
+            // The title bar's minimise button.
+            CMainFrame frame;
+            frame.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+            frame.setWindowState(frame.windowState() | Qt::WindowMinimized);
+            EXPECT_TRUE(PumpUntil([&frame] { return frame.IsHiddenToTray() || frame.isMinimized(); })) << available;
+            EXPECT_EQ(frame.IsHiddenToTray(), available);
+            EXPECT_EQ(frame.isVisible(), !available) << "without an icon the window stays on the task bar";
+            frame.OnClose();
+        }
+        {
+            CMainFrame frame;
+            frame.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+            EXPECT_TRUE(frame.OnSysCommand(C::Close, false)) << "the close button keeps the program running";
+            EXPECT_EQ(frame.IsHiddenToTray(), available);
+            if (!available) {
+                EXPECT_TRUE(PumpUntil([&frame] { return frame.isMinimized(); }));
+                EXPECT_TRUE(frame.isVisible());
+            }
+            frame.OnClose();
+        }
     }
 }
 
