@@ -1,6 +1,7 @@
 #include "AppMessageBox.h"
 #include "CClientDBManager.h"
 #include "CDBUser.h"
+#include "CDlgConfig.h"
 #include "CDlgLogIn.h"
 #include "CLinkwork.h"
 #include "CPreferences.h"
@@ -14,6 +15,7 @@
 #include "ShellFiles.h"
 #include "CommonPaths.h"
 #include "TestFaxServer.h"
+#include "TestModal.h"
 #include "TestPump.h"
 #include "TestTagRecord.h"
 #include "UiString.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -366,6 +369,36 @@ TEST_F(LogInTest, DomainModeFillsTheAccountAndSendsPasswordAndDomain)
     ClickOk(dialog);
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
     EXPECT_EQ(m_boxes, QStringList{QStringLiteral("域用户名或密码错误")});
+}
+
+TEST_F(LogInTest, TheServerSettingsReconnectToTheEnteredServer)
+{
+    TestFaxServer other;
+    CDlgLogIn dialog;
+    dialog.show();
+    auto* settings = Item<QPushButton>(&dialog, 1215);
+    ASSERT_TRUE(settings->isVisible() && settings->isEnabled());
+    OnNextModal<CDlgConfig>([&other](CDlgConfig* config) {
+        config->findChild<QSpinBox*>(QStringLiteral("1212"))->setValue(other.Port());
+        QTest::mouseClick(config->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_EQ(GetPreferences()->m_nServerPort, other.Port());
+    EXPECT_EQ(GetPreferences()->m_strServerAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(PumpUntil([&other] { return other.IsClientConnected() && IsConnected(); }))
+        << "the dialog connects to the server just entered";
+
+    // Cancel changes nothing and connects nowhere else.
+    const int accepts = other.AcceptCount();
+    OnNextModal<CDlgConfig>([](CDlgConfig* config) {
+        config->findChild<QSpinBox*>(QStringLiteral("1212"))->setValue(1);
+        QTest::mouseClick(config->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+    });
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_EQ(GetPreferences()->m_nServerPort, other.Port());
+    QTest::qWait(50);
+    EXPECT_EQ(other.AcceptCount(), accepts);
+    EXPECT_TRUE(IsConnected());
 }
 
 TEST_F(LogInTest, NotConnectedMeansMessage1758)
