@@ -278,6 +278,14 @@ bool CFaxPreview::LoadPageImage(int nIndex)
             for (int x = nWhole * 8; x < w; ++x)
                 pRow[x] = colours[(pBits[x >> 3] >> (7 - (x & 7))) & 1];
         }
+    } else if (kept.hasAlphaChannel()) {
+        // A picture with see-through pixels lies on opaque black: premultiplied, each colour is
+        // already what it is over black.
+        const QImage bits = kept.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto* pWords = reinterpret_cast<const uint32_t*>(bits.constBits());
+        m_pageBits.resize(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < m_pageBits.size(); ++i)
+            m_pageBits[i] = pWords[i] | 0xFF000000u;
     } else {
         // 32-bit rows have no padding: the picture is one run of words.
         const QImage bits = pImage->MakeBitmap();

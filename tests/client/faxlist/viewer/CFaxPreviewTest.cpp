@@ -186,6 +186,28 @@ TEST_F(CFaxPreviewTest, RotationTurnsTheShownCopyOnly)
     EXPECT_DOUBLE_EQ(view.Layout().m_dZoom, 0.4);
 }
 
+TEST_F(CFaxPreviewTest, PictureWithSeeThroughPixelsLiesOnBlack)
+{
+    // Left half clear white, right half a half-covering brown (200, 100, 50, alpha 128): over
+    // black they show black and (100, 50, 25).
+    QImage picture(400, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x)
+            picture.setPixel(x, y, x < 200 ? qRgba(255, 255, 255, 0) : qRgba(200, 100, 50, 128));
+    const QString path = m_dir.filePath(QStringLiteral("clear.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    CFaxPreview view;
+    view.resize(400, 300);
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    view.OnFitToWindow();
+    const PageRect v = view.Layout().m_rcView;
+    const uint32_t* bits = view.DisplayBits();
+    ASSERT_NE(bits, nullptr);
+    auto pixel = [&](int x, int y) { return bits[static_cast<size_t>(y) * v.Width() + x] & 0xFFFFFF; };
+    EXPECT_EQ(pixel(v.Width() / 4, v.Height() / 2), 0x000000u);
+    EXPECT_EQ(pixel(v.Width() * 3 / 4, v.Height() / 2), 0x643219u);
+}
+
 TEST_F(CFaxPreviewTest, ZoomWheelDragAndScrollBars)
 {
     const QString path = WriteFax(QStringLiteral("zoom.tif"), 1);
