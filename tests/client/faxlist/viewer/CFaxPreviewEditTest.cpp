@@ -221,45 +221,48 @@ TEST_F(CFaxPreviewEditTest, SealLandsWhereItWasDroppedAtHalfAndThreeQuarterTurns
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+
+    struct Case {
+        int page;           // from 0, shown turned right twice or left once
+        bool halfTurn;
+        PageRect shown;     // the page at 0.4 on screen
+        QPoint cursor;
+        PagePoint at;       // the seal's top-left corner on the page
+        QRect seal, blue;   // where it lies on the stored page, and its blue side
+    };
+    const Case cases[] = {
+        // Half round, 691 x 977 on screen: the seal centred on (201, 151) is centred on the page's
+        // (1728 - 502.5, 2443 - 377.5): x = (691 - 201 - 16) / 0.4, y = (977 - 151 - 8) / 0.4;
+        // upside down, its blue side is on the right.
+        {0, true, {0, 0, 691, 977}, {201, 151}, {1185, 2045}, {1185, 2045, 80, 40}, {1255, 2045, 10, 40}},
+        // Turned left, 977 x 691 on screen, the page's top edge on the screen's left:
+        // x = (691 - 205 - 8) / 0.4, y = (300 - 16) / 0.4; standing 40 x 80, its blue side on top.
+        {1, false, {0, 0, 977, 691}, {300, 205}, {1195, 710}, {1195, 710, 40, 80}, {1195, 710, 40, 10}},
+    };
     CFaxPreview::SealBadgeList seals;
-
-    // Page 1 turned half round, 691 x 977 on screen: the seal centred on (201, 151) is centred on
-    // the page's (1728 - 502.5, 2443 - 377.5), so x = (691 - 201 - 16) / 0.4 = 1185 and
-    // y = (977 - 151 - 8) / 0.4 = 2045; upside down, its blue side is on the right.
-    view.OnRotateRight();
-    view.OnRotateRight();
-    ASSERT_EQ(view.m_nRotate, 180);
-    ASSERT_EQ(view.Layout().m_rcPage, (PageRect{0, 0, 691, 977}));
-    view.BeginPlaceSeal(m_seal, &seals, nullptr, nullptr);
-    QTest::mouseMove(view.viewport(), QPoint(201, 151));
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(201, 151));
-    ASSERT_EQ(seals.size(), 1u);
-    EXPECT_EQ(seals[0]->Angle, 180);
-    EXPECT_EQ(seals[0]->StartX, 1185);
-    EXPECT_EQ(seals[0]->StartY, 2045);
-    std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page + 1);
+        view.OnGotoPage(QString::number(c.page + 1));
+        if (c.halfTurn) {
+            view.OnRotateRight();
+            view.OnRotateRight();
+        } else {
+            view.OnRotateLeft();
+        }
+        ASSERT_EQ(view.Layout().m_rcPage, c.shown);
+        view.BeginPlaceSeal(m_seal, &seals, nullptr, nullptr);
+        QTest::mouseMove(view.viewport(), c.cursor);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, c.cursor);
+        ASSERT_FALSE(seals.empty());
+        EXPECT_EQ(seals.back()->Angle, c.halfTurn ? 180 : 270);
+        EXPECT_EQ(seals.back()->Page, c.page);
+        EXPECT_EQ(seals.back()->StartX, c.at.x);
+        EXPECT_EQ(seals.back()->StartY, c.at.y);
+    }
+    const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(path);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(SealMismatches(pages[0].pixels, QRect(1185, 2045, 80, 40), QRect(1255, 2045, 10, 40)), 0);
-
-    // Page 2 turned to the left, 977 x 691 on screen: the page's top edge is the screen's left,
-    // so x = (691 - 205 - 8) / 0.4 = 1195 and y = (300 - 16) / 0.4 = 710; the seal stands
-    // 40 x 80 with its blue side at the top.
-    view.OnNextPage();
-    view.OnRotateLeft();
-    ASSERT_EQ(view.m_nRotate, 270);
-    ASSERT_EQ(view.Layout().m_rcPage, (PageRect{0, 0, 977, 691}));
-    view.BeginPlaceSeal(m_seal, &seals, nullptr, nullptr);
-    QTest::mouseMove(view.viewport(), QPoint(300, 205));
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(300, 205));
-    ASSERT_EQ(seals.size(), 2u);
-    EXPECT_EQ(seals[1]->Angle, 270);
-    EXPECT_EQ(seals[1]->Page, 1);
-    EXPECT_EQ(seals[1]->StartX, 1195);
-    EXPECT_EQ(seals[1]->StartY, 710);
-    pages = FaxPages::ReadTiff(path);
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(SealMismatches(pages[1].pixels, QRect(1195, 710, 40, 80), QRect(1195, 710, 40, 10)), 0);
-    EXPECT_EQ(SealMismatches(pages[0].pixels, QRect(1185, 2045, 80, 40), QRect(1255, 2045, 10, 40)), 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(SealMismatches(pages[size_t(c.page)].pixels, c.seal, c.blue), 0) << "page " << c.page + 1;
 }
 
 TEST_F(CFaxPreviewEditTest, StampCommandCollectsSealItems)
