@@ -260,6 +260,7 @@ struct DemoFaxes {
     int clients = 0;
     int beijing = 0;
     int unreadFax = 0;
+    int failedFax = 0;
 
     // The record names a bare file; the database places it in the user's fax folders.
     int AddFax(int folderId, bool read, const QString& title, int seed)
@@ -308,8 +309,9 @@ struct DemoFaxes {
         AddFax(clients, false, QStringLiteral("发票"), 5);
         AddFax(beijing, false, QStringLiteral("会议通知"), 7);
         AddFax(4, false, QStringLiteral("来自总部"), 9);
+        failedFax = AddFax(5, true, QStringLiteral("未收全"), 11);
         CClientDBManager::Disconnect();
-        return clients > 0 && beijing > clients && unreadFax > 0;
+        return clients > 0 && beijing > clients && unreadFax > 0 && failedFax > 0;
     }
 };
 
@@ -383,7 +385,8 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_FALSE(list->isColumnHidden(COL_PAGES));
     // The fax folder lists the received faxes and those whose reception failed.
     tree->setCurrentItem(FolderItem(tree, 2));
-    EXPECT_EQ(list->Model()->rowCount(), 1);
+    EXPECT_EQ(list->Model()->rowCount(), 2);
+    EXPECT_GE(list->FindRowByRecID(faxes.failedFax), 0);
     tree->setCurrentItem(FolderItem(tree, 18));
     EXPECT_EQ(list->Model()->rowCount(), 0);
     EXPECT_EQ(list->Model()->headerData(COL_SENDTIME, Qt::Horizontal).toString(), QStringLiteral("发送时间"));
