@@ -27,6 +27,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -457,6 +458,42 @@ TEST_F(MainFrameTest, TrayIconFollowsTheSettings)
     EXPECT_TRUE(frame.IsHiddenToTray());
     (*g_tray.activate)(1, QSystemTrayIcon::DoubleClick);
     EXPECT_FALSE(frame.IsHiddenToTray());
+    frame.OnClose();
+}
+
+TEST_F(MainFrameTest, TheIconsMenuRestoresTheHiddenWindow)
+{
+    GetPreferences()->m_nCloseMode = 2;
+    CMainFrame frame;
+    frame.show();
+    frame.OnTrayTimer();
+    ASSERT_TRUE(frame.IsTrayIconShown());
+    frame.HideToTray();
+    QStringList items;
+    QString defaultItem;
+    QTimer::singleShot(0, [&items, &defaultItem] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            items.append(action->isSeparator() ? QStringLiteral("-") : action->objectName() + QLatin1Char(':') + action->text());
+        QAction* restore = menu->defaultAction();
+        if (!restore) {
+            menu->close();
+            return;
+        }
+        defaultItem = restore->objectName();
+        menu->setActiveAction(restore);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    ASSERT_NE(g_tray.activate, nullptr);
+    (*g_tray.activate)(1, QSystemTrayIcon::Context);
+    EXPECT_EQ(items, QStringList({QStringLiteral("32860:恢复窗口(&O)"), QStringLiteral("-"),
+                                  QStringLiteral("32801:全部发送/接收(&A)"), QStringLiteral("-"),
+                                  QStringLiteral("32861:退出(&X)")}));
+    EXPECT_EQ(defaultItem, QStringLiteral("32860"));
+    EXPECT_FALSE(frame.IsHiddenToTray()) << "恢复窗口 restores the window";
+    EXPECT_TRUE(frame.isVisible());
     frame.OnClose();
 }
 
