@@ -676,12 +676,25 @@ void CFaxPreview::resizeEvent(QResizeEvent* event)
     viewport()->update();
 }
 
+bool CFaxPreview::IsOverDraggablePage(const QPoint& pt) const
+{
+    const PageRect& view = m_layout.m_rcView;
+    return m_layout.IsPageLargerThanClient() && pt.x() >= view.left && pt.x() < view.right && pt.y() >= view.top
+           && pt.y() < view.bottom;
+}
+
+void CFaxPreview::ChooseCursor(const QPoint& pt)
+{
+    if (IsOverDraggablePage(pt))
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
 void CFaxPreview::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    if ((event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) && m_layout.IsPageLargerThanClient()
-        && pt.x() >= m_layout.m_rcView.left && pt.x() < m_layout.m_rcView.right && pt.y() >= m_layout.m_rcView.top
-        && pt.y() < m_layout.m_rcView.bottom) {
+    if ((event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) && IsOverDraggablePage(pt)) {
         m_bDragging = true;
         m_ptAnchor = pt;
     }
@@ -691,13 +704,7 @@ void CFaxPreview::mousePressEvent(QMouseEvent* event)
 void CFaxPreview::mouseMoveEvent(QMouseEvent* event)
 {
     m_ptCursor = event->position().toPoint();
-    const PageRect& view = m_layout.m_rcView;
-    const bool bOverPage = m_layout.IsPageLargerThanClient() && m_ptCursor.x() >= view.left
-                           && m_ptCursor.x() < view.right && m_ptCursor.y() >= view.top && m_ptCursor.y() < view.bottom;
-    if (bOverPage)
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->unsetCursor();
+    ChooseCursor(m_ptCursor);
     if (m_bDragging && HasPage())
         ScrollBy(m_ptAnchor.x() - m_ptCursor.x(), m_ptAnchor.y() - m_ptCursor.y());
     if (m_bPlacing)
@@ -723,6 +730,8 @@ void CFaxPreview::wheelEvent(QWheelEvent* event)
 {
     if (m_layout.m_dZoom > 0)
         ApplyZoom(event->angleDelta().y() / 120.0, CPreviewLayout::ZOOM_STEP);
+    // The page under the wheel may now be larger than the window, or no longer.
+    ChooseCursor(event->position().toPoint());
     event->accept();
 }
 

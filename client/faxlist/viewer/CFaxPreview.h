@@ -177,6 +177,10 @@ private:
     void DeleteTempCopy();
     void NotifyPageCounter() { emit PreviewPageCounter(m_nCurPage, m_nPageCount); }
     bool ViewScrollOn() const;
+    // Whether the point lies on the drawn page while the page is larger than the window (it can
+    // be dragged there); the hand cursor shows it.
+    bool IsOverDraggablePage(const QPoint& pt) const;
+    void ChooseCursor(const QPoint& pt);
     LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
     void EnableOverlayBar(bool bShow);
     // The seal under the cursor: its drawn rectangle and the page place it would be stamped at.

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,19 @@ TEST_F(CFaxPreviewTest, ZoomWheelDragAndScrollBars)
     EXPECT_FALSE(view.verticalScrollBar()->isVisible());
     EXPECT_LE(view.Layout().m_rcView.Height(), view.viewport()->height());
     SaveScreen(&view, QStringLiteral("CFaxPreview"));
+
+    // The hand shows where the page can be dragged: not over the fitted page, and as soon as the
+    // wheel (three notches: 1.1 cubed) makes the page larger than the window.
+    const QPoint centre = view.viewport()->rect().center();
+    QTest::mouseMove(view.viewport(), centre);
+    EXPECT_NE(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    const double fitted = view.Layout().m_dZoom;
+    QWheelEvent wheel(QPointF(centre), QPointF(view.viewport()->mapToGlobal(centre)), QPoint(), QPoint(0, 360),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_DOUBLE_EQ(view.Layout().m_dZoom, fitted * 1.1 * 1.1 * 1.1);
+    ASSERT_TRUE(view.Layout().IsPageLargerThanClient());
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(CFaxPreviewTest, MissingFileShowsThePlaceholderAndReloadRefuses)
