@@ -27,6 +27,7 @@
 #include "MenuTables.h"
 #include "Printers.h"
 #include "Records.h"
+#include "SkinFonts.h"
 #include "TreeItemData.h"
 #include "UiString.h"
 #include "AppMessageBox.h"
@@ -234,6 +235,12 @@ void CMainFrame::KillTimers()
 void CMainFrame::CreateMenus()
 {
     menuBar()->setObjectName(QStringLiteral("59398"));
+    // The menu bar's own font: 宋体 (an installed Chinese font in its place), 14 pixels high.
+    InstallFontSubstitutes();
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    menuBar()->setFont(font);
     menuBar()->installEventFilter(this);
     BuildMenuBar(menuBar());
     for (QAction* action : menuBar()->findChildren<QAction*>()) {

@@ -222,6 +222,9 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     EXPECT_TRUE(frame.windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
     EXPECT_EQ(frame.menuBar()->objectName(), QStringLiteral("59398"));
     EXPECT_EQ(frame.menuBar()->actions().size(), 5);
+    EXPECT_EQ(frame.menuBar()->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(frame.menuBar()->font().pixelSize(), 14);
+    EXPECT_EQ(frame.menuBar()->font().weight(), QFont::Normal);
     auto* toolBar = frame.findChild<QToolBar*>(QStringLiteral("110"));
     ASSERT_NE(toolBar, nullptr);
     EXPECT_EQ(toolBar->windowTitle(), LoadUiString(1675));
