@@ -133,21 +133,16 @@ int CFaxTree::GetSelectedFolderID() const
     return item ? item->data(0, TreeItemDataRole).toInt() : 0;
 }
 
-QString CFaxTree::GetFolderItemText(const QString& name) const
+QString CFaxTree::GetFolderItemText(int folderId) const
 {
-    FolderInf_s folder;
-    if (!CDBFolder::GetFolder(name, folder))
-        return QString();
-    const QTreeWidgetItem* item = FindFolderItem(folder.FolderID);
+    // The root carries 0 as well, and is no folder.
+    const QTreeWidgetItem* item = folderId != 0 ? FindFolderItem(folderId) : nullptr;
     return item ? item->text(0) : QString();
 }
 
-void CFaxTree::SetFolderItem(const QString& name, const QString& caption, bool bold)
+void CFaxTree::SetFolderItem(int folderId, const QString& caption, bool bold)
 {
-    FolderInf_s folder;
-    if (!CDBFolder::GetFolder(name, folder))
-        return;
-    QTreeWidgetItem* item = FindFolderItem(folder.FolderID);
+    QTreeWidgetItem* item = folderId != 0 ? FindFolderItem(folderId) : nullptr;
     if (!item)
         return;
     item->setText(0, caption);

@@ -28,11 +28,10 @@ public:
     QTreeWidgetItem* FindFolderItem(int folderId) const;
     // Folder id of the selected item; 0 when nothing is selected.
     int GetSelectedFolderID() const;
-    // The caption of the tree item of the folder with this name in the folder table; empty when
-    // there is no such folder or it has no item.
-    QString GetFolderItemText(const QString& name) const;
-    // Sets caption and boldness of that folder's item.
-    void SetFolderItem(const QString& name, const QString& caption, bool bold);
+    // The caption of the folder's item; empty when it has no item.
+    QString GetFolderItemText(int folderId) const;
+    // Sets caption and boldness of the folder's item.
+    void SetFolderItem(int folderId, const QString& caption, bool bold);
 
     // Expands (32837) or collapses (32838) the selected item and everything below it.
     void OnExpand();

@@ -79,7 +79,7 @@ void CFaxManager::UpdateTreeNum(int folderId)
     FolderInf_s folder;
     if (!CDBFolder::GetFolder(folderId, folder))
         return;
-    SetFolderCaption(folder.FolderName, count);
+    SetFolderCaption(folder, count);
 }
 
 int CFaxManager::CountUnread(int folderId)
@@ -93,19 +93,19 @@ int CFaxManager::CountUnread(int folderId)
     return count;
 }
 
-void CFaxManager::SetFolderCaption(const QString& name, int count)
+void CFaxManager::SetFolderCaption(const FolderInf_s& folder, int count)
 {
     FaxFolderHost* host = GetFaxFolderHost();
     if (!host)
         return;
-    const QString current = host->GetFolderItemText(name);
+    const QString current = host->GetFolderItemText(folder.FolderID);
     if (current.isEmpty())
         return;
-    const QString base = CaptionBase(current, name);
+    const QString base = CaptionBase(current, folder.FolderName);
     if (count > 0)
-        host->SetFolderItem(name, base + QLatin1Char('(') + QString::number(count) + QLatin1Char(')'), true);
+        host->SetFolderItem(folder.FolderID, base + QLatin1Char('(') + QString::number(count) + QLatin1Char(')'), true);
     else
-        host->SetFolderItem(name, base, false);
+        host->SetFolderItem(folder.FolderID, base, false);
 }
 
 void CFaxManager::LoadFolders()

@@ -19,7 +19,9 @@ public:
     static void ListRemoveRec(const Record_s* rec);
     static void UpdateTreeNum(int folderId);
     static int CountUnread(int folderId);
-    static void SetFolderCaption(const QString& name, int count);
+    // Writes the folder's name with the count in parentheses (bold), or the plain name (not bold),
+    // into the folder's own tree item.
+    static void SetFolderCaption(const FolderInf_s& folder, int count);
     static void LoadFolders();
     static void FillList(CToviFaxCView* list, int folderId, bool clear);
     static void UpdateRec(const Record_s* rec);

@@ -12,11 +12,11 @@ public:
     virtual ~FaxFolderHost() = default;
     // Folder id of the selected tree item; 0 when nothing is selected.
     virtual int GetSelectedFolderID() const = 0;
-    // Current caption of the tree item of the folder with this name; empty when the name is not in
-    // the folder table or the folder has no tree item.
-    virtual QString GetFolderItemText(const QString& name) const = 0;
+    // Current caption of the folder's tree item; empty when the folder has no tree item. Folders
+    // are found by id, not by name: two folders may have the same name under different parents.
+    virtual QString GetFolderItemText(int folderId) const = 0;
     // Sets caption and boldness of that folder's tree item.
-    virtual void SetFolderItem(const QString& name, const QString& caption, bool bold) = 0;
+    virtual void SetFolderItem(int folderId, const QString& caption, bool bold) = 0;
     // The folder tree's model, items carrying folder ids under TreeItemDataRole; null without one.
     virtual const QAbstractItemModel* FolderTreeModel() const = 0;
     // Whether a preview pane exists.

@@ -109,15 +109,15 @@ int MainWindowPanes::GetSelectedFolderID() const
     return m_pFaxBar ? m_pFaxBar->Tree()->GetSelectedFolderID() : 0;
 }
 
-QString MainWindowPanes::GetFolderItemText(const QString& name) const
+QString MainWindowPanes::GetFolderItemText(int folderId) const
 {
-    return m_pFaxBar ? m_pFaxBar->Tree()->GetFolderItemText(name) : QString();
+    return m_pFaxBar ? m_pFaxBar->Tree()->GetFolderItemText(folderId) : QString();
 }
 
-void MainWindowPanes::SetFolderItem(const QString& name, const QString& caption, bool bold)
+void MainWindowPanes::SetFolderItem(int folderId, const QString& caption, bool bold)
 {
     if (m_pFaxBar)
-        m_pFaxBar->Tree()->SetFolderItem(name, caption, bold);
+        m_pFaxBar->Tree()->SetFolderItem(folderId, caption, bold);
 }
 
 const QAbstractItemModel* MainWindowPanes::FolderTreeModel() const

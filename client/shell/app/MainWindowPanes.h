@@ -35,8 +35,8 @@ public:
     void OnRefreshFolderList();
 
     int GetSelectedFolderID() const override;
-    QString GetFolderItemText(const QString& name) const override;
-    void SetFolderItem(const QString& name, const QString& caption, bool bold) override;
+    QString GetFolderItemText(int folderId) const override;
+    void SetFolderItem(int folderId, const QString& caption, bool bold) override;
     const QAbstractItemModel* FolderTreeModel() const override;
     bool HasPreview() const override;
     bool PreviewFax(const QString& storePath, int faxId) override;

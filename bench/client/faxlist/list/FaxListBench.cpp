@@ -34,8 +34,8 @@ std::unique_ptr<CToviFaxCView> g_view;
 class BenchHost : public FaxFolderHost {
 public:
     int GetSelectedFolderID() const override { return kFolder; }
-    QString GetFolderItemText(const QString&) const override { return QString(); }
-    void SetFolderItem(const QString&, const QString&, bool) override {}
+    QString GetFolderItemText(int) const override { return QString(); }
+    void SetFolderItem(int, const QString&, bool) override {}
     const QAbstractItemModel* FolderTreeModel() const override { return nullptr; }
     bool HasPreview() const override { return false; }
     bool PreviewFax(const QString&, int) override { return false; }

@@ -20,10 +20,10 @@ class TreeHost : public FaxFolderHost {
 public:
     explicit TreeHost(CFaxTree* tree) : m_tree(tree) {}
     int GetSelectedFolderID() const override { return m_tree->GetSelectedFolderID(); }
-    QString GetFolderItemText(const QString& name) const override { return m_tree->GetFolderItemText(name); }
-    void SetFolderItem(const QString& name, const QString& caption, bool bold) override
+    QString GetFolderItemText(int folderId) const override { return m_tree->GetFolderItemText(folderId); }
+    void SetFolderItem(int folderId, const QString& caption, bool bold) override
     {
-        m_tree->SetFolderItem(name, caption, bold);
+        m_tree->SetFolderItem(folderId, caption, bold);
     }
     const QAbstractItemModel* FolderTreeModel() const override { return m_tree->model(); }
     bool HasPreview() const override { return false; }
@@ -140,6 +140,48 @@ TEST_F(CFaxTreeTest, ShowsEveryFolderUnderItsParentWithUnreadCounts)
     EXPECT_FALSE(inbox->isExpanded());
     tree->OnExpand();
     EXPECT_TRUE(tree->FindFolderItem(userFolder)->isExpanded());
+}
+
+TEST_F(CFaxTreeTest, FoldersOfTheSameNameKeepTheirOwnCounts)
+{
+    // A second "2026", under another user folder: the same name under another parent is allowed.
+    FolderInf_s quotes;
+    quotes.FolderID = subFolder + 1;
+    quotes.ParentID = 1;
+    quotes.FolderName = QStringLiteral("Quotes");
+    ASSERT_GT(CDBFolder::AddFolder(quotes), 0u);
+    FolderInf_s twin;
+    twin.FolderID = quotes.FolderID + 1;
+    twin.ParentID = quotes.FolderID;
+    twin.FolderName = QStringLiteral("2026");
+    ASSERT_GT(CDBFolder::AddFolder(twin), 0u);
+    CFaxBar bar;
+    CFaxTree* tree = bar.Tree();
+    TreeHost host(tree);
+    SetFaxFolderHost(&host);
+    auto addUnread = [](int folderId, int count) {
+        for (int i = 0; i < count; ++i) {
+            Record_s rec;
+            rec.FolderID = folderId;
+            ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+        }
+    };
+    addUnread(subFolder, 2);
+    addUnread(twin.FolderID, 1);
+    CFaxManager::LoadFolders();
+    EXPECT_EQ(tree->FindFolderItem(subFolder)->text(0), QStringLiteral("2026(2)"));
+    EXPECT_EQ(tree->FindFolderItem(twin.FolderID)->text(0), QStringLiteral("2026(1)"));
+
+    // A recount of one touches that folder alone.
+    addUnread(twin.FolderID, 2);
+    CFaxManager::UpdateTreeNum(twin.FolderID);
+    EXPECT_EQ(tree->FindFolderItem(twin.FolderID)->text(0), QStringLiteral("2026(3)"));
+    EXPECT_TRUE(tree->IsItemBold(tree->FindFolderItem(twin.FolderID)));
+    EXPECT_EQ(tree->FindFolderItem(subFolder)->text(0), QStringLiteral("2026(2)"));
+
+    // The root is no folder: nothing is written to it.
+    CFaxManager::UpdateTreeNum(0);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("张三"));
 }
 
 TEST(FolderTreeMenuTest, PopupByFolderAndBranch)

@@ -31,6 +31,12 @@ public:
     int previewPages = 0;
     QStandardItemModel tree;
 
+    static QString NameOf(int folderId)
+    {
+        FolderInf_s f;
+        return CDBFolder::GetFolder(folderId, f) ? f.FolderName : QString();
+    }
+
     // A tree item per folder, under its parent's item, with the folder's name as caption.
     void BuildTree()
     {
@@ -57,15 +63,16 @@ public:
     }
 
     int GetSelectedFolderID() const override { return selected; }
-    QString GetFolderItemText(const QString& name) const override
+    // Captions are kept by folder name, as the tests name folders.
+    QString GetFolderItemText(int folderId) const override
     {
-        auto it = captions.find(name);
+        auto it = captions.find(NameOf(folderId));
         return it == captions.end() ? QString() : it->second;
     }
-    void SetFolderItem(const QString& name, const QString& caption, bool b) override
+    void SetFolderItem(int folderId, const QString& caption, bool b) override
     {
-        captions[name] = caption;
-        bold[name] = b;
+        captions[NameOf(folderId)] = caption;
+        bold[NameOf(folderId)] = b;
     }
     const QAbstractItemModel* FolderTreeModel() const override { return &tree; }
     bool HasPreview() const override { return hasPreview; }
