@@ -5,6 +5,7 @@
 #include "FaxPages.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
+#include "SkinProfile.h"
 #include "StoredCipher.h"
 
 #include <QDir>
@@ -185,6 +186,16 @@ TEST_F(CFaxPreviewTest, RotationTurnsTheShownCopyOnly)
     EXPECT_EQ(view.m_nRotate, 0);
     EXPECT_TRUE(view.Layout().m_bPortrait);
     EXPECT_DOUBLE_EQ(view.Layout().m_dZoom, 0.4);
+}
+
+TEST_F(CFaxPreviewTest, EveryViewerMadeSetsTheSkinsBaseColour)
+{
+    for (int i = 0; i < 2; ++i) {
+        SkinProfile::SetValue(SkinProfile::kBaseColorKey, 0x123456u);
+        CFaxPreview view;
+        EXPECT_EQ(SkinProfile::Value(SkinProfile::kBaseColorKey).toUInt(), 0xCD7412u) << i;
+    }
+    SkinProfile::SetValue(SkinProfile::kBaseColorKey, QVariant());
 }
 
 TEST_F(CFaxPreviewTest, PictureWithSeeThroughPixelsLiesOnBlack)
