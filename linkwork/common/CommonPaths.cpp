@@ -52,9 +52,28 @@ QString GetPrivateTempDir()
     return dir;
 }
 
+namespace {
+
+QString& UsersDataFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void SetUsersDataFolder(const QString& folder)
+{
+    UsersDataFolder() = folder;
+}
+
 QString GetUsersDir()
 {
-    return AppDirs::dataDir() + QStringLiteral("/Users/");
+    const QString& folder = UsersDataFolder();
+    if (folder.isEmpty())
+        return AppDirs::dataDir() + QStringLiteral("/Users/");
+    // The setting ends with a separator; one typed into the file by hand may not.
+    return folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + QStringLiteral("Users/");
 }
 
 namespace {

@@ -15,7 +15,11 @@ QString GetTempDir();                                     // the system temporar
 // end. Deciphered copies of faxes and seal pictures live only here. Empty when the folder cannot
 // be made private (it exists as something else or belongs to another account).
 QString GetPrivateTempDir();
-QString GetUsersDir();                                    // <data>/Users/
+QString GetUsersDir();                                    // <data>/Users/, or <users folder>/Users/
+// The folder the users' folders lie under, from the client's data folder setting as start-up read
+// it: GetUsersDir becomes that folder followed by "Users/". Empty (the default) keeps <data>/Users/.
+// Set once at start-up, before any user folder is asked for.
+void SetUsersDataFolder(const QString& folder);
 // The user folder is the existing one whose name equals the log-on id ignoring the case of the
 // Latin letters ("Alice" and "alice" are one user), else <data>/Users/<LoginID>/. Every user
 // folder function gives an empty text for a log-on id that IsSafeLoginID refuses.

@@ -99,6 +99,9 @@ bool CToviFaxCApp::InitInstance()
 
     CreateDataFolders();
     const CPreferences* prefs = GetPreferences();
+    // The users' folders lie under the data folder setting as it stands now; a change on the
+    // options page takes effect at the next start.
+    SetUsersDataFolder(prefs->m_strDBFolder);
     // The page resampler's vector forms run where this processor has them.
     SetCpuFeatureFlags(DetectCpuFeatures());
     CreateConnect(reinterpret_cast<const char16_t*>(prefs->m_strServerAddress.utf16()), prefs->m_nServerPort);

@@ -54,6 +54,29 @@ TEST(CommonPaths, OnlyModuleAndTempFoldersLackTheTrailingSlash)
         EXPECT_TRUE(dir.endsWith('/')) << dir.toStdString();
 }
 
+// The client's data folder setting moves the users' folders, and only them.
+TEST(CommonPaths, UsersFolderFollowsTheDataFolderSetting)
+{
+    const QString home = qEnvironmentVariable("TOVIFAX_HOME");
+    struct Case {
+        const char* setting;
+        QString users;
+    };
+    const Case cases[] = {
+        {"/srv/fax/", QStringLiteral("/srv/fax/Users/")},
+        {"/srv/fax", QStringLiteral("/srv/fax/Users/")},
+        {"", home + QStringLiteral("/Users/")},
+    };
+    for (const Case& c : cases) {
+        SetUsersDataFolder(QString::fromUtf8(c.setting));
+        EXPECT_EQ(GetUsersDir(), c.users) << c.setting;
+        EXPECT_EQ(GetUserDir(user("u1")), c.users + QStringLiteral("u1/")) << c.setting;
+        EXPECT_EQ(GetSendFilePath(user("u1"), true), c.users + QStringLiteral("u1/Fax/Send/")) << c.setting;
+        EXPECT_EQ(GetDataDir(), home + QStringLiteral("/Data/")) << c.setting;
+    }
+    SetUsersDataFolder(QString());
+}
+
 TEST(CommonPaths, TempDirFollowsTmpdirWithoutTrailingSlash)
 {
     const QByteArray old = qgetenv("TMPDIR");

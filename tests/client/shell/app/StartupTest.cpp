@@ -160,6 +160,26 @@ TEST_F(StartupTest, CancelAtLogOnEndsTheProgramAndWritesTheSettings)
     EXPECT_TRUE(content.contains("[Server]\nAddress=127.0.0.1\nTCPPort=61188\nUDPPort=61189\n"));
 }
 
+TEST_F(StartupTest, TheDataFolderSettingHoldsTheUsersFolders)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    const QString elsewhere = Home() + QStringLiteral("/elsewhere/");
+    {
+        QFile ini(IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[Fax]\nDBFolder=%1\n").arg(elsewhere).toUtf8());
+    }
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(GetUserDir(CServer::GetUserInfo()), elsewhere + QStringLiteral("Users/demo/"));
+    EXPECT_TRUE(QFile::exists(elsewhere + QStringLiteral("Users/demo/user.kq"))) << "the database lies there";
+    EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Users/demo")));
+    app.ExitInstance();
+    SetUsersDataFolder(QString());
+}
+
 TEST_F(StartupTest, APendingUpdateStartsOnlyTheUpdateProgramAtExit)
 {
     CToviFaxCApp app(QString{});
