@@ -9,6 +9,7 @@
 #include "CToviFaxCView.h"
 #include "CWcsMbsConvert.h"
 #include "CommonFiles.h"
+#include "CommonText.h"
 #include "FaxFolderHost.h"
 #include "Linkwork.h"
 #include "StoredCipher.h"
@@ -84,11 +85,13 @@ void CFaxManager::UpdateTreeNum(int folderId)
 
 int CFaxManager::CountUnread(int folderId)
 {
-    std::vector<Record_s> recs;
-    CDBFaxRec::GetFaxRecs(recs, folderId);
+    // The flags alone, as the list is filled: every selection of an unread fax and every record
+    // moved recounts a folder, which may hold a hundred thousand faxes.
+    std::vector<std::pair<int, QString>> subTypes;
+    CDBFaxRec::GetFaxRecColumn(subTypes, folderId, QStringLiteral("SubType"));
     int count = 0;
-    for (const Record_s& rec : recs)
-        if ((rec.SubType & 1) == 0)
+    for (const auto& subType : subTypes)
+        if ((ReadLeadingInt(subType.second) & 1) == 0)
             ++count;
     return count;
 }

@@ -1,6 +1,6 @@
 // A folder of 100,000 faxes in the main window's fax list (offscreen platform): opening it (the
-// rows filled and the first screen painted) and sorting it by the date column and by the sender
-// column (sorted and painted again). The memory counters give what the open list holds beyond the same list showing
+// rows filled and the first screen painted), sorting it by the date column and by the sender
+// column (sorted and painted again), and recounting its unread faxes. The memory counters give what the open list holds beyond the same list showing
 // an empty folder: "held_mb" after freed memory went back to the system, "peak_mb" the growth of
 // the process's peak while the folder was opened.
 #include "CClientDBManager.h"
@@ -129,6 +129,17 @@ void BM_SortBySender(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SortBySender)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Selecting an unread fax, and every fax moved, recounts the unread faxes of its folder.
+void BM_RecountFolder(benchmark::State& state)
+{
+    int unread = 0;
+    for (auto _ : state)
+        unread = CFaxManager::CountUnread(kFolder);
+    if (unread != (kRecords + 6) / 7)
+        state.SkipWithError("wrong count");
+}
+BENCHMARK(BM_RecountFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
