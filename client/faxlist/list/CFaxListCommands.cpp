@@ -737,10 +737,14 @@ void CFaxListCommands::OnBatch()
     if (!refused.isEmpty())
         AppMessageBox(Owner(), FillUiText(LoadUiString(2153), {refused.join(QLatin1Char('\n')) + QLatin1Char('\n')}),
                       LoadUiString(kCaption), kWarning);
-    if (request.send && windows.newFaxWithFiles && !files.isEmpty())
+    const bool handed = request.send && windows.newFaxWithFiles && !files.isEmpty();
+    if (handed)
         windows.newFaxWithFiles(files);
-    if (request.mail)
-        MailFiles(Owner(), files);
+    const bool mailed = request.mail && !files.isEmpty() && SendFaxMailAsync(Owner(), files, QString());
+    // Deciphered copies that went nowhere go at once; those the new fax holds stay for it.
+    if (!handed && !mailed)
+        for (const QString& file : files)
+            QFile::remove(file);
 }
 
 void CFaxListCommands::OnSearch()

@@ -716,6 +716,45 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     EXPECT_TRUE(handed.empty());
 }
 
+TEST_F(FaxListFilesTest, BatchCopiesThatGoNowhereAreRemoved)
+{
+    AddStoredFax(QStringLiteral("C001"), 2);
+    const QString copy = GetPrivateTempDir() + QStringLiteral("/C001.tif");
+    FaxBatchRequest asked;
+    asked.orders = {{QStringLiteral("C001"), QStringLiteral("0")}};
+    FaxListWindows& windows = GetFaxListWindows();
+    windows.askBatch = [&asked](QWidget*, FaxBatchRequest& request) {
+        request = asked;
+        return true;
+    };
+    QStringList handed;
+    windows.newFaxWithFiles = [&handed](const QStringList& list) { handed = list; };
+    struct Case {
+        bool send, mail, mailWorks;
+        size_t handedFiles;
+        bool kept;
+    };
+    const Case cases[] = {
+        {false, false, true, 0, false},  // neither to a new fax nor to mail
+        {false, true, false, 0, false},  // the mail program could not be started
+        {true, true, false, 1, true},    // the new fax holds it, though mail failed
+        {false, true, true, 0, true},    // the mail program reads it when the user sends
+        {true, false, true, 1, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row++);
+        asked.send = c.send;
+        asked.mail = c.mail;
+        launchWorks = c.mailWorks;
+        handed.clear();
+        QFile::remove(copy);
+        view.OnCommand(ID_FAX_BATCH);
+        EXPECT_EQ(size_t(handed.size()), c.handedFiles);
+        EXPECT_EQ(QFile::exists(copy), c.kept);
+    }
+}
+
 TEST_F(FaxListFilesTest, FaxToMailAttachesDecipheredCopiesOfTheFaxesThatDecipher)
 {
     const int a = AddStoredFax(QStringLiteral("M1"), 2);
