@@ -52,24 +52,6 @@ QString CommandTooltip(const QString& commandText)
     return tip.remove(QLatin1Char('&'));
 }
 
-int MapSortColumn(int topFolder, int folder, int index)
-{
-    if (topFolder == 0)
-        return 0;
-    if (topFolder != 1)
-        return index;
-    if (folder == 3) {
-        if (index < 4)
-            return index;
-        if (index == 4)
-            return 5;
-        if (index == 5)
-            return 7;
-        return index + 3;
-    }
-    return index > 7 ? index + 1 : index;
-}
-
 AppLookColours AppLookOf(int style)
 {
     switch (style) {

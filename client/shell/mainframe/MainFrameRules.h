@@ -36,10 +36,6 @@ QString ChannelStatusText(const ChStatus_s& status);
 QString CommandPrompt(const QString& commandText);
 QString CommandTooltip(const QString& commandText);
 
-// The list sort field of list column index in the folder shown (topFolder is the folder's
-// top-level folder, 0 when nothing is selected).
-int MapSortColumn(int topFolder, int folder, int index);
-
 // The colours of the bars in each look (0 blue, 1 black, 2 aqua, 3 silver); invalid for any
 // other style.
 struct AppLookColours {

@@ -164,19 +164,6 @@ TEST(MainFrameRules, Texts)
     EXPECT_EQ(CommandTooltip(QStringLiteral("no line feed")), QString());
 }
 
-TEST(MainFrameRules, SortColumnMapping)
-{
-    struct Row {
-        int top, folder, index, field;
-    };
-    const Row rows[] = {
-        {0, 0, 5, 0},  {7, 8, 5, 5},  {7, 8, 9, 9},  {1, 3, 3, 3}, {1, 3, 4, 5},
-        {1, 3, 5, 7},  {1, 3, 6, 9},  {1, 2, 7, 7},  {1, 2, 8, 9},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(MapSortColumn(row.top, row.folder, row.index), row.field) << row.top << row.folder << row.index;
-}
-
 TEST(MainFrameRules, ListColumnsByFolder)
 {
     struct Row {
