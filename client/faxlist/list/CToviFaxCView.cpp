@@ -24,6 +24,7 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -89,6 +90,12 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
         setColumnWidth(c, textWidth * 5 / 3 * FaxColumnWidthFactor(c));
     }
     connect(header, &QHeaderView::sectionClicked, this, &CToviFaxCView::OnColumnClick);
+    // A right click on the heading offers the columns to hide or show, not the list's menu.
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const std::unique_ptr<QMenu> menu(CreateColumnMenu(this));
+        menu->exec(horizontalHeader()->mapToGlobal(at));
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { OnItemChanged(selected); });
     const std::pair<int, QKeySequence> keys[] = {
@@ -322,6 +329,22 @@ void CToviFaxCView::UpdateMenuCommands(QMenu* menu) const
         else if (!action->isSeparator())
             action->setEnabled(IsCommandEnabled(action->data().toInt()));
     }
+}
+
+QMenu* CToviFaxCView::CreateColumnMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    int shown = 0;
+    for (int c = 0; c < FAX_LIST_COLUMNS; ++c)
+        shown += isColumnHidden(c) ? 0 : 1;
+    for (int c = 0; c < FAX_LIST_COLUMNS; ++c) {
+        QAction* action = menu->addAction(m_model->headerData(c, Qt::Horizontal).toString());
+        action->setCheckable(true);
+        action->setChecked(!isColumnHidden(c));
+        action->setEnabled(isColumnHidden(c) || shown > 1);
+        connect(action, &QAction::toggled, this, [this, c](bool on) { setColumnHidden(c, !on); });
+    }
+    return menu;
 }
 
 int CToviFaxCView::TopFolderOf(int folderId) const

@@ -44,6 +44,9 @@ public:
     void OnCommand(int id);
     // Enables each command item of the menu (and its sub-menus) by its rule.
     void UpdateMenuCommands(QMenu* menu) const;
+    // The heading's menu: every column by its heading, checked while it is shown; choosing one
+    // hides or shows it. The last column shown cannot be hidden.
+    QMenu* CreateColumnMenu(QWidget* parent);
     CFaxListCommands& Commands() { return m_commands; }
 
     enum : unsigned int {

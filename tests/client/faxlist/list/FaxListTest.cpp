@@ -5,7 +5,10 @@
 #include "FaxListFixture.h"
 #include "SaveScreen.h"
 
+#include <QMenu>
 #include <QTest>
+
+#include <memory>
 
 using FaxManagerTest = FaxListFixture;
 using FaxListViewTest = FaxListFixture;
@@ -214,6 +217,33 @@ TEST_F(FaxListViewTest, ColumnsCarryTheirHeadingsAndTheRecordsTexts)
         EXPECT_EQ(view.Model()->Text(row, COL_REMARK), QStringLiteral("加急"));
         ASSERT_TRUE(CDBFaxRec::DelFaxRec(rec.RecID));
     }
+}
+
+TEST_F(FaxListViewTest, EveryColumnCanBeHiddenFromTheHeadingsMenu)
+{
+    CToviFaxCView view;
+    auto menuNow = [&view] { return std::unique_ptr<QMenu>(view.CreateColumnMenu(nullptr)); };
+    std::unique_ptr<QMenu> menu = menuNow();
+    ASSERT_EQ(menu->actions().size(), FAX_LIST_COLUMNS);
+    EXPECT_EQ(menu->actions()[COL_REMARK]->text(), QStringLiteral("备注"));
+    EXPECT_TRUE(menu->actions()[COL_REMARK]->isChecked());
+    menu->actions()[COL_REMARK]->trigger();
+    EXPECT_TRUE(view.isColumnHidden(COL_REMARK));
+    menu = menuNow();
+    EXPECT_FALSE(menu->actions()[COL_REMARK]->isChecked());
+    menu->actions()[COL_REMARK]->trigger();
+    EXPECT_FALSE(view.isColumnHidden(COL_REMARK));
+
+    EXPECT_TRUE(SaveScreen(menu.get(), QStringLiteral("CToviFaxCView-columns")));
+
+    // Every column but the subject hidden: the subject stays.
+    for (int c = 1; c < FAX_LIST_COLUMNS; ++c)
+        menuNow()->actions()[c]->trigger();
+    menu = menuNow();
+    EXPECT_FALSE(menu->actions()[COL_TITLE]->isEnabled());
+    EXPECT_TRUE(menu->actions()[COL_PAGES]->isEnabled());
+    for (int c = 1; c < FAX_LIST_COLUMNS; ++c)
+        EXPECT_TRUE(view.isColumnHidden(c)) << c;
 }
 
 TEST_F(FaxListViewTest, EveryColumnSortsByTheTextItShows)
