@@ -94,6 +94,9 @@ void MainWindowPanes::OnRefreshFolderList()
     if (folderId == kFaxFolder) {
         CFaxManager::FillList(m_pListView, kReceivedFolder, true);
         CFaxManager::FillList(m_pListView, kReceiveFailedFolder, false);
+        // Faxes pasted or moved into the fax folder itself show here as well: listed nowhere
+        // else, they would be lost to sight.
+        CFaxManager::FillList(m_pListView, kFaxFolder, false);
     } else {
         CFaxManager::FillList(m_pListView, folderId, true);
     }
