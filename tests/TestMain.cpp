@@ -11,6 +11,18 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer. Its image conversions, scaling and painting of pages this
+// size run on Qt's own thread pool, and its network and file-dialog helpers on threads of their
+// own, all handing work over through futex-based locks that ThreadSanitizer cannot see; the
+// memory those threads allocate, copy and free would be reported as races between Qt's own
+// threads. Only accesses made by instrumented code (ours) are judged.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
