@@ -3,9 +3,9 @@
 // the receiver; records claim what arrived. After each input every file of the user lies in a
 // receive folder and no other file has appeared in the data folder; received files are then
 // removed so the disk stays small.
-#include "CClientDBManager.h"
 #include "COPFaxFile.h"
 #include "CServer.h"
+#include "FuzzUser.h"
 #include "CommonPaths.h"
 #include "DaoSettings.h"
 #include "Linkwork.h"
@@ -63,16 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
     // A small cap keeps announced sizes from filling the disk.
     QSettings(DaoSettings::SettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("Transfer/MaxFileSize"), 65536);
-    if (!CClientDBManager::ConnectDB(QStringLiteral("fuzz")))
-        std::abort();
-    {
-        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
-        CClientDBManager::Execute("PRAGMA synchronous = OFF;");
-    }
-    UserInfo_s user;
-    user.SUserID = 1;
-    user.LoginID = QStringLiteral("fuzz");
-    CServer::SetUserInfo(user, true);
+    LogOnFuzzUser();
     g_before = AllFiles();
     return 0;
 }

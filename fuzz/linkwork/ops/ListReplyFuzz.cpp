@@ -2,10 +2,10 @@
 // settings, advertisements), the rest is its body. Before each input two files wait in the
 // part-file registry under the hashes 16 x 0x00 and 16 x 0x41, so bodies can claim them. After
 // each input nothing may have appeared outside the user's folders and the advertisement folder.
-#include "CClientDBManager.h"
 #include "COPFaxFile.h"
 #include "CPartFile.h"
 #include "CServer.h"
+#include "FuzzUser.h"
 #include "CommonPaths.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
@@ -72,17 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("TOVIFAX_HOME", home.path().toUtf8());
     static QCoreApplication app(*argc, *argv);
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
-    if (!CClientDBManager::ConnectDB(QStringLiteral("fuzz")))
-        std::abort();
-    {
-        // Each reply is a transaction; flushing each to the disk would be most of the time.
-        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
-        CClientDBManager::Execute("PRAGMA synchronous = OFF;");
-    }
-    UserInfo_s user;
-    user.SUserID = 1;
-    user.LoginID = QStringLiteral("fuzz");
-    CServer::SetUserInfo(user, true);
+    LogOnFuzzUser();
     QDir().mkpath(GetAdvDir());
     // Channel states are stored only while a main window is registered.
     SetMainWnd(RegisterMsgTarget(nullptr, [](unsigned int, WParam, LParam) -> LResult { return 0; }));
