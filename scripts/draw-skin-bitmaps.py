@@ -3,8 +3,10 @@
 
 The pictures are plain geometry, so they are kept as the program that draws them: run it again
 after changing a shape or a colour and commit the files it writes. Magenta (255, 0, 255) is the
-transparent key colour of every skin bitmap.
+transparent key colour of every skin bitmap written as BMP; the PNG pictures carry their own
+transparency, and those drawn with Smooth have soft edges.
 """
+import math
 import os
 import struct
 import sys
@@ -76,6 +78,119 @@ def disc(img, cx, cy, r, colour):
         for x in range(len(img[0])):
             if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
                 img[y][x] = colour
+
+
+class Smooth:
+    """A picture with smooth edges: each shape is sampled at SS x SS points inside every pixel and
+    covers the pixel by the share of points inside it. Shapes are functions telling whether a point
+    (x, y), in pixels from the top-left corner, is inside; paints give the colour at a point."""
+
+    SS = 4
+
+    def __init__(self, w, h):
+        """Fully transparent; pixels are kept as premultiplied (r, g, b, a) between 0 and 1."""
+        self.w, self.h = w, h
+        self.px = [[(0.0, 0.0, 0.0, 0.0)] * w for _ in range(h)]
+
+    def fill(self, shape, paint):
+        n = self.SS
+        for y in range(self.h):
+            for x in range(self.w):
+                acc = [0.0, 0.0, 0.0, 0.0]
+                for j in range(n):
+                    for i in range(n):
+                        sx, sy = x + (i + 0.5) / n, y + (j + 0.5) / n
+                        if shape(sx, sy):
+                            c = paint(sx, sy)
+                            a = (c[3] if len(c) == 4 else 255) / 255.0
+                            acc[0] += c[0] * a / 255.0
+                            acc[1] += c[1] * a / 255.0
+                            acc[2] += c[2] * a / 255.0
+                            acc[3] += a
+                if acc[3] == 0.0:
+                    continue
+                share = 1.0 / (n * n)
+                src = [v * share for v in acc]
+                dst = self.px[y][x]
+                self.px[y][x] = tuple(s + d * (1.0 - src[3]) for s, d in zip(src, dst))
+
+    def rows(self):
+        """RGBA rows for write_png."""
+        out = []
+        for row in self.px:
+            line = []
+            for r, g, b, a in row:
+                if a <= 0.0:
+                    line.append((0, 0, 0, 0))
+                else:
+                    line.append(tuple(min(255, int(round(v / a * 255))) for v in (r, g, b)) + (int(round(a * 255)),))
+            out.append(line)
+        return out
+
+
+def solid(colour):
+    return lambda x, y: colour
+
+
+def vpaint(y0, y1, top, bottom):
+    """A vertical gradient from top at y0 to bottom at y1."""
+    return lambda x, y: lerp(top, bottom, min(1.0, max(0.0, (y - y0) / max(1e-6, y1 - y0))))
+
+
+def in_rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x < x1 and y0 <= y < y1
+
+
+def in_round_rect(x0, y0, x1, y1, r):
+    def inside(x, y):
+        if not (x0 <= x < x1 and y0 <= y < y1):
+            return False
+        dx = max(x0 + r - x, 0.0, x - (x1 - r))
+        dy = max(y0 + r - y, 0.0, y - (y1 - r))
+        return dx * dx + dy * dy <= r * r
+    return inside
+
+
+def in_ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+
+
+def in_polygon(points):
+    def inside(x, y):
+        hit = False
+        j = len(points) - 1
+        for i in range(len(points)):
+            (xi, yi), (xj, yj) = points[i], points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                hit = not hit
+            j = i
+        return hit
+    return inside
+
+
+def in_stroke(points, width):
+    """Within width / 2 of the line through the points (round ends and joins)."""
+    half2 = (width / 2.0) ** 2
+    segments = list(zip(points, points[1:])) or [(points[0], points[0])]
+
+    def inside(x, y):
+        for (ax, ay), (bx, by) in segments:
+            dx, dy = bx - ax, by - ay
+            t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+            if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= half2:
+                return True
+        return False
+    return inside
+
+
+def minus(shape, hole):
+    return lambda x, y: shape(x, y) and not hole(x, y)
+
+
+def paste(dst, src, x0):
+    """Copies a picture's rows into a strip at column x0."""
+    for y, row in enumerate(src):
+        dst[y][x0:x0 + len(row)] = row
 
 
 def gradient_146():
@@ -203,6 +318,161 @@ def options_icons_122():
     return img
 
 
+INK = (21, 66, 139)          # the skin's dark blue: outlines, text lines
+BLUE = (40, 90, 160)
+SKY = (191, 219, 255)        # the skin's light blue
+GREEN = (40, 150, 60)
+RED = (200, 30, 30)
+WHITE = (255, 255, 255)
+
+
+def page(c, x0, y0, x1, y1, fold, lines, lw=1.0):
+    """A sheet with its top right corner folded over and lines of text."""
+    outline = in_polygon([(x0, y0), (x1 - fold, y0), (x1, y0 + fold), (x1, y1), (x0, y1)])
+    inner = in_polygon([(x0 + lw, y0 + lw), (x1 - fold - lw * 0.4, y0 + lw), (x1 - lw, y0 + fold + lw * 0.4),
+                        (x1 - lw, y1 - lw), (x0 + lw, y1 - lw)])
+    c.fill(outline, solid(INK))
+    c.fill(inner, vpaint(y0, y1, WHITE, (222, 233, 248)))
+    c.fill(in_polygon([(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)]), solid(SKY))
+    c.fill(in_stroke([(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)], lw), solid(INK))
+    for y, right in lines:
+        c.fill(in_rect(x0 + 2 * lw + 1, y, right, y + lw), solid((120, 150, 200)))
+
+
+def emblem(n):
+    """The program's emblem: a fax page on a blue disc (the ribbon's application button, the tray)."""
+    c = Smooth(n, n)
+    r = n / 2.0 - 0.5
+    c.fill(in_ellipse(n / 2.0, n / 2.0, r, r), solid((15, 50, 110)))
+    c.fill(in_ellipse(n / 2.0, n / 2.0, r - 1, r - 1), vpaint(n / 2.0 - r, n / 2.0 + r, (120, 175, 240), INK))
+    if n > 24:
+        c.fill(in_ellipse(n / 2.0, n * 0.3, r * 0.72, r * 0.42), solid((255, 255, 255, 60)))
+        u = n / 45.0
+        page(c, 14 * u, 9.5 * u, 31 * u, 35.5 * u, 6 * u, [(y * u, 27 * u) for y in (17, 21, 25, 29)], 1.3 * u)
+    else:
+        # Small: on whole pixels, so that the sheet stays sharp.
+        page(c, 4, 2, 12, 14, 3, [(7, 10), (9, 10), (11, 10)])
+    return c
+
+
+def envelope(c, u, open_):
+    """A letter: closed, or open with a sheet standing out of it."""
+    x0, x1, y0, y1 = 3 * u, 29 * u, 12 * u, 28 * u
+    lw = max(1.0, 1.2 * u)
+    if open_:
+        c.fill(in_polygon([(x0, y0), (16 * u, 3 * u), (x1, y0)]), solid(INK))
+        c.fill(in_polygon([(x0 + 2 * lw, y0), (16 * u, 3 * u + 1.6 * lw), (x1 - 2 * lw, y0)]), solid((205, 222, 245)))
+        c.fill(in_rect(7 * u, 6 * u, 25 * u, 20 * u), solid(INK))
+        c.fill(in_rect(7 * u + lw, 6 * u + lw, 25 * u - lw, 20 * u), solid(WHITE))
+        for y in (9, 12, 15):
+            c.fill(in_rect(10 * u, y * u, 22 * u, y * u + lw), solid((120, 150, 200)))
+    c.fill(in_rect(x0, y0, x1, y1), solid(INK))
+    c.fill(in_rect(x0 + lw, y0 + lw, x1 - lw, y1 - lw), vpaint(y0, y1, WHITE, (214, 228, 248)))
+    if open_:
+        c.fill(in_stroke([(x0 + lw, y1 - lw), (16 * u, 18 * u), (x1 - lw, y1 - lw)], lw), solid(INK))
+        c.fill(in_stroke([(x0 + lw, y0 + lw), (16 * u, 21 * u), (x1 - lw, y0 + lw)], lw), solid((150, 175, 215)))
+    else:
+        c.fill(in_stroke([(x0 + lw, y0 + lw), (16 * u, 21 * u), (x1 - lw, y0 + lw)], lw), solid(INK))
+        c.fill(in_ellipse(26 * u, 11 * u, 5 * u, 5 * u), solid(WHITE))
+        c.fill(in_ellipse(26 * u, 11 * u, 4 * u, 4 * u), solid((240, 130, 20)))
+
+
+def curved_arrow(c, u, right):
+    """A bold arrow coming up from below and turning to point left (reply) or right (forward)."""
+    def fx(x):
+        return (32 - x) * u if right else x * u
+    arc = [(fx(13 + 12 * math.cos(math.radians(a))), (27 - 12 * math.sin(math.radians(a))) * u)
+           for a in range(90, -1, -10)]
+    w = 5.5 * u
+    c.fill(in_stroke(arc, w + 2 * max(1.0, u)), solid((20, 95, 35)))
+    c.fill(in_polygon([(fx(2), 15 * u), (fx(13), 6 * u), (fx(13), 24 * u)]), solid((20, 95, 35)))
+    c.fill(in_stroke(arc, w), vpaint(10 * u, 28 * u, (120, 210, 110), GREEN))
+    c.fill(in_polygon([(fx(2 + 1.8), 15 * u), (fx(12), 8.2 * u), (fx(12), 21.8 * u)]),
+           vpaint(8 * u, 22 * u, (120, 210, 110), GREEN))
+
+
+def printer(c, u):
+    lw = max(1.0, 1.2 * u)
+    page(c, 8 * u, 2 * u, 24 * u, 14 * u, 4 * u, [], lw)
+    c.fill(in_round_rect(3 * u, 11 * u, 29 * u, 24 * u, 2.5 * u), solid(INK))
+    c.fill(in_round_rect(3 * u + lw, 11 * u + lw, 29 * u - lw, 24 * u - lw, 2.5 * u - lw),
+           vpaint(11 * u, 24 * u, (236, 242, 252), (150, 175, 215)))
+    c.fill(in_ellipse(24.5 * u, 15 * u, 1.6 * u, 1.6 * u), solid(GREEN))
+    c.fill(in_rect(7 * u, 20 * u, 25 * u, 21.5 * u), solid(INK))
+    page(c, 8 * u, 21 * u, 24 * u, 30 * u, 0, [(y * u, 21 * u) for y in (24, 27)] if u > 0.6 else [], lw)
+
+
+def blocked_number(c, u):
+    """A telephone, its handset on the key pad, behind a red no-entry sign."""
+    lw = max(1.0, 1.2 * u)
+    handset = [(5 * u, 9 * u), (9 * u, 5 * u), (16 * u, 4 * u), (23 * u, 5 * u), (27 * u, 9 * u)]
+    c.fill(in_stroke(handset, 6 * u + 2 * lw), solid(INK))
+    c.fill(in_stroke(handset, 6 * u), vpaint(2 * u, 12 * u, (90, 140, 210), BLUE))
+    c.fill(in_round_rect(7 * u, 13 * u, 25 * u, 27 * u, 3 * u), solid(INK))
+    c.fill(in_round_rect(7 * u + lw, 13 * u + lw, 25 * u - lw, 27 * u - lw, 3 * u - lw),
+           vpaint(13 * u, 27 * u, (236, 242, 252), (160, 185, 225)))
+    for ky in (16.5, 20, 23.5):
+        for kx in (11, 16, 21):
+            c.fill(in_ellipse(kx * u, ky * u, 1.3 * u, 1.3 * u), solid(BLUE))
+    cx, cy, r = 22 * u, 22 * u, 9 * u
+    c.fill(in_ellipse(cx, cy, r, r), solid(WHITE))
+    ring = minus(in_ellipse(cx, cy, r - 0.5 * u, r - 0.5 * u), in_ellipse(cx, cy, r - 3 * u, r - 3 * u))
+    c.fill(ring, solid(RED))
+    d = (r - 1.5 * u) * 0.7071
+    bar, face = in_stroke([(cx - d, cy - d), (cx + d, cy + d)], 2.6 * u), in_ellipse(cx, cy, r - 1, r - 1)
+    c.fill(lambda x, y: bar(x, y) and face(x, y), solid(RED))
+
+
+def about_pattern_233():
+    """The about box's pattern, 16 x 16, repeated over the whole box: a light blue ground with a
+    faint lattice of lighter diagonals and a darker dot in the middle of every diamond; it tiles
+    without seams, so it fits a box of any size."""
+    ground, line, dot = (214, 230, 251), (240, 246, 255), (188, 208, 240)
+    img = canvas(16, 16, ground)
+    for y in range(16):
+        for x in range(16):
+            if (x + y) % 16 == 0 or (x - y) % 16 == 0:
+                img[y][x] = line
+            elif (x + y) % 16 == 8 and (x - y) % 16 == 8:
+                img[y][x] = dot
+    return img
+
+
+def reply(c, u):
+    """A sheet with the arrow turning back to the left over it."""
+    page(c, 12 * u, 2 * u, 29 * u, 24 * u, 5 * u, [(y * u, 25 * u) for y in (8, 12, 16)] if u > 0.6 else [],
+         max(1.0, 1.2 * u))
+    curved_arrow(c, u, False)
+
+
+def forward(c, u):
+    """A sheet with the arrow going on to the right over it."""
+    page(c, 3 * u, 2 * u, 20 * u, 24 * u, 5 * u, [(y * u, 16 * u) for y in (8, 12, 16)] if u > 0.6 else [],
+         max(1.0, 1.2 * u))
+    curved_arrow(c, u, True)
+
+
+def ribbon_strip(n):
+    """The reading window's command pictures, n x n each, side by side: 4 print, 5 block the
+    sender's number, 7 reply, 8 mark as read, 9 mark as unread, 10 forward. The other places of
+    the strip are not used and stay empty."""
+    u = n / 32.0
+    strip = [[(0, 0, 0, 0)] * (11 * n) for _ in range(n)]
+    pictures = {
+        4: printer,
+        5: blocked_number,
+        7: reply,
+        8: lambda c, u: envelope(c, u, True),
+        9: lambda c, u: envelope(c, u, False),
+        10: forward,
+    }
+    for index, draw in pictures.items():
+        c = Smooth(n, n)
+        draw(c, u)
+        paste(strip, c.rows(), index * n)
+    return strip
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("115.bmp", folder_strip())
@@ -289,6 +559,15 @@ def main():
     for y in range(20, 35):
         rect(placeholder, 43, y, 43 + (7 - abs(y - 27)) + 1, y + 1, (60, 110, 180))
     write_png("banner-placeholder.png", placeholder)
+    # The reading window's ribbon: the application button (119, 45 x 45) and the command pictures,
+    # large (120, 32 x 32) and small (121, 16 x 16).
+    write_png("119.png", emblem(45).rows())
+    write_png("120.png", ribbon_strip(32))
+    write_png("121.png", ribbon_strip(16))
+    # The tray icon while nothing is flashing (110, 16 x 16).
+    write_png("110.png", emblem(16).rows())
+    # The about box's pattern (233, 16 x 16, repeated over the box).
+    write_bmp("233.bmp", about_pattern_233())
     return 0
 
 

@@ -4,12 +4,14 @@
 #include "CFaxPreviewFrame.h"
 #include "CFaxViewBar.h"
 #include "CKeyLocks.h"
+#include "SkinBitmap.h"
 #include "UiString.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -25,6 +27,13 @@ constexpr unsigned int IDS_MAIN_MENU = 32776;
 constexpr unsigned int IDS_CATEGORY_FAX = 32816;
 constexpr unsigned int IDS_PANEL_REPLY = 32817;
 constexpr unsigned int IDS_PANEL_ACTIONS = 32820;
+// The application button's picture, and the command pictures side by side, small and large.
+constexpr int kAppButtonBitmap = 119;
+constexpr int kAppButtonSize = 45;
+constexpr int kLargeImages = 120;
+constexpr int kLargeImageSize = 32;
+constexpr int kSmallImages = 121;
+constexpr int kSmallImageSize = 16;
 // Caps, num and scroll lock indicators of the status bar, each showing its text while its lock is on.
 const struct {
     int id;
@@ -131,7 +140,10 @@ void CFaxViewFrame::CreateRibbon()
     auto* appButton = new QToolButton(ribbon);
     appButton->setObjectName(QString::number(ID_APP_BUTTON));
     appButton->setText(LoadUiString(IDS_MAIN_MENU));
-    appButton->setFixedSize(45, 45);
+    appButton->setIcon(QIcon(LoadSkinBitmap(kAppButtonBitmap)));
+    appButton->setIconSize(QSize(kAppButtonSize, kAppButtonSize));
+    appButton->setAutoRaise(true);
+    appButton->setFixedSize(kAppButtonSize, kAppButtonSize);
     appButton->setPopupMode(QToolButton::InstantPopup);
     auto* appMenu = new QMenu(appButton);
     appMenu->addAction(AddCommand(ID_FILE_CLOSEFAX, ID_FILE_CLOSEFAX));
@@ -148,9 +160,19 @@ void CFaxViewFrame::CreateRibbon()
     tabs->setDrawBase(false);
     categoryLayout->addWidget(tabs, 0, Qt::AlignLeft);
 
-    auto button = [&](int nID, unsigned int textId) {
+    // A button's icon holds the picture of its index from both strips: the ribbon shows the large
+    // one above the text, and the small one serves wherever the command is drawn 16 x 16.
+    const QPixmap largeImages = LoadSkinBitmap(kLargeImages);
+    const QPixmap smallImages = LoadSkinBitmap(kSmallImages);
+    auto button = [&](int nID, unsigned int textId, int image) {
+        QAction* action = AddCommand(nID, textId);
+        QIcon icon;
+        icon.addPixmap(smallImages.copy(image * kSmallImageSize, 0, kSmallImageSize, kSmallImageSize));
+        icon.addPixmap(largeImages.copy(image * kLargeImageSize, 0, kLargeImageSize, kLargeImageSize));
+        action->setIcon(icon);
         auto* tool = new QToolButton(category);
-        tool->setDefaultAction(AddCommand(nID, textId));
+        tool->setDefaultAction(action);
+        tool->setIconSize(QSize(kLargeImageSize, kLargeImageSize));
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);
         tool->setMinimumSize(56, 40);
@@ -158,17 +180,17 @@ void CFaxViewFrame::CreateRibbon()
     };
     QList<QWidget*> replyButtons;
     if (m_bCanReply) {
-        replyButtons << button(CFaxViewBar::ID_FAX_REPLY, 32812);
+        replyButtons << button(CFaxViewBar::ID_FAX_REPLY, 32812, 7);
         auto* separator = new QFrame(category);
         separator->setFrameShape(QFrame::VLine);
         separator->setFrameShadow(QFrame::Sunken);
         replyButtons << separator;
     }
-    replyButtons << button(CFaxViewBar::ID_FAX_FORWARD, 32813);
-    const QList<QWidget*> actionButtons{button(CFaxViewBar::ID_FAX_BLOCKNUMBER, 32821),
-                                        button(CFaxViewBar::ID_FAX_MARKREAD, 32823),
-                                        button(CFaxViewBar::ID_FAX_MARKUNREAD, 32825),
-                                        button(CFaxViewBar::ID_FAX_PRINT, 32815)};
+    replyButtons << button(CFaxViewBar::ID_FAX_FORWARD, 32813, 10);
+    const QList<QWidget*> actionButtons{button(CFaxViewBar::ID_FAX_BLOCKNUMBER, 32821, 5),
+                                        button(CFaxViewBar::ID_FAX_MARKREAD, 32823, 8),
+                                        button(CFaxViewBar::ID_FAX_MARKUNREAD, 32825, 9),
+                                        button(CFaxViewBar::ID_FAX_PRINT, 32815, 4)};
     auto* panels = new QHBoxLayout;
     panels->setSpacing(0);
     panels->addWidget(MakePanel(LoadUiString(IDS_PANEL_REPLY), replyButtons, category));

@@ -2,9 +2,12 @@
 
 #include "MainFrameRules.h"
 #include "MsgBox.h"
+#include "SkinBitmap.h"
 #include "UiString.h"
 
+#include <QBrush>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -18,6 +21,8 @@ enum {
     IDC_LABEL_MAIL = 1231,
     IDC_LABEL_WEB = 1232,
 };
+
+constexpr int kPatternBitmap = 233;
 
 
 // A link that opens its address in the desktop's browser or mail program.
@@ -49,7 +54,7 @@ const DialogTemplate& CDlgAbout::Template()
     return tmpl;
 }
 
-CDlgAbout::CDlgAbout(QWidget* parent) : CSkinDialog(Template(), parent)
+CDlgAbout::CDlgAbout(QWidget* parent) : CSkinDialog(Template(), parent), m_bmpPattern(LoadSkinBitmap(kPatternBitmap))
 {
     m_linkWeb = static_cast<QLabel*>(GetDlgItem(IDC_LINK_WEB));
     m_linkMail = static_cast<QLabel*>(GetDlgItem(IDC_LINK_MAIL));
@@ -68,4 +73,10 @@ bool CDlgAbout::OnInitDialog()
     static_cast<QLabel*>(GetDlgItem(IDC_SERVICE2))->setText(LoadUiString(1315));
     static_cast<QPushButton*>(GetDlgItem(IDOK))->setText(LoadUiString(1390));
     return true;
+}
+
+void CDlgAbout::paintEvent(QPaintEvent*)
+{
+    QPainter dc(this);
+    dc.fillRect(rect(), QBrush(m_bmpPattern));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The fax client's about box: the version, the web site and support mail links, and the maker's
-// two lines of service text.
+// two lines of service text, over the box's own pattern (bitmap 233) repeated from the top left.
 #include "CSkinDialog.h"
+
+#include <QPixmap>
 
 class QLabel;
 
@@ -16,9 +18,11 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* m_linkWeb;
     QLabel* m_linkMail;
     QString m_strVersion;
+    QPixmap m_bmpPattern;
 };

@@ -8,7 +8,6 @@
 #include "CFaxTree.h"
 #include "CFlashFrame.h"
 #include "CFolderCommands.h"
-#include "CIconGroup.h"
 #include "CKeyLocks.h"
 #include "CMultiLanMenu.h"
 #include "COPFlashFile.h"
@@ -27,6 +26,7 @@
 #include "MenuTables.h"
 #include "Printers.h"
 #include "Records.h"
+#include "SkinBitmap.h"
 #include "SkinFonts.h"
 #include "TreeItemData.h"
 #include "UiString.h"
@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
@@ -105,6 +106,8 @@ constexpr int kFlashRowHeight = 66;
 constexpr int kOutlookBarWidth = 200;
 constexpr int kTrayFlashDelay = 300;
 constexpr int kTrayIconGroup = 191;
+// The tray icon while nothing is flashing.
+constexpr int kTrayIcon = 110;
 constexpr int kNewFaxPopup = 5;
 constexpr int kTrayPopup = 0;
 
@@ -419,9 +422,7 @@ bool CMainFrame::AddTrayIcon()
         return true;
     m_bTrayIconShown = m_trayIcon.Create(this, ID_TRAY_ICON, true);
     if (m_bTrayIconShown) {
-        CIconGroup icons;
-        icons.Load(kTrayIconGroup);
-        m_trayIcon.SetIconAndTip(icons.GetIcon(0),
+        m_trayIcon.SetIconAndTip(QIcon(LoadSkinBitmap(kTrayIcon)),
                                  FillUiText(LoadUiString(IDS_VERSION), {QString::fromLatin1(kProductVersion)}));
     }
     return m_bTrayIconShown;

@@ -23,6 +23,7 @@
 #include "FaxListWindows.h"
 #include "Linkwork.h"
 #include "SaveScreen.h"
+#include "SkinBitmap.h"
 #include "StoredCipher.h"
 #include "TestFaxServer.h"
 #include "TestPump.h"
@@ -31,8 +32,11 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -449,6 +453,47 @@ TEST_F(ReadingWindowTest, EnablingRulesByFolder)
     } printRules[] = {{0, true, 4, false}, {1, false, 4, true}, {1, false, 6, false}, {1, true, 6, true}, {2, false, 60, true}};
     for (const auto& r : printRules)
         EXPECT_EQ(CFaxViewBar::IsPrintEnabled(r.pages, r.bMayPrint, r.folder), r.bEnabled) << r.pages << r.folder;
+}
+
+QImage Pixels(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(ReadingWindowTest, RibbonButtonsShowTheirPicturesOverTheirTexts)
+{
+    const QPixmap large = LoadSkinBitmap(120);
+    const QPixmap small = LoadSkinBitmap(121);
+    ASSERT_EQ(large.height(), 32);
+    ASSERT_EQ(small.height(), 16);
+    ASSERT_GE(large.width(), 11 * 32);
+    ASSERT_GE(small.width(), 11 * 16);
+
+    CFaxViewFrame frame(true);
+    auto* appButton = frame.findChild<QToolButton*>(QStringLiteral("1132"));
+    ASSERT_NE(appButton, nullptr);
+    EXPECT_EQ(appButton->text(), QStringLiteral("主菜单"));
+    EXPECT_EQ(appButton->size(), QSize(45, 45));
+    const QPixmap appPicture = LoadSkinBitmap(119);
+    ASSERT_EQ(appPicture.size(), QSize(45, 45));
+    EXPECT_EQ(Pixels(appButton->icon().pixmap(45, 45)), Pixels(appPicture));
+
+    const std::pair<int, int> images[] = {{kReply, 7}, {kForward, 10}, {kBlock, 5}, {kMarkRead, 8}, {kMarkUnread, 9}, {kPrint, 4}};
+    for (const auto& [id, index] : images) {
+        SCOPED_TRACE(id);
+        QAction* action = frame.Action(id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(Pixels(action->icon().pixmap(32, 32)), Pixels(large.copy(index * 32, 0, 32, 32)));
+        EXPECT_EQ(Pixels(action->icon().pixmap(16, 16)), Pixels(small.copy(index * 16, 0, 16, 16)));
+        QToolButton* button = nullptr;
+        for (QToolButton* tool : frame.findChildren<QToolButton*>())
+            button = tool->defaultAction() == action ? tool : button;
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_EQ(button->iconSize(), QSize(32, 32));
+        EXPECT_FALSE(button->text().isEmpty());
+    }
+    frame.close();
 }
 
 TEST_F(ReadingWindowTest, BlockThisNumberNeedsASenderNotBlockedYetAndAConnection)

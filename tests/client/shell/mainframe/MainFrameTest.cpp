@@ -17,6 +17,7 @@
 #include "MsgBox.h"
 #include "Records.h"
 #include "SaveScreen.h"
+#include "SkinBitmap.h"
 #include "TestHttpServer.h"
 #include "LanguageTable.h"
 #include "UiString.h"
@@ -25,10 +26,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -45,6 +48,7 @@ namespace {
 
 struct TrayLog {
     QStringList calls;
+    QIcon icon;              // the last icon given
     bool available = true;   // false: the desktop shows no notification icons
     std::function<void(int, int)>* activate = nullptr;
 };
@@ -54,7 +58,11 @@ class FakeTray : public TrayBackend {
 public:
     FakeTray() { g_tray.activate = &onActivated; }
     bool Add(int id) override { return Log(QStringLiteral("add %1").arg(id)) && g_tray.available; }
-    bool SetIcon(int id, const QIcon&) override { return Log(QStringLiteral("icon %1").arg(id)); }
+    bool SetIcon(int id, const QIcon& icon) override
+    {
+        g_tray.icon = icon;
+        return Log(QStringLiteral("icon %1").arg(id));
+    }
     bool SetTip(int id, const QString& tip) override { return Log(QStringLiteral("tip %1 %2").arg(id).arg(tip)); }
     bool Remove(int id) override { return Log(QStringLiteral("remove %1").arg(id)); }
 
@@ -434,6 +442,12 @@ TEST_F(MainFrameTest, TrayIconFollowsTheSettings)
     EXPECT_TRUE(frame.IsTrayIconShown());
     EXPECT_TRUE(g_tray.calls.contains(QStringLiteral("add 1")));
     EXPECT_TRUE(g_tray.calls.contains(QStringLiteral("tip 1 ToviFaxQuillane版本 3.7.0.0130"))) << g_tray.calls.join('|').toStdString();
+    // The steady icon is icon 110, 16 x 16, not a picture of the new-fax flashing.
+    const QPixmap steady = LoadSkinBitmap(110);
+    ASSERT_EQ(steady.size(), QSize(16, 16));
+    ASSERT_FALSE(g_tray.icon.isNull());
+    EXPECT_EQ(g_tray.icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              steady.toImage().convertToFormat(QImage::Format_ARGB32));
     GetPreferences()->m_nCloseMode = 1;
     frame.OnTrayTimer();
     EXPECT_FALSE(frame.IsTrayIconShown());
@@ -722,6 +736,13 @@ TEST(DlgAboutTest, ShowsTheVersionAndTheLinks)
     EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("1230"))->text().contains(LoadUiString(1961).toHtmlEscaped()));
     EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("1229"))->text().contains(QStringLiteral("mailto:")));
     EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("1"))->text(), QStringLiteral("确定"));
+    // The whole box shows pattern 233 repeated from its top left corner: the corners where no
+    // control lies have the pattern's pixels.
+    const QImage pattern = LoadSkinBitmap(233).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pattern.size(), QSize(16, 16));
+    const QImage shown = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint at : {QPoint(0, 0), QPoint(3, 5), QPoint(2, shown.height() - 3), QPoint(shown.width() - 2, 1)})
+        EXPECT_EQ(shown.pixel(at), pattern.pixel(at.x() % pattern.width(), at.y() % pattern.height())) << at.x() << "," << at.y();
     SaveScreen(&about, QStringLiteral("CDlgAbout"));
     QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     EXPECT_EQ(about.result(), QDialog::Accepted);
