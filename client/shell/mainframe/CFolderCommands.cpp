@@ -166,11 +166,13 @@ void CFolderCommands::MoveFolderFaxes(CFaxTree* tree, QWidget* owner)
     CDBFaxRec::GetFaxRecs(recs, target.source);
     for (Record_s& rec : recs) {
         CFaxManager::ListRemoveRec(&rec);
-        const int old = rec.FolderID;
         rec.FolderID = target.folder;
         CDBFaxRec::ModiFaxRec(rec);
-        CFaxManager::UpdateTreeNum(old);
-        CFaxManager::UpdateTreeNum(rec.FolderID);
+    }
+    // Each recount reads a whole folder: once for the two folders when all faxes have moved.
+    if (!recs.empty()) {
+        CFaxManager::UpdateTreeNum(target.source);
+        CFaxManager::UpdateTreeNum(target.folder);
     }
 }
 
@@ -190,8 +192,9 @@ void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
     for (Record_s& rec : recs) {
         rec.FolderID = target.folder;
         CDBFaxRec::AddFaxRec(rec);
-        CFaxManager::UpdateTreeNum(rec.FolderID);
         if (sameFolder)
             CFaxManager::InsertRec(&rec);
     }
+    if (!recs.empty())
+        CFaxManager::UpdateTreeNum(target.folder);
 }
