@@ -538,7 +538,7 @@ bool CFaxPreview::ViewScrollOn() const
     return GetPreferences()->m_nViewScroll != 0;
 }
 
-// The bars follow the layout after a zoom: shown where the page is larger than the client.
+// The bars follow the layout after a zoom or a scroll: shown where the page is larger than the client.
 void CFaxPreview::RefreshClient()
 {
     if (!ViewScrollOn())
@@ -575,12 +575,7 @@ void CFaxPreview::ScrollBy(int dx, int dy)
     const bool bChanged = m_layout.ScrollPage(dx, dy);
     RenderView();
     m_ptAnchor = m_ptCursor;
-    if (ViewScrollOn()) {
-        const PageRect& page = m_layout.m_rcPage;
-        const PageRect& view = m_layout.m_rcView;
-        UpdateScrollBars(view.Width() < page.Width(), page.Width(), view.Width(), m_layout.m_nScrollX,
-                         view.Height() < page.Height(), page.Height(), view.Height(), m_layout.m_nScrollY);
-    }
+    RefreshClient();
     if (bChanged)
         viewport()->update();
 }
