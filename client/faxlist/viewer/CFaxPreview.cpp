@@ -478,40 +478,33 @@ void CFaxPreview::Rotate(bool bRight)
     RelayoutAfterTurn();
 }
 
-void CFaxPreview::OnFirstPage()
+void CFaxPreview::MovePage(PageMove move)
 {
-    const int n = PageAfterMove(PAGE_FIRST, m_nCurPage, m_nPageCount);
+    const int n = PageAfterMove(move, m_nCurPage, m_nPageCount);
     if (n >= 0) {
         m_nCurPage = n;
         ShowCurrentPage();
     }
+}
+
+void CFaxPreview::OnFirstPage()
+{
+    MovePage(PAGE_FIRST);
 }
 
 void CFaxPreview::OnPrevPage()
 {
-    const int n = PageAfterMove(PAGE_PREV, m_nCurPage, m_nPageCount);
-    if (n >= 0) {
-        m_nCurPage = n;
-        ShowCurrentPage();
-    }
+    MovePage(PAGE_PREV);
 }
 
 void CFaxPreview::OnNextPage()
 {
-    const int n = PageAfterMove(PAGE_NEXT, m_nCurPage, m_nPageCount);
-    if (n >= 0) {
-        m_nCurPage = n;
-        ShowCurrentPage();
-    }
+    MovePage(PAGE_NEXT);
 }
 
 void CFaxPreview::OnLastPage()
 {
-    const int n = PageAfterMove(PAGE_LAST, m_nCurPage, m_nPageCount);
-    if (n >= 0) {
-        m_nCurPage = n;
-        ShowCurrentPage();
-    }
+    MovePage(PAGE_LAST);
 }
 
 void CFaxPreview::OnGotoPage(const QString& text)

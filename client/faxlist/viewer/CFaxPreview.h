@@ -167,6 +167,8 @@ private:
     void FreePage();
     void ShowCurrentPage();
     void Rotate(bool bRight);
+    // Shows the page the move leads to; stays where it is when there is none.
+    void MovePage(PageMove move);
     void RelayoutAfterTurn();
     void ApplyZoom(double dValue, CPreviewLayout::ZoomMode mode);
     void ScrollBy(int dx, int dy);
