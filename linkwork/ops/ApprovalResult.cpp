@@ -23,7 +23,6 @@ void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
     Record_s& copy = fax.record;
     copy.FolderID = result.copyFolder;
     copy.SubType &= ~1;
-    copy.StorePath = fax.path;
     copy.Status = QString::fromLatin1(result.copyStatus);
     AddShownRecord(copy);
     COPFaxFile::FreeOneFaxFile(fax.file);

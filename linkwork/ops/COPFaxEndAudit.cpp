@@ -20,7 +20,6 @@ void COPFaxEndAudit::HandleAuditEnd(Packet* packet)
         Record_s& copy = fax.record;
         copy.FolderID = 14;
         copy.SubType &= ~1;
-        copy.StorePath = fax.path;
         if (!returned)
             copy.Status = QStringLiteral("10");
         AddShownRecord(copy);

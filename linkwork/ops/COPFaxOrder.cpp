@@ -3,8 +3,8 @@
 #include "CDBFaxOrder.h"
 #include "COPFaxFile.h"
 #include "CServer.h"
-#include "FaxRecordMoves.h"
 #include "OpQueue.h"
+#include "ServerFax.h"
 
 void COPFaxOrder::SendReceiveReq(const std::vector<QString>& orderNumbers)
 {
@@ -18,10 +18,10 @@ void COPFaxOrder::SendReceiveReq(const std::vector<QString>& orderNumbers)
 
 void COPFaxOrder::ReceiveFax(Packet* packet)
 {
-    Record_s record;
-    CPartFile* file = nullptr;
-    if (!ReadRecordWithFile(packet, record, file))
+    ServerFax fax;
+    if (!ReadServerFax(packet, fax))
         return;
+    Record_s& record = fax.record;
     CDBFaxOrder::AddFaxRec(record);
-    COPFaxFile::FreeOneFaxFile(file);
+    COPFaxFile::FreeOneFaxFile(fax.file);
 }

@@ -8,6 +8,7 @@
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "OpQueue.h"
+#include "ServerFax.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ void COPFaxSend::SendFaxRec(const Record_s& record, const unsigned char* hash, u
 
 void COPFaxSend::ReceiveFaxRec(Packet* packet)
 {
-    Record_s record;
-    CPartFile* file = nullptr;
-    if (!ReadRecordWithFile(packet, record, file))
+    ServerFax fax;
+    if (!ReadServerFax(packet, fax))
         return;
+    Record_s& record = fax.record;
     const int code = CodeToType(record.Status);
     if (code == 8 || code == 9) {
         FolderInf_s folder;
@@ -45,6 +46,6 @@ void COPFaxSend::ReceiveFaxRec(Packet* packet)
         CLinkwork::UpdateTreeNum(record.FolderID);
         CLinkwork::InsertRec(record);
     }
-    COPFaxFile::FreeOneFaxFile(file);
+    COPFaxFile::FreeOneFaxFile(fax.file);
     ShowStatusText(record.Type == QLatin1String("01") ? TEXT_FAX_TO_APPROVE : TEXT_RECORDING_TO_APPROVE);
 }

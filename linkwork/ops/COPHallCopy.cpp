@@ -46,7 +46,6 @@ void COPHallCopy::ReceiveFax(Packet* packet)
         record.FolderID = FolderOr(isFax ? 5 : 3, record.FolderID);
     else if (record.Status == QLatin1String("08"))
         record.FolderID = FolderOr(11, record.FolderID);
-    record.StorePath = fax.path;
     AddShownRecord(record);
     COPFaxFile::FreeOneFaxFile(fax.file);
 

@@ -45,7 +45,6 @@ void COPHallUpdate::ReceiveFax(Packet* packet)
     record.RecType = 0;
     if (record.Status == QLatin1String("06") || record.Status == QLatin1String("07"))
         record.FolderID = FolderOr(kHallFolder, record.FolderID);
-    record.StorePath = fax.path;
     Record_s held;
     if (CDBFaxRec::GetFaxRecByFaxFolderID(held, record.FolderID, record.FaxID)) {
         COPFaxFile::FreeOneFaxFile(fax.file);

@@ -80,7 +80,6 @@ void COPLoadOldFax::ReceiveOne(Packet* packet, const std::function<void(Record_s
         return;
     Record_s& record = fax.record;
     record.SubType &= ~1;
-    record.StorePath = fax.path;
     file(record);
     AddShownRecord(record);
     COPFaxFile::FreeOneFaxFile(fax.file);
@@ -117,7 +116,6 @@ void COPLoadOldFax::ReceiveSendFax(Packet* packet)
     Record_s& record = fax.record;
     record.RecType = 1;
     record.SubType &= ~1;
-    record.StorePath = fax.path;
     QStringList targets, copies, succeeded, failed;
     SplitString(record.TargetNum, targets, QLatin1Char('|'), false);
     SplitString(record.CCNum, copies, QLatin1Char('|'), false);

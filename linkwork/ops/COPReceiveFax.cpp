@@ -10,6 +10,7 @@
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "OpQueue.h"
+#include "ServerFax.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ void COPReceiveFax::SendReceiveReq()
 
 void COPReceiveFax::ReceiveFax(Packet* packet)
 {
-    Record_s record;
-    CPartFile* file = nullptr;
-    if (!ReadRecordWithFile(packet, record, file))
+    ServerFax fax;
+    if (!ReadServerFax(packet, fax))
         return;
+    Record_s& record = fax.record;
     const bool fromInside = !record.SendNum.isEmpty();
     const bool isFax = record.Type == QLatin1String("01");
     record.SubType &= ~1;
@@ -67,7 +68,7 @@ void COPReceiveFax::ReceiveFax(Packet* packet)
     CDBFaxRec::AddFaxRec(record);
     CLinkwork::UpdateTreeNum(record.FolderID);
     CLinkwork::InsertRec(record);
-    COPFaxFile::FreeOneFaxFile(file);
+    COPFaxFile::FreeOneFaxFile(fax.file);
 
     const WndHandle mainWnd = CLinkwork::MainWnd();
     if (!IsWindow(mainWnd))

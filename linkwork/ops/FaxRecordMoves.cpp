@@ -3,11 +3,6 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CLinkwork.h"
-#include "CMFaxRec.h"
-#include "COPFaxFile.h"
-#include "CSafeMemFile.h"
-#include "Packet.h"
-#include "TagCodec.h"
 #include "CParlance.h"
 #include "Linkwork.h"
 
@@ -51,21 +46,4 @@ void NotifyFaxEvent(int code, int recId, int faxId, const QString& numbers, cons
     notice.SendOnTime = record.SendOnTime ? 1 : 0;
     CLinkwork::CopyNotifyText(notice.SendTime, sendTime);
     CLinkwork::NotifyMsg(code, &notice);
-}
-
-bool ReadRecordWithFile(Packet* packet, Record_s& record, CPartFile*& file)
-{
-    file = nullptr;
-    if (!packet)
-        return false;
-    CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
-    unsigned char hash[17] = {};
-    body.ReadHash16(hash);
-    // A cut record would be stored as a fax without sender, subject or state.
-    if (!TagCodec::Fits(body))
-        return false;
-    CMFaxRec::ReadFaxRec(body, record);
-    file = COPFaxFile::FindPartFile(hash);
-    record.StorePath = file ? PartFilePath(*file) : QString();
-    return true;
 }

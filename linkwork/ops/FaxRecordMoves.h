@@ -5,9 +5,6 @@
 
 #include <QString>
 
-class CPartFile;
-class Packet;
-
 // Moves the stored record into the system folder folderId (folder id 0 when that folder's row is
 // missing) with the new state, and saves it: the remove-record callback with the record as it
 // was, the folder counts of the old and the new folder once the table is written, then the
@@ -23,9 +20,3 @@ void ShowStatusText(unsigned int textId);
 // timing of the record.
 void NotifyFaxEvent(int code, int recId, int faxId, const QString& numbers, const Record_s& record,
                     const QString& sendTime);
-
-// Reads a message that names a received file (16-byte hash, then a Record_s tag record): the
-// record, with StorePath the path of the first file received under the hash (empty when there is
-// none), and that file, still registered, in file (null when none). False, with nothing read,
-// for a null packet or a record that is cut.
-bool ReadRecordWithFile(Packet* packet, Record_s& record, CPartFile*& file);

@@ -22,7 +22,7 @@ bool ReadServerFax(Packet* packet, ServerFax& fax)
         return false;
     CMFaxRec::ReadFaxRec(body, fax.record);
     fax.file = COPFaxFile::FindPartFile(hash);
-    fax.path = fax.file ? PartFilePath(*fax.file) : QString();
+    fax.record.StorePath = fax.file ? PartFilePath(*fax.file) : QString();
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the server's fax messages share (approval results, hall faxes, the history): a 16-byte
-// hash naming the file the server sent just before in parts (opcode 132), then the fax's record;
-// and how a record the server sends becomes a new local record that the client's list and folder
-// tree show.
+// What the server's fax messages share (arrivals, approval requests and results, orders, hall
+// faxes, the history): a 16-byte hash naming the file the server sent just before in parts
+// (opcode 132), then the fax's record; and how a record the server sends becomes a new local
+// record that the client's list and folder tree show.
 #include "Records.h"
 
 #include <QString>
@@ -12,11 +12,11 @@ class Packet;
 
 struct ServerFax
 {
+    // The record, its StorePath the full path of the file received under the hash (empty when
+    // no file was).
     Record_s record;
     // The registered part file the hash names, or null; the handler releases it when done.
     CPartFile* file = nullptr;
-    // Its full path; empty when no file was received under the hash.
-    QString path;
 };
 
 // Reads the message. A body that holds no whole hash and record (cut short, or a tag of unknown
