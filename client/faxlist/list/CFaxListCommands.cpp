@@ -26,7 +26,6 @@
 #include "Linkwork.h"
 #include "StoredCipher.h"
 #include "TableChecks.h"
-#include "TreeItemData.h"
 #include "UiString.h"
 
 #include <QFile>
@@ -214,7 +213,7 @@ FaxListCommandState CFaxListCommands::State() const
     s.firstIsCurrent = !ids.isEmpty() && ids.front() == s.current.RecID;
     if (host) {
         s.selectedFolder = host->GetSelectedFolderID();
-        s.topFolder = TopFolderOf(s.selectedFolder);
+        s.topFolder = HostTopFolderOf(s.selectedFolder);
         s.previewAudio = host->PreviewShowsAudio();
     }
     s.clipboardFilled = !m_arrClipRecIDs.isEmpty();
@@ -268,13 +267,6 @@ QWidget* CFaxListCommands::Owner() const
     return &m_view;
 }
 
-int CFaxListCommands::TopFolderOf(int folderId)
-{
-    const FaxFolderHost* host = GetFaxFolderHost();
-    const QAbstractItemModel* tree = host ? host->FolderTreeModel() : nullptr;
-    return tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folderId)) : 0;
-}
-
 bool CFaxListCommands::ReadSingleRecord(Record_s& rec) const
 {
     QVector<int> ids;
@@ -323,7 +315,7 @@ void CFaxListCommands::OnEditPaste()
     Record_s first;
     CDBFaxRec::GetFaxRecByRecID(first, m_arrClipRecIDs.front());
     const int source = first.FolderID;
-    const int sourceTop = TopFolderOf(source);
+    const int sourceTop = HostTopFolderOf(source);
     const int target = host->GetSelectedFolderID();
     if (target == 0) {
         AppMessageBox(Owner(), 1669, kCaption, kWarning);
@@ -450,7 +442,7 @@ void CFaxListCommands::CopyOrMoveToFolder(bool copy)
     Record_s first;
     CDBFaxRec::GetFaxRecByRecID(first, ids.front());
     const int source = first.FolderID;
-    const int sourceTop = TopFolderOf(source);
+    const int sourceTop = HostTopFolderOf(source);
     int chosen = 0;
     int chosenTop = 0;
     if (!windows.selectFolder(Owner(), chosen, chosenTop))
@@ -660,7 +652,7 @@ void CFaxListCommands::OnEditFax()
     if (!windows.startImageEditor || !ReadSingleRecord(rec) || !CDBFolder::GetFolder(rec.FolderID, folder)
         || !GetFaxFolderHost())
         return;
-    if (TopFolderOf(folder.FolderID) == kFaxHall && !CServer::Permission.EnableReadHallFax()) {
+    if (HostTopFolderOf(folder.FolderID) == kFaxHall && !CServer::Permission.EnableReadHallFax()) {
         AppMessageBox(Owner(), 1744, kCaption, kWarning);
         return;
     }

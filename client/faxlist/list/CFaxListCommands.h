@@ -130,8 +130,6 @@ private:
     void TakeFromHall(bool cut);
     // The record of the one selected row; false with no row, several rows or an unreadable record.
     bool ReadSingleRecord(Record_s& rec) const;
-    // The top folder of a folder in the main tree; 0 without a tree or when it is not in it.
-    static int TopFolderOf(int folderId);
     void RemoveFromClipboard(int recId);
     QWidget* Owner() const;
 

@@ -214,9 +214,7 @@ void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
     FolderInf_s folder;
     if (!CDBFolder::GetFolder(rec.FolderID, folder))
         return;
-    const QAbstractItemModel* tree = host->FolderTreeModel();
-    const int topFolder = tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folder.FolderID)) : 0;
-    if (topFolder == kFaxHallFolder && !CServer::Permission.EnableReadHallFax()) {
+    if (HostTopFolderOf(folder.FolderID) == kFaxHallFolder && !CServer::Permission.EnableReadHallFax()) {
         AppMessageBox(this, 1744, 1647, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -347,13 +345,6 @@ QMenu* CToviFaxCView::CreateColumnMenu(QWidget* parent)
     return menu;
 }
 
-int CToviFaxCView::TopFolderOf(int folderId) const
-{
-    const FaxFolderHost* host = GetFaxFolderHost();
-    const QAbstractItemModel* tree = host ? host->FolderTreeModel() : nullptr;
-    return tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folderId)) : 0;
-}
-
 namespace {
 // Posts the print message with a copy of the path, which the receiver deletes.
 void PostPrintMessage(WndHandle view, const QString& path, bool autoPrint)
@@ -423,7 +414,7 @@ bool CToviFaxCView::IsSaveAsEnabled() const
     if (!host || selectionModel()->selectedRows().size() != 1 || !CServer::Permission.EnableFaxSave())
         return false;
     const int selected = host->GetSelectedFolderID();
-    const int top = TopFolderOf(selected);
+    const int top = HostTopFolderOf(selected);
     return top != kFaxHallFolder && top != kOutboxFolder && selected != kWaitingApprovalFolder;
 }
 

@@ -89,8 +89,6 @@ private:
     LResult OnPrintFile(WParam wParam, LParam lParam);
     // Prints every page of m_strPrintFile; nothing when it has no page or no printer was chosen.
     void OnPrint();
-    // Top folder of the folder's branch in the main tree; 0 when it is not there.
-    int TopFolderOf(int folderId) const;
 
     CFaxListModel* m_model;
     CFaxListCommands m_commands;

@@ -1,5 +1,7 @@
 #include "FaxFolderHost.h"
 
+#include "TreeItemData.h"
+
 namespace {
 FaxFolderHost* g_host = nullptr;
 }
@@ -12,4 +14,10 @@ FaxFolderHost* GetFaxFolderHost()
 void SetFaxFolderHost(FaxFolderHost* host)
 {
     g_host = host;
+}
+
+int HostTopFolderOf(int folderId)
+{
+    const QAbstractItemModel* tree = g_host ? g_host->FolderTreeModel() : nullptr;
+    return tree ? TreeGetTopItemData(TreeFindItemByData(*tree, folderId)) : 0;
 }

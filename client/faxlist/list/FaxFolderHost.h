@@ -36,3 +36,6 @@ public:
 // The registered host, or null.
 FaxFolderHost* GetFaxFolderHost();
 void SetFaxFolderHost(FaxFolderHost* host);
+// The top folder of a folder in the registered host's tree; 0 without a host or a tree, or when
+// the folder is not in it.
+int HostTopFolderOf(int folderId);
