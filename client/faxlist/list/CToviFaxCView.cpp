@@ -219,11 +219,8 @@ void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
         return;
     }
     if ((rec.SubType & 1) == 0) {
-        rec.SubType |= 1;
+        CFaxListCommands::MarkRecord(rec, true);
         m_recCurrent.SubType = rec.SubType;
-        CDBFaxRec::ModiFaxRec(rec);
-        CFaxManager::UpdateTreeNum(rec.FolderID);
-        CFaxManager::UpdateRec(&rec);
     }
     if (host->HasPreview() && !host->PreviewFax(rec.StorePath, rec.FaxID))
         AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
