@@ -104,11 +104,19 @@ void MailFiles(QWidget* owner, const QStringList& files)
             QFile::remove(file);
 }
 
+// Takes the record's row out of the main list. The callers recount its folder once the record has
+// changed: removing it through CFaxManager::ListRemoveRec would count that folder once more.
+void RemoveListRow(const Record_s& rec)
+{
+    if (CToviFaxCView* view = GetMainListView())
+        view->RemoveRecordRow(rec);
+}
+
 // Refiles the record into folder: out of the list, saved, both folders recounted. notePrevious
 // keeps the folder it came from for a later restore.
 void MoveRecord(Record_s& rec, int folder, bool notePrevious)
 {
-    CFaxManager::ListRemoveRec(&rec);
+    RemoveListRow(rec);
     const int old = rec.FolderID;
     if (notePrevious)
         rec.LastFolderID = old;
@@ -379,7 +387,7 @@ void CFaxListCommands::OnDelete()
             COPDelete::SendDelete(rec, user);
             CDBFaxRec::DelFaxRec(rec.RecID);
             CFaxManager::UpdateTreeNum(rec.FolderID);
-            CFaxManager::ListRemoveRec(&rec);
+            RemoveListRow(rec);
         } else {
             MoveRecord(rec, kDeleted, true);
             CFaxManager::InsertRec(&rec);
