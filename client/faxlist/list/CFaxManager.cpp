@@ -115,8 +115,9 @@ void CFaxManager::LoadFolders()
 {
     std::vector<FolderInf_s> folders;
     CDBFolder::GetFolders(folders);
+    // The folders are at hand: each is counted, not read again.
     for (const FolderInf_s& folder : folders)
-        UpdateTreeNum(folder.FolderID);
+        SetFolderCaption(folder, CountUnread(folder.FolderID));
 }
 
 void CFaxManager::FillList(CToviFaxCView* list, int folderId, bool clear)
