@@ -15,9 +15,3 @@ void CMFCPropertyPage::SetModified(bool modified)
     m_bModified = modified;
     emit ModifiedChanged();
 }
-
-void CMFCPropertyPage::showEvent(QShowEvent* event)
-{
-    m_bShown = true;
-    CSkinDialog::showEvent(event);
-}

@@ -16,8 +16,6 @@ public:
 
     bool IsModified() const { return m_bModified; }
     void SetModified(bool modified = true);
-    // Whether the page has been shown, and so set up.
-    bool IsInitialized() const { return m_bShown; }
 
     virtual bool OnOK() { return true; }
     virtual void OnCancel() {}
@@ -26,10 +24,6 @@ public:
 signals:
     void ModifiedChanged();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     bool m_bModified = false;
-    bool m_bShown = false;
 };

@@ -31,6 +31,8 @@ public:
     void SetCtrlRight(int x, int id);
 
     QWidget* GetDlgItem(int id) const;
+    // Whether the dialog has been shown, and so set up (OnInitDialog has run).
+    bool IsInitialized() const { return m_bInitialized; }
 
 protected:
     // Runs once, just before the dialog is first shown; a derived dialog calls the base first.
