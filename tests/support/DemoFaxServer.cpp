@@ -6,6 +6,7 @@
 // given, its server address and port are set to this server's, so that the client's next start
 // connects here. Ends with Ctrl+C.
 #include "FaxPages.h"
+#include "TestFaxFiles.h"
 #include "TestFaxServer.h"
 #include "TestTagRecord.h"
 #include "TestWireReader.h"
@@ -52,13 +53,6 @@ TestFaxServer::Bytes LoginReply(const std::string& user, const std::string& dige
     return body;
 }
 
-void PutString(TestFaxServer::Bytes& out, const std::string& text)
-{
-    out.push_back(uint8_t(text.size() & 0xFF));
-    out.push_back(uint8_t(text.size() >> 8));
-    out.insert(out.end(), text.begin(), text.end());
-}
-
 // One received fax: its TIFF file as a header and 2,048-byte parts, then the record naming it.
 void SendFax(TestFaxServer& server, int number)
 {
@@ -69,24 +63,17 @@ void SendFax(TestFaxServer& server, int number)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray content = file.readAll();
-    const QByteArray hash = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+    const QByteArray bytes = file.readAll();
+    const TestFaxServer::Bytes content(bytes.begin(), bytes.end());
+    const TestFaxServer::Bytes hash = TestFaxFiles::Md5(content);
 
-    TestFaxServer::Bytes header{1};
-    header.insert(header.end(), hash.begin(), hash.end());
-    TestFaxServer::PutUInt32(header, uint32_t(content.size()));
-    PutString(header, "tif");
-    server.SendFrame(132, header);
-    for (int offset = 0; offset < content.size(); offset += 2048) {
-        const int size = std::min(2048, int(content.size()) - offset);
-        TestFaxServer::Bytes part{2};
-        part.insert(part.end(), hash.begin(), hash.end());
-        part.push_back(offset + size == content.size() ? '1' : '0');
-        TestFaxServer::PutUInt32(part, uint32_t(offset));
-        part.insert(part.end(), content.begin() + offset, content.begin() + offset + size);
-        server.SendFrame(132, part);
+    server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(content.size()), "tif"));
+    for (size_t offset = 0; offset < content.size(); offset += 2048) {
+        const size_t size = std::min<size_t>(2048, content.size() - offset);
+        const TestFaxServer::Bytes part(content.begin() + long(offset), content.begin() + long(offset + size));
+        server.SendFrame(132, TestFaxFiles::PartBody(hash, offset + size == content.size(), uint32_t(offset), part));
     }
-    TestFaxServer::Bytes arrival(hash.begin(), hash.end());
+    TestFaxServer::Bytes arrival = hash;
     // Plain ASCII: the client reads wire text in the code page of its locale, and ASCII reads the
     // same in every one of them (UTF-8 Chinese read as code page 936 or 1252 is garbled).
     const std::string title = "Demo fax " + std::to_string(number);
