@@ -64,7 +64,6 @@ QString PrepareDatabase(int records)
 {
     const QString user = QStringLiteral("faxes%1").arg(records);
     CClientDBManager::ConnectDB(user);
-    const QString path = CClientDBManager::m_strDBPath;
     {
         std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
         if (CClientDBManager::ExecScalar("SELECT count(*) FROM TCFaxRecord;") == 0) {
