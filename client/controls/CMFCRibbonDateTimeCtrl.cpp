@@ -2,13 +2,13 @@
 #include "CMFCRibbonDateTime.h"
 
 CMFCRibbonDateTimeCtrl::CMFCRibbonDateTimeCtrl(CMFCRibbonDateTime* owner, QWidget* parent)
-    : QWidget(parent), m_dateTime(owner, this), m_pOwner(owner)
+    : QWidget(parent), m_dateTime(owner, this)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
     m_dateTime.setObjectName(QStringLiteral("9999"));
     const QDateTime now = QDateTime::currentDateTime();
     m_dateTime.setDateTime(now);
-    m_pOwner->SetTime(now);
+    owner->SetTime(now);
 }
 
 void CMFCRibbonDateTimeCtrl::resizeEvent(QResizeEvent* event)

@@ -16,5 +16,4 @@ protected:
 
 private:
     CLocalDateTimeCtrl m_dateTime;
-    CMFCRibbonDateTime* m_pOwner;
 };
