@@ -1,8 +1,9 @@
 #include "FaxMail.h"
 
+#include "ProgramStart.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
@@ -10,12 +11,6 @@
 #include <mutex>
 
 namespace {
-
-std::function<bool(const QString&, const QStringList&)>& Launcher()
-{
-    static std::function<bool(const QString&, const QStringList&)> launcher;
-    return launcher;
-}
 
 // The C interface of MediaInfo, narrow-text variant.
 struct MediaInfoApi {
@@ -62,11 +57,6 @@ const MediaInfoApi* MediaInfo()
 
 } // namespace
 
-void SetMailLauncher(std::function<bool(const QString& program, const QStringList& arguments)> launcher)
-{
-    Launcher() = std::move(launcher);
-}
-
 bool SendFaxMailAsync(QWidget* owner, const QStringList& files, const QString& subject)
 {
     if (files.isEmpty() || !owner)
@@ -74,10 +64,7 @@ bool SendFaxMailAsync(QWidget* owner, const QStringList& files, const QString& s
     QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject};
     for (const QString& file : files)
         arguments << QStringLiteral("--attach") << QFileInfo(file).absoluteFilePath();
-    const QString program = QStringLiteral("xdg-email");
-    if (Launcher())
-        return Launcher()(program, arguments);
-    return QProcess::startDetached(program, arguments);
+    return StartProgram(QStringLiteral("xdg-email"), arguments);
 }
 
 bool IsWaveAudioFile(const QString& path)

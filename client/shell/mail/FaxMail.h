@@ -3,16 +3,13 @@
 // completes and sends the message there) and telling voice recordings from fax pages.
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QWidget;
 
 // Starts the mail program with a new message of subject and the files attached; false when there
-// is no file, no owner window, or the program cannot be started. Nothing is reported afterwards.
+// is no file, no owner window, or the program cannot be started (StartProgram, which tests
+// replace). Nothing is reported afterwards.
 bool SendFaxMailAsync(QWidget* owner, const QStringList& files, const QString& subject);
-// Replaces how the mail program is started (tests): given the program and its arguments, true
-// when it started. Null restores starting it as a detached process.
-void SetMailLauncher(std::function<bool(const QString& program, const QStringList& arguments)> launcher);
 
 // Whether MediaInfo reports the file as a Wave recording. MediaInfo is loaded when first needed
 // and kept; when it cannot be loaded the answer is false and the next call tries again.

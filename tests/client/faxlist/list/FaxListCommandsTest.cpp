@@ -5,13 +5,13 @@
 #include "CMultiLanMenu.h"
 #include "CToviFaxCView.h"
 #include "CommonPaths.h"
-#include "FaxMail.h"
 #include "FaxPages.h"
 #include "SaveScreen.h"
 #include "StoredCipher.h"
 #include "FaxComposeServices.h"
 #include "FaxListFixture.h"
 #include "FaxListWindows.h"
+#include "ProgramStart.h"
 #include "UiString.h"
 
 #include <QAction>
@@ -600,7 +600,7 @@ protected:
         user.LoginID = QStringLiteral("filer");
         CServer::SetUserInfo(user, true);
         ASSERT_TRUE(QDir().mkpath(GetReceiveFilePath(user, true)));
-        SetMailLauncher([this](const QString& program, const QStringList& arguments) {
+        SetProgramStarter([this](const QString& program, const QStringList& arguments) {
             launched.emplace_back(program, arguments);
             return launchWorks;
         });
@@ -608,7 +608,7 @@ protected:
 
     void TearDown() override
     {
-        SetMailLauncher(nullptr);
+        SetProgramStarter(nullptr);
         CServer::SetUserInfo(UserInfo_s(), true);
         FaxListCommandsTest::TearDown();
     }

@@ -1,4 +1,5 @@
 #include "FaxMail.h"
+#include "ProgramStart.h"
 #include "WaveFile.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ TEST(FaxMailTest, MailGoesToTheMailProgramWithTheFilesAttached)
 {
     QString program;
     QStringList arguments;
-    SetMailLauncher([&](const QString& p, const QStringList& a) {
+    SetProgramStarter([&](const QString& p, const QStringList& a) {
         program = p;
         arguments = a;
         return true;
@@ -35,7 +36,7 @@ TEST(FaxMailTest, MailGoesToTheMailProgramWithTheFilesAttached)
                                       QStringLiteral("--attach"), QStringLiteral("/tmp/a b.tif"),
                                       QStringLiteral("--attach"), QStringLiteral("/tmp/--c.pdf")}))
         << "each text is one argument, never read by a shell";
-    SetMailLauncher(nullptr);
+    SetProgramStarter(nullptr);
 }
 
 TEST(FaxMailTest, WaveRecordingsAreToldFromFaxPages)
