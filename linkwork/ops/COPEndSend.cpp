@@ -1,7 +1,6 @@
 #include "COPEndSend.h"
 
 #include "CDBFaxRec.h"
-#include "CDBFolder.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "CommonText.h"
@@ -49,9 +48,8 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     if (!failed.isEmpty()) {
         // Every number of the fax that was not reached is retried from this copy.
         Record_s copy = local;
-        FolderInf_s folder;
         copy.SubType &= ~1;
-        copy.FolderID = CDBFolder::GetFolder(20, folder) ? folder.FolderID : 0;
+        copy.FolderID = FolderOr(20, 0);
         copy.TargetNum = Remaining(targets, ok);
         copy.CCNum = Remaining(copies, ok);
         copy.Status = QStringLiteral("14");
@@ -65,9 +63,8 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     local.CCNum = Remaining(copies, no).trimmed();
     if (local.TargetNum.isEmpty() && local.CCNum.isEmpty()) {
         CLinkwork::ListRemoveRec(local);
-        FolderInf_s folder;
         const int oldFolder = local.FolderID;
-        local.FolderID = CDBFolder::GetFolder(19, folder) ? folder.FolderID : 0;
+        local.FolderID = FolderOr(19, 0);
         local.Status = QStringLiteral("14");
         CDBFaxRec::DelFaxRec(local.RecID);
         CLinkwork::UpdateTreeNum(oldFolder);

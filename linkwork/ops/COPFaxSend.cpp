@@ -1,7 +1,6 @@
 #include "COPFaxSend.h"
 
 #include "CDBFaxRec.h"
-#include "CDBFolder.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "COPFaxFile.h"
@@ -38,8 +37,7 @@ void COPFaxSend::ReceiveFaxRec(Packet* packet)
     Record_s& record = fax.record;
     const int code = CodeToType(record.Status);
     if (code == 8 || code == 9) {
-        FolderInf_s folder;
-        record.FolderID = CDBFolder::GetFolder(11, folder) ? folder.FolderID : 0;
+        record.FolderID = FolderOr(11, 0);
         record.SubType &= ~2;
         record.RecType = 2;
         CDBFaxRec::AddFaxRec(record);

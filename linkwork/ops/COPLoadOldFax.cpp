@@ -1,9 +1,9 @@
 #include "COPLoadOldFax.h"
 
 #include "CDBFaxRec.h"
-#include "CDBFolder.h"
 #include "COPFaxFile.h"
 #include "CommonText.h"
+#include "FaxRecordMoves.h"
 #include "OpQueue.h"
 #include "ServerFax.h"
 

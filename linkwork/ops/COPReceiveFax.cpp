@@ -1,7 +1,6 @@
 #include "COPReceiveFax.h"
 
 #include "CDBFaxRec.h"
-#include "CDBFolder.h"
 #include "CLinkwork.h"
 #include "COPFaxFile.h"
 #include "CSafeMemFile.h"
@@ -59,9 +58,8 @@ void COPReceiveFax::ReceiveFax(Packet* packet)
     default:
         break;
     }
-    FolderInf_s folder;
-    if (folderId != 0 && CDBFolder::GetFolder(folderId, folder))
-        record.FolderID = folder.FolderID;
+    if (folderId != 0)
+        record.FolderID = FolderOr(folderId, record.FolderID);
     if (notice != 0)
         NotifyFaxEvent(notice, record.RecID, record.FaxID, QString(), record, record.SendTime);
 

@@ -6,15 +6,19 @@
 #include "CParlance.h"
 #include "Linkwork.h"
 
+int FolderOr(int folderId, int fallback)
+{
+    FolderInf_s folder;
+    return CDBFolder::GetFolder(folderId, folder) ? folder.FolderID : fallback;
+}
+
 void RefileRecord(Record_s& record, int folderId, const QString& status, bool markUnread)
 {
     CLinkwork::ListRemoveRec(record);
-    FolderInf_s folder;
-    const bool exists = CDBFolder::GetFolder(folderId, folder);
     const int oldFolder = record.FolderID;
     if (markUnread)
         record.SubType &= ~1;
-    record.FolderID = exists ? folder.FolderID : 0;
+    record.FolderID = FolderOr(folderId, 0);
     record.Status = status;
     CDBFaxRec::ModiFaxRec(record);
     CLinkwork::UpdateTreeNum(oldFolder);

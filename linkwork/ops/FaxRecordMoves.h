@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// The id of the system folder from the folder table; fallback when its row is missing.
+int FolderOr(int folderId, int fallback);
+
 // Moves the stored record into the system folder folderId (folder id 0 when that folder's row is
 // missing) with the new state, and saves it: the remove-record callback with the record as it
 // was, the folder counts of the old and the new folder once the table is written, then the

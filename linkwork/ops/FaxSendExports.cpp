@@ -1,13 +1,13 @@
 #include "FaxSendExports.h"
 
 #include "CDBFaxRec.h"
-#include "CDBFolder.h"
 #include "COutbox.h"
 #include "CServer.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CommonText.h"
 #include "CxImage.h"
+#include "FaxRecordMoves.h"
 #include "OpQueue.h"
 #include "RecipientText.h"
 #include "StoredCipher.h"
@@ -48,9 +48,8 @@ int QueueFaxForSending(const QString& title, const QString& numbers, const QStri
     }
 
     Record_s record;
-    FolderInf_s folder;
     record.RecType = 1;
-    record.FolderID = CDBFolder::GetFolder(8, folder) ? folder.FolderID : 0;
+    record.FolderID = FolderOr(8, 0);
     record.SubType = COutbox::UPLOAD_FLAG;
     record.Status = QStringLiteral("00");
     record.Type = QStringLiteral("01");

@@ -1,7 +1,6 @@
 #include "ServerFax.h"
 
 #include "CDBFaxRec.h"
-#include "CDBFolder.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "COPFaxFile.h"
@@ -33,10 +32,4 @@ bool AddShownRecord(Record_s& record)
     CLinkwork::UpdateTreeNum(record.FolderID);
     CLinkwork::InsertRec(record);
     return true;
-}
-
-int FolderOr(int folderId, int fallback)
-{
-    FolderInf_s folder;
-    return CDBFolder::GetFolder(folderId, folder) ? folder.FolderID : fallback;
 }

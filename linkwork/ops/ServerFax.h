@@ -26,6 +26,3 @@ bool ReadServerFax(Packet* packet, ServerFax& fax);
 // Adds the record (it gets a new RecID), then the folder count of its folder and the
 // insert-record callback. False, with no callback, when nothing was written.
 bool AddShownRecord(Record_s& record);
-
-// The id of the system folder from the folder table; fallback when its row is missing.
-int FolderOr(int folderId, int fallback);
