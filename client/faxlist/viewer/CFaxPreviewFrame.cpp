@@ -111,26 +111,26 @@ bool CFaxPreviewFrame::ReadPositionBox(const QString& text, int& v)
     return false;
 }
 
-void CFaxPreviewFrame::OnHeaderPositionChanged(const QString& text)
+void CFaxPreviewFrame::SendPosition(unsigned int msg, const QString& text)
 {
     int v = 0;
     if (ReadPositionBox(text, v))
-        SendToPreview(CFaxPreview::WM_PREVIEW_HEADERMOVE, v);
+        SendToPreview(msg, v);
     else
         m_wndHeaderPos->setValue(v);
 }
 
+void CFaxPreviewFrame::OnHeaderPositionChanged(const QString& text)
+{
+    SendPosition(CFaxPreview::WM_PREVIEW_HEADERMOVE, text);
+}
+
 void CFaxPreviewFrame::OnHeaderCmdMsg(int nID)
 {
-    if (nID == ID_HEADER_CANCEL) {
+    if (nID == ID_HEADER_CANCEL)
         SendToPreview(CFaxPreview::WM_PREVIEW_HEADERCANCEL);
-        return;
-    }
-    int v = 0;
-    if (ReadPositionBox(m_wndHeaderPos->text(), v))
-        SendToPreview(CFaxPreview::WM_PREVIEW_HEADERAPPLY, v);
     else
-        m_wndHeaderPos->setValue(v);
+        SendPosition(CFaxPreview::WM_PREVIEW_HEADERAPPLY, m_wndHeaderPos->text());
 }
 
 void CFaxPreviewFrame::SendToPreview(unsigned int msg, int v)

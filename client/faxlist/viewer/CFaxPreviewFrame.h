@@ -59,6 +59,8 @@ private:
     void OnHeaderPositionChanged(const QString& text);
     void OnHeaderCmdMsg(int nID);
     void SendToPreview(unsigned int msg, int v = 0);
+    // The box's position sent with msg; one out of range is put back into the box instead.
+    void SendPosition(unsigned int msg, const QString& text);
 
     CFaxPreview* m_pPreview = nullptr;
     CToolbarEx* m_wndPageBar = nullptr;
