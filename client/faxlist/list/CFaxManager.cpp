@@ -15,7 +15,6 @@
 #include "StoredCipher.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstring>
@@ -187,9 +186,7 @@ bool CFaxManager::ExportRecord(const QString& path, const Record_s& rec)
 
 bool CFaxManager::SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec)
 {
-    const QString name = QFileInfo(chosenPath).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot >= 0 ? name.mid(dot + 1).toLower() : QString();
+    const QString ext = GetFileExt(GetFileName(chosenPath)).toLower();
     if (ext == QLatin1String("tiff") || ext == QLatin1String("tif") || ext == QLatin1String("pdf")
         || ext == QLatin1String("wav"))
         return CopyFileData(chosenPath, workingPath);
