@@ -289,7 +289,7 @@ void CToviFaxCView::contextMenuEvent(QContextMenuEvent* event)
         OnCommand(chosen->data().toInt());
 }
 
-bool CToviFaxCView::IsCommandEnabled(int id) const
+bool CToviFaxCView::IsViewCommandEnabled(int id) const
 {
     if (id == ID_FAX_OPEN)
         return IsOpenEnabled();
@@ -297,7 +297,12 @@ bool CToviFaxCView::IsCommandEnabled(int id) const
         return IsFilePrintEnabled();
     if (id == ID_FILE_SAVE_AS)
         return IsSaveAsEnabled();
-    return CFaxListCommands::CommandIds().contains(id) && m_commands.IsEnabled(id);
+    return false;
+}
+
+bool CToviFaxCView::IsCommandEnabled(int id) const
+{
+    return CFaxListCommands::CommandIds().contains(id) ? m_commands.IsEnabled(id) : IsViewCommandEnabled(id);
 }
 
 void CToviFaxCView::OnCommand(int id)
@@ -316,13 +321,20 @@ void CToviFaxCView::OnCommand(int id)
 
 void CToviFaxCView::UpdateMenuCommands(QMenu* menu) const
 {
-    if (!menu)
-        return;
+    if (menu)
+        UpdateMenuCommands(menu, m_commands.State());
+}
+
+void CToviFaxCView::UpdateMenuCommands(QMenu* menu, const FaxListCommandState& state) const
+{
     for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu())
-            UpdateMenuCommands(sub);
-        else if (!action->isSeparator())
-            action->setEnabled(IsCommandEnabled(action->data().toInt()));
+        if (QMenu* sub = action->menu()) {
+            UpdateMenuCommands(sub, state);
+        } else if (!action->isSeparator()) {
+            const int id = action->data().toInt();
+            action->setEnabled(CFaxListCommands::CommandIds().contains(id) ? CFaxListCommands::IsEnabled(id, state)
+                                                                            : IsViewCommandEnabled(id));
+        }
     }
 }
 

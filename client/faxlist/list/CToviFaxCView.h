@@ -84,6 +84,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Open, print and save as: the commands the view runs itself; false for any other id.
+    bool IsViewCommandEnabled(int id) const;
+    // The list's state is read once for the whole menu: it costs a sort of the selection and may
+    // cost a query of the block list.
+    void UpdateMenuCommands(QMenu* menu, const FaxListCommandState& state) const;
     void OnItemChanged(const QItemSelection& selected);
     LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
     LResult OnPrintFile(WParam wParam, LParam lParam);
