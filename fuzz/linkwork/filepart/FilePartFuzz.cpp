@@ -5,20 +5,18 @@
 // removed so the disk stays small.
 #include "COPFaxFile.h"
 #include "CServer.h"
+#include "FuzzProcess.h"
 #include "FuzzUser.h"
 #include "CommonPaths.h"
 #include "DaoSettings.h"
 #include "Linkwork.h"
-#include "MsgBox.h"
 #include "OpEntries.h"
 #include "Packet.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <cstring>
@@ -56,11 +54,7 @@ void CheckAndClean()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QTemporaryDir home;
-    g_home = home.path();
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    static QCoreApplication app(*argc, *argv);
-    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
+    g_home = StartFuzzProcess(argc, argv);
     // A small cap keeps announced sizes from filling the disk.
     QSettings(DaoSettings::SettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("Transfer/MaxFileSize"), 65536);
     LogOnFuzzUser();

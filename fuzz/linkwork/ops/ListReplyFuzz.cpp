@@ -5,19 +5,17 @@
 #include "COPFaxFile.h"
 #include "CPartFile.h"
 #include "CServer.h"
+#include "FuzzProcess.h"
 #include "FuzzUser.h"
 #include "CommonPaths.h"
 #include "Linkwork.h"
-#include "MsgBox.h"
 #include "OpEntries.h"
 #include "Packet.h"
 #include "WndMessages.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <cstring>
@@ -67,11 +65,7 @@ void CheckNothingEscaped()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QTemporaryDir home;
-    g_home = home.path();
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    static QCoreApplication app(*argc, *argv);
-    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
+    g_home = StartFuzzProcess(argc, argv);
     LogOnFuzzUser();
     QDir().mkpath(GetAdvDir());
     // Channel states are stored only while a main window is registered.
