@@ -53,28 +53,6 @@ constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
 
-// The first "%d" of a text replaced by the number; the texts come from language modules and are
-// never used as a format.
-QString WithNumber(QString text, int number)
-{
-    const int at = int(text.indexOf(QLatin1String("%d")));
-    if (at >= 0)
-        text.replace(at, 2, QString::number(number));
-    return text;
-}
-
-QString WithTexts(QString text, const QString& first, const QString& second)
-{
-    int at = int(text.indexOf(QLatin1String("%s")));
-    if (at >= 0) {
-        text.replace(at, 2, first);
-        at = int(text.indexOf(QLatin1String("%s"), at + first.size()));
-        if (at >= 0)
-            text.replace(at, 2, second);
-    }
-    return text;
-}
-
 QString VersionText(unsigned int version)
 {
     return QStringLiteral("%1.%2.%3").arg(version >> 24).arg((version >> 16) & 0xFF).arg((version >> 8) & 0xFF);
@@ -188,15 +166,15 @@ void CDlgLogIn::OnBnClickedOk()
         return;
     m_strAccount = m_strAccount.trimmed();
     if (m_strAccount.size() < 1 || m_strAccount.size() > kMaxNameLength) {
-        Warn(WithNumber(LoadUiString(1757), kMaxNameLength), m_comboAccount);
+        Warn(FillUiText(LoadUiString(1757), {QString::number(kMaxNameLength)}), m_comboAccount);
         return;
     }
     if (m_strPassword.size() < 1 || m_strPassword.size() > kMaxNameLength) {
-        Warn(WithNumber(LoadUiString(1756), kMaxNameLength), m_editPassword);
+        Warn(FillUiText(LoadUiString(1756), {QString::number(kMaxNameLength)}), m_editPassword);
         return;
     }
     if (mode == MODE_DOMAIN && m_strDomain.isEmpty()) {
-        Warn(WithNumber(LoadUiString(1756), kMaxNameLength), m_editDomain);
+        Warn(FillUiText(LoadUiString(1756), {QString::number(kMaxNameLength)}), m_editDomain);
         return;
     }
     // The database opens in every mode, also while the server cannot be reached.
@@ -267,7 +245,7 @@ bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
         return false;
     }
     if (result == 18) {
-        const QString text = WithTexts(LoadUiString(2209), VersionText(required), VersionText(COPLogIn::CLIENT_VERSION));
+        const QString text = FillUiText(LoadUiString(2209), {VersionText(required), VersionText(COPLogIn::CLIENT_VERSION)});
         if (AppMessageBox(dialog, text, LoadUiString(kCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
         StartProgram(QDir(GetModuleDir()).filePath(QStringLiteral("Freshen")), {QStringLiteral("1")});
