@@ -19,10 +19,9 @@ CPacketSocket::~CPacketSocket()
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     delete[] m_sendBuffer;
     m_sendBuffer = nullptr;
-    for (Packet* packet : m_sendQueue)
-        delete packet;
+    for (const Queued& queued : m_sendQueue)
+        delete queued.packet;
     m_sendQueue.clear();
-    m_queuedGroup.clear();
 }
 
 void CPacketSocket::ResetReceive()
@@ -101,11 +100,9 @@ void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int gro
             if (packet->size)
                 std::memcpy(queued->pBuffer, packet->pBuffer, packet->size);
         }
-        m_sendQueue.push_back(queued);
-        if (inGroup) {
+        m_sendQueue.push_back({queued, inGroup ? group : 0});
+        if (inGroup)
             ++known->second.unwritten;
-            m_queuedGroup[queued] = group;
-        }
     }
     WakeSender();
 }
@@ -129,14 +126,10 @@ void CPacketSocket::DropGroup(unsigned int group)
     if (known == m_groups.end())
         return;
     known->second.dropped = true;
-    auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(), [&](const Packet* p) {
-        const auto member = m_queuedGroup.find(p);
-        return member == m_queuedGroup.end() || member->second != group;
-    });
-    for (auto it = keep; it != m_sendQueue.end(); ++it) {
-        m_queuedGroup.erase(*it);
-        delete *it;
-    }
+    auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(),
+                                      [group](const Queued& q) { return q.group != group; });
+    for (auto it = keep; it != m_sendQueue.end(); ++it)
+        delete it->packet;
     m_sendQueue.erase(keep, m_sendQueue.end());
 }
 
@@ -148,7 +141,7 @@ uint32_t CPacketSocket::GetPendingSize()
     if (m_sendBuffer)
         return m_sendSize - m_sendOffset;
     if (!m_sendQueue.empty())
-        return m_sendQueue.front()->GetFrameSize();
+        return m_sendQueue.front().packet->GetFrameSize();
     return 0;
 }
 
@@ -179,8 +172,8 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
         pieces[count++] = {m_sendBuffer + m_sendOffset, first};
         budget -= first;
         for (auto it = m_sendQueue.begin(); it != m_sendQueue.end() && budget > 0 && count < kMaxPieces; ++it) {
-            const unsigned int take = std::min((*it)->GetFrameSize(), budget);
-            pieces[count++] = {(*it)->GetFrame(), take};
+            const unsigned int take = std::min(it->packet->GetFrameSize(), budget);
+            pieces[count++] = {it->packet->GetFrame(), take};
             budget -= take;
         }
         const int n = SendV(pieces, count);
@@ -226,12 +219,9 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
 // The oldest queued packet becomes the frame in hand.
 void CPacketSocket::TakeNextFrame()
 {
-    Packet* packet = m_sendQueue.front();
+    Packet* packet = m_sendQueue.front().packet;
+    m_sendGroup = m_sendQueue.front().group;
     m_sendQueue.pop_front();
-    const auto member = m_queuedGroup.find(packet);
-    m_sendGroup = member == m_queuedGroup.end() ? 0 : member->second;
-    if (member != m_queuedGroup.end())
-        m_queuedGroup.erase(member);
     m_sendSize = packet->GetFrameSize();
     m_sendBuffer = packet->DetachFrame();
     m_sendOffset = 0;
@@ -243,14 +233,11 @@ void CPacketSocket::ClearSend(int opcode)
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     std::vector<unsigned int> lost;
     auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(),
-                                      [opcode](const Packet* p) { return p->opcode != opcode; });
+                                      [opcode](const Queued& q) { return q.packet->opcode != opcode; });
     for (auto it = keep; it != m_sendQueue.end(); ++it) {
-        const auto member = m_queuedGroup.find(*it);
-        if (member != m_queuedGroup.end()) {
-            lost.push_back(member->second);
-            m_queuedGroup.erase(member);
-        }
-        delete *it;
+        if (it->group)
+            lost.push_back(it->group);
+        delete it->packet;
     }
     m_sendQueue.erase(keep, m_sendQueue.end());
     for (unsigned int group : lost)

@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 class Packet;
 
@@ -86,14 +85,17 @@ private:
     char* m_sendBuffer = nullptr;
     uint32_t m_sendSize = 0;
     uint32_t m_sendOffset = 0;
-    std::deque<Packet*> m_sendQueue;
+    struct Queued {
+        Packet* packet;
+        unsigned int group;   // 0 for none
+    };
+    std::deque<Queued> m_sendQueue;
     struct Group {
         unsigned int unwritten = 0;
         bool dropped = false;
         bool started = false;   // some of its bytes went to the kernel on the current connection
     };
     std::map<unsigned int, Group> m_groups;
-    std::unordered_map<const Packet*, unsigned int> m_queuedGroup;   // queued frames of a group
     unsigned int m_sendGroup = 0;     // the group of the frame in hand, 0 for none
     unsigned int m_lastGroup = 0;
     CEvent m_sendWork;
