@@ -34,11 +34,6 @@ constexpr int kLargeImages = 120;
 constexpr int kLargeImageSize = 32;
 constexpr int kSmallImages = 121;
 constexpr int kSmallImageSize = 16;
-// Caps, num and scroll lock indicators of the status bar, each showing its text while its lock is on.
-const struct {
-    int id;
-    CKeyLocks::Lock lock;
-} kIndicators[] = {{59137, CKeyLocks::Caps}, {59138, CKeyLocks::Num}, {59139, CKeyLocks::Scroll}};
 // Button states follow the connection, the block list and the viewer, and the indicators the
 // keyboard: all change on their own.
 constexpr int kUpdateInterval = 500;
@@ -209,7 +204,7 @@ void CFaxViewFrame::CreateStatusBar()
 {
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
     const int width = statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
-    for (const auto& indicator : kIndicators) {
+    for (const auto& indicator : CKeyLocks::kIndicators) {
         auto* pane = new QLabel(statusBar());
         pane->setObjectName(QString::number(indicator.id));
         pane->setMinimumWidth(width);
@@ -272,7 +267,7 @@ void CFaxViewFrame::UpdateCommandUI()
     for (const auto& [nID, action] : m_actions)
         action->setEnabled(IsCommandEnabled(nID));
     for (size_t i = 0; i < m_indicators.size(); ++i)
-        m_indicators[i]->setText(CKeyLocks::IsOn(kIndicators[i].lock) ? LoadUiString(unsigned(kIndicators[i].id)) : QString());
+        m_indicators[i]->setText(CKeyLocks::IndicatorText(CKeyLocks::kIndicators[i]));
 }
 
 void CFaxViewFrame::closeEvent(QCloseEvent* event)

@@ -1,5 +1,7 @@
 #include "CKeyLocks.h"
 
+#include "UiString.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -35,4 +37,9 @@ bool CKeyLocks::IsOn(Lock lock)
 void CKeyLocks::SetSource(std::function<bool(Lock)> source)
 {
     Source() = std::move(source);
+}
+
+QString CKeyLocks::IndicatorText(const Indicator& indicator)
+{
+    return IsOn(indicator.lock) ? LoadUiString(unsigned(indicator.id)) : QString();
 }

@@ -118,11 +118,6 @@ struct PaneSpec {
 // The own panes of the status bar; pane 4 stretches.
 constexpr PaneSpec kPanes[] = {{194, 140}, {195, 180}, {196, 140}, {197, 150}, {198, 150}, {199, 200}};
 constexpr int kStretchPane = 4;
-// The lock indicators after them, shown while their lock is on.
-constexpr struct {
-    int id;
-    CKeyLocks::Lock lock;
-} kIndicators[] = {{59137, CKeyLocks::Caps}, {59138, CKeyLocks::Num}, {59139, CKeyLocks::Scroll}};
 constexpr int kChannelPane = 5;
 
 // A status pane of its own width while the bar has room for it; in a narrow window it gives way
@@ -293,7 +288,8 @@ void CMainFrame::CreateStatusBar()
         statusBar()->addPermanentWidget(pane, stretches ? 1 : 0);
         m_panes.append(pane);
     }
-    for (const auto& indicator : kIndicators) {
+    // The lock indicators after them.
+    for (const auto& indicator : CKeyLocks::kIndicators) {
         auto* pane = new QLabel(statusBar());
         pane->setObjectName(QString::number(indicator.id));
         pane->setAlignment(Qt::AlignCenter);
@@ -375,7 +371,7 @@ void CMainFrame::OnUserInfoChanged()
 void CMainFrame::UpdateKeyIndicators()
 {
     for (int i = 0; i < m_indicators.size(); ++i)
-        m_indicators[i]->setText(CKeyLocks::IsOn(kIndicators[i].lock) ? LoadUiString(unsigned(kIndicators[i].id)) : QString());
+        m_indicators[i]->setText(CKeyLocks::IndicatorText(CKeyLocks::kIndicators[size_t(i)]));
 }
 
 void CMainFrame::SetAppLook(int style)
