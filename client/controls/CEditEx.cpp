@@ -97,15 +97,23 @@ QString CEditEx::WordAt(const QPoint& point, WordSpan* span) const
     // or precedes, whichever the point lies over.
     const QRect caret = cursorRect(cursorForPosition(point));
     const int character = point.x() < caret.left() ? index - 1 : index;
-    const QString all = toPlainText();
-    for (const WordSpan& s : ScanWords(0, all.size())) {
+    WordSpan held{};
+    if (!ListedWordHolding(character, held))
+        return QString();
+    if (span)
+        *span = held;
+    return toPlainText().mid(held.start, held.length);
+}
+
+bool CEditEx::ListedWordHolding(int character, WordSpan& span) const
+{
+    for (const WordSpan& s : ScanWords(0, toPlainText().size())) {
         if (s.start <= character && character < s.start + s.length) {
-            if (span)
-                *span = s;
-            return all.mid(s.start, s.length);
+            span = s;
+            return true;
         }
     }
-    return QString();
+    return false;
 }
 
 bool CEditEx::BelowLastLine(const QPoint& point) const
@@ -123,18 +131,13 @@ void CEditEx::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Backspace && !isReadOnly()) {
         QTextCursor caret = textCursor();
-        if (!caret.hasSelection()) {
-            const int before = caret.position() - 1;
-            for (const WordSpan& s : ScanWords(0, toPlainText().size())) {
-                if (s.start <= before && before < s.start + s.length) {
-                    caret.setPosition(s.start);
-                    caret.setPosition(s.start + s.length, QTextCursor::KeepAnchor);
-                    caret.removeSelectedText();
-                    setTextCursor(caret);
-                    ensureCursorVisible();
-                    break;
-                }
-            }
+        WordSpan word{};
+        if (!caret.hasSelection() && ListedWordHolding(caret.position() - 1, word)) {
+            caret.setPosition(word.start);
+            caret.setPosition(word.start + word.length, QTextCursor::KeepAnchor);
+            caret.removeSelectedText();
+            setTextCursor(caret);
+            ensureCursorVisible();
         }
         if (m_pFilter && !m_pFilter->Accept(QChar(0x08))) {
             QApplication::beep();

@@ -64,6 +64,8 @@ protected:
 
 private:
     bool BelowLastLine(const QPoint& point) const;
+    // The listed word that holds the character at that index; false when none does.
+    bool ListedWordHolding(int character, WordSpan& span) const;
 
     std::unique_ptr<QStringList> m_pWordList;
     std::unique_ptr<CharFilter> m_pFilter;
