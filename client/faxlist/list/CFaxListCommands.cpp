@@ -53,6 +53,15 @@ bool Connected()
     return IsConnected() == 1;
 }
 
+// Whether there is a connection; without one the owner shows message 1758.
+bool ConnectedOrWarn(QWidget* owner)
+{
+    if (Connected())
+        return true;
+    AppMessageBox(owner, 1758, kCaption, kWarning);
+    return false;
+}
+
 bool IsOneOf(int value, std::initializer_list<int> values)
 {
     for (int v : values)
@@ -368,10 +377,8 @@ void CFaxListCommands::OnDelete()
         return;
     // Deleting from the deleted folder removes the faxes for good, on the server too.
     const bool final = first.FolderID == kDeleted;
-    if (final && !Connected()) {
-        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+    if (final && !ConnectedOrWarn(Owner()))
         return;
-    }
     FolderInf_s deleted;
     if (!CDBFolder::GetFolder(kDeleted, deleted))
         return;
@@ -511,10 +518,8 @@ void CFaxListCommands::MarkRecord(Record_s& rec, bool read)
 
 void CFaxListCommands::OnChangeTitle()
 {
-    if (!Connected()) {
-        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+    if (!ConnectedOrWarn(Owner()))
         return;
-    }
     const FaxListWindows& windows = GetFaxListWindows();
     Record_s rec;
     if (!windows.askSubject || !ReadSingleRecord(rec))
@@ -523,10 +528,8 @@ void CFaxListCommands::OnChangeTitle()
     if (!windows.askSubject(Owner(), rec.Title, subject))
         return;
     // The dialog may have taken a while: the connection may have gone meanwhile.
-    if (!Connected()) {
-        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+    if (!ConnectedOrWarn(Owner()))
         return;
-    }
     rec.Title = subject;
     CDBFaxRec::ModiFaxRec(rec);
     CFaxManager::UpdateRec(&rec);
@@ -570,10 +573,8 @@ void CFaxListCommands::OnApprove()
 
 void CFaxListCommands::OnCancelSend()
 {
-    if (!Connected()) {
-        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+    if (!ConnectedOrWarn(Owner()))
         return;
-    }
     // The record changes when the server's answer arrives.
     Record_s rec;
     if (ReadSingleRecord(rec))
@@ -597,10 +598,8 @@ bool CFaxListCommands::IsSenderBlocked(const QString& sendNum)
 
 void CFaxListCommands::BlockSenderNumber(QWidget* owner, const QString& sendNum)
 {
-    if (!Connected()) {
-        AppMessageBox(owner, 1758, kCaption, kWarning);
+    if (!ConnectedOrWarn(owner))
         return;
-    }
     if (AppMessageBox(owner, 1957, kCaption, kQuestion) != IDYES)
         return;
     const QString number = SenderNumber(sendNum);
@@ -625,10 +624,8 @@ void CFaxListCommands::OnCutHallFax()
 
 void CFaxListCommands::TakeFromHall(bool cut)
 {
-    if (!Connected()) {
-        AppMessageBox(Owner(), 1758, kCaption, kWarning);
+    if (!ConnectedOrWarn(Owner()))
         return;
-    }
     if (cut ? !CServer::Permission.EnableCutHallFax() : !CServer::Permission.EnableCopyHallFax()) {
         AppMessageBox(Owner(), cut ? 1745 : 1746, kCaption, kWarning);
         return;
