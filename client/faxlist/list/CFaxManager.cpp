@@ -54,12 +54,13 @@ void CFaxManager::RegisterCallbacks()
 
 void CFaxManager::InsertRec(const Record_s* rec)
 {
-    FolderInf_s folder;
-    if (!rec || !CDBFolder::GetFolder(rec->FolderID, folder))
-        return;
+    // The folder is read only for a record of the folder shown: the library stores records of
+    // every folder through here.
     CToviFaxCView* view = GetMainListView();
     FaxFolderHost* host = GetFaxFolderHost();
-    if (!view || !host || host->GetSelectedFolderID() != rec->FolderID)
+    FolderInf_s folder;
+    if (!rec || !view || !host || host->GetSelectedFolderID() != rec->FolderID
+        || !CDBFolder::GetFolder(rec->FolderID, folder))
         return;
     view->AddRecordRow(*rec, folder.FolderID);
 }
@@ -75,11 +76,12 @@ void CFaxManager::ListRemoveRec(const Record_s* rec)
 
 void CFaxManager::UpdateTreeNum(int folderId)
 {
-    const int count = CountUnread(folderId);
+    // Counting reads the whole folder's flags: only when there is a tree to show the count in and
+    // the folder exists.
     FolderInf_s folder;
-    if (!CDBFolder::GetFolder(folderId, folder))
+    if (!GetFaxFolderHost() || !CDBFolder::GetFolder(folderId, folder))
         return;
-    SetFolderCaption(folder, count);
+    SetFolderCaption(folder, CountUnread(folderId));
 }
 
 int CFaxManager::CountUnread(int folderId)
