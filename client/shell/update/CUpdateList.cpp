@@ -98,11 +98,12 @@ bool CUpdateList::ReadList(const QString& xmlPath)
             if (name == "OriginalName") {
                 originalName = ElementText(field);
                 // A name that leaves the program folder is never compared, so never fetched.
-                localHash = IsSafeRelativeName(originalName)
-                                ? FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName))
-                                : QString();
-                if (!IsSafeRelativeName(originalName))
+                if (IsSafeRelativeName(originalName)) {
+                    localHash = FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName));
+                } else {
                     originalName.clear();
+                    localHash.clear();
+                }
             } else if (name == "NewName") {
                 newName = ElementText(field);
             } else if (name == "FileSize") {
