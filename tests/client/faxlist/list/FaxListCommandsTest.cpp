@@ -39,16 +39,7 @@ protected:
         CFaxManager::FillList(&view, folderId, true);
     }
 
-    // Selects the rows in one step (several rows selected at once mark nothing read).
-    void Select(std::initializer_list<int> recIds)
-    {
-        QItemSelection rows;
-        for (int recId : recIds) {
-            const QModelIndex index = view.Model()->index(view.FindRowByRecID(recId), 0);
-            rows.select(index, index);
-        }
-        view.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    void Select(std::initializer_list<int> recIds) { SelectRecordRows(view, recIds); }
 
     static Record_s Read(int recId)
     {

@@ -7,6 +7,7 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CServer.h"
+#include "CToviFaxCView.h"
 #include "FaxFolderHost.h"
 #include "MsgBox.h"
 #include "TreeItemData.h"
@@ -86,6 +87,17 @@ public:
     QString PreviewFilePath() const override { return previewFile; }
     int PreviewPageCount() const override { return previewPages; }
 };
+
+// Selects the rows of the records in one step (several rows selected at once mark nothing read).
+inline void SelectRecordRows(CToviFaxCView& view, std::initializer_list<int> recIds)
+{
+    QItemSelection rows;
+    for (int recId : recIds) {
+        const QModelIndex index = view.Model()->index(view.FindRowByRecID(recId), 0);
+        rows.select(index, index);
+    }
+    view.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
 
 class FaxListFixture : public ::testing::Test {
 protected:

@@ -69,12 +69,7 @@ protected:
     {
         host.selected = folderId;
         CFaxManager::FillList(view.get(), folderId, true);
-        QItemSelection rows;
-        for (int recId : recIds) {
-            const QModelIndex index = view->Model()->index(view->FindRowByRecID(recId), 0);
-            rows.select(index, index);
-        }
-        view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        SelectRecordRows(*view, recIds);
     }
 };
 
