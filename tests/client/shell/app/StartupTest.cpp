@@ -29,6 +29,7 @@
 #include "Linkwork.h"
 #include "TestFaxFiles.h"
 #include "TestFaxServer.h"
+#include "TestModal.h"
 #include "TestPump.h"
 #include "TestTagRecord.h"
 
@@ -53,26 +54,10 @@
 
 namespace {
 
-// Runs action on the next modal dialog of type T as soon as it shows.
-template <typename T>
-void WhenModalShows(const std::function<void(T*)>& action)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(dialog);
-    });
-    timer->start(20);
-}
-
 // Runs action on the log-on dialog as soon as the start-up shows it.
 void WhenLogOnShows(const std::function<void(CDlgLogIn*)>& action)
 {
-    WhenModalShows<CDlgLogIn>(action);
+    OnNextModal<CDlgLogIn>(action);
 }
 
 void Click(QWidget* dialog, int id)
@@ -231,7 +216,7 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     // The options sheet of the Tools menu, owned by the main window.
     EXPECT_TRUE(frame->IsCommandEnabled(32805));
     bool optionsShown = false;
-    WhenModalShows<CDlgOptionManager>([&optionsShown, frame](CDlgOptionManager* sheet) {
+    OnNextModal<CDlgOptionManager>([&optionsShown, frame](CDlgOptionManager* sheet) {
         optionsShown = sheet->parentWidget() == frame;
         Click(sheet, IDCANCEL);
     });
@@ -512,7 +497,7 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_TRUE(frame->IsCommandEnabled(32797));
     EXPECT_FALSE(frame->IsCommandEnabled(32876)) << "restore only in the deleted folder";
     // Move to a folder picked in the folder dialog.
-    WhenModalShows<CDlgSelFolder>([&faxes](CDlgSelFolder* dialog) {
+    OnNextModal<CDlgSelFolder>([&faxes](CDlgSelFolder* dialog) {
         dialog->Tree()->setCurrentItem(dialog->Tree()->FindFolderItem(faxes.beijing));
         Click(dialog, 1);
     });
