@@ -3,6 +3,7 @@
 #include "AppMessageBox.h"
 #include "CDBFolder.h"
 #include "CFaxTree.h"
+#include "SystemFolders.h"
 #include "TreeItemData.h"
 #include "UiString.h"
 #include "WidgetHelpers.h"
@@ -28,9 +29,6 @@ enum : unsigned int {
     IDS_NOT_HERE = 1909,
 };
 
-constexpr int kFaxHall = 6;
-constexpr int kOutbox = 7;
-constexpr int kVoiceMessages = 3;
 
 } // namespace
 
@@ -104,7 +102,7 @@ void CDlgNewFolder::OnOK()
         return;
     const int parentId = TreeGetItemData(selected);
     const int top = TreeGetTopItemData(selected);
-    if (top == kFaxHall || top == kOutbox || parentId == kVoiceMessages) {
+    if (top == SystemFolder::FaxHall || top == SystemFolder::Outbox || parentId == SystemFolder::VoiceMessages) {
         Refuse(IDS_NOT_HERE, false);
         return;
     }

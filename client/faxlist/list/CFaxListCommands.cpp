@@ -7,6 +7,9 @@
 #include "CDBFolder.h"
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
+#include "CommonFiles.h"
+#include "CommonPaths.h"
+#include "CommonText.h"
 #include "COPBlackList.h"
 #include "COPChgTitle.h"
 #include "COPDelete.h"
@@ -16,15 +19,13 @@
 #include "COPHallUpdate.h"
 #include "CServer.h"
 #include "CToviFaxCView.h"
-#include "CommonFiles.h"
-#include "CommonPaths.h"
-#include "CommonText.h"
 #include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
 #include "FaxListWindows.h"
 #include "FaxMail.h"
 #include "Linkwork.h"
 #include "StoredCipher.h"
+#include "SystemFolders.h"
 #include "TableChecks.h"
 #include "UiString.h"
 
@@ -32,17 +33,6 @@
 
 namespace {
 
-constexpr int kInbox = 1;
-constexpr int kVoiceMessages = 3;
-constexpr int kFaxHall = 6;
-constexpr int kOutbox = 7;
-constexpr int kApprovalFlow = 10;
-constexpr int kWaitingForYourApproval = 11;
-constexpr int kPendingApproval = 15;
-constexpr int kFailure = 20;
-constexpr int kDrafts = 21;
-constexpr int kJunk = 22;
-constexpr int kDeleted = 23;
 
 constexpr unsigned int kCaption = 1647;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
@@ -173,27 +163,27 @@ bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
         return true;
     case ID_EDIT_CUT:
     case ID_EDIT_COPY:
-        return rows && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow}) && s.selectedFolder != kVoiceMessages;
+        return rows && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow}) && s.selectedFolder != SystemFolder::VoiceMessages;
     case ID_EDIT_PASTE:
-        return s.clipboardFilled && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow})
-            && s.selectedFolder != kVoiceMessages;
+        return s.clipboardFilled && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow})
+            && s.selectedFolder != SystemFolder::VoiceMessages;
     case ID_FAX_DELETE:
-        return rows && !IsOneOf(top, {kFaxHall, kOutbox})
-            && !IsOneOf(s.selectedFolder, {kWaitingForYourApproval, kPendingApproval});
+        return rows && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox})
+            && !IsOneOf(s.selectedFolder, {SystemFolder::WaitingForYourApproval, SystemFolder::PendingApproval});
     case ID_FAX_RESTORE:
-        return rows && top == kDeleted;
+        return rows && top == SystemFolder::Deleted;
     case ID_FAX_COPYTOFOLDER:
     case ID_FAX_MOVETOFOLDER:
-        return s.folderPicker && rows && top != kFaxHall;
+        return s.folderPicker && rows && top != SystemFolder::FaxHall;
     case ID_FAX_MARKREAD:
     case ID_FAX_MARKUNREAD:
         return rows;
     case ID_FAX_CHANGETITLE:
-        return s.subjectDialog && s.connected && one && !IsOneOf(top, {kApprovalFlow, kOutbox});
+        return s.subjectDialog && s.connected && one && !IsOneOf(top, {SystemFolder::ApprovalFlow, SystemFolder::Outbox});
     case ID_FAX_FORWARD:
-        return s.composeWindow && one && !IsOneOf(top, {kApprovalFlow, kOutbox});
+        return s.composeWindow && one && !IsOneOf(top, {SystemFolder::ApprovalFlow, SystemFolder::Outbox});
     case ID_FAX_RESEND:
-        return s.composeWindow && current && CodeToType(s.current.Status) == 14 && s.current.FolderID == kFailure;
+        return s.composeWindow && current && CodeToType(s.current.Status) == 14 && s.current.FolderID == SystemFolder::Failure;
     case ID_FAX_APPROVE:
         return s.approvalWindow && current && s.current.RecType == 2 && (s.current.SubType & 2) == 0 && s.connected;
     case ID_FAX_CANCELSEND:
@@ -204,10 +194,10 @@ bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
     case ID_HALL_CUTTOSELF:
         return s.connected && rows;
     case ID_FAX_EDIT:
-        return s.imageEditor && s.mainFrame && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow})
-            && s.selectedFolder != kVoiceMessages && !s.previewAudio && one;
+        return s.imageEditor && s.mainFrame && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow})
+            && s.selectedFolder != SystemFolder::VoiceMessages && !s.previewAudio && one;
     case ID_FAX_TOMAIL:
-        return s.mainFrame && !IsOneOf(top, {kFaxHall, kOutbox, kApprovalFlow}) && s.selectedFolder != kVoiceMessages
+        return s.mainFrame && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow}) && s.selectedFolder != SystemFolder::VoiceMessages
             && rows;
     case ID_FAX_BATCH:
         return s.batchDialog;
@@ -338,7 +328,7 @@ void CFaxListCommands::OnEditPaste()
         AppMessageBox(Owner(), 1669, kCaption, kWarning);
         return;
     }
-    if (target == kJunk && sourceTop != kInbox) {
+    if (target == SystemFolder::Junk && sourceTop != SystemFolder::Inbox) {
         AppMessageBox(Owner(), m_bClipCopy ? 1672 : 1671, kCaption, kWarning);
         return;
     }
@@ -376,11 +366,11 @@ void CFaxListCommands::OnDelete()
     if (!CDBFaxRec::GetFaxRecByRecID(first, ids.front()))
         return;
     // Deleting from the deleted folder removes the faxes for good, on the server too.
-    const bool final = first.FolderID == kDeleted;
+    const bool final = first.FolderID == SystemFolder::Deleted;
     if (final && !ConnectedOrWarn(Owner()))
         return;
     FolderInf_s deleted;
-    if (!CDBFolder::GetFolder(kDeleted, deleted))
+    if (!CDBFolder::GetFolder(SystemFolder::Deleted, deleted))
         return;
     if (final && AppMessageBox(Owner(), 1743, kCaption, kQuestion) != IDYES)
         return;
@@ -396,7 +386,7 @@ void CFaxListCommands::OnDelete()
             CFaxManager::UpdateTreeNum(rec.FolderID);
             RemoveListRow(rec);
         } else {
-            MoveRecord(rec, kDeleted, true);
+            MoveRecord(rec, SystemFolder::Deleted, true);
             CFaxManager::InsertRec(&rec);
         }
     }
@@ -462,7 +452,7 @@ void CFaxListCommands::CopyOrMoveToFolder(bool copy)
     int chosenTop = 0;
     if (!windows.selectFolder(Owner(), chosen, chosenTop))
         return;
-    if (chosenTop == kJunk && sourceTop != kInbox) {
+    if (chosenTop == SystemFolder::Junk && sourceTop != SystemFolder::Inbox) {
         AppMessageBox(Owner(), copy ? 1672 : 1671, kCaption, kWarning);
         return;
     }
@@ -543,7 +533,7 @@ void CFaxListCommands::OnForward()
     FolderInf_s folder;
     if (!compose.openFaxNewFrame || !ReadSingleRecord(rec) || !CDBFolder::GetFolder(rec.FolderID, folder))
         return;
-    if (folder.FolderID == kDrafts) {
+    if (folder.FolderID == SystemFolder::Drafts) {
         compose.openFaxNewFrame(rec, true);
         return;
     }
@@ -657,7 +647,7 @@ void CFaxListCommands::OnEditFax()
     if (!windows.startImageEditor || !ReadSingleRecord(rec) || !CDBFolder::GetFolder(rec.FolderID, folder)
         || !GetFaxFolderHost())
         return;
-    if (HostTopFolderOf(folder.FolderID) == kFaxHall && !CServer::Permission.EnableReadHallFax()) {
+    if (HostTopFolderOf(folder.FolderID) == SystemFolder::FaxHall && !CServer::Permission.EnableReadHallFax()) {
         AppMessageBox(Owner(), 1744, kCaption, kWarning);
         return;
     }

@@ -5,8 +5,8 @@
 #include "CDBFolder.h"
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
-#include "CServer.h"
 #include "CMultiLanMenu.h"
+#include "CServer.h"
 #include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
 #include "FaxListMenu.h"
@@ -16,6 +16,7 @@
 #include "Printers.h"
 #include "ShellFiles.h"
 #include "ShellText.h"
+#include "SystemFolders.h"
 #include "TreeItemData.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
@@ -32,11 +33,7 @@
 
 namespace {
 CToviFaxCView* g_mainListView = nullptr;
-constexpr int kFaxHallFolder = 6;
-constexpr int kDraftsFolder = 21;
 constexpr int ID_FAX_OPEN = 32840;
-constexpr int kOutboxFolder = 7;
-constexpr int kWaitingApprovalFolder = 11;
 
 enum : unsigned int {
     IDS_CAPTION = 1647,
@@ -214,7 +211,7 @@ void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
     FolderInf_s folder;
     if (!CDBFolder::GetFolder(rec.FolderID, folder))
         return;
-    if (HostTopFolderOf(folder.FolderID) == kFaxHallFolder && !CServer::Permission.EnableReadHallFax()) {
+    if (HostTopFolderOf(folder.FolderID) == SystemFolder::FaxHall && !CServer::Permission.EnableReadHallFax()) {
         AppMessageBox(this, 1744, 1647, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -231,7 +228,7 @@ bool CToviFaxCView::IsOpenEnabled() const
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.size() != 1)
         return false;
-    const bool bDraft = m_recCurrent.RecID == m_model->RecIdAt(rows.front().row()) && m_recCurrent.FolderID == kDraftsFolder;
+    const bool bDraft = m_recCurrent.RecID == m_model->RecIdAt(rows.front().row()) && m_recCurrent.FolderID == SystemFolder::Drafts;
     return bDraft ? bool(GetFaxComposeServices().openFaxNewFrame) : bool(GetFaxListWindows().openReading);
 }
 
@@ -249,9 +246,9 @@ void CToviFaxCView::OnOpen()
     const QAbstractItemModel* tree = host ? host->FolderTreeModel() : nullptr;
     if (!tree)
         return;
-    if (TreeGetTopItemData(TreeFindItemByData(*tree, folder.FolderID)) == kFaxHallFolder)
+    if (TreeGetTopItemData(TreeFindItemByData(*tree, folder.FolderID)) == SystemFolder::FaxHall)
         return;
-    if (folder.FolderID == kDraftsFolder) {
+    if (folder.FolderID == SystemFolder::Drafts) {
         const FaxComposeServices& compose = GetFaxComposeServices();
         if (compose.openFaxNewFrame)
             compose.openFaxNewFrame(rec, true);
@@ -382,7 +379,7 @@ bool CToviFaxCView::IsFilePrintEnabled() const
     GetSelectedRecIDs(recIds);
     if (!host || recIds.isEmpty() || recIds.front() != m_recCurrent.RecID || host->PreviewPageCount() < 1)
         return false;
-    return CServer::Permission.EnablePrintFax() || m_recCurrent.FolderID != kFaxHallFolder;
+    return CServer::Permission.EnablePrintFax() || m_recCurrent.FolderID != SystemFolder::FaxHall;
 }
 
 void CToviFaxCView::OnFilePrint()
@@ -424,7 +421,7 @@ bool CToviFaxCView::IsSaveAsEnabled() const
         return false;
     const int selected = host->GetSelectedFolderID();
     const int top = HostTopFolderOf(selected);
-    return top != kFaxHallFolder && top != kOutboxFolder && selected != kWaitingApprovalFolder;
+    return top != SystemFolder::FaxHall && top != SystemFolder::Outbox && selected != SystemFolder::WaitingForYourApproval;
 }
 
 void CToviFaxCView::OnSaveAs()

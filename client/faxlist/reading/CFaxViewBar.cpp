@@ -1,7 +1,6 @@
 #include "CFaxViewBar.h"
 
 #include "AppMessageBox.h"
-#include "CommonFiles.h"
 #include "ApprovalFlow.h"
 #include "CAuditListCtrl.h"
 #include "CDBAudit.h"
@@ -9,13 +8,15 @@
 #include "CFaxListCommands.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
-#include "CToviFaxCView.h"
+#include "CommonFiles.h"
 #include "CServer.h"
+#include "CToviFaxCView.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
 #include "FaxListWindows.h"
 #include "Linkwork.h"
 #include "RecipientList.h"
+#include "SystemFolders.h"
 #include "UiString.h"
 
 #include <QLineEdit>
@@ -55,7 +56,6 @@ constexpr unsigned int IDS_SEAL_STEP = 1954;
 constexpr unsigned int IDS_AUDIT_STEP = 1955;
 constexpr unsigned int IDS_AGREE = 1952;
 constexpr unsigned int IDS_DISAGREE = 1953;
-constexpr int kFaxHallFolder = 6;
 
 constexpr unsigned kLabel = DlgStyle::ReadOnly | DlgStyle::NoBorder | DlgStyle::Right;
 constexpr unsigned kValue = DlgStyle::ReadOnly | DlgStyle::NoBorder;
@@ -243,7 +243,7 @@ bool CFaxViewBar::HasCommand(int nID)
 
 bool CFaxViewBar::IsPrintEnabled(int nPageCount, bool bMayPrint, int folderId)
 {
-    return nPageCount > 0 && (bMayPrint || folderId != kFaxHallFolder);
+    return nPageCount > 0 && (bMayPrint || folderId != SystemFolder::FaxHall);
 }
 
 bool CFaxViewBar::IsBlockNumberEnabled(const QString& sendNum, bool bConnected)

@@ -8,6 +8,7 @@
 #include "CDlgSelFolder.h"
 #include "CFaxManager.h"
 #include "CFaxTree.h"
+#include "SystemFolders.h"
 #include "TreeItemData.h"
 
 namespace {
@@ -23,17 +24,6 @@ enum : unsigned int {
     IDS_COPY_NOT_THERE = 1674,
 };
 
-enum : int {
-    kInbox = 1,
-    kVoiceMessages = 3,
-    kFaxHall = 6,
-    kOutbox = 7,
-    kApprovalFlow = 10,
-    kLastSystemFolder = 23,
-    kJunk = 22,
-    kDeleted = 23,
-};
-
 void Warn(QWidget* owner, unsigned int textId)
 {
     AppMessageBox(owner, textId, IDS_CAPTION, MB_OK | MB_ICONWARNING);
@@ -41,7 +31,7 @@ void Warn(QWidget* owner, unsigned int textId)
 
 bool IsClosedBranch(int topFolderId)
 {
-    return topFolderId == kFaxHall || topFolderId == kOutbox || topFolderId == kApprovalFlow;
+    return topFolderId == SystemFolder::FaxHall || topFolderId == SystemFolder::Outbox || topFolderId == SystemFolder::ApprovalFlow;
 }
 
 // The folders a user picks as the target of a move or copy, from the selected source folder.
@@ -75,9 +65,9 @@ bool PickTarget(CFaxTree* tree, QWidget* owner, Target& target)
 // nothing is filed into the fax hall, approval flow, outbox or voice messages.
 unsigned int TargetRefusal(const Target& target, unsigned int toJunk, unsigned int notThere)
 {
-    if (target.folder == kJunk && target.sourceTop != kInbox)
+    if (target.folder == SystemFolder::Junk && target.sourceTop != SystemFolder::Inbox)
         return toJunk;
-    if (IsClosedBranch(target.top) || target.folder == kVoiceMessages)
+    if (IsClosedBranch(target.top) || target.folder == SystemFolder::VoiceMessages)
         return notThere;
     return 0;
 }
@@ -86,7 +76,7 @@ unsigned int TargetRefusal(const Target& target, unsigned int toJunk, unsigned i
 
 bool CFolderCommands::CanEditFolder(bool selected, int folderId)
 {
-    return selected && folderId != 0 && (folderId < 1 || folderId > kLastSystemFolder);
+    return selected && folderId != 0 && (folderId < 1 || folderId > SystemFolder::Last);
 }
 
 bool CFolderCommands::CanMoveFolderFaxes(bool selected, int topFolderId)
@@ -121,13 +111,13 @@ void CFolderCommands::DeleteFolder(CFaxTree* tree, QWidget* owner)
         CDBFaxRec::GetFaxRecs(recs, folderId);
         for (Record_s& rec : recs) {
             CFaxManager::ListRemoveRec(&rec);
-            rec.FolderID = kDeleted;
+            rec.FolderID = SystemFolder::Deleted;
             rec.LastFolderID = 0;
             CDBFaxRec::ModiFaxRec(rec);
             CFaxManager::InsertRec(&rec);
         }
     }
-    CFaxManager::UpdateTreeNum(kDeleted);
+    CFaxManager::UpdateTreeNum(SystemFolder::Deleted);
 }
 
 void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)

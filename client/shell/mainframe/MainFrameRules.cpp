@@ -1,6 +1,7 @@
 #include "MainFrameRules.h"
 
 #include "Records.h"
+#include "SystemFolders.h"
 #include "UiString.h"
 
 #include <QFileInfo>
@@ -65,11 +66,10 @@ AppLookColours AppLookOf(int style)
 
 FolderListColumns FolderListColumnsOf(int topFolder, int folder)
 {
-    constexpr int kInbox = 1, kFaxHall = 6, kVoiceMessages = 3;
     FolderListColumns columns;
-    columns.hideSentCount = topFolder == kInbox;
-    columns.hidePagesAndSeal = topFolder == kInbox && folder == kVoiceMessages;
-    columns.timeHeading = topFolder == kInbox || topFolder == kFaxHall ? 1719 : 1718;
+    columns.hideSentCount = topFolder == SystemFolder::Inbox;
+    columns.hidePagesAndSeal = topFolder == SystemFolder::Inbox && folder == SystemFolder::VoiceMessages;
+    columns.timeHeading = topFolder == SystemFolder::Inbox || topFolder == SystemFolder::FaxHall ? 1719 : 1718;
     return columns;
 }
 
