@@ -132,6 +132,64 @@ TEST_F(CFaxPageToolTest, MissingDamagedAndUnwritableFilesChangeNothing)
     EXPECT_FALSE(QFile::exists(Path("out.pdf")));
 }
 
+// Zeroes the width of one page of a little-endian TIFF in place: the page still counts among the
+// file's pages but can no longer be read.
+bool BreakPage(const QString& path, int nPage)
+{
+    TIFF* pTiff = TIFFOpen(path.toLocal8Bit().constData(), "r");
+    if (!pTiff)
+        return false;
+    const bool bFound = TIFFSetDirectory(pTiff, static_cast<tdir_t>(nPage)) != 0;
+    const auto nOffset = static_cast<qint64>(TIFFCurrentDirOffset(pTiff));
+    TIFFClose(pTiff);
+    QFile file(path);
+    if (!bFound || !file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    auto get16 = [&](qint64 at) { return static_cast<int>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+    if (!bytes.startsWith("II") || nOffset + 2 > bytes.size())
+        return false;
+    const int nEntries = get16(nOffset);
+    for (int i = 0; i < nEntries; ++i) {
+        const qint64 nEntry = nOffset + 2 + 12 * i;
+        if (nEntry + 12 <= bytes.size() && get16(nEntry) == TIFFTAG_IMAGEWIDTH) {
+            bytes.replace(nEntry + 8, 4, QByteArray(4, '\0'));
+            return file.seek(0) && file.write(bytes) == bytes.size();
+        }
+    }
+    return false;
+}
+
+TEST_F(CFaxPageToolTest, AnUnreadablePageFailsTheWholeTool)
+{
+    // Page 2 of three cannot be read: leaving it out would lose it from the fax for good.
+    ASSERT_TRUE(QFile::copy(Path("fax.tif"), Path("broken.tif")));
+    ASSERT_TRUE(BreakPage(Path("broken.tif"), 1));
+    ASSERT_TRUE(QFile::copy(Path("broken.tif"), Path("cover.tif")));
+    const QByteArray fax = Bytes("fax.tif"), broken = Bytes("broken.tif");
+
+    CFaxPageTool tool;
+    EXPECT_FALSE(tool.KeepPages(Path("broken.tif"), {1, 3}));
+    EXPECT_FALSE(tool.DeletePages(Path("broken.tif"), {1}));
+    EXPECT_FALSE(tool.InsertPagesFront(Path("broken.tif"), Path("fax.tif")));
+    EXPECT_FALSE(tool.InsertPagesFront(Path("fax.tif"), Path("cover.tif")));
+    EXPECT_FALSE(tool.AppendTiff(Path("out.tif"), Path("fax.tif"), Path("broken.tif")));
+    EXPECT_FALSE(tool.AppendTiff(Path("out.tif"), Path("broken.tif"), Path("fax.tif")));
+    EXPECT_FALSE(tool.SaveAsPdf(Path("out.pdf"), Path("broken.tif")));
+    EXPECT_EQ(Bytes("fax.tif"), fax);
+    EXPECT_EQ(Bytes("broken.tif"), broken);
+    EXPECT_FALSE(QFile::exists(Path("out.tif")));
+    EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+
+    // Only that page is lost: the file still holds three pages and the others load.
+    for (int32_t nFrame : {0, 1, 2}) {
+        CxImage page;
+        page.SetFrame(nFrame);
+        EXPECT_EQ(page.Load(Path("broken.tif"), IMAGE_FORMAT_TIF), nFrame != 1) << nFrame;
+        EXPECT_EQ(page.GetNumFrames(), 3);
+    }
+}
+
 TEST(FaxPageGeometryTest, FactorAndSquarePixelSize)
 {
     struct Case

@@ -152,6 +152,67 @@ TEST(ImageResamplerTest, BilinearArithmeticByHand)
     EXPECT_EQ(dst.At(3, 0), 160u);
 }
 
+TEST(ImageResamplerTest, MixedFilterPairsBlendByHand)
+{
+    // Two rows enlarged to four, columns kept (every horizontal filter copies them at the same
+    // size). Vertical centres at -0.248046875, 0.251953125, 0.751953125, 1.251953125 source rows:
+    // the first row, blends with f = 64 and 192 of 256, the last row. Both bilinear runs the
+    // whole-image pass (centres 1/32 lower, 4-bit weights 4 and 12 of 16): the same bytes here.
+    Bitmap src(2, 2);
+    src.Set(0, 0, 0x00FF00);
+    src.Set(1, 0, 0x640000);
+    src.Set(0, 1, 0x0000C8);
+    src.Set(1, 1, 0x140000);
+    const uint32_t expected[4][2] = {
+        {0x00FF00, 0x640000},
+        {0x00BF32, 0x500000}, // green 255 * 192 / 256 = 191, blue 200 * 64 / 256 = 50, red (100 * 192 + 20 * 64) / 256
+        {0x003F96, 0x280000},
+        {0x0000C8, 0x140000},
+    };
+    for (int32_t fh : {RESAMPLE_NEAREST, RESAMPLE_BICUBIC75, RESAMPLE_BICUBIC60, RESAMPLE_LANCZOS3, RESAMPLE_BILINEAR}) {
+        Bitmap dst(2, 4, 0x777777);
+        ImageResampler resampler;
+        resampler.Init(fh, RESAMPLE_BILINEAR, 2, 4, 2, 2);
+        ASSERT_TRUE(resampler.Process(dst.bitmap, 0, 0, src.bitmap, 0, 0)) << fh;
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                EXPECT_EQ(dst.At(x, y), expected[y][x]) << "filter " << fh << "/1 at " << x << "," << y;
+    }
+
+    // Two rows to five: centres 0.4 rows apart from -0.298046875, blends with f = 26, 128 and 230.
+    Bitmap pair(1, 2);
+    pair.Set(0, 0, 0x0000C8);
+    pair.Set(0, 1, 0x00FA00);
+    Bitmap five(1, 5, 0x777777);
+    ImageResampler down;
+    down.Init(RESAMPLE_NEAREST, RESAMPLE_BILINEAR, 1, 5, 1, 2);
+    ASSERT_TRUE(down.Process(five.bitmap, 0, 0, pair.bitmap, 0, 0));
+    // Blue 200 * 230 / 256 = 179 with green 250 * 26 / 256 = 25; 100 with 125; 20 with 224.
+    const uint32_t blended[5] = {0x0000C8, 0x0019B3, 0x007D64, 0x00E014, 0x00FA00};
+    for (int32_t y = 0; y < 5; ++y)
+        EXPECT_EQ(five.At(0, y), blended[y]) << "filter 0/1 to five rows at " << y;
+
+    // Across bilinear, down nearest: a row 0, 40, 200, 120 enlarged to eight, centres -0.248046875,
+    // 0.251953125, ... 3.251953125 (8-bit fractions 64 and 192), each row its own source row.
+    Bitmap row(4, 2);
+    const uint32_t values[4] = {0, 40, 200, 120};
+    for (int32_t x = 0; x < 4; ++x) {
+        row.Set(x, 0, values[x]);
+        row.Set(x, 1, values[x] << 8);
+    }
+    const uint32_t across[8] = {0, 10, 30, 80, 160, 180, 140, 120};
+    for (int32_t fv : {RESAMPLE_NEAREST, RESAMPLE_BICUBIC75}) {
+        Bitmap dst(8, 2, 0x777777);
+        ImageResampler resampler;
+        resampler.Init(RESAMPLE_BILINEAR, fv, 8, 2, 4, 2);
+        ASSERT_TRUE(resampler.Process(dst.bitmap, 0, 0, row.bitmap, 0, 0)) << fv;
+        for (int32_t x = 0; x < 8; ++x) {
+            EXPECT_EQ(dst.At(x, 0), across[x]) << "filter 1/" << fv << " at " << x;
+            EXPECT_EQ(dst.At(x, 1), across[x] << 8) << "filter 1/" << fv << " at " << x;
+        }
+    }
+}
+
 TEST(ImageResamplerTest, EdgesReplicateTheOutermostPixels)
 {
     // A one-pixel-wide source fills the whole row.
