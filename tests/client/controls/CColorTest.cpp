@@ -58,6 +58,37 @@ TEST(CColorTest, IntegerConversionsRoundAsTheDesktopDoes)
     EXPECT_EQ(s, 0);
 }
 
+TEST(CColorTest, LightColoursUseTheUpperHalfForms)
+{
+    // Luminance above one half: saturation = delta / (510 - sum), m2 = l + s - l*s.
+    // (255, 128, 128): delta 127, sum 383, l = 0.751, s = 127 / 127; hue (1 + 6 - 1) x 60 = 360.
+    // (100, 220, 160): delta 120, sum 320, l = 0.627, s = 120 / 190 = 0.632; hue (1 + 2 - 0.5) x 60.
+    const HlsCase toHls[] = {
+        {RGB(255, 128, 128), 240, 180, 240},
+        {RGB(100, 220, 160), 100, 150, 151},
+    };
+    for (const HlsCase& c : toHls)
+        EXPECT_EQ(CColor::RGBToHLSEx(c.rgb), PackHLS(c.hue, c.lum, c.sat)) << std::hex << c.rgb;
+
+    // (40, 180, 240): l = 0.75, s = 1, m2 = 1, m1 = 0.5; red at 180 degrees 1, green at 60 m2,
+    // blue at 300 m1 = 127.5. (100, 150, 151): l = 0.625, s = 0.62917, m2 = 0.86094, m1 = 0.38906;
+    // red at 270 m1 = 99.2, green at 150 m2 = 219.5, blue at 30 (m1 + m2) / 2 = 159.4.
+    const HlsCase toRgb[] = {
+        {RGB(255, 255, 127), 40, 180, 240},
+        {RGB(99, 219, 159), 100, 150, 151},
+    };
+    for (const HlsCase& c : toRgb)
+        EXPECT_EQ(CColor::HLSToRGBEx(PackHLS(c.hue, c.lum, c.sat)), c.rgb) << c.hue << " " << c.lum << " " << c.sat;
+
+    // The integer forms on the 0..240 scale, rounding: (40, 180, 240) has high 420 - 180 = 240 and
+    // low 120, so blue is (120 x 255 + 120) / 240 = 128.
+    EXPECT_EQ(CColor::HLSToRGB(40, 180, 240), RGB(255, 255, 128));
+    // (255, 128, 128): luminance (383 x 240 + 255) / 510 = 180, saturation (127 x 240 + 63) / 127.
+    quint16 h = 1, l = 1, s = 1;
+    CColor::RGBToHLS(RGB(255, 128, 128), h, l, s);
+    EXPECT_EQ(std::make_tuple(h, l, s), std::make_tuple(quint16(0), quint16(180), quint16(240)));
+}
+
 TEST(SkinColorTest, TableAndStoredBaseColour)
 {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));

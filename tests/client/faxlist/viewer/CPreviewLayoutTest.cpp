@@ -158,6 +158,33 @@ TEST(CPreviewLayout, ZoomKeepsTheCentreAndScrollStaysOnThePage)
     EXPECT_EQ(layout.m_rcSource.left, 0);
 }
 
+TEST(CPreviewLayout, ZoomOutAtThePageEdgeCorrectsTheOverflow)
+{
+    // At 0.4 the page is 691 x 977 in a 300 x 200 client; zooming out to 0.2 (345 x 488) from the
+    // right or bottom edge puts the kept centre (r = 345 / 691) too near that edge: the offset is
+    // pulled back to the edge and the other one moves by the overflow times the page factor.
+    struct Case { int dx, dy; int sx, sy; };
+    const Case cases[] = {
+        // Right edge: centre (541, 877) -> (270, 437), offset (119, 336); 119 - 45 = 74 too far
+        // right, so y = trunc(336 - 74 x f) = 231 and x = 345 - 300.
+        {100000, 100000, 45, 231},
+        // Bottom edge only: centre (150, 877) -> (74, 437), offset (0, 336); 336 - 288 = 48 too
+        // low, so x = trunc(0 - 48 / f) = -33 (drawn from 0) and y = 488 - 200.
+        {-100000, 100000, -33, 288},
+    };
+    for (const Case& c : cases) {
+        CPreviewLayout layout = Layout(1728, 2200, 204, 196, 300, 200);
+        layout.FitToWindow();
+        ASSERT_TRUE(layout.SetZoom(0.4, CPreviewLayout::ZOOM_SET));
+        layout.ScrollPage(c.dx, c.dy);
+        ASSERT_TRUE(layout.SetZoom(0.2, CPreviewLayout::ZOOM_SET));
+        EXPECT_EQ(layout.m_rcPage, (PageRect{0, 0, 345, 488}));
+        EXPECT_EQ(layout.m_rcView, (PageRect{0, 0, 300, 200}));
+        EXPECT_EQ(layout.m_nScrollX, c.sx) << c.dx;
+        EXPECT_EQ(layout.m_nScrollY, c.sy) << c.dx;
+    }
+}
+
 TEST(CPreviewLayout, SourceRectAfterQuarterTurns)
 {
     // A turned page swaps its sides: 1728 x 2200 turned is 2200 x 1728, laid out sideways with the
