@@ -3,11 +3,46 @@
 #include "CodePage.h"
 #include "FileBytes.h"
 
-#include <crypto++/default.h>
-#include <crypto++/filters.h>
-#include <crypto++/hex.h>
+#include <QRandomGenerator>
+
+#include <crypto++/des.h>
+#include <crypto++/hmac.h>
+#include <crypto++/misc.h>
+#include <crypto++/modes.h>
+#include <crypto++/sha.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+// The construction, written out so that whole buffers go through each stage once and the
+// deciphering of a large file runs on every core:
+//   text   = hex( salt(8) || CBC(key, iv, check(8) || message || mac(20) || PKCS padding) )
+//   check  = SHA1(phrase || salt)[0..8]
+//   key|iv = Mash(phrase || salt, 24 bytes, 200 rounds), 16 bytes of DES-EDE2 key, then the iv
+//   mac    = HMAC-SHA1 under Mash(phrase, 16 bytes, 1 round) over the message
+// where Mash(in, n, r) hashes (2-byte big-endian offset || in) for each 20-byte slice of the
+// output and then, r-1 times, (offset || previous output) for each slice. Files written by every
+// earlier build (through the library's filter pipeline) are read unchanged, and the other way
+// round.
 
 namespace {
+
+using CryptoPP::byte;
+using Sha1 = CryptoPP::SHA1;
+
+constexpr size_t kBlock = CryptoPP::DES_EDE2::BLOCKSIZE; // 8
+constexpr size_t kKey = CryptoPP::DES_EDE2::DEFAULT_KEYLENGTH; // 16
+constexpr size_t kSalt = 8;
+constexpr size_t kDigest = Sha1::DIGESTSIZE; // 20
+constexpr size_t kMacKey = 16;
+constexpr unsigned kRounds = 200;
+
+// Below this many cipher bytes one thread deciphers faster than several can be started.
+constexpr size_t kParallelFrom = 256 * 1024;
 
 // The pass phrase of the file functions in the wire code page. A phrase that the code page
 // cannot hold is refused: encrypting under the empty text the conversion would leave behind
@@ -17,6 +52,176 @@ bool PassPhraseBytes(const QString& passphrase, std::string& out)
     return CodePage::toMultiByte(passphrase, CodePage::wireCodePage(), out);
 }
 
+void Mash(const byte* in, size_t inLength, byte* out, size_t outLength, unsigned rounds)
+{
+    const size_t size = CryptoPP::RoundUpToMultipleOf(outLength, kDigest);
+    std::vector<byte> buffer(size), result(size);
+    Sha1 hash;
+    for (size_t i = 0; i < outLength; i += kDigest) {
+        const byte offset[2] = {byte(i >> 8), byte(i)};
+        hash.Update(offset, 2);
+        hash.Update(in, inLength);
+        hash.Final(result.data() + i);
+    }
+    while (rounds-- > 1) {
+        buffer = result;
+        for (size_t i = 0; i < size; i += kDigest) {
+            const byte offset[2] = {byte(i >> 8), byte(i)};
+            hash.Update(offset, 2);
+            hash.Update(buffer.data(), size);
+            hash.Final(result.data() + i);
+        }
+    }
+    std::memcpy(out, result.data(), outLength);
+}
+
+// What the phrase and the salt of one text give: the cipher key with its iv, and the check block.
+struct SaltedKeys {
+    std::array<byte, kKey> key;
+    std::array<byte, kBlock> iv;
+    std::array<byte, kBlock> check;
+};
+
+SaltedKeys DeriveKeys(const std::string& phrase, const byte* salt)
+{
+    std::vector<byte> salted(phrase.size() + kSalt);
+    std::memcpy(salted.data(), phrase.data(), phrase.size());
+    std::memcpy(salted.data() + phrase.size(), salt, kSalt);
+    SaltedKeys keys;
+    std::array<byte, kKey + kBlock> keyIv;
+    Mash(salted.data(), salted.size(), keyIv.data(), keyIv.size(), kRounds);
+    std::memcpy(keys.key.data(), keyIv.data(), kKey);
+    std::memcpy(keys.iv.data(), keyIv.data() + kKey, kBlock);
+    byte digest[kDigest];
+    Sha1().CalculateDigest(digest, salted.data(), salted.size());
+    std::memcpy(keys.check.data(), digest, kBlock);
+    return keys;
+}
+
+void MessageMac(const std::string& phrase, const byte* message, size_t length, byte* mac)
+{
+    byte macKey[kMacKey];
+    Mash(reinterpret_cast<const byte*>(phrase.data()), phrase.size(), macKey, kMacKey, 1);
+    CryptoPP::HMAC<Sha1>(macKey, kMacKey).CalculateDigest(mac, message, length);
+}
+
+// Deciphers length bytes (whole blocks) in place. In chained-block mode every block deciphers on
+// its own from its cipher bytes and those of the block before, so the buffer is cut into one
+// slice per core; each slice starts from the last cipher block of the slice before, taken before
+// any slice is overwritten.
+void DecipherInPlace(const SaltedKeys& keys, byte* data, size_t length)
+{
+    const size_t blocks = length / kBlock;
+    size_t slices = 1;
+    if (length >= kParallelFrom)
+        slices = std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), 16));
+    const size_t perSlice = (blocks + slices - 1) / slices;
+    std::vector<std::array<byte, kBlock>> ivs;
+    std::vector<std::pair<size_t, size_t>> ranges; // first byte, length
+    for (size_t first = 0; first < blocks; first += perSlice) {
+        std::array<byte, kBlock> iv = keys.iv;
+        if (first > 0)
+            std::memcpy(iv.data(), data + (first - 1) * kBlock, kBlock);
+        ivs.push_back(iv);
+        ranges.emplace_back(first * kBlock, std::min(perSlice, blocks - first) * kBlock);
+    }
+    auto decipher = [&](size_t i) {
+        CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Decryption cipher(keys.key.data(), kKey, ivs[i].data());
+        cipher.ProcessData(data + ranges[i].first, data + ranges[i].first, ranges[i].second);
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (size_t i = 1; i < ranges.size(); ++i)
+            workers.emplace_back(decipher, i);
+    } catch (const std::system_error&) {
+        // No thread to be had: the slices not started are deciphered here.
+    }
+    if (!ranges.empty())
+        decipher(0);
+    for (size_t i = workers.size() + 1; i < ranges.size(); ++i)
+        decipher(i);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// Value of each character as a hexadecimal digit (either case), 0xFF for any other character.
+struct HexValues {
+    std::array<byte, 256> value;
+    HexValues()
+    {
+        value.fill(0xFF);
+        for (int i = 0; i < 16; ++i) {
+            value[byte(kHexDigits[i])] = byte(i);
+            value[byte(std::tolower(kHexDigits[i]))] = byte(i);
+        }
+    }
+};
+
+// Decodes the hexadecimal text into bytes. As the decoder every earlier build used, characters
+// that are no digit are passed over and a digit left without its partner at the end is dropped.
+std::vector<byte> HexDecode(const byte* text, size_t length)
+{
+    static const HexValues hex;
+    std::vector<byte> out(length / 2);
+    size_t n = 0;
+    size_t i = 0;
+    // Fast path: two digits make one byte.
+    for (; i + 1 < length; i += 2) {
+        const byte high = hex.value[text[i]];
+        const byte low = hex.value[text[i + 1]];
+        if ((high | low) == 0xFF)
+            break;
+        out[n++] = byte(high << 4 | low);
+    }
+    // Slow path from the first character that is no digit.
+    int pending = -1;
+    for (; i < length; ++i) {
+        const byte v = hex.value[text[i]];
+        if (v == 0xFF)
+            continue;
+        if (pending < 0) {
+            pending = v;
+        } else {
+            out[n++] = byte(pending << 4 | v);
+            pending = -1;
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+// Plain bytes of the cipher text, or false when the text is no cipher text of this phrase.
+// On success the message is the bytes [begin, begin + length) of the returned buffer.
+bool Decipher(const void* text, size_t textLength, const std::string& phrase, std::vector<byte>& buffer,
+              size_t& begin, size_t& length)
+{
+    buffer = HexDecode(static_cast<const byte*>(text), textLength);
+    if (buffer.size() < kSalt + kBlock || (buffer.size() - kSalt) % kBlock != 0)
+        return false;
+    const SaltedKeys keys = DeriveKeys(phrase, buffer.data());
+    byte* cipher = buffer.data() + kSalt;
+    const size_t cipherLength = buffer.size() - kSalt;
+    DecipherInPlace(keys, cipher, cipherLength);
+    if (!CryptoPP::VerifyBufsEqual(cipher, keys.check.data(), kBlock))
+        return false;
+    const byte pad = cipher[cipherLength - 1];
+    if (pad == 0 || pad > kBlock || cipherLength < kBlock + pad)
+        return false;
+    for (size_t i = cipherLength - pad; i < cipherLength; ++i)
+        if (cipher[i] != pad)
+            return false;
+    const size_t macEnd = cipherLength - pad;
+    if (macEnd < kBlock + kDigest)
+        return false;
+    begin = kSalt + kBlock;
+    length = macEnd - kBlock - kDigest;
+    byte mac[kDigest];
+    MessageMac(phrase, buffer.data() + begin, length, mac);
+    return CryptoPP::VerifyBufsEqual(mac, cipher + macEnd - kDigest, kDigest);
+}
+
 } // namespace
 
 bool EncryptText(const char* passphrase, const void* data, int length, std::string& out)
@@ -24,11 +229,34 @@ bool EncryptText(const char* passphrase, const void* data, int length, std::stri
     if (passphrase == nullptr || length < 0 || (data == nullptr && length > 0))
         return false;
     try {
-        std::string text;
-        CryptoPP::LegacyEncryptorWithMAC encryptor(
-            passphrase, new CryptoPP::HexEncoder(new CryptoPP::StringSink(text), true, 0));
-        encryptor.Put(static_cast<const CryptoPP::byte*>(data), static_cast<size_t>(length));
-        encryptor.MessageEnd();
+        const std::string phrase(passphrase);
+        const size_t size = size_t(length);
+        byte salt[kSalt];
+        QRandomGenerator::system()->generate(salt, salt + kSalt);
+        const SaltedKeys keys = DeriveKeys(phrase, salt);
+
+        // check || message || mac || padding, enciphered in one pass.
+        const size_t plainLength = kBlock + size + kDigest;
+        const size_t pad = kBlock - plainLength % kBlock;
+        std::vector<byte> block(plainLength + pad);
+        std::memcpy(block.data(), keys.check.data(), kBlock);
+        if (size > 0)
+            std::memcpy(block.data() + kBlock, data, size);
+        MessageMac(phrase, block.data() + kBlock, size, block.data() + kBlock + size);
+        std::memset(block.data() + plainLength, int(pad), pad);
+        CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Encryption cipher(keys.key.data(), kKey, keys.iv.data());
+        cipher.ProcessData(block.data(), block.data(), block.size());
+
+        std::string text(2 * (kSalt + block.size()), '\0');
+        char* to = &text[0];
+        auto put = [&to](const byte* from, size_t n) {
+            for (size_t i = 0; i < n; ++i) {
+                *to++ = kHexDigits[from[i] >> 4];
+                *to++ = kHexDigits[from[i] & 15];
+            }
+        };
+        put(salt, kSalt);
+        put(block.data(), block.size());
         out.swap(text);
         return true;
     } catch (...) {
@@ -41,12 +269,11 @@ bool DecryptText(const void* text, int length, const char* passphrase, std::stri
     if (passphrase == nullptr || length < 0 || (text == nullptr && length > 0))
         return false;
     try {
-        std::string plain;
-        CryptoPP::HexDecoder decoder(new CryptoPP::LegacyDecryptorWithMAC(
-            passphrase, new CryptoPP::StringSink(plain), true));
-        decoder.Put(static_cast<const CryptoPP::byte*>(text), static_cast<size_t>(length));
-        decoder.MessageEnd();
-        out.swap(plain);
+        std::vector<byte> buffer;
+        size_t begin = 0, size = 0;
+        if (!Decipher(text, size_t(length), passphrase, buffer, begin, size))
+            return false;
+        out.assign(reinterpret_cast<const char*>(buffer.data()) + begin, size);
         return true;
     } catch (...) {
         return false;
@@ -75,8 +302,14 @@ bool DecryptFileTo(const QString& source, const QString& target, const QString& 
     QByteArray text;
     if (!ReadFileBytes(source, text))
         return false;
-    std::string plain;
-    if (!DecryptText(text.constData(), static_cast<int>(text.size()), key.c_str(), plain))
+    std::vector<byte> buffer;
+    size_t begin = 0, size = 0;
+    try {
+        if (!Decipher(text.constData(), size_t(text.size()), key, buffer, begin, size))
+            return false;
+    } catch (...) {
         return false;
-    return ReplaceFileBytes(target, plain.data(), static_cast<qint64>(plain.size()));
+    }
+    text.clear();
+    return ReplaceFileBytes(target, reinterpret_cast<const char*>(buffer.data()) + begin, qint64(size));
 }

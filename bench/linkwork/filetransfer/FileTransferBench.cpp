@@ -4,6 +4,8 @@
 //   every frame;
 // - receive: the server pushes the header and 5,120 parts of 2,048 bytes, then the 142 record,
 //   until the record is stored with its complete, enciphered file.
+// Beside each, in the same iterations, the cryptography library's own filter pipeline deciphers
+// (upload) or enciphers (receive) the same 10 MB: ratio is the transfer's time over that.
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
 #include "CDBFaxRec.h"
@@ -11,8 +13,10 @@
 #include "COPFaxFile.h"
 #include "COPFaxSend.h"
 #include "CServer.h"
+#include "CipherPipeline.h"
 #include "CommonPaths.h"
 #include "Linkwork.h"
+#include "SideBySide.h"
 #include "StoredCipher.h"
 #include "TestFaxFiles.h"
 #include "TestFaxServer.h"
@@ -83,22 +87,33 @@ void BM_UploadTenMegabytes(benchmark::State& state)
         file.write(reinterpret_cast<const char*>(content.data()), qint64(content.size()));
     }
     EncryptFile(stored, QStringLiteral("bench"));
+    std::string text;
+    {
+        QFile file(stored);
+        file.open(QIODevice::ReadOnly);
+        text = file.readAll().toStdString();
+    }
     Record_s record;
     record.RecID = 1;
     const size_t frames = 1 + 2 * (kFaxSize / kPart) + 1;
+    SideBySide sides(state);
     for (auto _ : state) {
         session.server.ClearReceived();
-        unsigned char hash[17] = {};
-        if (COPFaxFile::SendFile(stored, hash, 0) != COPFaxFile::SEND_QUEUED) {
-            state.SkipWithError("the file was not queued");
-            break;
-        }
-        COPFaxSend::SendFaxRec(record, hash);
-        if (!PumpUntil([&] { return session.server.FrameCount() >= frames; }, 60000)) {
+        bool arrived = false;
+        sides.Library([&] {
+            unsigned char hash[17] = {};
+            if (COPFaxFile::SendFile(stored, hash, 0) != COPFaxFile::SEND_QUEUED)
+                return;
+            COPFaxSend::SendFaxRec(record, hash);
+            arrived = PumpUntil([&] { return session.server.FrameCount() >= frames; }, 60000);
+        });
+        if (!arrived) {
             state.SkipWithError("the upload did not arrive");
             break;
         }
+        sides.Engine([&] { benchmark::DoNotOptimize(PipelineDecrypt("bench", text)); });
     }
+    sides.Report();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFaxSize));
     QFile::remove(stored);
 }
@@ -124,19 +139,27 @@ void BM_ReceiveTenMegabytes(benchmark::State& state)
     const TestFaxServer::Bytes recordFrame = TestFaxServer::EncodeFrame(142, record);
     frames.insert(frames.end(), recordFrame.begin(), recordFrame.end());
 
+    const std::string plain(content.begin(), content.end());
     size_t stored = 0;
+    SideBySide sides(state);
     for (auto _ : state) {
-        session.server.SendRaw(frames);
         ++stored;
-        if (!PumpUntil([&] {
+        bool arrived = false;
+        sides.Library([&] {
+            session.server.SendRaw(frames);
+            arrived = PumpUntil([&] {
                 std::vector<Record_s> records;
                 CDBFaxRec::GetFaxRecs(records);
                 return records.size() >= stored;
-            }, 60000)) {
+            }, 60000);
+        });
+        if (!arrived) {
             state.SkipWithError("the fax was not stored");
             break;
         }
+        sides.Engine([&] { benchmark::DoNotOptimize(PipelineEncrypt("bench", plain)); });
     }
+    sides.Report();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFaxSize));
 }
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <crypto++/default.h>
+#include <crypto++/filters.h>
+#include <crypto++/hex.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -160,4 +166,63 @@ TEST(StoredCipher, KnownCipherTextsStillDecipher)
     qputenv("LC_ALL", saved);
     ASSERT_TRUE(deciphered);
     EXPECT_EQ(ReadAll(target), QByteArray("II*\0 a small stored file", 24));
+}
+
+// The cipher text form is the one the library's own pipeline (hexadecimal coder around the legacy
+// encryptor with its code) reads and writes: every text made here deciphers there and the other
+// way round, for lengths on and around the block and slice sizes and phrases of several lengths.
+TEST(StoredCipher, TextsMatchTheLibraryPipelineBothWays)
+{
+    const char* phrases[] = {"", "a", "alice", "a phrase longer than one digest of twenty bytes"};
+    // The longest length is deciphered in slices, one per core.
+    const int lengths[] = {0, 1, 7, 8, 9, 12, 13, 20, 64, 1000, 300 * 1024 + 5};
+    for (const char* phrase : phrases) {
+        for (int n : lengths) {
+            if (n > 1000 && std::strcmp(phrase, "alice") != 0)
+                continue;
+            std::string plain(size_t(n), '\0');
+            uint32_t x = uint32_t(n) * 2654435761u + 1u;
+            for (char& c : plain) {
+                x = x * 1103515245u + 12345u;
+                c = char(x >> 16);
+            }
+            std::string ours;
+            ASSERT_TRUE(EncryptText(phrase, plain.data(), n, ours)) << phrase << " " << n;
+            std::string back;
+            CryptoPP::HexDecoder decoder(
+                new CryptoPP::LegacyDecryptorWithMAC(phrase, new CryptoPP::StringSink(back), true));
+            decoder.Put(reinterpret_cast<const CryptoPP::byte*>(ours.data()), ours.size());
+            EXPECT_NO_THROW(decoder.MessageEnd()) << phrase << " " << n;
+            EXPECT_TRUE(back == plain) << phrase << " " << n;
+
+            std::string theirs;
+            CryptoPP::LegacyEncryptorWithMAC encryptor(
+                phrase, new CryptoPP::HexEncoder(new CryptoPP::StringSink(theirs), true, 0));
+            encryptor.Put(reinterpret_cast<const CryptoPP::byte*>(plain.data()), plain.size());
+            encryptor.MessageEnd();
+            std::string out;
+            ASSERT_TRUE(DecryptText(theirs.data(), int(theirs.size()), phrase, out)) << phrase << " " << n;
+            EXPECT_TRUE(out == plain) << phrase << " " << n;
+        }
+    }
+}
+
+// As the decoder every earlier build used: characters that are no hexadecimal digit (line breaks
+// of a text edited by hand) are passed over, and a digit left alone at the end is dropped.
+TEST(StoredCipher, DecodingPassesOverCharactersThatAreNoDigits)
+{
+    const std::string plain = "a fax of a few bytes";
+    std::string text;
+    ASSERT_TRUE(EncryptText("alice", plain.data(), int(plain.size()), text));
+    std::string broken;
+    for (size_t i = 0; i < text.size(); ++i) {
+        broken += text[i];
+        if (i % 7 == 3)
+            broken += (i % 2) ? "\r\n" : " ";
+    }
+    for (const std::string& variant : {broken, text + "F", broken + "\n0"}) {
+        std::string out;
+        ASSERT_TRUE(DecryptText(variant.data(), int(variant.size()), "alice", out));
+        EXPECT_EQ(out, plain);
+    }
 }
