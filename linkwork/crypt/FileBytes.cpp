@@ -6,14 +6,18 @@
 #include <limits>
 #include <new>
 
-bool ReadFileBytes(const QString& path, QByteArray& out)
+bool ReadFileBytes(const QString& path, QByteArray& out, bool* outOfMemory)
 {
+    if (outOfMemory)
+        *outOfMemory = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
         return false;
     try {
         out = file.readAll();
     } catch (const std::bad_alloc&) {
+        if (outOfMemory)
+            *outOfMemory = true;
         return false;
     }
     return file.error() == QFileDevice::NoError;

@@ -6,7 +6,9 @@
 #include <QString>
 
 // The whole file, opened read-only. Files beyond the int lengths of the cipher are refused.
-bool ReadFileBytes(const QString& path, QByteArray& out);
+// outOfMemory, when given, tells a read that failed for want of memory (which may pass) from one
+// the file itself refused.
+bool ReadFileBytes(const QString& path, QByteArray& out, bool* outOfMemory = nullptr);
 
 // Written beside the file and renamed over it only when every byte went out, so a failed write
 // never replaces good content by a half-written one.

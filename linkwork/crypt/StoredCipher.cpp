@@ -264,20 +264,37 @@ bool EncryptText(const char* passphrase, const void* data, int length, std::stri
     }
 }
 
+namespace {
+
+// Decipher, telling a want of memory (which passes) from text that is no cipher text of the phrase.
+DecryptFault DecipherFault(const void* text, size_t textLength, const std::string& phrase, std::vector<byte>& buffer,
+                           size_t& begin, size_t& length)
+{
+    try {
+        return Decipher(text, textLength, phrase, buffer, begin, length) ? DecryptFault::None : DecryptFault::Source;
+    } catch (const std::bad_alloc&) {
+        return DecryptFault::OutOfMemory;
+    } catch (...) {
+        return DecryptFault::Source;
+    }
+}
+
+} // namespace
+
 bool DecryptText(const void* text, int length, const char* passphrase, std::string& out)
 {
     if (passphrase == nullptr || length < 0 || (text == nullptr && length > 0))
         return false;
+    std::vector<byte> buffer;
+    size_t begin = 0, size = 0;
+    if (DecipherFault(text, size_t(length), passphrase, buffer, begin, size) != DecryptFault::None)
+        return false;
     try {
-        std::vector<byte> buffer;
-        size_t begin = 0, size = 0;
-        if (!Decipher(text, size_t(length), passphrase, buffer, begin, size))
-            return false;
         out.assign(reinterpret_cast<const char*>(buffer.data()) + begin, size);
-        return true;
     } catch (...) {
         return false;
     }
+    return true;
 }
 
 bool EncryptFile(const QString& path, const QString& passphrase)
@@ -294,22 +311,26 @@ bool EncryptFile(const QString& path, const QString& passphrase)
     return ReplaceFileBytes(path, text.data(), static_cast<qint64>(text.size()));
 }
 
-bool DecryptFileTo(const QString& source, const QString& target, const QString& passphrase)
+bool DecryptFileTo(const QString& source, const QString& target, const QString& passphrase, DecryptFault* fault)
 {
+    DecryptFault why = DecryptFault::Source;
     std::string key;
-    if (!PassPhraseBytes(passphrase, key))
-        return false;
     QByteArray text;
-    if (!ReadFileBytes(source, text))
-        return false;
-    std::vector<byte> buffer;
-    size_t begin = 0, size = 0;
-    try {
-        if (!Decipher(text.constData(), size_t(text.size()), key, buffer, begin, size))
-            return false;
-    } catch (...) {
-        return false;
+    bool outOfMemory = false;
+    if (PassPhraseBytes(passphrase, key)) {
+        if (ReadFileBytes(source, text, &outOfMemory)) {
+            std::vector<byte> buffer;
+            size_t begin = 0, size = 0;
+            why = DecipherFault(text.constData(), size_t(text.size()), key, buffer, begin, size);
+            text.clear();
+            if (why == DecryptFault::None
+                && !ReplaceFileBytes(target, reinterpret_cast<const char*>(buffer.data()) + begin, qint64(size)))
+                why = DecryptFault::Target;
+        } else if (outOfMemory) {
+            why = DecryptFault::OutOfMemory;
+        }
     }
-    text.clear();
-    return ReplaceFileBytes(target, reinterpret_cast<const char*>(buffer.data()) + begin, qint64(size));
+    if (fault)
+        *fault = why;
+    return why == DecryptFault::None;
 }

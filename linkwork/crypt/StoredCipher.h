@@ -21,6 +21,17 @@ bool DecryptText(const void* text, int length, const char* passphrase, std::stri
 // until the new one is completely written. True when the file was rewritten.
 bool EncryptFile(const QString& path, const QString& passphrase);
 
+// Why DecryptFileTo failed: the callers that retry tell the source's fault, which stays, from
+// local trouble, which passes.
+enum class DecryptFault {
+    None,
+    Source,        // missing, unreadable, or not deciphered with the pass phrase
+    OutOfMemory,
+    Target,        // the plain copy could not be written
+};
+
 // Writes the plain content of the encrypted file source into target; source is only read, and
-// target keeps its previous content (or stays absent) whenever this fails.
-bool DecryptFileTo(const QString& source, const QString& target, const QString& passphrase);
+// target keeps its previous content (or stays absent) whenever this fails. fault, when given,
+// says why.
+bool DecryptFileTo(const QString& source, const QString& target, const QString& passphrase,
+                   DecryptFault* fault = nullptr);

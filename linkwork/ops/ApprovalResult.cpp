@@ -1,7 +1,6 @@
 #include "ApprovalResult.h"
 
 #include "CDBFaxRec.h"
-#include "COPFaxFile.h"
 #include "FaxRecordMoves.h"
 #include "ServerFax.h"
 
@@ -19,14 +18,5 @@ void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
         if (result.moveFromAnyFolder || !settled)
             RefileRecord(own, result.ownFolder, QString::fromLatin1(result.ownStatus), true);
     }
-
-    Record_s& copy = fax.record;
-    copy.FolderID = result.copyFolder;
-    copy.SubType &= ~1;
-    copy.Status = QString::fromLatin1(result.copyStatus);
-    AddShownRecord(copy);
-    COPFaxFile::FreeOneFaxFile(fax.file);
-
-    NotifyFaxEvent(result.notifyCode, copy.RecID, copy.FaxID, QString(), copy, copy.SendTime);
-    ShowStatusText(copy.Type == QLatin1String("01") ? result.faxText : result.voiceText);
+    FileServerFax(fax, result.copy);
 }

@@ -3,10 +3,12 @@
 #include "CDBFaxRec.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
+#include "COutbox.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "Packet.h"
+#include "ServerFax.h"
 #include "TagCodec.h"
 
 #include <QStringList>
@@ -37,6 +39,9 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     // empty record would be a fax without numbers, subject or file.
     if (!CDBFaxRec::GetFaxRecByRecID(local, server.RecID))
         return;
+    // The server has ended this fax, so its upload arrived: neither the record nor a copy of it may
+    // go to the server again, whenever the outbox settles the upload.
+    local.SubType &= ~COutbox::UPLOAD_FLAG;
     const QString reached = server.SuccessNum.trimmed();
     const QString failed = server.FailedNum.trimmed();
     QStringList targets, copies, ok, no;
@@ -53,9 +58,7 @@ void COPEndSend::PacketSendEnd(Packet* packet)
         copy.TargetNum = Remaining(targets, ok);
         copy.CCNum = Remaining(copies, ok);
         copy.Status = QStringLiteral("14");
-        CDBFaxRec::AddFaxRec(copy);
-        CLinkwork::UpdateTreeNum(copy.FolderID);
-        CLinkwork::InsertRec(copy);
+        AddShownRecord(copy);
         NotifyFaxEvent(LW_NOTIFY_FAILEDFOR, server.RecID, server.FaxID, failed, local, server.SendTime);
     }
 

@@ -4,27 +4,33 @@
 #include "COPFaxFile.h"
 #include "FaxRecordMoves.h"
 #include "ServerFax.h"
+#include "ServerFaxFiling.h"
+
+namespace {
+
+using Filing = ServerFaxFiling;
+
+// A flow returned ("11") keeps that state; every other end counts as passed. Both texts read
+// "有新完成的申请流程。".
+const Filing kFlowEnded = {
+    {{11, 14, 14, nullptr, 0}, {Filing::ANY_CODE, 14, 14, "10", 0}},
+    Filing::AS_NAMED, -1, 1, false, 0, 1983, 1984, Filing::PRINT_NEVER};
+
+} // namespace
 
 void COPFaxEndAudit::HandleAuditEnd(Packet* packet)
 {
     ServerFax fax;
     if (!ReadServerFax(packet, fax))
         return;
-    // A flow returned ("11") keeps that state; every other end counts as passed.
-    const bool returned = fax.record.Status == QLatin1String("11");
     Record_s waiting;
-    if (CDBFaxRec::GetFaxRecByFaxFolderID(waiting, 11, fax.record.FaxID)) {
-        // The approver's copy keeps its own file.
-        RefileRecord(waiting, 14, returned ? waiting.Status : QStringLiteral("10"), true);
-    } else {
-        Record_s& copy = fax.record;
-        copy.FolderID = 14;
-        copy.SubType &= ~1;
-        if (!returned)
-            copy.Status = QStringLiteral("10");
-        AddShownRecord(copy);
+    if (!CDBFaxRec::GetFaxRecByFaxFolderID(waiting, 11, fax.record.FaxID)) {
+        FileServerFax(fax, kFlowEnded);
+        return;
     }
+    // The approver's copy moves and keeps its own file; the one received is not attached to it.
+    const bool returned = fax.record.Status == QLatin1String("11");
+    RefileRecord(waiting, 14, returned ? waiting.Status : QStringLiteral("10"), true);
     COPFaxFile::FreeOneFaxFile(fax.file);
-    // Both read "有新完成的申请流程。"
-    ShowStatusText(fax.record.Type == QLatin1String("01") ? 1983 : 1984);
+    ShowStatusText(fax.record.Type == QLatin1String("01") ? kFlowEnded.faxText : kFlowEnded.voiceText);
 }

@@ -187,8 +187,13 @@ COPFaxFile::SEND_RESULT COPFaxFile::SendFile(const QString& path, unsigned char*
     const QString temp = CreateTimeStampFile(ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
     if (temp.isEmpty())
         return SEND_LATER;
-    SEND_RESULT result = SEND_BADFILE;
-    if (DecryptFileTo(path, temp, CServer::GetUserInfo().LoginID) && CMFaxFile::SendFaxFile(temp, hash, group))
+    // Only the stored file's own fault fails the fax; trouble with the plain copy or with memory
+    // passes, and the fax waits for it.
+    DecryptFault fault = DecryptFault::None;
+    SEND_RESULT result = SEND_LATER;
+    if (!DecryptFileTo(path, temp, CServer::GetUserInfo().LoginID, &fault))
+        result = fault == DecryptFault::Source ? SEND_BADFILE : SEND_LATER;
+    else if (CMFaxFile::SendFaxFile(temp, hash, group))
         result = SEND_QUEUED;
     // Every packet holds its own copy of the bytes: the plain copy is not needed any more.
     QFile::remove(temp);

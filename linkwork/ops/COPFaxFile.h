@@ -15,8 +15,9 @@ class COPFaxFile
 public:
     enum SEND_RESULT {
         SEND_QUEUED,    // the file's packets are queued and hash holds its digest
-        SEND_BADFILE,   // missing, not decipherable with the user's key, or unreadable
-        SEND_LATER,     // no private place for the deciphered copy now; the file itself is fine
+        SEND_BADFILE,   // missing, unreadable, or not decipherable with the user's key
+        SEND_LATER,     // local trouble (no room for the plain copy, the copy changed, memory):
+                        // the file itself is fine
     };
     // Uploads the stored (enciphered) file at path: a deciphered copy in the private temporary
     // folder goes out in parts (CMFaxFile::SendFaxFile, frames in the connection's group) and is

@@ -1,20 +1,20 @@
 #include "COPFaxSend.h"
 
-#include "CDBFaxRec.h"
-#include "CLinkwork.h"
 #include "CMFaxRec.h"
-#include "COPFaxFile.h"
-#include "CommonText.h"
-#include "FaxRecordMoves.h"
 #include "OpQueue.h"
-#include "ServerFax.h"
+#include "ServerFaxFiling.h"
 
 namespace {
 
 constexpr uint8_t OP_FAXREC = 143;
-// "A fax waits for your approval or seal." / "A recording waits for your approval."
-constexpr unsigned int TEXT_FAX_TO_APPROVE = 1987;
-constexpr unsigned int TEXT_RECORDING_TO_APPROVE = 1988;
+
+using Filing = ServerFaxFiling;
+
+// A fax waiting for approval ("08", "09") goes to folder 11; any other is not kept. The user is
+// told in either case: "有传真需要您签审或签章。" (1987) or "有留言需要您签审。" (1988).
+const Filing kToApprove = {
+    {{8, 11, 11, nullptr, 0}, {9, 11, 11, nullptr, 0}, {Filing::ANY_CODE, Filing::NOT_STORED, Filing::NOT_STORED, nullptr, 0}},
+    Filing::ROW_OR_NONE, 2, 2, false, 0, 1987, 1988, Filing::PRINT_NEVER};
 
 } // namespace
 
@@ -31,19 +31,5 @@ void COPFaxSend::SendFaxRec(const Record_s& record, const unsigned char* hash, u
 
 void COPFaxSend::ReceiveFaxRec(Packet* packet)
 {
-    ServerFax fax;
-    if (!ReadServerFax(packet, fax))
-        return;
-    Record_s& record = fax.record;
-    const int code = CodeToType(record.Status);
-    if (code == 8 || code == 9) {
-        record.FolderID = FolderOr(11, 0);
-        record.SubType &= ~2;
-        record.RecType = 2;
-        CDBFaxRec::AddFaxRec(record);
-        CLinkwork::UpdateTreeNum(record.FolderID);
-        CLinkwork::InsertRec(record);
-    }
-    COPFaxFile::FreeOneFaxFile(fax.file);
-    ShowStatusText(record.Type == QLatin1String("01") ? TEXT_FAX_TO_APPROVE : TEXT_RECORDING_TO_APPROVE);
+    FileServerFax(packet, kToApprove);
 }

@@ -1,14 +1,22 @@
 #include "COPHallCopy.h"
 
-#include "CLinkwork.h"
-#include "COPFaxFile.h"
 #include "CServer.h"
-#include "FaxRecordMoves.h"
-#include "Linkwork.h"
 #include "OpQueue.h"
-#include "ServerFax.h"
+#include "ServerFaxFiling.h"
 
 #include <algorithm>
+
+namespace {
+
+using Filing = ServerFaxFiling;
+
+// Received faxes go to the inbox's folders, those to approve to folder 11; "收到新的传真" (1974) or
+// "收到新的留言" (1975), and a fax is printed when the user wants hall faxes printed.
+const Filing kCutOrCopied = {
+    {{6, 4, 3, nullptr, 0}, {7, 5, 3, nullptr, 0}, {8, 11, 11, nullptr, 0}},
+    Filing::ROW_OR_SERVERS, 0, 1, false, 0, 1974, 1975, Filing::PRINT_HALL};
+
+} // namespace
 
 void COPHallCopy::SendHallReq(uint8_t opcode, const std::vector<int>& faxIds)
 {
@@ -33,29 +41,5 @@ void COPHallCopy::SendCopyReq(std::vector<int>& faxIds)
 
 void COPHallCopy::ReceiveFax(Packet* packet)
 {
-    ServerFax fax;
-    if (!ReadServerFax(packet, fax))
-        return;
-    Record_s& record = fax.record;
-    record.SubType &= ~1;
-    record.RecType = 0;
-    const bool isFax = record.Type == QLatin1String("01");
-    if (record.Status == QLatin1String("06"))
-        record.FolderID = FolderOr(isFax ? 4 : 3, record.FolderID);
-    else if (record.Status == QLatin1String("07"))
-        record.FolderID = FolderOr(isFax ? 5 : 3, record.FolderID);
-    else if (record.Status == QLatin1String("08"))
-        record.FolderID = FolderOr(11, record.FolderID);
-    AddShownRecord(record);
-    COPFaxFile::FreeOneFaxFile(fax.file);
-
-    const WndHandle mainWnd = CLinkwork::MainWnd();
-    if (!IsWindow(mainWnd))
-        return;
-    // "收到新的传真" / "收到新的留言"
-    ShowStatusText(isFax ? 1974 : 1975);
-    if (isFax && CServer::m_UsrPref.bPrintHall != 0) {
-        const QString path = record.StorePath;
-        SendMessage(mainWnd, WM_LW_AUTOPRINT, reinterpret_cast<WParam>(&path), 0);
-    }
+    FileServerFax(packet, kCutOrCopied);
 }

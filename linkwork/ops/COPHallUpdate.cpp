@@ -3,19 +3,24 @@
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CLinkwork.h"
-#include "COPFaxFile.h"
 #include "CServer.h"
-#include "FaxRecordMoves.h"
 #include "ListReply.h"
 #include "OpQueue.h"
 #include "Packet.h"
-#include "ServerFax.h"
+#include "ServerFaxFiling.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kHallFolder = 6;
+
+using Filing = ServerFaxFiling;
+
+// Received faxes fill the hall once each; "收到新的传真" (1974) or "收到新的留言" (1975), never printed.
+const Filing kHallFax = {
+    {{6, kHallFolder, kHallFolder, nullptr, 0}, {7, kHallFolder, kHallFolder, nullptr, 0}},
+    Filing::ROW_OR_SERVERS, 0, 1, true, 0, 1974, 1975, Filing::PRINT_NEVER};
 
 bool HallExists()
 {
@@ -37,23 +42,7 @@ void COPHallUpdate::SendUpdateReq()
 
 void COPHallUpdate::ReceiveFax(Packet* packet)
 {
-    ServerFax fax;
-    if (!ReadServerFax(packet, fax))
-        return;
-    Record_s& record = fax.record;
-    record.SubType &= ~1;
-    record.RecType = 0;
-    if (record.Status == QLatin1String("06") || record.Status == QLatin1String("07"))
-        record.FolderID = FolderOr(kHallFolder, record.FolderID);
-    Record_s held;
-    if (CDBFaxRec::GetFaxRecByFaxFolderID(held, record.FolderID, record.FaxID)) {
-        COPFaxFile::FreeOneFaxFile(fax.file);
-        return;
-    }
-    AddShownRecord(record);
-    COPFaxFile::FreeOneFaxFile(fax.file);
-    // "收到新的传真" / "收到新的留言"
-    ShowStatusText(record.Type == QLatin1String("01") ? 1974 : 1975);
+    FileServerFax(packet, kHallFax);
 }
 
 void COPHallUpdate::DeleteHallFax(Packet* packet)

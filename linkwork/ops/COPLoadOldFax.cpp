@@ -6,6 +6,7 @@
 #include "FaxRecordMoves.h"
 #include "OpQueue.h"
 #include "ServerFax.h"
+#include "ServerFaxFiling.h"
 
 #include <QStringList>
 
@@ -14,9 +15,29 @@
 
 namespace {
 
-bool IsFax(const Record_s& record)
+using Filing = ServerFaxFiling;
+
+// An old received fax: the states of a fax that came in, and texts that are no state, are
+// received ("06"); a failed one ("07") stays failed; any other state keeps the server's folder.
+const Filing kReceived = {
+    {{6, 4, 3, "06", 0},
+     {13, 4, 3, "06", 0},
+     {14, 4, 3, "06", 0},
+     {15, 4, 3, "06", 0},
+     {-1, 4, 3, "06", 0},
+     {7, 5, 3, nullptr, 0}},
+    Filing::AS_NAMED, 0, 1, false, 0, 0, 0, Filing::PRINT_NEVER};
+
+// An old fax that was not sent is filed as returned.
+const Filing kNotSent = {
+    {{Filing::ANY_CODE, 17, 3, "11", 0}}, Filing::AS_NAMED, 0, 1, false, 0, 0, 0, Filing::PRINT_NEVER};
+
+// A step of an approval flow: folder, state, RecType and the SubType bits cleared (the read flag
+// always).
+Filing AuditStep(int folderId, const char* status, int recType, int clearedBits)
 {
-    return record.Type == QLatin1String("01");
+    return {{{Filing::ANY_CODE, folderId, folderId, status, 0}}, Filing::AS_NAMED, recType, clearedBits, false, 0, 0, 0,
+            Filing::PRINT_NEVER};
 }
 
 // A copy of the old sent fax with its own folder, state and recipients.
@@ -73,39 +94,14 @@ void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int use
     QueueRequest(157, body);
 }
 
-void COPLoadOldFax::ReceiveOne(Packet* packet, const std::function<void(Record_s&)>& file)
-{
-    ServerFax fax;
-    if (!ReadServerFax(packet, fax))
-        return;
-    Record_s& record = fax.record;
-    record.SubType &= ~1;
-    file(record);
-    AddShownRecord(record);
-    COPFaxFile::FreeOneFaxFile(fax.file);
-}
-
 void COPLoadOldFax::ReceiveRecFax(Packet* packet)
 {
-    ReceiveOne(packet, [](Record_s& record) {
-        record.RecType = 0;
-        const int code = CodeToType(record.Status);
-        if (code == 6 || code == 13 || code == 14 || code == 15 || code < 0) {
-            record.FolderID = IsFax(record) ? 4 : 3;
-            record.Status = QStringLiteral("06");
-        } else if (code == 7) {
-            record.FolderID = IsFax(record) ? 5 : 3;
-        }
-    });
+    FileServerFax(packet, kReceived);
 }
 
 void COPLoadOldFax::ReceiveSendUnFax(Packet* packet)
 {
-    ReceiveOne(packet, [](Record_s& record) {
-        record.RecType = 0;
-        record.FolderID = IsFax(record) ? 17 : 3;
-        record.Status = QStringLiteral("11");
-    });
+    FileServerFax(packet, kNotSent);
 }
 
 void COPLoadOldFax::ReceiveSendFax(Packet* packet)
@@ -138,43 +134,32 @@ void COPLoadOldFax::ReceiveSendFax(Packet* packet)
     COPFaxFile::FreeOneFaxFile(fax.file);
 }
 
-void COPLoadOldFax::ReceiveAuditStep(Packet* packet, int folderId, const char* status, int recType, int clearedBits)
-{
-    ReceiveOne(packet, [&](Record_s& record) {
-        record.FolderID = folderId;
-        record.Status = QString::fromLatin1(status);
-        record.RecType = recType;
-        record.SubType &= ~clearedBits;
-    });
-}
-
 void COPLoadOldFax::ReceiveAuditReq(Packet* packet)
 {
-    // Waiting for this user's approval; bit 1 cleared as well.
-    ReceiveAuditStep(packet, 11, "09", 2, 0x3);
+    FileServerFax(packet, AuditStep(11, "09", 2, 0x3));
 }
 
 void COPLoadOldFax::ReceiveAuditAgree(Packet* packet)
 {
-    ReceiveAuditStep(packet, 12, "09", 0, 0x1);
+    FileServerFax(packet, AuditStep(12, "09", 0, 0x1));
 }
 
 void COPLoadOldFax::ReceiveAuditDegree(Packet* packet)
 {
-    ReceiveAuditStep(packet, 13, "09", 0, 0x1);
+    FileServerFax(packet, AuditStep(13, "09", 0, 0x1));
 }
 
 void COPLoadOldFax::ReceiveAuditFinished(Packet* packet)
 {
-    ReceiveAuditStep(packet, 14, "09", 0, 0x1);
+    FileServerFax(packet, AuditStep(14, "09", 0, 0x1));
 }
 
 void COPLoadOldFax::ReceiveAuditWait(Packet* packet)
 {
-    ReceiveAuditStep(packet, 15, "08", 0, 0x1);
+    FileServerFax(packet, AuditStep(15, "08", 0, 0x1));
 }
 
 void COPLoadOldFax::ReceiveAuditPass(Packet* packet)
 {
-    ReceiveAuditStep(packet, 16, "10", 0, 0x1);
+    FileServerFax(packet, AuditStep(16, "10", 0, 0x1));
 }

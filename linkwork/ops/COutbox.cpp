@@ -94,6 +94,7 @@ void COutbox::Tick()
         return;
     }
     bool uploaded = false;
+    bool deferred = false;
     for (Record_s& record : records) {
         if (record.RecType != 1 || !(record.SubType & UPLOAD_FLAG) || !CanSend())
             continue;
@@ -101,7 +102,10 @@ void COutbox::Tick()
         const unsigned int group = CLinkwork::Connection().BeginGroup();
         const COPFaxFile::SEND_RESULT result = COPFaxFile::SendFile(record.StorePath, hash, group);
         if (result == COPFaxFile::SEND_LATER) {
+            // The fax is fine: it keeps its flag and the outbox runs on, so the next tick tries it
+            // again.
             CLinkwork::Connection().TakeGroupFate(group);
+            deferred = true;
             break;
         }
         if (result == COPFaxFile::SEND_BADFILE) {
@@ -121,6 +125,6 @@ void COutbox::Tick()
     }
     std::string sync = DBSyncMarker();
     COPDBSync::SendDBSync(sync);
-    if (!uploaded)
+    if (!uploaded && !deferred)
         StopSending();
 }

@@ -7,7 +7,8 @@
 // packets and its record (opcode 143) have all been written to the connection. An upload whose
 // frames were dropped on the way (the connection closed) keeps the flag and goes again later; a
 // fax whose stored file is missing or cannot be deciphered goes to the failed folder with a
-// status text instead of being announced without its file.
+// status text instead of being announced without its file, while one held back by local trouble
+// (no room for its plain copy, memory) stays queued and is tried again at the next tick.
 class COutbox
 {
 public:

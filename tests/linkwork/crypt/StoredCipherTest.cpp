@@ -100,6 +100,37 @@ TEST(StoredCipher, FileRoundTripKeepsSourceAndReplacesTarget)
     EXPECT_EQ(ReadAll(stored), text);
 }
 
+TEST(StoredCipher, AFailedDecryptionSaysWhetherTheSourceOrTheTargetFailed)
+{
+    QTemporaryDir dir;
+    const QString stored = dir.filePath("s.tif");
+    WriteAll(stored, "content");
+    ASSERT_TRUE(EncryptFile(stored, QStringLiteral("alice")));
+    const QString plain = dir.filePath("plain.tif");
+    WriteAll(plain, "never enciphered");
+    struct Case {
+        const char* name;
+        QString source;
+        QString target;
+        const char* passphrase;
+        DecryptFault fault;
+    };
+    const Case cases[] = {
+        {"deciphered", stored, dir.filePath("out.tif"), "alice", DecryptFault::None},
+        {"missing", dir.filePath("missing.tif"), dir.filePath("out2.tif"), "alice", DecryptFault::Source},
+        {"wrong key", stored, dir.filePath("out3.tif"), "alicf", DecryptFault::Source},
+        {"plain", plain, dir.filePath("out4.tif"), "alice", DecryptFault::Source},
+        {"target folder missing", stored, dir.filePath("no/such/out.tif"), "alice", DecryptFault::Target},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecryptFault fault = DecryptFault::OutOfMemory;
+        EXPECT_EQ(DecryptFileTo(c.source, c.target, QString::fromLatin1(c.passphrase), &fault),
+                  c.fault == DecryptFault::None);
+        EXPECT_EQ(fault, c.fault);
+    }
+}
+
 TEST(StoredCipher, EmptyFileRoundTrips)
 {
     QTemporaryDir dir;

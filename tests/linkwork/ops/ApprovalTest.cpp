@@ -292,6 +292,26 @@ TEST_F(ApprovalTest, PassedLeavesACopyAlreadySendingAndOneThatDoesNotExist)
     EXPECT_EQ(calls[0], "tree 16");
 }
 
+TEST_F(ApprovalTest, PassedLeavesTheOwnCopyInTheOutboxOrTheSentFoldersAndMovesItFromAnyOther)
+{
+    struct Case {
+        int folder;
+        const char* status;
+        int after;
+    };
+    const Case cases[] = {{8, "00", 8}, {9, "01", 9}, {19, "13", 19}, {20, "14", 20}, {12, "09", 8}, {17, "11", 8}};
+    uint32_t faxId = 950;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const int own = AddLocal(c.folder, int(++faxId), c.status);
+        Deliver(154, FaxBody(Bytes(16, 0x45), ServerRecord(uint32_t(own), faxId, "13")));
+        const Record_s after = Stored(own);
+        EXPECT_EQ(after.FolderID, c.after);
+        EXPECT_EQ(after.Status, c.folder == c.after ? QString::fromLatin1(c.status) : QStringLiteral("00"));
+    }
+    EXPECT_EQ(InFolder(16).size(), std::size(cases));
+}
+
 TEST_F(ApprovalTest, ReturnedFilesTheOwnCopyAsFailedFromAnyFolderAndTheServerCopyAsReturned)
 {
     const int own = AddLocal(9, 900, "01");

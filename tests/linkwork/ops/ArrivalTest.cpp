@@ -140,7 +140,8 @@ TEST_F(ArrivalTest, RecordsAreFiledByStateAndKind)
         int notice;   // 0: none
     };
     const Case cases[] = {
-        {"00", "01", 4, "06", 0}, {"14", "01", 4, "06", 0}, {"06", "02", 3, "06", 3},
+        {"00", "01", 4, "06", 0}, {"01", "01", 4, "06", 0}, {"13", "01", 4, "06", 0}, {"14", "01", 4, "06", 0},
+        {"13", "02", 4, "06", 0}, {"06", "01", 4, "06", 3}, {"06", "02", 3, "06", 3},
         {"07", "01", 5, "07", 4}, {"07", "02", 3, "07", 4}, {"09", "01", 0, "09", 0},
     };
     for (const Case& c : cases) {
@@ -161,6 +162,23 @@ TEST_F(ArrivalTest, RecordsAreFiledByStateAndKind)
     }
     // Nothing to print without a file.
     EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(ArrivalTest, AFaxThatCannotBeStoredIsNeitherShownNorAnnouncedNorPrinted)
+{
+    ASSERT_TRUE(CClientDBManager::Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const Bytes content = Content(10, 9);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    Push(hash, "tif", content, {}, {0});
+    Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+    std::vector<Record_s> all;
+    CDBFaxRec::GetFaxRecs(all);
+    EXPECT_TRUE(all.empty());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
 }
 
 TEST_F(ArrivalTest, AFaxFromInsideIsPrintedOnlyWhenThePreferencesAsk)

@@ -152,6 +152,23 @@ TEST_F(HallTest, CutOrCopiedFaxesAreFiledByStateAnnouncedAndPrintedWhenThePrefer
     }
 }
 
+TEST_F(HallTest, ACutOrCopiedFaxWithoutAFileIsNeverPrinted)
+{
+    CServer::m_UsrPref.bPrintHall = 1;
+    for (uint8_t opcode : {167, 168}) {
+        SCOPED_TRACE(int(opcode));
+        printed.clear();
+        statusTexts.clear();
+        // No file was received under this hash.
+        Deliver(opcode, FaxBody(Bytes(16, 0x7E), HallFax(800u + opcode, "06")));
+        Record_s stored;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByFaxFolderID(stored, 4, int(800u + opcode)));
+        EXPECT_TRUE(stored.StorePath.isEmpty());
+        EXPECT_EQ(statusTexts, (std::vector<QString>{QStringLiteral("收到新的传真")}));
+        EXPECT_TRUE(printed.empty());
+    }
+}
+
 TEST_F(HallTest, HallFaxesFillTheHallFolderOnceAndAreWithdrawnBy170)
 {
     const QString path = RegisterPartFile(0x61, "hall");

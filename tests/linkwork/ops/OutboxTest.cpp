@@ -3,7 +3,10 @@
 #include "COutbox.h"
 #include "CParlance.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -190,4 +193,76 @@ TEST_F(OutboxTest, AnUploadDroppedWithTheConnectionKeepsItsFlagAndGoesAgain)
     const std::vector<Upload> uploads = Uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].content, content);
+}
+
+TEST_F(OutboxTest, AFaxTheServerEndsAtOnceIsUploadedOnceAndItsFailureCopyNever)
+{
+    // The server answers every 143 at once with the fax's id and the end of its sending: 111
+    // reached, 222 failed. Its answers may come before the outbox has seen the upload leave.
+    server.SetFrameHook([](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode != 143 || frame.body.size() < 20)
+            return;
+        const uint32_t recId = uint32_t(frame.body[16]) | uint32_t(frame.body[17]) << 8
+            | uint32_t(frame.body[18]) << 16 | uint32_t(frame.body[19]) << 24;
+        Bytes faxId;
+        TestFaxServer::PutUInt32(faxId, recId);
+        TestFaxServer::PutUInt32(faxId, 700);
+        peer.SendFrame(144, faxId);
+        peer.SendFrame(148, TestTagRecord().Int(2, 700).Int(3, recId).Text(32, "111").Text(33, "222").Encode());
+    });
+    const int id = QueueFax("once.tif", Content(100));
+    server.ClearReceived();
+    StartSending();
+    // With nothing more to upload the outbox stops by itself; a tick later would upload again.
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    PumpFor(1500);
+    const auto opcodes = server.Opcodes();
+    EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 143), 1);
+
+    const Record_s sent = Stored(id);
+    EXPECT_EQ(sent.FolderID, 19);
+    EXPECT_EQ(sent.FaxID, 700);
+    EXPECT_EQ(sent.SubType & 4, 0);
+    std::vector<Record_s> failed;
+    CDBFaxRec::GetFaxRecs(failed, 20);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].TargetNum, "222|333");
+    EXPECT_EQ(failed[0].SubType & 4, 0);
+}
+
+TEST_F(OutboxTest, LocalTroubleLeavesTheFaxQueuedAndALaterTickSendsIt)
+{
+    const TestFaxServer::Bytes content = Content(3 * 1024 * 1024);
+    const int id = QueueFax("later.tif", content);
+    server.ClearReceived();
+    // No file may grow beyond 1 MiB for a while (the database stays below that): the deciphered
+    // copy cannot be written, though the stored fax is fine.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1024 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    StartSending();
+    PumpFor(2500);
+    const bool running = COutbox::TimerID() != 0;
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(running);
+    const Record_s waiting = Stored(id);
+    EXPECT_EQ(waiting.FolderID, 8);
+    EXPECT_EQ(waiting.Status, "00");
+    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_EQ(CountFiles(GetPrivateTempDir()), 0);
+
+    // Once the trouble has passed, a tick sends it without being asked again.
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> opcodes = server.Opcodes();
+        return std::count(opcodes.begin(), opcodes.end(), 143) > 0;
+    }, 10000));
+    const std::vector<Upload> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].content, content);
+    EXPECT_TRUE(statusTexts.empty());
 }

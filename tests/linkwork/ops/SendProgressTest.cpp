@@ -210,6 +210,28 @@ TEST_F(SendProgressTest, EndOfSendingWithEveryNumberFailedOrNoneFailed)
     EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
+{
+    const int id = AddRecord(QStringLiteral("01"), 9);
+    ASSERT_TRUE(CClientDBManager::Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    // The failure copy of 222 cannot be stored: only the fax's own record moves.
+    Deliver(148, EndReply(uint32_t(id), 5, "111", "222"));
+    EXPECT_TRUE(Folder(20).empty());
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    const std::string sid = std::to_string(id);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + sid + " 9", "tree 9", "tree 19", "insert " + sid + " 19 13"}));
+
+    // Nor is a fax to approve, and the user is not told of it.
+    calls.clear();
+    Bytes body = Bytes(16, 1);
+    TestFaxServer::PutBytes(body, TestTagRecord().Int(3, 70).Text(4, "01").Text(24, "08").Int(2, 12).Encode());
+    Deliver(143, body);
+    EXPECT_TRUE(Folder(11).empty());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(statusTexts.empty());
+}
+
 TEST_F(SendProgressTest, TheServerIdIsStoredAndASealedFaxReportsItsSeals)
 {
     const int id = AddRecord(QStringLiteral("00"), 8);

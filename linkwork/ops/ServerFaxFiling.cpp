@@ -1,0 +1,97 @@
+#include "ServerFaxFiling.h"
+
+#include "CDBFaxRec.h"
+#include "CLinkwork.h"
+#include "COPFaxFile.h"
+#include "CServer.h"
+#include "CommonText.h"
+#include "FaxRecordMoves.h"
+#include "Linkwork.h"
+#include "ServerFax.h"
+
+namespace {
+
+const ServerFaxFiling::Place* PlaceOf(const ServerFaxFiling& filing, int code)
+{
+    const ServerFaxFiling::Place* any = nullptr;
+    for (const ServerFaxFiling::Place& place : filing.places) {
+        if (place.code == code)
+            return &place;
+        if (place.code == ServerFaxFiling::ANY_CODE && !any)
+            any = &place;
+    }
+    return any;
+}
+
+int FolderIdOf(int folder, ServerFaxFiling::FolderLookUp lookUp, int serversFolder)
+{
+    switch (lookUp) {
+    case ServerFaxFiling::ROW_OR_SERVERS:
+        return FolderOr(folder, serversFolder);
+    case ServerFaxFiling::ROW_OR_NONE:
+        return FolderOr(folder, 0);
+    case ServerFaxFiling::AS_NAMED:
+        break;
+    }
+    return folder;
+}
+
+bool WantsPrint(ServerFaxFiling::Print print, bool fromInside)
+{
+    switch (print) {
+    case ServerFaxFiling::PRINT_UNLESS_INNER:
+        return !(fromInside && CServer::m_UsrPref.bPrintInner == 0);
+    case ServerFaxFiling::PRINT_HALL:
+        return CServer::m_UsrPref.bPrintHall != 0;
+    case ServerFaxFiling::PRINT_NEVER:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
+{
+    Record_s& record = fax.record;
+    const bool isFax = record.Type == QLatin1String("01");
+    const bool fromInside = !record.SendNum.isEmpty();
+    record.SubType &= ~filing.clearedBits;
+    if (filing.recType >= 0)
+        record.RecType = filing.recType;
+    bool store = true;
+    if (const ServerFaxFiling::Place* place = PlaceOf(filing, CodeToType(record.Status))) {
+        const int folder = isFax ? place->faxFolder : place->voiceFolder;
+        store = folder != ServerFaxFiling::NOT_STORED;
+        if (folder >= 0)
+            record.FolderID = FolderIdOf(folder, filing.lookUp, record.FolderID);
+        if (place->status)
+            record.Status = QString::fromLatin1(place->status);
+        if (place->notice != 0)
+            NotifyFaxEvent(place->notice, record.RecID, record.FaxID, QString(), record, record.SendTime);
+    }
+    Record_s held;
+    const bool stored = store
+        && !(filing.onceInFolder && CDBFaxRec::GetFaxRecByFaxFolderID(held, record.FolderID, record.FaxID))
+        && AddShownRecord(record);
+    COPFaxFile::FreeOneFaxFile(fax.file);
+    // A record that should have been stored and was not is reported to no one.
+    if (store && !stored)
+        return;
+    if (stored && filing.storedNotice != 0)
+        NotifyFaxEvent(filing.storedNotice, record.RecID, record.FaxID, QString(), record, record.SendTime);
+    const unsigned int text = isFax ? filing.faxText : filing.voiceText;
+    if (text != 0)
+        ShowStatusText(text);
+    const WndHandle mainWnd = CLinkwork::MainWnd();
+    // Printing needs the file.
+    if (stored && isFax && !record.StorePath.isEmpty() && IsWindow(mainWnd) && WantsPrint(filing.print, fromInside))
+        SendMessage(mainWnd, WM_LW_AUTOPRINT, reinterpret_cast<WParam>(&record.StorePath), 0);
+}
+
+void FileServerFax(Packet* packet, const ServerFaxFiling& filing)
+{
+    ServerFax fax;
+    if (ReadServerFax(packet, fax))
+        FileServerFax(fax, filing);
+}

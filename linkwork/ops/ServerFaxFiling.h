@@ -1,0 +1,57 @@
+#pragma once
+// How a record the server sends becomes a new local record: where its state and kind file it,
+// which of its fields are set, whether it is stored at all, and who is told. Every message that
+// files such a record (arrivals, hall faxes, approval requests and results, the history) has one
+// row of this table; the steps are FileServerFax's alone, so the messages differ only where
+// their rows do.
+#include <vector>
+
+class Packet;
+struct ServerFax;
+
+struct ServerFaxFiling
+{
+    static constexpr int ANY_CODE = 100;        // a place for every state not named before it
+    static constexpr int SERVERS_FOLDER = -1;   // the record keeps the FolderID the server sent
+    static constexpr int NOT_STORED = -2;       // the record is not stored
+
+    // Where a record of one state (CodeToType of its Status; -1 for a text that is no code)
+    // goes: the folder of a fax (Type "01") and of a voice message, the state stored (null keeps
+    // the server's), and the message-callback code told before the record is stored (0: none).
+    struct Place {
+        int code;
+        int faxFolder;
+        int voiceFolder;
+        const char* status;
+        int notice;
+    };
+    // How the system folder of a place becomes the record's FolderID.
+    enum FolderLookUp {
+        AS_NAMED,         // its id as it stands
+        ROW_OR_SERVERS,   // the folder row's id; the server's FolderID when the row is missing
+        ROW_OR_NONE,      // the folder row's id; 0 when the row is missing
+    };
+    // When the main window is asked to print a stored fax with a file (0x86C).
+    enum Print {
+        PRINT_NEVER,
+        PRINT_UNLESS_INNER,   // unless it came from a sender inside the system and bPrintInner is 0
+        PRINT_HALL,           // when bPrintHall is not 0
+    };
+
+    std::vector<Place> places;   // the first place of the record's state, else the ANY_CODE one
+    FolderLookUp lookUp;
+    int recType;                 // -1 keeps the server's
+    int clearedBits;             // of SubType; bit 0 is the read flag
+    bool onceInFolder;           // a FaxID its folder holds already is not stored again, nor shown
+    int storedNotice;            // message-callback code told with the stored record (0: none)
+    unsigned int faxText;        // the main window's status text for a fax (0: none)
+    unsigned int voiceText;      // for a voice message
+    Print print;
+};
+
+// Files the record by the row: sets its fields, stores and shows it (AddShownRecord), releases
+// its file, then tells the message callback and the main window. A record whose insert failed is
+// neither shown nor announced nor printed; its file stays on the disk.
+void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing);
+// The same for the message as it arrived; nothing for one that cannot be read (ReadServerFax).
+void FileServerFax(Packet* packet, const ServerFaxFiling& filing);
