@@ -95,9 +95,9 @@ void ParseFlowUserIds(const QString& expression, std::vector<std::pair<int, int>
     }
 }
 
-bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs)
+bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, bool* ok)
 {
-    return CFaxRecTable::Assign(kTable, nullptr, {}, recs);
+    return CFaxRecTable::Assign(kTable, nullptr, {}, recs, ok);
 }
 
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId)

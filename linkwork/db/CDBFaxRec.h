@@ -17,8 +17,9 @@ public:
     static bool CreateTable(const QString& tableName);
 
     // Every row / the rows of one folder / the rows queued for sending (RecType 1). The vector
-    // is emptied first; false when no row matched.
-    static bool GetFaxRecs(std::vector<Record_s>& recs);
+    // is emptied first; false when no row matched. ok (when given) is false when the table could
+    // not be read (no database, an engine error), true for a table read whole, rows or none.
+    static bool GetFaxRecs(std::vector<Record_s>& recs, bool* ok = nullptr);
     static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
     static bool GetFaxRecUnSend(std::vector<Record_s>& recs);
     // The RecID and the value of one column (as text) of every record of a folder: what a list

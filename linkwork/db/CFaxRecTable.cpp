@@ -292,17 +292,20 @@ bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams&
     return ReadRows(table, where, params, out, out.size());
 }
 
-bool CFaxRecTable::Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out)
+bool CFaxRecTable::Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
+                          bool* ok)
 {
-    return ReadRows(table, where, params, out, 0);
+    return ReadRows(table, where, params, out, 0, ok);
 }
 
 bool CFaxRecTable::ReadRows(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
-                            size_t from)
+                            size_t from, bool* ok)
 {
     const std::string sql = SelectSql(table, where);
     size_t rows = from;
     const bool read = CClientDBManager::Guard("CDBFaxRec::GetFaxRecs", false, [&] {
+        if (!CClientDBManager::m_DB.IsOpen())
+            return false;
         // Each row is read straight into its place in the vector: over a record that is there
         // already (a listing read again), else into a new one at the end.
         try {
@@ -336,6 +339,8 @@ bool CFaxRecTable::ReadRows(const char* table, const char* where, const DaoParam
     });
     if (!read)
         rows = from;
+    if (ok)
+        *ok = read;
     out.erase(out.begin() + std::ptrdiff_t(rows), out.end());
     return rows > from;
 }

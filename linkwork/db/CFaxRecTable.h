@@ -16,8 +16,10 @@ public:
     // false when there is none.
     static bool Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out);
     // The same rows in place of what out held (its records are read over, not made anew);
-    // false and out empty when there is none.
-    static bool Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out);
+    // false and out empty when there is none. ok (when given) is false when the rows could not
+    // be read (no database, an engine error): no row alone does not tell.
+    static bool Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
+                       bool* ok = nullptr);
     // The id and the value of one column (named in any case), as text, of every row of a folder,
     // in table order, in place of what out held: one column of many rows without their whole
     // records. False, out empty, when the table has no such column or no row matches.
@@ -37,5 +39,5 @@ public:
 private:
     // The rows in place of out[from...]; an error leaves out[0, from) alone and nothing after.
     static bool ReadRows(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
-                         size_t from);
+                         size_t from, bool* ok = nullptr);
 };

@@ -1,6 +1,5 @@
 #include "COPFaxRec.h"
 
-#include "CClientDBManager.h"
 #include "CClientSocket.h"
 #include "CDBFaxRec.h"
 #include "CMFaxRec.h"
@@ -25,8 +24,10 @@ void COPFaxRec::GetFaxRecInfByID(CClientSocket* socket, Packet* request)
     if (!socket || !request)
         return;
     std::vector<Record_s> records;
-    // No row is an empty answer; only a database that is not open cannot answer.
-    if (!CDBFaxRec::GetFaxRecs(records) && !CClientDBManager::m_DB.IsOpen())
+    // No row is an empty answer; a table that could not be read is a failure.
+    bool read = false;
+    CDBFaxRec::GetFaxRecs(records, &read);
+    if (!read)
         SendGetFailed(socket, 1);
     else
         SendGetSuccess(socket, records);

@@ -259,7 +259,9 @@ TEST_F(CDBFaxRecTest, ALargeFolderFindsEachFileWhereItLies)
 TEST_F(CDBFaxRecTest, ListsOfAnEmptyTableAndByFolderQueueAndFaxId)
 {
     std::vector<Record_s> recs(2);
-    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs));
+    bool ok = false;
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs, &ok));
+    EXPECT_TRUE(ok);   // read whole: the table is empty
     EXPECT_TRUE(recs.empty());
     EXPECT_FALSE(CDBFaxRec::GetFaxRecUnSend(recs));
     recs.resize(1);
@@ -522,8 +524,27 @@ TEST(FaxRecWithoutDatabase, WritesFailAndReadsFindNothing)
     EXPECT_FALSE(CDBFaxRec::DelFaxRec(5));
     EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(rec, 5));
     std::vector<Record_s> recs;
-    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs));
+    bool ok = true;
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs, &ok));
+    EXPECT_FALSE(ok);   // no database cannot tell whether there are faxes
     EXPECT_EQ(CDBFaxRec::TradeIDToRec("x"), 0xFFFFFFFFu);
+}
+
+TEST_F(CDBFaxRecTest, AnEngineErrorIsToldFromAnEmptyTable)
+{
+    Record_s a = FullRecord("a");
+    CDBFaxRec::AddFaxRec(a);
+    std::vector<Record_s> recs;
+    bool ok = false;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecs(recs, &ok));
+    EXPECT_TRUE(ok);
+    {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        ASSERT_TRUE(CClientDBManager::Execute("DROP TABLE TCFaxRecord;"));
+    }
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(recs, &ok));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(recs.empty());
 }
 
 } // namespace

@@ -130,6 +130,15 @@ TEST_F(RecordOpsTest, TheLocalRecordsAnswer)
     EXPECT_EQ(reader.Record().Find(24)->text, "06");
     EXPECT_TRUE(reader.Ok() && reader.AtEnd());
 
+    // A table the engine cannot read is a failure, not an empty table.
+    {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        ASSERT_TRUE(CClientDBManager::Execute("DROP TABLE TCFaxRecord;"));
+    }
+    server.ClearReceived();
+    COPFaxRec::GetFaxRecInfByID(&CLinkwork::Connection(), &request);
+    EXPECT_EQ(OnlyBody(140), (Bytes{1}));
+
     CClientDBManager::Disconnect();
     server.ClearReceived();
     COPFaxRec::GetFaxRecInfByID(&CLinkwork::Connection(), &request);
