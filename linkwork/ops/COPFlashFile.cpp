@@ -36,6 +36,9 @@ void COPFlashFile::ReceiveFlashList(Packet* packet)
     if (!packet)
         return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
+    // Without its count a list names nothing, and must not delete everything held.
+    if (!ListReply::HasBytes(body, 2))
+        return;
     const unsigned int count = body.ReadUInt16();
     std::set<int> listed;
     for (unsigned int n = 0; n < count; ++n) {

@@ -10,6 +10,7 @@
 #include "ServerFaxFiling.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -55,16 +56,17 @@ void COPHallUpdate::DeleteHallFax(Packet* packet)
     const unsigned int count = body.ReadUInt16();
     if (!ListReply::HasBytes(body, uint64_t{count} * 4))
         return;
-    std::vector<int> faxIds;
+    // A set: each hall row is looked up once, however long the list (up to 65,535 ids).
+    std::unordered_set<int> faxIds;
     faxIds.reserve(count);
     for (unsigned int n = 0; n < count; ++n)
-        faxIds.push_back(static_cast<int>(body.ReadUInt32()));
+        faxIds.insert(static_cast<int>(body.ReadUInt32()));
     if (!HallExists())
         return;
     std::vector<Record_s> records;
     CDBFaxRec::GetFaxRecs(records, kHallFolder);
     for (const Record_s& record : records) {
-        if (!IsExist(faxIds, record.FaxID))
+        if (faxIds.count(record.FaxID) == 0)
             continue;
         CDBFaxRec::DelFaxRec(record.RecID);
         CLinkwork::UpdateTreeNum(record.FolderID);

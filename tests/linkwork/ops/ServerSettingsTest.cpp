@@ -216,6 +216,13 @@ TEST_F(ServerSettingsTest, AdvertisementListAsksForMissingFilesAndDeletesWhatItN
     Deliver(160, Bytes{2, 0, 7, 0});
     ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{161});
     EXPECT_TRUE(CDBAdv::GetAdvByRecID(3, adv));
+
+    // Without even its count (empty, or one byte) the list names nothing and deletes nothing.
+    for (const Bytes& body : {Bytes{}, Bytes{1}}) {
+        Deliver(160, body);
+        EXPECT_TRUE(CDBAdv::GetAdvByRecID(3, adv));
+        EXPECT_TRUE(QFile::exists(GetAdvDir() + QStringLiteral("three.gif")));
+    }
 }
 
 TEST_F(ServerSettingsTest, AdvertisementFileIsMovedIntoItsFolderStoredAndShown)
