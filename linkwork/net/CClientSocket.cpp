@@ -145,6 +145,9 @@ void CClientSocket::ForwardToMainFrame(unsigned int msg, Packet* packet)
 
 void CClientSocket::HandleServerTime(Packet* packet)
 {
+    // A time cut short would be taken for 1970 and put the server's clock decades behind.
+    if (!packet || packet->size < 8)
+        return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
     const auto serverTime = static_cast<int64_t>(body.ReadUInt64());
     CServer::m_ServerTimeDiff = serverTime - static_cast<int64_t>(std::time(nullptr));
@@ -212,6 +215,7 @@ bool CClientSocket::HandleLogin(Packet* reply)
         CDBUser::AddLocalUser(user);
     CServer::SetUserInfo(user, true);
     CServer::m_enumLogMode = LOGIN_ONLINE;
+    COPFaxFile::RemoveLeftPartFiles();
 
     std::string sync = DBSyncMarker();
     COPDBSync::SendDBSync(sync);
@@ -247,15 +251,16 @@ void CClientSocket::PacketGetContacts(Packet* packet)
     // Only public contacts come from the server; a private contact, the user's own, is never
     // deleted here. The rows go by their local key: a private contact may share the public key
     // of the one that goes.
-    static const ListReply::Table<ContactInfo_s> table = {
-        [](std::vector<ContactInfo_s>& rows) { return CDBContact::GetContact(rows, QUERY_PUBLIC); },
-        &ContactInfo_s::PublicContactID,
-        [](ContactInfo_s& contact) { return CDBContact::AddContact(contact) > 0; },
-        &CDBContact::ModiContact,
-        [](ContactInfo_s& contact, const ContactInfo_s& stored) { contact.ContactID = stored.ContactID; },
-        [](std::vector<ContactInfo_s>& rows) { return CDBContact::GetContact(rows, QUERY_ALL); },
-        [](const ContactInfo_s& row) { return row.Private == 0; },
-        [](const ContactInfo_s& row) { return CDBContact::DelContact(row.ContactID, true); }};
+    static const auto table =
+        ListReply::Table<ContactInfo_s>()
+            .List([](std::vector<ContactInfo_s>& rows) { return CDBContact::GetContact(rows, QUERY_PUBLIC); })
+            .Key(&ContactInfo_s::PublicContactID)
+            .Add([](ContactInfo_s& contact) { return CDBContact::AddContact(contact) > 0; })
+            .Modify(&CDBContact::ModiContact)
+            .Adopt([](ContactInfo_s& contact, const ContactInfo_s& stored) { contact.ContactID = stored.ContactID; })
+            .ListAll([](std::vector<ContactInfo_s>& rows) { return CDBContact::GetContact(rows, QUERY_ALL); })
+            .Removable([](const ContactInfo_s& row) { return row.Private == 0; })
+            .Remove([](const ContactInfo_s& row) { return CDBContact::DelContact(row.ContactID, true); });
     ContactInfo_s publicContact;
     publicContact.Private = 0;
     ListReply::Sync(packet, "public contact", TEXT_CONTACTS_FAILED, KEPT, &CMContactInf::ReadContactInf, table, {},
@@ -264,17 +269,22 @@ void CClientSocket::PacketGetContacts(Packet* packet)
 
 void CClientSocket::PacketGetUsers(Packet* packet)
 {
-    static const ListReply::Table<UserInfo_s> table = {
-        [](std::vector<UserInfo_s>& rows) { return CDBUser::GetLocalUsers(rows); },
-        &UserInfo_s::SUserID, &CDBUser::AddLocalUser, &CDBUser::ModiLocalUser, nullptr, nullptr, nullptr, nullptr};
+    static const auto table = ListReply::Table<UserInfo_s>()
+                                  .List([](std::vector<UserInfo_s>& rows) { return CDBUser::GetLocalUsers(rows); })
+                                  .Key(&UserInfo_s::SUserID)
+                                  .Add(&CDBUser::AddLocalUser)
+                                  .Modify(&CDBUser::ModiLocalUser);
     ListReply::Sync(packet, "user", TEXT_USERS_FAILED, PLAIN, &CMUsrInf::ReadUsrInf, table);
 }
 
 void CClientSocket::PacketGetBadges(Packet* packet)
 {
-    static const ListReply::Table<BadgeList_s> table = {
-        &CDBBadge::GetBadges, &BadgeList_s::BadgeID, &CDBBadge::AddBadge, &CDBBadge::ModiBadge, nullptr, nullptr,
-        nullptr, [](const BadgeList_s& row) { return CDBBadge::DelBadge(row.BadgeID); }};
+    static const auto table = ListReply::Table<BadgeList_s>()
+                                  .List(&CDBBadge::GetBadges)
+                                  .Key(&BadgeList_s::BadgeID)
+                                  .Add(&CDBBadge::AddBadge)
+                                  .Modify(&CDBBadge::ModiBadge)
+                                  .Remove([](const BadgeList_s& row) { return CDBBadge::DelBadge(row.BadgeID); });
     ListReply::Sync(packet, "seal", TEXT_SEALS_FAILED, FILES | KEPT, &CMBadgeInf::ReadBadgeInf, table,
                     {&BadgeList_s::Path, &GetUserBadgesDir});
 }
@@ -282,62 +292,73 @@ void CClientSocket::PacketGetBadges(Packet* packet)
 void CClientSocket::PacketGetFooters(Packet* packet)
 {
     // Every row, public or private, that the server does not list goes.
-    static const ListReply::Table<FooterListInf_s> table = {
-        [](std::vector<FooterListInf_s>& rows) { return CDBFooter::GetFooters(rows, QUERY_ALL); },
-        &FooterListInf_s::FooterID, &CDBFooter::AddFooter, &CDBFooter::ModiFooter, nullptr, nullptr, nullptr,
-        [](const FooterListInf_s& row) { return CDBFooter::DelFooter(row.FooterID); }};
+    static const auto table =
+        ListReply::Table<FooterListInf_s>()
+            .List([](std::vector<FooterListInf_s>& rows) { return CDBFooter::GetFooters(rows, QUERY_ALL); })
+            .Key(&FooterListInf_s::FooterID)
+            .Add(&CDBFooter::AddFooter)
+            .Modify(&CDBFooter::ModiFooter)
+            .Remove([](const FooterListInf_s& row) { return CDBFooter::DelFooter(row.FooterID); });
     ListReply::Sync(packet, "template", TEXT_SEALS_FAILED, FILES | KEPT, &CMFooterInf::ReadFooterInf, table,
                     {&FooterListInf_s::FooterPath, &GetUserFootersDir});
 }
 
 void CClientSocket::PacketGetCovers(Packet* packet)
 {
-    static const ListReply::Table<CoverListInf_s> table = {
-        [](std::vector<CoverListInf_s>& rows) { return CDBCover::GetCovers(rows, QUERY_ALL); },
-        &CoverListInf_s::CoverID, &CDBCover::AddCover, &CDBCover::ModiCover, nullptr, nullptr, nullptr,
-        [](const CoverListInf_s& row) { return CDBCover::DelCover(row.CoverID); }};
+    static const auto table =
+        ListReply::Table<CoverListInf_s>()
+            .List([](std::vector<CoverListInf_s>& rows) { return CDBCover::GetCovers(rows, QUERY_ALL); })
+            .Key(&CoverListInf_s::CoverID)
+            .Add(&CDBCover::AddCover)
+            .Modify(&CDBCover::ModiCover)
+            .Remove([](const CoverListInf_s& row) { return CDBCover::DelCover(row.CoverID); });
     ListReply::Sync(packet, "cover page", TEXT_SEALS_FAILED, FILES | KEPT, &CMCoverInf::ReadCoverInf, table,
                     {&CoverListInf_s::CoverPath, &GetUserCoversDir});
 }
 
 void CClientSocket::PacketGetOrgs(Packet* packet)
 {
-    static const ListReply::Table<OrgInf_s> table = {
-        &CDBOrg::GetOrgs, &OrgInf_s::OrgID, &CDBOrg::AddOrg, &CDBOrg::ModiOrg, nullptr, nullptr, nullptr, nullptr};
+    static const auto table =
+        ListReply::Table<OrgInf_s>().List(&CDBOrg::GetOrgs).Key(&OrgInf_s::OrgID).Add(&CDBOrg::AddOrg).Modify(&CDBOrg::ModiOrg);
     ListReply::Sync(packet, "organisation", TEXT_ORGS_FAILED, PLAIN, &CMOrgInf::ReadOrgInf, table);
 }
 
 void CClientSocket::PacketGetBlackLists(Packet* packet)
 {
-    static const ListReply::Table<BlackInf_s> table = {
-        &CDBBlack::GetBlackLists, &BlackInf_s::BlackID, &CDBBlack::AddBlackList, &CDBBlack::ModiBlackList, nullptr,
-        nullptr, nullptr, [](const BlackInf_s& row) { return CDBBlack::DelBlackList(row.BlackID); }};
+    static const auto table = ListReply::Table<BlackInf_s>()
+                                  .List(&CDBBlack::GetBlackLists)
+                                  .Key(&BlackInf_s::BlackID)
+                                  .Add(&CDBBlack::AddBlackList)
+                                  .Modify(&CDBBlack::ModiBlackList)
+                                  .Remove([](const BlackInf_s& row) { return CDBBlack::DelBlackList(row.BlackID); });
     ListReply::Sync(packet, "blocked number", TEXT_BLACKLIST_FAILED, KEPT, &CMBlackList::ReadBlackList, table);
 }
 
 void CClientSocket::PacketGetInternalCode(Packet* packet)
 {
-    static const ListReply::Table<InternalCode_s> table = {
-        &CDBInternalCode::GetInternalCodes, &InternalCode_s::RecID, &CDBInternalCode::AddInternalCode,
-        &CDBInternalCode::ModiInternalCode, nullptr, nullptr, nullptr, nullptr};
+    static const auto table = ListReply::Table<InternalCode_s>()
+                                  .List(&CDBInternalCode::GetInternalCodes)
+                                  .Key(&InternalCode_s::RecID)
+                                  .Add(&CDBInternalCode::AddInternalCode)
+                                  .Modify(&CDBInternalCode::ModiInternalCode);
     ListReply::Sync(packet, "domestic code", TEXT_INTERNAL_FAILED, PLAIN, &CMCodeInf::ReadInternalInf, table);
 }
 
 void CClientSocket::PacketGetInternationalCode(Packet* packet)
 {
-    static const ListReply::Table<InternationalCode_s> table = {
-        &CDBInternationalCode::GetInternationalCodes, &InternationalCode_s::RecID,
-        &CDBInternationalCode::AddInternationalCode, &CDBInternationalCode::ModiInternationalCode, nullptr, nullptr,
-        nullptr, nullptr};
+    static const auto table = ListReply::Table<InternationalCode_s>()
+                                  .List(&CDBInternationalCode::GetInternationalCodes)
+                                  .Key(&InternationalCode_s::RecID)
+                                  .Add(&CDBInternationalCode::AddInternationalCode)
+                                  .Modify(&CDBInternationalCode::ModiInternationalCode);
     ListReply::Sync(packet, "international code", TEXT_INTERNATIONAL_FAILED, PLAIN, &CMCodeInf::ReadInternationalInf,
                     table);
 }
 
 void CClientSocket::PacketGetProp(Packet* packet)
 {
-    static const ListReply::Table<Property_s> table = {
-        &CDBProp::GetPropAll, &Property_s::IncID, &CDBProp::AddProp, &CDBProp::ModiProp, nullptr, nullptr, nullptr,
-        nullptr};
+    static const auto table =
+        ListReply::Table<Property_s>().List(&CDBProp::GetPropAll).Key(&Property_s::IncID).Add(&CDBProp::AddProp).Modify(&CDBProp::ModiProp);
     ListReply::Sync(packet, "property", TEXT_PROPERTIES_FAILED, PLAIN, &CMProp::ReadProp, table);
 }
 

@@ -16,10 +16,13 @@
 #include <QFile>
 #include <QSettings>
 
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <map>
-#include <utility>
+#include <set>
 
 std::vector<CPartFile*> COPFaxFile::m_arrFaxFile;
 std::mutex COPFaxFile::m_Locker;
@@ -31,14 +34,11 @@ constexpr uint8_t SUB_PART = 2;
 constexpr unsigned int HEADER_BYTES = 23;   // sub-type, hash, size, extension length
 constexpr unsigned int PART_HEADER_BYTES = 22;   // sub-type, hash, flag, offset
 
-// What the receiver knows of a file it is receiving, beside the registry (guarded by m_Locker).
-struct Transfer {
-    unsigned long size = 0;
-    std::vector<std::pair<unsigned long, unsigned long>> ranges;   // received [from, to), sorted
-    unsigned long received = 0;
-    bool complete = false;
-};
-std::map<const CPartFile*, Transfer> g_transfers;
+// While a file is received its bytes go to a file beside its target under this suffix, which no
+// received file's name ends in (an extension is letters and digits only): the target holds
+// nothing until the file is complete and, for the kinds below, enciphered, and what a crash
+// leaves behind can be told from a received file.
+const char PARTIAL_SUFFIX[] = ".~part";
 
 bool IsSafeExtension(const QString& ext)
 {
@@ -50,26 +50,70 @@ bool IsSafeExtension(const QString& ext)
     return true;
 }
 
+bool EndsWithSuffix(const std::string& path)
+{
+    const size_t n = sizeof PARTIAL_SUFFIX - 1;
+    return path.size() > n && path.compare(path.size() - n, n, PARTIAL_SUFFIX) == 0;
+}
+
 // Under m_Locker: the first file of the hash still being received.
 CPartFile* FindReceiving(const unsigned char* hash)
 {
-    for (CPartFile* file : COPFaxFile::m_arrFaxFile) {
-        const auto transfer = g_transfers.find(file);
-        if (transfer != g_transfers.end() && !transfer->second.complete && std::memcmp(file->m_Hash, hash, 16) == 0)
+    for (CPartFile* file : COPFaxFile::m_arrFaxFile)
+        if (!file->IsComplete() && std::memcmp(file->m_Hash, hash, 16) == 0)
             return file;
-    }
     return nullptr;
 }
 
-// Under m_Locker: the transfer is given up and its file removed from the disk.
-void DropTransfer(CPartFile* file)
+// The target of a file being received, from the path of its partial bytes.
+QString TargetOf(const QString& partial)
 {
-    const QString path = PartFilePath(*file);
-    g_transfers.erase(file);
-    COPFaxFile::m_arrFaxFile.erase(std::remove(COPFaxFile::m_arrFaxFile.begin(), COPFaxFile::m_arrFaxFile.end(), file),
-                                   COPFaxFile::m_arrFaxFile.end());
+    return partial.left(partial.size() - int(sizeof PARTIAL_SUFFIX - 1));
+}
+
+// Under m_Locker: the file leaves the registry. An incomplete one takes its partial bytes and
+// its reserved target with it; a complete one stays on the disk for the record that named it.
+void Release(CPartFile* file)
+{
+    auto& files = COPFaxFile::m_arrFaxFile;
+    files.erase(std::remove(files.begin(), files.end(), file), files.end());
+    const bool receiving = !file->IsComplete() && EndsWithSuffix(file->m_strPath);
+    const QString partial = PartFilePath(*file);
     delete file;
-    QFile::remove(path);
+    if (receiving) {
+        QFile::remove(partial);
+        QFile::remove(TargetOf(partial));
+    }
+}
+
+// Under m_Locker: a complete file is (for tif, tiff and wav) enciphered and takes its target's
+// place; from then on it can be claimed. A file that cannot be made so is dropped: a plain fax
+// must not stay on the disk.
+void Finish(CPartFile* file)
+{
+    file->Close();
+    const QString partial = PartFilePath(*file);
+    const QString target = TargetOf(partial);
+    const QString ext = GetFileExt(GetFileName(target)).toLower();
+    const bool secret = ext == QLatin1String("tif") || ext == QLatin1String("tiff") || ext == QLatin1String("wav");
+    if ((secret && file->GetFileSize() > 0 && !EncryptFile(partial, CServer::GetUserInfo().LoginID))
+        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        qWarning("A received file could not be stored; it is dropped");
+        Release(file);
+        return;
+    }
+    file->m_strPath.resize(file->m_strPath.size() - (sizeof PARTIAL_SUFFIX - 1));
+}
+
+// Under m_Locker: the file is received again from its first byte, into the same target.
+bool Restart(CPartFile* file, unsigned long size)
+{
+    const std::string partial = file->m_strPath;
+    if (!file->Open(partial, FILE_OP_WRITE) || !file->SetFileLen(static_cast<long>(size))) {
+        Release(file);
+        return false;
+    }
+    return true;
 }
 
 void ReceiveHeader(CSafeMemFile& body, unsigned int bodySize)
@@ -86,26 +130,34 @@ void ReceiveHeader(CSafeMemFile& body, unsigned int bodySize)
     body.ReadString(extLength, ext);
     if (!IsSafeExtension(ext) || size > COPFaxFile::MaxReceiveSize())
         return;
+    std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
+    // The server sends a file again whole when the first transfer was cut off.
+    if (CPartFile* file = FindReceiving(hash)) {
+        if (Restart(file, size) && file->IsComplete())
+            Finish(file);
+        return;
+    }
     const bool isFax = ext.compare(QLatin1String("wav"), Qt::CaseInsensitive) != 0;
     const QString folder = GetReceiveFilePath(CServer::GetUserInfo(), isFax);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
-    const QString path = CreateTimeStampFileIn(folder, QLatin1Char('.') + ext);
-    std::string multibytePath;
-    if (path.isEmpty())
+    const QString target = CreateTimeStampFileIn(folder, QLatin1Char('.') + ext);
+    if (target.isEmpty())
         return;
+    const QString partial = target + QLatin1String(PARTIAL_SUFFIX);
+    std::string multibytePath;
     auto* file = new CPartFile;
     std::memcpy(file->m_Hash, hash, 16);
-    if (!CodePage::toMultiByte(path, CodePage::wireCodePage(), multibytePath)
+    if (!CodePage::toMultiByte(partial, CodePage::wireCodePage(), multibytePath)
         || !file->Open(multibytePath, FILE_OP_WRITE) || !file->SetFileLen(static_cast<long>(size))) {
         delete file;
-        QFile::remove(path);
+        QFile::remove(partial);
+        QFile::remove(target);
         return;
     }
-    std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
     COPFaxFile::m_arrFaxFile.push_back(file);
-    Transfer& transfer = g_transfers[file];
-    transfer.size = size;
+    if (file->IsComplete())
+        Finish(file);
 }
 
 void ReceivePart(CSafeMemFile& body, unsigned int bodySize, const char* bytes)
@@ -119,41 +171,29 @@ void ReceivePart(CSafeMemFile& body, unsigned int bodySize, const char* bytes)
     if (!file)
         return;
     if (bodySize < PART_HEADER_BYTES) {
-        DropTransfer(file);
+        Release(file);
         return;
     }
     body.ReadUInt8();   // the last-part flag: the file is complete when every byte has arrived
     const unsigned long offset = body.ReadUInt32();
     const unsigned long length = bodySize - PART_HEADER_BYTES;
-    Transfer& transfer = g_transfers[file];
-    if (offset > transfer.size || length > transfer.size - offset) {
-        DropTransfer(file);
+    const unsigned long size = file->GetFileSize();
+    if (offset > size || length > size - offset) {
+        Release(file);
         return;
     }
-    const unsigned long end = offset + length;
-    auto next = std::lower_bound(transfer.ranges.begin(), transfer.ranges.end(), std::make_pair(offset, end));
-    const bool overlapsNext = next != transfer.ranges.end() && next->first < end;
-    const bool overlapsPrevious = next != transfer.ranges.begin() && std::prev(next)->second > offset;
-    if (length > 0 && (overlapsNext || overlapsPrevious)) {
-        DropTransfer(file);
+    if (length == 0)
+        return;
+    // Bytes received twice: the server sends the file again from its start (after a reconnect),
+    // so what came before is given up rather than mixed with the new transfer.
+    if (file->Overlaps(static_cast<long>(offset), static_cast<long>(length)) && !Restart(file, size))
+        return;
+    if (!file->WritePacket(static_cast<long>(offset), static_cast<long>(length), bytes + PART_HEADER_BYTES)) {
+        Release(file);
         return;
     }
-    if (length > 0) {
-        if (!file->WritePacket(static_cast<long>(offset), static_cast<long>(length), bytes + PART_HEADER_BYTES)) {
-            DropTransfer(file);
-            return;
-        }
-        transfer.ranges.insert(next, std::make_pair(offset, end));
-        transfer.received += length;
-    }
-    if (transfer.received != transfer.size)
-        return;
-    transfer.complete = true;
-    file->Close();
-    const QString path = PartFilePath(*file);
-    const QString ext = GetFileExt(GetFileName(path)).toLower();
-    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff") || ext == QLatin1String("wav"))
-        EncryptFile(path, CServer::GetUserInfo().LoginID);
+    if (file->IsComplete())
+        Finish(file);
 }
 
 } // namespace
@@ -206,7 +246,7 @@ CPartFile* COPFaxFile::FindPartFile(const unsigned char* hash)
         return nullptr;
     std::lock_guard<std::mutex> lock(m_Locker);
     for (CPartFile* file : m_arrFaxFile)
-        if (std::memcmp(file->m_Hash, hash, 16) == 0)
+        if (file->IsComplete() && std::memcmp(file->m_Hash, hash, 16) == 0)
             return file;
     return nullptr;
 }
@@ -216,21 +256,41 @@ void COPFaxFile::FreeOneFaxFile(CPartFile* file)
     if (!file)
         return;
     std::lock_guard<std::mutex> lock(m_Locker);
-    const auto end = std::remove(m_arrFaxFile.begin(), m_arrFaxFile.end(), file);
-    if (end == m_arrFaxFile.end())
-        return;
-    m_arrFaxFile.erase(end, m_arrFaxFile.end());
-    g_transfers.erase(file);
-    delete file;
+    if (std::find(m_arrFaxFile.begin(), m_arrFaxFile.end(), file) != m_arrFaxFile.end())
+        Release(file);
 }
 
 void COPFaxFile::FreeFaxFile()
 {
     std::lock_guard<std::mutex> lock(m_Locker);
-    for (CPartFile* file : m_arrFaxFile)
-        delete file;
-    m_arrFaxFile.clear();
-    g_transfers.clear();
+    while (!m_arrFaxFile.empty())
+        Release(m_arrFaxFile.back());
+}
+
+void COPFaxFile::RemoveLeftPartFiles()
+{
+    std::lock_guard<std::mutex> lock(m_Locker);
+    std::set<QString> receiving;
+    for (const CPartFile* file : m_arrFaxFile)
+        if (!file->IsComplete())
+            receiving.insert(PartFilePath(*file));
+    const UserInfo_s user = CServer::GetUserInfo();
+    for (const bool isFax : {true, false}) {
+        const QString folder = GetReceiveFilePath(user, isFax);
+        if (folder.isEmpty())
+            continue;
+        QDirIterator it(folder, {QStringLiteral("*") + QLatin1String(PARTIAL_SUFFIX)}, QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            const QString partial = it.next();
+            if (receiving.count(partial) != 0)
+                continue;
+            QFile::remove(partial);
+            // The target was reserved empty and is filled only when its file is complete.
+            const QString target = TargetOf(partial);
+            if (QFileInfo(target).size() == 0)
+                QFile::remove(target);
+        }
+    }
 }
 
 QString PartFilePath(const CPartFile& file)

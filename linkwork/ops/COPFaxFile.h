@@ -28,24 +28,32 @@ public:
     // size up to MaxReceiveSize) registers a new file under a new time-stamped name in the user's
     // receive folder (Record/Receive for wav, else Fax/Receive); parts (sub-type 2: hash, flag,
     // offset, bytes) fill the first file of that hash still being received, at their offsets in
-    // any order. Once every byte has arrived the file is complete and, for tif, tiff and wav,
-    // enciphered with the user's key. A part beyond the announced size, one that overlaps bytes
-    // already received, or a body too short to hold a part's header drops the transfer: its
-    // file is removed and the registry forgets it. Anything else malformed is ignored.
+    // any order. Until every byte has arrived the bytes lie beside the reserved name; then the
+    // file is (for tif, tiff and wav) enciphered with the user's key and takes that name. A
+    // second header for a hash still being received, or a part overlapping bytes already
+    // received, starts that file again from nothing (the server sends a cut-off file again
+    // whole). A part beyond the announced size, or a body too short to hold a part's header,
+    // drops the transfer: its bytes and name are removed and the registry forgets it. Anything
+    // else malformed is ignored.
     static void ReceiveFile(Packet* packet);
     // The largest file accepted from the server: [Transfer] MaxFileSize in the settings file,
     // 100 MiB when absent.
     static unsigned long MaxReceiveSize();
 
-    // The first registered file with these 16 hash bytes, or null; it stays registered.
+    // The first complete registered file with these 16 hash bytes, or null; it stays registered.
+    // A file still being received is never handed out.
     static CPartFile* FindPartFile(const unsigned char* hash);
-    // Removes the file from the registry and destroys it (closing it; the file on disk stays).
-    // Null, or a file not registered, does nothing.
+    // Removes the file from the registry and destroys it (closing it; a complete file stays on
+    // the disk, an incomplete one is removed). Null, or a file not registered, does nothing.
     static void FreeOneFaxFile(CPartFile* file);
-    // Destroys every registered file; at shut-down.
+    // Destroys every registered file, removing the incomplete ones; at shut-down.
     static void FreeFaxFile();
+    // Removes the bytes of transfers an earlier run left incomplete (it ended before they were
+    // done) from the logged-on user's receive folders; transfers still registered are kept.
+    static void RemoveLeftPartFiles();
 
-    // In the order the files were announced; owned by the registry.
+    // In the order the files were announced; owned by the registry. Each file knows which of its
+    // bytes have arrived (CPartFile::IsComplete).
     static std::vector<CPartFile*> m_arrFaxFile;
     // Guards m_arrFaxFile.
     static std::mutex m_Locker;

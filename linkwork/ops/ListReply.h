@@ -45,20 +45,46 @@ struct Reply
     std::vector<uint32_t> kept;
 };
 
-// How a list meets its table. Members left null are not used.
 template <typename R>
-struct Table
+class Table;
+template <typename R>
+bool Apply(const Table<R>& table, Reply<R>& reply);
+
+// How a list meets its table, each part set by its name (several share one type, so a list of
+// them in order could put one in another's place unnoticed). Parts left unset are not used;
+// List, Key, Add and Modify every list sets.
+template <typename R>
+class Table
 {
-    bool (*list)(std::vector<R>&); // the snapshot the entries are matched against
-    int R::*key;
-    bool (*add)(R&);
-    bool (*modify)(R&);
+public:
+    using Rows = bool (*)(std::vector<R>&);
+    using Store = bool (*)(R&);
+    using RowTest = bool (*)(const R&);
+    using Adoption = void (*)(R& record, const R& stored);
+
+    // The snapshot the entries are matched against.
+    Table& List(Rows list) { m_list = list; return *this; }
+    Table& Key(int R::*key) { m_key = key; return *this; }
+    Table& Add(Store add) { m_add = add; return *this; }
+    Table& Modify(Store modify) { m_modify = modify; return *this; }
     // What the stored row of the same key gives the entry before it is stored (a local key).
-    void (*adopt)(R& record, const R& stored);
-    // The rows considered for deletion (by default those of list), which of them may go, and how.
-    bool (*listAll)(std::vector<R>&);
-    bool (*removable)(const R&);
-    bool (*remove)(const R&);
+    Table& Adopt(Adoption adopt) { m_adopt = adopt; return *this; }
+    // The rows considered for deletion (by default those of List), which of them may go, and how.
+    Table& ListAll(Rows listAll) { m_listAll = listAll; return *this; }
+    Table& Removable(RowTest removable) { m_removable = removable; return *this; }
+    Table& Remove(RowTest remove) { m_remove = remove; return *this; }
+
+private:
+    friend bool Apply<R>(const Table<R>& table, Reply<R>& reply);
+
+    Rows m_list = nullptr;
+    int R::*m_key = nullptr;
+    Store m_add = nullptr;
+    Store m_modify = nullptr;
+    Adoption m_adopt = nullptr;
+    Rows m_listAll = nullptr;
+    RowTest m_removable = nullptr;
+    RowTest m_remove = nullptr;
 };
 
 // Reads the status byte; on status 1 shows the list's warning (text id, caption "提示") and
@@ -118,30 +144,30 @@ bool Apply(const Table<R>& table, Reply<R>& reply)
     if (!transaction.IsOpen())
         return false;
     std::vector<R> stored;
-    if (!table.list(stored))
+    if (!table.m_list(stored))
         return false;
     std::unordered_map<int, size_t> byKey;
     byKey.reserve(stored.size());
     for (size_t i = 0; i < stored.size(); ++i)
-        byKey.emplace(stored[i].*table.key, i);
+        byKey.emplace(stored[i].*table.m_key, i);
     for (Entry<R>& entry : reply.entries) {
-        const auto found = byKey.find(entry.record.*table.key);
+        const auto found = byKey.find(entry.record.*table.m_key);
         if (found == byKey.end()) {
-            table.add(entry.record);
+            table.m_add(entry.record);
             continue;
         }
-        if (table.adopt)
-            table.adopt(entry.record, stored[found->second]);
-        table.modify(entry.record);
+        if (table.m_adopt)
+            table.m_adopt(entry.record, stored[found->second]);
+        table.m_modify(entry.record);
     }
-    if (reply.hasKept && table.remove) {
+    if (reply.hasKept && table.m_remove) {
         const std::unordered_set<uint32_t> kept(reply.kept.begin(), reply.kept.end());
         std::vector<R> rows;
-        if (!(table.listAll ? table.listAll : table.list)(rows))
+        if (!(table.m_listAll ? table.m_listAll : table.m_list)(rows))
             return false;
         for (const R& row : rows)
-            if ((!table.removable || table.removable(row)) && kept.count(static_cast<uint32_t>(row.*table.key)) == 0)
-                table.remove(row);
+            if ((!table.m_removable || table.m_removable(row)) && kept.count(static_cast<uint32_t>(row.*table.m_key)) == 0)
+                table.m_remove(row);
     }
     return transaction.Commit();
 }

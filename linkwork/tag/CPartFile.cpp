@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -26,6 +27,7 @@ bool CPartFile::Open(const std::string& path, FILE_OP mode)
         return false;
     m_strPath = path;
     m_nFileLen = 0;
+    m_Written.clear();
     m_File.setFileName(widePath);
     if (mode == FILE_OP_WRITE)
         return m_File.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -57,7 +59,34 @@ bool CPartFile::WritePacket(long offset, long length, const char* bytes)
         return false;
     if (offset > m_nFileLen || length > m_nFileLen - offset)
         return false;
-    return m_File.seek(offset) && m_File.write(bytes, length) == length;
+    if (!m_File.seek(offset) || m_File.write(bytes, length) != length)
+        return false;
+    if (length == 0)
+        return true;
+    // Merged with every range it touches or adjoins, so a complete file is one range.
+    long from = offset, to = offset + length;
+    auto first = std::lower_bound(m_Written.begin(), m_Written.end(), std::make_pair(from, from),
+                                  [](const std::pair<long, long>& a, const std::pair<long, long>& b) { return a.second < b.first; });
+    auto last = first;
+    while (last != m_Written.end() && last->first <= to) {
+        from = std::min(from, last->first);
+        to = std::max(to, last->second);
+        ++last;
+    }
+    m_Written.insert(m_Written.erase(first, last), std::make_pair(from, to));
+    return true;
+}
+
+bool CPartFile::Overlaps(long offset, long length) const
+{
+    const long end = offset + length;
+    return std::any_of(m_Written.begin(), m_Written.end(),
+                       [&](const std::pair<long, long>& range) { return range.first < end && offset < range.second; });
+}
+
+bool CPartFile::IsComplete() const
+{
+    return m_nFileLen == 0 || (m_Written.size() == 1 && m_Written[0] == std::make_pair(0L, m_nFileLen));
 }
 
 char* CPartFile::ReadPacket(long offset, long length)

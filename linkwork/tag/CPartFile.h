@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 enum FILE_OP
 {
@@ -21,14 +23,18 @@ public:
     CPartFile& operator=(const CPartFile&) = delete;
 
     // path is multibyte text in the wire code page, as the callers build it. FILE_OP_WRITE
-    // creates or empties the file; FILE_OP_READ opens an existing one read-only and puts the MD5
-    // digest of its content into m_Hash.
+    // creates or empties the file (nothing of it counts as written); FILE_OP_READ opens an
+    // existing one read-only and puts the MD5 digest of its content into m_Hash.
     bool Open(const std::string& path, FILE_OP mode);
     // The final length of a file opened for writing; parts are accepted only inside it.
     bool SetFileLen(long size);
     // Writes length bytes at offset; a part outside the final length is refused, so a peer
     // cannot grow the file beyond what its header announced.
     bool WritePacket(long offset, long length, const char* bytes);
+    // Whether bytes of the range have been written already.
+    bool Overlaps(long offset, long length) const;
+    // Every byte of the final length has been written (a file of length 0 at once).
+    bool IsComplete() const;
     // A new[] buffer with the bytes at offset (the caller frees it with delete[]); null when the
     // range lies outside the file or cannot be read.
     char* ReadPacket(long offset, long length);
@@ -44,4 +50,6 @@ public:
 private:
     QFile m_File;
     long m_nFileLen = 0;
+    // The ranges written, [from, to), sorted and merged.
+    std::vector<std::pair<long, long>> m_Written;
 };

@@ -6,6 +6,7 @@
 #include "CDBUser.h"
 #include "CDlgConfig.h"
 #include "CLinkwork.h"
+#include "COPFaxFile.h"
 #include "COPLogIn.h"
 #include "CPreferences.h"
 #include "CSafeMemFile.h"
@@ -195,6 +196,8 @@ void CDlgLogIn::OnBnClickedOk()
         SaveAccount(m_strAccount, m_strPassword, m_checkSavePassword->GetCheck() != 0);
         CServer::SetUserInfo(user, true);
         CServer::SetLogMode(LOGIN_OFFLINE);
+        // What an earlier run left half received is no fax: its plain bytes go.
+        COPFaxFile::RemoveLeftPartFiles();
         accept();
         return;
     }

@@ -103,6 +103,14 @@ TEST_F(ClientSocketTest, ServerTimeSetsTheDifference)
     server.SendFrame(165, body);
     ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff < 0; }));
     EXPECT_NEAR(double(CServer::m_ServerTimeDiff), -120.0, 1.0);
+
+    // A time cut short changes nothing; the 133 behind them tells when they were handled.
+    RegisterMainFrame();
+    for (size_t cut : {7, 0, 1})
+        server.SendFrame(165, Bytes(body.begin(), body.begin() + std::ptrdiff_t(cut)));
+    server.SendFrame(133, {1});
+    ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 1; }));
+    EXPECT_NEAR(double(CServer::m_ServerTimeDiff), -120.0, 1.0);
 }
 
 TEST_F(ClientSocketTest, IgnoredOpcodesChangeNothing)

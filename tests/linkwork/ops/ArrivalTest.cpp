@@ -217,8 +217,6 @@ TEST_F(ArrivalTest, HostileTransfersAreDroppedWithoutWritingOutsideTheReceiveFol
         {"a header cut short", {cutHeader}},
         {"a part beyond the size", {HeaderBody(h, 4096, "tif"), PartBody(h, true, 4000, Bytes(200, 1))}},
         {"a part at an offset past the end", {HeaderBody(h, 4096, "tif"), PartBody(h, true, 0xFFFFFFF0u, Bytes(32, 1))}},
-        {"overlapping parts", {HeaderBody(h, 4096, "tif"), PartBody(h, false, 0, Bytes(2048, 1)),
-                               PartBody(h, true, 2000, Bytes(2096, 1))}},
         {"a part body shorter than its header", {HeaderBody(h, 4096, "tif"), shortPart}},
     };
     const std::set<QString> before = AllFiles();
@@ -262,6 +260,121 @@ TEST_F(ArrivalTest, ASecondTransferOfOneHashGetsItsOwnFileAndClaimsKeepTheirOrde
     ASSERT_EQ(faxes.size(), 2u);
     EXPECT_EQ(faxes[0].StorePath, firstPath);
     EXPECT_EQ(ReadBytes(faxes[1].StorePath), QByteArray());
+}
+
+TEST_F(ArrivalTest, AFileSentAgainStartsOverInItsTargetAndEndsWholeAndEnciphered)
+{
+    struct Part {
+        bool header;   // else a part of [from, to)
+        uint32_t from, to;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Part> frames;
+    };
+    const Case cases[] = {
+        {"a second header", {{true, 0, 0}, {false, 0, 2048}, {true, 0, 0}, {false, 0, 2048}, {false, 2048, 5000}}},
+        {"a part sent again", {{true, 0, 0}, {false, 0, 2048}, {false, 2048, 4096}, {false, 0, 2048},
+                               {false, 2048, 4096}, {false, 4096, 5000}}},
+        {"a part across two received ones", {{true, 0, 0}, {false, 0, 2048}, {false, 2048, 4096}, {false, 1000, 5000},
+                                             {false, 0, 2048}, {false, 2048, 4096}, {false, 4096, 5000}}},
+    };
+    uint8_t seed = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes content = Content(5000, ++seed);
+        const Bytes hash = TestFaxFiles::Md5(content);
+        const std::set<QString> before = AllFiles();
+        for (const Part& part : c.frames) {
+            if (part.header) {
+                server.SendFrame(132, HeaderBody(hash, uint32_t(content.size()), "tif"));
+                continue;
+            }
+            const Bytes bytes(content.begin() + part.from, content.begin() + part.to);
+            server.SendFrame(132, PartBody(hash, part.to == content.size(), part.from, bytes));
+        }
+        Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+        const std::vector<Record_s> received = Folder(4);
+        ASSERT_FALSE(received.empty());
+        const QString stored = received.back().StorePath;
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(Deciphered(stored), AsQByteArray(content));
+        // One file: the restarted transfer wrote into the name the first header reserved.
+        std::set<QString> added = AllFiles();
+        for (const QString& old : before)
+            added.erase(old);
+        EXPECT_EQ(added, (std::set<QString>{stored}));
+        EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    }
+}
+
+TEST_F(ArrivalTest, AnIncompleteFileIsNeverClaimedNorLeftPlainAtShutDown)
+{
+    const Bytes content = Content(5000, 30);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    const std::set<QString> before = AllFiles();
+    server.SendFrame(132, HeaderBody(hash, uint32_t(content.size()), "tif"));
+    server.SendFrame(132, PartBody(hash, false, 0, Bytes(content.begin(), content.begin() + 2048)));
+    Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+    // The record is kept without a file, and nothing asks to print a file that is not there.
+    const std::vector<Record_s> received = Folder(4);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0].StorePath.isEmpty());
+    EXPECT_TRUE(printed.empty());
+    ASSERT_EQ(COPFaxFile::m_arrFaxFile.size(), 1u);
+    unsigned char raw[16];
+    std::memcpy(raw, hash.data(), 16);
+    EXPECT_EQ(COPFaxFile::FindPartFile(raw), nullptr);
+    // No name a fax is stored under holds any of its bytes.
+    for (const QString& file : AllFiles())
+        if (!before.count(file) && !file.endsWith(QLatin1String(".~part"))) {
+            EXPECT_EQ(ReadBytes(file), QByteArray()) << file.toStdString();
+        }
+
+    COPFaxFile::FreeFaxFile();
+    EXPECT_EQ(AllFiles(), before);
+}
+
+TEST_F(ArrivalTest, TheNextLogOnRemovesWhatAnEarlierRunLeftHalfReceived)
+{
+    const QString folder = GetReceiveFilePath(User(), true);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString leftTarget = folder + "20260101000000--1.tif";
+    write(leftTarget, {});
+    write(leftTarget + ".~part", "plain fax bytes");
+    const QString leftVoice = GetReceiveFilePath(User(), false) + "20260101000000--2.wav";
+    ASSERT_TRUE(QDir().mkpath(GetReceiveFilePath(User(), false)));
+    write(leftVoice, {});
+    write(leftVoice + ".~part", "plain voice bytes");
+    const QString received = folder + "20260101000000--3.tif";   // complete: stays
+    write(received, "enciphered fax");
+    const QString empty = folder + "20260101000000--4.pdf";   // a received file of 0 bytes: stays
+    write(empty, {});
+    // A transfer of this run, cut off by a reconnect, is still registered and goes on.
+    const Bytes content = Content(3000, 31);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    server.SendFrame(132, HeaderBody(hash, uint32_t(content.size()), "tif"));
+    server.SendFrame(132, PartBody(hash, false, 0, Bytes(content.begin(), content.begin() + 2048)));
+
+    const TestTagRecord user = UserRecord(5, loginId.toStdString(), "");
+    Deliver(130, LogOnReply(0, &user));
+    ASSERT_TRUE(CServer::m_bLogin);
+    EXPECT_FALSE(QFile::exists(leftTarget));
+    EXPECT_FALSE(QFile::exists(leftTarget + ".~part"));
+    EXPECT_FALSE(QFile::exists(leftVoice));
+    EXPECT_FALSE(QFile::exists(leftVoice + ".~part"));
+    EXPECT_EQ(ReadBytes(received), QByteArray("enciphered fax"));
+    EXPECT_TRUE(QFile::exists(empty));
+
+    server.SendFrame(132, PartBody(hash, true, 2048, Bytes(content.begin() + 2048, content.end())));
+    Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+    ASSERT_EQ(Folder(4).size(), 1u);
+    EXPECT_EQ(Deciphered(Folder(4)[0].StorePath), AsQByteArray(content));
 }
 
 TEST_F(ArrivalTest, TheReceiveRequestCarriesTheUserId)

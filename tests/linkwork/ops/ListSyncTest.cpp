@@ -126,6 +126,32 @@ TEST_F(ListSyncTest, ContactsAreAddedChangedAndDeletedWhilePrivateOnesStay)
     EXPECT_EQ(reloads, 1);
 }
 
+TEST_F(ListSyncTest, AReplyWhoseChangesCannotBeStoredTogetherLeavesEveryTableAsItWas)
+{
+    AddPublicContact(1, "a-old");
+    AddPublicContact(2, "b-old");
+    {
+        // The last entry leaves a reference that only the commit checks: the reply fails at its
+        // end, after every entry and deletion went through.
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        ASSERT_TRUE(CClientDBManager::Execute("PRAGMA foreign_keys = ON;"));
+        ASSERT_TRUE(CClientDBManager::Execute("CREATE TABLE Parent(id INTEGER PRIMARY KEY);"));
+        ASSERT_TRUE(CClientDBManager::Execute(
+            "CREATE TABLE Child(id INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED);"));
+        ASSERT_TRUE(CClientDBManager::Execute("CREATE TRIGGER Poison AFTER INSERT ON TCContact WHEN NEW.SName = 'poison' "
+                                              "BEGIN INSERT INTO Child VALUES (42); END;"));
+    }
+    const std::vector<uint32_t> keep = {1, 3, 4};
+    Deliver(135, ListBody({Contact(1, "a-new"), Contact(3, "c-added"), Contact(4, "poison")}, &keep));
+
+    const std::vector<ContactInfo_s> contacts = AllContacts();
+    ASSERT_EQ(contacts.size(), 2u);
+    EXPECT_EQ(contacts[0].SName, QStringLiteral("a-old"));
+    EXPECT_EQ(contacts[1].SName, QStringLiteral("b-old"));
+    std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+    EXPECT_EQ(CClientDBManager::ExecScalar("SELECT COUNT(*) FROM Child;"), 0);
+}
+
 TEST_F(ListSyncTest, APublicContactThatGoesTakesNoPrivateContactWithIt)
 {
     // A private contact is stored with the public key -1; a public one of that key must go alone.

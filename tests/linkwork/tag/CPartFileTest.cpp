@@ -94,3 +94,31 @@ TEST(CPartFile, PathInTheWireCodePage)
     part.Close();
     EXPECT_TRUE(QFile::exists(path));
 }
+
+TEST(CPartFile, KnowsWhichBytesHaveArrived)
+{
+    QTemporaryDir dir;
+    CPartFile part;
+    EXPECT_TRUE(part.IsComplete());   // nothing announced, nothing missing
+    ASSERT_TRUE(part.Open(Multibyte(dir.filePath("in.tif")), FILE_OP_WRITE));
+    ASSERT_TRUE(part.SetFileLen(10));
+    EXPECT_FALSE(part.IsComplete());
+    ASSERT_TRUE(part.WritePacket(6, 4, "ghij"));
+    ASSERT_TRUE(part.WritePacket(0, 3, "abc"));
+    EXPECT_FALSE(part.IsComplete());
+    EXPECT_TRUE(part.Overlaps(2, 1));
+    EXPECT_TRUE(part.Overlaps(2, 5));   // reaches into the range at 6
+    EXPECT_FALSE(part.Overlaps(3, 3));   // exactly the gap
+    EXPECT_FALSE(part.WritePacket(3, 3, nullptr));
+    ASSERT_TRUE(part.WritePacket(3, 3, "def"));   // fills the gap: the three ranges become one
+    EXPECT_TRUE(part.IsComplete());
+    EXPECT_FALSE(part.Overlaps(10, 1));
+
+    // Opened again, the file starts from nothing.
+    ASSERT_TRUE(part.Open(part.m_strPath, FILE_OP_WRITE));
+    ASSERT_TRUE(part.SetFileLen(4));
+    EXPECT_FALSE(part.IsComplete());
+    EXPECT_FALSE(part.Overlaps(0, 4));
+    ASSERT_TRUE(part.SetFileLen(0));
+    EXPECT_TRUE(part.IsComplete());
+}
