@@ -1,5 +1,6 @@
 # The two commands of the README, and the development builds.
-#   make run      installs the dependencies, configures, builds and starts the fax client
+#   make run      installs the dependencies, configures, builds the fax client and the demo fax
+#                 server (build/tests/support/tovifax_demo_server) and starts the client
 #   make test     installs the dependencies, configures, builds and runs every test
 #   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make tsan     the same under ThreadSanitizer
@@ -15,7 +16,7 @@ deps:
 
 run: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build -j $(JOBS) --target ToviFaxC
+	cmake --build build -j $(JOBS) --target ToviFaxC tovifax_demo_server
 	build/client/shell/app/ToviFaxC
 
 test: deps

@@ -1,8 +1,9 @@
 // tovifax_demo_server [Preferences.ini]
 // The test fax server as a program to try the client against by hand: it listens on 127.0.0.1
 // (a port the kernel picks, printed at start) and logs on the demo user "demo" with the password
-// "demo"; another user is unknown, another password wrong. A receive request (141) is answered
-// with three received faxes, each file sent in parts before its record. With a settings file
+// "demo"; another user is unknown, another password wrong. The first receive request (141) of a
+// user is answered with three received faxes of one, two and three pages, each file sent in parts
+// before its record; the user has them then, so a later request brings nothing. With a settings file
 // given, its server address and port are set to this server's, so that the client's next start
 // connects here. Ends with Ctrl+C.
 #include "FaxPages.h"
@@ -19,6 +20,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -53,12 +56,16 @@ TestFaxServer::Bytes LoginReply(const std::string& user, const std::string& dige
     return body;
 }
 
-// One received fax: its TIFF file as a header and 2,048-byte parts, then the record naming it.
+// One received fax of `number` pages: its TIFF file as a header and 2,048-byte parts, then the
+// record naming it.
 void SendFax(TestFaxServer& server, int number)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fax.tif"));
-    if (!FaxPages::WriteTiff(path, {FaxPages::MakePage(1728, 1100, number)}))
+    std::vector<QImage> pages;
+    for (int page = 0; page < number; ++page)
+        pages.push_back(FaxPages::MakePage(1728, 1100, number * 10 + page));
+    if (!FaxPages::WriteTiff(path, pages))
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -77,13 +84,15 @@ void SendFax(TestFaxServer& server, int number)
     // Plain ASCII: the client reads wire text in the code page of its locale, and ASCII reads the
     // same in every one of them (UTF-8 Chinese read as code page 936 or 1252 is garbled).
     const std::string title = "Demo fax " + std::to_string(number);
+    const std::string day = "2026-01-0" + std::to_string(number);
     TestTagRecord()
         .Int(2, uint64_t(100 + number))
         .Text(4, "01")
         .Text(6, title)
         .Text(13, "0106666888" + std::to_string(number))
-        .Text(18, "2026-01-0" + std::to_string(number) + " 09:30:00")
-        .Int(20, 1)
+        .Text(17, day + " 09:28:40")   // sent
+        .Text(18, day + " 09:30:00")   // received
+        .Int(20, uint64_t(number))
         .Text(24, "06")
         .AppendTo(arrival);
     server.SendFrame(142, arrival);
@@ -122,11 +131,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     TestFaxServer server;
-    server.SetFrameHook([](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+    // The users (by id) whose faxes went out: a server hands each waiting fax over once.
+    std::set<uint32_t> served;
+    server.SetFrameHook([&served](TestFaxServer& s, const TestFaxServer::Frame& frame) {
         if (frame.opcode == 141) {
-            for (int number = 1; number <= 3; ++number)
-                SendFax(s, number);
-            std::printf("receive request: three faxes sent\n");
+            TestWireReader reader(frame.body);
+            const uint32_t userId = reader.U32();
+            if (!served.insert(userId).second) {
+                std::printf("receive request of user %u: nothing new\n", unsigned(userId));
+            } else {
+                for (int number = 1; number <= 3; ++number)
+                    SendFax(s, number);
+                std::printf("receive request of user %u: three faxes sent\n", unsigned(userId));
+            }
             std::fflush(stdout);
             return;
         }
