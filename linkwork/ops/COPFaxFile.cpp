@@ -71,13 +71,14 @@ QString TargetOf(const QString& partial)
     return partial.left(partial.size() - int(sizeof PARTIAL_SUFFIX - 1));
 }
 
-// Under m_Locker: the file leaves the registry. An incomplete one takes its partial bytes and
-// its reserved target with it; a complete one stays on the disk for the record that named it.
+// Under m_Locker: the file leaves the registry. One not finished (still under its partial name)
+// takes its partial bytes and its reserved target with it; a finished one stays on the disk for
+// the record that named it.
 void Release(CPartFile* file)
 {
     auto& files = COPFaxFile::m_arrFaxFile;
     files.erase(std::remove(files.begin(), files.end(), file), files.end());
-    const bool receiving = !file->IsComplete() && EndsWithSuffix(file->m_strPath);
+    const bool receiving = EndsWithSuffix(file->m_strPath);
     const QString partial = PartFilePath(*file);
     delete file;
     if (receiving) {

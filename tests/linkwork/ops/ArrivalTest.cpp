@@ -335,6 +335,30 @@ TEST_F(ArrivalTest, AnIncompleteFileIsNeverClaimedNorLeftPlainAtShutDown)
     EXPECT_EQ(AllFiles(), before);
 }
 
+TEST_F(ArrivalTest, AFileThatCannotTakeItsNameIsDroppedWithItsPlainBytes)
+{
+    const Bytes content = Content(3000, 32);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    server.SendFrame(132, HeaderBody(hash, uint32_t(content.size()), "tif"));
+    server.SendFrame(132, PartBody(hash, false, 0, Bytes(content.begin(), content.begin() + 2048)));
+    Deliver(131, {});   // an ignored opcode: every frame before it has been handled
+    ASSERT_EQ(COPFaxFile::m_arrFaxFile.size(), 1u);
+    const QString partial = PartFilePath(*COPFaxFile::m_arrFaxFile[0]);
+    ASSERT_TRUE(partial.endsWith(QLatin1String(".~part")));
+    // Its reserved name becomes a folder that holds a file: the complete file cannot go there.
+    const QString target = partial.left(partial.size() - 6);
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QDir().mkpath(target + "/inside"));
+
+    server.SendFrame(132, PartBody(hash, true, 2048, Bytes(content.begin() + 2048, content.end())));
+    Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    EXPECT_FALSE(QFile::exists(partial));
+    ASSERT_EQ(Folder(4).size(), 1u);
+    EXPECT_TRUE(Folder(4)[0].StorePath.isEmpty());
+    QDir(target).removeRecursively();
+}
+
 TEST_F(ArrivalTest, TheNextLogOnRemovesWhatAnEarlierRunLeftHalfReceived)
 {
     const QString folder = GetReceiveFilePath(User(), true);
