@@ -287,6 +287,30 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     frame.OnClose();
 }
 
+// With a font larger than the one the pane widths were set for, the panes grow with it and
+// their texts stay whole.
+TEST_F(MainFrameTest, StatusPanesGrowWithTheFont)
+{
+    const QFont old = QApplication::font();
+    QFont large = old;
+    large.setPixelSize(16);
+    QApplication::setFont(large);
+    {
+        CMainFrame frame;
+        frame.resize(1900, 640);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.SetStatusPaneText(3, QStringLiteral("本地时间: 23:59:58"));
+        for (int id : {194, 195, 196, 197}) {
+            const auto* pane = frame.statusBar()->findChild<QLabel*>(QString::number(id));
+            ASSERT_NE(pane, nullptr) << id;
+            EXPECT_LE(pane->fontMetrics().horizontalAdvance(pane->text()), pane->contentsRect().width()) << id;
+        }
+        frame.OnClose();
+    }
+    QApplication::setFont(old);
+}
+
 TEST_F(MainFrameTest, LookLockIndicatorsAndTooltips)
 {
     for (int style = 0; style < 4; ++style)
