@@ -473,6 +473,233 @@ def ribbon_strip(n):
     return strip
 
 
+def magnifier(c, sign):
+    """A lens with a handle and a plus or minus in it (zoom in, zoom out), 20 x 20."""
+    c.fill(in_stroke([(12.5, 12.5), (17.5, 17.5)], 3.6), solid((90, 60, 30)))
+    c.fill(in_ellipse(8, 8, 6.6, 6.6), solid(INK))
+    c.fill(in_ellipse(8, 8, 5.2, 5.2), vpaint(2, 14, WHITE, SKY))
+    c.fill(in_rect(5, 7.25, 11, 8.75), solid(INK))
+    if sign > 0:
+        c.fill(in_rect(7.25, 5, 8.75, 11), solid(INK))
+
+
+def small_page(c, x0, y0, x1, y1, lines=True):
+    """A sheet for the 20-pixel buttons, its corner folded, on whole pixels so it stays sharp."""
+    page(c, x0, y0, x1, y1, 3, [(y, x1 - 2) for y in range(y0 + 4, y1 - 2, 2)] if lines else [])
+
+
+def turn_arrow(c, left):
+    """A page with an arrow turning round its top, to the left or to the right."""
+    small_page(c, 5, 7, 15, 19)
+    def fx(x):
+        return x if left else 20 - x
+    arc = [(fx(10 + 6.5 * math.cos(math.radians(a))), 8 - 5.5 * math.sin(math.radians(a))) for a in range(0, 181, 15)]
+    c.fill(in_stroke(arc, 2.2), solid(GREEN))
+    c.fill(in_polygon([(fx(0.5), 6), (fx(7), 6), (fx(3.5), 11)]), solid(GREEN))
+
+
+def actual_size(c):
+    """A page with "1:1" on it."""
+    small_page(c, 3, 1, 17, 19, False)
+    for x0 in (5.5, 12.5):
+        c.fill(in_rect(x0, 6, x0 + 2, 15), solid(INK))
+        c.fill(in_rect(x0 - 1, 6, x0, 8), solid(INK))
+    c.fill(in_rect(9.5, 8, 11, 9.5), solid(INK))
+    c.fill(in_rect(9.5, 12, 11, 13.5), solid(INK))
+
+
+def fit_window(c):
+    """A page inside a screen's frame, arrows pointing out to its corners."""
+    c.fill(in_rect(1, 2, 19, 18), solid(INK))
+    c.fill(in_rect(2, 3, 18, 17), solid((236, 242, 252)))
+    c.fill(in_rect(7, 6, 13, 14), solid((120, 150, 200)))
+    c.fill(in_rect(8, 7, 12, 13), solid(WHITE))
+    for sx, sy in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+        tip = (10 + 7 * sx, 10 + 6 * sy)
+        c.fill(in_polygon([tip, (tip[0] - 4 * sx, tip[1]), (tip[0], tip[1] - 4 * sy)]), solid(GREEN))
+
+
+def page_arrow(c, right, bar):
+    """A triangle pointing left or right, with a bar before it for the first and last page."""
+    def fx(x):
+        return 20 - x if right else x
+    if bar:
+        c.fill(in_polygon([(fx(3), 4), (fx(5.5), 4), (fx(5.5), 16), (fx(3), 16)]), solid(BLUE))
+        points = [(fx(6.5), 10), (fx(16), 3.5), (fx(16), 16.5)]
+    else:
+        points = [(fx(4), 10), (fx(15), 3), (fx(15), 17)]
+    c.fill(in_polygon(points), solid(INK))
+    c.fill(minus(in_polygon(points), lambda x, y: not in_polygon(points)(x - (1.4 if not right else -1.4), y)),
+           vpaint(3, 17, (150, 195, 250), BLUE))
+
+
+def pencil_on_page(c):
+    """Editing a fax: a pencil across a page."""
+    small_page(c, 2, 1, 14, 18)
+    c.fill(in_stroke([(17.5, 4.5), (8.5, 13.5)], 4.4), solid((90, 60, 30)))
+    c.fill(in_stroke([(17.5, 4.5), (9, 13)], 2.6), solid((250, 200, 60)))
+    c.fill(in_polygon([(8.5, 11.2), (10.8, 13.5), (6.5, 15.5)]), solid((230, 200, 160)))
+    c.fill(in_polygon([(7.2, 14.2), (7.8, 14.8), (6.5, 15.5)]), solid(INK))
+
+
+def seal(c, colour, tick):
+    """A round seal, red for stamping; with a tick for approving."""
+    if tick:
+        small_page(c, 1, 1, 13, 16)
+    cx, cy = (13, 13) if tick else (10, 10)
+    r = 6.5 if tick else 8.5
+    c.fill(in_ellipse(cx, cy, r, r), solid(colour))
+    c.fill(in_ellipse(cx, cy, r - 1.6, r - 1.6), solid(WHITE))
+    if tick:
+        c.fill(in_stroke([(cx - 3, cy), (cx - 1, cy + 2.5), (cx + 3.2, cy - 2.5)], 2.0), solid(GREEN))
+    else:
+        c.fill(in_ellipse(cx, cy, r - 3.2, r - 3.2), solid(colour))
+        c.fill(in_polygon([(cx, cy - 3.5), (cx + 1, cy - 1), (cx + 3.4, cy - 1), (cx + 1.5, cy + 0.6), (cx + 2.2, cy + 3.2),
+                           (cx, cy + 1.6), (cx - 2.2, cy + 3.2), (cx - 1.5, cy + 0.6), (cx - 3.4, cy - 1), (cx - 1, cy - 1)]),
+               solid(WHITE))
+
+
+def cross(c, cx, cy, r):
+    """A red cross: deleting, cancelling."""
+    c.fill(in_stroke([(cx - r, cy - r), (cx + r, cy + r)], 2.6), solid(RED))
+    c.fill(in_stroke([(cx - r, cy + r), (cx + r, cy - r)], 2.6), solid(RED))
+
+
+def delete_pages(c):
+    small_page(c, 2, 1, 14, 18)
+    cross(c, 14, 14, 3.6)
+
+
+def header_footer(c):
+    """A page with a band across its top and its bottom."""
+    small_page(c, 3, 1, 17, 19, False)
+    for y0 in (3.5, 15):
+        c.fill(in_rect(5, y0, 15, y0 + 2), solid((240, 130, 20)))
+    for y in (8, 10, 12):
+        c.fill(in_rect(5, y, 14, y + 1), solid((120, 150, 200)))
+
+
+def cover_page(c):
+    """A cover sheet: a page with a large title block and a line under it."""
+    small_page(c, 3, 1, 17, 19, False)
+    c.fill(in_rect(5, 5, 15, 10), solid(BLUE))
+    c.fill(in_rect(6, 12, 14, 13), solid((120, 150, 200)))
+    c.fill(in_rect(6, 15, 12, 16), solid((120, 150, 200)))
+
+
+def add_to_pages(c):
+    """Adding the header or footer: a page with a green plus."""
+    small_page(c, 2, 1, 14, 18)
+    c.fill(in_ellipse(14, 14, 5.5, 5.5), solid(GREEN))
+    c.fill(in_rect(11, 13.2, 17, 14.8), solid(WHITE))
+    c.fill(in_rect(13.2, 11, 14.8, 17), solid(WHITE))
+
+
+def new_fax(c):
+    """A new fax: a page with a star at its corner."""
+    small_page(c, 2, 3, 14, 19)
+    star = []
+    for k in range(10):
+        a = math.radians(-90 + 36 * k)
+        r = 5.5 if k % 2 == 0 else 2.4
+        star.append((14.5 + r * math.cos(a), 6 + r * math.sin(a)))
+    c.fill(in_polygon(star), solid((200, 120, 0)))
+    c.fill(in_polygon([(14.5 + (p[0] - 14.5) * 0.7, 6 + (p[1] - 6) * 0.7) for p in star]), solid((255, 215, 60)))
+
+
+def logon_banner_227():
+    """The log-on dialog's title banner, 327 x 60, laid across the dialog's top: the emblem on a
+    deep blue sky, a sheet flying out of it to the right trailing light lines."""
+    w, h = 327, 60
+    c = Smooth(w, h)
+    c.fill(in_rect(0, 0, w, h), lambda x, y: lerp(lerp((25, 70, 150), (70, 130, 210), y / h),
+                                                  lerp((60, 120, 200), (140, 190, 240), y / h), x / w))
+    for k, alpha in ((0, 70), (1, 50), (2, 35)):
+        y0 = 18 + 9 * k
+        wave = [(x, y0 + 6 * math.sin((x + 40 * k) / 38.0)) for x in range(60, w + 10, 6)]
+        c.fill(in_stroke(wave, 2.0 - 0.4 * k), solid((255, 255, 255, alpha)))
+    c.fill(in_rect(0, h - 3, w, h), solid((250, 200, 60)))
+    logo = emblem(44)
+    for y in range(44):
+        for x in range(44):
+            c.px[y + 8][x + 14] = blend(c.px[y + 8][x + 14], logo.px[y][x])
+    sheet = Smooth(w, h)
+    page(sheet, 262, 12, 290, 48, 7, [(y, 285) for y in (22, 27, 32, 37)], 1.3)
+    for y in range(h):
+        for x in range(w):
+            c.px[y][x] = blend(c.px[y][x], sheet.px[y][x])
+    return c
+
+
+def blend(dst, src):
+    """src over dst, both premultiplied (r, g, b, a) between 0 and 1."""
+    return tuple(s + d * (1.0 - src[3]) for s, d in zip(src, dst))
+
+
+def voice_message():
+    """What the viewer shows above the player of a voice message, 96 x 96: a loudspeaker sending
+    out sound waves over a sheet."""
+    c = Smooth(96, 96)
+    page(c, 14, 6, 82, 90, 14, [], 2.0)
+    c.fill(in_polygon([(22, 38), (34, 38), (52, 22), (52, 74), (34, 58), (22, 58)]), solid(INK))
+    c.fill(in_polygon([(25, 41), (35, 41), (49, 28.5), (49, 67.5), (35, 55), (25, 55)]),
+           vpaint(22, 74, (120, 175, 240), BLUE))
+    for r, alpha in ((10, 255), (18, 200), (26, 140)):
+        ring = minus(in_ellipse(52, 48, r + 2.2, r + 2.2), in_ellipse(52, 48, r, r))
+        c.fill(lambda x, y, ring=ring: ring(x, y) and x > 55 and abs(y - 48) < (x - 52) * 1.3, solid(GREEN + (alpha,)))
+    return c
+
+
+# The pictures of the commands on the toolbars, by command id; the page box (32877) and the header
+# position box (32873) are edit boxes in place of their buttons and keep an empty place.
+TOOLBAR_PICTURES = {
+    57600: new_fax,
+    32794: lambda c: magnifier(c, 1),
+    32795: lambda c: magnifier(c, -1),
+    32829: lambda c: turn_arrow(c, True),
+    32830: lambda c: turn_arrow(c, False),
+    32831: actual_size,
+    32836: fit_window,
+    32832: lambda c: page_arrow(c, False, True),
+    32834: lambda c: page_arrow(c, False, False),
+    32835: lambda c: page_arrow(c, True, False),
+    32833: lambda c: page_arrow(c, True, True),
+    32866: pencil_on_page,
+    32867: pencil_on_page,
+    32868: lambda c: seal(c, RED, True),
+    32870: delete_pages,
+    32862: lambda c: seal(c, RED, False),
+    32871: header_footer,
+    32872: cover_page,
+    32874: add_to_pages,
+    32875: lambda c: cross(c, 10, 10, 5.5),
+}
+
+# The toolbars' buttons in order (separators left out), as the windows load them.
+VIEW_BUTTONS = [32794, 32795, 32829, 32830, 32831, 32836, 32832, 32834, 32877, 32835, 32833]
+TOOLBARS = {
+    110: [57600],
+    117: VIEW_BUTTONS + [32866, 32868, 32870],
+    174: VIEW_BUTTONS + [32862, 32867, 32870, 32871, 32872],
+    187: VIEW_BUTTONS,
+    188: [32873, 32874, 32875],
+}
+TOOLBAR_IMAGE = 20
+
+
+def toolbar_strip(buttons):
+    """A toolbar's pictures side by side, one 20 x 20 place per button, as the toolbar loads them."""
+    n = TOOLBAR_IMAGE
+    strip = [[(0, 0, 0, 0)] * (n * len(buttons)) for _ in range(n)]
+    for index, command in enumerate(buttons):
+        draw = TOOLBAR_PICTURES.get(command)
+        if draw:
+            c = Smooth(n, n)
+            draw(c)
+            paste(strip, c.rows(), index * n)
+    return strip
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("115.bmp", folder_strip())
@@ -568,6 +795,13 @@ def main():
     write_png("110.png", emblem(16).rows())
     # The about box's pattern (233, 16 x 16, repeated over the box).
     write_bmp("233.bmp", about_pattern_233())
+    # The log-on dialog's title banner (227) and what the viewer shows for a voice message.
+    write_png("227.png", logon_banner_227().rows())
+    write_png("voice-message.png", voice_message().rows())
+    # The toolbars' button pictures (resources/bitmaps/toolbar/<toolbar id>.png).
+    os.makedirs(os.path.join(OUT, "toolbar"), exist_ok=True)
+    for toolbar, buttons in TOOLBARS.items():
+        write_png(os.path.join("toolbar", "%d.png" % toolbar), toolbar_strip(buttons))
     return 0
 
 

@@ -43,6 +43,16 @@ void CToviToolTipCtrl::ShowTip(const QPoint& globalPos, int commandId)
     update();
 }
 
+void CToviToolTipCtrl::ShowText(const QPoint& globalPos, const QString& text)
+{
+    SetHotItem(0);
+    m_strDescription = text;
+    resize(sizeHint());
+    move(globalPos);
+    show();
+    update();
+}
+
 QSize CToviToolTipCtrl::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -20,6 +20,8 @@ public:
 
     // Shows the tip for the command at a screen point.
     void ShowTip(const QPoint& globalPos, int commandId);
+    // Shows a text of its own, without the icon, for a button that has no command.
+    void ShowText(const QPoint& globalPos, const QString& text);
 
     QSize sizeHint() const override;
 

@@ -145,6 +145,34 @@ QWidget* CreateItem(QWidget* parent, const DlgItem& item, QButtonGroup*& radioGr
     return nullptr;
 }
 
+// Controls a label's mnemonic can move the focus to: every kind but labels, pictures and frames.
+bool TakesFocus(DlgKind kind)
+{
+    return kind != DlgKind::Static && kind != DlgKind::Picture && kind != DlgKind::GroupBox;
+}
+
+// A label's "&" marks the key of the control after it in template order, as a dialog's labels
+// do: that control becomes the label's buddy, so the label underlines the key instead of
+// showing the "&" and Alt with the key focuses the control. A label with no such control keeps
+// the text without its marks ("&&" stays one "&").
+void SetMnemonicBuddies(const DialogTemplate& tmpl, const std::vector<QWidget*>& widgets)
+{
+    for (size_t index = 0; index < widgets.size(); ++index) {
+        auto* label = tmpl.items[index].kind == DlgKind::Static ? qobject_cast<QLabel*>(widgets[index]) : nullptr;
+        if (!label)
+            continue;
+        QWidget* buddy = nullptr;
+        for (size_t next = index + 1; next < tmpl.items.size() && !buddy; ++next) {
+            if (TakesFocus(tmpl.items[next].kind))
+                buddy = widgets[next];
+        }
+        if (buddy)
+            label->setBuddy(buddy);
+        else if (label->text().contains(QLatin1Char('&')))
+            label->setText(QString(label->text()).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1")));
+    }
+}
+
 } // namespace
 
 void DialogBuilder::SetTextSource(TextSource source) { Source() = std::move(source); }
@@ -167,8 +195,11 @@ void DialogBuilder::Build(QDialog* dialog, const DialogTemplate& tmpl)
     if (tmpl.captionId != 0)
         dialog->setWindowTitle(Text(tmpl.captionId));
     QButtonGroup* radioGroup = nullptr;
+    std::vector<QWidget*> widgets;
+    widgets.reserve(tmpl.items.size());
     for (const DlgItem& item : tmpl.items) {
         QWidget* widget = CreateItem(dialog, item, radioGroup);
+        widgets.push_back(widget);
         if (!widget)
             continue;
         if (item.id != IDC_STATIC)
@@ -178,6 +209,7 @@ void DialogBuilder::Build(QDialog* dialog, const DialogTemplate& tmpl)
         widget->setEnabled(!(item.style & DlgStyle::Disabled));
         widget->setVisible(!(item.style & DlgStyle::Hidden));
     }
+    SetMnemonicBuddies(tmpl, widgets);
 }
 
 QWidget* DialogBuilder::Item(const QWidget* dialog, int id)

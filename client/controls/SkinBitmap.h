@@ -3,6 +3,10 @@
 #include <QPixmap>
 #include <QString>
 
+// The folder of the toolbars' button pictures: by toolbar id, one square place per button in the
+// toolbar's order.
+inline constexpr char kToolbarBitmaps[] = ":/bitmaps/toolbar";
+
 // The bitmap of that id from the given resource folder (the skin's own when empty); a null
 // pixmap when there is none.
 QPixmap LoadSkinBitmap(int id, const QString& folder = QString());

@@ -1,4 +1,5 @@
 #include "SkinFonts.h"
+#include <QFontMetrics>
 #include <QStringList>
 
 void InstallFontSubstitutes()
@@ -19,4 +20,11 @@ QFont SkinFont(const QString& face, int pointSize, bool bold)
     QFont font(face, pointSize);
     font.setBold(bold);
     return font;
+}
+
+int FontScaledWidth(int pixels, const QFont& font)
+{
+    constexpr int kDesignedIdeographWidth = 12;
+    const int ideograph = QFontMetrics(font).horizontalAdvance(QChar(0x4E2D));
+    return (pixels * ideograph + kDesignedIdeographWidth / 2) / kDesignedIdeographWidth;
 }

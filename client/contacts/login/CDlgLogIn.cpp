@@ -21,6 +21,7 @@
 #include "ProgramStart.h"
 #include "ShellCipher.h"
 #include "ShellFiles.h"
+#include "SkinBitmap.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
 
@@ -50,6 +51,9 @@ enum {
 
 constexpr int kMaxNameLength = 20;
 constexpr unsigned int kCaption = 1647;
+constexpr int kBannerBitmap = 227;
+// The banner's height in dialog units: down to just above the first field.
+constexpr int kBannerHeight = 34;
 constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
@@ -85,7 +89,7 @@ const DialogTemplate& CDlgLogIn::Template()
     return tmpl;
 }
 
-CDlgLogIn::CDlgLogIn(QWidget* parent) : CSkinDialog(Template(), parent)
+CDlgLogIn::CDlgLogIn(QWidget* parent) : CSkinDialog(Template(), parent), m_bmpBanner(LoadSkinBitmap(kBannerBitmap))
 {
     // No caption and no frame: the dialog is moved by dragging it anywhere but on a control.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -370,11 +374,10 @@ void CDlgLogIn::paintEvent(QPaintEvent* event)
 {
     CSkinDialog::paintEvent(event);
     QPainter painter(this);
-    const QRect band(0, 0, width(), DialogBuilder::MapDialogRect(font(), QRect(0, 0, 0, 34)).height());
-    QLinearGradient gradient(band.topLeft(), band.bottomLeft());
-    gradient.setColorAt(0, QColor(40, 96, 168));
-    gradient.setColorAt(1, QColor(92, 150, 214));
-    painter.fillRect(band, gradient);
+    // The title banner across the top; the field labels below it are the template's texts.
+    const QRect band(0, 0, width(), DialogBuilder::MapDialogRect(font(), QRect(0, 0, 0, kBannerHeight)).height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(band, m_bmpBanner);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -6,6 +6,7 @@
 #include "WndMessages.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 
@@ -67,4 +68,6 @@ private:
     CTransCheckBox* m_checkSavePassword;
     QPoint m_dragOffset;
     WndHandle m_hLoginWnd = 0;
+    // The title banner (bitmap 227).
+    QPixmap m_bmpBanner;
 };

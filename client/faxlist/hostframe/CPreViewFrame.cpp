@@ -9,6 +9,8 @@ CPreViewFrame* g_pPreViewFrame = nullptr;
 namespace {
 
 constexpr int kPageBarId = 171;
+// The cover and footer previews' page toolbar: the viewer's buttons without the editing ones.
+constexpr int kCoverPageBar = 187;
 
 } // namespace
 
@@ -39,9 +41,9 @@ bool CPreViewFrame::OnCreate(CFrameCreateContext* pContext)
     if (!CFrameBase::OnCreate(pContext))
         return false;
     m_wndPageBar = new CToolbarEx(LoadUiString(kPageBarTitle), kPageBarId, this);
-    m_wndPageBar->LoadToolBar({ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ROTATELEFT, ID_VIEW_ROTATERIGHT,
-                               ID_VIEW_ORIGINALSIZE, ID_VIEW_FITWINDOW, 0, ID_VIEW_FIRSTPAGE, ID_VIEW_PREVPAGE,
-                               ID_VIEW_PAGEBOX, ID_VIEW_NEXTPAGE, ID_VIEW_LASTPAGE});
+    m_wndPageBar->LoadToolBar(kCoverPageBar, {ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ROTATELEFT, ID_VIEW_ROTATERIGHT,
+                                              ID_VIEW_ORIGINALSIZE, ID_VIEW_FITWINDOW, 0, ID_VIEW_FIRSTPAGE,
+                                              ID_VIEW_PREVPAGE, ID_VIEW_PAGEBOX, ID_VIEW_NEXTPAGE, ID_VIEW_LASTPAGE});
     if (!m_wndPageBar->CreatePageBox(this, kPageBoxIndex, ID_VIEW_PAGEBOX, kPageBoxWidth))
         return false;
     addToolBar(Qt::TopToolBarArea, m_wndPageBar);

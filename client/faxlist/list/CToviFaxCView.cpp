@@ -28,7 +28,9 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -82,10 +84,20 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
     header->setSortIndicatorShown(true);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Unread rows are bold: a time or state must fit in the bold font with the cell's margins.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics rowMetrics(bold);
+    const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     for (int c = 0; c < FAX_LIST_COLUMNS; ++c) {
         const int textWidth = header->fontMetrics().horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
-        setColumnWidth(c, textWidth * 5 / 3 * FaxColumnWidthFactor(c));
+        int width = textWidth * 5 / 3 * FaxColumnWidthFactor(c);
+        for (const QString& text : FaxColumnWholeTexts(c))
+            width = std::max(width, rowMetrics.horizontalAdvance(text) + cellMargins);
+        setColumnWidth(c, width);
     }
+    // The last column shown takes the room the others leave.
+    header->setStretchLastSection(true);
     connect(header, &QHeaderView::sectionClicked, this, &CToviFaxCView::OnColumnClick);
     // A right click on the heading offers the columns to hide or show, not the list's menu.
     header->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -32,6 +32,27 @@ int FaxColumnWidthFactor(int column)
     return column >= 0 && column < FAX_LIST_COLUMNS ? kColumns[column].widthFactor : 1;
 }
 
+QStringList FaxColumnWholeTexts(int column)
+{
+    // Digits are equally wide in the fonts the list uses, so one time stands for all.
+    const QString time = QStringLiteral("2000-00-00 00:00:00");
+    switch (column) {
+    case COL_SENDTIME:
+        return {time};
+    case COL_VALIDTIME:
+        return {time, LoadUiString(1740)};
+    case COL_STATUS: {
+        // State 2 reads in its folders as the states sent and failed do.
+        QStringList texts;
+        for (int state = -1; state <= 15; ++state)
+            texts << GetFaxStateText(state, 0);
+        return texts;
+    }
+    default:
+        return {};
+    }
+}
+
 void FaxListCaches::Load()
 {
     CDBBadge::GetBadges(badges);

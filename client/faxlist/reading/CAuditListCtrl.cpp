@@ -1,9 +1,12 @@
 #include "CAuditListCtrl.h"
 
+#include "SkinFonts.h"
 #include "UiString.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,7 @@ struct AuditColumn {
 };
 constexpr AuditColumn kColumns[] = {{1945, 55}, {1946, 50}, {1947, 50}, {1948, 50}, {1949, 50}, {1950, 50}, {1951, 110}};
 constexpr int kStepColumn = 2;
+constexpr int kDateColumn = 5;
 
 } // namespace
 
@@ -21,7 +25,8 @@ CAuditListCtrl::CAuditListCtrl(QWidget* parent) : CReportList(parent)
     setSortingEnabled(false);
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
+    // The remark takes what the other columns leave.
+    header()->setStretchLastSection(true);
     header()->setDefaultAlignment(Qt::AlignCenter);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -36,7 +41,7 @@ void CAuditListCtrl::InsertColumns()
     setColumnCount(int(headings.size()));
     setHeaderLabels(headings);
     for (int c = 0; c < int(std::size(kColumns)); ++c)
-        setColumnWidth(c, kColumns[c].width);
+        setColumnWidth(c, FontScaledWidth(kColumns[c].width, font()));
 }
 
 void CAuditListCtrl::InsertStepRow(const QStringList& texts, int recId)
@@ -46,6 +51,8 @@ void CAuditListCtrl::InsertStepRow(const QStringList& texts, int recId)
         item->setTextAlignment(c, Qt::AlignCenter);
     item->setData(0, Qt::UserRole, recId);
     insertTopLevelItem(0, item);
+    // A date is read whole or not at all: its column grows to the widest one shown.
+    setColumnWidth(kDateColumn, std::max(columnWidth(kDateColumn), sizeHintForColumn(kDateColumn)));
     ApplyCellLook();
 }
 

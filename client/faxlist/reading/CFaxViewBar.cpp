@@ -16,12 +16,15 @@
 #include "FaxListWindows.h"
 #include "Linkwork.h"
 #include "RecipientList.h"
+#include "SkinFonts.h"
 #include "SystemFolders.h"
 #include "UiString.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +74,11 @@ constexpr int kColouredCtrls[] = {IDC_AUDIT, IDC_LABEL_SENDER, IDC_LABEL_TARGET,
 constexpr int kStretchedValues[] = {IDC_SENDER, IDC_TARGET, IDC_CC, IDC_TITLE, IDC_REMARK, IDC_AUDIT, IDC_BADGE};
 constexpr int kRightColumn[] = {IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME, IDC_LABEL_HISTORY, IDC_HISTORY};
 constexpr int kRightValues[] = {IDC_SENDTIME, IDC_CHECKTIME};
+// Pixels for the pane's 9-point font: the gap left of the middle, where the right column's
+// values start after its labels.
+constexpr int kValueGap = 30;
+constexpr int kRightValueOffset = 120;
+constexpr int kHistoryRightMargin = 10;
 
 QWidget* CreateAuditList(QWidget* parent)
 {
@@ -370,7 +378,7 @@ void CFaxViewBar::resizeEvent(QResizeEvent* event)
     for (int nID : kStretchedValues)
         if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
             QRect rc = ctrl->geometry();
-            rc.setRight(half - 30 - 1);
+            rc.setRight(half - FontScaledWidth(kValueGap, font()) - 1);
             ctrl->setGeometry(rc);
         }
     for (int nID : kRightColumn)
@@ -378,7 +386,14 @@ void CFaxViewBar::resizeEvent(QResizeEvent* event)
             ctrl->move(half, ctrl->y());
     for (int nID : kRightValues)
         if (QWidget* ctrl = DialogBuilder::Item(this, nID))
-            ctrl->move(half + 120, ctrl->y());
+            ctrl->move(half + FontScaledWidth(kRightValueOffset, font()), ctrl->y());
+    // The history reaches to the pane's right edge, so that its dates and remarks have the room
+    // the pane has instead of leaving it empty.
+    if (m_pAuditList) {
+        QRect rc = m_pAuditList->geometry();
+        rc.setRight(std::max(rc.left() + m_pAuditList->minimumWidth(), event->size().width() - kHistoryRightMargin) - 1);
+        m_pAuditList->setGeometry(rc);
+    }
 }
 
 void CFaxViewBar::paintEvent(QPaintEvent*)

@@ -53,6 +53,7 @@ constexpr int ID_FAX_COVER = 32872;
 // The approval button of the page toolbar; the edit button carries the list's own id (ID_FAX_EDIT).
 constexpr int ID_FAX_AUDIT = 32868;
 constexpr int kPatternBitmap = 150;
+const QColor kVoiceGround(236, 243, 252);
 constexpr COLORREF kViewerSkinBase = 0xCD7412;
 // Seals and overlays are drawn and stamped with their white left out.
 constexpr uint32_t kTransparentWhite = 0xFFFFFF;
@@ -97,6 +98,7 @@ void AppendSealItem(QString& items, const QString& item)
 CFaxPreview::CFaxPreview(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_pattern(LoadSkinBitmap(kPatternBitmap))
+    , m_voicePicture(QStringLiteral(":/bitmaps/voice-message.png"))
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -616,6 +618,17 @@ void CFaxPreview::paintEvent(QPaintEvent*)
     const QRect client = viewport()->rect();
     const QBrush pattern = m_pattern.isNull() ? QBrush(Qt::gray) : QBrush(m_pattern);
     const PageRect view = m_layout.m_rcView;
+    if (m_bAudio) {
+        // A voice message has no page: its picture stands in the middle of the room above the
+        // player, on the skin's light ground.
+        dc.fillRect(client, kVoiceGround);
+        const int panelTop = m_pAudioPanel && m_pAudioPanel->isVisible() ? m_pAudioPanel->y() : client.height();
+        const QRect room(0, 0, client.width(), panelTop);
+        QRect picture(QPoint(0, 0), m_voicePicture.size());
+        picture.moveCenter(room.center());
+        dc.drawPixmap(picture.topLeft(), m_voicePicture);
+        return;
+    }
     if (!HasPage() || view.IsEmpty() || m_display.empty()) {
         dc.fillRect(client, pattern);
         return;

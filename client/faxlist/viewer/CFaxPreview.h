@@ -216,6 +216,7 @@ private:
     bool m_bSettingBars = false;        // our own scroll bar changes are not pans
     bool m_bRelayoutPending = false;
     QPixmap m_pattern;
+    QPixmap m_voicePicture;
     CAudioPanel* m_pAudioPanel = nullptr;
     WndHandle m_hWnd = 0;
 

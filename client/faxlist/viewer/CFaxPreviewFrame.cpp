@@ -17,6 +17,11 @@ namespace {
 
 constexpr int kPageBarId = 190;
 constexpr int kHeaderBarId = 189;
+// The toolbars' pictures: the page toolbar of the main, approval and reading windows, the compose
+// window's, and the header and footer position bar's.
+constexpr int kViewPageBar = 117;
+constexpr int kComposePageBar = 174;
+constexpr int kHeaderBar = 188;
 constexpr unsigned int kHeaderBarTitle = 1979;
 constexpr int ID_HEADER_POSITION = 32873;
 constexpr int ID_HEADER_ADD = 32874;
@@ -41,14 +46,16 @@ CFaxPreviewFrame::CFaxPreviewFrame(QWidget* parent)
     // footer, delete pages, cover, ...) or the main, approval and reading windows' (edit in the
     // image editor, approve, delete pages).
     if (m_bCompose)
-        m_wndPageBar->LoadToolBar({ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ROTATELEFT, ID_VIEW_ROTATERIGHT,
-                                   ID_VIEW_ORIGINALSIZE, ID_VIEW_FITWINDOW, 0, ID_VIEW_FIRSTPAGE, ID_VIEW_PREVPAGE,
-                                   ID_VIEW_PAGEBOX, ID_VIEW_NEXTPAGE, ID_VIEW_LASTPAGE, 0, 32862, 32867, 32870, 32871,
-                                   32872});
+        m_wndPageBar->LoadToolBar(kComposePageBar, {ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ROTATELEFT,
+                                                    ID_VIEW_ROTATERIGHT, ID_VIEW_ORIGINALSIZE, ID_VIEW_FITWINDOW, 0,
+                                                    ID_VIEW_FIRSTPAGE, ID_VIEW_PREVPAGE, ID_VIEW_PAGEBOX,
+                                                    ID_VIEW_NEXTPAGE, ID_VIEW_LASTPAGE, 0, 32862, 32867, 32870,
+                                                    32871, 32872});
     else
-        m_wndPageBar->LoadToolBar({ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ROTATELEFT, ID_VIEW_ROTATERIGHT,
-                                   ID_VIEW_ORIGINALSIZE, ID_VIEW_FITWINDOW, 0, ID_VIEW_FIRSTPAGE, ID_VIEW_PREVPAGE,
-                                   ID_VIEW_PAGEBOX, ID_VIEW_NEXTPAGE, ID_VIEW_LASTPAGE, 0, 32866, 32868, 32870});
+        m_wndPageBar->LoadToolBar(kViewPageBar, {ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ROTATELEFT,
+                                                 ID_VIEW_ROTATERIGHT, ID_VIEW_ORIGINALSIZE, ID_VIEW_FITWINDOW, 0,
+                                                 ID_VIEW_FIRSTPAGE, ID_VIEW_PREVPAGE, ID_VIEW_PAGEBOX, ID_VIEW_NEXTPAGE,
+                                                 ID_VIEW_LASTPAGE, 0, 32866, 32868, 32870});
     m_wndPageBar->CreatePageBox(this, kPageBoxIndex, ID_VIEW_PAGEBOX, kPageBoxWidth);
     connect(m_wndPageBar, &CToolbarEx::Command, this, &CFaxPreviewFrame::OnCmdMsg);
     CreateHeaderBar();
@@ -70,22 +77,21 @@ CFaxPreviewFrame::CFaxPreviewFrame(QWidget* parent)
 void CFaxPreviewFrame::CreateHeaderBar()
 {
     m_wndHeaderBar = new CToolbarEx(LoadUiString(kHeaderBarTitle), kHeaderBarId, this);
-    // A row of its own: beside the page bar's text buttons its own would be pushed out of sight.
-    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_wndHeaderBar);
-    m_wndHeaderBar->LoadToolBar({ID_HEADER_ADD, ID_HEADER_CANCEL});
+    m_wndHeaderBar->LoadToolBar(kHeaderBar, {ID_HEADER_POSITION, ID_HEADER_ADD, ID_HEADER_CANCEL});
     for (int nID : {ID_HEADER_ADD, ID_HEADER_CANCEL})
         m_wndHeaderBar->Action(nID)->setEnabled(true);
     connect(m_wndHeaderBar, &CToolbarEx::Command, this, &CFaxPreviewFrame::OnHeaderCmdMsg);
 
     // The box takes any number typed; one beyond the range is put back into it by the bar itself.
+    // It stands in place of the position button.
     m_wndHeaderPos = new QSpinBox(m_wndHeaderBar);
     m_wndHeaderPos->setObjectName(QString::number(ID_HEADER_POSITION));
     m_wndHeaderPos->setRange(-99999, 99999);
     m_wndHeaderPos->setFixedWidth(kHeaderBoxWidth);
     const QString tip = LoadUiString(ID_HEADER_POSITION);
     m_wndHeaderPos->setToolTip(tip.left(tip.indexOf(QLatin1Char('\n'))));
-    m_wndHeaderBar->insertWidget(m_wndHeaderBar->Action(ID_HEADER_ADD), m_wndHeaderPos);
+    m_wndHeaderBar->ReplaceButton(m_wndHeaderBar->Action(ID_HEADER_POSITION), m_wndHeaderPos);
     connect(m_wndHeaderPos, &QSpinBox::textChanged, this, &CFaxPreviewFrame::OnHeaderPositionChanged);
     // Enter in the box adds the header or footer, as the box's own command.
     if (auto* edit = m_wndHeaderPos->findChild<QLineEdit*>())

@@ -1,23 +1,32 @@
 #include "CToolbarEx.h"
 
+#include "SkinBitmap.h"
 #include "UiString.h"
 
 #include <QAction>
 #include <QFont>
+#include <QIcon>
 #include <QLineEdit>
 
 #include <algorithm>
+
+namespace {
+// The page toolbars' buttons are 20 x 20.
+constexpr int kPageBarImageSize = 20;
+} // namespace
 
 CToolbarEx::CToolbarEx(const QString& title, int nID, QWidget* parent)
     : QToolBar(title, parent)
 {
     setObjectName(QString::number(nID));
-    setIconSize(QSize(20, 20));
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setIconSize(QSize(kPageBarImageSize, kPageBarImageSize));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
-void CToolbarEx::LoadToolBar(std::initializer_list<int> buttons)
+void CToolbarEx::LoadToolBar(int nResourceID, std::initializer_list<int> buttons)
 {
+    const QPixmap images = LoadSkinBitmap(nResourceID, QLatin1String(kToolbarBitmaps));
+    int nImage = 0;
     for (int nID : buttons) {
         if (nID == 0) {
             addSeparator();
@@ -26,7 +35,8 @@ void CToolbarEx::LoadToolBar(std::initializer_list<int> buttons)
         // "tip\nlabel"
         const QString text = LoadUiString(static_cast<unsigned int>(nID));
         const int nBreak = text.indexOf(QLatin1Char('\n'));
-        QAction* action = addAction(nBreak < 0 ? text : text.mid(nBreak + 1));
+        const QPixmap image = images.copy(kPageBarImageSize * nImage++, 0, kPageBarImageSize, kPageBarImageSize);
+        QAction* action = addAction(QIcon(image), nBreak < 0 ? text : text.mid(nBreak + 1));
         action->setObjectName(QString::number(nID));
         action->setToolTip(nBreak < 0 ? text : text.left(nBreak));
         action->setEnabled(false);
@@ -50,17 +60,22 @@ bool CToolbarEx::CreatePageBox(QWidget* pOwner, int nIndex, int nID, int nWidth)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(14);
     m_wndPageBox->setFont(font);
-    insertWidget(button, m_wndPageBox);
-    const auto it = std::find_if(m_actions.begin(), m_actions.end(), [button](const auto& a) { return a.second == button; });
-    if (it != m_actions.end())
-        m_actions.erase(it);
-    removeAction(button);
-    delete button;
+    ReplaceButton(button, m_wndPageBox);
     connect(m_wndPageBox, &QLineEdit::returnPressed, this, [this] {
         if (m_pOwner)
             emit Command(m_nPageBoxID);
     });
     return true;
+}
+
+void CToolbarEx::ReplaceButton(QAction* button, QWidget* widget)
+{
+    insertWidget(button, widget);
+    const auto it = std::find_if(m_actions.begin(), m_actions.end(), [button](const auto& a) { return a.second == button; });
+    if (it != m_actions.end())
+        m_actions.erase(it);
+    removeAction(button);
+    delete button;
 }
 
 void CToolbarEx::SetPageText(const QString& text)

@@ -23,6 +23,8 @@ enum {
 };
 
 constexpr int kPatternBitmap = 233;
+// The program's emblem, as on the reading window's application button.
+constexpr int kLogoBitmap = 119;
 
 
 // A link that opens its address in the desktop's browser or mail program.
@@ -34,6 +36,16 @@ void SetLink(QLabel* label, const QString& text, const QString& address)
     label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
 }
 
+// The logo beside the texts, at its own size in the middle of its place.
+QWidget* CreateLogo(QWidget* parent)
+{
+    auto* logo = new QLabel(parent);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setPixmap(LoadSkinBitmap(kLogoBitmap));
+    logo->setAlignment(Qt::AlignCenter);
+    return logo;
+}
+
 } // namespace
 
 const DialogTemplate& CDlgAbout::Template()
@@ -41,13 +53,14 @@ const DialogTemplate& CDlgAbout::Template()
     static const DialogTemplate tmpl{
         IDD, 236, 118, 1619, "MS Shell Dlg", 9,
         {
-            {IDC_VERSION, DlgKind::Static, 0, 14, 12, 208, 10},
-            {IDC_LABEL_WEB, DlgKind::Static, 0, 14, 30, 34, 10, 0, "网站:"},
-            {IDC_LINK_WEB, DlgKind::Static, 0, 50, 30, 172, 10},
-            {IDC_LABEL_MAIL, DlgKind::Static, 0, 14, 44, 34, 10, 0, "邮件:"},
-            {IDC_LINK_MAIL, DlgKind::Static, 0, 50, 44, 172, 10},
-            {IDC_SERVICE1, DlgKind::Static, 0, 14, 62, 208, 10},
-            {IDC_SERVICE2, DlgKind::Static, 0, 14, 76, 208, 10},
+            {IDC_STATIC, DlgKind::Custom, 0, 10, 10, 30, 30, 0, nullptr, CreateLogo},
+            {IDC_VERSION, DlgKind::Static, 0, 48, 12, 178, 10},
+            {IDC_LABEL_WEB, DlgKind::Static, 0, 48, 30, 30, 10, 0, "网站:"},
+            {IDC_LINK_WEB, DlgKind::Static, 0, 80, 30, 146, 10},
+            {IDC_LABEL_MAIL, DlgKind::Static, 0, 48, 44, 30, 10, 0, "邮件:"},
+            {IDC_LINK_MAIL, DlgKind::Static, 0, 80, 44, 146, 10},
+            {IDC_SERVICE1, DlgKind::Static, 0, 48, 62, 178, 10},
+            {IDC_SERVICE2, DlgKind::Static, 0, 48, 76, 178, 10},
             {IDOK, DlgKind::DefPushButton, 0, 172, 96, 50, 15},
         },
     };

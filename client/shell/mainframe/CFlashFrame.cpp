@@ -1,5 +1,6 @@
 #include "CFlashFrame.h"
 
+#include <QPalette>
 #include <QResizeEvent>
 
 namespace {
@@ -9,6 +10,11 @@ constexpr int kPlaying = 2;
 CFlashFrame::CFlashFrame(QWidget* parent) : QWidget(parent), m_wndFlash(this)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // Until a movie is loaded the strip is the player's empty stage: white.
+    QPalette stage = palette();
+    stage.setColor(QPalette::Window, Qt::white);
+    setPalette(stage);
+    setAutoFillBackground(true);
     m_wndFlash.setContextMenuPolicy(Qt::PreventContextMenu);
     m_wndFlash.setGeometry(0, 0, 0, 0);
     m_wndFlash.show();

@@ -109,6 +109,9 @@ constexpr int kTrayIconGroup = 191;
 // The tray icon while nothing is flashing.
 constexpr int kTrayIcon = 110;
 constexpr int kNewFaxPopup = 5;
+// The toolbar and its pictures, 20 x 20.
+constexpr int kMainToolBar = 110;
+constexpr int kToolBarImageSize = 20;
 constexpr int kTrayPopup = 0;
 
 struct PaneSpec {
@@ -252,13 +255,18 @@ void CMainFrame::CreateMenus()
 void CMainFrame::CreateToolBar()
 {
     m_wndToolBar = addToolBar(LoadUiString(IDS_TOOLBAR));
-    m_wndToolBar->setObjectName(QStringLiteral("110"));
+    m_wndToolBar->setObjectName(QString::number(kMainToolBar));
     auto* popups = new CMultiLanMenu(m_wndToolBar);
     popups->LoadMenu(IDR_POPUPMENUS);
     auto* button = new QToolButton(m_wndToolBar);
     button->setObjectName(QString::number(ID_NEW_DOCUMENT));
+    // The picture of the new-document command, the text as its tip.
     button->setText(QStringLiteral("NEW"));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(button->text());
+    button->setIcon(QIcon(LoadSkinBitmap(kMainToolBar, QLatin1String(kToolbarBitmaps))));
+    button->setIconSize(QSize(kToolBarImageSize, kToolBarImageSize));
+    m_wndToolBar->setIconSize(button->iconSize());
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setPopupMode(QToolButton::InstantPopup);
     if (QMenu* menu = popups->GetSubMenu(kNewFaxPopup)) {
         button->setMenu(menu);
@@ -278,10 +286,12 @@ void CMainFrame::CreateStatusBar()
     statusBar()->setObjectName(QStringLiteral("59393"));
     for (const PaneSpec& spec : kPanes) {
         const bool stretches = int(m_panes.size()) == kStretchPane;
-        QLabel* pane = stretches ? new QLabel(statusBar()) : new StatusPane(spec.width, statusBar());
+        // The widths were set for a smaller font: they grow with it, so the texts stay whole.
+        const int width = FontScaledWidth(spec.width, statusBar()->font());
+        QLabel* pane = stretches ? new QLabel(statusBar()) : new StatusPane(width, statusBar());
         pane->setObjectName(QString::number(spec.id));
         if (stretches) {
-            pane->setMinimumWidth(spec.width);
+            pane->setMinimumWidth(width);
             pane->setFrameShape(QFrame::NoFrame);
         }
         pane->installEventFilter(this);
@@ -554,6 +564,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             id = watched->objectName().toInt();
         if (id != 0 && id != -1 && !CommandTooltip(LoadUiString(unsigned(id))).isEmpty())
             m_pToolTip->ShowTip(help->globalPos() + QPoint(0, 20), id);
+        else if (const auto* widget = static_cast<QWidget*>(watched); watched != menuBar() && watched != m_wndToolBar
+                                                                      && !widget->toolTip().isEmpty())
+            // A button without a command's tip is known by its own text, as its picture shows no text.
+            m_pToolTip->ShowText(help->globalPos() + QPoint(0, 20), widget->toolTip());
         else
             m_pToolTip->hide();
         return true;

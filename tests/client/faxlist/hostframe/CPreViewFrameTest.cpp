@@ -11,6 +11,7 @@
 #include "FaxPages.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
+#include "ToolbarPictures.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -128,6 +129,7 @@ TEST_F(CPreViewFrameTest, HostedFrameShowsTheTemplateAndItsToolbarFollowsTheView
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("传真阅览"));
     for (int nID : {32866, 32868, 32870, 32862, 32867, 32871, 32872, 32873})
         EXPECT_EQ(bar->Action(nID), nullptr) << nID;
+    EXPECT_EQ(ExpectToolbarPictures(bar), 10);
     EXPECT_EQ(bar->GetPageText(), QStringLiteral("0/0"));
     EXPECT_FALSE(bar->Action(ID_VIEW_ZOOMIN)->isEnabled());
 

@@ -5,6 +5,7 @@
 #include "FaxListFixture.h"
 #include "SaveScreen.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 
@@ -217,6 +218,37 @@ TEST_F(FaxListViewTest, ColumnsCarryTheirHeadingsAndTheRecordsTexts)
         EXPECT_EQ(view.Model()->Text(row, COL_REMARK), QStringLiteral("加急"));
         ASSERT_TRUE(CDBFaxRec::DelFaxRec(rec.RecID));
     }
+}
+
+// Times and states are read whole at the list's own font, also in the bold of unread rows; the
+// last column takes the rest of the list.
+TEST_F(FaxListViewTest, TimesAndStatesFitTheirColumns)
+{
+    // The width the list's own cells ask for, bold rows and margins included.
+    struct MeasuredView : CToviFaxCView {
+        using CToviFaxCView::sizeHintForColumn;
+    };
+    MeasuredView view;
+    view.resize(1600, 300);
+    host.selected = userFolder;
+    for (const char* status : {"00", "03", "08", "13", "14"}) {
+        Record_s rec;
+        rec.FolderID = userFolder;
+        rec.SubType = 0;
+        rec.Title = QStringLiteral("报价单");
+        rec.SendTime = QStringLiteral("2026-01-28 18:59:58");
+        rec.CheckTime = QStringLiteral("2026-12-31 23:58:59");
+        rec.Status = QString::fromLatin1(status);
+        ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+    }
+    CFaxManager::FillList(&view, userFolder, true);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int c : {COL_SENDTIME, COL_STATUS, COL_VALIDTIME})
+        EXPECT_GE(view.columnWidth(c), view.sizeHintForColumn(c)) << c;
+    const QHeaderView* header = view.horizontalHeader();
+    EXPECT_EQ(header->sectionViewportPosition(COL_REMARK) + header->sectionSize(COL_REMARK), view.viewport()->width());
+    SaveScreen(&view, QStringLiteral("CToviFaxCView-columns-whole"));
 }
 
 TEST_F(FaxListViewTest, EveryColumnCanBeHiddenFromTheHeadingsMenu)

@@ -24,6 +24,7 @@
 #include "Linkwork.h"
 #include "SaveScreen.h"
 #include "SkinBitmap.h"
+#include "SkinFonts.h"
 #include "StoredCipher.h"
 #include "TestFaxServer.h"
 #include "TestPump.h"
@@ -220,10 +221,16 @@ TEST_F(ReadingWindowTest, ShowsTheDetailsTheHistoryAndThePages)
     for (int c = 0; c < list->columnCount(); ++c)
         headings << list->headerItem()->text(c);
     EXPECT_EQ(headings.join(QLatin1Char(',')), QStringLiteral("姓名,类别,流程,意见,签章,日期,备注"));
-    const std::vector<int> widths = {55, 50, 50, 50, 50, 50, 110};
-    for (int c = 0; c < 7; ++c)
-        EXPECT_EQ(list->columnWidth(c), widths[size_t(c)]) << c;
+    // The widths set for the 9-point font grow with the list's; the dates are whole and the remark
+    // takes the rest of the list.
+    const std::vector<int> widths = {55, 50, 50, 50, 50};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(list->columnWidth(c), FontScaledWidth(widths[size_t(c)], list->font())) << c;
     ASSERT_EQ(list->GetItemCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_GT(list->columnWidth(5), list->fontMetrics().horizontalAdvance(list->GetItemText(r, 5))) << r;
+    EXPECT_EQ(list->header()->sectionViewportPosition(6) + list->header()->sectionSize(6), list->viewport()->width());
+    EXPECT_EQ(list->geometry().right() + 1, frame->ViewBar()->width() - 10) << "the history reaches the pane's edge";
     auto row = [&](int r) {
         QStringList cells;
         for (int c = 0; c < 7; ++c)
@@ -735,13 +742,14 @@ TEST_F(ReadingWindowTest, DetailsPaneSplitsItsWidthInHalves)
     const int half = 600;
     for (int id : {1106, 1107, 1108, 1109, 1110, 1031, 1135}) {
         const QRect rc = DialogBuilder::Item(&bar, id)->geometry();
-        EXPECT_EQ(rc.right() + 1, half - 30) << id;
+        EXPECT_EQ(rc.right() + 1, half - FontScaledWidth(30, bar.font())) << id;
         EXPECT_EQ(rc.left(), DialogBuilder::MapDialogRect(bar.font(), QRect(63, 0, 1, 1)).left()) << id;
     }
     for (int id : {1164, 1165, 1252, 1251})
         EXPECT_EQ(DialogBuilder::Item(&bar, id)->x(), half) << id;
     for (int id : {1133, 1134})
-        EXPECT_EQ(DialogBuilder::Item(&bar, id)->x(), half + 120) << id;
+        EXPECT_EQ(DialogBuilder::Item(&bar, id)->x(), half + FontScaledWidth(120, bar.font())) << id;
+    EXPECT_EQ(DialogBuilder::Item(&bar, 1251)->geometry().right() + 1, 1200 - 10);
 }
 
 } // namespace

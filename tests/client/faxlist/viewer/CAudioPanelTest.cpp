@@ -10,6 +10,7 @@
 #include "WaveFile.h"
 
 #include <QScrollBar>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -336,6 +337,16 @@ TEST_F(CAudioPanelTest, ViewerPlaysVoiceMessagesAndShowsPagesWithoutThePanel)
     panel->OnAudioCommand(CAudioPanel::IDC_AUDIO_PLAY);
     panel->OnPlayTimer();
     EXPECT_EQ(panel->m_wndProgress->GetPos(), 400);
+    // Above the player the recording's picture stands in the middle, on a plain ground.
+    const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = QImage(QStringLiteral(":/bitmaps/voice-message.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    QRect place(QPoint(0, 0), picture.size());
+    place.moveCenter(QRect(0, 0, shown.width(), panel->y()).center());
+    const QPoint topLeft = place.topLeft();
+    for (const QPoint at : {QPoint(35, 48), QPoint(16, 10), QPoint(70, 80)})
+        EXPECT_EQ(shown.pixel(topLeft + at), picture.pixel(at)) << at.x() << "," << at.y();
+    EXPECT_EQ(shown.pixel(2, 2), shown.pixel(shown.width() - 3, panel->y() - 3)) << "one plain ground";
     SaveScreen(&view, QStringLiteral("CFaxPreview-voice"));
 
     // Closing stops the player and keeps it until the next file; a page then hides the panel

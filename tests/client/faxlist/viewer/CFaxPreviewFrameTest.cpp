@@ -4,6 +4,7 @@
 #include "FaxPages.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
+#include "ToolbarPictures.h"
 
 #include <QAction>
 #include <QFile>
@@ -90,6 +91,29 @@ TEST(CFaxPreviewFrame, ComposeWindowsGetTheirOwnButtons)
     EXPECT_NE(reading.Action(32866), nullptr);
     EXPECT_EQ(reading.PageBar()->objectName(), QStringLiteral("190"));
     EXPECT_EQ(reading.Action(ID_VIEW_ZOOMIN)->toolTip(), QStringLiteral("放大"));
+}
+
+// Every button of the page toolbar and of the position bar shows its own picture, its text as the
+// tip; the boxes stand in place of theirs.
+TEST(CFaxPreviewFrame, EveryButtonShowsItsPicture)
+{
+    struct Case {
+        bool compose;
+        int buttons;
+    };
+    for (const Case& c : {Case{false, 13}, Case{true, 15}}) {
+        g_bComposePreview = c.compose;
+        CFaxPreviewFrame frame;
+        EXPECT_EQ(frame.PageBar()->iconSize(), QSize(20, 20));
+        EXPECT_EQ(ExpectToolbarPictures(frame.PageBar()), c.buttons) << c.compose;
+        EXPECT_EQ(ExpectToolbarPictures(frame.HeaderBar()), 2) << c.compose;
+        if (c.compose) {
+            frame.ShowOverlayBar(true);
+            frame.resize(760, 300);
+            SaveScreen(&frame, QStringLiteral("CFaxPreviewFrame-compose"));
+        }
+    }
+    g_bComposePreview = false;
 }
 
 TEST(CFaxPreviewFrame, FileThatShowsNoPageTurnsTheButtonsOff)

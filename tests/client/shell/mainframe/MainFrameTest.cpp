@@ -17,6 +17,8 @@
 #include "MsgBox.h"
 #include "Records.h"
 #include "SaveScreen.h"
+#include "SkinFonts.h"
+#include "ToolbarPictures.h"
 #include "SkinBitmap.h"
 #include "TestHttpServer.h"
 #include "LanguageTable.h"
@@ -227,6 +229,7 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     ASSERT_NE(newButton, nullptr);
     EXPECT_EQ(newButton->text(), QStringLiteral("NEW"));
     EXPECT_NE(newButton->menu(), nullptr);
+    EXPECT_EQ(ExpectToolbarPictures(toolBar), 1);
 
     const struct {
         int id;
@@ -235,9 +238,12 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     for (const auto& pane : panes) {
         auto* label = frame.statusBar()->findChild<QLabel*>(QString::number(pane.id));
         ASSERT_NE(label, nullptr) << pane.id;
-        EXPECT_EQ(label->width(), pane.width) << pane.id;
+        // The widths grow with the font from the 9-point one they were set for.
+        EXPECT_EQ(label->width(), FontScaledWidth(pane.width, frame.statusBar()->font())) << pane.id;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << pane.id;
     }
-    EXPECT_GE(frame.statusBar()->findChild<QLabel*>(QStringLiteral("198"))->width(), 150);
+    EXPECT_GE(frame.statusBar()->findChild<QLabel*>(QStringLiteral("198"))->width(),
+              FontScaledWidth(150, frame.statusBar()->font()));
     EXPECT_EQ(frame.StatusPaneText(0), QStringLiteral("姓名: 演示用户"));
     EXPECT_EQ(frame.StatusPaneText(1), QStringLiteral("传真号码: 01088886666"));
     EXPECT_EQ(frame.StatusPaneText(2), QStringLiteral("传真分机号: 801"));
@@ -245,6 +251,9 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     EXPECT_TRUE(frame.StatusPaneText(4).startsWith(QStringLiteral("服务器时间: ")));
 
     EXPECT_EQ(frame.GetFlashFrame()->height(), 66);
+    // No advertisement yet: the strip is the player's empty stage.
+    const QImage strip = frame.GetFlashFrame()->grab().toImage();
+    EXPECT_EQ(strip.pixelColor(strip.width() / 2, 33), QColor(Qt::white));
     ASSERT_NE(frame.GetBannerDlg(), nullptr);
     EXPECT_EQ(frame.TimerInterval(CMainFrame::kClockTimer), 999);
     EXPECT_EQ(frame.TimerInterval(CMainFrame::kAdvertTimer0), 300000);
@@ -276,6 +285,30 @@ TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
     }
     SaveScreen(&frame, QStringLiteral("CMainFrame-narrow"));
     frame.OnClose();
+}
+
+// With a font larger than the one the pane widths were set for, the panes grow with it and
+// their texts stay whole.
+TEST_F(MainFrameTest, StatusPanesGrowWithTheFont)
+{
+    const QFont old = QApplication::font();
+    QFont large = old;
+    large.setPixelSize(16);
+    QApplication::setFont(large);
+    {
+        CMainFrame frame;
+        frame.resize(1900, 640);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.SetStatusPaneText(3, QStringLiteral("本地时间: 23:59:58"));
+        for (int id : {194, 195, 196, 197}) {
+            const auto* pane = frame.statusBar()->findChild<QLabel*>(QString::number(id));
+            ASSERT_NE(pane, nullptr) << id;
+            EXPECT_LE(pane->fontMetrics().horizontalAdvance(pane->text()), pane->contentsRect().width()) << id;
+        }
+        frame.OnClose();
+    }
+    QApplication::setFont(old);
 }
 
 TEST_F(MainFrameTest, LookLockIndicatorsAndTooltips)
@@ -340,7 +373,9 @@ TEST_F(MainFrameTest, LookLockIndicatorsAndTooltips)
     QWidget* newButton = toolBar->findChild<QToolButton*>(QStringLiteral("57600"));
     QHelpEvent none(QEvent::ToolTip, QPoint(2, 2), newButton->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(newButton, &none);
-    EXPECT_FALSE(frame.ToolTip()->isVisible()) << "a command without a short tip shows none";
+    EXPECT_TRUE(frame.ToolTip()->isVisible()) << "the picture's button is known by its text";
+    EXPECT_EQ(frame.ToolTip()->GetDescription(), QStringLiteral("NEW"));
+    EXPECT_EQ(frame.ToolTip()->GetIconSize(), QSize(0, 0));
     frame.OnClose();
 }
 
@@ -743,6 +778,11 @@ TEST(DlgAboutTest, ShowsTheVersionAndTheLinks)
     const QImage shown = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (const QPoint at : {QPoint(0, 0), QPoint(3, 5), QPoint(2, shown.height() - 3), QPoint(shown.width() - 2, 1)})
         EXPECT_EQ(shown.pixel(at), pattern.pixel(at.x() % pattern.width(), at.y() % pattern.height())) << at.x() << "," << at.y();
+    // The program's emblem stands beside the texts.
+    const auto* logo = about.findChild<QLabel*>(QStringLiteral("logo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->pixmap().size(), QSize(45, 45));
+    EXPECT_LE(logo->geometry().right(), about.findChild<QLabel*>(QStringLiteral("1228"))->geometry().left());
     SaveScreen(&about, QStringLiteral("CDlgAbout"));
     QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     EXPECT_EQ(about.result(), QDialog::Accepted);
