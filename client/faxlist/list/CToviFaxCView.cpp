@@ -70,12 +70,11 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
 {
     setObjectName(QStringLiteral("CToviFaxCView"));
     setModel(m_model);
-    // The selection summary goes with every change of the selection or of the rows: a sort moves
-    // the first selected row, and removed rows leave the selection without a signal of its own.
+    // The selection summary goes with every change of the selection (removing selected rows is
+    // one), a refill (which empties the selection without a signal of its own) and a sort (which
+    // moves the first selected row).
     const auto forget = [this] { m_selection.reset(); };
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, forget);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, forget);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(m_model, &QAbstractItemModel::modelReset, this, forget);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, forget);
     setSelectionBehavior(QAbstractItemView::SelectRows);
