@@ -5,9 +5,19 @@
 #include "TableRows.h"
 #include "Utf8Escapes.h"
 
+#include <atomic>
+
 namespace {
 
 const char kTable[] = "TCBlacklist";
+std::atomic<quint64> g_changes{0};
+
+// Every write goes through here and is counted, also one that fails half way.
+bool Write(const char* where, const char* sql, const DaoParams& params = {})
+{
+    ++g_changes;
+    return TableRows::Change(where, sql, params);
+}
 
 void ReadRow(const CppSQLite3Query& query, BlackInf_s& black)
 {
@@ -62,19 +72,24 @@ bool CDBBlack::AddBlackList(BlackInf_s& black)
 {
     SqlBuffer sql;
     FormatSql(sql, "INSERT INTO %s(BlackNum, Remark) VALUES(:BlackNum, :Remark);", kTable);
-    return TableRows::Change("CDBBlack::AddBlackList", sql, Texts(black));
+    return Write("CDBBlack::AddBlackList", sql, Texts(black));
 }
 
 bool CDBBlack::ModiBlackList(BlackInf_s& black)
 {
     SqlBuffer sql;
     FormatSql(sql, "UPDATE %s SET BlackNum = :BlackNum, Remark = :Remark WHERE BlackID = %d;", kTable, black.BlackID);
-    return TableRows::Change("CDBBlack::ModiBlackList", sql, Texts(black));
+    return Write("CDBBlack::ModiBlackList", sql, Texts(black));
 }
 
 bool CDBBlack::DelBlackList(int blackId)
 {
     SqlBuffer sql;
     FormatSql(sql, "DELETE FROM %s WHERE %s = %d;", kTable, "BlackID", blackId);
-    return TableRows::Change("CDBBlack::DelBlackList", sql);
+    return Write("CDBBlack::DelBlackList", sql);
+}
+
+quint64 CDBBlack::ChangeCount()
+{
+    return g_changes;
 }

@@ -24,4 +24,8 @@ public:
     static bool AddBlackList(BlackInf_s& black);
     static bool ModiBlackList(BlackInf_s& black);
     static bool DelBlackList(int blackId);
+
+    // Counts the writes to the table (whether they changed a row or not), so that a reader keeping
+    // an answer drawn from it knows when to ask again.
+    static quint64 ChangeCount();
 };

@@ -12,7 +12,9 @@
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPixmap>
+#include <QToolTip>
 
 namespace {
 struct TopFolder {
@@ -191,4 +193,22 @@ void CFaxTree::contextMenuEvent(QContextMenuEvent* event)
         OnCollapse();
     else if (id != 0)
         emit FolderCommand(id);
+}
+
+bool CFaxTree::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return CTreeCtrlEx::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect shown = visualRect(index).intersected(viewport()->rect());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = shown;
+    // The item's whole width (icon, caption and margins) against the part of it that is in view.
+    if (index.isValid() && itemDelegateForIndex(index)->sizeHint(option, index).width() > shown.width())
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(), shown);
+    else
+        QToolTip::hideText();
+    return true;
 }

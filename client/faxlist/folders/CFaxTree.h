@@ -45,6 +45,8 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A caption cut by the tree's width shows whole as the item's tooltip; one that fits shows none.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& caption, int image, int folderId);

@@ -33,7 +33,6 @@
 
 namespace {
 
-
 constexpr unsigned int kCaption = 1647;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
 constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
@@ -58,6 +57,14 @@ bool IsOneOf(int value, std::initializer_list<int> values)
         if (v == value)
             return true;
     return false;
+}
+
+// The clipboard, the image editor and mail work on the faxes of the user's own folders: not in the
+// fax hall, the outbox or the approval flow (whose faxes the server keeps), nor on voice messages.
+bool InOwnFaxFolder(const FaxListCommandState& s)
+{
+    return !IsOneOf(s.topFolder, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow})
+        && s.selectedFolder != SystemFolder::VoiceMessages;
 }
 
 // The block list holds numbers without their extension.
@@ -93,14 +100,17 @@ QString DecipheredCopy(const Record_s& rec)
     return QString();
 }
 
-// Mails the files; when the mail program cannot take them they are removed at once.
+void RemoveFiles(const QStringList& files)
+{
+    for (const QString& file : files)
+        QFile::remove(file);
+}
+
+// Mails the files; when the mail program cannot take them they are removed.
 void MailFiles(QWidget* owner, const QStringList& files)
 {
-    if (files.isEmpty())
-        return;
-    if (!SendFaxMailAsync(owner, files, QString()))
-        for (const QString& file : files)
-            QFile::remove(file);
+    if (!files.isEmpty() && !SendFaxMailAsync(owner, files, QString(), [files] { RemoveFiles(files); }))
+        RemoveFiles(files);
 }
 
 // Takes the record's row out of the main list. The callers recount its folder once the record has
@@ -163,10 +173,9 @@ bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
         return true;
     case ID_EDIT_CUT:
     case ID_EDIT_COPY:
-        return rows && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow}) && s.selectedFolder != SystemFolder::VoiceMessages;
+        return rows && InOwnFaxFolder(s);
     case ID_EDIT_PASTE:
-        return s.clipboardFilled && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow})
-            && s.selectedFolder != SystemFolder::VoiceMessages;
+        return s.clipboardFilled && InOwnFaxFolder(s);
     case ID_FAX_DELETE:
         return rows && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox})
             && !IsOneOf(s.selectedFolder, {SystemFolder::WaitingForYourApproval, SystemFolder::PendingApproval});
@@ -194,11 +203,9 @@ bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
     case ID_HALL_CUTTOSELF:
         return s.connected && rows;
     case ID_FAX_EDIT:
-        return s.imageEditor && s.mainFrame && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow})
-            && s.selectedFolder != SystemFolder::VoiceMessages && !s.previewAudio && one;
+        return s.imageEditor && s.mainFrame && InOwnFaxFolder(s) && !s.previewAudio && one;
     case ID_FAX_TOMAIL:
-        return s.mainFrame && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow}) && s.selectedFolder != SystemFolder::VoiceMessages
-            && rows;
+        return s.mainFrame && InOwnFaxFolder(s) && rows;
     case ID_FAX_BATCH:
         return s.batchDialog;
     case ID_FAX_SEARCH:
@@ -213,11 +220,10 @@ FaxListCommandState CFaxListCommands::State() const
     FaxListCommandState s;
     const FaxFolderHost* host = GetFaxFolderHost();
     s.mainFrame = host != nullptr;
-    QVector<int> ids;
-    m_view.GetSelectedRecIDs(ids);
-    s.selectedRows = ids.size();
+    const CToviFaxCView::SelectionSummary& selection = m_view.Selection();
+    s.selectedRows = selection.rows;
     s.current = m_view.CurrentRecord();
-    s.firstIsCurrent = !ids.isEmpty() && ids.front() == s.current.RecID;
+    s.firstIsCurrent = selection.rows > 0 && selection.firstRecId == s.current.RecID;
     if (host) {
         s.selectedFolder = host->GetSelectedFolderID();
         s.topFolder = HostTopFolderOf(s.selectedFolder);
@@ -225,9 +231,14 @@ FaxListCommandState CFaxListCommands::State() const
     }
     s.clipboardFilled = !m_arrClipRecIDs.isEmpty();
     s.connected = Connected();
-    // Reading the block list costs a query: only when the rule gets that far.
-    if (s.firstIsCurrent && s.selectedRows == 1 && !s.current.SendNum.isEmpty())
-        s.senderBlocked = IsSenderBlocked(s.current.SendNum);
+    // Reading the block list costs a query: only when the rule gets that far, and once for a number
+    // until the block list changes.
+    if (s.firstIsCurrent && s.selectedRows == 1 && !s.current.SendNum.isEmpty()) {
+        const quint64 changes = CDBBlack::ChangeCount();
+        if (!m_blocked.known || m_blocked.sendNum != s.current.SendNum || m_blocked.changes != changes)
+            m_blocked = {true, s.current.SendNum, changes, IsSenderBlocked(s.current.SendNum)};
+        s.senderBlocked = m_blocked.blocked;
+    }
     const FaxListWindows& windows = GetFaxListWindows();
     s.folderPicker = bool(windows.selectFolder);
     s.subjectDialog = bool(windows.askSubject);
@@ -727,11 +738,13 @@ void CFaxListCommands::OnBatch()
     const bool handed = request.send && windows.newFaxWithFiles && !files.isEmpty();
     if (handed)
         windows.newFaxWithFiles(files);
-    const bool mailed = request.mail && !files.isEmpty() && SendFaxMailAsync(Owner(), files, QString());
-    // Deciphered copies that went nowhere go at once; those the new fax holds stay for it.
+    // Deciphered copies that went nowhere go at once, those only for mail when the mail program
+    // fails; those the new fax holds stay for it.
+    const auto remove = [files] { RemoveFiles(files); };
+    const bool mailed = request.mail && !files.isEmpty()
+        && SendFaxMailAsync(Owner(), files, QString(), handed ? std::function<void()>() : remove);
     if (!handed && !mailed)
-        for (const QString& file : files)
-            QFile::remove(file);
+        remove();
 }
 
 void CFaxListCommands::OnSearch()

@@ -72,7 +72,8 @@ public:
     // Every command id above.
     static const QList<int>& CommandIds();
     static bool IsEnabled(int id, const FaxListCommandState& state);
-    // The state of the list now.
+    // The state of the list now. What costs a pass over the selection or a query is kept until the
+    // selection, the rows or the block list change; the rest is read afresh.
     FaxListCommandState State() const;
     bool IsEnabled(int id) const { return IsEnabled(id, State()); }
     // Runs the command (whatever its enabling rule says: callers check it).
@@ -137,4 +138,13 @@ private:
     // Record ids put aside by cut or copy, and whether it was a copy.
     QVector<int> m_arrClipRecIDs;
     bool m_bClipCopy = true;
+    // The block list's last answer for a sender, with the list's change count it was read at: the
+    // rules are asked for every command of every menu and at every tick of the preview's toolbar.
+    struct BlockedAnswer {
+        bool known = false;
+        QString sendNum;
+        quint64 changes = 0;
+        bool blocked = false;
+    };
+    mutable BlockedAnswer m_blocked;
 };

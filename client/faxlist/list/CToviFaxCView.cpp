@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStyle>
@@ -43,6 +44,7 @@ enum : unsigned int {
     IDS_EXT_FAX = 2013,
     IDS_EXT_VOICE = 2014,
     IDS_SAVE_FILTER = 2015,
+    IDS_PDF_FAILED = 40210,
 };
 
 // The print dialog, or the printer of the user's preferences when printing without asking.
@@ -69,6 +71,13 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
 {
     setObjectName(QStringLiteral("CToviFaxCView"));
     setModel(m_model);
+    // The selection summary goes with every change of the selection (removing selected rows is
+    // one), a refill (which empties the selection without a signal of its own) and a sort (which
+    // moves the first selected row).
+    const auto forget = [this] { m_selection.reset(); };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, forget);
+    connect(m_model, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, forget);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -168,6 +177,12 @@ void CToviFaxCView::UpdateRecordRow(const Record_s& rec, int folderId)
 void CToviFaxCView::RemoveRecordRow(const Record_s& rec)
 {
     m_model->RemoveRecordRow(rec.RecID);
+    // The fax the preview shows has left the list (deleted or moved away): its pages go with it.
+    if (rec.RecID == 0 || rec.RecID != m_nPreviewRecId)
+        return;
+    m_nPreviewRecId = 0;
+    if (FaxFolderHost* host = GetFaxFolderHost())
+        host->ClosePreview();
 }
 
 void CToviFaxCView::GetSelectedRecIDs(QVector<int>& recIds) const
@@ -205,42 +220,75 @@ void CToviFaxCView::OnColumnClick(int column)
     horizontalHeader()->setSortIndicator(column, order);
 }
 
+const CToviFaxCView::SelectionSummary& CToviFaxCView::Selection() const
+{
+    if (!m_selection) {
+        SelectionSummary summary;
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        summary.rows = rows.size();
+        const auto first = std::min_element(rows.begin(), rows.end(),
+                                            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        if (first != rows.end())
+            summary.firstRecId = m_model->RecIdAt(first->row());
+        m_selection = summary;
+    }
+    return *m_selection;
+}
+
 void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
 {
     FaxFolderHost* host = GetFaxFolderHost();
-    if (!host || selected.isEmpty())
+    if (!host || selected.isEmpty() || Selection().rows != 1)
         return;
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.size() != 1 || !selected.contains(rows.front()))
         return;
     const int recId = m_model->RecIdAt(rows.front().row());
-    if (recId < 1)
+    if (recId < 1 || !TakeCurrentRecord(recId))
         return;
+    m_nPreviewRecId = recId;
+    if (host->HasPreview() && !host->PreviewFax(m_recCurrent.StorePath, m_recCurrent.FaxID))
+        AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
+}
+
+bool CToviFaxCView::TakeCurrentRecord(int recId)
+{
     Record_s rec;
     if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
-        return;
+        return false;
     m_recCurrent = rec;
     FolderInf_s folder;
     if (!CDBFolder::GetFolder(rec.FolderID, folder))
-        return;
+        return false;
     if (HostTopFolderOf(folder.FolderID) == SystemFolder::FaxHall && !CServer::Permission.EnableReadHallFax()) {
         AppMessageBox(this, 1744, 1647, MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
     if ((rec.SubType & 1) == 0) {
         CFaxListCommands::MarkRecord(rec, true);
         m_recCurrent.SubType = rec.SubType;
     }
-    if (host->HasPreview() && !host->PreviewFax(rec.StorePath, rec.FaxID))
-        AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+void CToviFaxCView::mousePressEvent(QMouseEvent* event)
+{
+    // A plain click on the row selected alone changes no selection, so it is read here; a click that
+    // selects the row reads it through the selection.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const bool again = GetFaxFolderHost() && at.isValid() && event->button() == Qt::LeftButton
+        && event->modifiers() == Qt::NoModifier && Selection().rows == 1
+        && selectionModel()->isRowSelected(at.row(), QModelIndex());
+    QTableView::mousePressEvent(event);
+    if (again && m_model->IsUnreadAt(at.row()))
+        TakeCurrentRecord(m_model->RecIdAt(at.row()));
 }
 
 bool CToviFaxCView::IsOpenEnabled() const
 {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    if (rows.size() != 1)
+    if (Selection().rows != 1)
         return false;
-    const bool bDraft = m_recCurrent.RecID == m_model->RecIdAt(rows.front().row()) && m_recCurrent.FolderID == SystemFolder::Drafts;
+    const bool bDraft = m_recCurrent.RecID == Selection().firstRecId && m_recCurrent.FolderID == SystemFolder::Drafts;
     return bDraft ? bool(GetFaxComposeServices().openFaxNewFrame) : bool(GetFaxListWindows().openReading);
 }
 
@@ -387,9 +435,7 @@ void CToviFaxCView::SetPrinterChooser(PrinterChooser chooser)
 bool CToviFaxCView::IsFilePrintEnabled() const
 {
     const FaxFolderHost* host = GetFaxFolderHost();
-    QVector<int> recIds;
-    GetSelectedRecIDs(recIds);
-    if (!host || recIds.isEmpty() || recIds.front() != m_recCurrent.RecID || host->PreviewPageCount() < 1)
+    if (!host || Selection().rows == 0 || Selection().firstRecId != m_recCurrent.RecID || host->PreviewPageCount() < 1)
         return false;
     return CServer::Permission.EnablePrintFax() || m_recCurrent.FolderID != SystemFolder::FaxHall;
 }
@@ -429,7 +475,7 @@ void CToviFaxCView::OnPrint()
 bool CToviFaxCView::IsSaveAsEnabled() const
 {
     const FaxFolderHost* host = GetFaxFolderHost();
-    if (!host || selectionModel()->selectedRows().size() != 1 || !CServer::Permission.EnableFaxSave())
+    if (!host || Selection().rows != 1 || !CServer::Permission.EnableFaxSave())
         return false;
     const int selected = host->GetSelectedFolderID();
     const int top = HostTopFolderOf(selected);
@@ -464,8 +510,13 @@ void CToviFaxCView::OnSaveAs()
         return;
     }
     const QString chosen = dialog.selectedFiles().front();
-    if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-        CFaxPageTool().SaveAsPdf(working, working);
+    // Pages that cannot become a PDF file are no PDF file: nothing is written under the name.
+    if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
+        && !CFaxPageTool().SaveAsPdf(working, working)) {
+        QFile::remove(working);
+        AppMessageBox(this, IDS_PDF_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
     CFaxManager::SaveRecordFileAs(chosen, working, rec);
     // The working copy is a plain copy of the fax: it goes as soon as it has served.
     QFile::remove(working);

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QPrinter;
@@ -34,6 +35,15 @@ public:
 
     // The record of the row selected last.
     const Record_s& CurrentRecord() const { return m_recCurrent; }
+    // How many rows are selected, and the record id of the first of them in list order (0 with
+    // none). Kept from one change of the selection or of the rows to the next: the enabling rules
+    // ask for it for every command of every menu and at every tick of the preview's toolbar, and a
+    // pass over a hundred thousand selected rows is felt.
+    struct SelectionSummary {
+        int rows = 0;
+        int firstRecId = 0;
+    };
+    const SelectionSummary& Selection() const;
     bool SortDescending() const { return m_bSortDescending; }
     // One row selected, and the window it would open exists.
     bool IsOpenEnabled() const;
@@ -82,6 +92,8 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A click on the row already selected alone reads an unread fax there, as selecting it does.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // Open, print and save as: the commands the view runs itself; false for any other id.
@@ -90,6 +102,10 @@ private:
     // cost a query of the block list.
     void UpdateMenuCommands(QMenu* menu, const FaxListCommandState& state) const;
     void OnItemChanged(const QItemSelection& selected);
+    // The record of the row becomes the current one and is marked read; false (nothing marked) when
+    // it cannot be read, has no folder, or lies in the fax hall without the permission to read
+    // there (message 1744).
+    bool TakeCurrentRecord(int recId);
     LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
     LResult OnPrintFile(WParam wParam, LParam lParam);
     // Prints every page of m_strPrintFile; nothing when it has no page or no printer was chosen.
@@ -98,6 +114,9 @@ private:
     CFaxListModel* m_model;
     CFaxListCommands m_commands;
     Record_s m_recCurrent;
+    // The record whose fax the preview was asked to show; its row going closes the preview.
+    int m_nPreviewRecId = 0;
+    mutable std::optional<SelectionSummary> m_selection;
     // Starts descending and is flipped before each sort, so the first sort is ascending.
     bool m_bSortDescending = true;
     WndHandle m_hWnd = 0;

@@ -23,6 +23,8 @@ public:
     virtual bool HasPreview() const = 0;
     // Closes the fax the preview shows and opens this one; false when it cannot be shown.
     virtual bool PreviewFax(const QString& storePath, int faxId) = 0;
+    // Closes the fax the preview shows, leaving it empty.
+    virtual void ClosePreview() = 0;
     // Whether the preview shows a voice message.
     virtual bool PreviewShowsAudio() const = 0;
     // Selects the folder in the tree and the record's row in the list.

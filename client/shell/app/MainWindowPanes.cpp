@@ -141,6 +141,12 @@ bool MainWindowPanes::PreviewFax(const QString& storePath, int faxId)
     return m_pPreview->OpenFax(storePath, faxId, false);
 }
 
+void MainWindowPanes::ClosePreview()
+{
+    if (m_pPreview)
+        m_pPreview->CloseFax();
+}
+
 bool MainWindowPanes::PreviewShowsAudio() const
 {
     return m_pPreview && m_pPreview->GetPreview() && m_pPreview->GetPreview()->m_bAudio;

@@ -40,6 +40,7 @@ public:
     const QAbstractItemModel* FolderTreeModel() const override;
     bool HasPreview() const override;
     bool PreviewFax(const QString& storePath, int faxId) override;
+    void ClosePreview() override;
     bool PreviewShowsAudio() const override;
     void ShowRecord(int folderId, int recId) override;
     QString PreviewFilePath() const override;

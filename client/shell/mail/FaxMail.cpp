@@ -1,9 +1,11 @@
 #include "FaxMail.h"
 
-#include "ProgramStart.h"
+#include "AppMessageBox.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
@@ -11,6 +13,9 @@
 #include <mutex>
 
 namespace {
+
+constexpr unsigned int IDS_CAPTION = 1647;
+constexpr unsigned int IDS_MAIL_FAILED = 40211;
 
 // The C interface of MediaInfo, narrow-text variant.
 struct MediaInfoApi {
@@ -57,14 +62,40 @@ const MediaInfoApi* MediaInfo()
 
 } // namespace
 
-bool SendFaxMailAsync(QWidget* owner, const QStringList& files, const QString& subject)
+bool SendFaxMailAsync(QWidget* owner, const QStringList& files, const QString& subject, std::function<void()> failed)
 {
     if (files.isEmpty() || !owner)
         return false;
-    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject};
+    QStringList arguments{QStringLiteral("--utf8")};
+    // xdg-email refuses a switch without its text ("--subject" and nothing): the run would fail.
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
     for (const QString& file : files)
         arguments << QStringLiteral("--attach") << QFileInfo(file).absoluteFilePath();
-    return StartProgram(QStringLiteral("xdg-email"), arguments);
+    auto* mailer = new QProcess(owner);
+    // No pipes: the mail program it starts may outlive this process, and must not die writing to
+    // a pipe no one reads.
+    mailer->setProcessChannelMode(QProcess::ForwardedChannels);
+    mailer->setStandardInputFile(QProcess::nullDevice());
+    const QPointer<QWidget> window(owner);
+    const auto fail = [mailer, window, failed] {
+        mailer->deleteLater();
+        if (failed)
+            failed();
+        AppMessageBox(window, IDS_MAIL_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+    };
+    QObject::connect(mailer, &QProcess::errorOccurred, mailer, [fail](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail();
+    });
+    QObject::connect(mailer, &QProcess::finished, mailer, [mailer, fail](int code, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && code == 0)
+            mailer->deleteLater();
+        else
+            fail();
+    });
+    mailer->start(QStringLiteral("xdg-email"), arguments);
+    return true;
 }
 
 bool IsWaveAudioFile(const QString& path)

@@ -1,9 +1,11 @@
 // A folder of 100,000 faxes in the main window's fax list (offscreen platform): opening it (the
 // rows filled and the first screen painted), sorting it by the date column and by the sender
-// column (sorted and painted again), and recounting its unread faxes. The memory counters give what the open list holds beyond the same list showing
-// an empty folder: "held_mb" after freed memory went back to the system, "peak_mb" the growth of
-// the process's peak while the folder was opened.
+// column (sorted and painted again), recounting its unread faxes, and asking whether each of the
+// list's commands is enabled with every row selected. The memory counters give what the open list
+// holds beyond the same list showing an empty folder: "held_mb" after freed memory went back to the
+// system, "peak_mb" the growth of the process's peak while the folder was opened.
 #include "CClientDBManager.h"
+#include "CFaxListCommands.h"
 #include "CDBFaxRec.h"
 #include "CFaxManager.h"
 #include "CServer.h"
@@ -39,6 +41,7 @@ public:
     const QAbstractItemModel* FolderTreeModel() const override { return nullptr; }
     bool HasPreview() const override { return false; }
     bool PreviewFax(const QString&, int) override { return false; }
+    void ClosePreview() override {}
     bool PreviewShowsAudio() const override { return false; }
     void ShowRecord(int, int) override {}
     QString PreviewFilePath() const override { return QString(); }
@@ -140,6 +143,26 @@ void BM_RecountFolder(benchmark::State& state)
         state.SkipWithError("wrong count");
 }
 BENCHMARK(BM_RecountFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The main window's menus, and the preview's toolbar every half second, ask each command in turn.
+void BM_AskCommandsWithAllSelected(benchmark::State& state)
+{
+    OpenFolder(kFolder);
+    g_view->selectAll();
+    QList<int> ids = CFaxListCommands::CommandIds();
+    ids << CToviFaxCView::ID_FILE_PRINT << CToviFaxCView::ID_FILE_SAVE_AS;
+    int enabled = 0;
+    for (auto _ : state) {
+        enabled = 0;
+        for (int id : ids)
+            enabled += g_view->IsCommandEnabled(id) ? 1 : 0;
+    }
+    state.counters["commands"] = double(ids.size());
+    if (enabled == 0)
+        state.SkipWithError("no command enabled");
+    g_view->clearSelection();
+}
+BENCHMARK(BM_AskCommandsWithAllSelected)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

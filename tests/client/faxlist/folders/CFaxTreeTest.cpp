@@ -12,6 +12,11 @@
 #include "SaveScreen.h"
 #include "TreeItemData.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +33,7 @@ public:
     const QAbstractItemModel* FolderTreeModel() const override { return m_tree->model(); }
     bool HasPreview() const override { return false; }
     bool PreviewFax(const QString&, int) override { return false; }
+    void ClosePreview() override {}
     bool PreviewShowsAudio() const override { return false; }
     void ShowRecord(int, int) override {}
     QString PreviewFilePath() const override { return QString(); }
@@ -195,4 +201,37 @@ TEST(FolderTreeMenuTest, PopupByFolderAndBranch)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FolderTreePopupIndex(c.folder, c.top), c.popup) << c.folder << " in " << c.top;
+}
+
+TEST_F(CFaxTreeTest, ACutFolderNameShowsWholeAsItsTooltip)
+{
+    const QString longName = QStringLiteral("2026年第一季度华东区客户订单与报价往来传真");
+    FolderInf_s f;
+    f.FolderID = int(CDBFolder::GetMaxFolderID()) + 1;
+    f.ParentID = userFolder;
+    f.FolderName = longName;
+    const int longFolder = int(CDBFolder::AddFolder(f));
+    ASSERT_GT(longFolder, 0);
+    CFaxTree tree(true);
+    ASSERT_TRUE(tree.BuildFolderTree());
+    tree.resize(200, 600);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    // The tip the tree gives at the middle of a folder's item; empty when it gives none.
+    const auto tipOf = [&tree](int folderId) {
+        // A tip goes after a short delay.
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        const QModelIndex index = tree.indexFromItem(tree.FindFolderItem(folderId));
+        tree.scrollTo(index);
+        const QPoint at = tree.visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOf(longFolder), longName) << "cut by the tree's width";
+    EXPECT_EQ(tipOf(subFolder), QString()) << "a name that fits needs no tip";
+    SaveScreen(&tree, QStringLiteral("CFaxTree-longname"));
+    tree.resize(1200, 600);
+    EXPECT_EQ(tipOf(longFolder), QString()) << "whole once the tree is wide enough";
 }

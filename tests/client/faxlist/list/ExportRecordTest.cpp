@@ -73,6 +73,90 @@ TEST(ExportRecordTest, WritesTheThirtyLinesThenTheStoredBytes)
     EXPECT_FALSE(CFaxManager::ExportRecord(dir.filePath(QStringLiteral("no/such/folder/x.rec")), Sample(stored)));
 }
 
+TEST(ExportRecordTest, EveryFieldStandsOnItsOwnLine)
+{
+    // Every field written holds a value of its own, so that two fields written in each other's
+    // place change the file; the three flags cannot all differ, so a second record sets them the
+    // other way. The fields not written hold values too, which must not appear.
+    Record_s rec;
+    rec.Type = QStringLiteral("T02");
+    rec.Title = QStringLiteral("Title-3");
+    rec.TargetNum = QStringLiteral("Target-4");
+    rec.CCNum = QStringLiteral("CC-5");
+    rec.CutNum = QStringLiteral("Cut-6");
+    rec.CopyNum = QStringLiteral("Copy-7");
+    rec.SendNum = QStringLiteral("Send-8");
+    rec.PickupTime = QStringLiteral("2026-01-09 09:09:09");
+    rec.HangupTime = QStringLiteral("2026-01-10 10:10:10");
+    rec.SendOnTime = true;
+    rec.SendTime = QStringLiteral("2026-01-12 12:12:12");
+    rec.RecTime = QStringLiteral("2026-01-13 13:13:13");
+    rec.PageNum = 14;
+    rec.EndTime = QStringLiteral("2026-01-15 15:15:15");
+    rec.CheckExp = QStringLiteral("Check-16");
+    rec.BadgeExp = QStringLiteral("Badge-17");
+    rec.Status = QStringLiteral("18");
+    rec.Cost = 19.25;
+    rec.ResendTime = 20;
+    rec.SpaceTime = 21;
+    rec.Priority = QStringLiteral("P22");
+    rec.AutoPrint = false;
+    rec.AuditAlwaysEnable = false;
+    rec.CostTime = QStringLiteral("CostTime-25");
+    rec.CheckTime = QStringLiteral("CheckTime-26");
+    rec.RecGenDate = QStringLiteral("Gen-27");
+    rec.Remark = QStringLiteral("Remark-28");
+    rec.Data = QStringLiteral("Data-29");
+    rec.SendCh = 30;
+    rec.RecID = 31;
+    rec.FolderID = 32;
+    rec.FaxID = 33;
+    rec.OrderNum = QStringLiteral("Order-34");
+    rec.SealExp = QStringLiteral("Seal-35");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("fields.rec"));
+    ASSERT_TRUE(CFaxManager::ExportRecord(target, rec));
+    EXPECT_EQ(ReadAll(target), QByteArray("1\n"
+                                          "T02\n"
+                                          "Title-3\n"
+                                          "Target-4\n"
+                                          "CC-5\n"
+                                          "Cut-6\n"
+                                          "Copy-7\n"
+                                          "Send-8\n"
+                                          "2026-01-09 09:09:09\n"
+                                          "2026-01-10 10:10:10\n"
+                                          "true\n"
+                                          "2026-01-12 12:12:12\n"
+                                          "2026-01-13 13:13:13\n"
+                                          "14\n"
+                                          "2026-01-15 15:15:15\n"
+                                          "Check-16\n"
+                                          "Badge-17\n"
+                                          "18\n"
+                                          "19.250000\n"
+                                          "20\n"
+                                          "21\n"
+                                          "P22\n"
+                                          "false\n"
+                                          "false\n"
+                                          "CostTime-25\n"
+                                          "CheckTime-26\n"
+                                          "Gen-27\n"
+                                          "Remark-28\n"
+                                          "Data-29\n"
+                                          "30\n"));
+
+    rec.SendOnTime = false;
+    rec.AutoPrint = true;
+    ASSERT_TRUE(CFaxManager::ExportRecord(target, rec));
+    const QList<QByteArray> lines = ReadAll(target).split('\n');
+    ASSERT_EQ(lines.size(), 31);
+    EXPECT_EQ(lines[10], "false") << "SendOnTime";
+    EXPECT_EQ(lines[22], "true") << "AutoPrint";
+    EXPECT_EQ(lines[23], "false") << "AuditAlwaysEnable";
+}
+
 TEST(ExportRecordTest, SaveAsCopiesPagesAndSoundsAndExportsAnythingElse)
 {
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include "StoredCipher.h"
 #include "TestPump.h"
 #include "TestModal.h"
+#include "UiString.h"
 #include "PdfTools.h"
 
 #include <QApplication>
@@ -260,6 +261,25 @@ TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
     view.clearSelection();
     view.OnSaveAs();
     EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("请先选中一条记录")});
+}
+
+TEST_F(FaxFileCommandsTest, SaveAsPdfThatCannotBeMadeWritesNothingAndSaysSo)
+{
+    CToviFaxCView view;
+    CServer::Permission.ParsePerm(QStringLiteral("11"));
+    // A fax whose file deciphers to bytes that hold no page.
+    const int fax = AddStoredFax(QStringLiteral("01"), QByteArray("no pages in here"), true);
+    ShowAndSelect(view, fax);
+    SaveAs(view, QStringLiteral("broken.pdf"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("broken.pdf")))) << "no TIFF bytes under a PDF name";
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(40210)});
+    EXPECT_TRUE(PrivateTempFiles().isEmpty()) << PrivateTempFiles().join(' ').toStdString();
+
+    // The same fax saved under its own type is copied as it is.
+    boxes.clear();
+    SaveAs(view, QStringLiteral("broken.tif"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("broken.tif"))), QByteArray("no pages in here"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FaxFileCommandsTest, WithDeleteBeforeSaveTheUserKeepsChosenPages)

@@ -10,8 +10,10 @@
 #include "StoredCipher.h"
 #include "FaxComposeServices.h"
 #include "FaxListFixture.h"
+#include "FaxListColumns.h"
 #include "FaxListWindows.h"
-#include "ProgramStart.h"
+#include "FakeProgram.h"
+#include "TestPump.h"
 #include "UiString.h"
 
 #include <QAction>
@@ -136,7 +138,11 @@ TEST(FaxListCommandRules, FoldersStatesAndConnection)
         {ID_EDIT_PASTE, [](FaxListCommandState& s) { s.clipboardFilled = false; }, false},
         {ID_EDIT_PASTE, folder(3, 1), false},
         {ID_EDIT_PASTE, folder(9, 7), false},
+        {ID_EDIT_PASTE, folder(6, 6), false},
+        {ID_EDIT_PASTE, folder(10, 10), false},
+        {ID_EDIT_PASTE, folder(12, 10), false},
         {ID_EDIT_PASTE, folder(22, 22), true},
+        {ID_EDIT_PASTE, folder(23, 23), true},
         // Delete: not in the hall and outbox branches, nor in the two approval folders named.
         {ID_FAX_DELETE, none, true},
         {ID_FAX_DELETE, offline, true},
@@ -216,7 +222,12 @@ TEST(FaxListCommandRules, FoldersStatesAndConnection)
         {ID_FAX_TOMAIL, folder(23, 23), true},
         {ID_FAX_TOMAIL, folder(3, 1), false},
         {ID_FAX_TOMAIL, folder(9, 7), false},
+        {ID_FAX_TOMAIL, folder(6, 6), false},
+        {ID_FAX_TOMAIL, folder(10, 10), false},
+        {ID_FAX_TOMAIL, folder(15, 10), false},
+        {ID_FAX_TOMAIL, folder(18, 18), true},
         {ID_FAX_TOMAIL, noRows, false},
+        {ID_FAX_TOMAIL, [](FaxListCommandState& s) { s.mainFrame = false; }, false},
         {ID_FAX_BATCH, noRows, true},
         {ID_FAX_BATCH, [](FaxListCommandState& s) { s.batchDialog = false; }, false},
         {ID_FAX_SEARCH, offline, true},
@@ -574,34 +585,184 @@ TEST_F(FaxListCommandsTest, ForwardResendApproveAndSearchOpenTheirWindows)
     EXPECT_EQ(host.shown[0], std::make_pair(21, draft.RecID));
 }
 
+TEST_F(FaxListCommandsTest, OpenedFaxesOfferReplyOnlyFromVoiceReceivedAndFailedReception)
+{
+    std::vector<std::pair<int, bool>> opened;
+    GetFaxListWindows().openReading = [&opened](const Record_s& rec, bool canReply) {
+        opened.emplace_back(rec.FolderID, canReply);
+    };
+    struct Case {
+        int folder;
+        bool canReply;
+    };
+    const Case cases[] = {{3, true},   {4, true},   {5, true},   {2, false},  {userFolder, false},
+                          {8, false},  {12, false}, {18, false}, {20, false}, {22, false}, {23, false}};
+    for (const Case& c : cases) {
+        const int recId = AddFax(c.folder, true, QStringLiteral("f%1").arg(c.folder));
+        Show(c.folder);
+        Select({recId});
+        opened.clear();
+        view.OnCommand(32840);
+        ASSERT_EQ(opened.size(), 1u) << "folder " << c.folder;
+        EXPECT_EQ(opened[0], std::make_pair(c.folder, c.canReply)) << "folder " << c.folder;
+    }
+}
+
+TEST_F(FaxListCommandsTest, TheRulesStateFollowsSelectionRowsAndBlockList)
+{
+    const int a = AddFax(userFolder, true, QStringLiteral("a"));
+    const int b = AddFax(userFolder, true, QStringLiteral("b"));
+    Record_s sender = Read(b);
+    sender.SendNum = QStringLiteral("5557777:12");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(sender));
+    GetFaxListWindows().openReading = [](const Record_s&, bool) {};
+    Show(userFolder);
+    EXPECT_EQ(view.Selection().rows, 0);
+    EXPECT_FALSE(view.IsCommandEnabled(ID_FAX_DELETE));
+
+    Select({b});
+    EXPECT_EQ(view.Selection().rows, 1);
+    EXPECT_EQ(view.Selection().firstRecId, b);
+    EXPECT_TRUE(view.IsCommandEnabled(ID_FAX_DELETE));
+    EXPECT_TRUE(view.IsCommandEnabled(32840));
+    // The block list answers once per number until it changes: blocked elsewhere (a list reply
+    // writes through the same table), the command goes; unblocked, it comes back.
+    ASSERT_FALSE(view.IsCommandEnabled(ID_FAX_BLOCKSENDER)) << "offline";
+    EXPECT_FALSE(view.Commands().State().senderBlocked);
+    BlackInf_s black;
+    black.BlackNum = QStringLiteral("5557777");
+    ASSERT_TRUE(CDBBlack::AddBlackList(black));
+    EXPECT_TRUE(view.Commands().State().senderBlocked);
+    std::vector<BlackInf_s> blocked;
+    ASSERT_TRUE(CDBBlack::GetBlackLists(blocked));
+    ASSERT_EQ(blocked.size(), 1u);
+    ASSERT_TRUE(CDBBlack::DelBlackList(blocked[0].BlackID));
+    EXPECT_FALSE(view.Commands().State().senderBlocked);
+
+    // Both rows: the first in list order; a sort that puts the other first changes it.
+    Select({a, b});
+    EXPECT_EQ(view.Selection().rows, 2);
+    const int first = view.Model()->RecIdAt(std::min(view.FindRowByRecID(a), view.FindRowByRecID(b)));
+    EXPECT_EQ(view.Selection().firstRecId, first);
+    EXPECT_FALSE(view.IsCommandEnabled(32840)) << "one row only";
+    view.OnColumnClick(COL_TITLE);
+    if (view.Model()->RecIdAt(0) == first)
+        view.OnColumnClick(COL_TITLE);
+    ASSERT_NE(view.Model()->RecIdAt(0), first) << "the sort did not reverse the rows";
+    EXPECT_EQ(view.Selection().firstRecId, view.Model()->RecIdAt(0));
+
+    // Rows going take their selection with them; new rows and a refill are seen too.
+    CFaxManager::ListRemoveRec(&sender);
+    EXPECT_EQ(view.Selection().rows, 1);
+    EXPECT_EQ(view.Selection().firstRecId, a);
+    EXPECT_TRUE(view.IsCommandEnabled(32840));
+    CFaxManager::InsertRec(&sender);
+    EXPECT_EQ(view.Selection().firstRecId, a);
+    Show(userFolder);
+    EXPECT_EQ(view.Selection().rows, 0);
+    EXPECT_FALSE(view.IsCommandEnabled(ID_FAX_DELETE));
+    EXPECT_FALSE(view.IsCommandEnabled(32840));
+
+    // The folder shown is read afresh: the same selection in another branch has other rules.
+    Select({a});
+    EXPECT_TRUE(view.IsCommandEnabled(ID_EDIT_COPY));
+    host.selected = 6;
+    EXPECT_FALSE(view.IsCommandEnabled(ID_EDIT_COPY));
+}
+
+TEST_F(FaxListCommandsTest, TheFaxShownLeavesThePreviewWithItsRow)
+{
+    const int a = AddFax(userFolder, true, QStringLiteral("a"));
+    const int b = AddFax(userFolder, true, QStringLiteral("b"));
+    Show(userFolder);
+    Select({b});
+    ASSERT_EQ(host.previewed.size(), 1u);
+    Select({a});
+    ASSERT_EQ(host.previewed.size(), 2u);
+
+    // Another fax going leaves the preview alone; the one shown, deleted, empties it.
+    Record_s other = Read(b);
+    CFaxManager::ListRemoveRec(&other);
+    EXPECT_EQ(host.previewClosed, 0);
+    view.OnCommand(ID_FAX_DELETE);
+    EXPECT_EQ(Read(a).FolderID, 23);
+    EXPECT_EQ(host.previewClosed, 1);
+
+    // Moved to another folder, likewise.
+    const int c = AddFax(userFolder, true, QStringLiteral("c"));
+    Show(userFolder);
+    Select({c});
+    GetFaxListWindows().selectFolder = [this](QWidget*, int& folder, int& top) {
+        folder = subFolder;
+        top = 1;
+        return true;
+    };
+    view.OnCommand(ID_FAX_MOVETOFOLDER);
+    EXPECT_EQ(Read(c).FolderID, subFolder);
+    EXPECT_EQ(host.previewClosed, 2);
+}
+
+TEST_F(FaxListCommandsTest, ClickingTheSelectedUnreadRowReadsIt)
+{
+    const int a = AddFax(userFolder, false, QStringLiteral("a"));
+    AddFax(userFolder, false, QStringLiteral("b"));
+    Show(userFolder);
+    view.resize(900, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPoint cell = view.visualRect(view.Model()->index(view.FindRowByRecID(a), 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(Read(a).SubType & 1, 1);
+    EXPECT_EQ(host.previewed.size(), 1u);
+
+    // Marked unread while selected, then clicked again: read again, the preview not reopened.
+    view.OnCommand(ID_FAX_MARKUNREAD);
+    ASSERT_EQ(Read(a).SubType & 1, 0);
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(2)"));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(Read(a).SubType & 1, 1);
+    EXPECT_FALSE(view.Model()->IsUnreadAt(view.FindRowByRecID(a)));
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(1)"));
+    EXPECT_EQ(host.previewed.size(), 1u);
+
+    // A click with Ctrl changes the selection instead: nothing is read by it.
+    view.OnCommand(ID_FAX_MARKUNREAD);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, cell);
+    EXPECT_EQ(Read(a).SubType & 1, 0);
+}
+
 namespace {
 
 // A logged-on user whose faxes are stored enciphered in the user's receive folder, as the library
 // keeps them.
 class FaxListFilesTest : public FaxListCommandsTest {
 protected:
-    std::vector<std::pair<QString, QStringList>> launched;
-    bool launchWorks = true;
+    // The mail program: its runs are the mails started.
+    FakeProgram mailer{QStringLiteral("xdg-email")};
 
     void SetUp() override
     {
         FaxListCommandsTest::SetUp();
+        ASSERT_TRUE(mailer.IsValid());
         UserInfo_s user;
         user.SUserID = 3;
         user.LoginID = QStringLiteral("filer");
         CServer::SetUserInfo(user, true);
         ASSERT_TRUE(QDir().mkpath(GetReceiveFilePath(user, true)));
-        SetProgramStarter([this](const QString& program, const QStringList& arguments) {
-            launched.emplace_back(program, arguments);
-            return launchWorks;
-        });
     }
 
     void TearDown() override
     {
-        SetProgramStarter(nullptr);
         CServer::SetUserInfo(UserInfo_s(), true);
         FaxListCommandsTest::TearDown();
+    }
+
+    // Waits for the mail program's run count, and for it to have ended.
+    std::vector<QStringList> MailRuns(size_t count)
+    {
+        EXPECT_TRUE(PumpUntil([this, count] { return mailer.Runs().size() == count; }));
+        PumpFor(100);
+        return mailer.Runs();
     }
 
     // Pages marked by their seeds 1..count, enciphered under the user's log-on id.
@@ -695,8 +856,9 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     view.OnCommand(ID_FAX_BATCH);
     ASSERT_EQ(handed, QStringList{temp + QStringLiteral("A002.tif")});
     EXPECT_EQ(PageSeeds(handed[0]), (std::vector<int>{2, 4}));
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_TRUE(launched[0].second.contains(temp + QStringLiteral("A002.tif")));
+    const std::vector<QStringList> runs = MailRuns(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].contains(temp + QStringLiteral("A002.tif")));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], FillUiText(LoadUiString(2153), {QStringLiteral("x y\n")}));
 
@@ -727,22 +889,27 @@ TEST_F(FaxListFilesTest, BatchCopiesThatGoNowhereAreRemoved)
     };
     const Case cases[] = {
         {false, false, true, 0, false},  // neither to a new fax nor to mail
-        {false, true, false, 0, false},  // the mail program could not be started
+        {false, true, false, 0, false},  // the mail program failed
         {true, true, false, 1, true},    // the new fax holds it, though mail failed
         {false, true, true, 0, true},    // the mail program reads it when the user sends
         {true, false, true, 1, true},
     };
     int row = 0;
+    size_t runs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(row++);
         asked.send = c.send;
         asked.mail = c.mail;
-        launchWorks = c.mailWorks;
+        mailer.SetExitStatus(c.mailWorks ? 0 : 3);
         handed.clear();
+        boxes.clear();
         QFile::remove(copy);
         view.OnCommand(ID_FAX_BATCH);
+        if (c.mail)
+            MailRuns(++runs);
         EXPECT_EQ(size_t(handed.size()), c.handedFiles);
         EXPECT_EQ(QFile::exists(copy), c.kept);
+        EXPECT_EQ(boxes, c.mailWorks ? std::vector<QString>() : std::vector<QString>{LoadUiString(40211)});
     }
 }
 
@@ -754,22 +921,26 @@ TEST_F(FaxListFilesTest, FaxToMailAttachesDecipheredCopiesOfTheFaxesThatDecipher
     Select({a, missing});
     const QStringList before = QDir(GetPrivateTempDir()).entryList(QDir::Files);
     view.OnCommand(ID_FAX_TOMAIL);
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].first, QStringLiteral("xdg-email"));
-    const QStringList& arguments = launched[0].second;
-    ASSERT_EQ(arguments.count(QStringLiteral("--attach")), 1);
-    const QString attached = arguments[arguments.indexOf(QStringLiteral("--attach")) + 1];
+    std::vector<QStringList> runs = MailRuns(1);
+    ASSERT_EQ(runs.size(), 1u);
+    const QStringList arguments = runs[0];
+    ASSERT_EQ(arguments.size(), 3) << arguments.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(arguments[0], QStringLiteral("--utf8"));
+    EXPECT_EQ(arguments[1], QStringLiteral("--attach")) << "no subject switch without a subject";
+    const QString attached = arguments[2];
     EXPECT_TRUE(attached.startsWith(GetPrivateTempDir() + QLatin1Char('/')));
     EXPECT_TRUE(attached.endsWith(QStringLiteral(".tif")));
     EXPECT_EQ(PageSeeds(attached), (std::vector<int>{1, 2}));
-    EXPECT_EQ(arguments[arguments.indexOf(QStringLiteral("--subject")) + 1], QString()) << "an empty subject";
+    EXPECT_TRUE(boxes.empty());
 
-    // When the mail program cannot be started, the copies go at once.
-    launchWorks = false;
+    // When the mail program fails, the user is told and the copies go.
+    mailer.SetExitStatus(3);
     view.OnCommand(ID_FAX_TOMAIL);
-    ASSERT_EQ(launched.size(), 2u);
-    const QStringList& failed = launched[1].second;
-    EXPECT_FALSE(QFile::exists(failed[failed.indexOf(QStringLiteral("--attach")) + 1]));
+    runs = MailRuns(2);
+    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_TRUE(PumpUntil([this] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(40211)});
+    EXPECT_FALSE(QFile::exists(runs[1].value(2)));
     QStringList after = QDir(GetPrivateTempDir()).entryList(QDir::Files);
     after.removeAll(QFileInfo(attached).fileName());
     EXPECT_EQ(after, before) << "nothing else left behind";

@@ -27,6 +27,7 @@ public:
     std::map<QString, QString> captions;
     std::map<QString, bool> bold;
     std::vector<QString> previewed;
+    int previewClosed = 0;
     std::vector<std::pair<int, int>> shown;   // (folder, record) of each ShowRecord
     QString previewFile;
     int previewPages = 0;
@@ -82,6 +83,7 @@ public:
         previewed.push_back(storePath);
         return previewOk;
     }
+    void ClosePreview() override { ++previewClosed; }
     bool PreviewShowsAudio() const override { return previewAudio; }
     void ShowRecord(int folderId, int recId) override { shown.emplace_back(folderId, recId); }
     QString PreviewFilePath() const override { return previewFile; }
