@@ -4,9 +4,7 @@
 #include "CAudioPanel.h"
 #include "CBaseWnd.h"
 #include "CDBCover.h"
-#include "CDBFaxRec.h"
 #include "CDBFooter.h"
-#include "CFaxManager.h"
 #include "CFaxListCommands.h"
 #include "CFaxPageTool.h"
 #include "CMemBitmap.h"
@@ -22,14 +20,12 @@
 #include "PreviewDialogs.h"
 #include "ShellCipher.h"
 #include "SkinBitmap.h"
-#include "StoredCipher.h"
 #include "WidgetWnd.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -114,7 +110,6 @@ CFaxPreview::CFaxPreview(QWidget* parent)
 CFaxPreview::~CFaxPreview()
 {
     UnregisterMsgTarget(m_hWnd);
-    DeleteTempCopy();
     DeleteBadgePicture();
     DeleteOverlayPicture();
 }
@@ -146,7 +141,7 @@ LResult CFaxPreview::OnMessage(unsigned int msg, WParam wParam, LParam)
 
 bool CFaxPreview::OpenFaxFile(const QString& strPath, int nFaxID, bool bNoAudit)
 {
-    m_strFile = IsPathExist(strPath) ? strPath : GetModuleDir() + QStringLiteral("/default.tif");
+    m_file.SetStoredFile(IsPathExist(strPath) ? strPath : GetModuleDir() + QStringLiteral("/default.tif"));
     m_bNoAudit = bNoAudit;
     m_nFaxID = nFaxID;
     return ShowFile(true);
@@ -154,44 +149,29 @@ bool CFaxPreview::OpenFaxFile(const QString& strPath, int nFaxID, bool bNoAudit)
 
 bool CFaxPreview::ReloadFax()
 {
-    if (!IsPathExist(m_strFile))
+    if (!IsPathExist(m_file.StoredPath()))
         return false;
     return ShowFile(true) && HasPage();
 }
 
 bool CFaxPreview::RefreshShownFile()
 {
-    if (!IsPathExist(m_strShowFile))
+    if (!IsPathExist(m_file.ShownPath()))
         return false;
     return ShowFile(false) && HasPage();
 }
 
 bool CFaxPreview::ShowFile(bool bDecipher)
 {
-    if (bDecipher) {
-        // A deciphered copy of the file shown before is this viewer's own, and of no use once
-        // another file is shown: it goes, unless it is the very file to be shown now.
-        const QString strOldCopy = m_bTempCopy ? m_strShowFile : QString();
-        if (!strOldCopy.isEmpty() && !IsSameFile(strOldCopy, m_strFile))
-            QFile::remove(strOldCopy);
-        // A file that is not enciphered fails to decipher and is shown as it is.
-        const QString temp = CreateTimeStampFile(QString());
-        if (!temp.isEmpty() && DecryptFileTo(m_strFile, temp, CServer::GetUserInfo().LoginID)) {
-            m_strShowFile = temp;
-            m_bTempCopy = true;
-        } else {
-            if (!temp.isEmpty())
-                QFile::remove(temp);
-            m_strShowFile = m_strFile;
-            m_bTempCopy = false;
-        }
-    }
-    m_bAudio = IsWaveAudioFile(m_strShowFile);
+    if (bDecipher)
+        m_file.Decipher();
+    const QString& strShown = m_file.ShownPath();
+    m_bAudio = IsWaveAudioFile(strShown);
     if (m_bAudio)
         RemoveScrollBars();
     LayoutAudioPanel();
     m_pAudioPanel->ReleasePlayer();
-    if (m_bAudio && !m_pAudioPanel->StartPlayer(m_strShowFile))
+    if (m_bAudio && !m_pAudioPanel->StartPlayer(strShown))
         return false;
     FreePage();
     m_layout.ClearPage();
@@ -218,20 +198,12 @@ void CFaxPreview::LayoutAudioPanel()
     m_pAudioPanel->LayoutAudioPanel(viewport()->size(), m_bAudio, parentWidget() && parentWidget()->isMaximized());
 }
 
-int CFaxPreview::CountPages(const QString& strPath)
-{
-    CxImage image;
-    if (!image.Load(strPath))
-        return 0;
-    return image.GetNumFrames();
-}
-
 // The shown file is read once each time it is shown, and its first page decoded once: counting
 // the pages decodes it anyway, and it is the page shown first. Returns the number of pages.
 int CFaxPreview::ReadShownFile()
 {
     m_pFirstPage.reset();
-    QFile file(m_strShowFile);
+    QFile file(m_file.ShownPath());
     m_showBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     auto first = std::make_unique<CxImage>();
     if (!DecodePage(0, *first))
@@ -339,27 +311,13 @@ void CFaxPreview::CloseFax()
     m_display.clear();
     m_nPageCount = 0;
     m_nCurPage = 0;
-    DeleteTempCopy();
+    m_file.DeleteCopy();
     m_bAudio = false;
     m_pAudioPanel->CloseAudio();
     viewport()->update();
     // The page box shows that no page is left.
     NotifyPageCounter();
     emit CommandStateChanged();
-}
-
-void CFaxPreview::DeleteTempCopy()
-{
-    if (m_bTempCopy && !m_strShowFile.isEmpty()) {
-        QFile::remove(m_strShowFile);
-        m_strShowFile.clear();
-    }
-    m_bTempCopy = false;
-}
-
-QString CFaxPreview::ImageEditorPath()
-{
-    return GetModuleDir() + QStringLiteral("/ToviImage");
 }
 
 bool CFaxPreview::IsCommandEnabled(int nID) const
@@ -370,7 +328,7 @@ bool CFaxPreview::IsCommandEnabled(int nID) const
         return dialogs.chooseSeal && HasPage() && CServer::Permission.EnableFaxBadge()
                && !CServer::GetUserInfo().BadgeList.split(QLatin1Char('|'), Qt::SkipEmptyParts).isEmpty();
     case ID_FAX_IMAGEEDIT:
-        return HasPage() && QFileInfo(ImageEditorPath()).isExecutable();
+        return HasPage() && QFileInfo(CFaxPreviewFile::ImageEditorPath()).isExecutable();
     case ID_PAGE_DELETE:
         return dialogs.choosePages && !m_bAudio && m_nPageCount >= 1;
     case ID_FAX_HEADERFOOTER:
@@ -740,10 +698,10 @@ bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
     if (AppMessageBox(this, kAskDeletePages, kCaptionWarning, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return false;
     CFaxPageTool tool;
-    const bool bChanged = tool.DeletePages(m_strShowFile, pages);
-    const bool bDeleted = bChanged && WriteBackStoredFile();
+    const bool bChanged = tool.DeletePages(m_file.ShownPath(), pages);
+    const bool bDeleted = bChanged && m_file.WriteBack();
     if (bDeleted)
-        UpdateStoredPageCount();
+        m_file.UpdateStoredPageCount(m_nFaxID);
     // Shown again from the stored file: without the pages, or, when the stored file could not
     // take the change, as it still is.
     if (bChanged)
@@ -753,39 +711,6 @@ bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
     EnableOverlayBar(false);
     viewport()->update();
     return bDeleted;
-}
-
-// The stored record of the shown fax carries its new page count, in the table and in the list.
-// The record is the one with the fax id the caller gave whose stored file is the file shown; no
-// other record is touched, and a fax shown without an id (a draft, a template) has none.
-void CFaxPreview::UpdateStoredPageCount()
-{
-    std::vector<Record_s> recs;
-    if (m_nFaxID == 0 || !CDBFaxRec::GetFaxRecByFaxID(recs, m_nFaxID))
-        return;
-    const int nPages = CountPages(m_strShowFile);
-    for (Record_s& rec : recs) {
-        if (!IsSameFile(rec.StorePath, m_strFile))
-            continue;
-        rec.PageNum = nPages;
-        if (CDBFaxRec::ModiFaxRec(rec))
-            CFaxManager::UpdateRec(&rec);
-    }
-}
-
-// The stored file gets the changed pages only when it is the enciphered original of the shown
-// copy; it is enciphered beside itself and renamed into place, so it is never left plain or
-// half-written.
-bool CFaxPreview::WriteBackStoredFile()
-{
-    if (!m_bTempCopy)
-        return true;
-    const QString cipher = CreateTimeStampFile(QString());
-    const bool bWritten = !cipher.isEmpty() && CopyFileData(cipher, m_strShowFile)
-                          && EncryptFile(cipher, CServer::GetUserInfo().LoginID) && ReplaceFileData(m_strFile, cipher);
-    if (!cipher.isEmpty())
-        QFile::remove(cipher);
-    return bWritten;
 }
 
 void CFaxPreview::EnableOverlayBar(bool bShow)
@@ -806,20 +731,6 @@ void CFaxPreview::DeleteOverlayPicture()
     if (!m_strOverlayPic.isEmpty())
         QFile::remove(m_strOverlayPic);
     m_strOverlayPic.clear();
-}
-
-QString CFaxPreview::DecipherTemplate(const QString& strFolder, const QString& strName)
-{
-    if (strFolder.isEmpty() || !IsPlainFileName(strName))
-        return QString();
-    const QString temp = CreateTimeStampFile(QString());
-    if (temp.isEmpty())
-        return QString();
-    if (!DecryptFileTo(strFolder + strName, temp, CServer::GetUserInfo().LoginID)) {
-        QFile::remove(temp);
-        return QString();
-    }
-    return temp;
 }
 
 void CFaxPreview::BeginPlaceSeal(const BadgeList_s& seal, SealBadgeList* pBadgeList, QString* pItemsUnique,
@@ -884,7 +795,7 @@ void CFaxPreview::StampSeal()
     const int nPage = m_nCurPage;
     const int nRotate = m_nRotate;
     const double dFactor = m_layout.m_dPageFactor;
-    if (!StampImageOnTiff(m_strShowFile, m_strBadgePic, nRotate, pt.x, pt.y, dFactor, nPage, kTransparentWhite)) {
+    if (!StampImageOnTiff(m_file.ShownPath(), m_strBadgePic, nRotate, pt.x, pt.y, dFactor, nPage, kTransparentWhite)) {
         viewport()->update();
         return;
     }
@@ -940,7 +851,7 @@ void CFaxPreview::OnHeaderFooter()
     FooterListInf_s footer;
     if (nTemplateID == 0 || !CDBFooter::GetFooter(nTemplateID, footer))
         return;
-    const QString strPicture = DecipherTemplate(GetUserFootersDir(CServer::GetUserInfo()), footer.FooterPath);
+    const QString strPicture = CFaxPreviewFile::DecipherTemplate(GetUserFootersDir(CServer::GetUserInfo()), footer.FooterPath);
     if (strPicture.isEmpty())
         return;
     DeleteOverlayPicture();
@@ -974,7 +885,7 @@ void CFaxPreview::OnHeaderApply(int v)
         m_bPlacing = false;
         const QRect rc = OverlayRect();
         m_ptOverlayPage = m_layout.OverlayToPage(m_nRotate, rc.width(), rc.height(), rc.x(), rc.y());
-        if (MergeOverlayOnTiff(m_strShowFile, m_strOverlayPic, m_nRotate, m_ptOverlayPage.x, m_ptOverlayPage.y,
+        if (MergeOverlayOnTiff(m_file.ShownPath(), m_strOverlayPic, m_nRotate, m_ptOverlayPage.x, m_ptOverlayPage.y,
                                m_layout.m_dPageFactor, m_vecOverlayPages, kTransparentWhite)) {
             DeleteOverlayPicture();
             RefreshShownFile();
@@ -1008,11 +919,11 @@ void CFaxPreview::OnCoverPage()
     CoverListInf_s cover;
     if (nTemplateID == 0 || !CDBCover::GetCover(nTemplateID, cover))
         return;
-    const QString strCover = DecipherTemplate(GetUserCoversDir(CServer::GetUserInfo()), cover.CoverPath);
+    const QString strCover = CFaxPreviewFile::DecipherTemplate(GetUserCoversDir(CServer::GetUserInfo()), cover.CoverPath);
     if (strCover.isEmpty())
         return;
     CFaxPageTool tool;
-    if (tool.InsertPagesFront(m_strShowFile, strCover))
+    if (tool.InsertPagesFront(m_file.ShownPath(), strCover))
         RefreshAfterFileChange();
     QFile::remove(strCover);
 }
@@ -1022,7 +933,7 @@ void CFaxPreview::OnCoverPage()
 // that it differs from the stored fax.
 void CFaxPreview::RefreshAfterFileChange()
 {
-    if (!m_bTempCopy) {
+    if (!m_file.IsDecipheredCopy()) {
         OnFaxImageRefresh();
         return;
     }
@@ -1033,13 +944,6 @@ void CFaxPreview::RefreshAfterFileChange()
 
 void CFaxPreview::OnEditImage()
 {
-    const QString strProgram = ImageEditorPath();
-    // A stored fax shown from its deciphered copy is handed over as the enciphered file it is
-    // (/C:1): the editor deciphers it with the log-on id and writes it back enciphered. Marked as
-    // plain it could not be read, and a save would leave it in clear.
-    const QStringList args{QStringLiteral("/F:") + m_strFile, QStringLiteral("/U:") + CServer::GetUserInfo().LoginID,
-                           QStringLiteral("/C:") + (m_bTempCopy ? QLatin1Char('1') : QLatin1Char('0')),
-                           QStringLiteral("/W:") + QString::number(m_hWnd)};
-    if (!QFileInfo(strProgram).isExecutable() || !QProcess::startDetached(strProgram, args))
+    if (!m_file.StartImageEditor(m_hWnd))
         AppMessageBox(this, kMsgNoImageEditor, kCaptionWarning, MB_ICONWARNING | MB_OK);
 }
