@@ -563,8 +563,13 @@ void CFaxPreview::RenderView()
     CMemBitmap cut(reinterpret_cast<uint8_t*>(m_sourceBits.data()), src.Width(), src.Height(), 32);
     const CMemBitmap& srcBitmap = bWhole ? *m_pPage : cut;
     CMemBitmap display(reinterpret_cast<uint8_t*>(m_display.data()), view.Width(), view.Height(), 32);
+    // The two-point filter drops the one-pixel strokes of a page shrunk more than twice (a cover
+    // page at fit size loses parts of its characters): there the tent, which weighs every source
+    // pixel a display pixel covers, takes its place, each direction on its own.
+    const auto filter = [](int nDst, int nSrc) { return nSrc > 2 * nDst ? RESAMPLE_TENT : RESAMPLE_BILINEAR; };
     ImageResampler resampler;
-    resampler.Init(RESAMPLE_BILINEAR, RESAMPLE_BILINEAR, view.Width(), view.Height(), src.Width(), src.Height());
+    resampler.Init(filter(view.Width(), src.Width()), filter(view.Height(), src.Height()), view.Width(), view.Height(),
+                   src.Width(), src.Height());
     resampler.Process(display, 0, 0, srcBitmap, 0, 0);
 }
 
