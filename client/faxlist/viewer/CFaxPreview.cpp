@@ -304,7 +304,6 @@ void CFaxPreview::CloseFax()
 {
     FreePage();
     std::vector<uint32_t>().swap(m_pageBits);
-    std::vector<uint32_t>().swap(m_sourceBits);
     m_showBytes.clear();
     m_pFirstPage.reset();
     m_layout.ClearPage();
@@ -553,15 +552,14 @@ void CFaxPreview::RenderView()
     m_display.assign(static_cast<size_t>(view.Width()) * view.Height(), 0);
     if (!bInside || src.IsEmpty())
         return;
-    // The whole page (a fitted page) is resampled where it lies; a part of it is cut out first.
-    const bool bWhole = src.left == 0 && src.top == 0 && src.right == w && src.bottom == h;
-    if (!bWhole) {
-        m_sourceBits.resize(static_cast<size_t>(src.Width()) * src.Height());
-        if (!m_pPage->CopyRectOut(m_sourceBits.data(), src.left, h - src.bottom, src.Width(), src.Height()))
-            return;
-    }
-    CMemBitmap cut(reinterpret_cast<uint8_t*>(m_sourceBits.data()), src.Width(), src.Height(), 32);
-    const CMemBitmap& srcBitmap = bWhole ? *m_pPage : cut;
+    // The part of the page is resampled where it lies, through a bitmap over its rows: a copy of
+    // it (the whole page, nearly, at the zoom a page opens with) would cost more than the resampling.
+    CMemBitmap part(m_pPage->m_pData + static_cast<intptr_t>(src.top) * m_pPage->m_nPitch
+                        + static_cast<intptr_t>(src.left) * 4,
+                    src.Width(), src.Height(), 32);
+    part.m_nPitch = m_pPage->m_nPitch;
+    part.m_nModulo = part.m_nPitch - src.Width() * 4;
+    part.m_nSize = part.m_nPitch * src.Height();
     CMemBitmap display(reinterpret_cast<uint8_t*>(m_display.data()), view.Width(), view.Height(), 32);
     // The two-point filter drops the one-pixel strokes of a page shrunk more than twice (a cover
     // page at fit size loses parts of its characters): there the tent, which weighs every source
@@ -570,7 +568,7 @@ void CFaxPreview::RenderView()
     ImageResampler resampler;
     resampler.Init(filter(view.Width(), src.Width()), filter(view.Height(), src.Height()), view.Width(), view.Height(),
                    src.Width(), src.Height());
-    resampler.Process(display, 0, 0, srcBitmap, 0, 0);
+    resampler.Process(display, 0, 0, part, 0, 0);
 }
 
 void CFaxPreview::paintEvent(QPaintEvent*)

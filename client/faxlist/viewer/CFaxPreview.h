@@ -195,7 +195,6 @@ private:
     std::vector<uint32_t> m_pageBits;   // the shown page, top row first
     std::unique_ptr<CMemBitmap> m_pPage;
     std::vector<uint32_t> m_display;    // m_rcView's picture, top row first
-    std::vector<uint32_t> m_sourceBits; // the part of the page resampled into m_rcView
     QByteArray m_showBytes;             // the shown file as read when it was shown
     std::unique_ptr<CxImage> m_pFirstPage;
 

@@ -3,6 +3,7 @@
 // first page is painted at fit size, and each next page until it is painted at fit size.
 #include "CFaxPreview.h"
 #include "CServer.h"
+#include "CpuFeatures.h"
 #include "CxImage.h"
 #include "MsgBox.h"
 #include "StoredCipher.h"
@@ -137,6 +138,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("TOVIFAX_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    // The resampler's vector forms, switched on as the client's start-up does.
+    SetCpuFeatureFlags(DetectCpuFeatures());
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int type) {
         return MsgBox::defaultAnswer(type);
     });
