@@ -24,6 +24,7 @@
 #include "FaxListWindows.h"
 #include "FaxMail.h"
 #include "Linkwork.h"
+#include "ShellCipher.h"
 #include "StoredCipher.h"
 #include "SystemFolders.h"
 #include "TableChecks.h"
@@ -85,19 +86,6 @@ bool IsSafeOrderNumber(const QString& orderNum)
         if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
             return false;
     return true;
-}
-
-// A deciphered copy of the record's stored fax in the private temporary folder; empty when it
-// cannot be made (nothing is left behind then).
-QString DecipheredCopy(const Record_s& rec)
-{
-    const QString target = CreateTimeStampFile(QStringLiteral(".tif"));
-    if (target.isEmpty())
-        return QString();
-    if (DecryptFileTo(rec.StorePath, target, CServer::GetUserInfo().LoginID))
-        return target;
-    QFile::remove(target);
-    return QString();
 }
 
 void RemoveFiles(const QStringList& files)
@@ -678,7 +666,7 @@ void CFaxListCommands::OnFaxToMail()
         Record_s rec;
         if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
             continue;
-        const QString copy = DecipheredCopy(rec);
+        const QString copy = DecipherStoredFile(rec.StorePath, QStringLiteral(".tif"));
         if (!copy.isEmpty())
             files << copy;
     }

@@ -5,14 +5,13 @@
 #include "CDlgDelPage.h"
 #include "CFaxPageTool.h"
 #include "CPreferences.h"
-#include "CServer.h"
 #include "CToviFaxCView.h"
 #include "CWcsMbsConvert.h"
 #include "CommonFiles.h"
 #include "CommonText.h"
 #include "FaxFolderHost.h"
 #include "Linkwork.h"
-#include "StoredCipher.h"
+#include "ShellCipher.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -197,14 +196,15 @@ bool CFaxManager::SaveRecordFileAs(const QString& chosenPath, const QString& wor
 
 bool CFaxManager::MakeWorkingCopy(QString& workingPath, const QString& storedPath, const Record_s& rec, bool ask)
 {
-    workingPath = CreateTimeStampFile(QString());
-    if (workingPath.isEmpty())
-        return false;
     // A stored file that is not enciphered does not decipher: it is taken as it is.
-    if (!DecryptFileTo(storedPath, workingPath, CServer::GetUserInfo().LoginID)
-        && !CopyFileData(workingPath, storedPath)) {
+    workingPath = DecipherStoredFile(storedPath, QString());
+    if (workingPath.isEmpty()) {
+        workingPath = CreateTimeStampFile(QString());
+        if (workingPath.isEmpty())
+            return false;
         // Without the stored file there are no pages to save; the record can still be exported.
-        QFile::remove(workingPath);
+        if (!CopyFileData(workingPath, storedPath))
+            QFile::remove(workingPath);
     }
     if (!ask || !GetPreferences()->m_nDeleteBeforeSave)
         return true;

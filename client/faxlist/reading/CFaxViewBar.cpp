@@ -4,6 +4,7 @@
 #include "ApprovalFlow.h"
 #include "CAuditListCtrl.h"
 #include "CDBAudit.h"
+#include "CDBFaxRec.h"
 #include "CDBUser.h"
 #include "CFaxListCommands.h"
 #include "CFaxPreview.h"
@@ -356,12 +357,24 @@ void CFaxViewBar::OnBlockNumber()
 
 void CFaxViewBar::OnMarkRead()
 {
-    CFaxListCommands::MarkRecord(m_recFax, true);
+    MarkStoredRecord(true);
 }
 
 void CFaxViewBar::OnMarkUnread()
 {
-    CFaxListCommands::MarkRecord(m_recFax, false);
+    MarkStoredRecord(false);
+}
+
+// The pane's copy dates from when the window opened; the list may have moved or deleted the fax
+// since. The record is read again and only its read bit changes, so nothing newer is undone; a fax
+// gone from the database is not written back.
+void CFaxViewBar::MarkStoredRecord(bool bRead)
+{
+    Record_s rec;
+    if (!CDBFaxRec::GetFaxRecByRecID(rec, m_recFax.RecID))
+        return;
+    CFaxListCommands::MarkRecord(rec, bRead);
+    m_recFax.SubType = rec.SubType;
 }
 
 void CFaxViewBar::OnPrint()

@@ -72,6 +72,7 @@ protected:
 private:
     void SetValue(int nID, const QString& text);
     void FillHistory();
+    void MarkStoredRecord(bool bRead);
     // Opens a compose window on the record, then closes this reading window.
     void HandToCompose(const Record_s& rec);
 

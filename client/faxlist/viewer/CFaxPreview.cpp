@@ -4,9 +4,7 @@
 #include "CAudioPanel.h"
 #include "CBaseWnd.h"
 #include "CDBCover.h"
-#include "CDBFaxRec.h"
 #include "CDBFooter.h"
-#include "CFaxManager.h"
 #include "CFaxListCommands.h"
 #include "CFaxPageTool.h"
 #include "CMemBitmap.h"
@@ -22,14 +20,12 @@
 #include "PreviewDialogs.h"
 #include "ShellCipher.h"
 #include "SkinBitmap.h"
-#include "StoredCipher.h"
 #include "WidgetWnd.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -116,7 +112,6 @@ CFaxPreview::CFaxPreview(QWidget* parent)
 CFaxPreview::~CFaxPreview()
 {
     UnregisterMsgTarget(m_hWnd);
-    DeleteTempCopy();
     DeleteBadgePicture();
     DeleteOverlayPicture();
 }
@@ -148,7 +143,7 @@ LResult CFaxPreview::OnMessage(unsigned int msg, WParam wParam, LParam)
 
 bool CFaxPreview::OpenFaxFile(const QString& strPath, int nFaxID, bool bNoAudit)
 {
-    m_strFile = IsPathExist(strPath) ? strPath : GetModuleDir() + QStringLiteral("/default.tif");
+    m_file.SetStoredFile(IsPathExist(strPath) ? strPath : GetModuleDir() + QStringLiteral("/default.tif"));
     m_bNoAudit = bNoAudit;
     m_nFaxID = nFaxID;
     return ShowFile(true);
@@ -156,44 +151,29 @@ bool CFaxPreview::OpenFaxFile(const QString& strPath, int nFaxID, bool bNoAudit)
 
 bool CFaxPreview::ReloadFax()
 {
-    if (!IsPathExist(m_strFile))
+    if (!IsPathExist(m_file.StoredPath()))
         return false;
     return ShowFile(true) && HasPage();
 }
 
 bool CFaxPreview::RefreshShownFile()
 {
-    if (!IsPathExist(m_strShowFile))
+    if (!IsPathExist(m_file.ShownPath()))
         return false;
     return ShowFile(false) && HasPage();
 }
 
 bool CFaxPreview::ShowFile(bool bDecipher)
 {
-    if (bDecipher) {
-        // A deciphered copy of the file shown before is this viewer's own, and of no use once
-        // another file is shown: it goes, unless it is the very file to be shown now.
-        const QString strOldCopy = m_bTempCopy ? m_strShowFile : QString();
-        if (!strOldCopy.isEmpty() && !IsSameFile(strOldCopy, m_strFile))
-            QFile::remove(strOldCopy);
-        // A file that is not enciphered fails to decipher and is shown as it is.
-        const QString temp = CreateTimeStampFile(QString());
-        if (!temp.isEmpty() && DecryptFileTo(m_strFile, temp, CServer::GetUserInfo().LoginID)) {
-            m_strShowFile = temp;
-            m_bTempCopy = true;
-        } else {
-            if (!temp.isEmpty())
-                QFile::remove(temp);
-            m_strShowFile = m_strFile;
-            m_bTempCopy = false;
-        }
-    }
-    m_bAudio = IsWaveAudioFile(m_strShowFile);
+    if (bDecipher)
+        m_file.Decipher();
+    const QString& strShown = m_file.ShownPath();
+    m_bAudio = IsWaveAudioFile(strShown);
     if (m_bAudio)
         RemoveScrollBars();
     LayoutAudioPanel();
     m_pAudioPanel->ReleasePlayer();
-    if (m_bAudio && !m_pAudioPanel->StartPlayer(m_strShowFile))
+    if (m_bAudio && !m_pAudioPanel->StartPlayer(strShown))
         return false;
     FreePage();
     m_layout.ClearPage();
@@ -220,20 +200,12 @@ void CFaxPreview::LayoutAudioPanel()
     m_pAudioPanel->LayoutAudioPanel(viewport()->size(), m_bAudio, parentWidget() && parentWidget()->isMaximized());
 }
 
-int CFaxPreview::CountPages(const QString& strPath)
-{
-    CxImage image;
-    if (!image.Load(strPath))
-        return 0;
-    return image.GetNumFrames();
-}
-
 // The shown file is read once each time it is shown, and its first page decoded once: counting
 // the pages decodes it anyway, and it is the page shown first. Returns the number of pages.
 int CFaxPreview::ReadShownFile()
 {
     m_pFirstPage.reset();
-    QFile file(m_strShowFile);
+    QFile file(m_file.ShownPath());
     m_showBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     auto first = std::make_unique<CxImage>();
     if (!DecodePage(0, *first))
@@ -334,34 +306,19 @@ void CFaxPreview::CloseFax()
 {
     FreePage();
     std::vector<uint32_t>().swap(m_pageBits);
-    std::vector<uint32_t>().swap(m_sourceBits);
     m_showBytes.clear();
     m_pFirstPage.reset();
     m_layout.ClearPage();
     m_display.clear();
     m_nPageCount = 0;
     m_nCurPage = 0;
-    DeleteTempCopy();
+    m_file.DeleteCopy();
     m_bAudio = false;
     m_pAudioPanel->CloseAudio();
     viewport()->update();
     // The page box shows that no page is left.
     NotifyPageCounter();
     emit CommandStateChanged();
-}
-
-void CFaxPreview::DeleteTempCopy()
-{
-    if (m_bTempCopy && !m_strShowFile.isEmpty()) {
-        QFile::remove(m_strShowFile);
-        m_strShowFile.clear();
-    }
-    m_bTempCopy = false;
-}
-
-QString CFaxPreview::ImageEditorPath()
-{
-    return GetModuleDir() + QStringLiteral("/ToviImage");
 }
 
 bool CFaxPreview::IsCommandEnabled(int nID) const
@@ -372,7 +329,7 @@ bool CFaxPreview::IsCommandEnabled(int nID) const
         return dialogs.chooseSeal && HasPage() && CServer::Permission.EnableFaxBadge()
                && !CServer::GetUserInfo().BadgeList.split(QLatin1Char('|'), Qt::SkipEmptyParts).isEmpty();
     case ID_FAX_IMAGEEDIT:
-        return HasPage() && QFileInfo(ImageEditorPath()).isExecutable();
+        return HasPage() && QFileInfo(CFaxPreviewFile::ImageEditorPath()).isExecutable();
     case ID_PAGE_DELETE:
         return dialogs.choosePages && !m_bAudio && m_nPageCount >= 1;
     case ID_FAX_HEADERFOOTER:
@@ -597,19 +554,23 @@ void CFaxPreview::RenderView()
     m_display.assign(static_cast<size_t>(view.Width()) * view.Height(), 0);
     if (!bInside || src.IsEmpty())
         return;
-    // The whole page (a fitted page) is resampled where it lies; a part of it is cut out first.
-    const bool bWhole = src.left == 0 && src.top == 0 && src.right == w && src.bottom == h;
-    if (!bWhole) {
-        m_sourceBits.resize(static_cast<size_t>(src.Width()) * src.Height());
-        if (!m_pPage->CopyRectOut(m_sourceBits.data(), src.left, h - src.bottom, src.Width(), src.Height()))
-            return;
-    }
-    CMemBitmap cut(reinterpret_cast<uint8_t*>(m_sourceBits.data()), src.Width(), src.Height(), 32);
-    const CMemBitmap& srcBitmap = bWhole ? *m_pPage : cut;
+    // The part of the page is resampled where it lies, through a bitmap over its rows: a copy of
+    // it (the whole page, nearly, at the zoom a page opens with) would cost more than the resampling.
+    CMemBitmap part(m_pPage->m_pData + static_cast<intptr_t>(src.top) * m_pPage->m_nPitch
+                        + static_cast<intptr_t>(src.left) * 4,
+                    src.Width(), src.Height(), 32);
+    part.m_nPitch = m_pPage->m_nPitch;
+    part.m_nModulo = part.m_nPitch - src.Width() * 4;
+    part.m_nSize = part.m_nPitch * src.Height();
     CMemBitmap display(reinterpret_cast<uint8_t*>(m_display.data()), view.Width(), view.Height(), 32);
+    // The two-point filter drops the one-pixel strokes of a page shrunk more than twice (a cover
+    // page at fit size loses parts of its characters): there the tent, which weighs every source
+    // pixel a display pixel covers, takes its place, each direction on its own.
+    const auto filter = [](int nDst, int nSrc) { return nSrc > 2 * nDst ? RESAMPLE_TENT : RESAMPLE_BILINEAR; };
     ImageResampler resampler;
-    resampler.Init(RESAMPLE_BILINEAR, RESAMPLE_BILINEAR, view.Width(), view.Height(), src.Width(), src.Height());
-    resampler.Process(display, 0, 0, srcBitmap, 0, 0);
+    resampler.Init(filter(view.Width(), src.Width()), filter(view.Height(), src.Height()), view.Width(), view.Height(),
+                   src.Width(), src.Height());
+    resampler.Process(display, 0, 0, part, 0, 0);
 }
 
 void CFaxPreview::paintEvent(QPaintEvent*)
@@ -753,10 +714,10 @@ bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
     if (AppMessageBox(this, kAskDeletePages, kCaptionWarning, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return false;
     CFaxPageTool tool;
-    const bool bChanged = tool.DeletePages(m_strShowFile, pages);
-    const bool bDeleted = bChanged && WriteBackStoredFile();
+    const bool bChanged = tool.DeletePages(m_file.ShownPath(), pages);
+    const bool bDeleted = bChanged && m_file.WriteBack();
     if (bDeleted)
-        UpdateStoredPageCount();
+        m_file.UpdateStoredPageCount(m_nFaxID);
     // Shown again from the stored file: without the pages, or, when the stored file could not
     // take the change, as it still is.
     if (bChanged)
@@ -766,39 +727,6 @@ bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
     EnableOverlayBar(false);
     viewport()->update();
     return bDeleted;
-}
-
-// The stored record of the shown fax carries its new page count, in the table and in the list.
-// The record is the one with the fax id the caller gave whose stored file is the file shown; no
-// other record is touched, and a fax shown without an id (a draft, a template) has none.
-void CFaxPreview::UpdateStoredPageCount()
-{
-    std::vector<Record_s> recs;
-    if (m_nFaxID == 0 || !CDBFaxRec::GetFaxRecByFaxID(recs, m_nFaxID))
-        return;
-    const int nPages = CountPages(m_strShowFile);
-    for (Record_s& rec : recs) {
-        if (!IsSameFile(rec.StorePath, m_strFile))
-            continue;
-        rec.PageNum = nPages;
-        if (CDBFaxRec::ModiFaxRec(rec))
-            CFaxManager::UpdateRec(&rec);
-    }
-}
-
-// The stored file gets the changed pages only when it is the enciphered original of the shown
-// copy; it is enciphered beside itself and renamed into place, so it is never left plain or
-// half-written.
-bool CFaxPreview::WriteBackStoredFile()
-{
-    if (!m_bTempCopy)
-        return true;
-    const QString cipher = CreateTimeStampFile(QString());
-    const bool bWritten = !cipher.isEmpty() && CopyFileData(cipher, m_strShowFile)
-                          && EncryptFile(cipher, CServer::GetUserInfo().LoginID) && ReplaceFileData(m_strFile, cipher);
-    if (!cipher.isEmpty())
-        QFile::remove(cipher);
-    return bWritten;
 }
 
 void CFaxPreview::EnableOverlayBar(bool bShow)
@@ -819,20 +747,6 @@ void CFaxPreview::DeleteOverlayPicture()
     if (!m_strOverlayPic.isEmpty())
         QFile::remove(m_strOverlayPic);
     m_strOverlayPic.clear();
-}
-
-QString CFaxPreview::DecipherTemplate(const QString& strFolder, const QString& strName)
-{
-    if (strFolder.isEmpty() || !IsPlainFileName(strName))
-        return QString();
-    const QString temp = CreateTimeStampFile(QString());
-    if (temp.isEmpty())
-        return QString();
-    if (!DecryptFileTo(strFolder + strName, temp, CServer::GetUserInfo().LoginID)) {
-        QFile::remove(temp);
-        return QString();
-    }
-    return temp;
 }
 
 void CFaxPreview::BeginPlaceSeal(const BadgeList_s& seal, SealBadgeList* pBadgeList, QString* pItemsUnique,
@@ -897,7 +811,7 @@ void CFaxPreview::StampSeal()
     const int nPage = m_nCurPage;
     const int nRotate = m_nRotate;
     const double dFactor = m_layout.m_dPageFactor;
-    if (!StampImageOnTiff(m_strShowFile, m_strBadgePic, nRotate, pt.x, pt.y, dFactor, nPage, kTransparentWhite)) {
+    if (!StampImageOnTiff(m_file.ShownPath(), m_strBadgePic, nRotate, pt.x, pt.y, dFactor, nPage, kTransparentWhite)) {
         viewport()->update();
         return;
     }
@@ -953,7 +867,7 @@ void CFaxPreview::OnHeaderFooter()
     FooterListInf_s footer;
     if (nTemplateID == 0 || !CDBFooter::GetFooter(nTemplateID, footer))
         return;
-    const QString strPicture = DecipherTemplate(GetUserFootersDir(CServer::GetUserInfo()), footer.FooterPath);
+    const QString strPicture = CFaxPreviewFile::DecipherTemplate(GetUserFootersDir(CServer::GetUserInfo()), footer.FooterPath);
     if (strPicture.isEmpty())
         return;
     DeleteOverlayPicture();
@@ -987,7 +901,7 @@ void CFaxPreview::OnHeaderApply(int v)
         m_bPlacing = false;
         const QRect rc = OverlayRect();
         m_ptOverlayPage = m_layout.OverlayToPage(m_nRotate, rc.width(), rc.height(), rc.x(), rc.y());
-        if (MergeOverlayOnTiff(m_strShowFile, m_strOverlayPic, m_nRotate, m_ptOverlayPage.x, m_ptOverlayPage.y,
+        if (MergeOverlayOnTiff(m_file.ShownPath(), m_strOverlayPic, m_nRotate, m_ptOverlayPage.x, m_ptOverlayPage.y,
                                m_layout.m_dPageFactor, m_vecOverlayPages, kTransparentWhite)) {
             DeleteOverlayPicture();
             RefreshShownFile();
@@ -1021,11 +935,11 @@ void CFaxPreview::OnCoverPage()
     CoverListInf_s cover;
     if (nTemplateID == 0 || !CDBCover::GetCover(nTemplateID, cover))
         return;
-    const QString strCover = DecipherTemplate(GetUserCoversDir(CServer::GetUserInfo()), cover.CoverPath);
+    const QString strCover = CFaxPreviewFile::DecipherTemplate(GetUserCoversDir(CServer::GetUserInfo()), cover.CoverPath);
     if (strCover.isEmpty())
         return;
     CFaxPageTool tool;
-    if (tool.InsertPagesFront(m_strShowFile, strCover))
+    if (tool.InsertPagesFront(m_file.ShownPath(), strCover))
         RefreshAfterFileChange();
     QFile::remove(strCover);
 }
@@ -1035,7 +949,7 @@ void CFaxPreview::OnCoverPage()
 // that it differs from the stored fax.
 void CFaxPreview::RefreshAfterFileChange()
 {
-    if (!m_bTempCopy) {
+    if (!m_file.IsDecipheredCopy()) {
         OnFaxImageRefresh();
         return;
     }
@@ -1046,13 +960,6 @@ void CFaxPreview::RefreshAfterFileChange()
 
 void CFaxPreview::OnEditImage()
 {
-    const QString strProgram = ImageEditorPath();
-    // A stored fax shown from its deciphered copy is handed over as the enciphered file it is
-    // (/C:1): the editor deciphers it with the log-on id and writes it back enciphered. Marked as
-    // plain it could not be read, and a save would leave it in clear.
-    const QStringList args{QStringLiteral("/F:") + m_strFile, QStringLiteral("/U:") + CServer::GetUserInfo().LoginID,
-                           QStringLiteral("/C:") + (m_bTempCopy ? QLatin1Char('1') : QLatin1Char('0')),
-                           QStringLiteral("/W:") + QString::number(m_hWnd)};
-    if (!QFileInfo(strProgram).isExecutable() || !QProcess::startDetached(strProgram, args))
+    if (!m_file.StartImageEditor(m_hWnd))
         AppMessageBox(this, kMsgNoImageEditor, kCaptionWarning, MB_ICONWARNING | MB_OK);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CFaxPreviewFile.h"
 #include "CPreviewLayout.h"
 #include "Records.h"
 #include "WndMessages.h"
@@ -22,10 +23,9 @@ class CMemBitmap;
 class CxImage;
 
 // The page viewer: shows one fax file a page at a time with zoom, fitting, rotation of the shown
-// copy, paging and panning by dragging, wheel and scroll bars. Stored faxes are enciphered; they
-// are deciphered with the user's log-on id into a private temporary copy that lives as long as
-// the file is shown. Only the visible part of the page is resampled, after a layout change, never
-// at a paint.
+// copy, paging and panning by dragging, wheel and scroll bars. The file itself, its deciphered
+// copy and what is written back from it are CFaxPreviewFile's. Only the visible part of the page
+// is resampled, after a layout change, never at a paint.
 //
 // The viewer also changes the file it shows: it stamps seals where the user clicks, merges a
 // header or footer into chosen pages, puts cover pages in front, deletes pages and hands the file
@@ -57,7 +57,7 @@ public:
     // Shows the shown copy again without deciphering (after this viewer changed it).
     bool RefreshShownFile();
     void CloseFax();
-    QString GetFilePath() const { return m_strShowFile; }
+    QString GetFilePath() const { return m_file.ShownPath(); }
 
     // Whether a command of the viewer can run now (the toolbar and menus ask).
     bool IsCommandEnabled(int nID) const;
@@ -114,8 +114,6 @@ public:
     // The page place of the seal under the cursor, the client rectangle the overlay is drawn in.
     PagePoint BadgePagePoint() const { return m_ptBadge; }
     QRect OverlayRect() const;
-    // The image editor, beside this program.
-    static QString ImageEditorPath();
 
     int m_nFaxID = 0;
     bool m_bNoAudit = false;
@@ -159,9 +157,7 @@ private:
     // True when a page or a recording is shown.
     bool ShowFile(bool bDecipher);
     void LayoutAudioPanel();
-    bool WriteBackStoredFile();
     bool LoadPageImage(int nIndex);
-    static int CountPages(const QString& strPath);
     int ReadShownFile();
     bool DecodePage(int nIndex, CxImage& image) const;
     void FreePage();
@@ -176,7 +172,6 @@ private:
     void RefreshClient();
     void UpdateScrollBars(bool bHorz, int hMax, int hPage, int hPos, bool bVert, int vMax, int vPage, int vPos);
     void RemoveScrollBars();
-    void DeleteTempCopy();
     void NotifyPageCounter() { emit PreviewPageCounter(m_nCurPage, m_nPageCount); }
     bool ViewScrollOn() const;
     // Whether the point lies on the drawn page while the page is larger than the window (it can
@@ -191,22 +186,15 @@ private:
     void CancelPlacing();
     void DropOverlay();
     void RefreshAfterFileChange();
-    void UpdateStoredPageCount();
     void DeleteBadgePicture();
     void DeleteOverlayPicture();
-    // A template file of the user's folder deciphered into a new private temporary file; empty
-    // when the name is not a plain file name or the file does not decipher.
-    static QString DecipherTemplate(const QString& strFolder, const QString& strName);
 
-    QString m_strFile;
-    QString m_strShowFile;
-    bool m_bTempCopy = false;
+    CFaxPreviewFile m_file;
 
     CPreviewLayout m_layout;
     std::vector<uint32_t> m_pageBits;   // the shown page, top row first
     std::unique_ptr<CMemBitmap> m_pPage;
     std::vector<uint32_t> m_display;    // m_rcView's picture, top row first
-    std::vector<uint32_t> m_sourceBits; // the part of the page resampled into m_rcView
     QByteArray m_showBytes;             // the shown file as read when it was shown
     std::unique_ptr<CxImage> m_pFirstPage;
 

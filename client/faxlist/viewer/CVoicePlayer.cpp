@@ -1,8 +1,10 @@
 #include "CVoicePlayer.h"
 
 #include <QAudioOutput>
+#include <QEventLoop>
 #include <QFile>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -34,7 +36,24 @@ public:
             return false;
         file.close();
         m_player.setSource(QUrl::fromLocalFile(path));
-        return m_player.error() == QMediaPlayer::NoError;
+        // The media framework loads in the background; the answer waits until it has, so that a
+        // recording it cannot read fails the open instead of a later play.
+        if (!IsSettled()) {
+            QEventLoop loop;
+            QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &loop, [this, &loop] {
+                if (IsSettled())
+                    loop.quit();
+            });
+            QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
+            QTimer::singleShot(kLoadTimeoutMs, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        const QMediaPlayer::MediaStatus status = m_player.mediaStatus();
+        const bool bLoaded = m_player.error() == QMediaPlayer::NoError
+                             && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia);
+        if (!bLoaded)
+            m_player.setSource(QUrl());
+        return bLoaded;
     }
     bool Play() override
     {
@@ -67,6 +86,25 @@ public:
     }
 
 private:
+    // Long enough for a slow start of the media framework; a recording that is still not loaded
+    // by then counts as unreadable.
+    static constexpr int kLoadTimeoutMs = 5000;
+
+    bool IsSettled() const
+    {
+        if (m_player.error() != QMediaPlayer::NoError)
+            return true;
+        switch (m_player.mediaStatus()) {
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferedMedia:
+        case QMediaPlayer::InvalidMedia:
+        case QMediaPlayer::EndOfMedia:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     QMediaPlayer m_player;
     QAudioOutput m_output;
     int m_nLeft = 100;

@@ -12,7 +12,7 @@ class CVoicePlayer
 public:
     virtual ~CVoicePlayer() = default;
 
-    // Opens a recording; its length may become known only a moment later (0 until then).
+    // Opens a recording and waits until it has loaded; false when it cannot be read or played.
     virtual bool Open(const QString& path) = 0;
     virtual bool Play() = 0;
     virtual void Pause() = 0;

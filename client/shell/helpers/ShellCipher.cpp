@@ -1,6 +1,7 @@
 #include "ShellCipher.h"
 
 #include "CBadgeFile.h"
+#include "CServer.h"
 #include "CodePage.h"
 #include "ShellFiles.h"
 #include "StoredCipher.h"
@@ -57,6 +58,17 @@ QString GetBadgeFilePassword(const QString& path)
     BadgeFile_s seal;
     CBadgeFile file;
     return file.GetPassword(path, seal) ? PasswordText(seal) : QString();
+}
+
+QString DecipherStoredFile(const QString& stored, const QString& extension)
+{
+    const QString target = CreateTimeStampFile(extension);
+    if (target.isEmpty())
+        return QString();
+    if (DecryptFileTo(stored, target, CServer::GetUserInfo().LoginID))
+        return target;
+    QFile::remove(target);
+    return QString();
 }
 
 QString ExtractBadgeImage(const QString& path, QString& password)

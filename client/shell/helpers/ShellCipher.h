@@ -15,6 +15,11 @@ bool EncryptStringWithPass(QString& out, const QString& plain, const QString& pa
 bool DecryptStringWithPass(QString& out, const QString& cipher, const QString& passphrase);
 // The password kept in a seal file; empty when the file cannot be read.
 QString GetBadgeFilePassword(const QString& path);
+// A plain copy of a stored file, deciphered with the logged-on user's log-on id into a new file
+// of the private temporary folder whose name ends in extension (empty, or with its '.'). The
+// copy's path; empty, with nothing left behind, when no file can be made there or the stored
+// file does not decipher (missing, damaged, or not enciphered at all).
+QString DecipherStoredFile(const QString& stored, const QString& extension);
 // The seal file's picture written to a new file in the private temporary folder, and its
 // password into password. The picture's path; empty (password unchanged) when the seal file
 // cannot be read or the picture cannot be written.

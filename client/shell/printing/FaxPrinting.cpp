@@ -9,28 +9,36 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <vector>
+
 int PrintFaxFile(const QString& file, QPrinter& printer)
 {
     CTiffPageDib tiff;
     if (!IsPathExist(file))
         return 0;
     const int nPages = tiff.ReadPages(file);
-    if (nPages < 1)
+    // The print dialog leaves the pages the user chose in the printer; without a choice every page prints.
+    const bool bChosen = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
+    std::vector<int> pages;
+    for (int p = 1; p <= nPages; ++p)
+        if (!bChosen || printer.pageRanges().contains(p))
+            pages.push_back(p);
+    if (pages.empty())
         return 0;
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
     // The painter's origin is the top-left corner of the printable area.
     const QRect rcDraw(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    for (int p = 1; p <= nPages; ++p) {
-        if (p > 1)
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
             printer.newPage();
         // A page that cannot be read or written leaves its sheet empty; the others still print.
         const QString bmp = CreateTimeStampFile(QStringLiteral(".bmp"));
         if (bmp.isEmpty())
             continue;
         DIBSection dib;
-        if (tiff.LoadPage(dib, p - 1) && tiff.WriteBmp(bmp, dib)) {
+        if (tiff.LoadPage(dib, pages[i] - 1) && tiff.WriteBmp(bmp, dib)) {
             const QSizeF inches = tiff.GetPrintSize();
             CPage page(rcDraw, &painter);
             page.PrintBitmap(0, 0, inches.height(), inches.width(), bmp);
@@ -38,5 +46,5 @@ int PrintFaxFile(const QString& file, QPrinter& printer)
         QFile::remove(bmp);
     }
     painter.end();
-    return nPages;
+    return static_cast<int>(pages.size());
 }

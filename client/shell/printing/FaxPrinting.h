@@ -6,6 +6,7 @@
 
 class QPrinter;
 
-// The number of pages printed; 0 (nothing printed) when the file is missing, has no pages, or the
-// printer cannot be opened.
+// Prints the pages the printer's page range chooses (every page when it chooses none). The number
+// of pages printed; 0 (nothing printed) when the file is missing, has no pages, the range holds
+// none of them, or the printer cannot be opened.
 int PrintFaxFile(const QString& file, QPrinter& printer);

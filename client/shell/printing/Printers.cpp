@@ -2,9 +2,8 @@
 
 #include "CPrinterBackend.h"
 #include "CServer.h"
-#include "CommonFiles.h"
 #include "FaxPrinting.h"
-#include "StoredCipher.h"
+#include "ShellCipher.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,15 +26,9 @@ void AutoPrintReceivedFax(const QString& path)
         return;
     // Stored faxes are enciphered with the user's log-on id; one that does not decipher is printed
     // as it is. The deciphered copy lives in the private temporary folder until it is printed.
-    QString file = path;
-    bool bCopy = false;
-    const QString copy = CreateTimeStampFile(QString());
-    if (!copy.isEmpty() && DecryptFileTo(path, copy, CServer::GetUserInfo().LoginID)) {
-        file = copy;
-        bCopy = true;
-    } else if (!copy.isEmpty()) {
-        QFile::remove(copy);
-    }
+    const QString copy = DecipherStoredFile(path, QString());
+    const bool bCopy = !copy.isEmpty();
+    const QString file = bCopy ? copy : path;
     const QString printerName = CServer::m_UsrPref.strPrinter;
     QTimer::singleShot(0, QCoreApplication::instance(), [file, bCopy, printerName] {
         QPrinter printer(QPrinter::HighResolution);

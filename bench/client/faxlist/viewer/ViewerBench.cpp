@@ -1,10 +1,14 @@
 // A stored fax of 10 fine pages of text (1728 x 2200 at 204 x 196 dpi, G4), enciphered as the client keeps
 // it, shown in a page viewer of 800 x 1000 pixels on the offscreen platform: opening it until its
-// first page is painted at fit size, and each next page until it is painted at fit size.
+// first page is painted at fit size (beside the cryptography library's pipeline deciphering the
+// same file), and each next page until it is painted at fit size.
 #include "CFaxPreview.h"
 #include "CServer.h"
+#include "CipherPipeline.h"
+#include "CpuFeatures.h"
 #include "CxImage.h"
 #include "MsgBox.h"
+#include "SideBySide.h"
 #include "StoredCipher.h"
 
 #include <QApplication>
@@ -73,21 +77,33 @@ void Show(CFaxPreview& view)
     view.viewport()->repaint();
 }
 
+// Beside it, in the same iterations, the cryptography library's own filter pipeline deciphers the
+// same stored file: ratio is the opening's time over that.
 void BM_OpenFirstPage(benchmark::State& state)
 {
     CFaxPreview view;
     view.resize(800, 1000);
     view.show();
+    QFile file(TheContext().strStored);
+    const std::string text = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    SideBySide sides(state);
     for (auto _ : state) {
-        if (!view.OpenFaxFile(TheContext().strStored, 1, false) || view.m_nPageCount != kPages) {
+        bool bOpened = false;
+        sides.Library([&] {
+            bOpened = view.OpenFaxFile(TheContext().strStored, 1, false) && view.m_nPageCount == kPages;
+            if (bOpened)
+                Show(view);
+        });
+        if (!bOpened) {
             state.SkipWithError("the stored fax does not open");
             break;
         }
-        Show(view);
+        sides.Engine([&] { benchmark::DoNotOptimize(PipelineDecrypt(kLoginID.toStdString(), text)); });
         state.PauseTiming();
         view.CloseFax();
         state.ResumeTiming();
     }
+    sides.Report();
 }
 BENCHMARK(BM_OpenFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -137,6 +153,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("TOVIFAX_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    // The resampler's vector forms, switched on as the client's start-up does.
+    SetCpuFeatureFlags(DetectCpuFeatures());
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int type) {
         return MsgBox::defaultAnswer(type);
     });

@@ -26,6 +26,7 @@
 #include "SkinBitmap.h"
 #include "SkinFonts.h"
 #include "StoredCipher.h"
+#include "SystemFolders.h"
 #include "TestFaxServer.h"
 #include "TestPump.h"
 #include "UiString.h"
@@ -583,6 +584,33 @@ TEST_F(ReadingWindowTest, MarkingWritesTheRecordBackAndRecountsTheFolder)
     EXPECT_EQ(stored.SubType, 1 | 2 | 4);
     EXPECT_EQ(host.captions[caption], caption);
     EXPECT_FALSE(view.Model()->IsUnreadAt(view.FindRowByRecID(rec.RecID)));
+}
+
+// The window's copy is old by the time it is marked: a move or a delete made in the list since
+// stays, and only the read bit of the stored record changes.
+TEST_F(ReadingWindowTest, MarkingKeepsWhatTheListChangedSinceTheWindowOpened)
+{
+    Record_s rec = Received(4);
+    CFaxViewFrame frame(true);
+    frame.SetRecord(rec);
+
+    // The list's delete moves the fax into the deleted folder.
+    Record_s moved;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(moved, rec.RecID));
+    moved.FolderID = SystemFolder::Deleted;
+    moved.Title = QStringLiteral("Renamed in the list");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(moved));
+    frame.Action(kMarkUnread)->trigger();
+    Record_s stored;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, rec.RecID));
+    EXPECT_EQ(stored.FolderID, SystemFolder::Deleted) << "the move stays";
+    EXPECT_EQ(stored.Title, QStringLiteral("Renamed in the list"));
+    EXPECT_EQ(stored.SubType, 2 | 4);
+
+    // Deleted for good: marking stores nothing.
+    ASSERT_TRUE(CDBFaxRec::DelFaxRec(rec.RecID));
+    frame.Action(kMarkRead)->trigger();
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, rec.RecID)) << "a deleted fax is not written back";
 }
 
 TEST_F(ReadingWindowTest, ReplyForwardAndPrintHandTheFaxOn)

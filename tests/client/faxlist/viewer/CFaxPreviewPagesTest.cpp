@@ -17,7 +17,8 @@
 namespace {
 
 // What the viewer must show for its view rectangle: the page as read by libtiff itself, cut to the
-// source rectangle and resampled bilinearly to the view's size.
+// source rectangle and resampled to the view's size, bilinearly, or with the tent in a direction
+// shrunk more than twice.
 std::vector<uint32_t> Expected(const QImage& page, const CPreviewLayout& layout)
 {
     const PageRect src = layout.m_rcSource;
@@ -31,7 +32,9 @@ std::vector<uint32_t> Expected(const QImage& page, const CPreviewLayout& layout)
     CMemBitmap source(reinterpret_cast<uint8_t*>(cut.data()), src.Width(), src.Height(), 32);
     CMemBitmap display(reinterpret_cast<uint8_t*>(shown.data()), view.Width(), view.Height(), 32);
     ImageResampler resampler;
-    resampler.Init(RESAMPLE_BILINEAR, RESAMPLE_BILINEAR, view.Width(), view.Height(), src.Width(), src.Height());
+    const auto filter = [](int nDst, int nSrc) { return nSrc > 2 * nDst ? RESAMPLE_TENT : RESAMPLE_BILINEAR; };
+    resampler.Init(filter(view.Width(), src.Width()), filter(view.Height(), src.Height()), view.Width(), view.Height(),
+                   src.Width(), src.Height());
     resampler.Process(display, 0, 0, source, 0, 0);
     return shown;
 }

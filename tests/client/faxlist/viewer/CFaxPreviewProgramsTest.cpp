@@ -2,6 +2,7 @@
 // the placeholder page. This test program has a folder of its own, so it can put a stand-in editor
 // there without another test seeing it.
 #include "CFaxPreview.h"
+#include "CFaxPreviewFile.h"
 
 #include "CPreferences.h"
 #include "CServer.h"
@@ -45,8 +46,8 @@ protected:
 // Removes the stand-in editor however the test ends.
 struct EditorStandIn
 {
-    EditorStandIn() { QFile::remove(CFaxPreview::ImageEditorPath()); }
-    ~EditorStandIn() { QFile::remove(CFaxPreview::ImageEditorPath()); }
+    EditorStandIn() { QFile::remove(CFaxPreviewFile::ImageEditorPath()); }
+    ~EditorStandIn() { QFile::remove(CFaxPreviewFile::ImageEditorPath()); }
 };
 
 } // namespace
@@ -67,7 +68,7 @@ TEST_F(CFaxPreviewProgramsTest, ImageEditorGetsTheFileAndTheViewersTokenAndItsSa
 
     // A stand-in that writes down its arguments, one a line.
     const QString argsFile = m_dir.filePath(QStringLiteral("args.txt"));
-    QFile script(CFaxPreview::ImageEditorPath());
+    QFile script(CFaxPreviewFile::ImageEditorPath());
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + QFile::encodeName(argsFile) + "\"\n");
     script.close();

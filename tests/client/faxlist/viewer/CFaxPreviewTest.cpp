@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class CFaxPreviewTest : public ::testing::Test
@@ -328,4 +331,63 @@ TEST_F(CFaxPreviewTest, DeletingPagesRewritesTheStoredFaxEnciphered)
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
     EXPECT_FALSE(view.DeletePages({1}));
     EXPECT_EQ(view.m_nPageCount, 2);
+}
+
+// One-pixel strokes of a page shrunk about seven times stay on screen: every line leaves a darker
+// mark where it falls (a seventh of a black pixel, spread over one or two display pixels), and the
+// paper between the lines stays white. The upper half of the page
+// holds vertical lines, the lower half horizontal ones, 20 pixels apart.
+TEST_F(CFaxPreviewTest, ThinStrokesOfAPageShrunkSevenTimesStayVisible)
+{
+    constexpr int kSize = 1400;
+    constexpr int kStep = 20;
+    QImage picture(kSize, kSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int x = 3; x < kSize; x += kStep)
+        for (int y = 0; y < kSize / 2; ++y)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    for (int y = kSize / 2 + 3; y < kSize; y += kStep)
+        for (int x = 0; x < kSize; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    const QString path = m_dir.filePath(QStringLiteral("lines.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    CFaxPreview view;
+    view.resize(200, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(view.OpenFaxFile(path, 0, false));
+    view.OnFitToWindow();
+    const PageRect v = view.Layout().m_rcView;
+    ASSERT_GT(kSize, 6 * v.Width());
+    ASSERT_GT(kSize, 6 * v.Height());
+    const uint32_t* bits = view.DisplayBits();
+    ASSERT_NE(bits, nullptr);
+    const auto grey = [&](int x, int y) { return static_cast<int>(bits[static_cast<size_t>(y) * v.Width() + x] & 0xFF); };
+    // The darkest display pixel at a line's place (one pixel either side).
+    const auto darkest = [](const std::function<int(int)>& at, double dPlace, int nLimit) {
+        int nMin = 255;
+        for (int d = -1; d <= 1; ++d) {
+            const int n = static_cast<int>(dPlace) + d;
+            if (n >= 0 && n < nLimit)
+                nMin = std::min(nMin, at(n));
+        }
+        return nMin;
+    };
+    const double sx = static_cast<double>(v.Width()) / kSize;
+    const double sy = static_cast<double>(v.Height()) / kSize;
+    const int yVert = v.Height() / 4;
+    const int xHorz = v.Width() / 2;
+    const auto rowAt = [&](int x) { return grey(x, yVert); };
+    const auto columnAt = [&](int y) { return grey(xHorz, y); };
+    int nWhiteRow = 0, nWhiteColumn = 0;
+    for (int x = 0; x < v.Width(); ++x)
+        nWhiteRow = std::max(nWhiteRow, rowAt(x));
+    for (int y = v.Height() / 2 + 2; y < v.Height(); ++y)
+        nWhiteColumn = std::max(nWhiteColumn, columnAt(y));
+    EXPECT_GE(nWhiteRow, 250) << "the paper between vertical lines";
+    EXPECT_GE(nWhiteColumn, 250) << "the paper between horizontal lines";
+    for (int x = 3 + kStep; x < kSize - kStep; x += kStep)
+        EXPECT_LT(darkest(rowAt, (x + 0.5) * sx, v.Width()), 245) << "vertical line at " << x;
+    for (int y = kSize / 2 + 3 + kStep; y < kSize - kStep; y += kStep)
+        EXPECT_LT(darkest(columnAt, (y + 0.5) * sy, v.Height()), 245) << "horizontal line at " << y;
 }

@@ -1,12 +1,16 @@
 #include "../../../linkwork/common/LocaleGuard.h"
 #include "CBadgeFile.h"
+#include "CServer.h"
+#include "CommonPaths.h"
 #include "ShellCipher.h"
 #include "ShellFiles.h"
 #include "StoredCipher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,47 @@ TEST(ShellCipher, SealFiles)
     damaged.close();
     EXPECT_EQ(ExtractBadgeImage(seal, password), "");
     EXPECT_EQ(password, "kept");
+}
+
+// A stored file deciphers with the logged-on user's id into a new private temporary file; a file
+// that is missing, plain or enciphered for someone else leaves nothing behind.
+TEST(ShellCipher, StoredFilesDecipherIntoThePrivateTemporaryFolder)
+{
+    UserInfo_s user;
+    user.LoginID = QStringLiteral("reader");
+    CServer::SetUserInfo(user, false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray plain = QByteArray("II*\0 fax page bytes ") + QByteArray(5000, '\x33');
+    const auto write = [&dir, &plain](const QString& name, const QString& passphrase) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(plain);
+        file.close();
+        if (!passphrase.isEmpty())
+            EXPECT_TRUE(EncryptFile(path, passphrase));
+        return path;
+    };
+    const QString stored = write(QStringLiteral("stored.tif"), QStringLiteral("reader"));
+    const QStringList before = QDir(GetPrivateTempDir()).entryList(QDir::Files);
+    const QString copy = DecipherStoredFile(stored, QStringLiteral(".tif"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(copy.startsWith(GetPrivateTempDir() + "/"));
+    EXPECT_TRUE(copy.endsWith(".tif"));
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), plain);
+    file.close();
+    QFile::remove(copy);
+
+    const QString failing[] = {dir.filePath(QStringLiteral("missing.tif")), write(QStringLiteral("plain.tif"), QString()),
+                               write(QStringLiteral("other.tif"), QStringLiteral("someone"))};
+    for (const QString& path : failing) {
+        EXPECT_EQ(DecipherStoredFile(path, QString()), QString()) << path.toStdString();
+        EXPECT_EQ(QDir(GetPrivateTempDir()).entryList(QDir::Files), before) << path.toStdString();
+    }
+    CServer::SetUserInfo(UserInfo_s(), false);
 }
 
 } // namespace

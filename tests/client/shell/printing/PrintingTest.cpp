@@ -20,6 +20,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class PrintingTest : public ::testing::Test {
@@ -97,6 +99,46 @@ TEST_F(PrintingTest, AFaxFileThatCannotBeReadPrintsNothing)
     file.close();
     EXPECT_EQ(PrintFaxFile(junk, printer), 0);
     EXPECT_FALSE(QFile::exists(PdfOf(1)));
+}
+
+// The pages chosen in the print dialog print, each as itself; a range beyond the file is cut to
+// it, and one holding none of its pages prints nothing. Heights tell the pages apart (1143, 1143, 2200).
+TEST_F(PrintingTest, OnlyThePagesChosenPrint)
+{
+    struct Row {
+        QPrinter::PrintRange range;
+        int from, to;
+        std::vector<int> heights; // of the printed pages, in order
+    };
+    const Row rows[] = {
+        {QPrinter::AllPages, 0, 0, {1143, 1143, 2200}},
+        {QPrinter::PageRange, 2, 2, {1143}},
+        {QPrinter::PageRange, 3, 3, {2200}},
+        {QPrinter::PageRange, 2, 3, {1143, 2200}},
+        {QPrinter::PageRange, 3, 9, {2200}},
+        {QPrinter::PageRange, 4, 5, {}},
+    };
+    const QString fax = StoredFax(false);
+    int row = 0;
+    for (const Row& r : rows) {
+        const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("range%1.pdf").arg(++row));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPrintRange(r.range);
+        if (r.from > 0)
+            printer.setFromTo(r.from, r.to);
+        EXPECT_EQ(PrintFaxFile(fax, printer), static_cast<int>(r.heights.size())) << "row " << row;
+        if (r.heights.empty()) {
+            EXPECT_FALSE(QFile::exists(pdf)) << "row " << row;
+            continue;
+        }
+        EXPECT_EQ(PdfPrinters::PageCount(pdf), static_cast<int>(r.heights.size())) << "row " << row;
+        const QStringList images = PdfImages(pdf);
+        ASSERT_EQ(images.size(), static_cast<int>(r.heights.size())) << "row " << row;
+        for (size_t i = 0; i < r.heights.size(); ++i)
+            EXPECT_EQ(images[int(i)].split(' ', Qt::SkipEmptyParts).value(4).toInt(), r.heights[i]) << "row " << row;
+    }
 }
 
 // A received fax prints as one job: every page on its own sheet, the picture at the size its
