@@ -16,8 +16,9 @@ function(tovifax_add_subdirs dir)
 endfunction()
 
 # tovifax_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, discovered by CTest.
-# Every test runs with its own fresh data folder and the offscreen Qt platform; GUI tests get a
-# widget application object (QApplication) instead of a core one.
+# Every test runs with its own fresh data, configuration and runtime folders (tests/TestState.h)
+# and the offscreen Qt platform; GUI tests get a widget application object (QApplication)
+# instead of a core one.
 function(tovifax_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -27,6 +28,14 @@ function(tovifax_add_test name)
     set(test_main tovifax_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${test_main})
+  # Client tests also put the client's process-wide state back after each test.
+  foreach(lib IN LISTS T_LIBS)
+    if(lib MATCHES "^client_")
+      target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/ClientTestState.cpp")
+      target_link_libraries(${name} PRIVATE client_shell_settings)
+      break()
+    endif()
+  endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -1,8 +1,16 @@
-// Every test process runs against its own empty data folder, so no test sees another's files,
-// and with a Qt application object, so that event loops, timers and sockets work. Widget tests
-// get a QApplication (under the offscreen platform), the others a core application.
+// Every test runs against its own empty folders, so no test sees another's files nor touches the
+// user's real ones, and with a Qt application object, so that event loops, timers and sockets
+// work. Widget tests get a QApplication (under the offscreen platform), the others a core
+// application.
+#include "TestState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 #ifdef TOVIFAX_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
@@ -23,17 +31,79 @@ extern "C" const char* __tsan_default_options()
 }
 #endif
 
+namespace {
+
+std::vector<std::function<void()>>& Resets()
+{
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+// Fresh folders before each test; after it, the process-wide state reset and the folders removed.
+class TestFolders : public ::testing::EmptyTestEventListener {
+public:
+    // Also run once before the program's first test, so that nothing done outside a test (test
+    // discovery, static objects) reaches the user's folders either.
+    bool Make()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        if (!m_root->isValid())
+            return false;
+        const QString root = m_root->path();
+        struct Folder {
+            const char* variable;
+            const char* name;
+        };
+        for (const Folder& folder : {Folder{"TOVIFAX_HOME", "home"}, Folder{"XDG_CONFIG_HOME", "config"},
+                                     Folder{"XDG_RUNTIME_DIR", "runtime"}, Folder{"XDG_CACHE_HOME", "cache"},
+                                     Folder{"XDG_DATA_HOME", "data"}}) {
+            const QString path = root + QLatin1Char('/') + QLatin1String(folder.name);
+            if (!QDir().mkpath(path)
+                || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+                return false;
+            qputenv(folder.variable, QFile::encodeName(path));
+        }
+        // The settings' user folder is read from the environment only once per process.
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, root + QStringLiteral("/config"));
+        return true;
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (!Make())
+            ADD_FAILURE() << "the test's own folders cannot be made";
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (const std::function<void()>& reset : Resets())
+            reset();
+        m_root.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+};
+
+} // namespace
+
+void AddTestStateReset(std::function<void()> reset)
+{
+    Resets().push_back(std::move(reset));
+}
+
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    auto* folders = new TestFolders;
+    if (!folders->Make())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
     // Test discovery at build time runs the program outside CTest's environment, so widget tests
     // pick the display-less platform themselves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // gtest owns the listener from here.
+    ::testing::UnitTest::GetInstance()->listeners().Append(folders);
     return RUN_ALL_TESTS();
 }

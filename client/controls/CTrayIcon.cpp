@@ -5,21 +5,28 @@ namespace {
 
 class SystemTrayBackend : public TrayBackend {
 public:
+    bool Available() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    // Without a tray nothing is made: an icon shown there only fills the output with warnings.
     bool Add(int id) override
     {
+        m_icon.reset();
+        if (!Available())
+            return false;
         m_icon = std::make_unique<QSystemTrayIcon>();
         QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, [this, id](QSystemTrayIcon::ActivationReason reason) {
             if (onActivated)
                 onActivated(id, int(reason));
         });
-        m_icon->show();
-        return QSystemTrayIcon::isSystemTrayAvailable();
+        return true;
     }
+    // The icon shows once it has its image: the desktop refuses an icon without one.
     bool SetIcon(int, const QIcon& icon) override
     {
         if (!m_icon)
             return false;
         m_icon->setIcon(icon);
+        if (!icon.isNull() && !m_icon->isVisible())
+            m_icon->show();
         return true;
     }
     bool SetTip(int, const QString& tip) override
@@ -73,6 +80,11 @@ bool CTrayIcon::Create(QWidget* owner, int id, bool add)
     m_nId = id;
     m_bAdded = true;
     return m_pBackend->Add(id);
+}
+
+bool CTrayIcon::IsAvailable() const
+{
+    return m_pBackend->Available();
 }
 
 bool CTrayIcon::SetIcon(const QIcon& icon)

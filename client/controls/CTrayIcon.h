@@ -12,6 +12,8 @@ class QWidget;
 class TrayBackend {
 public:
     virtual ~TrayBackend() = default;
+    // Whether the desktop shows notification icons now.
+    virtual bool Available() = 0;
     virtual bool Add(int id) = 0;
     virtual bool SetIcon(int id, const QIcon& icon) = 0;
     virtual bool SetTip(int id, const QString& tip) = 0;
@@ -36,6 +38,8 @@ public:
     // With add set: remembers the window and id and adds the icon (image and tip follow with the
     // next SetIconAndTip). Without it: removes the icon it added, whatever the arguments.
     bool Create(QWidget* owner, int id, bool add);
+    // Whether the desktop shows notification icons now (a tray may appear or go at any time).
+    bool IsAvailable() const;
     bool SetIcon(const QIcon& icon);
     bool SetIconAndTip(const QIcon& icon, const QString& tip);
     bool SetTip(const QString& tip);

@@ -1,17 +1,12 @@
 #include "SkinProfile.h"
+
+#include "CUserRegistry.h"
+
 #include <QCoreApplication>
-#include <QSettings>
 
 namespace SkinProfile {
 
 namespace {
-
-// Opened per use so that a change of the program's name or of the settings path is followed;
-// QSettings shares the parsed file between instances.
-QSettings Registry()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ToviFaxC"), QStringLiteral("Registry"));
-}
 
 QString ProfileKey(const QString& key)
 {
@@ -20,8 +15,10 @@ QString ProfileKey(const QString& key)
 
 } // namespace
 
-QVariant Value(const QString& key) { return Registry().value(ProfileKey(key)); }
+// Opened per use so that a change of the program's name or of the settings path is followed;
+// the file is the one of the saved accounts, so it is written as they are: for its owner alone.
+QVariant Value(const QString& key) { return CUserRegistry().Settings().value(ProfileKey(key)); }
 
-void SetValue(const QString& key, const QVariant& value) { Registry().setValue(ProfileKey(key), value); }
+void SetValue(const QString& key, const QVariant& value) { CUserRegistry().Settings().setValue(ProfileKey(key), value); }
 
 } // namespace SkinProfile

@@ -1,7 +1,7 @@
 #pragma once
 // The application profile behind the skin's settings: the program's own sub-key (its application
 // name) of the current user's key "Software/ToviFaxC", kept in the user's registry file
-// ("<config>/ToviFaxC/Registry.ini").
+// ("<config>/ToviFaxC/Registry.ini", CUserRegistry: readable by its owner alone).
 #include <QString>
 #include <QVariant>
 

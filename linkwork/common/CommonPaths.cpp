@@ -5,12 +5,7 @@
 #include "AppDirs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QString GetModuleDir()
 {
@@ -41,15 +36,7 @@ QString GetPrivateTempDir()
     if (data.isEmpty() || !QDir().mkpath(data))
         return QString();
     const QString dir = data + QStringLiteral("/Temp");
-    const QByteArray name = QFile::encodeName(dir);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return QString();
-    if ((st.st_mode & 07777) != 0700 && ::chmod(name.constData(), 0700) != 0)
-        return QString();
-    return dir;
+    return CreatePrivateDir(dir) ? dir : QString();
 }
 
 namespace {

@@ -263,13 +263,10 @@ bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
     // Every other code is a success; the library stores the user, its state and asks for the lists.
     if (CClientSocket::HandleLogin(reply))
         return true;
-    // A success without a whole user record logs nobody on: there is no user to show, so the
-    // start ends here rather than leaving the dialog waiting for a reply that came.
-    if (!CServer::m_bLogin) {
+    // A success without a whole user record logs nobody on; like any refusal it leaves the
+    // dialog open for another try.
+    if (!CServer::m_bLogin)
         AppMessageBox(dialog, LoadUiString(IDS_INCOMPLETE_LOGON), LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
-        if (dialog)
-            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "CSingleInstance.h"
 
 #include "AppDirs.h"
+#include "CommonFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,12 +17,26 @@ namespace {
 // Larger messages are refused: no command line of the system comes near it.
 constexpr quint32 kMaxMessageBytes = 1u << 20;
 
+// The folder of the lock and the socket: the user's runtime folder when it is one of the user's
+// own that nobody else may enter, else "ToviFaxC-runtime" in the user's cache folder, made for
+// the user alone. Never a shared folder such as /tmp, where another local user could take the
+// names first. Empty when neither can be had.
+QString RuntimeDir()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (IsPrivateDir(runtime))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return QString();
+    const QString dir = QDir(cache).filePath(QStringLiteral("ToviFaxC-runtime"));
+    return CreatePrivateDir(dir) ? dir : QString();
+}
+
 QString RuntimePath(const QString& key, const char* suffix)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return QDir(dir).filePath(key + QLatin1String(suffix));
+    const QString dir = RuntimeDir();
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(key + QLatin1String(suffix));
 }
 
 } // namespace
@@ -52,6 +67,9 @@ QString CSingleInstance::DefaultKey()
 
 bool CSingleInstance::TryAcquire()
 {
+    // Without a folder of the user's own there is no place for the lock that others cannot take.
+    if (m_lock.fileName().isEmpty())
+        return false;
     return m_lock.isLocked() || m_lock.tryLock(0);
 }
 
@@ -60,6 +78,8 @@ bool CSingleInstance::Listen()
     if (m_server)
         return true;
     const QString path = SocketPath(m_key);
+    if (path.isEmpty())
+        return false;
     // A socket file left by a process that died; the lock says no live one uses it.
     QLocalServer::removeServer(path);
     auto server = std::make_unique<QLocalServer>();
@@ -132,8 +152,11 @@ bool CSingleInstance::Dispatch(quint32 message, const QByteArray& bytes)
 
 bool CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs)
 {
+    const QString path = SocketPath(key);
+    if (path.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(SocketPath(key));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs))
         return false;
     QByteArray frame(8, Qt::Uninitialized);

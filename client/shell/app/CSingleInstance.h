@@ -26,7 +26,8 @@ public:
     // "ToviFaxC-<user id>-<digest of the data folder>".
     static QString DefaultKey();
 
-    // Takes the lock without waiting; false when another live process holds it.
+    // Takes the lock without waiting; false when another live process holds it or there is no
+    // folder of the user's own to hold it in.
     bool TryAcquire();
     // Starts accepting hand-overs; false when the socket cannot be made.
     bool Listen();
@@ -40,7 +41,8 @@ public:
     // when no client listens or it does not answer within timeoutMs.
     static bool NotifyImageSaved(const QString& key, quint64 token, int timeoutMs = 5000);
 
-    // The socket's path for key.
+    // The socket's path for key, in the user's runtime folder (or, without a private one, a
+    // folder of the user's own in the cache folder); empty when no such folder can be had.
     static QString SocketPath(const QString& key);
 
     enum : quint32 { MSG_COPYDATA = 0x4A, MSG_FAXIMAGE_SAVED = 0x85F };

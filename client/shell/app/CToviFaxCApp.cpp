@@ -14,6 +14,7 @@
 #include "COPFaxFile.h"
 #include "CPreferences.h"
 #include "CServer.h"
+#include "CTerminationSignals.h"
 #include "CToviFaxCDoc.h"
 #include "CpuFeatures.h"
 #include "CommonFiles.h"
@@ -25,6 +26,7 @@
 #include "ShellFiles.h"
 #include "UiString.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -96,7 +98,14 @@ bool CToviFaxCApp::InitInstance()
         return false;
     }
     m_bFirstInstance = true;
+    // Asked to stop, the program ends as through its own exit: settings written, deciphered
+    // copies removed.
+    m_pSignals = std::make_unique<CTerminationSignals>();
+    connect(m_pSignals.get(), &CTerminationSignals::Received, this, [] { QCoreApplication::exit(0); });
 
+    // Deciphered copies left by a run that did not end in order (a crash, a kill) go before
+    // anything is shown; no other instance of this data folder can be using them.
+    RemoveTempFiles();
     CreateDataFolders();
     const CPreferences* prefs = GetPreferences();
     // The users' folders lie under the data folder setting as it stands now; a change on the
@@ -111,7 +120,7 @@ bool CToviFaxCApp::InitInstance()
     CFaxManager::RegisterCallbacks();
 
     CDlgLogIn login;
-    if (login.exec() != QDialog::Accepted)
+    if (login.exec() != QDialog::Accepted || StopRequested())
         return false;
     // The user is logged on and the database is open: the main window takes over, and with it
     // the command lines of later starts.
@@ -170,7 +179,13 @@ bool CToviFaxCApp::InitInstance()
         m_pDocshift.reset();
         return false;
     }
-    return true;
+    // A stop asked for while the start ran nested event loops must not be lost to the main loop.
+    return !StopRequested();
+}
+
+bool CToviFaxCApp::StopRequested() const
+{
+    return m_pSignals && m_pSignals->ReceivedSignal() != 0;
 }
 
 bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& target)
@@ -202,6 +217,8 @@ int CToviFaxCApp::ExitInstance()
     m_pDocshift.reset();
     if (m_bLinkworkStarted)
         UnInitLinkwork();
+    // Until here a second request to stop waits in the pipe instead of cutting the shut-down short.
+    m_pSignals.reset();
     // The update program or a fresh copy of the client starts only once this one has let go of
     // its database, connection and instance lock.
     if (g_bUpdatePending)

@@ -10,6 +10,7 @@
 
 class CDocshift;
 class CMainFrame;
+class CTerminationSignals;
 class CToviFaxCDoc;
 class MainWindowPanes;
 
@@ -43,6 +44,9 @@ public:
     // The help file beside the program.
     static QString HelpFilePath();
 
+    // Whether SIGTERM or SIGINT asked the program to stop.
+    bool StopRequested() const;
+
 private:
     QString m_strCmdLine;
     CSingleInstance m_instance;
@@ -52,4 +56,5 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CToviFaxCDoc> m_pDoc;
     std::unique_ptr<CDocshift> m_pDocshift;
+    std::unique_ptr<CTerminationSignals> m_pSignals;
 };

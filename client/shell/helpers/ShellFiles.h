@@ -19,7 +19,8 @@ QString GetLanguagesDir();
 // <private temporary folder>/FaxPic/: working copies of fax pages, emptied when the main window
 // closes; empty when the private folder cannot be had.
 QString GetFaxPicDir();
-// Removes the private temporary folder with everything in it (at exit).
+// Removes the private temporary folder with everything in it (at start, before anything uses it,
+// and at exit).
 void RemoveTempFiles();
 // The source's bytes put in place of target (ReplaceFileData: a failed copy leaves an old target
 // whole), then the source removed; true only when both succeeded. Moving a file onto itself

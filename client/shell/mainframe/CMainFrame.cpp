@@ -191,6 +191,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
             COPFlashFile::SendFetchList();
     });
     StartTimer(kTrayTimer, 1000, &CMainFrame::OnTrayTimer);
+    StartTimer(kTrayProbeTimer, 60000, &CMainFrame::OnTrayProbeTimer);
     ShowRandomAdvert(0);
     ShowRandomAdvert(1);
     UpdateCommands();
@@ -227,7 +228,7 @@ int CMainFrame::TimerInterval(TimerId id) const
 
 void CMainFrame::KillTimers()
 {
-    for (TimerId id : {kAdvertTimer0, kAdvertTimer1, kAdvertListTimer, kTrayTimer}) {
+    for (TimerId id : {kAdvertTimer0, kAdvertTimer1, kAdvertListTimer, kTrayTimer, kTrayProbeTimer}) {
         if (QTimer* timer = m_timers.value(id))
             timer->stop();
     }
@@ -439,11 +440,19 @@ void CMainFrame::OnTrayTimer()
     const CPreferences* prefs = GetPreferences();
     const bool wanted = TrayIconWanted(m_bHiddenToTray, prefs->m_nTrayMinimise, prefs->m_nCloseMode);
     if (wanted && !m_bTrayIconShown) {
-        AddTrayIcon();
+        // Without a tray the icon is tried again only once the desktop has one.
+        if (!m_bTrayMissing)
+            m_bTrayMissing = !AddTrayIcon();
     } else if (!wanted && m_bTrayIconShown) {
         m_trayIcon.Create(this, ID_TRAY_ICON, false);
         m_bTrayIconShown = false;
     }
+}
+
+void CMainFrame::OnTrayProbeTimer()
+{
+    if (m_bTrayMissing && m_trayIcon.IsAvailable())
+        m_bTrayMissing = false;
 }
 
 void CMainFrame::HideToTray()
@@ -891,21 +900,22 @@ void CMainFrame::OnCopyData(const QString& cmdLine)
     if (cmdLine.isEmpty())
         return;
     const CCmdLineParser parser(cmdLine);
+    // Each hand-over brings its own files, number and subject; what the new fax did not take
+    // goes with it rather than joining the next one.
     if (CheckCommandLineOptions(parser, this)) {
-        g_arrCmdFiles.append(GetCmdOptionFile());
+        g_arrCmdFiles = QStringList{GetCmdOptionFile()};
         g_strCmdNumber = GetCmdOptionNumber();
         g_strCmdSubject = GetCmdOptionSubject();
     } else {
         g_arrCmdFiles = SplitFileList(cmdLine);
     }
-    if (g_arrCmdFiles.isEmpty())
-        return;
     const MainFrameServices& services = GetMainFrameServices();
-    if (services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())) {
-        g_arrCmdFiles.clear();
-        return;
-    }
-    OnCommand(ID_NEW_FAX);
+    if (!g_arrCmdFiles.isEmpty()
+        && !(services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())))
+        OnCommand(ID_NEW_FAX);
+    g_arrCmdFiles.clear();
+    g_strCmdNumber.clear();
+    g_strCmdSubject.clear();
 }
 
 LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)

@@ -43,7 +43,15 @@ public:
         WM_RESTORE_MAINWND = 0x861,
         WM_USERINFO_CHANGED = 0x869,
     };
-    enum TimerId { kClockTimer = 11, kAdvertTimer0 = 5, kAdvertTimer1 = 12, kAdvertListTimer = 6, kTrayTimer = 10 };
+    enum TimerId {
+        kClockTimer = 11,
+        kAdvertTimer0 = 5,
+        kAdvertTimer1 = 12,
+        kAdvertListTimer = 6,
+        kTrayTimer = 10,
+        // Once a minute: whether a desktop without notification icons has got them.
+        kTrayProbeTimer = 13,
+    };
     // The title-bar commands the window diverts.
     enum class SysCommand { Minimise, Maximise, Restore, Close };
 
@@ -101,6 +109,7 @@ public slots:
     // The caps, num and scroll lock indicators of the status bar.
     void UpdateKeyIndicators();
     void OnTrayTimer();
+    void OnTrayProbeTimer();
     void OnClockTimer();
     // The orderly close: other windows, tray icon, timers, then the window and the event loop.
     void OnClose();
@@ -146,6 +155,8 @@ private:
     std::unique_ptr<CTrayIconAnimator> m_pTrayAnimator;
     bool m_bHiddenToTray = false;
     bool m_bTrayIconShown = false;
+    // The tray timer found no notification area; set until the probe timer finds one.
+    bool m_bTrayMissing = false;
     bool m_bClosing = false;
     std::unique_ptr<CAlertPopup> m_pDlgAlert;
     std::unique_ptr<CSoundPlayer> m_pSoundPlayer;

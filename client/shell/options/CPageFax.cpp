@@ -20,6 +20,7 @@ enum : unsigned int {
     IDS_PAGE_FAX = 2169,
     IDS_CAPTION = 1647,
     IDS_DBFOLDER_CHANGED = 2171,
+    IDS_DBFOLDER_NOT_ABSOLUTE = 40011,
 };
 
 } // namespace
@@ -64,24 +65,30 @@ void CPageFax::OnBrowse()
 
 bool CPageFax::OnOK()
 {
-    ApplySettings();
-    return true;
+    return ApplySettings();
 }
 
 bool CPageFax::OnApply()
 {
-    ApplySettings();
-    return true;
+    return ApplySettings();
 }
 
-void CPageFax::ApplySettings()
+bool CPageFax::ApplySettings()
 {
     CPreferences* prefs = GetPreferences();
     QString folder = m_pDBFolder->text();
     if (folder == prefs->m_strDBFolder)
-        return;
+        return true;
+    // A relative path (also "~/x", which no shell expands here) would name a folder below
+    // whatever folder the program is started from.
+    if (!folder.isEmpty() && !folder.startsWith(QLatin1Char('/'))) {
+        AppMessageBox(this, IDS_DBFOLDER_NOT_ABSOLUTE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        m_pDBFolder->setFocus();
+        return false;
+    }
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     AppMessageBox(this, IDS_DBFOLDER_CHANGED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
     prefs->m_strDBFolder = folder;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The fax page of the options sheet: the folder under which the users' data lie
-// (Fax.DBFolder), used from the next start.
+// (Fax.DBFolder), used from the next start. Only an absolute path (or nothing, for the default)
+// is taken.
 #include "CMFCPropertyPage.h"
 
 class QLineEdit;
@@ -23,7 +24,8 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    void ApplySettings();
+    // Stores the folder; false (with a message) for a folder that is not an absolute path.
+    bool ApplySettings();
 
     QLineEdit* m_pDBFolder;
 };

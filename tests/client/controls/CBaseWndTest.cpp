@@ -3,7 +3,6 @@
 #include "SkinProfile.h"
 #include "SaveScreen.h"
 #include <QPainter>
-#include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,14 +24,8 @@ protected:
     void DrawWnd(QPainter&) override { ++paints; }
 };
 
-void IsolateProfile()
-{
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
-}
-
 TEST(CBaseWndTest, BaseColourBroadcastReachesLiveControlsOnly)
 {
-    IsolateProfile();
     auto first = std::make_unique<Probe>();
     auto gone = std::make_unique<Probe>();
     Probe second;

@@ -2,6 +2,7 @@
 #include "SkinColor.h"
 #include "SkinProfile.h"
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -91,7 +92,6 @@ TEST(CColorTest, LightColoursUseTheUpperHalfForms)
 
 TEST(SkinColorTest, TableAndStoredBaseColour)
 {
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
     SkinProfile::SetValue(SkinProfile::kBaseColorKey, QVariant());
     EXPECT_EQ(GetSkinColor(0), RGB(205, 18, 125));
     EXPECT_EQ(GetSkinColor(1), 0u);
@@ -107,6 +107,15 @@ TEST(SkinColorTest, TableAndStoredBaseColour)
                                  .arg(QCoreApplication::applicationName()))
                   .toUInt(),
               0xCD7412u);
+    // The file also holds the saved accounts: it is the user's alone, in the test's own folder.
+    const QFileInfo file(registry.fileName());
+    EXPECT_EQ(file.absolutePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/ToviFaxC"));
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                    | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFileDevice::ExeGroup | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
     SkinProfile::SetValue(SkinProfile::kBaseColorKey, QStringLiteral("not a colour"));
     EXPECT_EQ(GetSkinColor(0), RGB(205, 18, 125));
     SkinProfile::SetValue(SkinProfile::kBaseColorKey, QVariant());

@@ -1,5 +1,6 @@
 #include "CTrayIcon.h"
 #include "CTrayIconAnimator.h"
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ struct TrayLog {
 class FakeBackend : public TrayBackend {
 public:
     explicit FakeBackend(TrayLog* log) : m_log(log) {}
+    bool Available() override { return true; }
     bool Add(int id) override { return Log(QStringLiteral("add %1").arg(id)); }
     bool SetIcon(int id, const QIcon& icon) override
     {
@@ -107,6 +109,32 @@ TEST_F(FakeTray, AnimatorNeverStartedOnlyRestores)
     { CTrayIconAnimator animator(&tray, 4242, QStringLiteral("新提示")); }
     EXPECT_EQ(log.calls, QStringList({"tip 1", "icon 1", "tip 1"}));
     EXPECT_EQ(log.tip, QStringLiteral("旧提示"));
+}
+
+QStringList g_messages;
+
+// The desktop's own tray: where there is none (the offscreen platform has none) nothing is made,
+// and nothing is written to the output, however often the icon is asked for.
+TEST(SystemTray, WithoutATrayNothingIsShownAndNothingSaid)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        g_messages << text;
+    });
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    {
+        CTrayIcon tray;
+        EXPECT_FALSE(tray.IsAvailable());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(tray.Create(nullptr, 1, true));
+            tray.SetIconAndTip(QIcon(picture), QStringLiteral("传真客户端"));
+        }
+        tray.Create(nullptr, 1, false);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('|').toStdString();
 }
 
 } // namespace

@@ -219,6 +219,34 @@ TEST_F(LogInTest, ACodeOutsideTheTableIsASuccessAndThePasswordGoesAsTyped)
     EXPECT_EQ(registry.value(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrPassword")).toString(), QString());
 }
 
+TEST_F(LogInTest, ASuccessWithoutAUserRecordLeavesTheDialogOpenForAnotherTry)
+{
+    CDlgLogIn dialog;
+    dialog.show();
+    // A success code whose user record is missing, then one whose record is cut short.
+    const Bytes whole = LoginReply(0);
+    for (const Bytes& reply : {LoginReply(1), Bytes(whole.begin(), whole.begin() + 9)}) {
+        m_boxes.clear();
+        m_nextReply = reply;
+        Type(dialog, QStringLiteral("alice"), QStringLiteral("right pw"));
+        ClickOk(dialog);
+        ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+        EXPECT_EQ(m_boxes, QStringList{QStringLiteral("服务器的登录应答缺少用户信息，无法登录。")});
+        QTest::qWait(20);
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog waits for another try";
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_FALSE(CServer::m_bLogin);
+        EXPECT_FALSE(QFile::exists(RegistryFile())) << "a failed log-on saves nothing";
+    }
+
+    m_boxes.clear();
+    m_nextReply = whole;
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([&dialog] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_TRUE(CServer::m_bLogin);
+}
+
 TEST_F(LogInTest, ANewerClientRequiredStartsTheUpdateProgramOnlyWhenTheUserAgrees)
 {
     QStringList started;

@@ -1,9 +1,13 @@
 #include "CSingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -125,6 +129,86 @@ TEST(SingleInstanceTest, LockOfADeadProcessIsTaken)
     CSingleInstance next(key);
     EXPECT_TRUE(next.TryAcquire());
     EXPECT_TRUE(next.Listen()) << "the dead process's socket file is replaced";
+}
+
+// The lock and the socket lie only in a folder that no other local user can enter or take first.
+TEST(SingleInstanceTest, WithoutAPrivateRuntimeFolderAFolderOfTheUsersOwnIsUsed)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString cache = root.filePath(QStringLiteral("cache"));
+    const QString fallback = cache + QStringLiteral("/ToviFaxC-runtime");
+    const QString privateDir = root.filePath(QStringLiteral("run-private"));
+    const QString openDir = root.filePath(QStringLiteral("run-open"));
+    const QString file = root.filePath(QStringLiteral("run-file"));
+    const QString link = root.filePath(QStringLiteral("run-link"));
+    ASSERT_TRUE(QDir().mkpath(privateDir) && QDir().mkpath(openDir));
+    ASSERT_TRUE(QFile::setPermissions(privateDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(openDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(privateDir, link));
+    qputenv("XDG_CACHE_HOME", cache.toUtf8());
+    struct Row {
+        const char* name;
+        QString runtime;  // empty: not set
+        QString expected; // the folder of lock and socket
+    };
+    const Row rows[] = {
+        {"private runtime folder", privateDir, privateDir},
+        {"not set", QString(), fallback},
+        {"open to others", openDir, fallback},
+        {"a file", file, fallback},
+        {"a link", link, fallback},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", row.runtime.toUtf8());
+        // Short, as the client's own key: a socket's whole path has room for 107 bytes only.
+        const QString key = FreshKey().right(8);
+        const QFileInfo socket(CSingleInstance::SocketPath(key));
+        EXPECT_EQ(socket.absolutePath(), row.expected);
+        EXPECT_NE(socket.absolutePath(), QDir::tempPath());
+        const QFileInfo folder(row.expected);
+        EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                  QFileDevice::Permissions());
+        CSingleInstance first(key);
+        ASSERT_TRUE(first.TryAcquire());
+        ASSERT_TRUE(first.Listen());
+        EXPECT_TRUE(QFile::exists(QDir(row.expected).filePath(key + QStringLiteral(".lock"))));
+        QString received;
+        QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received = text; });
+        QLocalSocket peer;
+        peer.connectToServer(socket.filePath());
+        ASSERT_TRUE(peer.waitForConnected(5000));
+        peer.write(QByteArray::fromHex("4a000000" "02000000" "4100"));
+        QElapsedTimer timer;
+        timer.start();
+        while (received.isEmpty() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(received, QStringLiteral("A"));
+    }
+    // A fallback folder made open to others is closed again; one that cannot be had leaves no
+    // place for the lock, so nothing is taken.
+    qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(QFile::setPermissions(fallback, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    EXPECT_EQ(QFileInfo(CSingleInstance::SocketPath(FreshKey())).absolutePath(), fallback);
+    EXPECT_EQ(QFileInfo(fallback).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther), QFileDevice::Permissions());
+    qputenv("XDG_CACHE_HOME", file.toUtf8());
+    const QString key = FreshKey();
+    EXPECT_TRUE(CSingleInstance::SocketPath(key).isEmpty());
+    CSingleInstance nowhere(key);
+    EXPECT_FALSE(nowhere.TryAcquire());
+    EXPECT_FALSE(nowhere.Listen());
+    EXPECT_FALSE(CSingleInstance::ForwardCommandLine(key, QStringLiteral("x"), 100));
 }
 
 TEST(SingleInstanceTest, CommandLineTextQuotesWhatHoldsBlanks)

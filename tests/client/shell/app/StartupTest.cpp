@@ -52,6 +52,9 @@
 #include <functional>
 #include <thread>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 // Runs action on the log-on dialog as soon as the start-up shows it.
@@ -126,11 +129,27 @@ protected:
     QStringList m_boxes;
 };
 
+// A plain copy of a fax left in the private temporary folder by a run that did not end in order.
+QString LeaveDecipheredCopy(const QString& home)
+{
+    const QString path = home + QStringLiteral("/Temp/FaxPic/left-behind.tif");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("II*\0", 4) == 4 ? path : QString();
+}
+
 TEST_F(StartupTest, CancelAtLogOnEndsTheProgramAndWritesTheSettings)
 {
+    const QString leftBehind = LeaveDecipheredCopy(Home());
+    ASSERT_FALSE(leftBehind.isEmpty());
     CToviFaxCApp app(QString{});
-    WhenLogOnShows([](CDlgLogIn* dialog) { Click(dialog, IDCANCEL); });
+    bool goneAtLogOn = false;
+    WhenLogOnShows([&goneAtLogOn, &leftBehind](CDlgLogIn* dialog) {
+        goneAtLogOn = !QFile::exists(leftBehind);
+        Click(dialog, IDCANCEL);
+    });
     EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(goneAtLogOn) << "the copies of an earlier run go before the log-on";
     EXPECT_FALSE(CServer::m_bLogin);
     EXPECT_FALSE(QFile::exists(IniPath())) << "settings reach the file only at exit";
     EXPECT_TRUE(QDir(Home()).exists(QStringLiteral("Data/Advertisement")));
@@ -189,11 +208,15 @@ TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
     // The first start, still in its log-on dialog, holds the lock and takes no hand-over yet.
     CSingleInstance first(CSingleInstance::DefaultKey());
     ASSERT_TRUE(first.TryAcquire());
+    // The first one's working copies are in use.
+    const QString inUse = LeaveDecipheredCopy(Home());
+    ASSERT_FALSE(inUse.isEmpty());
     CToviFaxCApp second(QStringLiteral("/F:/tmp/a.tif /N:123"));
     EXPECT_FALSE(second.InitInstance());
+    EXPECT_TRUE(QFile::exists(inUse));
     second.ExitInstance();
     EXPECT_FALSE(QFile::exists(IniPath()));
-    EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Temp")));
+    EXPECT_TRUE(QFile::exists(inUse)) << "only the first instance empties the temporary folder";
     EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Data")));
 }
 
@@ -513,14 +536,92 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_FALSE(app.ConvertDocByPrinter(ps, converted)) << "the agent is gone";
 }
 
-TEST_F(StartupTest, LogOnReplyWithoutAUserEndsTheStart)
+TEST_F(StartupTest, AStopSignalEndsTheStartAndTheRunningProgramInOrder)
+{
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &before), 0);
+    // Asked to stop while the log-on dialog waits.
+    {
+        CToviFaxCApp app(QString{});
+        WhenLogOnShows([](CDlgLogIn*) { ASSERT_EQ(raise(SIGTERM), 0); });
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_TRUE(app.StopRequested());
+        app.ExitInstance();
+        EXPECT_TRUE(QFile::exists(IniPath()));
+        EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Temp")));
+    }
+    // The stop ended every event loop and leaves later ones ending at once, as a program that
+    // stops wants it; the test's own loops run again once a main loop has run and ended.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    // Asked to stop while the main window runs.
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.StopRequested());
+    ASSERT_FALSE(LeaveDecipheredCopy(Home()).isEmpty());
+    QTimer::singleShot(0, [] { raise(SIGINT); });
+    // A handler that does not end the loop fails here instead of hanging.
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(app.StopRequested());
+    app.ExitInstance();
+    EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Temp")));
+    EXPECT_FALSE(IsConnected());
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the previous handler is back after the end";
+}
+
+TEST_F(StartupTest, TheProgramEndsInOrderOnSigtermAndSigint)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        QFile::remove(IniPath());
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(CLIENT_PROGRAM), {});
+        ASSERT_TRUE(PumpUntil([] { return QDir(Home()).exists(QStringLiteral("Temp/FaxPic")); }, 10000));
+        // A fax page deciphered while it runs.
+        const QString copy = LeaveDecipheredCopy(Home());
+        ASSERT_FALSE(copy.isEmpty());
+        ASSERT_EQ(kill(pid_t(client.processId()), signalNumber), 0);
+        ASSERT_TRUE(client.waitForFinished(10000));
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), 0);
+        EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Temp"))) << "no plain copy outlives the program";
+        EXPECT_TRUE(QFile::exists(IniPath())) << "the settings are written as at every exit";
+    }
+}
+
+TEST_F(StartupTest, ALogOnReplyWithoutAUserKeepsTheLogOnDialogOpen)
 {
     TestFaxServer server;
     ServeLogOn(server, false);
     CToviFaxCApp app(QString{});
     LogOnAsDemo();
+    // The malformed reply is refused; the dialog stays for another try, which the user cancels.
+    bool stayed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this, &stayed, &watch] {
+        if (!m_boxes.contains(QStringLiteral("服务器的登录应答缺少用户信息，无法登录。")))
+            return;
+        watch.stop();
+        QTimer::singleShot(50, [&stayed] {
+            auto* dialog = qobject_cast<CDlgLogIn*>(QApplication::activeModalWidget());
+            stayed = dialog && dialog->isVisible();
+            if (dialog)
+                Click(dialog, IDCANCEL);
+        });
+    });
+    watch.start(20);
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_TRUE(m_boxes.contains(QStringLiteral("服务器的登录应答缺少用户信息，无法登录。"))) << m_boxes.join('|').toStdString();
+    EXPECT_TRUE(stayed) << m_boxes.join('|').toStdString();
+    EXPECT_EQ(m_boxes.count(QStringLiteral("服务器的登录应答缺少用户信息，无法登录。")), 1);
     EXPECT_FALSE(CServer::m_bLogin);
     EXPECT_EQ(app.MainFrame(), nullptr);
     app.ExitInstance();

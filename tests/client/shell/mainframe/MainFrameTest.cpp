@@ -59,6 +59,11 @@ TrayLog g_tray;
 class FakeTray : public TrayBackend {
 public:
     FakeTray() { g_tray.activate = &onActivated; }
+    bool Available() override
+    {
+        Log(QStringLiteral("available?"));
+        return g_tray.available;
+    }
     bool Add(int id) override { return Log(QStringLiteral("add %1").arg(id)) && g_tray.available; }
     bool SetIcon(int id, const QIcon& icon) override
     {
@@ -466,6 +471,32 @@ TEST_F(MainFrameTest, CloseModeAskedFirstAndCancelKeepsTheWindow)
     frame.OnClose();
 }
 
+TEST_F(MainFrameTest, AMissingTrayIsTriedAgainOnlyOnceTheDesktopHasOne)
+{
+    g_tray.available = false;
+    GetPreferences()->m_nTrayMinimise = 1;
+    CMainFrame frame;
+    EXPECT_EQ(frame.TimerInterval(CMainFrame::kTrayProbeTimer), 60000) << "asked once a minute";
+    const auto adds = [] { return g_tray.calls.count(QStringLiteral("add 1")); };
+    for (int second = 0; second < 5; ++second)
+        frame.OnTrayTimer();
+    EXPECT_EQ(adds(), 1) << "one try, not one a second";
+    EXPECT_FALSE(frame.IsTrayIconShown());
+    frame.OnTrayProbeTimer();
+    frame.OnTrayTimer();
+    EXPECT_EQ(adds(), 1) << "the desktop still has no tray";
+    g_tray.available = true;
+    frame.OnTrayTimer();
+    EXPECT_EQ(adds(), 1) << "not before the desktop was asked";
+    frame.OnTrayProbeTimer();
+    frame.OnTrayTimer();
+    EXPECT_EQ(adds(), 2);
+    EXPECT_TRUE(frame.IsTrayIconShown());
+    EXPECT_FALSE(g_tray.icon.isNull());
+    frame.OnClose();
+    EXPECT_EQ(frame.TimerInterval(CMainFrame::kTrayProbeTimer), 0) << "closing stops the timers";
+}
+
 TEST_F(MainFrameTest, TrayIconFollowsTheSettings)
 {
     GetPreferences()->m_nCloseMode = 1;
@@ -731,17 +762,30 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
     }
     QStringList composed;
     QStringList opened;
-    GetMainFrameServices().commands.insert(32788, [&opened](QWidget*) { opened = g_arrCmdFiles; });
+    QString number;
+    QString subject;
+    // The new fax takes what the hand-over brought, or (no compose window can be made) nothing.
+    GetMainFrameServices().commands.insert(32788, [&](QWidget*) {
+        opened = g_arrCmdFiles;
+        number = g_strCmdNumber;
+        subject = g_strCmdSubject;
+    });
     CMainFrame frame;
     g_arrCmdFiles.clear();
     frame.OnCopyData(QStringLiteral("/F:%1 /S:月度 报告 /N:01088886666").arg(a));
     EXPECT_EQ(opened, QStringList{a}) << "no compose window open: a new one takes the files";
-    EXPECT_EQ(g_strCmdSubject, QStringLiteral("月度 报告"));
-    EXPECT_EQ(g_strCmdNumber, QStringLiteral("01088886666"));
+    EXPECT_EQ(subject, QStringLiteral("月度 报告"));
+    EXPECT_EQ(number, QStringLiteral("01088886666"));
+    // The next hand-over brings its file alone: nothing of the one before is kept.
+    frame.OnCopyData(QStringLiteral("/F:%1 /S:周报 /N:01066667777").arg(b));
+    EXPECT_EQ(opened, QStringList{b});
+    EXPECT_EQ(subject, QStringLiteral("周报"));
+    EXPECT_TRUE(g_arrCmdFiles.isEmpty());
+    EXPECT_TRUE(g_strCmdNumber.isEmpty());
+    EXPECT_TRUE(g_strCmdSubject.isEmpty());
 
     // The option F alone is no complete set of options, and "/F:<file>" names no file.
     opened.clear();
-    g_arrCmdFiles.clear();
     frame.OnCopyData(QStringLiteral("/F:%1").arg(a));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(g_arrCmdFiles.isEmpty());

@@ -494,6 +494,29 @@ TEST(OptionsLanguageNames, NamesOfTheDesktopOrOfTheProgram)
         EXPECT_EQ(CPageGeneral::LanguageName(row.langId), QString::fromUtf8(row.name)) << row.langId;
 }
 
+TEST_F(OptionsTest, OnlyAnAbsoluteDataFolderIsStored)
+{
+    GetPreferences()->m_strDBFolder = QStringLiteral("/srv/fax/");
+    const QString refused = QStringLiteral("提示|数据库路径必须是以“/”开头的完整路径。|") + kWarning;
+    for (const char* typed : {"~/x", "data", "./data/", " /srv/other"}) {
+        SCOPED_TRACE(typed);
+        m_boxes.clear();
+        CDlgOptionManager sheet;
+        sheet.show();
+        sheet.SetActivePage(1);
+        QLineEdit* folder = Edit(&sheet, 2168);
+        Type(folder, QString::fromUtf8(typed));
+        Press(&sheet, 1);
+        EXPECT_EQ(m_boxes, QStringList{refused});
+        EXPECT_TRUE(sheet.isVisible()) << "OK keeps the sheet open";
+        EXPECT_EQ(GetPreferences()->m_strDBFolder, QStringLiteral("/srv/fax/"));
+        m_boxes.clear();
+        EXPECT_FALSE(sheet.OnApplyNow()) << "Apply answers false";
+        EXPECT_EQ(m_boxes, QStringList{refused});
+        EXPECT_EQ(GetPreferences()->m_strDBFolder, QStringLiteral("/srv/fax/"));
+    }
+}
+
 TEST_F(OptionsTest, TheDataFolderEndsWithASlashAndTakesEffectAtTheNextStart)
 {
     QTemporaryDir chosen;
