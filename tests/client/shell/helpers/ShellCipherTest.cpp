@@ -125,8 +125,9 @@ TEST(ShellCipher, StoredFilesDecipherIntoThePrivateTemporaryFolder)
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(plain);
         file.close();
-        if (!passphrase.isEmpty())
+        if (!passphrase.isEmpty()) {
             EXPECT_TRUE(EncryptFile(path, passphrase));
+        }
         return path;
     };
     const QString stored = write(QStringLiteral("stored.tif"), QStringLiteral("reader"));
