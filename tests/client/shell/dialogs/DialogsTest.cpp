@@ -7,6 +7,8 @@
 #include "SaveScreen.h"
 #include "UiString.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +27,8 @@ protected:
             m_boxes.append(caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags, 16));
             return IDOK;
         });
+        // Each test starts from the built-in settings, not from those the test before wrote at its end.
+        QFile::remove(QDir(qEnvironmentVariable("TOVIFAX_HOME")).filePath(QStringLiteral("Preferences.ini")));
         m_prefs = GetPreferences();
         m_boxes.clear();
     }

@@ -1,6 +1,7 @@
 #include "AppMessageBox.h"
 #include "LanguageTable.h"
 #include "QtTranslations.h"
+#include "SaveScreen.h"
 #include "TestModal.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
@@ -226,9 +227,12 @@ TEST_F(LanguageTest, MessageBoxButtonsReadAsTheStringTable)
                                  : c.answer == IDYES ? QStringLiteral("是")
                                  : c.answer == IDCANCEL ? QStringLiteral("取消") : QStringLiteral("确定");
         QStringList texts;
-        OnNextModal<QMessageBox>([&texts, answerText](QMessageBox* box) {
+        OnNextModal<QMessageBox>([&texts, answerText, &c](QMessageBox* box) {
             for (QAbstractButton* button : box->buttons())
                 texts.append(button->text());
+            if (c.flags == (MB_YESNOCANCEL | MB_ICONQUESTION)) {
+                EXPECT_TRUE(SaveScreen(box, QStringLiteral("AppMessageBox")));
+            }
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text() == answerText) {
                     button->click();
@@ -237,7 +241,7 @@ TEST_F(LanguageTest, MessageBoxButtonsReadAsTheStringTable)
             }
             box->reject();
         });
-        const int answer = AppMessageBox(nullptr, QStringLiteral("text"), QStringLiteral("caption"), c.flags);
+        const int answer = AppMessageBox(nullptr, 1943, 1647, c.flags);
         texts.sort();
         EXPECT_EQ(texts, c.texts) << c.flags;
         EXPECT_EQ(answer, c.answer) << c.flags;
