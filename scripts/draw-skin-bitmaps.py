@@ -300,9 +300,9 @@ def folder_strip():
 
 
 def options_icons_122():
-    """The options sheet's page icons, 32 x 32 each: the general page's panel of sliders, then the
-    fax page's fax machine."""
-    img = canvas(64, 32)
+    """The options sheet's page icons, 32 x 32 each: the general page's panel of sliders, the fax
+    page's fax machine, then the network page's server cabinet on its network cable."""
+    img = canvas(96, 32)
     rect(img, 3, 4, 29, 28, (60, 84, 140))
     rect(img, 4, 5, 28, 27, (236, 240, 248))
     rect(img, 4, 5, 28, 9, (70, 110, 190))
@@ -315,6 +315,16 @@ def options_icons_122():
         for x in range(32):
             p = fax[y][x]
             img[y][32 + x] = KEY if len(p) == 4 and p[3] == 0 else p[:3]
+    # The server: a dark cabinet with three drive bays and their lamps, a cable to a bar below.
+    rect(img, 64 + 8, 2, 64 + 24, 22, (60, 84, 140))
+    rect(img, 64 + 9, 3, 64 + 23, 21, (90, 120, 180))
+    for y in (5, 10, 15):
+        rect(img, 64 + 10, y, 64 + 22, y + 3, (236, 240, 248))
+        rect(img, 64 + 19, y + 1, 64 + 21, y + 2, (40, 150, 60))
+    rect(img, 64 + 15, 22, 64 + 17, 27, (60, 60, 60))
+    rect(img, 64 + 3, 27, 64 + 29, 29, (60, 60, 60))
+    for x in (5, 15, 25):
+        rect(img, 64 + x, 25, 64 + x + 2, 31, (40, 90, 160))
     return img
 
 

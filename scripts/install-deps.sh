@@ -23,6 +23,8 @@ PACKAGES=(
   poppler-utils
   # fonts for the Chinese user interface
   fonts-wqy-zenhei
+  # Qt's own texts (stock buttons, print and file dialogs) in the user-interface language
+  qt6-translations-l10n
   # locale for the code-page tests
   locales
 )

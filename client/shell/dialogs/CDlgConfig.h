@@ -1,13 +1,8 @@
 #pragma once
 // The fax server's address and its TCP and UDP ports, run from the log-on dialog. OK stores them
 // in the settings object, which keeps them for the next start.
+#include "CServerFields.h"
 #include "CSkinDialog.h"
-
-#include <QString>
-#include <array>
-
-class CIPAddressCtrl;
-class QSpinBox;
 
 class CDlgConfig : public CSkinDialog {
     Q_OBJECT
@@ -24,13 +19,5 @@ public slots:
     void OnOK();
 
 private:
-    CIPAddressCtrl* m_ipAddress;
-    QSpinBox* m_tcpPort;
-    QSpinBox* m_udpPort;
+    CServerFields m_fields;
 };
-
-// The address text cut at its first three points into four numbers, each read as a decimal
-// number (a part without digits reads as 0) and cut to a byte.
-std::array<int, 4> SplitIpAddress(const QString& address);
-// The four numbers as "%i.%i.%i.%i".
-QString FormatIpAddress(const std::array<int, 4>& fields);

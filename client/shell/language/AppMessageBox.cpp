@@ -22,6 +22,19 @@ QMessageBox::Icon IconOf(unsigned int flags)
     }
 }
 
+// The buttons' texts from the string table, so that a language module names them too; the other
+// buttons keep Qt's own texts (translated for the user-interface language).
+QString ButtonText(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return LoadUiString(1390);
+    case QMessageBox::Cancel: return LoadUiString(1391);
+    case QMessageBox::Yes: return LoadUiString(1722);
+    case QMessageBox::No: return LoadUiString(1723);
+    default: return QString();
+    }
+}
+
 // The buttons of a style with their answers, in the order the style numbers its default button.
 std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(unsigned int flags)
 {
@@ -40,8 +53,12 @@ int ShowQtBox(MsgBox::Owner owner, const QString& text, const QString& caption, 
 {
     QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, WndWidget(owner));
     const auto buttons = ButtonsOf(flags);
-    for (const auto& button : buttons)
-        box.addButton(button.first);
+    for (const auto& button : buttons) {
+        QPushButton* added = box.addButton(button.first);
+        const QString text = ButtonText(button.first);
+        if (!text.isEmpty())
+            added->setText(text);
+    }
     const size_t defIndex = (flags & MB_DEFMASK) >> 8;
     box.setDefaultButton(buttons[defIndex < buttons.size() ? defIndex : 0].first);
     box.exec();

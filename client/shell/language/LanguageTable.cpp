@@ -2,6 +2,7 @@
 
 #include "AppMessageBox.h"
 #include "CodePage.h"
+#include "QtTranslations.h"
 #include "StringTableParse.h"
 #include "UiString.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <clocale>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,11 +127,46 @@ std::unique_ptr<QHash<unsigned int, QString>> ReadModule(const QString& path)
     return texts;
 }
 
+// The C library's names of the character set of a Windows code page, most exact first.
+QStringList LocaleCharsets(unsigned int codePage)
+{
+    switch (codePage) {
+    case 932: return {QStringLiteral("SJIS"), QStringLiteral("SHIFT_JIS")};
+    case 936: return {QStringLiteral("GBK"), QStringLiteral("GB18030"), QStringLiteral("GB2312")};
+    case 949: return {QStringLiteral("EUC-KR")};
+    case 950: return {QStringLiteral("BIG5"), QStringLiteral("BIG5-HKSCS")};
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            return {QStringLiteral("CP%1").arg(codePage)};
+        return {};
+    }
+}
+
+// "zh_CN" of "zh_CN.UTF-8@mod"; empty for the C and POSIX locales.
+QString LanguageOfLocale(const char* name)
+{
+    QString locale = QString::fromLatin1(name ? name : "");
+    locale = locale.left(locale.indexOf(QLatin1Char('@')));
+    locale = locale.left(locale.indexOf(QLatin1Char('.')));
+    if (locale == QLatin1String("C") || locale == QLatin1String("POSIX"))
+        return QString();
+    return locale;
+}
+
 } // namespace
 
 const QList<LanguageRow>& LanguageRows()
 {
     return Rows();
+}
+
+const LanguageRow* FindLanguageRow(LANGID langId)
+{
+    for (const LanguageRow& row : Rows()) {
+        if (row.langId == langId)
+            return &row;
+    }
+    return nullptr;
 }
 
 void ScanLanguageDlls(const QString& folder, const QString& fallback, bool force)
@@ -183,6 +220,27 @@ void SelectStartupLanguage(const QString& folder, bool force, LANGID& language)
         LoadLanguageDll(folder, folder, kLangChineseSimplified, force);
         language = kLangChineseSimplified;
     }
+    ApplyLanguageCodePage(language);
+    InstallQtTranslations(language);
+}
+
+bool ApplyLanguageCodePage(LANGID langId)
+{
+    const LanguageRow* row = FindLanguageRow(langId);
+    if (!row || row->codePage == 0)
+        return false;
+    QStringList languages;
+    const QString desktop = LanguageOfLocale(std::setlocale(LC_CTYPE, nullptr));
+    if (!desktop.isEmpty())
+        languages.append(desktop);
+    languages.append(QLatin1String(row->moduleName));
+    for (const QString& language : languages) {
+        for (const QString& charset : LocaleCharsets(row->codePage)) {
+            if (std::setlocale(LC_CTYPE, (language + QLatin1Char('.') + charset).toLatin1().constData()))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool IsLanguageUsable(const QString& folder, LANGID langId)

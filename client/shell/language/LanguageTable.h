@@ -21,6 +21,8 @@ struct LanguageRow {
 
 // The 44 rows, in search order (the first matching row counts).
 const QList<LanguageRow>& LanguageRows();
+// The first row of langId, available or not; null when the table lacks it.
+const LanguageRow* FindLanguageRow(LANGID langId);
 
 // The extension of a language module file, with its point.
 extern const char* const kLanguageModuleSuffix;
@@ -35,7 +37,8 @@ void ScanLanguageDlls(const QString& folder, const QString& fallback, bool force
 bool LoadLanguageDll(const QString& folder, const QString& fallback, LANGID langId, bool force);
 
 // Chooses and loads the user-interface language: the given one, else the desktop's, else
-// simplified Chinese with message 1312. language holds the result.
+// simplified Chinese with message 1312. language holds the result; its code page
+// (ApplyLanguageCodePage) and Qt's own texts in it (InstallQtTranslations) are applied.
 void SelectStartupLanguage(const QString& folder, bool force, LANGID& language);
 
 // True for simplified Chinese and for every language whose module was found.
@@ -43,6 +46,12 @@ bool IsLanguageUsable(const QString& folder, LANGID langId);
 
 // Appends the id of every available row, in table order.
 void ListAvailableLanguages(QList<LANGID>& out);
+
+// Makes the C library's character classification (LC_CTYPE) that of the language's code page: the
+// first installed locale of the desktop's language, else of the language's own name, in the C
+// library's name of that code page (zh_CN.GBK for simplified Chinese). False, and the locale as it
+// was, for a language not in the table or when no such locale is installed.
+bool ApplyLanguageCodePage(LANGID langId);
 
 // The text of id in the current language module; empty when no module is loaded or it lacks id.
 QString LanguageModuleString(unsigned int id);

@@ -18,6 +18,8 @@ CDlgOptionManager::CDlgOptionManager(QWidget* parent) : CMFCPropertySheet(parent
     SetNavigationWidth(kNavigationWidth);
     AddPage(&m_pageGeneral);
     AddPage(&m_pageFax);
+    // The server can be changed while logged on too, not only before the log-on.
+    AddPage(&m_pageNet);
     SetIconsList(LoadSkinBitmap(kPageIcons), kPageIconWidth, QColor(255, 0, 255));
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The options sheet of the main window: the general page and the fax page, with the page list in
-// the Outlook-bar look. Run modally; its effects are in the settings it stores.
+// The options sheet of the main window: the general page, the fax page and the network page, with
+// the page list in the Outlook-bar look. Run modally; its effects are in the settings it stores.
 #include "CMFCPropertySheet.h"
 #include "CPageFax.h"
 #include "CPageGeneral.h"
+#include "CPageNet.h"
 
 class CDlgOptionManager : public CMFCPropertySheet {
     Q_OBJECT
@@ -12,6 +13,7 @@ public:
 
     CPageGeneral& PageGeneral() { return m_pageGeneral; }
     CPageFax& PageFax() { return m_pageFax; }
+    CPageNet& PageNet() { return m_pageNet; }
 
 protected:
     bool OnInitDialog() override;
@@ -19,4 +21,5 @@ protected:
 private:
     CPageGeneral m_pageGeneral;
     CPageFax m_pageFax;
+    CPageNet m_pageNet;
 };

@@ -1,6 +1,7 @@
 #include "CINIRW.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -182,4 +183,20 @@ int CINIRW::GetInt(const QString& section, const QString& key, int def, int radi
 bool CINIRW::WriteInt(const QString& section, const QString& key, int value, int radix)
 {
     return WriteString(section, key, FormatInt(value, radix));
+}
+
+double CINIRW::ParseDouble(const QString& text)
+{
+    // As the C library's strtod in the C locale: blanks, a sign, digits with at most one point,
+    // an exponent only when digits follow it; the longest such start counts, nothing gives 0.
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    const QRegularExpressionMatch match = number.match(text.left(64));
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+}
+
+double CINIRW::GetDouble(const QString& section, const QString& key, double def) const
+{
+    const QString text = GetString(section, key);
+    return text.isEmpty() ? def : ParseDouble(text);
 }

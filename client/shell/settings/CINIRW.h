@@ -28,9 +28,15 @@ public:
     // other radix: signed decimal.
     bool WriteInt(const QString& section, const QString& key, int value, int radix = 10);
 
+    // The value read as a decimal floating-point number from at most its first 64 characters, as
+    // far as it reads as one ("2.5e3x" is 2500, "abc" 0), with a point whatever the locale; def
+    // when the value is absent or empty.
+    double GetDouble(const QString& section, const QString& key, double def) const;
+
     // The text GetInt reads and WriteInt writes (exposed for their tests).
     static int ParseInt(const QString& text, int radix);
     static QString FormatInt(int value, int radix);
+    static double ParseDouble(const QString& text);
 
 private:
     QString m_pathName;

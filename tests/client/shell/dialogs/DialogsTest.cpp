@@ -1,12 +1,14 @@
 #include "AppMessageBox.h"
 #include "CDlgCloseMode.h"
 #include "CDlgConfig.h"
-#include "CIPAddressCtrl.h"
+#include "CServerFields.h"
 #include "CPreferences.h"
 #include "DialogBuilder.h"
 #include "SaveScreen.h"
 #include "UiString.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +27,8 @@ protected:
             m_boxes.append(caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags, 16));
             return IDOK;
         });
+        // Each test starts from the built-in settings, not from those the test before wrote at its end.
+        QFile::remove(QDir(qEnvironmentVariable("TOVIFAX_HOME")).filePath(QStringLiteral("Preferences.ini")));
         m_prefs = GetPreferences();
         m_boxes.clear();
     }
@@ -44,54 +48,113 @@ T* Item(QWidget* dialog, int id)
     return dialog->findChild<T*>(QString::number(id));
 }
 
-TEST_F(DialogsTest, IpAddressTexts)
+TEST_F(DialogsTest, ServerAddressTexts)
 {
     struct Case {
         const char* text;
-        std::array<int, 4> fields;
-        const char* formatted;
+        const char* stored;  // "" when refused
     };
     const Case cases[] = {
-        {"192.168.1.20", {192, 168, 1, 20}, "192.168.1.20"},
-        {"10.0.0", {10, 0, 0, 0}, "10.0.0.0"},
-        {"host.example.com", {0, 0, 0, 0}, "0.0.0.0"},
-        {"300.1.2.3", {44, 1, 2, 3}, "44.1.2.3"},
-        {" 7 .8x.9.10.11", {7, 8, 9, 10}, "7.8.9.10"},
-        {"", {0, 0, 0, 0}, "0.0.0.0"},
+        {"192.168.1.20", "192.168.1.20"},
+        {" 10.0.0.1\t", "10.0.0.1"},
+        {"010.001.0.255", "10.1.0.255"},
+        {"fax.corp.example", "fax.corp.example"},
+        {"Fax-01.Corp.Example.", "Fax-01.Corp.Example."},
+        {"localhost", "localhost"},
+        {"2001:db8::7", "2001:db8::7"},
+        {"[::1]", "::1"},
+        {"fe80::1%eth0", "fe80::1%eth0"},
+        {"传真.例子", "xn--dpqy88g.xn--fsqu00a"},
+        {"", ""},
+        {"   ", ""},
+        {"300.1.2.3", ""},
+        {"10.0.0", ""},
+        {"1.2.3.4.5", ""},
+        {"fax corp", ""},
+        {"fax.corp.example:61188", ""},
+        {"http://fax.corp.example", ""},
+        {"-fax.example", ""},
+        {"fax-.example", ""},
+        {"fax..example", ""},
+        {"fax_1.example", ""},
+        {"2001:db8::7::1", ""},
+        {"[fax.example]", ""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(SplitIpAddress(QString::fromUtf8(c.text)), c.fields) << c.text;
-        EXPECT_EQ(FormatIpAddress(SplitIpAddress(QString::fromUtf8(c.text))), QLatin1String(c.formatted)) << c.text;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckServerAddress(QString::fromUtf8(c.text)), QString::fromUtf8(c.stored)) << c.text;
+    // A label of 63 characters is a name; of 64 and a name over 253 characters it is not.
+    const QString label63(63, QLatin1Char('a'));
+    EXPECT_EQ(CheckServerAddress(label63 + QStringLiteral(".example")), label63 + QStringLiteral(".example"));
+    EXPECT_EQ(CheckServerAddress(label63 + QStringLiteral("a.example")), QString());
+    const QString long254 = QStringList(4, label63).join(QLatin1Char('.')).left(250) + QStringLiteral(".com");
+    EXPECT_EQ(long254.size(), 254);
+    EXPECT_EQ(CheckServerAddress(long254), QString());
+    EXPECT_EQ(CheckServerAddress(long254.mid(1)), long254.mid(1));
 }
 
 TEST_F(DialogsTest, ServerSettingsShowTheValuesAndStoreThemUnchanged)
 {
-    m_prefs->m_strServerAddress = QStringLiteral("192.168.1.20");
+    for (const char* address : {"192.168.1.20", "fax.corp.example", "2001:db8::7"}) {
+        m_prefs->m_strServerAddress = QString::fromUtf8(address);
+        m_prefs->m_nServerPort = 61188;
+        CDlgConfig dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置"));
+        EXPECT_EQ(Item<QWidget>(&dialog, 1400)->property("title").toString(), QStringLiteral("服务器信息"));
+        auto* ip = Item<QLineEdit>(&dialog, 1210);
+        auto* tcp = Item<QSpinBox>(&dialog, 1212);
+        auto* udp = Item<QSpinBox>(&dialog, 2211);
+        ASSERT_TRUE(ip && tcp && udp);
+        EXPECT_EQ(ip->text(), QString::fromUtf8(address));
+        EXPECT_EQ(tcp->value(), 61188);
+        EXPECT_EQ(udp->value(), 61189);
+        if (m_prefs->m_strServerAddress == QLatin1String("fax.corp.example")) {
+            EXPECT_TRUE(SaveScreen(&dialog, QStringLiteral("CDlgConfig")));
+        }
+        // Only the port changes: the address is stored as it stands.
+        tcp->selectAll();
+        QTest::keyClicks(tcp, QStringLiteral("7000"));
+        QTest::mouseClick(Item<QPushButton>(&dialog, IDOK), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << address;
+        EXPECT_EQ(m_prefs->m_strServerAddress, QString::fromUtf8(address));
+        EXPECT_EQ(m_prefs->m_nServerPort, 7000);
+        EXPECT_TRUE(m_boxes.isEmpty()) << address;
+    }
+}
+
+TEST_F(DialogsTest, ServerSettingsRefuseAnAddressTheyCannotReadAndWriteNothing)
+{
+    // An address edited by hand into something that is none is shown, and never written back.
+    m_prefs->m_strServerAddress = QStringLiteral("fax corp");
     CDlgConfig dialog;
     dialog.show();
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(Item<QWidget>(&dialog, 1400)->property("title").toString(), QStringLiteral("服务器信息"));
-    auto* ip = Item<CIPAddressCtrl>(&dialog, 1210);
+    auto* ip = Item<QLineEdit>(&dialog, 1210);
     auto* tcp = Item<QSpinBox>(&dialog, 1212);
-    auto* udp = Item<QSpinBox>(&dialog, 2211);
-    ASSERT_TRUE(ip && tcp && udp);
-    EXPECT_EQ(ip->GetAddress(), (std::array<int, 4>{192, 168, 1, 20}));
-    EXPECT_EQ(tcp->value(), 61188);
-    EXPECT_EQ(udp->value(), 61189);
-    EXPECT_TRUE(SaveScreen(&dialog, QStringLiteral("CDlgConfig")));
+    EXPECT_EQ(ip->text(), QStringLiteral("fax corp"));
+    tcp->selectAll();
+    QTest::keyClicks(tcp, QStringLiteral("7000"));
+    QTest::mouseClick(Item<QPushButton>(&dialog, IDOK), Qt::LeftButton);
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes[0], QStringLiteral("提示|") + LoadUiString(40120) + QStringLiteral("|30"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(ip->selectedText(), ip->text());
+    EXPECT_EQ(m_prefs->m_strServerAddress, QStringLiteral("fax corp"));
+    EXPECT_EQ(m_prefs->m_nServerPort, 61188);
+
+    ip->selectAll();
+    QTest::keyClicks(ip, QStringLiteral("fax.corp.example"));
     QTest::mouseClick(Item<QPushButton>(&dialog, IDOK), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(m_prefs->m_strServerAddress, QStringLiteral("192.168.1.20"));
-    EXPECT_EQ(m_prefs->m_nServerPort, 61188);
-    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_EQ(m_prefs->m_strServerAddress, QStringLiteral("fax.corp.example"));
+    EXPECT_EQ(m_prefs->m_nServerPort, 7000);
 }
 
 TEST_F(DialogsTest, ServerSettingsRefusePortZeroAndKeepTheHighestPort)
 {
     CDlgConfig dialog;
     dialog.show();
-    auto* ip = Item<CIPAddressCtrl>(&dialog, 1210);
+    auto* ip = Item<QLineEdit>(&dialog, 1210);
     auto* tcp = Item<QSpinBox>(&dialog, 1212);
     auto* udp = Item<QSpinBox>(&dialog, 2211);
     tcp->selectAll();
@@ -110,8 +173,8 @@ TEST_F(DialogsTest, ServerSettingsRefusePortZeroAndKeepTheHighestPort)
     QTest::keyClicks(tcp, QStringLiteral("65535"));
     udp->selectAll();
     QTest::keyClicks(udp, QStringLiteral("6000"));
-    ip->Field(0)->selectAll();
-    QTest::keyClicks(ip->Field(0), QStringLiteral("10"));
+    ip->selectAll();
+    QTest::keyClicks(ip, QStringLiteral("10.0.0.1"));
     QTest::mouseClick(Item<QPushButton>(&dialog, IDOK), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(m_prefs->m_nServerPort, 65535);

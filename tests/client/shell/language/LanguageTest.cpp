@@ -1,13 +1,23 @@
 #include "AppMessageBox.h"
 #include "LanguageTable.h"
+#include "QtTranslations.h"
+#include "SaveScreen.h"
+#include "TestModal.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
 #include <gtest/gtest.h>
+#include <langinfo.h>
 
 namespace {
 
@@ -31,11 +41,14 @@ protected:
             return IDOK;
         });
         ASSERT_TRUE(m_dir.isValid());
+        m_ctype = std::setlocale(LC_CTYPE, nullptr);
     }
     void TearDown() override
     {
         MsgBox::setHandler(nullptr);
         ResetLanguageState();
+        InstallQtTranslations(0);
+        std::setlocale(LC_CTYPE, m_ctype.c_str());
     }
 
     QString Folder() const { return m_dir.path() + QLatin1Char('/'); }
@@ -48,6 +61,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::vector<ShownBox> m_boxes;
+    std::string m_ctype;
 };
 
 TEST_F(LanguageTest, ProgramTextsByIdAndEmptyForUnknownIds)
@@ -105,6 +119,11 @@ TEST_F(LanguageTest, ChineseModulePresentMeansNoMessageAndProgramTexts)
         EXPECT_TRUE(m_boxes.empty()) << stored;
         // Chinese runs from the program's own texts; the module is not read.
         EXPECT_EQ(LoadUiString(2051), QStringLiteral("文件(&F)"));
+        // Its code page and Qt's own texts come with it.
+        EXPECT_STREQ(nl_langinfo(CODESET), "GBK") << stored;
+        EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        std::setlocale(LC_CTYPE, m_ctype.c_str());
+        InstallQtTranslations(0);
     }
 }
 
@@ -185,6 +204,84 @@ TEST_F(LanguageTest, MessageBoxOwnerTextsAndAnswer)
     EXPECT_NE(m_boxes[1].owner, 0u);
     EXPECT_EQ(WndWidget(m_boxes[1].owner), &owner);
     EXPECT_EQ(m_boxes[1].flags, 0x30u);
+}
+
+TEST_F(LanguageTest, MessageBoxButtonsReadAsTheStringTable)
+{
+    MsgBox::setHandler(nullptr);
+    InstallAppMessageBox();
+    struct Case {
+        unsigned int flags;
+        QStringList texts;  // sorted
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONWARNING, {QStringLiteral("确定")}, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, {QStringLiteral("否"), QStringLiteral("是")}, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, {QStringLiteral("取消"), QStringLiteral("否"), QStringLiteral("是")}, IDYES},
+        {MB_OKCANCEL, {QStringLiteral("取消"), QStringLiteral("确定")}, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        // Answer with the button whose text belongs to the expected answer.
+        const QString answerText = c.answer == IDNO ? QStringLiteral("否")
+                                 : c.answer == IDYES ? QStringLiteral("是")
+                                 : c.answer == IDCANCEL ? QStringLiteral("取消") : QStringLiteral("确定");
+        QStringList texts;
+        OnNextModal<QMessageBox>([&texts, answerText, &c](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                texts.append(button->text());
+            if (c.flags == (MB_YESNOCANCEL | MB_ICONQUESTION)) {
+                EXPECT_TRUE(SaveScreen(box, QStringLiteral("AppMessageBox")));
+            }
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == answerText) {
+                    button->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+        const int answer = AppMessageBox(nullptr, 1943, 1647, c.flags);
+        texts.sort();
+        EXPECT_EQ(texts, c.texts) << c.flags;
+        EXPECT_EQ(answer, c.answer) << c.flags;
+    }
+}
+
+TEST_F(LanguageTest, QtOwnTextsInTheLanguageFromQtsTranslations)
+{
+    const auto okText = [] { return QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text(); };
+    const auto yesText = [] { return QDialogButtonBox(QDialogButtonBox::Yes).button(QDialogButtonBox::Yes)->text(); };
+    EXPECT_EQ(okText(), QStringLiteral("OK"));
+    ASSERT_TRUE(InstallQtTranslations(0x0804)) << "the package qt6-translations-l10n is missing";
+    EXPECT_EQ(okText(), QStringLiteral("确定"));
+    EXPECT_TRUE(yesText().startsWith(QStringLiteral("是"))) << yesText().toStdString();
+    // Traditional Chinese replaces it.
+    ASSERT_TRUE(InstallQtTranslations(0x0404));
+    EXPECT_EQ(okText(), QStringLiteral("確定"));
+    // A language Qt has no translation for, or one not in the table, leaves Qt's English.
+    EXPECT_FALSE(InstallQtTranslations(0x0804, m_dir.path()));
+    EXPECT_EQ(okText(), QStringLiteral("OK"));
+    EXPECT_FALSE(InstallQtTranslations(0x1234));
+    EXPECT_EQ(okText(), QStringLiteral("OK"));
+}
+
+TEST_F(LanguageTest, CodePageOfTheLanguageForTheCLibrary)
+{
+    // The desktop's Traditional Chinese has no GBK locale: the language's own name gives one.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "zh_TW.UTF-8"), nullptr) << "the locale zh_TW.UTF-8 is missing";
+    ASSERT_TRUE(ApplyLanguageCodePage(0x0804)) << "the locale zh_CN.GBK is missing";
+    EXPECT_STREQ(nl_langinfo(CODESET), "GBK");
+    wchar_t wide[8] = {};
+    EXPECT_EQ(std::mbstowcs(wide, "\xD6\xD0\xCE\xC4", 8), 2u);
+    EXPECT_EQ(std::wstring(wide), std::wstring(L"中文"));
+
+    // No row, or no installed locale of the code page (Russian in CP1251): the locale stays.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "zh_CN.UTF-8"), nullptr);
+    for (LANGID langId : {LANGID(0x1234), LANGID(0x0419), LANGID(0)}) {
+        EXPECT_FALSE(ApplyLanguageCodePage(langId)) << langId;
+        EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8") << langId;
+    }
 }
 
 TEST_F(LanguageTest, WidgetHandlesEndWithTheWidget)

@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -141,15 +143,16 @@ TEST_F(OptionsTest, TheSheetShowsItsPagesWithTheirTexts)
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("选项"));
-    ASSERT_EQ(sheet.GetPageCount(), 2);
+    ASSERT_EQ(sheet.GetPageCount(), 3);
     EXPECT_EQ(sheet.GetPage(0)->Caption(), QStringLiteral("基本"));
     EXPECT_EQ(sheet.GetPage(1)->Caption(), QStringLiteral("传真"));
+    EXPECT_EQ(sheet.GetPage(2)->Caption(), QStringLiteral("网络"));
     EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("navigation"))->width(), 100);
     const struct {
         int id;
         const char* text;
     } texts[] = {
-        {1204, "登录后立即收发传真"}, {1206, "在Windows启动时运行"}, {1207, "间隔"},
+        {1204, "登录后立即收发传真"}, {1206, "登录时自动运行"}, {1207, "间隔"},
         {1257, "传真浏览视图支持滚动条操作"}, {1304, "直接打印新接收的传真"}, {1305, "打印内部转发的传真"},
         {1307, "打印大厅内剪切复制的传真"}, {2160, "保存传真前选择保存页"},
     };
@@ -177,6 +180,59 @@ TEST_F(OptionsTest, TheSheetShowsItsPagesWithTheirTexts)
     EXPECT_EQ(Item<QWidget>(&sheet, 2167)->property("text").toString(), QStringLiteral("数据库路径:"));
     EXPECT_EQ(Item<QPushButton>(&sheet, 2166)->text(), QStringLiteral("..."));
     EXPECT_TRUE(SaveScreen(&sheet, QStringLiteral("CDlgOptionManager-Fax")));
+
+    sheet.SetActivePage(2);
+    EXPECT_EQ(Item<QWidget>(&sheet, 1572)->property("title").toString(), QStringLiteral("服务器信息"));
+    EXPECT_EQ(Item<QWidget>(&sheet, 1398)->property("text").toString(), QStringLiteral("服务器IP:"));
+    EXPECT_EQ(Item<QWidget>(&sheet, 1399)->property("text").toString(), QStringLiteral("服务器TCP端口:"));
+    EXPECT_EQ(Item<QWidget>(&sheet, 2212)->property("text").toString(), QStringLiteral("服务端UDP端口:"));
+    // Every page has its icon in the page list.
+    const auto* navigation = sheet.findChild<QListWidget*>(QStringLiteral("navigation"));
+    ASSERT_NE(navigation, nullptr);
+    for (int i = 0; i < navigation->count(); ++i)
+        EXPECT_FALSE(navigation->item(i)->icon().isNull()) << i;
+    EXPECT_TRUE(SaveScreen(&sheet, QStringLiteral("CPageNet")));
+}
+
+TEST_F(OptionsTest, TheNetworkPageKeepsAHostNameAndRefusesWhatItCannotRead)
+{
+    LoadStores("[Server]\nAddress=fax.corp.example\nTCPPort=61188\nUDPPort=61189\n", UsrCfg_s());
+    {
+        CDlgOptionManager sheet;
+        sheet.show();
+        sheet.SetActivePage(2);
+        QLineEdit* address = Edit(&sheet, 1210);
+        auto* tcp = Item<QSpinBox>(&sheet, 1212);
+        EXPECT_EQ(address->text(), QStringLiteral("fax.corp.example"));
+        EXPECT_EQ(tcp->value(), 61188);
+        EXPECT_FALSE(sheet.GetPage(2)->IsModified());
+        // Only the port changes: the name is stored as it stands.
+        tcp->setValue(7000);
+        EXPECT_TRUE(sheet.GetPage(2)->IsModified());
+        Press(&sheet, CMFCPropertySheet::ID_APPLY_NOW);
+        EXPECT_EQ(GetPreferences()->m_strServerAddress, QStringLiteral("fax.corp.example"));
+        EXPECT_EQ(GetPreferences()->m_nServerPort, 7000);
+        EXPECT_TRUE(m_boxes.isEmpty());
+
+        // An address that is none: a message, the page stays open and nothing is stored.
+        Type(address, QStringLiteral("fax corp:80"));
+        tcp->setValue(7001);
+        Press(&sheet, CMFCPropertySheet::IDOK);
+        ASSERT_EQ(m_boxes.size(), 1);
+        EXPECT_TRUE(m_boxes[0].startsWith(QStringLiteral("提示|服务器地址无效。"))) << m_boxes[0].toStdString();
+        EXPECT_TRUE(m_boxes[0].endsWith(kWarning));
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        EXPECT_EQ(GetPreferences()->m_strServerAddress, QStringLiteral("fax.corp.example"));
+        EXPECT_EQ(GetPreferences()->m_nServerPort, 7000);
+
+        Type(address, QStringLiteral(" 2001:db8::7 "));
+        Press(&sheet, CMFCPropertySheet::IDOK);
+        EXPECT_FALSE(sheet.isVisible());
+    }
+    EXPECT_EQ(GetPreferences()->m_strServerAddress, QStringLiteral("2001:db8::7"));
+    EXPECT_EQ(GetPreferences()->m_nServerPort, 7001);
+    EXPECT_TRUE(WrittenIni().contains("[Server]\nAddress=2001:db8::7\nTCPPort=7001\nUDPPort=61189\n"));
 }
 
 // Each control shows its store's value when the sheet opens.

@@ -1,4 +1,6 @@
 #include "CINIRW.h"
+#include "CIniFileReader.h"
+#include "CIniFileWriter.h"
 #include "CPreferences.h"
 #include "MsgBox.h"
 
@@ -201,6 +203,62 @@ TEST_F(SettingsTest, ReaderAndWriterEdges)
     EXPECT_EQ(ini.GetInt(QStringLiteral("A"), QStringLiteral("n"), 0, 16), 255);
     EXPECT_EQ(ini.GetString(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("def")), QString());
     EXPECT_EQ(ini.GetInt(QStringLiteral("B"), QStringLiteral("k"), 3), 3) << "an empty value gives the default";
+}
+
+TEST_F(SettingsTest, FloatingPointTexts)
+{
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case reads[] = {
+        {"2.5", 2.5},   {"-0.125", -0.125}, {"1e3", 1000.0},  {"1.5E-2", 0.015}, {"  +7.", 7.0},
+        {".5", 0.5},    {"2.5e3x", 2500.0}, {"3e", 3.0},      {"4e+", 4.0},      {"abc", 0.0},
+        {"1,5", 1.0},   {"-", 0.0},         {"0x10", 0.0},    {"6.02e23", 6.02e23},
+    };
+    for (const Case& c : reads)
+        EXPECT_DOUBLE_EQ(CINIRW::ParseDouble(QLatin1String(c.text)), c.value) << c.text;
+    // Only the first 64 characters are read: a number that goes on past them is cut there.
+    EXPECT_DOUBLE_EQ(CINIRW::ParseDouble(QString(63, QLatin1Char(' ')) + QStringLiteral("12")), 1.0);
+
+    Write(QStringLiteral("Preferences.ini"), "[Scale]\nx=0.75\nempty=\nword=none\n");
+    CINIRW ini;
+    ini.SetPathName(IniPath());
+    EXPECT_DOUBLE_EQ(ini.GetDouble(QStringLiteral("scale"), QStringLiteral("X"), 9.0), 0.75);
+    EXPECT_DOUBLE_EQ(ini.GetDouble(QStringLiteral("Scale"), QStringLiteral("empty"), 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(ini.GetDouble(QStringLiteral("Scale"), QStringLiteral("missing"), 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(ini.GetDouble(QStringLiteral("Scale"), QStringLiteral("word"), 9.0), 0.0);
+}
+
+TEST_F(SettingsTest, DateSealFileReaderAndWriter)
+{
+    const QString path = Path(QStringLiteral("CallCfg.ini"));
+    CIniFileReader missing(path);
+    EXPECT_EQ(missing.ReadInteger(QStringLiteral("DATE"), QStringLiteral("Left"), 170), 170);
+    EXPECT_EQ(missing.ReadString(QStringLiteral("FONT"), QStringLiteral("FaceName"), QStringLiteral("Arial")),
+              QStringLiteral("Arial"));
+
+    CIniFileWriter writer(path);
+    EXPECT_TRUE(writer.WriteInteger(QStringLiteral("DATE"), QStringLiteral("Left"), 12));
+    EXPECT_TRUE(writer.WriteInteger(QStringLiteral("DATE"), QStringLiteral("Angle"), -45));
+    EXPECT_TRUE(writer.WriteString(QStringLiteral("FONT"), QStringLiteral("FaceName"), QStringLiteral("文泉驿正黑")));
+    EXPECT_TRUE(writer.WriteInteger(QStringLiteral("FONT"), QStringLiteral("FontSize"), -48));
+    EXPECT_FALSE(writer.WriteString(QStringLiteral("FONT"), QString(), QStringLiteral("x")));
+    EXPECT_EQ(Read(QStringLiteral("CallCfg.ini")),
+              QByteArray("[DATE]\nLeft=12\nAngle=-45\n\n[FONT]\nFaceName=文泉驿正黑\nFontSize=-48\n"));
+
+    CIniFileReader reader(path);
+    EXPECT_EQ(reader.ReadInteger(QStringLiteral("DATE"), QStringLiteral("Left"), 170), 12);
+    EXPECT_EQ(reader.ReadInteger(QStringLiteral("DATE"), QStringLiteral("Angle"), 0), -45);
+    EXPECT_EQ(reader.ReadInteger(QStringLiteral("DATE"), QStringLiteral("Top"), 170), 170);
+    EXPECT_EQ(reader.ReadString(QStringLiteral("FONT"), QStringLiteral("FaceName"), QStringLiteral("Arial")),
+              QStringLiteral("文泉驿正黑"));
+
+    // A value longer than the callers' buffer is cut to 254 characters, a default too.
+    const QString longText(300, QLatin1Char('w'));
+    EXPECT_TRUE(writer.WriteString(QStringLiteral("FONT"), QStringLiteral("FaceName"), longText));
+    EXPECT_EQ(reader.ReadString(QStringLiteral("FONT"), QStringLiteral("FaceName"), QString()), longText.left(254));
+    EXPECT_EQ(reader.ReadString(QStringLiteral("FONT"), QStringLiteral("Other"), longText), longText.left(254));
 }
 
 TEST_F(SettingsTest, OneObjectFromGetPreferencesWrittenByDeletePreferences)

@@ -1,0 +1,35 @@
+#include "QtTranslations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+
+// The translation installed now; it lives as long as it is installed.
+std::unique_ptr<QTranslator> g_qtTranslator;
+
+} // namespace
+
+bool InstallQtTranslations(LANGID langId, const QString& folder)
+{
+    if (!QCoreApplication::instance())
+        return false;
+    if (g_qtTranslator) {
+        QCoreApplication::removeTranslator(g_qtTranslator.get());
+        g_qtTranslator.reset();
+    }
+    const LanguageRow* row = FindLanguageRow(langId);
+    if (!row)
+        return false;
+    // "qt_<locale>" names the translations of every Qt module, each in a file of its own beside it.
+    auto translator = std::make_unique<QTranslator>();
+    const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    if (!translator->load(QLocale(QLatin1String(row->moduleName)), QStringLiteral("qt"), QStringLiteral("_"), dir)
+        || !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    g_qtTranslator = std::move(translator);
+    return true;
+}
