@@ -17,8 +17,9 @@ PACKAGES=(
   # libraries the programs use
   libtiff-dev libpng-dev libjpeg-dev libhpdf-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
   libtinyxml2-dev libmediainfo-dev xdg-utils
-  # the conversion agent makes fax pages of PDF and PostScript (office documents need LibreOffice too)
-  ghostscript
+  # the conversion agent makes fax pages of PDF and PostScript, and LibreOffice without a window
+  # turns office documents, text, HTML and RTF into PDF first
+  ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   # reading exported PDF files back in the tests
   poppler-utils
   # fonts for the Chinese user interface

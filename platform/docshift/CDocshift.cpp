@@ -1,19 +1,87 @@
 #include "CDocshift.h"
 
+#include "CxImage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 namespace {
-// What Ghostscript reads as it is; everything else is an office document first.
-bool IsPageDescription(const QString& path)
+// The fax page the converter makes: 1728 dots across at 204 x 196 dpi, A4 long.
+constexpr int kFaxWidth = 1728;
+constexpr int kFaxXDpi = 204;
+constexpr int kFaxYDpi = 196;
+
+enum class Kind { PageDescription, Office, Picture, Unknown };
+
+Kind KindOf(const QString& path)
 {
+    static const QStringList pageDescriptions{QStringLiteral("pdf"), QStringLiteral("ps"), QStringLiteral("eps")};
+    static const QStringList office{QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("odt"),
+                                    QStringLiteral("rtf"),  QStringLiteral("txt"),  QStringLiteral("htm"),
+                                    QStringLiteral("html"), QStringLiteral("xls"),  QStringLiteral("xlsx"),
+                                    QStringLiteral("ods"),  QStringLiteral("csv"),  QStringLiteral("ppt"),
+                                    QStringLiteral("pptx"), QStringLiteral("pps"),  QStringLiteral("ppsx"),
+                                    QStringLiteral("odp")};
+    static const QStringList pictures{QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("png"),
+                                      QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                      QStringLiteral("gif")};
     const QString ext = QFileInfo(path).suffix().toLower();
-    return ext == QLatin1String("pdf") || ext == QLatin1String("ps") || ext == QLatin1String("eps");
+    if (pageDescriptions.contains(ext))
+        return Kind::PageDescription;
+    if (office.contains(ext))
+        return Kind::Office;
+    if (pictures.contains(ext))
+        return Kind::Picture;
+    return Kind::Unknown;
+}
+
+// A fresh LibreOffice profile that never runs a macro a document brings along.
+bool WriteOfficeProfile(const QString& profile)
+{
+    if (!QDir().mkpath(profile + QStringLiteral("/user")))
+        return false;
+    QFile file(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray settings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+        "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+        "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+        "</oor:items>\n";
+    return file.write(settings) == settings.size() && file.flush();
+}
+
+// One picture page as a bilevel fax page as wide as the fax page, keeping its proportions.
+QImage ToFaxPage(const QImage& picture, int xDpi, int yDpi)
+{
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        // Transparent parts are paper.
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
+    }
+    const double aspect = (xDpi > 0 && yDpi > 0) ? double(xDpi) / yDpi : 1.0;
+    const int height = std::max(1, int(std::lround(double(picture.height()) * kFaxWidth / picture.width() * aspect *
+                                                   kFaxYDpi / kFaxXDpi)));
+    return flat.scaled(kFaxWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::DiffuseDither);
 }
 } // namespace
 
@@ -41,43 +109,116 @@ bool CDocshift::Run(const QString& program, const QStringList& arguments) const
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+QString CDocshift::OfficeToPdf(const QString& document, const QString& work) const
+{
+    // Each conversion has a profile of its own: two at once never meet, nor the user's running
+    // instance.
+    const QString profile = work + QStringLiteral("/profile");
+    const QString outDir = work + QStringLiteral("/office");
+    if (!WriteOfficeProfile(profile) || !QDir().mkpath(outDir))
+        return QString();
+    if (!Run(m_strOffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                           QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                           QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir,
+                           document}))
+        return QString();
+    const QString pages = QDir(outDir).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
+    return QFile::exists(pages) ? pages : QString();
+}
+
+bool CDocshift::PdfToFax(const QString& pages, const QString& output) const
+{
+    // Ghostscript reads '%' in its output name as a page number format.
+    QString outputName = output;
+    outputName.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return Run(m_strGhostscript,
+               {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                QStringLiteral("-sDEVICE=tiffg3"), QStringLiteral("-r204x196"), QStringLiteral("-g1728x2292"),
+                QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dPDFFitPage"), QStringLiteral("-dEPSFitPage"),
+                QStringLiteral("-sOutputFile=") + outputName, pages});
+}
+
+bool CDocshift::PictureToFax(const QString& picture, const QString& output)
+{
+    std::vector<std::unique_ptr<CxImage>> pages;
+    if (QFileInfo(picture).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
+        // The page image library reads no GIF; Qt's reader gives its first picture.
+        QImageReader reader(picture, "gif");
+        const QImage image = reader.read();
+        if (image.isNull())
+            return false;
+        pages.push_back(std::make_unique<CxImage>());
+        pages.back()->SetImage(ToFaxPage(image, 0, 0), kFaxXDpi, kFaxYDpi);
+    } else {
+        CxImage first;
+        if (!first.Load(picture))
+            return false;
+        // A multi-page TIFF keeps every page.
+        const int32_t count = std::max<int32_t>(1, first.GetNumFrames());
+        for (int32_t i = 0; i < count; ++i) {
+            CxImage page;
+            page.SetFrame(i);
+            if (!page.Load(picture) || !page.IsValid() || page.GetWidth() == 0)
+                return false;
+            pages.push_back(std::make_unique<CxImage>());
+            pages.back()->SetImage(ToFaxPage(page.GetImage(), page.GetXDPI(), page.GetYDPI()), kFaxXDpi, kFaxYDpi);
+        }
+    }
+    std::vector<CxImage*> list;
+    for (const auto& page : pages)
+        list.push_back(page.get());
+    QFile file(output);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return CxImage::EncodeF(file, list.data(), int32_t(list.size()), IMAGE_FORMAT_TIF) && file.flush();
+}
+
+bool CDocshift::IsFaxTiff(const QString& path)
+{
+    CxImage first;
+    if (!first.Load(path, IMAGE_FORMAT_TIF))
+        return false;
+    for (int32_t i = 0; i < std::max<int32_t>(1, first.GetNumFrames()); ++i) {
+        CxImage page;
+        page.SetFrame(i);
+        if (!page.Load(path, IMAGE_FORMAT_TIF) || page.GetWidth() != uint32_t(kFaxWidth) ||
+            page.GetImage().format() != QImage::Format_Mono)
+            return false;
+    }
+    return true;
+}
+
 int CDocshift::ConvertDoc(const QString& source, const QString& target)
 {
     if (m_strGhostscript.isEmpty())
-        return 1;
-    QTemporaryDir work;
-    if (!work.isValid())
-        return 3;
+        return NotStarted;
     // Absolute paths never read as options of the converters.
     const QString document = QFileInfo(source).absoluteFilePath();
-    QString pages = document;
-    if (!IsPageDescription(document)) {
-        if (m_strOffice.isEmpty())
-            return 2;
-        // The office suite keeps a profile of its own; a fresh one beside the work keeps it from
-        // meeting a running instance of the user's.
-        const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
-        if (!Run(m_strOffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                               QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                               work.path(), document}))
-            return 3;
-        pages = QDir(work.path()).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".pdf"));
-        if (!QFile::exists(pages))
-            return 3;
+    const QFileInfo info(document);
+    if (!info.isFile() || !info.isReadable())
+        return SourceMissing;
+    const Kind kind = KindOf(document);
+    if (kind == Kind::Unknown)
+        return UnknownType;
+    if (kind == Kind::Office && m_strOffice.isEmpty())
+        return NoOffice;
+    // A private folder beside the target: the finished result is renamed into place in one step.
+    const QFileInfo targetInfo(QFileInfo(target).absoluteFilePath());
+    QTemporaryDir work(targetInfo.absolutePath() + QStringLiteral("/.docshift-XXXXXX"));
+    if (!work.isValid())
+        return ConverterFailed;
+    const QString output = work.filePath(QStringLiteral("fax.tif"));
+    bool ok = false;
+    if (kind == Kind::Picture) {
+        ok = PictureToFax(document, output);
+    } else {
+        const QString pages = kind == Kind::Office ? OfficeToPdf(document, work.path()) : document;
+        ok = !pages.isEmpty() && PdfToFax(pages, output);
     }
-    // Written beside the target and renamed into place, so a failed run leaves nothing behind.
-    const QString partial = QFileInfo(target).absoluteFilePath() + QStringLiteral(".part");
-    // Ghostscript reads '%' in its output name as a page number format.
-    QString outputName = partial;
-    outputName.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    const bool ok = Run(m_strGhostscript,
-                        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=tiffg3"), QStringLiteral("-r204x196"),
-                         QStringLiteral("-g1728x2292"), QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dPDFFitPage"),
-                         QStringLiteral("-sOutputFile=") + outputName, pages});
-    if (!ok || (QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        return 3;
-    }
-    return 0;
+    if (!ok || !IsFaxTiff(output))
+        return ConverterFailed;
+    // rename(2) replaces an older target in one step: readers see the old file or the new one.
+    return std::rename(QFile::encodeName(output).constData(), QFile::encodeName(targetInfo.filePath()).constData()) == 0
+               ? Converted
+               : ConverterFailed;
 }

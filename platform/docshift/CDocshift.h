@@ -1,23 +1,36 @@
 #pragma once
 // The document conversion agent: turns the documents a user adds to a fax into fax page images,
-// standing in for printing them on the virtual fax printer. Office documents go through
-// LibreOffice without a window into PDF; PDF and PostScript through Ghostscript into fax pages
-// (G3, 204 x 196 dpi, 1728 dots across, A4 long). Both programs are looked up on the PATH when
-// the agent starts and run with their arguments as a list, never through a shell.
+// standing in for printing them on the virtual fax printer. Office documents, plain text, HTML
+// and RTF go through LibreOffice without a window into PDF; PDF, PostScript and EPS through
+// Ghostscript into fax pages (G3, 204 x 196 dpi, 1728 dots across, A4 long); TIFF, PNG, JPEG,
+// BMP and GIF pictures through the page image library, each page fitted to the fax page width
+// and made bilevel. Both programs are looked up on the PATH when the agent starts and run with
+// their arguments as a list, never through a shell.
 #include <QString>
+#include <QStringList>
 
 class CDocshift {
 public:
-    // Starts the agent for the named virtual printer; each conversion step may take at most
-    // timeLimitSeconds; showWindow would let the converters show their windows (never done
-    // here: they run without one). 0 when the agent is ready; non-zero when it cannot work:
-    // 1 without Ghostscript, which makes every fax page. Without LibreOffice the agent still
-    // starts, and only office documents cannot be converted.
+    // What ConvertDoc answers.
+    enum Result {
+        Converted = 0,
+        NotStarted = 1,    // InitAgent was not called or found no Ghostscript
+        NoOffice = 2,      // a document for LibreOffice, which is not installed
+        ConverterFailed = 3, // a converter failed or ran out of time, or its result is no fax TIFF
+        UnknownType = 4,   // a kind of file that nothing here converts
+        SourceMissing = 5, // the source cannot be read
+    };
+
+    // Starts the agent for the named virtual printer; each converter run may take at most
+    // timeLimitSeconds and is killed then; showWindow would let the converters show their windows
+    // (never done here: they run without one). 0 when the agent is ready; non-zero when it cannot
+    // work: 1 without Ghostscript, which makes every fax page of a document. Without LibreOffice
+    // the agent still starts, and only the documents it reads cannot be converted.
     int InitAgent(const QString& printerName, int timeLimitSeconds, bool showWindow);
 
-    // Converts source into the multi-page fax TIFF target. 0 on success; 1 when the agent was not
-    // started, 2 when an office document comes without LibreOffice, 3 when a converter failed or
-    // ran out of time (target is then not left behind).
+    // Converts source into the multi-page fax TIFF target (a Result). On any failure the target
+    // is left as it was; the result is made in a private folder and renamed onto the target only
+    // once it reads back as a fax TIFF.
     int ConvertDoc(const QString& source, const QString& target);
 
     // The programs found; empty when missing.
@@ -26,6 +39,11 @@ public:
 
 private:
     bool Run(const QString& program, const QStringList& arguments) const;
+    // Office, text, HTML and RTF documents into a PDF in work; empty on failure.
+    QString OfficeToPdf(const QString& document, const QString& work) const;
+    bool PdfToFax(const QString& pages, const QString& output) const;
+    static bool PictureToFax(const QString& picture, const QString& output);
+    static bool IsFaxTiff(const QString& path);
 
     QString m_strPrinter;
     int m_nTimeLimit = 0;

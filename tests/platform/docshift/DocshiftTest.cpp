@@ -1,53 +1,146 @@
 #include "CDocshift.h"
+#include "CxImage.h"
 #include "FaxPages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <hpdf.h>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
+
+// A name with blanks, quotes, a leading '-', a '%' and a command substitution: it converts as it
+// stands, and no shell ever sees it (the substitution would make the file "pwned").
+const QString kAwkwardBase = QStringLiteral("-a 'q' \"d\" 100%d $(touch pwned)");
 
 // A document of two A4 pages with text on each.
 bool WritePdf(const QString& path)
 {
-    QPdfWriter pdf(path);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setResolution(300);
-    QPainter painter(&pdf);
-    if (!painter.isActive())
+    HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+    if (!pdf)
         return false;
-    painter.setFont(QFont(QStringLiteral("Sans"), 40));
-    painter.drawText(200, 400, QStringLiteral("Page one"));
-    pdf.newPage();
-    painter.drawText(200, 400, QStringLiteral("Page two"));
-    return painter.end();
+    HPDF_Font font = HPDF_GetFont(pdf, "Helvetica", nullptr);
+    for (const char* text : {"Page one", "Page two"}) {
+        HPDF_Page page = HPDF_AddPage(pdf);
+        HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, font, 40);
+        HPDF_Page_TextOut(page, 60, 700, text);
+        HPDF_Page_EndText(page);
+    }
+    const bool ok = HPDF_SaveToFile(pdf, QFile::encodeName(path).constData()) == HPDF_OK;
+    HPDF_Free(pdf);
+    return ok;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Every page is a fax page: 1728 dots across, 1 bit, at 204 x 196 dpi.
+void ExpectFaxPages(const std::vector<FaxPages::PageInfo>& pages)
+{
+    for (const FaxPages::PageInfo& page : pages) {
+        EXPECT_EQ(page.nWidth, 1728u);
+        EXPECT_EQ(page.nBits, 1);
+        EXPECT_EQ(page.nSamples, 1);
+        EXPECT_FLOAT_EQ(page.fXRes, 204);
+        EXPECT_FLOAT_EQ(page.fYRes, 196);
+    }
+}
+
+// Nothing but these names is left in the folder (no partial result, no work folder).
+void ExpectOnly(const QTemporaryDir& dir, QStringList names)
+{
+    QStringList found = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    found.sort();
+    names.sort();
+    EXPECT_EQ(found, names);
 }
 
 TEST(DocshiftTest, PdfBecomesFaxPages)
 {
     QTemporaryDir dir;
-    // A '%' in a name is no page number format, a leading '-' no option.
-    const QString source = dir.filePath(QStringLiteral("-report 100%d.pdf"));
+    const QString source = dir.filePath(kAwkwardBase + QStringLiteral(".pdf"));
     ASSERT_TRUE(WritePdf(source));
     CDocshift agent;
     ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 60, false), 0) << "Ghostscript must be installed";
     EXPECT_FALSE(agent.Ghostscript().isEmpty());
     const QString target = dir.filePath(QStringLiteral("fax %d.tif"));
-    ASSERT_EQ(agent.ConvertDoc(source, target), 0);
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
     ASSERT_EQ(pages.size(), 2u);
+    ExpectFaxPages(pages);
     for (const FaxPages::PageInfo& page : pages) {
-        EXPECT_EQ(page.nWidth, 1728u);
         EXPECT_EQ(page.nHeight, 2292u);
-        EXPECT_EQ(page.nBits, 1);
         EXPECT_EQ(page.nCompression, 3) << "CCITT group 3";
-        EXPECT_FLOAT_EQ(page.fXRes, 204);
-        EXPECT_FLOAT_EQ(page.fYRes, 196);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "nothing but the source and the target";
+    ExpectOnly(dir, {QFileInfo(source).fileName(), QStringLiteral("fax %d.tif")});
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
+// Pictures: each page scaled to the fax width, its height in proportion (at 196 dpi down, 204
+// across), made bilevel.
+TEST(DocshiftTest, PicturesBecomeFaxPages)
+{
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 60, false), 0);
+
+    QImage colour(300, 200, QImage::Format_RGB32);
+    colour.fill(Qt::white);
+    for (int y = 50; y < 150; ++y)
+        for (int x = 100; x < 200; ++x)
+            colour.setPixel(x, y, qRgb(200, 0, 0));
+    ASSERT_TRUE(colour.save(dir.filePath(QStringLiteral("photo.png"))));
+    ASSERT_TRUE(colour.save(dir.filePath(QStringLiteral("photo.jpg"))));
+    ASSERT_TRUE(colour.save(dir.filePath(QStringLiteral("photo.bmp"))));
+    // A 1 x 1 white GIF, written by hand (Qt writes no GIF).
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("dot.gif")),
+                          QByteArray::fromHex("474946383961010001008000"
+                                              "00ffffff0000002c00000000"
+                                              "010001000002024401003b")));
+    // Three pages of a fax: half as wide as a fax page, as wide, and wider.
+    ASSERT_TRUE(FaxPages::WriteTiff(dir.filePath(QStringLiteral("pages.tif")),
+                                    {FaxPages::MakePage(864, 500, 1), FaxPages::MakePage(1728, 1000, 2),
+                                     FaxPages::MakePage(2048, 400, 3)}));
+
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> heights;
+    };
+    // 200 * 1728 / 300 * 196 / 204 = 1106.8; 1 * 1728 * 196 / 204 = 1660.2; pages of the TIFF
+    // (at 204 x 196 already) keep their proportion: 500 * 2 = 1000, 1000, 400 * 1728 / 2048 = 337.5.
+    const Case cases[] = {
+        {"photo.png", {1107}}, {"photo.jpg", {1107}}, {"photo.bmp", {1107}},
+        {"dot.gif", {1660}},   {"pages.tif", {1000, 1000, 338}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QStringLiteral("fax.tif"));
+        ASSERT_EQ(agent.ConvertDoc(dir.filePath(QString::fromLatin1(c.name)), target), CDocshift::Converted);
+        const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
+        ASSERT_EQ(pages.size(), c.heights.size());
+        ExpectFaxPages(pages);
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_NEAR(pages[i].nHeight, c.heights[i], 1u) << "page " << i;
+        QFile::remove(target);
+    }
+    // The red square is dark enough to print: black dots where it was.
+    ASSERT_EQ(agent.ConvertDoc(dir.filePath(QStringLiteral("photo.png")), dir.filePath(QStringLiteral("fax.tif"))), 0);
+    const QImage page = FaxPages::ReadTiff(dir.filePath(QStringLiteral("fax.tif"))).at(0).pixels;
+    EXPECT_EQ(page.pixel(864, 553), qRgb(0, 0, 0));
+    EXPECT_EQ(page.pixel(100, 100), qRgb(255, 255, 255));
 }
 
 TEST(DocshiftTest, FailuresLeaveNoTarget)
@@ -55,19 +148,26 @@ TEST(DocshiftTest, FailuresLeaveNoTarget)
     QTemporaryDir dir;
     CDocshift agent;
     const QString target = dir.filePath(QStringLiteral("fax.tif"));
-    EXPECT_EQ(agent.ConvertDoc(dir.filePath(QStringLiteral("a.pdf")), target), 1) << "not started";
+    EXPECT_EQ(agent.ConvertDoc(dir.filePath(QStringLiteral("a.pdf")), target), CDocshift::NotStarted);
 
     ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 60, false), 0);
-    const QString broken = dir.filePath(QStringLiteral("broken.pdf"));
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a PDF at all");
-    file.close();
-    EXPECT_EQ(agent.ConvertDoc(broken, target), 3);
-    EXPECT_FALSE(QFile::exists(target));
-    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
-    if (agent.Office().isEmpty()) {
-        EXPECT_EQ(agent.ConvertDoc(dir.filePath(QStringLiteral("letter.odt")), target), 2);
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("broken.pdf")), "not a PDF at all"));
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("broken.png")), "not a picture"));
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("notes.xyz")), "what is this"));
+    struct Case {
+        const char* source;
+        int result;
+    };
+    const Case cases[] = {
+        {"missing.pdf", CDocshift::SourceMissing},
+        {"notes.xyz", CDocshift::UnknownType},
+        {"broken.pdf", CDocshift::ConverterFailed},
+        {"broken.png", CDocshift::ConverterFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(agent.ConvertDoc(dir.filePath(QString::fromLatin1(c.source)), target), c.result);
+        ExpectOnly(dir, {QStringLiteral("broken.pdf"), QStringLiteral("broken.png"), QStringLiteral("notes.xyz")});
     }
 }
 
@@ -82,5 +182,97 @@ TEST(DocshiftTest, WithoutGhostscriptTheAgentDoesNotStart)
     EXPECT_NE(result, 0);
     EXPECT_TRUE(agent.Ghostscript().isEmpty());
 }
+
+// A converter that never ends is killed at the time limit, and no office document converts
+// without LibreOffice while PDF still does not need it.
+TEST(DocshiftTest, HangingConverterIsKilledAtTheLimit)
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    const QString fake = bin + QStringLiteral("/gs");
+    ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 60\n"));
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString source = dir.filePath(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(WritePdf(source));
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    CDocshift agent;
+    const int started = agent.InitAgent(QStringLiteral("ToviPrinter"), 1, false);
+    qputenv("PATH", path);
+    ASSERT_EQ(started, 0);
+    EXPECT_TRUE(agent.Office().isEmpty());
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString target = dir.filePath(QStringLiteral("fax.tif"));
+    EXPECT_EQ(agent.ConvertDoc(source, target), CDocshift::ConverterFailed);
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(QFile::exists(target));
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t converter = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(converter, 0);
+    EXPECT_NE(::kill(converter, 0), 0) << "the converter is still running";
+
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("letter.odt")), "x"));
+    EXPECT_EQ(agent.ConvertDoc(dir.filePath(QStringLiteral("letter.odt")), target), CDocshift::NoOffice);
+}
+
+// Office documents, made by LibreOffice from text in the test; one case per document so that
+// they run side by side.
+struct OfficeCase {
+    const char* name;   // the document converted
+    const char* seed;   // what LibreOffice makes it from (empty: it is the seed)
+    const char* filter; // LibreOffice's --convert-to for the seed
+};
+
+class DocshiftOfficeTest : public ::testing::TestWithParam<OfficeCase> {};
+
+TEST_P(DocshiftOfficeTest, OfficeDocumentBecomesFaxPages)
+{
+    const OfficeCase& c = GetParam();
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 120, false), 0);
+    ASSERT_FALSE(agent.Office().isEmpty()) << "LibreOffice must be installed (scripts/install-deps.sh)";
+
+    const QString seed = dir.filePath(QString::fromLatin1(c.seed));
+    const QByteArray text = seed.endsWith(QLatin1String(".csv")) ? QByteArray("Item,Count\nPaper,12\nToner,3\n")
+                                                                : QByteArray("Fax cover\nTo the office\n");
+    ASSERT_TRUE(WriteFile(seed, text));
+    QString source = seed;
+    if (*c.filter) {
+        const int made = QProcess::execute(
+            agent.Office(), {QStringLiteral("-env:UserInstallation=") +
+                                 QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QString::fromLatin1(c.filter),
+                             QStringLiteral("--outdir"), dir.path(), seed});
+        ASSERT_EQ(made, 0);
+        source = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QFile::exists(source));
+        ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("profile"))).removeRecursively());
+    }
+    const QString target = dir.filePath(QStringLiteral("fax.tif"));
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
+    ASSERT_GE(pages.size(), 1u);
+    ExpectFaxPages(pages);
+    QStringList left{QFileInfo(seed).fileName(), QStringLiteral("fax.tif")};
+    if (source != seed)
+        left << QFileInfo(source).fileName();
+    ExpectOnly(dir, left);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DocshiftOfficeTest,
+                         ::testing::Values(OfficeCase{"-a 'q' \"d\" 100%d $(touch pwned).txt",
+                                                      "-a 'q' \"d\" 100%d $(touch pwned).txt", ""},
+                                           OfficeCase{"letter.odt", "letter.txt", "odt"},
+                                           OfficeCase{"sheet.xlsx", "sheet.csv", "xlsx"},
+                                           OfficeCase{"slides.pptx", "slides.txt",
+                                                      "pptx:Impress MS PowerPoint 2007 XML"}));
 
 } // namespace
