@@ -13,6 +13,7 @@
 #include <hpdf.h>
 
 #include <csignal>
+#include <ostream>
 #include <sys/types.h>
 
 namespace {
@@ -85,7 +86,15 @@ TEST(DocshiftTest, PdfBecomesFaxPages)
         EXPECT_EQ(page.nHeight, 2292u);
         EXPECT_EQ(page.nCompression, 3) << "CCITT group 3";
     }
-    ExpectOnly(dir, {QFileInfo(source).fileName(), QStringLiteral("fax %d.tif")});
+    // Given as a name relative to the working folder, the leading '-' still reads as no option.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const int relative = agent.ConvertDoc(QFileInfo(source).fileName(), QStringLiteral("again.tif"));
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(relative, CDocshift::Converted);
+    EXPECT_EQ(FaxPages::ReadTiff(dir.filePath(QStringLiteral("again.tif"))).size(), 2u);
+    ExpectOnly(dir, {QFileInfo(source).fileName(), QStringLiteral("fax %d.tif"), QStringLiteral("again.tif")});
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
@@ -221,6 +230,35 @@ TEST(DocshiftTest, HangingConverterIsKilledAtTheLimit)
     EXPECT_EQ(agent.ConvertDoc(dir.filePath(QStringLiteral("letter.odt")), target), CDocshift::NoOffice);
 }
 
+// A converter that says it succeeded but leaves something that is no fax TIFF: the target is not
+// made, and an older target stays as it was.
+TEST(DocshiftTest, ResultThatIsNoFaxTiffIsRefused)
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString fake = bin + QStringLiteral("/gs");
+    ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\nfor a; do case \"$a\" in -sOutputFile=*) printf junk > "
+                                "\"${a#-sOutputFile=}\";; esac; done\nexit 0\n"));
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString source = dir.filePath(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(WritePdf(source));
+    const QString target = dir.filePath(QStringLiteral("fax.tif"));
+    ASSERT_TRUE(WriteFile(target, "older"));
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    CDocshift agent;
+    const int started = agent.InitAgent(QStringLiteral("ToviPrinter"), 30, false);
+    qputenv("PATH", path);
+    ASSERT_EQ(started, 0);
+    EXPECT_EQ(agent.ConvertDoc(source, target), CDocshift::ConverterFailed);
+    QFile older(target);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+    ExpectOnly(dir, {QStringLiteral("bin"), QStringLiteral("a.pdf"), QStringLiteral("fax.tif")});
+}
+
 // Office documents, made by LibreOffice from text in the test; one case per document so that
 // they run side by side.
 struct OfficeCase {
@@ -228,6 +266,11 @@ struct OfficeCase {
     const char* seed;   // what LibreOffice makes it from (empty: it is the seed)
     const char* filter; // LibreOffice's --convert-to for the seed
 };
+
+void PrintTo(const OfficeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DocshiftOfficeTest : public ::testing::TestWithParam<OfficeCase> {};
 
@@ -273,6 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocshiftOfficeTest,
                                            OfficeCase{"letter.odt", "letter.txt", "odt"},
                                            OfficeCase{"sheet.xlsx", "sheet.csv", "xlsx"},
                                            OfficeCase{"slides.pptx", "slides.txt",
-                                                      "pptx:Impress MS PowerPoint 2007 XML"}));
+                                                      "pptx:Impress MS PowerPoint 2007 XML"}),
+                         [](const ::testing::TestParamInfo<OfficeCase>& info) {
+                             return QFileInfo(QString::fromLatin1(info.param.name)).suffix().toStdString();
+                         });
 
 } // namespace
