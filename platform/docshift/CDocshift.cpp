@@ -150,18 +150,13 @@ bool CDocshift::PictureToFax(const QString& picture, const QString& output)
         pages.push_back(std::make_unique<CxImage>());
         pages.back()->SetImage(ToFaxPage(image, 0, 0), kFaxXDpi, kFaxYDpi);
     } else {
-        CxImage first;
-        if (!first.Load(picture))
+        // A multi-page TIFF keeps every page; each becomes a fax page where it stands.
+        if (!CxImage::LoadFrames(picture, IMAGE_FORMAT_ANY, pages))
             return false;
-        // A multi-page TIFF keeps every page.
-        const int32_t count = std::max<int32_t>(1, first.GetNumFrames());
-        for (int32_t i = 0; i < count; ++i) {
-            CxImage page;
-            page.SetFrame(i);
-            if (!page.Load(picture) || !page.IsValid() || page.GetWidth() == 0)
+        for (const auto& page : pages) {
+            if (!page->IsValid() || page->GetWidth() == 0)
                 return false;
-            pages.push_back(std::make_unique<CxImage>());
-            pages.back()->SetImage(ToFaxPage(page.GetImage(), page.GetXDPI(), page.GetYDPI()), kFaxXDpi, kFaxYDpi);
+            page->SetImage(ToFaxPage(page->GetImage(), page->GetXDPI(), page->GetYDPI()), kFaxXDpi, kFaxYDpi);
         }
     }
     std::vector<CxImage*> list;
@@ -175,16 +170,12 @@ bool CDocshift::PictureToFax(const QString& picture, const QString& output)
 
 bool CDocshift::IsFaxTiff(const QString& path)
 {
-    CxImage first;
-    if (!first.Load(path, IMAGE_FORMAT_TIF))
+    std::vector<std::unique_ptr<CxImage>> pages;
+    if (!CxImage::LoadFrames(path, IMAGE_FORMAT_TIF, pages))
         return false;
-    for (int32_t i = 0; i < std::max<int32_t>(1, first.GetNumFrames()); ++i) {
-        CxImage page;
-        page.SetFrame(i);
-        if (!page.Load(path, IMAGE_FORMAT_TIF) || page.GetWidth() != uint32_t(kFaxWidth) ||
-            page.GetImage().format() != QImage::Format_Mono)
+    for (const auto& page : pages)
+        if (page->GetWidth() != uint32_t(kFaxWidth) || page->GetImage().format() != QImage::Format_Mono)
             return false;
-    }
     return true;
 }
 

@@ -407,6 +407,25 @@ bool CxImage::Load(const QString& path, uint32_t nImageType)
     return Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()), nImageType);
 }
 
+bool CxImage::LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages)
+{
+    pages.clear();
+    CxImage first;
+    if (!first.Load(path, nImageType))
+        return false;
+    const int32_t nCount = first.GetNumFrames();
+    for (int32_t i = 0; i < nCount; ++i) {
+        auto page = std::make_unique<CxImage>();
+        page->SetFrame(i);
+        if (!page->Load(path, nImageType)) {
+            pages.clear();
+            return false;
+        }
+        pages.push_back(std::move(page));
+    }
+    return !pages.empty();
+}
+
 bool CxImage::Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType)
 {
     m_strError.clear();

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class QIODevice;
 struct tiff;
@@ -38,6 +40,9 @@ public:
     bool Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType = IMAGE_FORMAT_ANY);
     // Pages of the file last loaded (a format without pages counts 1).
     int32_t GetNumFrames() const { return m_nNumFrames; }
+    // Every page of the file, in order. False, with pages empty, when the file or any one of its
+    // pages cannot be read: a page left out would be lost from whatever is made of the rest.
+    static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
 
     bool IsValid() const { return !m_image.isNull(); }
     uint32_t GetWidth() const { return static_cast<uint32_t>(m_image.width()); }

@@ -48,21 +48,7 @@ struct PdfDoc
 
 bool CFaxPageTool::LoadPages(const QString& strPath, uint32_t nImageType, PageList& pages)
 {
-    pages.clear();
-    CxImage first;
-    if (!first.Load(strPath, nImageType))
-        return false;
-    const int32_t nCount = first.GetNumFrames();
-    for (int32_t i = 0; i < nCount; ++i) {
-        auto page = std::make_unique<CxImage>();
-        page->SetFrame(i);
-        if (!page->Load(strPath, nImageType)) {
-            pages.clear();
-            return false;
-        }
-        pages.push_back(std::move(page));
-    }
-    return !pages.empty();
+    return CxImage::LoadFrames(strPath, nImageType, pages);
 }
 
 bool CFaxPageTool::WritePages(const QString& strPath, const PageList& pages)
