@@ -98,6 +98,43 @@ TEST(DocshiftTest, PdfBecomesFaxPages)
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
+// PostScript and EPS (a picture with its bounding box) go through Ghostscript like a PDF: one
+// fax page each, with the drawn stroke in black on it.
+TEST(DocshiftTest, PostScriptAndEpsBecomeFaxPages)
+{
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 60, false), 0);
+    const QByteArray drawing = "newpath 20 20 moveto 180 80 lineto 12 setlinewidth stroke\nshowpage\n";
+    const struct {
+        const char* name;
+        QByteArray header;
+    } cases[] = {
+        {"page.ps", "%!PS-Adobe-3.0\n"},
+        {"picture.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n"},
+    };
+    for (const auto& c : cases) {
+        const QString source = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.header + drawing);
+        file.close();
+        const QString target = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".tif"));
+        ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted) << c.name;
+        const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
+        ASSERT_EQ(pages.size(), 1u) << c.name;
+        ExpectFaxPages(pages);
+        CxImage page;
+        ASSERT_TRUE(page.Load(target, IMAGE_FORMAT_TIF)) << c.name;
+        const QImage pixels = page.MakeBitmap();
+        int black = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                black += qGray(pixels.pixel(x, y)) < 128;
+        EXPECT_GT(black, 1000) << c.name << ": the stroke is on the page";
+    }
+}
+
 // Pictures: each page scaled to the fax width, its height in proportion (at 196 dpi down, 204
 // across), made bilevel.
 TEST(DocshiftTest, PicturesBecomeFaxPages)
