@@ -116,6 +116,36 @@ TEST(CFaxPreviewFrame, EveryButtonShowsItsPicture)
     g_bComposePreview = false;
 }
 
+// A button's picture is the cell of the bar's strip at the button's place, so the commands must
+// stand in the strip's order: zoom in, zoom out, turn left, turn right, original size, fit,
+// first, previous, page box, next, last, then the window's own editing buttons.
+TEST(CFaxPreviewFrame, ButtonsStandInTheOrderOfTheirPictures)
+{
+    struct Case {
+        bool compose;
+        QStringList ids;
+    };
+    const QStringList viewer = {"32794", "32795", "32829", "32830", "32831", "32836", "",
+                                "32832", "32834", "32877", "32835", "32833", ""};
+    for (const Case& c : {Case{false, viewer + QStringList{"32866", "32868", "32870"}},
+                          Case{true, viewer + QStringList{"32862", "32867", "32870", "32871", "32872"}}}) {
+        g_bComposePreview = c.compose;
+        CFaxPreviewFrame frame;
+        QStringList ids;
+        for (QAction* action : frame.PageBar()->actions()) {
+            if (action->isSeparator()) {
+                ids << QString();
+                continue;
+            }
+            QWidget* widget = frame.PageBar()->widgetForAction(action);
+            const QString id = action->objectName();
+            ids << (id.isEmpty() && widget ? widget->objectName() : id);
+        }
+        EXPECT_EQ(ids, c.ids) << c.compose;
+    }
+    g_bComposePreview = false;
+}
+
 TEST(CFaxPreviewFrame, FileThatShowsNoPageTurnsTheButtonsOff)
 {
     QTemporaryDir dir;
