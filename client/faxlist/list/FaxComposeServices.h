@@ -12,6 +12,7 @@ enum : unsigned int {
     WM_FAXNEW_SETADDRESS = 0x855,   // const QString* fax number, const QString* subject
     WM_FAXNEW_ADDFILE = 0x856,      // const QString* file path, 0
     WM_FAXNEW_ADDFILERAISE = 0x857, // the same, and the window is raised
+    WM_FAXNEW_PREVIEWFILE = 0x858,  // 0, 0: shows the selected fax file; 1 when shown
 };
 
 struct FaxComposeServices {

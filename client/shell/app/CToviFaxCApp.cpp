@@ -7,6 +7,8 @@
 #include "CDlgAlert.h"
 #include "CDocshift.h"
 #include "CFaxManager.h"
+#include "CFaxNewBar.h"
+#include "CFaxNewFrame.h"
 #include "CFaxViewFrame.h"
 #include "CMainFrame.h"
 #include "MainWindowPanes.h"
@@ -20,6 +22,7 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "DialogBuilder.h"
+#include "FaxComposeServices.h"
 #include "FaxListWindows.h"
 #include "Linkwork.h"
 #include "ProgramStart.h"
@@ -136,8 +139,18 @@ bool CToviFaxCApp::InitInstance()
     // Faxes open in reading windows of their own, which close (and take a new look) with the
     // main window.
     GetFaxListWindows().openReading = OpenFaxViewFrame;
-    GetMainFrameServices().closeOtherWindows = CloseFaxViewFrames;
-    GetMainFrameServices().redrawOtherWindows = RedrawFaxViewFrames;
+    // Compose windows close first (each may ask to keep a draft), then the reading windows.
+    GetMainFrameServices().closeOtherWindows = [] {
+        CloseFaxNewFrames();
+        CloseFaxViewFrames();
+    };
+    GetMainFrameServices().redrawOtherWindows = [] {
+        RedrawFaxNewFrames();
+        RedrawFaxViewFrames();
+    };
+    GetFaxComposeServices().createFaxNewFrame = [] { return CreateFaxNewFrame()->FaxNewBar()->Handle(); };
+    // A file handed over by a later start goes to the compose window made last, which comes up.
+    GetMainFrameServices().addFileToOpenCompose = AddFileToLastFaxNewFrame;
     commands.insert(ID_OPTIONS, [](QWidget* owner) {
         CDlgOptionManager options(owner);
         options.exec();
@@ -179,6 +192,9 @@ bool CToviFaxCApp::InitInstance()
         m_pDocshift.reset();
         return false;
     }
+    CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target) {
+        return ConvertDocByPrinter(source, target);
+    });
     // A stop asked for while the start ran nested event loops must not be lost to the main loop.
     return !StopRequested();
 }
@@ -214,6 +230,7 @@ int CToviFaxCApp::ExitInstance()
         RemoveTempFiles();
     }
     m_instance.Release();
+    CFaxNewBar::SetDocConverter(nullptr);
     m_pDocshift.reset();
     if (m_bLinkworkStarted)
         UnInitLinkwork();

@@ -1,0 +1,247 @@
+#include "CFaxNewFrame.h"
+
+#include "AppMessageBox.h"
+#include "CFaxNewBar.h"
+#include "CFaxPreviewFrame.h"
+#include "CKeyLocks.h"
+#include "CMFCRibbonBar.h"
+#include "CMFCRibbonCategory.h"
+#include "CMFCRibbonDateTime.h"
+#include "CMFCRibbonPanel.h"
+#include "CRibbonClock.h"
+#include "CServer.h"
+#include "FaxComposeServices.h"
+#include "SkinBitmap.h"
+#include "UiString.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDockWidget>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <ctime>
+
+std::list<CFaxNewFrame*> g_FaxNewFrames;
+CFaxNewFrame* g_pFaxNewFrame = nullptr;
+
+namespace {
+
+constexpr unsigned int IDS_TITLE = 1923;
+constexpr unsigned int IDS_MAIN_MENU = 1924;
+constexpr unsigned int IDS_OPTIONS = 1926;
+constexpr unsigned int IDS_SERVER_TIME = 1927;
+constexpr unsigned int IDS_CATEGORY_FAX = 1937;
+constexpr unsigned int IDS_SAVE_DRAFT = 1943;
+constexpr unsigned int IDS_CAPTION = 1647;
+constexpr int kAppButtonBitmap = 119;
+constexpr int kAppButtonSize = 45;
+constexpr int kLargeImages = 120;
+constexpr int kSmallImages = 121;
+constexpr int kClockPeriod = 999;
+// The enabling of the ribbon follows the pane's state, the permissions and the preview, which
+// change on their own.
+constexpr int kUpdateInterval = 500;
+// The ribbon elements whose state the pane decides.
+constexpr int kRibbonCommands[] = {1088, 1129, 1130, 1131, 1116, 1259, 1303, 1167, 1168, 1302};
+
+} // namespace
+
+CFaxNewFrame::CFaxNewFrame(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("CFaxNewFrame"));
+    g_pFaxNewFrame = this;
+    OnCreate();
+}
+
+CFaxNewFrame::~CFaxNewFrame()
+{
+    LeaveFrameList();
+}
+
+void CFaxNewFrame::LeaveFrameList()
+{
+    g_FaxNewFrames.remove(this);
+    if (g_pFaxNewFrame == this)
+        g_pFaxNewFrame = nullptr;
+}
+
+void CFaxNewFrame::OnCreate()
+{
+    g_FaxNewFrames.push_back(this);
+    m_pPreviewFrame = new CFaxPreviewFrame(this);
+    setCentralWidget(m_pPreviewFrame);
+    CreateRibbon();
+    CreateStatusBar();
+    setWindowTitle(LoadUiString(IDS_TITLE));
+    CreatePane();
+    resize(std::max(m_wndFaxNewBar->minimumWidth() + 20, 1000), 760);
+
+    m_pUpdateTimer = new QTimer(this);
+    connect(m_pUpdateTimer, &QTimer::timeout, this, &CFaxNewFrame::UpdateCommandUI);
+    m_pUpdateTimer->start(kUpdateInterval);
+    UpdateCommandUI();
+}
+
+void CFaxNewFrame::CreateRibbon()
+{
+    m_wndRibbonBar = new CMFCRibbonBar(this);
+    m_wndRibbonBar->SetApplicationButton(ID_APP_BUTTON, LoadSkinBitmap(kAppButtonBitmap), LoadUiString(IDS_MAIN_MENU),
+                                         QSize(kAppButtonSize, kAppButtonSize));
+    CMFCRibbonCategory* category = m_wndRibbonBar->AddCategory(LoadUiString(IDS_CATEGORY_FAX),
+                                                               LoadSkinBitmap(kSmallImages), LoadSkinBitmap(kLargeImages));
+    CMFCRibbonPanel* fax = category->AddPanel(LoadUiString(IDS_CATEGORY_FAX));
+    fax->AddButton(CFaxNewBar::ID_SEND, LoadUiString(1929), 6);
+    fax->AddSeparator();
+    fax->AddButton(CFaxNewBar::ID_SAVE, LoadUiString(1938), 2);
+    fax->AddButton(CFaxNewBar::ID_SAVE_AS, LoadUiString(1939), 3);
+    fax->AddButton(CFaxNewBar::ID_PRINT, LoadUiString(1940), 4);
+
+    CMFCRibbonPanel* options = category->AddPanel(LoadUiString(IDS_OPTIONS));
+    options->AddCheckBox(CFaxNewBar::ID_CHECK_SENDTIME, LoadUiString(1931));
+    options->AddCheckBox(CFaxNewBar::ID_CHECK_AUDITTIME, LoadUiString(1932));
+    options->AddCheckBox(CFaxNewBar::ID_CHECK_CHANNEL, LoadUiString(1933));
+    for (int nID : {CFaxNewBar::ID_SENDTIME, CFaxNewBar::ID_AUDITTIME}) {
+        m_dateTimes.push_back(std::make_unique<CMFCRibbonDateTime>(nID, 150));
+        options->Add(m_dateTimes.back()->CreateEdit(options));
+    }
+    m_pSendTimeCtrl = m_dateTimes[0].get();
+    m_pAuditTimeCtrl = m_dateTimes[1].get();
+    m_pChannelCombo = options->AddComboBox(CFaxNewBar::ID_CHANNEL, 134, false);
+
+    CMFCRibbonPanel* server = category->AddPanel(LoadUiString(IDS_SERVER_TIME));
+    m_clock = std::make_unique<CRibbonClock>(ID_CLOCK, 120);
+    server->Add(m_clock->CreateEdit(server));
+    m_pClock = m_clock.get();
+    setMenuWidget(m_wndRibbonBar);
+    connect(m_wndRibbonBar, &CMFCRibbonBar::Command, this, [this](int nID) {
+        OnCommand(nID);
+        UpdateCommandUI();
+    });
+
+    m_pClockTimer = new QTimer(this);
+    connect(m_pClockTimer, &QTimer::timeout, this, &CFaxNewFrame::OnTimer);
+    m_pClockTimer->start(kClockPeriod);
+    OnTimer();
+}
+
+void CFaxNewFrame::CreateStatusBar()
+{
+    statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
+    const int width = statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
+    for (const auto& indicator : CKeyLocks::kIndicators) {
+        auto* pane = new QLabel(statusBar());
+        pane->setObjectName(QString::number(indicator.id));
+        pane->setMinimumWidth(width);
+        pane->setAlignment(Qt::AlignCenter);
+        statusBar()->addPermanentWidget(pane);
+        m_indicators.push_back(pane);
+    }
+}
+
+void CFaxNewFrame::CreatePane()
+{
+    m_wndPane = new QDockWidget(this);
+    m_wndPane->setObjectName(QString::number(ID_FAXNEW_PANE));
+    // The pane stays where it is: it cannot be moved, floated, resized by dragging or closed.
+    m_wndPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_wndPane->setAllowedAreas(Qt::TopDockWidgetArea);
+    m_wndPane->setTitleBarWidget(new QWidget(m_wndPane));
+    m_wndFaxNewBar = new CFaxNewBar(this, m_wndPane);
+    m_wndPane->setWidget(m_wndFaxNewBar);
+    addDockWidget(Qt::TopDockWidgetArea, m_wndPane);
+    m_wndFaxNewBar->InitPane();
+}
+
+CFaxPreview* CFaxNewFrame::GetActiveView() const
+{
+    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
+}
+
+bool CFaxNewFrame::OnCommand(int nID)
+{
+    return m_wndFaxNewBar && m_wndFaxNewBar->OnCommand(nID);
+}
+
+void CFaxNewFrame::UpdateCommandUI()
+{
+    for (int nID : kRibbonCommands) {
+        m_wndRibbonBar->SetElementEnabled(nID, m_wndFaxNewBar->IsCommandEnabled(nID));
+        m_wndRibbonBar->SetElementChecked(nID, m_wndFaxNewBar->IsCommandChecked(nID));
+    }
+    for (size_t i = 0; i < m_indicators.size(); ++i)
+        m_indicators[i]->setText(CKeyLocks::IndicatorText(CKeyLocks::kIndicators[i]));
+}
+
+void CFaxNewFrame::OnTimer()
+{
+    if (!m_pClock)
+        return;
+    const QTime time = ServerTime(qint64(std::time(nullptr)));
+    m_pClock->SetTime(time.hour(), time.minute(), time.second());
+}
+
+QTime CFaxNewFrame::ServerTime(qint64 now)
+{
+    return QDateTime::fromSecsSinceEpoch(now + CServer::m_ServerTimeDiff).time();
+}
+
+void CFaxNewFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_wndFaxNewBar->IsSaved()) {
+        const int answer = AppMessageBox(this, IDS_SAVE_DRAFT, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
+        // This window cannot store drafts yet: Yes keeps it open, as a failed draft save does.
+        if (answer != IDNO) {
+            event->ignore();
+            return;
+        }
+    }
+    LeaveFrameList();
+    m_pClockTimer->stop();
+    m_pUpdateTimer->stop();
+    QMainWindow::closeEvent(event);
+}
+
+void CFaxNewFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        UpdateCommandUI();
+}
+
+CFaxNewFrame* CreateFaxNewFrame()
+{
+    auto* frame = new CFaxNewFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    return frame;
+}
+
+void RedrawFaxNewFrames()
+{
+    for (CFaxNewFrame* frame : g_FaxNewFrames) {
+        for (QWidget* child : frame->findChildren<QWidget*>())
+            child->update();
+        frame->update();
+    }
+}
+
+bool AddFileToLastFaxNewFrame(const QString& file)
+{
+    if (!g_pFaxNewFrame)
+        return false;
+    QString path = file;
+    SendMessage(g_pFaxNewFrame->FaxNewBar()->Handle(), WM_FAXNEW_ADDFILERAISE, WParam(&path));
+    return true;
+}
+
+void CloseFaxNewFrames()
+{
+    // Each window leaves the list as it closes: walk a copy, newest first.
+    const std::list<CFaxNewFrame*> frames = g_FaxNewFrames;
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        (*it)->close();
+}

@@ -1,0 +1,526 @@
+// The compose window, logged on against the test fax server over a real user database: its
+// ribbon and pane, the pane's messages, converting documents, merging fax files into the user's
+// send folder, the channel combo, the close question, files handed over by a later start and the
+// server clock.
+#include "AppFileDialog.h"
+#include "CDBChannelCfg.h"
+#include "CFaxNewBar.h"
+#include "CFaxNewFrame.h"
+#include "CFaxPreview.h"
+#include "CFaxPreviewFrame.h"
+#include "CMFCRibbonBar.h"
+#include "CToolBarList.h"
+#include "CommonFiles.h"
+#include "DialogBuilder.h"
+#include "FaxComposeServices.h"
+#include "FaxPages.h"
+#include "OnlineFixture.h"
+#include "SaveScreen.h"
+#include "ShellFiles.h"
+#include "UiString.h"
+#include "WaveFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kUserId = 7;
+
+class FaxNewFrameTest : public OnlineFixture {
+protected:
+    QTemporaryDir dir;
+    std::vector<int> answers;                 // the buttons the next message boxes answer
+    std::vector<std::pair<QString, QString>> converted;
+
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        TakeAsLoggedOn(kUserId);
+        CServer::m_bLogin = true;
+        CServer::m_enumLogMode = LOGIN_ONLINE;
+        DialogBuilder::SetTextSource(LoadUiString);
+        MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString& caption, unsigned int type) {
+            boxes.push_back({text, caption, type});
+            if (answers.empty())
+                return IDOK;
+            const int answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
+        // Conversion writes a one-page fax for every source whose name does not say "bad".
+        CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target) {
+            converted.emplace_back(source, target);
+            return !source.contains(QLatin1String("bad"))
+                && FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
+        });
+    }
+
+    void TearDown() override
+    {
+        // Nothing asks while the windows close at the end of a test.
+        MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
+        CloseFaxNewFrames();
+        PumpUntil([] { return g_FaxNewFrames.empty(); });
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CFaxNewBar::SetDocConverter(nullptr);
+        SetFileDialogHandler(nullptr);
+        CServer::m_ServerTimeDiff = 0;
+        CServer::Permission.ParsePerm(QString());
+        OnlineFixture::TearDown();
+    }
+
+    static CFaxNewFrame* Open()
+    {
+        g_bComposePreview = true;
+        CFaxNewFrame* frame = CreateFaxNewFrame();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+        return frame;
+    }
+
+    // A fax of n pages whose pages carry seeds first, first + 1, ...
+    QString Fax(const QString& name, int nPages, int nFirst)
+    {
+        std::vector<QImage> pages;
+        for (int i = 0; i < nPages; ++i)
+            pages.push_back(FaxPages::MakePage(1728, 500, nFirst + i));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(FaxPages::WriteTiff(path, pages));
+        return path;
+    }
+
+    static LResult Send(CFaxNewFrame* frame, unsigned int msg, WParam wParam = 0, LParam lParam = 0)
+    {
+        return SendMessage(frame->FaxNewBar()->Handle(), msg, wParam, lParam);
+    }
+
+    static QStringList Entries(const CToolBarList* list)
+    {
+        QStringList entries;
+        for (int i = 0; i < list->GetCount(); ++i)
+            entries << list->GetItemText(i);
+        return entries;
+    }
+
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const Box& box : boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    static QStringList PrivateTempTiffs()
+    {
+        return QDir(GetPrivateTempDir()).entryList({QStringLiteral("*.tif")}, QDir::Files);
+    }
+};
+
+TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
+{
+    CFaxNewFrame* frame = Open();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("新建传真"));
+    EXPECT_EQ(g_FaxNewFrames, std::list<CFaxNewFrame*>{frame});
+    EXPECT_EQ(g_pFaxNewFrame, frame);
+    EXPECT_TRUE(frame->PreviewFrame()->m_bCompose) << "the preview carries the compose page toolbar";
+    CMFCRibbonBar* ribbon = frame->RibbonBar();
+    for (int nID : {1132, 1088, 1129, 1130, 1131, 1116, 1259, 1303, 1167, 1168, 1302, 1227})
+        EXPECT_NE(ribbon->FindByID(nID), nullptr) << nID;
+    EXPECT_NE(frame->m_pSendTimeCtrl, nullptr);
+    EXPECT_NE(frame->m_pAuditTimeCtrl, nullptr);
+    EXPECT_NE(frame->m_pClock, nullptr);
+    EXPECT_EQ(frame->findChild<QStatusBar*>(QStringLiteral("59393")), frame->statusBar());
+    for (int nID : {59137, 59138, 59139})
+        EXPECT_NE(frame->statusBar()->findChild<QWidget*>(QString::number(nID)), nullptr) << nID;
+    // Sending, saving and the pickers wait for the sending part of the window; printing for a page.
+    for (int nID : {1088, 1129, 1130, 1131, 1167, 1168, 1302, 1303})
+        EXPECT_FALSE(ribbon->FindByID(nID)->isEnabled()) << nID;
+    CFaxNewBar* bar = frame->FaxNewBar();
+    for (int nID : {1088, 1089, 1090, 1091, 1092})
+        EXPECT_FALSE(DialogBuilder::Item(bar, nID)->isEnabled()) << nID;
+    EXPECT_FALSE(DialogBuilder::Item(bar, 1086)->isVisible());
+    EXPECT_EQ(bar->ControlText(1104), QStringLiteral("主    题:"));
+    EXPECT_EQ(bar->ControlText(1105), QStringLiteral("备    注:"));
+    EXPECT_TRUE(bar->IsSaved());
+    EXPECT_EQ(bar->minimumSize(), DialogBuilder::MapDialogRect(bar->font(), QRect(0, 0, 554, 96)).size())
+        << "the pane cannot be made smaller than it starts";
+    EXPECT_TRUE(SaveScreen(frame, QStringLiteral("CFaxNewFrame")));
+
+    // Two fax files; the selected one shows in the preview, and printing becomes possible.
+    const QString first = Fax(QStringLiteral("one.tif"), 2, 1);
+    QString second = Fax(QStringLiteral("two.tif"), 1, 5);
+    for (QString path : {first, second})
+        Send(frame, WM_FAXNEW_ADDFILE, WParam(&path));
+    bar->SourceList()->AddItem(dir.filePath(QStringLiteral("letter.odt")));
+    bar->FaxList()->SelectItem(0);
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetActiveView()->m_nPageCount == 2; }));
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(ribbon->FindByID(1131)->isEnabled());
+    EXPECT_FALSE(bar->IsSaved());
+    frame->OnTimer();
+    EXPECT_TRUE(SaveScreen(frame, QStringLiteral("CFaxNewFrame-TwoFiles")));
+}
+
+TEST_F(FaxNewFrameTest, PaneMessages)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    QString number = QStringLiteral("8001");
+    QString subject = QStringLiteral("Order");
+    QString other = QStringLiteral("Other");
+    struct Case {
+        const char* what;
+        QString* recipients;
+        QString* subject;
+        QString wantRecipients;
+        QString wantSubject;
+    };
+    const Case setAddress[] = {
+        {"both", &number, &subject, number, subject},
+        {"neither changes nothing", nullptr, nullptr, number, subject},
+        {"the subject only", nullptr, &other, number, other},
+    };
+    for (const Case& c : setAddress) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Send(frame, WM_FAXNEW_SETADDRESS, WParam(c.recipients), LParam(c.subject)), 0);
+        EXPECT_EQ(bar->ControlText(1080), c.wantRecipients);
+        EXPECT_EQ(bar->ControlText(1084), c.wantSubject);
+    }
+
+    // A null path adds nothing; a path is added even when there is no such file.
+    CFaxNewFrame* fresh = Open();
+    CFaxNewBar* freshBar = fresh->FaxNewBar();
+    EXPECT_EQ(Send(fresh, WM_FAXNEW_ADDFILE, 0), 0);
+    EXPECT_EQ(Send(fresh, WM_FAXNEW_ADDFILERAISE, 0), 0);
+    EXPECT_EQ(freshBar->FaxList()->GetCount(), 0);
+    EXPECT_TRUE(freshBar->IsSaved());
+    QString missing = dir.filePath(QStringLiteral("missing.tif"));
+    Send(fresh, WM_FAXNEW_ADDFILE, WParam(&missing));
+    EXPECT_EQ(Entries(freshBar->FaxList()), QStringList{missing});
+    EXPECT_FALSE(freshBar->IsSaved());
+
+    // The preview: nothing selected, a file that is gone, a fax.
+    EXPECT_EQ(Send(fresh, WM_FAXNEW_PREVIEWFILE), 0);
+    freshBar->FaxList()->SelectItem(0);
+    EXPECT_EQ(Send(fresh, WM_FAXNEW_PREVIEWFILE), 0);
+    QString fax = Fax(QStringLiteral("fax.tif"), 3, 1);
+    Send(fresh, WM_FAXNEW_ADDFILERAISE, WParam(&fax));
+    freshBar->FaxList()->SelectItem(1);
+    EXPECT_EQ(Send(fresh, WM_FAXNEW_PREVIEWFILE), 1);
+    EXPECT_EQ(fresh->GetActiveView()->m_nPageCount, 3);
+}
+
+TEST_F(FaxNewFrameTest, ConvertAsksOnlyForSeveralDocuments)
+{
+    const QString ask = LoadUiString(1884);
+    const QString none = LoadUiString(1883);
+    struct Case {
+        const char* what;
+        QStringList sources;
+        int selected;
+        std::vector<int> answers;
+        QStringList wantBoxes;
+        QStringList wantConverted;   // sources handed to the converter, in order
+        int wantEntries;
+        bool wantSaved;
+    };
+    const Case cases[] = {
+        {"no document", {}, -1, {}, {none}, {}, 0, true},
+        {"one without a question", {"a.pdf"}, -1, {}, {}, {"a.pdf"}, 1, false},
+        {"two, Yes converts all", {"a.pdf", "b.doc"}, 0, {IDYES}, {ask}, {"a.pdf", "b.doc"}, 2, false},
+        {"two, No converts the selected", {"a.pdf", "b.doc"}, 1, {IDNO}, {ask}, {"b.doc"}, 1, false},
+        {"two, No without a selection", {"a.pdf", "b.doc"}, -1, {IDNO}, {ask}, {}, 0, false},
+        {"two, Cancel", {"a.pdf", "b.doc"}, 0, {IDCANCEL}, {ask}, {}, 0, true},
+        {"a failure gives no entry", {"a.pdf", "bad.doc", "c.txt"}, 0, {IDYES}, {ask}, {"a.pdf", "bad.doc", "c.txt"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFaxNewFrame* frame = Open();
+        CFaxNewBar* bar = frame->FaxNewBar();
+        for (const QString& source : c.sources)
+            bar->SourceList()->AddItem(source);
+        bar->SourceList()->SelectItem(c.selected);
+        boxes.clear();
+        converted.clear();
+        answers = c.answers;
+        EXPECT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
+        EXPECT_EQ(BoxTexts(), c.wantBoxes);
+        QStringList sources;
+        for (const auto& [source, target] : converted) {
+            sources << source;
+            EXPECT_TRUE(target.startsWith(GetFaxPicDir())) << target.toStdString();
+            EXPECT_TRUE(target.endsWith(QLatin1String(".tif")));
+        }
+        EXPECT_EQ(sources, c.wantConverted);
+        ASSERT_EQ(bar->FaxList()->GetCount(), c.wantEntries);
+        for (int i = 0; i < c.wantEntries; ++i)
+            EXPECT_EQ(FaxPages::ReadTiff(bar->FaxList()->GetItemText(i)).size(), 1u);
+        EXPECT_EQ(bar->IsSaved(), c.wantSaved);
+        frame->close();
+    }
+}
+
+TEST_F(FaxNewFrameTest, MergeJoinsThePagesIntoTheSendFolder)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    const QStringList faxes{Fax(QStringLiteral("a.tif"), 2, 10), Fax(QStringLiteral("b.tif"), 1, 20),
+                            Fax(QStringLiteral("c.tif"), 3, 30)};
+    for (QString fax : faxes)
+        Send(frame, WM_FAXNEW_ADDFILE, WParam(&fax));
+    // The merge button of the fax list sends the command to the pane.
+    bar->FaxList()->findChild<QToolButton*>(QStringLiteral("1086"))->click();
+    ASSERT_EQ(bar->FaxList()->GetCount(), 1);
+    const QString merged = bar->FaxList()->GetItemText(0);
+    const QString sendDir = GetUserDir(CServer::GetUserInfo()) + QStringLiteral("Fax/Send/");
+    EXPECT_EQ(QFileInfo(merged).absolutePath() + QLatin1Char('/'), sendDir);
+    const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(merged);
+    ASSERT_EQ(pages.size(), 6u);
+    const int seeds[] = {10, 11, 20, 30, 31, 32};
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i].pixels, FaxPages::ToRgb(FaxPages::MakePage(1728, 500, seeds[i]))) << "page " << i;
+    EXPECT_EQ(PrivateTempTiffs(), QStringList()) << "no merge step is left behind";
+    EXPECT_EQ(QDir(sendDir).entryList(QDir::Files), QStringList{QFileInfo(merged).fileName()});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(bar->IsSaved());
+
+    // One entry is copied into the send folder.
+    bar->FaxList()->RemoveItem(0);
+    const QString single = Fax(QStringLiteral("single.tif"), 2, 40);
+    bar->FaxList()->AddItem(single);
+    bar->OnMerge();
+    ASSERT_EQ(bar->FaxList()->GetCount(), 1);
+    EXPECT_NE(bar->FaxList()->GetItemText(0), single);
+    EXPECT_TRUE(bar->FaxList()->GetItemText(0).startsWith(sendDir));
+    EXPECT_EQ(FaxPages::ReadTiff(bar->FaxList()->GetItemText(0)).size(), 2u);
+    EXPECT_TRUE(QFile::exists(single));
+}
+
+TEST_F(FaxNewFrameTest, MergeRefusesAudioAndKeepsTheListWhenAStepFails)
+{
+    const QString wav = dir.filePath(QStringLiteral("voice.wav"));
+    {
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WaveFile::PcmSilence(1));
+    }
+    const QString notFax = dir.filePath(QStringLiteral("note.tif"));
+    {
+        QFile file(notFax);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    struct Case {
+        const char* what;
+        QStringList extra;
+        unsigned int wantText;
+    };
+    const Case cases[] = {
+        {"audio among the entries", {wav}, 1900},
+        {"a file that is no fax", {notFax}, 40300},
+        {"a file that is gone", {dir.filePath(QStringLiteral("gone.tif"))}, 40300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFaxNewFrame* frame = Open();
+        CFaxNewBar* bar = frame->FaxNewBar();
+        QStringList entries{Fax(QStringLiteral("a.tif"), 1, 1)};
+        entries << c.extra << Fax(QStringLiteral("b.tif"), 1, 2);
+        for (const QString& entry : entries)
+            bar->FaxList()->AddItem(entry);
+        boxes.clear();
+        bar->OnMerge();
+        EXPECT_EQ(BoxTexts(), QStringList{LoadUiString(c.wantText)});
+        EXPECT_EQ(Entries(bar->FaxList()), entries);
+        EXPECT_EQ(PrivateTempTiffs(), QStringList());
+        const QString sendDir = GetUserDir(CServer::GetUserInfo()) + QStringLiteral("Fax/Send/");
+        EXPECT_EQ(QDir(sendDir).entryList(QDir::Files), QStringList());
+        frame->close();
+    }
+}
+
+TEST_F(FaxNewFrameTest, ChannelsOfTheComboAndTheChoice)
+{
+    const struct {
+        const char* card;
+        int channel;
+        const char* number;
+        const char* type;
+    } rows[] = {{"7", 3, "8801", "01"}, {"2", 1, "1234567890123", "00"}, {"9", 4, "5555", "02"}};
+    for (const auto& row : rows) {
+        ChannelConfig_s channel;
+        channel.CardID = QString::fromLatin1(row.card);
+        channel.Channel = row.channel;
+        channel.TelNum = QString::fromLatin1(row.number);
+        channel.Type = QString::fromLatin1(row.type);
+        ASSERT_TRUE(CDBChannelCfg::AddChCfg(channel));
+    }
+    CServer::Permission.ParsePerm(QString());
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    QComboBox* combo = frame->m_pChannelCombo;
+    ASSERT_EQ(combo->count(), 2) << "channels of type 02 are left out";
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("7:3-8801     "));
+    EXPECT_EQ(combo->itemText(0).size(), 13);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("2:1-1234567890123"));
+    EXPECT_EQ(combo->itemData(0).toInt(), 3);
+
+    // Picking a channel needs the permission and the check box; ticking it is no change of the fax.
+    EXPECT_FALSE(bar->OnCommand(CFaxNewBar::ID_CHECK_CHANNEL));
+    CServer::Permission.ParsePerm(QStringLiteral("%1").arg(int(PERM_SETSENDCH)));
+    ASSERT_TRUE(bar->IsCommandEnabled(CFaxNewBar::ID_CHECK_CHANNEL));
+    EXPECT_FALSE(bar->OnCommand(CFaxNewBar::ID_CHANNEL)) << "not before the check box is ticked";
+    EXPECT_TRUE(bar->OnCommand(CFaxNewBar::ID_CHECK_CHANNEL));
+    EXPECT_TRUE(bar->IsSaved());
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(1303))->isChecked());
+    EXPECT_TRUE(combo->isEnabled());
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(bar->GetCardID(), QStringLiteral("7"));
+    EXPECT_EQ(bar->GetSendChannel(), 3);
+
+    const struct {
+        const char* text;
+        bool ok;
+        const char* card;
+        int channel;
+    } texts[] = {{"7:3-1234", true, "7", 3}, {"12:15-", true, "12", 15}, {"7-3:1", false, "", -1},
+                 {"nothing", false, "", -1}};
+    for (const auto& t : texts) {
+        QString card;
+        int channel = -1;
+        EXPECT_EQ(CFaxNewBar::ParseChannelText(QString::fromLatin1(t.text), card, channel), t.ok) << t.text;
+        EXPECT_EQ(card, QString::fromLatin1(t.card)) << t.text;
+        EXPECT_EQ(channel, t.channel) << t.text;
+    }
+}
+
+TEST_F(FaxNewFrameTest, OptionChecksFollowThePane)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    QTest::mouseClick(frame->RibbonBar()->FindByID(1116), Qt::LeftButton);
+    EXPECT_TRUE(bar->IsCommandChecked(1116));
+    EXPECT_FALSE(bar->IsSaved());
+    EXPECT_TRUE(frame->RibbonBar()->FindByID(1167)->isEnabled());
+    EXPECT_FALSE(frame->RibbonBar()->FindByID(1168)->isEnabled());
+    QTest::mouseClick(frame->RibbonBar()->FindByID(1259), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(1259))->isChecked());
+    EXPECT_FALSE(frame->RibbonBar()->FindByID(1168)->isEnabled()) << "only with an approval or seal flow";
+    QTest::mouseClick(frame->RibbonBar()->FindByID(1116), Qt::LeftButton);
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(1116))->isChecked());
+    EXPECT_FALSE(frame->RibbonBar()->FindByID(1167)->isEnabled());
+}
+
+TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
+{
+    struct Case {
+        const char* what;
+        bool edited;
+        int answer;
+        bool wantAsked;
+        bool wantOpen;
+    };
+    const Case cases[] = {
+        {"nothing changed", false, IDYES, false, false},
+        {"Cancel keeps the window", true, IDCANCEL, true, true},
+        {"Yes keeps it while drafts cannot be stored", true, IDYES, true, true},
+        {"No closes", true, IDNO, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFaxNewFrame* frame = Open();
+        if (c.edited)
+            static_cast<QLineEdit*>(DialogBuilder::Item(frame->FaxNewBar(), 1084))->setText(QStringLiteral("x"));
+        boxes.clear();
+        answers = {c.answer};
+        frame->close();
+        ASSERT_EQ(boxes.size(), c.wantAsked ? 1u : 0u);
+        if (c.wantAsked) {
+            EXPECT_EQ(boxes[0].text, QStringLiteral("是否保存为草稿?"));
+            EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+            EXPECT_EQ(boxes[0].type, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+        }
+        const bool open = std::find(g_FaxNewFrames.begin(), g_FaxNewFrames.end(), frame) != g_FaxNewFrames.end();
+        EXPECT_EQ(open, c.wantOpen);
+        EXPECT_EQ(g_pFaxNewFrame == frame, c.wantOpen);
+        if (open) {
+            answers = {IDNO};
+            frame->close();
+        }
+        EXPECT_TRUE(g_FaxNewFrames.empty());
+    }
+}
+
+TEST_F(FaxNewFrameTest, HandedOverFilesGoToTheWindowMadeLast)
+{
+    EXPECT_FALSE(AddFileToLastFaxNewFrame(QStringLiteral("/tmp/none.tif"))) << "no window: the main window opens one";
+    CFaxNewFrame* older = Open();
+    CFaxNewFrame* newer = Open();
+    older->activateWindow();
+    QApplication::setActiveWindow(older);
+    const QString file = dir.filePath(QStringLiteral("handed.tif"));
+    EXPECT_TRUE(AddFileToLastFaxNewFrame(file));
+    EXPECT_EQ(Entries(newer->FaxNewBar()->FaxList()), QStringList{file});
+    EXPECT_EQ(older->FaxNewBar()->FaxList()->GetCount(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == newer; })) << "the window comes up";
+    answers = {IDNO};
+    newer->close();
+    EXPECT_EQ(g_pFaxNewFrame, nullptr);
+    EXPECT_FALSE(AddFileToLastFaxNewFrame(file)) << "the window made last is gone: a new one is opened instead";
+    EXPECT_EQ(g_FaxNewFrames, std::list<CFaxNewFrame*>{older});
+}
+
+TEST_F(FaxNewFrameTest, ClockShowsTheServersTime)
+{
+    const qint64 now = QDateTime(QDate(2026, 3, 7), QTime(9, 15, 30)).toSecsSinceEpoch();
+    CServer::m_ServerTimeDiff = 0;
+    EXPECT_EQ(CFaxNewFrame::ServerTime(now), QTime(9, 15, 30));
+    CServer::m_ServerTimeDiff = 3600;
+    EXPECT_EQ(CFaxNewFrame::ServerTime(now), QTime(10, 15, 30));
+    CServer::m_ServerTimeDiff = -86400 - 60;
+    EXPECT_EQ(CFaxNewFrame::ServerTime(now), QTime(9, 14, 30));
+}
+
+TEST_F(FaxNewFrameTest, SourceListTakesFilesFromTheFileDialog)
+{
+    CFaxNewFrame* frame = Open();
+    CToolBarList* list = frame->FaxNewBar()->SourceList();
+    QStringList chosen{dir.filePath(QStringLiteral("a b.pdf")), QString(), dir.filePath(QStringLiteral("c.odt"))};
+    int asked = 0;
+    SetFileDialogHandler([&](QWidget*, bool bOpen, const QString& filter) {
+        EXPECT_TRUE(bOpen);
+        EXPECT_EQ(filter, QStringLiteral("All Files (*)"));
+        return chosen[size_t(asked++)];
+    });
+    auto button = [&](const char* name) { return list->findChild<QToolButton*>(QString::fromLatin1(name)); };
+    button("new")->click();
+    button("new")->click();   // cancelled
+    EXPECT_EQ(Entries(list), QStringList{chosen[0]});
+    EXPECT_EQ(list->GetSelItem(), 0);
+    ASSERT_TRUE(button("browse")->isVisibleTo(list));
+    button("browse")->click();
+    EXPECT_EQ(Entries(list), QStringList{chosen[2]});
+    EXPECT_EQ(asked, 3);
+    list->AddItem(QStringLiteral("second"));
+    list->SelectItem(1);
+    button("up")->click();
+    EXPECT_EQ(Entries(list), (QStringList{QStringLiteral("second"), chosen[2]}));
+    button("delete")->click();
+    EXPECT_EQ(Entries(list), QStringList{chosen[2]});
+    // The fax list has no New and no browse button.
+    CToolBarList* faxes = frame->FaxNewBar()->FaxList();
+    EXPECT_EQ(faxes->findChild<QToolButton*>(QStringLiteral("new")), nullptr);
+    EXPECT_EQ(faxes->findChild<QToolButton*>(QStringLiteral("browse")), nullptr);
+}
+
+} // namespace
