@@ -6,6 +6,7 @@
 #include "CDlgOptionManager.h"
 #include "CDlgAlert.h"
 #include "CDocshift.h"
+#include "ContactsLinks.h"
 #include "CFaxManager.h"
 #include "CFaxViewFrame.h"
 #include "CMainFrame.h"
@@ -142,6 +143,7 @@ bool CToviFaxCApp::InitInstance()
         CDlgOptionManager options(owner);
         options.exec();
     });
+    LinkContactWindows();
     GetMainFrameServices().createAlert = [](QWidget* owner) -> std::unique_ptr<CAlertPopup> {
         auto alert = std::make_unique<CDlgAlert>(owner);
         alert->SetStyle(std::make_unique<CAlertStyle>());
@@ -203,6 +205,7 @@ int CToviFaxCApp::ExitInstance()
         m_pMainFrame.reset();
     }
     m_pPanes.reset();
+    UnlinkContactWindows();
     if (m_bLinkworkStarted) {
         StopSendProc();
         CloseConnect();
