@@ -91,6 +91,11 @@ CDlgSelUser::CDlgSelUser(int target, QWidget* parent) : CSkinDialog(Template(), 
     m_listContacts = static_cast<CSortListCtrl*>(GetDlgItem(IDC_LIST));
     m_editRecipients = static_cast<CEditEx*>(GetDlgItem(IDC_EDIT_RECIPIENTS));
     m_editCC = static_cast<CEditEx*>(GetDlgItem(IDC_EDIT_CC));
+    // Long address lists run on over several lines.
+    for (CEditEx* box : {m_editRecipients, m_editCC}) {
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->setWordWrapMode(QTextOption::WrapAnywhere);
+    }
     const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
     connect(button(IDC_BUTTON_SEARCH), &QPushButton::clicked, this, &CDlgSelUser::OnBnClickedSearch);
     connect(button(IDC_BUTTON_RECIPIENTS), &QPushButton::clicked, this, &CDlgSelUser::OnBnClickedRecipients);
