@@ -30,3 +30,13 @@ void CMUsrInf::WriteUsrInf(CSafeMemFile& file, const UserInfo_s& record)
 {
     Write(file, record, kUsrInf);
 }
+
+bool CMUsrInf::HasUsrInf(CSafeMemFile& file)
+{
+    if (!Fits(file))
+        return false;
+    const unsigned int start = file.GetPosition();
+    const unsigned int tags = file.ReadUInt16();
+    file.Seek(static_cast<long>(start), 0);
+    return tags > 0;
+}

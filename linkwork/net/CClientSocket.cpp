@@ -35,7 +35,6 @@
 #include "Linkwork.h"
 #include "OpEntries.h"
 #include "Packet.h"
-#include "TagCodec.h"
 #include "WinTimers.h"
 
 #include <cstring>
@@ -173,22 +172,6 @@ LOGIN_CODE CClientSocket::ErrToLocal(int result)
     }
 }
 
-namespace {
-
-// A whole tag record of at least one tag at the position (left there): a record of no tags
-// names no user either.
-bool HasUserRecord(CSafeMemFile& body)
-{
-    if (!TagCodec::Fits(body))
-        return false;
-    const unsigned int start = body.GetPosition();
-    const unsigned int tags = body.ReadUInt16();
-    body.Seek(static_cast<long>(start), 0);
-    return tags > 0;
-}
-
-} // namespace
-
 bool CClientSocket::HandleLogin(Packet* reply)
 {
     if (!reply || CServer::m_bLogin)
@@ -196,7 +179,7 @@ bool CClientSocket::HandleLogin(Packet* reply)
     CSafeMemFile body(reinterpret_cast<unsigned char*>(reply->pBuffer), reply->size, 0);
     body.ReadUInt32(); // the client version the server requires: the log-on window's business
     LOGIN_CODE code = ErrToLocal(body.ReadUInt8());
-    if (code == LOGIN_SUCCESS && !HasUserRecord(body))
+    if (code == LOGIN_SUCCESS && !CMUsrInf::HasUsrInf(body))
         code = LOGIN_BADREPLY;
     if (CLinkwork::HasMsgCallback()) {
         CLinkwork::NotifyMsg(LW_NOTIFY_LOGIN, &code);
@@ -441,6 +424,9 @@ bool CClientSocket::PacketReceived(Packet* packet)
         break;
     case 134:
         ForwardToMainFrame(WM_LW_PASSWORDREPLY, packet);
+        break;
+    case 162:
+        ForwardToMainFrame(WM_LW_REGISTERREPLY, packet);
         break;
     case 165:
         HandleServerTime(packet);

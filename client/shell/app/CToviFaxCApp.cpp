@@ -6,6 +6,7 @@
 #include "CDlgOptionManager.h"
 #include "CDlgAlert.h"
 #include "CDocshift.h"
+#include "ContactsLinks.h"
 #include "CFaxManager.h"
 #include "CFaxNewBar.h"
 #include "CFaxNewFrame.h"
@@ -155,6 +156,7 @@ bool CToviFaxCApp::InitInstance()
         CDlgOptionManager options(owner);
         options.exec();
     });
+    LinkContactWindows();
     GetMainFrameServices().createAlert = [](QWidget* owner) -> std::unique_ptr<CAlertPopup> {
         auto alert = std::make_unique<CDlgAlert>(owner);
         alert->SetStyle(std::make_unique<CAlertStyle>());
@@ -219,6 +221,7 @@ int CToviFaxCApp::ExitInstance()
         m_pMainFrame.reset();
     }
     m_pPanes.reset();
+    UnlinkContactWindows();
     if (m_bLinkworkStarted) {
         StopSendProc();
         CloseConnect();

@@ -24,11 +24,13 @@ struct MainFrameServices {
     std::function<bool()> reloadPreview;
     // The new-fax pop-up owned by owner.
     std::function<std::unique_ptr<CAlertPopup>(QWidget* owner)> createAlert;
-    // Replies the library hands to the main window for the open approval, user-information and
-    // password dialogs (valid during the call).
+    // Replies the library hands to the main window for the open approval, user-information,
+    // password and registration dialogs (valid during the call).
     std::function<void(const Packet*)> forwardAuditCheckReply;
     std::function<void(const Packet*)> forwardUserInfoReply;
     std::function<void(const Packet*)> forwardPasswordReply;
+    // The registration reply, for the open registration form.
+    std::function<void(const Packet*)> forwardRegisterReply;
     // Sends WM_CLOSE to every open compose, then reading, then approval window.
     std::function<void()> closeOtherWindows;
     // Redraws every open compose, approval and reading window (the look changed).

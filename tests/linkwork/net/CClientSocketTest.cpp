@@ -65,8 +65,8 @@ TEST_F(ClientSocketTest, RepliesForTheMainFrameArriveInOrderWhileOneIsRegistered
 {
     RegisterMainFrame();
     server.SendRaw(Concat({TestFaxServer::EncodeFrame(133, {1}), TestFaxServer::EncodeFrame(134, {2, 2}),
-                           TestFaxServer::EncodeFrame(175, {3, 3, 3})}));
-    ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 3; }));
+                           TestFaxServer::EncodeFrame(175, {3, 3, 3}), TestFaxServer::EncodeFrame(162, {9})}));
+    ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 4; }));
     EXPECT_EQ(mainFrame[0].msg, WM_LW_USERINFOREPLY);
     EXPECT_EQ(mainFrame[0].opcode, 133);
     EXPECT_EQ(mainFrame[0].body, Bytes{1});
@@ -74,6 +74,9 @@ TEST_F(ClientSocketTest, RepliesForTheMainFrameArriveInOrderWhileOneIsRegistered
     EXPECT_EQ(mainFrame[1].body, (Bytes{2, 2}));
     EXPECT_EQ(mainFrame[2].msg, WM_LW_AUDITERROR);
     EXPECT_EQ(mainFrame[2].opcode, 175);
+    EXPECT_EQ(mainFrame[3].msg, WM_LW_REGISTERREPLY);
+    EXPECT_EQ(mainFrame[3].opcode, 162);
+    EXPECT_EQ(mainFrame[3].body, Bytes{9});
 
     // Unregistered, and a stale handle: dropped without harm.
     SetMainWnd(0);
@@ -84,9 +87,10 @@ TEST_F(ClientSocketTest, RepliesForTheMainFrameArriveInOrderWhileOneIsRegistered
     SetMainWnd(stale);
     server.SendFrame(134, {9});
     server.SendFrame(175, {9});
+    server.SendFrame(162, {9});
     server.SendFrame(165, Bytes(8, 0));   // a marker that everything before it was dispatched
     ASSERT_TRUE(PumpUntil([] { return CServer::m_ServerTimeDiff != 0; }));
-    EXPECT_EQ(mainFrame.size(), 3u);
+    EXPECT_EQ(mainFrame.size(), 4u);
     EXPECT_EQ(IsConnected(), 1);
 }
 
@@ -117,7 +121,7 @@ TEST_F(ClientSocketTest, IgnoredOpcodesChangeNothing)
 {
     RegisterMainFrame();
     Bytes stream;
-    for (int op : {127, 128, 129, 131, 140, 141, 146, 147, 150, 157, 161, 162, 163, 166, 171, 191, 193, 255, 0})
+    for (int op : {127, 128, 129, 131, 140, 141, 146, 147, 150, 157, 161, 163, 166, 171, 191, 193, 255, 0})
         stream = Concat({stream, TestFaxServer::EncodeFrame(uint8_t(op), {1, 2, 3})});
     stream = Concat({stream, TestFaxServer::EncodeFrame(133, {4})});
     server.SendRaw(stream);

@@ -238,7 +238,7 @@ Sample SampleFor(uint8_t opcode)
         return {Cat({status0, U32(0)}),
                 Cat({status0, U32(1), TestTagRecord().Int(1, 12).Int(2, 0).Text(3, "p").Text(4, "prop").Encode()})};
     default:
-        // Ignored, handed to the main window (133, 134, 175) or read without a body (184).
+        // Ignored, handed to the main window (133, 134, 162, 175) or read without a body (184).
         return {{}, {1, 2, 3, 4, 5, 6, 7, 8}};
     }
 }
@@ -247,7 +247,7 @@ Sample SampleFor(uint8_t opcode)
 
 TEST(DispatchTable, EveryOpcodeTheServerSendsHasItsHandlerAndNoOtherOneHas)
 {
-    // The connection answers 130, 133, 134, 165 and 175 itself; the client ignores the rest.
+    // The connection answers 130, 133, 134, 162, 165 and 175 itself; the client ignores the rest.
     const std::set<int> ignored = {128, 129, 130, 131, 133, 134, 140, 141, 146, 147, 150,
                                    157, 161, 162, 163, 165, 166, 171, 175, 191};
     for (int opcode = 0; opcode < 256; ++opcode) {

@@ -574,11 +574,12 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(advert));
-    int audit = 0, userInfo = 0, password = 0, reloads = 0;
+    int audit = 0, userInfo = 0, password = 0, registration = 0, reloads = 0;
     MainFrameServices& services = GetMainFrameServices();
     services.forwardAuditCheckReply = [&audit](const Packet*) { ++audit; };
     services.forwardUserInfoReply = [&userInfo](const Packet*) { ++userInfo; };
     services.forwardPasswordReply = [&password](const Packet*) { ++password; };
+    services.forwardRegisterReply = [&registration](const Packet*) { ++registration; };
     services.reloadPreview = [&reloads] { return ++reloads == 1; };
     GetPreferences()->m_nCloseMode = 2;
 
@@ -611,15 +612,16 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     EXPECT_TRUE(frame.GetBannerDlg()->IsMovieLoaded());
     SendMessage(wnd, WM_LW_ADVFILE, 0, 0);
 
-    // 0x86B, 0x86D, 0x86E go to the open dialogs; null packets go nowhere.
+    // 0x86B, 0x86D, 0x86E, 0x870 go to the open dialogs; null packets go nowhere.
     const int dummy = 0;
-    for (unsigned int msg : {WM_LW_AUDITERROR, WM_LW_USERINFOREPLY, WM_LW_PASSWORDREPLY}) {
+    for (unsigned int msg : {WM_LW_AUDITERROR, WM_LW_USERINFOREPLY, WM_LW_PASSWORDREPLY, WM_LW_REGISTERREPLY}) {
         EXPECT_EQ(SendMessage(wnd, msg, reinterpret_cast<WParam>(&dummy)), 0);
         SendMessage(wnd, msg, 0);
     }
     EXPECT_EQ(audit, 1);
     EXPECT_EQ(userInfo, 1);
     EXPECT_EQ(password, 1);
+    EXPECT_EQ(registration, 1);
 
     // 0x86F: the channel pane.
     ChStatus_s status;

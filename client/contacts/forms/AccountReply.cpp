@@ -1,0 +1,34 @@
+#include "AccountReply.h"
+
+#include "CDBUser.h"
+#include "CMUsrInf.h"
+#include "CSafeMemFile.h"
+#include "CServer.h"
+#include "Packet.h"
+
+#include <algorithm>
+
+AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals)
+{
+    AccountReply answer;
+    if (reply.size == 0 || !reply.pBuffer)
+        return answer;
+    CSafeMemFile body(reinterpret_cast<unsigned char*>(reply.pBuffer), reply.size, 0);
+    answer.result = body.ReadUInt8();
+    if (std::find(refusals.begin(), refusals.end(), answer.result) != refusals.end())
+        return answer;
+    if (!CMUsrInf::HasUsrInf(body))
+        return answer;
+    CMUsrInf::ReadUsrInf(body, answer.user);
+    answer.accepted = answer.user.SUserID == CServer::GetUserInfo().SUserID;
+    return answer;
+}
+
+void StoreAccountUser(const UserInfo_s& user)
+{
+    UserInfo_s stored;
+    UserInfo_s record = user;
+    if (CDBUser::GetLocalUser(user.SUserID, stored))
+        CDBUser::ModiLocalUser(record);
+    CServer::SetUserInfo(user, true);
+}

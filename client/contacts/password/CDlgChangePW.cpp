@@ -1,0 +1,179 @@
+#include "CDlgChangePW.h"
+
+#include "AccountReply.h"
+#include "AppMessageBox.h"
+#include "CSafeMemFile.h"
+#include "CommonDigest.h"
+#include "CPacketSocket.h"
+#include "FieldChecks.h"
+#include "Linkwork.h"
+#include "MsgBox.h"
+#include "Packet.h"
+#include "UiString.h"
+#include "WidgetWnd.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+enum {
+    IDC_EDIT_OLD = 1006,
+    IDC_EDIT_NEW = 1007,
+    IDC_EDIT_REPEAT = 1008,
+};
+
+constexpr unsigned char OP_CHANGEPASSWORD = 134;
+constexpr unsigned int IDS_CAPTION = 1647;
+constexpr unsigned int IDS_INFO_CAPTION = 1648;
+constexpr unsigned int IDS_NOT_CONNECTED = 1758;
+constexpr unsigned int IDS_WRONG_OLD = 1792;
+constexpr unsigned int IDS_OLD_LENGTH = 1793;
+constexpr unsigned int IDS_NEW_LENGTH = 1794;
+constexpr unsigned int IDS_NOT_REPEATED = 1795;
+constexpr unsigned int IDS_FAILED = 1796;
+constexpr unsigned int IDS_CHANGED = 1797;
+constexpr unsigned int IDS_UNSENDABLE_PASSWORD = 40360;
+
+} // namespace
+
+CDlgChangePW* CDlgChangePW::s_pOpen = nullptr;
+
+const DialogTemplate& CDlgChangePW::Template()
+{
+    static const DialogTemplate tmpl{
+        IDD, 163, 84, 1624, "MS Shell Dlg", 9,
+        {
+            {IDC_STATIC, DlgKind::GroupBox, 0, 5, 3, 153, 58},
+            {1363, DlgKind::Static, 1366, 12, 15, 44, 10},
+            {IDC_EDIT_OLD, DlgKind::Edit, 0, 58, 13, 92, 12, DlgStyle::Password},
+            {1364, DlgKind::Static, 1367, 12, 30, 44, 10},
+            {IDC_EDIT_NEW, DlgKind::Edit, 0, 58, 28, 92, 12, DlgStyle::Password},
+            {1365, DlgKind::Static, 1368, 12, 45, 44, 10},
+            {IDC_EDIT_REPEAT, DlgKind::Edit, 0, 58, 43, 92, 12, DlgStyle::Password},
+            {IDOK, DlgKind::DefPushButton, 1369, 52, 66, 50, 14},
+            {IDCANCEL, DlgKind::PushButton, 1370, 108, 66, 50, 14},
+        },
+    };
+    return tmpl;
+}
+
+CDlgChangePW::CDlgChangePW(int userId, const QString& storedDigest, QWidget* parent)
+    : CSkinDialog(Template(), parent), m_nUserID(userId), m_strStoredDigest(storedDigest)
+{
+    m_editOld = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_OLD));
+    m_editNew = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_NEW));
+    m_editRepeat = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_REPEAT));
+    connect(static_cast<QPushButton*>(GetDlgItem(IDOK)), &QPushButton::clicked, this, &CDlgChangePW::OnBnClickedOk);
+    connect(static_cast<QPushButton*>(GetDlgItem(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
+    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
+        if (msg == WM_DLG_PASSWORDREPLY)
+            OnPasswordReply(reinterpret_cast<const Packet*>(wParam));
+        return 0;
+    });
+    s_pOpen = this;
+}
+
+CDlgChangePW::~CDlgChangePW()
+{
+    if (s_pOpen == this)
+        s_pOpen = nullptr;
+    UnregisterMsgTarget(m_hWnd);
+}
+
+void CDlgChangePW::ForwardReply(const Packet* reply)
+{
+    if (s_pOpen && reply)
+        SendMessage(s_pOpen->m_hWnd, WM_DLG_PASSWORDREPLY, reinterpret_cast<WParam>(reply), 0);
+}
+
+bool CDlgChangePW::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    UpdateData(false);
+    return true;
+}
+
+void CDlgChangePW::done(int result)
+{
+    // No typed password outlives the dialog.
+    m_strOldPW.clear();
+    m_strNewPW.clear();
+    m_strRepeatPW.clear();
+    UpdateData(false);
+    CSkinDialog::done(result);
+}
+
+void CDlgChangePW::UpdateData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        m_strOldPW = m_editOld->text();
+        m_strNewPW = m_editNew->text();
+        m_strRepeatPW = m_editRepeat->text();
+    } else {
+        m_editOld->setText(m_strOldPW);
+        m_editNew->setText(m_strNewPW);
+        m_editRepeat->setText(m_strRepeatPW);
+    }
+}
+
+bool CDlgChangePW::BuildRequest(int userId, const QString& newPassword, CSafeMemFile& body)
+{
+    bool converted = false;
+    const QString digest = MD5String(newPassword, converted);
+    if (!converted)
+        return false;
+    body.WriteUInt32(static_cast<uint32_t>(userId));
+    body.WriteString(digest);
+    return true;
+}
+
+void CDlgChangePW::OnBnClickedOk()
+{
+    UpdateData(true);
+    if (!IsConnected()) {
+        RefuseField(this, IDS_NOT_CONNECTED, nullptr);
+        return;
+    }
+    if (MD5String(m_strOldPW) != m_strStoredDigest) {
+        RefuseField(this, IDS_WRONG_OLD, m_editOld);
+        return;
+    }
+    if (!IsNameLength(m_strOldPW)) {
+        RefuseField(this, IDS_OLD_LENGTH, m_editOld);
+        return;
+    }
+    if (!IsNameLength(m_strNewPW)) {
+        RefuseField(this, IDS_NEW_LENGTH, m_editNew);
+        return;
+    }
+    if (m_strNewPW != m_strRepeatPW) {
+        RefuseField(this, IDS_NOT_REPEATED, m_editRepeat);
+        return;
+    }
+    CSafeMemFile body(512);
+    if (!BuildRequest(m_nUserID, m_strNewPW, body)) {
+        RefuseField(this, IDS_UNSENDABLE_PASSWORD, m_editNew);
+        return;
+    }
+    Packet packet(&body, CPacketSocket::PROTOCOL, OP_CHANGEPASSWORD);
+    SendPacket(&packet, false);
+    m_strOldPW.clear();
+    m_strNewPW.clear();
+    m_strRepeatPW.clear();
+    UpdateData(false);
+}
+
+void CDlgChangePW::OnPasswordReply(const Packet* reply)
+{
+    if (!reply)
+        return;
+    const AccountReply answer = ReadAccountReply(*reply, {6, 7, 8});
+    if (!answer.accepted) {
+        AppMessageBox(this, IDS_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    StoreAccountUser(answer.user);
+    AppMessageBox(this, IDS_CHANGED, IDS_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
+    accept();
+}

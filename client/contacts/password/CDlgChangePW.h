@@ -1,0 +1,48 @@
+#pragma once
+// The password change of the logged-on user: the old password is checked against the digest the
+// client holds, the new one's digest goes to the server (opcode 134), and the server's answer,
+// routed by the main window, ends the dialog or lets the user try again. Typed passwords are
+// cleared from the boxes once a request is sent or the dialog ends.
+#include "CSkinDialog.h"
+#include "WndMessages.h"
+
+class Packet;
+class QLineEdit;
+
+class CDlgChangePW : public CSkinDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 134 };
+    enum : unsigned int { WM_DLG_PASSWORDREPLY = 0x1029 };
+
+    CDlgChangePW(int userId, const QString& storedDigest, QWidget* parent = nullptr);
+    ~CDlgChangePW() override;
+
+    static const DialogTemplate& Template();
+    // The request of opcode 134: the user id and the digest text with a uint16 length.
+    static bool BuildRequest(int userId, const QString& newPassword, class CSafeMemFile& body);
+    // Hands the reply to the open password dialog; dropped when none is open.
+    static void ForwardReply(const Packet* reply);
+
+public slots:
+    void OnBnClickedOk();
+
+protected:
+    bool OnInitDialog() override;
+    void done(int result) override;
+
+private:
+    void OnPasswordReply(const Packet* reply);
+    void UpdateData(bool saveAndValidate);
+
+    static CDlgChangePW* s_pOpen;
+    WndHandle m_hWnd = 0;
+    int m_nUserID;
+    QString m_strStoredDigest;
+    QString m_strOldPW;
+    QString m_strNewPW;
+    QString m_strRepeatPW;
+    QLineEdit* m_editOld;
+    QLineEdit* m_editNew;
+    QLineEdit* m_editRepeat;
+};

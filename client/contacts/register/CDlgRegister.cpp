@@ -1,0 +1,251 @@
+#include "CDlgRegister.h"
+
+#include "AppMessageBox.h"
+#include "CMUsrInf.h"
+#include "CPacketSocket.h"
+#include "CSafeMemFile.h"
+#include "CServer.h"
+#include "CTransCheckBox.h"
+#include "CommonDigest.h"
+#include "FieldChecks.h"
+#include "Linkwork.h"
+#include "MsgBox.h"
+#include "Packet.h"
+#include "RegionCombos.h"
+#include "WidgetWnd.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+enum {
+    IDC_EDIT_LOGINID = 1056,
+    IDC_EDIT_REMARK = 1057,
+    IDC_EDIT_PASSWORD = 1058,
+    IDC_EDIT_NAME = 1059,
+    IDC_EDIT_OFFICETEL = 1064,
+    IDC_EDIT_OFFICEEXT = 1065,
+    IDC_EDIT_MOBILE = 1066,
+    IDC_EDIT_EMAIL = 1068,
+    IDC_EDIT_MSN = 1070,
+    IDC_EDIT_QQ = 1071,
+    IDC_EDIT_SECTION = 1078,
+    IDC_CHECK_FAXTOMAIL = 1139,
+    IDC_COMBO_PROVINCE = 1161,
+    IDC_COMBO_CITY = 1162,
+    IDC_EDIT_REPEAT = 1219,
+};
+
+constexpr unsigned char OP_REGISTER = 162;
+constexpr unsigned int IDS_CAPTION = 1647;
+constexpr unsigned int IDS_NOT_CONNECTED = 1758;
+constexpr unsigned int IDS_REGISTERED = 1787;
+constexpr unsigned int IDS_NAME_TAKEN = 1788;
+constexpr unsigned int IDS_BAD_FAXNUMBER = 1789;
+constexpr unsigned int IDS_UNSENDABLE_PASSWORD = 40360;
+constexpr unsigned int IDS_EMPTY_REPLY = 40361;
+
+} // namespace
+
+RegisterFieldFault CheckRegisterFields(const RegisterFields& f)
+{
+    struct Check {
+        bool passes;
+        unsigned int messageId;
+        int focusId;
+    };
+    const Check checks[] = {
+        // Any log-on name of at least one character passes: the server judges the rest.
+        {!f.loginId.isEmpty(), 1777, IDC_EDIT_LOGINID},
+        {IsNameLength(f.password), 1778, IDC_EDIT_PASSWORD},
+        {f.password == f.repeat, 1779, IDC_EDIT_PASSWORD},
+        {IsNameLength(f.name), 1780, IDC_EDIT_NAME},
+        {IsEmptyOrEmail(f.msn), 1781, IDC_EDIT_MSN},
+        {IsEmptyOrDigits(f.officeTel), 1782, IDC_EDIT_OFFICETEL},
+        {IsEmptyOrDigits(f.officeExt), 1783, IDC_EDIT_OFFICEEXT},
+        {IsEmptyOrEmail(f.email), 1784, IDC_EDIT_EMAIL},
+        {IsEmptyOrDigits(f.mobile), 1785, IDC_EDIT_MOBILE},
+        {IsEmptyOrDigits(f.areaCode), 1786, IDC_EDIT_SECTION},
+    };
+    for (const Check& check : checks)
+        if (!check.passes)
+            return {check.messageId, check.focusId};
+    return {};
+}
+
+CDlgRegister* CDlgRegister::s_pOpen = nullptr;
+
+const DialogTemplate& CDlgRegister::Template()
+{
+    static const DialogTemplate tmpl{
+        IDD, 310, 188, 1636, "MS Shell Dlg", 9,
+        {
+            {1556, DlgKind::GroupBox, 1581, 5, 3, 300, 160},
+            {1543, DlgKind::Static, 1567, 12, 16, 48, 10},
+            {IDC_EDIT_LOGINID, DlgKind::Edit, 0, 62, 14, 86, 12},
+            {1544, DlgKind::Static, 1568, 158, 16, 48, 10},
+            {IDC_EDIT_NAME, DlgKind::Edit, 0, 208, 14, 92, 12},
+            {1573, DlgKind::Static, 1615, 12, 30, 48, 10},
+            {IDC_EDIT_PASSWORD, DlgKind::Edit, 0, 62, 28, 86, 12, DlgStyle::Password},
+            {1574, DlgKind::Static, 1616, 158, 30, 48, 10},
+            {IDC_EDIT_REPEAT, DlgKind::Edit, 0, 208, 28, 92, 12, DlgStyle::Password},
+            {1545, DlgKind::Static, 1569, 12, 44, 48, 10},
+            {IDC_EDIT_OFFICETEL, DlgKind::Edit, 0, 62, 42, 86, 12},
+            {1546, DlgKind::Static, 1570, 158, 44, 48, 10},
+            {IDC_EDIT_OFFICEEXT, DlgKind::Edit, 0, 208, 42, 92, 12},
+            {1549, DlgKind::Static, 1573, 12, 58, 48, 10},
+            {IDC_EDIT_MOBILE, DlgKind::Edit, 0, 62, 56, 86, 12},
+            {1550, DlgKind::Static, 1574, 158, 58, 48, 10},
+            {IDC_EDIT_MSN, DlgKind::Edit, 0, 208, 56, 92, 12},
+            {1551, DlgKind::Static, 1575, 12, 72, 48, 10},
+            {IDC_EDIT_QQ, DlgKind::Edit, 0, 62, 70, 86, 12},
+            {1552, DlgKind::Static, 1576, 158, 72, 48, 10},
+            {IDC_EDIT_EMAIL, DlgKind::Edit, 0, 208, 70, 92, 12},
+            {1553, DlgKind::Static, 1578, 12, 86, 48, 10},
+            {IDC_COMBO_PROVINCE, DlgKind::ComboDropList, 0, 62, 84, 86, 12},
+            {1554, DlgKind::Static, 1579, 158, 86, 48, 10},
+            {IDC_COMBO_CITY, DlgKind::ComboDropList, 0, 208, 84, 92, 12},
+            {1555, DlgKind::Static, 1580, 12, 100, 48, 10},
+            {IDC_EDIT_SECTION, DlgKind::Edit, 0, 62, 98, 86, 12},
+            {IDC_CHECK_FAXTOMAIL, DlgKind::Custom, 1577, 158, 99, 142, 11, 0, nullptr, CTransCheckBox::New},
+            {1565, DlgKind::Static, 1591, 12, 114, 48, 10},
+            {IDC_EDIT_REMARK, DlgKind::Edit, 0, 62, 112, 238, 46, DlgStyle::Multiline},
+            {IDOK, DlgKind::DefPushButton, 1617, 196, 168, 50, 14},
+            {IDCANCEL, DlgKind::PushButton, 1618, 252, 168, 50, 14},
+        },
+    };
+    return tmpl;
+}
+
+CDlgRegister::CDlgRegister(QWidget* parent) : CSkinDialog(Template(), parent)
+{
+    m_comboProvince = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROVINCE));
+    m_comboCity = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CITY));
+    m_checkFaxToMail = static_cast<CTransCheckBox*>(GetDlgItem(IDC_CHECK_FAXTOMAIL));
+    connect(static_cast<QPushButton*>(GetDlgItem(IDOK)), &QPushButton::clicked, this, &CDlgRegister::OnBnClickedOk);
+    connect(static_cast<QPushButton*>(GetDlgItem(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_checkFaxToMail, &QAbstractButton::clicked, this, &CDlgRegister::OnFaxToMailClicked);
+    connect(m_comboProvince, qOverload<int>(&QComboBox::activated), this, &CDlgRegister::OnProvinceSelChange);
+    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
+        if (msg == WM_DLG_REGISTERREPLY)
+            OnRegisterReply(reinterpret_cast<const Packet*>(wParam));
+        return 0;
+    });
+    s_pOpen = this;
+}
+
+CDlgRegister::~CDlgRegister()
+{
+    if (s_pOpen == this)
+        s_pOpen = nullptr;
+    UnregisterMsgTarget(m_hWnd);
+}
+
+void CDlgRegister::ForwardReply(const Packet* reply)
+{
+    if (s_pOpen && reply)
+        SendMessage(s_pOpen->m_hWnd, WM_DLG_REGISTERREPLY, reinterpret_cast<WParam>(reply), 0);
+}
+
+bool CDlgRegister::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    FillProvinceCombo(m_comboProvince);
+    m_checkFaxToMail->setEnabled(m_bFaxToMailEnabled != 0);
+    m_checkFaxToMail->SetCheck(m_bFaxToMail);
+    return true;
+}
+
+void CDlgRegister::done(int result)
+{
+    ClearPasswords();
+    CSkinDialog::done(result);
+}
+
+void CDlgRegister::ClearPasswords()
+{
+    static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_PASSWORD))->clear();
+    static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_REPEAT))->clear();
+}
+
+void CDlgRegister::OnFaxToMailClicked()
+{
+    m_bFaxToMail = m_checkFaxToMail->GetCheck() ? 0 : 1;
+    m_checkFaxToMail->SetCheck(m_bFaxToMail);
+}
+
+void CDlgRegister::OnProvinceSelChange()
+{
+    RefillCityCombo(m_comboProvince, m_comboCity);
+}
+
+void CDlgRegister::OnBnClickedOk()
+{
+    const auto text = [this](int id) { return static_cast<QLineEdit*>(GetDlgItem(id))->text(); };
+    if (!IsConnected()) {
+        RefuseField(this, IDS_NOT_CONNECTED, nullptr);
+        return;
+    }
+    RegisterFields fields;
+    fields.loginId = text(IDC_EDIT_LOGINID);
+    fields.password = text(IDC_EDIT_PASSWORD);
+    fields.repeat = text(IDC_EDIT_REPEAT);
+    fields.name = text(IDC_EDIT_NAME);
+    fields.msn = text(IDC_EDIT_MSN);
+    fields.officeTel = text(IDC_EDIT_OFFICETEL);
+    fields.officeExt = text(IDC_EDIT_OFFICEEXT);
+    fields.email = text(IDC_EDIT_EMAIL);
+    fields.mobile = text(IDC_EDIT_MOBILE);
+    fields.areaCode = text(IDC_EDIT_SECTION);
+    const RegisterFieldFault fault = CheckRegisterFields(fields);
+    if (fault.messageId != 0) {
+        RefuseField(this, fault.messageId, GetDlgItem(fault.focusId));
+        return;
+    }
+    bool converted = false;
+    UserInfo_s user = CServer::GetUserInfo();
+    user.SPassWord = MD5String(fields.password, converted);
+    if (!converted) {
+        RefuseField(this, IDS_UNSENDABLE_PASSWORD, GetDlgItem(IDC_EDIT_PASSWORD));
+        return;
+    }
+    user.LoginID = fields.loginId;
+    user.SUserName = fields.name;
+    user.OfficeTel = fields.officeTel;
+    user.OfficeExt = fields.officeExt;
+    user.MobileTel = fields.mobile;
+    user.Email = fields.email;
+    user.MSN = fields.msn;
+    user.QQ = text(IDC_EDIT_QQ);
+    user.SSection = fields.areaCode;
+    user.Remark = static_cast<QPlainTextEdit*>(GetDlgItem(IDC_EDIT_REMARK))->toPlainText();
+    user.FaxToEMail = m_checkFaxToMail->GetCheck() != 0;
+    if (m_comboProvince->currentIndex() >= 0)
+        user.Province = m_comboProvince->currentText();
+    if (m_comboCity->currentIndex() >= 0)
+        user.City = m_comboCity->currentText();
+    CSafeMemFile body(512);
+    CMUsrInf::WriteUsrInf(body, user);
+    Packet packet(&body, CPacketSocket::PROTOCOL, OP_REGISTER);
+    SendPacket(&packet, false);
+}
+
+void CDlgRegister::OnRegisterReply(const Packet* reply)
+{
+    if (!reply)
+        return;
+    if (reply->size == 0 || !reply->pBuffer) {
+        AppMessageBox(this, IDS_EMPTY_REPLY, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const int result = static_cast<unsigned char>(reply->pBuffer[0]);
+    if (result == 9 || result == 10) {
+        AppMessageBox(this, result == 9 ? IDS_NAME_TAKEN : IDS_BAD_FAXNUMBER, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    AppMessageBox(this, IDS_REGISTERED, IDS_CAPTION, MB_OK | MB_ICONINFORMATION);
+    accept();
+}

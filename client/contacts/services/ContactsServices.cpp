@@ -1,0 +1,7 @@
+#include "ContactsServices.h"
+
+ContactsServices& GetContactsServices()
+{
+    static ContactsServices services;
+    return services;
+}

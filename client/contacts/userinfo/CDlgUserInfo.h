@@ -1,0 +1,58 @@
+#pragma once
+// The logged-on user's account as the server last sent it: the personal fields and the users who
+// receive copies can be changed and are sent to the server (opcode 133); the server's answer,
+// routed by the main window, confirms or refuses. Permissions and the server's settings are shown
+// only.
+#include "CSkinDialog.h"
+#include "Records.h"
+#include "WndMessages.h"
+
+#include <QStringList>
+
+class CTransCheckBox;
+class Packet;
+class QComboBox;
+
+// The first personal field that fails, in the order the form checks them; 0 when all pass.
+struct UserFieldFault {
+    unsigned int messageId = 0;
+    int focusId = 0;
+};
+UserFieldFault CheckUserFields(const QString& name, const QString& msn, const QString& officeTel,
+                               const QString& officeExt, const QString& email, const QString& mobile,
+                               const QString& areaCode);
+
+class CDlgUserInfo : public CSkinDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 132 };
+    enum : unsigned int { WM_DLG_USERINFOREPLY = 0x1028 };
+
+    explicit CDlgUserInfo(QWidget* parent = nullptr);
+    ~CDlgUserInfo() override;
+
+    static const DialogTemplate& Template();
+    // Hands the reply to the open user-information dialog; dropped when none is open.
+    static void ForwardReply(const Packet* reply);
+
+public slots:
+    void OnBnClickedOk();
+    void OnProvinceSelChange();
+    void OnSelectReceiveCc();
+    void OnChangePassword();
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void OnUserInfoReply(const Packet* reply);
+    void FillReceiveCcCombo();
+
+    static CDlgUserInfo* s_pOpen;
+    WndHandle m_hWnd = 0;
+    QStringList m_arrReceiveCC;
+    QComboBox* m_comboProvince;
+    QComboBox* m_comboCity;
+    QComboBox* m_comboReceiveCC;
+    CTransCheckBox* m_checkFaxToMail;
+};

@@ -1,0 +1,192 @@
+// The address book over a real user database: its first search, deleting exactly the selected
+// rows, the refusals of public contacts, editing a group, and resizing.
+#include "CDBContact.h"
+#include "CDBGroup.h"
+#include "CDlgAddressBook.h"
+#include "CDlgContact.h"
+#include "CDlgGroup.h"
+#include "CSortListCtrl.h"
+#include "MsgBox.h"
+#include "SaveScreen.h"
+#include "TestAddressBook.h"
+#include "TestModal.h"
+#include "UiString.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AddressBookWindowTest : public AddressBookTest {
+protected:
+    template <typename T>
+    static T* Item(QWidget* dialog, int id)
+    {
+        return dialog->findChild<T*>(QString::number(id));
+    }
+    static void Click(QWidget* dialog, int id) { QTest::mouseClick(Item<QPushButton>(dialog, id), Qt::LeftButton); }
+    static QStringList Names(CSortListCtrl* list)
+    {
+        QStringList names;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            names << list->GetItemText(row, 1);
+        return names;
+    }
+    static void Select(CSortListCtrl* list, std::initializer_list<int> rows)
+    {
+        list->clearSelection();
+        for (int row : rows)
+            list->topLevelItem(row)->setSelected(true);
+    }
+};
+
+TEST_F(AddressBookWindowTest, OpensWithEveryContactThenEveryGroupAndSearchesByKindAndProperty)
+{
+    AddContact(u"甲"_qs, u"8001"_qs, QString(), true, u"东方公司"_qs);
+    AddContact(u"乙"_qs, u"8002"_qs, QString(), false);
+    AddUser(7, u"用户"_qs, u"8003"_qs);
+    AddGroup(u"组"_qs);
+
+    CDlgAddressBook book;
+    book.show();
+    EXPECT_EQ(book.windowTitle(), LoadUiString(1620));
+    auto* list = Item<CSortListCtrl>(&book, 1015);
+    auto* kind = Item<QComboBox>(&book, 1016);
+    auto* property = Item<QComboBox>(&book, 1010);
+    EXPECT_EQ(kind->currentText(), LoadUiString(1843));
+    EXPECT_EQ(property->currentText(), LoadUiString(1823));
+    EXPECT_EQ(Names(list), (QStringList{u"甲"_qs, u"乙"_qs, u"组"_qs})) << "no internal users here";
+    SaveScreen(&book, u"CDlgAddressBook"_qs);
+
+    property->setCurrentIndex(10);  // Email
+    Click(&book, IDOK);
+    EXPECT_EQ(Names(list), (QStringList{u"甲"_qs, u"乙"_qs}));
+    kind->setCurrentIndex(3);  // groups
+    property->setCurrentIndex(5);  // FaxTel
+    Click(&book, IDOK);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    kind->setCurrentIndex(0);
+    property->setCurrentIndex(3);  // Company
+    Item<QLineEdit>(&book, 1009)->setText(u"公司"_qs);
+    Click(&book, IDOK);
+    EXPECT_EQ(Names(list), QStringList{u"甲"_qs});
+}
+
+TEST_F(AddressBookWindowTest, DeletesExactlyTheSelectedRowsAndRefusesPublicOnes)
+{
+    std::vector<int> ids;
+    for (int i = 1; i <= 6; ++i)
+        ids.push_back(AddContact(QStringLiteral("C%1").arg(i), QStringLiteral("800%1").arg(i), QString()));
+    const int group = AddGroup(u"G"_qs, {{ids[0], 1}});
+    const int publicId = AddContact(u"P"_qs, u"9000"_qs, QString(), false);
+
+    CDlgAddressBook book;
+    book.show();
+    auto* list = Item<CSortListCtrl>(&book, 1015);
+    ASSERT_EQ(Names(list), (QStringList{u"C1"_qs, u"C2"_qs, u"C3"_qs, u"C4"_qs, u"C5"_qs, u"C6"_qs, u"P"_qs, u"G"_qs}));
+
+    Select(list, {});
+    Click(&book, 1012);
+    EXPECT_EQ(boxes, QStringList{Box(1849)});
+    boxes.clear();
+
+    Select(list, {0, 6});
+    Click(&book, 1012);
+    EXPECT_EQ(boxes, QStringList{Box(1851)}) << "a public contact among them";
+    EXPECT_EQ(list->GetItemCount(), 8);
+    boxes.clear();
+
+    // Rows 2 and 5 (counted from 1) and the group; No first, then Yes.
+    Select(list, {1, 4, 7});
+    yesNoAnswer = IDNO;
+    Click(&book, 1012);
+    EXPECT_EQ(boxes, QStringList{Box(1847, 0x24)});
+    EXPECT_EQ(list->GetItemCount(), 8);
+    yesNoAnswer = IDYES;
+    Click(&book, 1012);
+    EXPECT_EQ(Names(list), (QStringList{u"C1"_qs, u"C3"_qs, u"C4"_qs, u"C6"_qs, u"P"_qs}));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ContactInfo_s contact;
+        EXPECT_EQ(CDBContact::GetContact(contact, ids[i], true), i != 1 && i != 4) << i;
+    }
+    ContactInfo_s stillPublic;
+    EXPECT_TRUE(CDBContact::GetContact(stillPublic, publicId, true));
+    Group_s gone;
+    EXPECT_FALSE(CDBGroup::GetGroupByInc(group, gone));
+    EXPECT_EQ(Members(group).size(), 1u) << "the members of a deleted group stay";
+
+    // Editing a public contact is refused; viewing needs a selection, a double click does not say so.
+    boxes.clear();
+    Select(list, {4});
+    Click(&book, 1013);
+    EXPECT_EQ(boxes, QStringList{Box(1848)});
+    boxes.clear();
+    Select(list, {});
+    Click(&book, 1014);
+    EXPECT_EQ(boxes, QStringList{Box(1850)});
+    boxes.clear();
+    book.OnNMDblclkList();
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(AddressBookWindowTest, EditingAGroupRewritesItsRowAndCancellingLeavesIt)
+{
+    const int group = AddGroup(u"旧名"_qs, {}, u"旧备注"_qs);
+    CDlgAddressBook book;
+    book.show();
+    auto* list = Item<CSortListCtrl>(&book, 1015);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    Select(list, {0});
+
+    OnNextModal<CDlgGroup>([](CDlgGroup* editor) {
+        editor->findChild<QLineEdit*>(u"2229"_qs)->setText(u"丢弃"_qs);
+        QTest::mouseClick(editor->findChild<QPushButton*>(QString::number(IDCANCEL)), Qt::LeftButton);
+    });
+    Click(&book, 1013);
+    EXPECT_EQ(list->GetItemText(0, 1), u"旧名"_qs);
+
+    OnNextModal<CDlgGroup>([](CDlgGroup* editor) {
+        editor->findChild<QLineEdit*>(u"2229"_qs)->setText(u"新名"_qs);
+        editor->findChild<QPlainTextEdit*>(u"2230"_qs)->setPlainText(u"新备注"_qs);
+        QTest::mouseClick(editor->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    });
+    Click(&book, 1013);
+    EXPECT_EQ(list->GetItemText(0, 1), u"新名"_qs);
+    EXPECT_EQ(list->GetItemText(0, 18), u"新备注"_qs);
+    EXPECT_EQ(list->GetItemData(0), group);
+    Group_s stored;
+    ASSERT_TRUE(CDBGroup::GetGroupByInc(group, stored));
+    EXPECT_EQ(stored.SName, u"新名"_qs);
+
+    // A new contact made from the window joins the list at its end.
+    OnNextModal<CDlgContact>([](CDlgContact* editor) {
+        editor->findChild<QLineEdit*>(u"1037"_qs)->setText(u"新人"_qs);
+        editor->findChild<QLineEdit*>(u"1050"_qs)->setText(u"8009"_qs);
+        QTest::mouseClick(editor->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    });
+    Click(&book, 1011);
+    EXPECT_EQ(Names(list), (QStringList{u"新名"_qs, u"新人"_qs}));
+}
+
+TEST_F(AddressBookWindowTest, CannotShrinkBelowItsOpeningSizeAndTheButtonsFollowTheBottom)
+{
+    CDlgAddressBook book;
+    book.show();
+    const QSize opened = book.size();
+    book.resize(opened.width() - 100, opened.height() - 100);
+    EXPECT_EQ(book.size(), opened);
+    book.resize(opened.width() + 200, opened.height() + 120);
+    QTest::qWait(10);
+    const int bottom = book.height() - 30;
+    for (int id : {1011, 2234, 1012, 1013, 1014, int(IDCANCEL)})
+        EXPECT_EQ(Item<QWidget>(&book, id)->y(), bottom) << id;
+    QWidget* list = Item<QWidget>(&book, 1015);
+    EXPECT_EQ(list->geometry().right() + 1, book.width() - 10);
+    EXPECT_EQ(list->geometry().bottom() + 1, bottom - 10);
+}
+
+} // namespace
