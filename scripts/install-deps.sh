@@ -20,6 +20,8 @@ PACKAGES=(
   # the conversion agent makes fax pages of PDF and PostScript, and LibreOffice without a window
   # turns office documents, text, HTML and RTF into PDF first
   ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
+  # the virtual printer is a CUPS queue; its tests run a private CUPS daemon and print with lp
+  cups-daemon cups-client
   # reading exported PDF files back in the tests
   poppler-utils
   # fonts for the Chinese user interface

@@ -56,7 +56,7 @@ public:
         };
         for (const Folder& folder : {Folder{"TOVIFAX_HOME", "home"}, Folder{"XDG_CONFIG_HOME", "config"},
                                      Folder{"XDG_RUNTIME_DIR", "runtime"}, Folder{"XDG_CACHE_HOME", "cache"},
-                                     Folder{"XDG_DATA_HOME", "data"}}) {
+                                     Folder{"XDG_DATA_HOME", "data"}, Folder{"TOVIFAX_SYSCONFDIR", "sysconf"}}) {
             const QString path = root + QLatin1Char('/') + QLatin1String(folder.name);
             if (!QDir().mkpath(path)
                 || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))

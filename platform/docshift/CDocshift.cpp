@@ -96,6 +96,12 @@ int CDocshift::InitAgent(const QString& printerName, int timeLimitSeconds, bool)
     return m_strGhostscript.isEmpty() ? 1 : 0;
 }
 
+void CDocshift::SetPageFormat(bool fine, bool group4)
+{
+    m_bFine = fine;
+    m_bGroup4 = group4;
+}
+
 bool CDocshift::Run(const QString& program, const QStringList& arguments) const
 {
     QProcess process;
@@ -131,9 +137,13 @@ bool CDocshift::PdfToFax(const QString& pages, const QString& output) const
     // Ghostscript reads '%' in its output name as a page number format.
     QString outputName = output;
     outputName.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    // A standard page has half the lines of a fine one over the same A4 length.
+    const int yDpi = m_bFine ? kFaxYDpi : kFaxYDpi / 2;
+    const int lines = m_bFine ? 2292 : 1146;
     return Run(m_strGhostscript,
                {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                QStringLiteral("-sDEVICE=tiffg3"), QStringLiteral("-r204x196"), QStringLiteral("-g1728x2292"),
+                m_bGroup4 ? QStringLiteral("-sDEVICE=tiffg4") : QStringLiteral("-sDEVICE=tiffg3"),
+                QStringLiteral("-r%1x%2").arg(kFaxXDpi).arg(yDpi), QStringLiteral("-g%1x%2").arg(kFaxWidth).arg(lines),
                 QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dPDFFitPage"), QStringLiteral("-dEPSFitPage"),
                 QStringLiteral("-sOutputFile=") + outputName, pages});
 }

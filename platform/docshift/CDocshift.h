@@ -28,6 +28,11 @@ public:
     // the agent still starts, and only the documents it reads cannot be converted.
     int InitAgent(const QString& printerName, int timeLimitSeconds, bool showWindow);
 
+    // The fax pages made from PDF, PostScript and EPS from now on: fine (196 lines per inch, as
+    // the agent starts) or standard (98), coded CCITT G3 (as it starts) or G4. The virtual
+    // printer makes its pages as its settings and the job ask.
+    void SetPageFormat(bool fine, bool group4);
+
     // Converts source into the multi-page fax TIFF target (a Result). On any failure the target
     // is left as it was; the result is made in a private folder and renamed onto the target only
     // once it reads back as a fax TIFF.
@@ -47,6 +52,8 @@ private:
 
     QString m_strPrinter;
     int m_nTimeLimit = 0;
+    bool m_bFine = true;
+    bool m_bGroup4 = false;
     QString m_strGhostscript;
     QString m_strOffice;
 };

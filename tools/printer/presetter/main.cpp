@@ -1,0 +1,68 @@
+// Presetter: writes the default settings of the virtual printer "ToviPrinter".
+//   Presetter -M <mode> -P <notification program> -S <image folder>
+// in any order; mode 0 gives fine pages, mode 1 standard ones. Without a mode of 0 or 1 and both
+// paths nothing is written. It prints nothing and always ends with 0, as the set-up that runs it
+// expects.
+#include "CSpoolprefs.h"
+
+#include <QString>
+
+#include <cstring>
+
+namespace {
+
+const char kPrinterName[] = "ToviPrinter";
+
+struct Switches {
+    int mode = -1;
+    QString notifyProgram; // -P
+    QString imageFolder;   // -S
+};
+
+Switches ParseSwitches(int argc, char** argv)
+{
+    Switches switches;
+    // A switch takes the next argument as its value; the last one given counts. Anything else, and
+    // a switch with nothing after it, is passed over.
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 >= argc)
+            break;
+        if (std::strcmp(argv[i], "-M") == 0) {
+            // A mode that is no decimal number is no mode: nothing gets written.
+            bool ok = false;
+            const int mode = QString::fromLatin1(argv[++i]).toInt(&ok);
+            switches.mode = ok ? mode : -1;
+        } else if (std::strcmp(argv[i], "-P") == 0) {
+            switches.notifyProgram = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "-S") == 0) {
+            switches.imageFolder = QString::fromLocal8Bit(argv[++i]);
+        }
+    }
+    return switches;
+}
+
+void ApplyPrinterDefaults(int resolution, const QString& imageFolder, const QString& notifyProgram)
+{
+    CSpoolprefs prefs(QString::fromLatin1(kPrinterName));
+    prefs.SetResolution(resolution);
+    prefs.SetPageMode(0);
+    prefs.SetSaveMode(1);
+    prefs.SetImageFilePath(imageFolder);
+    prefs.SetRunNotifyPrograme(true);
+    prefs.SetNotifyAppPath(notifyProgram);
+    prefs.SetAutoOpenMode(false);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Switches switches = ParseSwitches(argc, argv);
+    if (switches.mode < 0 || switches.notifyProgram.isEmpty() || switches.imageFolder.isEmpty())
+        return 0;
+    if (switches.mode == 0)
+        ApplyPrinterDefaults(1, switches.imageFolder, switches.notifyProgram);
+    else if (switches.mode == 1)
+        ApplyPrinterDefaults(0, switches.imageFolder, switches.notifyProgram);
+    return 0;
+}

@@ -1,0 +1,126 @@
+// Spoolsetup: installs the virtual printer "ToviPrinter" into CUPS.
+//   Spoolsetup <launch token> [<root>]
+// The launch token is the number of days since 1970-01-01 in UTC; the set-up computes it, and
+// today's and yesterday's pass (a set-up started just before midnight). With a passing token the
+// backend tovifax (mode 0700: CUPS runs it as root, and it becomes the job's user) and the PPD,
+// both found beside this program, go into CUPS's folders under root ("/" when not given; a
+// packaging or test folder otherwise), and the queue is added with lpadmin: local, not shared,
+// enabled. A file already in place with the same bytes and mode is left alone, so a second run
+// changes nothing. It always ends with 0, as the set-up expects; what failed is one line on the
+// standard error.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const char kPrinterName[] = "ToviPrinter";
+const char kBackendName[] = "tovifax";
+const char kPpdName[] = "ToviPrinter.ppd";
+constexpr int kLpadminTimeLimitMs = 60000;
+
+bool IsTokenValid(int32_t token)
+{
+    const int64_t today = int64_t(std::time(nullptr)) / 86400;
+    return token == today || token == today - 1;
+}
+
+// Puts a copy of source at target with the given mode: written beside it and renamed into place.
+// An identical file is left as it is.
+bool InstallFile(const QString& source, const QString& target, QFileDevice::Permissions mode, QString& error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1").arg(source);
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    // The owner's, group's and others' bits only: the "user" bits depend on who runs this.
+    const QFileDevice::Permissions modeBits(0x7077);
+    QFile current(target);
+    if (QFileInfo(target).isFile() && (QFileInfo(target).permissions() & modeBits) == mode
+        && current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+        return true;
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("cannot make the folder %1").arg(folder);
+        return false;
+    }
+    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
+    if (!out.open() || out.write(bytes) != bytes.size() || !out.flush() || !out.setPermissions(mode)
+        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        error = QStringLiteral("cannot write %1").arg(target);
+        return false;
+    }
+    out.setAutoRemove(false);
+    return true;
+}
+
+bool AddQueue(const QString& ppd, QString& error)
+{
+    QProcess lpadmin;
+    lpadmin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    lpadmin.start(QStringLiteral("lpadmin"),
+                  {QStringLiteral("-p"), QString::fromLatin1(kPrinterName), QStringLiteral("-E"), QStringLiteral("-v"),
+                   QString::fromLatin1(kBackendName) + QStringLiteral(":/"), QStringLiteral("-P"), ppd,
+                   QStringLiteral("-o"), QStringLiteral("printer-is-shared=false"), QStringLiteral("-o"),
+                   QStringLiteral("printer-error-policy=abort-job")});
+    if (!lpadmin.waitForStarted()) {
+        error = QStringLiteral("cannot start lpadmin");
+        return false;
+    }
+    if (!lpadmin.waitForFinished(kLpadminTimeLimitMs)) {
+        lpadmin.kill();
+        lpadmin.waitForFinished();
+        error = QStringLiteral("lpadmin did not end in time");
+        return false;
+    }
+    if (lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
+        error = QStringLiteral("lpadmin failed with %1").arg(lpadmin.exitCode());
+        return false;
+    }
+    return true;
+}
+
+QString Install(int argc, char** argv)
+{
+    // The C library's reading of a number: leading blanks, a sign, digits up to the first other
+    // character; the token is 32 bits wide.
+    const int32_t token = argc > 1 ? int32_t(std::atol(argv[1])) : 0;
+    if (!IsTokenValid(token))
+        return QStringLiteral("the launch token is not valid");
+    const QString root = argc > 2 ? QFile::decodeName(argv[2]) : QStringLiteral("/");
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString backend = QDir::cleanPath(root + QStringLiteral("/usr/lib/cups/backend/") + QLatin1String(kBackendName));
+    const QString ppd = QDir::cleanPath(root + QStringLiteral("/usr/share/ppd/tovifax/") + QLatin1String(kPpdName));
+    QString error;
+    if (!InstallFile(here.filePath(QLatin1String(kBackendName)), backend,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, error)
+        || !InstallFile(here.filePath(QLatin1String(kPpdName)), ppd,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                            | QFileDevice::ReadOther,
+                        error)
+        || !AddQueue(ppd, error))
+        return error;
+    return QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString error = Install(argc, argv);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "Spoolsetup: %s\n", error.toLocal8Bit().constData());
+    return 0;
+}
