@@ -94,9 +94,9 @@ bool AddQueue(const QString& ppd, QString& error)
 QString Install(int argc, char** argv)
 {
     // The C library's reading of a number: leading blanks, a sign, digits up to the first other
-    // character; the token is 32 bits wide.
-    const int32_t token = argc > 1 ? int32_t(std::atol(argv[1])) : 0;
-    if (!IsTokenValid(token))
+    // character. The token is 32 bits wide: a number beyond that is no token (never wrapped).
+    const long token = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
+    if (token < INT32_MIN || token > INT32_MAX || !IsTokenValid(int32_t(token)))
         return QStringLiteral("the launch token is not valid");
     const QString root = argc > 2 ? QFile::decodeName(argv[2]) : QStringLiteral("/");
     const QDir here(QCoreApplication::applicationDirPath());

@@ -1,0 +1,100 @@
+// Presetter run as the set-up runs it, writing into the test's own system configuration folder.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString SettingsFile()
+{
+    return QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).filePath(QStringLiteral("ToviPrinter.conf"));
+}
+
+// Runs Presetter; it never prints anything and always ends with 0.
+void RunPresetter(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PRESETTER_PROGRAM), arguments);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(process.readAllStandardError().isEmpty());
+}
+
+QByteArray ReadSettings()
+{
+    QFile file(SettingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The preset as written, key by key.
+QByteArray Preset(const char* resolution, const char* imageFolder, const char* notifyProgram)
+{
+    return QByteArray("[General]\n") + "AutoOpen=false\n" + "ImageFilePath=" + imageFolder + "\n" + "NotifyAppPath="
+           + notifyProgram + "\n" + "PageMode=0\n" + "Resolution=" + resolution + "\n" + "RunNotifyProgram=true\n"
+           + "SaveMode=1\n";
+}
+
+struct PresetCase {
+    const char* name;
+    QStringList arguments;
+    QByteArray expected; // empty: nothing is written
+};
+
+void PrintTo(const PresetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PresetterTest : public ::testing::TestWithParam<PresetCase> {};
+
+TEST_P(PresetterTest, WritesThePresetOrNothing)
+{
+    const PresetCase& c = GetParam();
+    RunPresetter(c.arguments);
+    if (c.expected.isEmpty())
+        EXPECT_FALSE(QFile::exists(SettingsFile()));
+    else
+        EXPECT_EQ(ReadSettings(), c.expected);
+    // Nothing is left beside the settings file.
+    const QStringList left = QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, c.expected.isEmpty() ? QStringList() : QStringList{QStringLiteral("ToviPrinter.conf")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, PresetterTest,
+    ::testing::Values(
+        PresetCase{"Mode0", {"-S", "img", "-M", "0", "-P", "notify"}, Preset("1", "img", "notify")},
+        PresetCase{"Mode1", {"-S", "img", "-M", "1", "-P", "notify"}, Preset("0", "img", "notify")},
+        PresetCase{"OtherOrder", {"-P", "notify", "-M", "0", "-S", "img"}, Preset("1", "img", "notify")},
+        PresetCase{"ModeFirst", {"-M", "0", "-P", "notify", "-S", "img"}, Preset("1", "img", "notify")},
+        PresetCase{"OtherArgumentsSkipped", {"extra", "-M", "0", "-x", "-S", "img", "-P", "notify"},
+                   Preset("1", "img", "notify")},
+        PresetCase{"LastValueCounts", {"-M", "1", "-S", "old", "-P", "notify", "-M", "0", "-S", "img"},
+                   Preset("1", "img", "notify")},
+        PresetCase{"FoldersAsTheyStand", {"-M", "0", "-S", "/srv/传真 文件", "-P", "/opt/tovifax/ToviFaxC"},
+                   Preset("1", "/srv/传真 文件", "/opt/tovifax/ToviFaxC")},
+        PresetCase{"Mode2", {"-S", "img", "-M", "2", "-P", "notify"}, {}},
+        PresetCase{"NegativeMode", {"-S", "img", "-M", "-1", "-P", "notify"}, {}},
+        PresetCase{"ModeNoNumber", {"-S", "img", "-M", "x", "-P", "notify"}, {}},
+        PresetCase{"NoMode", {"-S", "img", "-P", "notify"}, {}},
+        PresetCase{"NoImageFolder", {"-M", "0", "-P", "notify"}, {}},
+        PresetCase{"NoProgram", {"-M", "0", "-S", "img"}, {}},
+        PresetCase{"SwitchLastWithoutValue", {"-S", "img", "-P", "notify", "-M"}, {}},
+        PresetCase{"Nothing", {}, {}}),
+    [](const ::testing::TestParamInfo<PresetCase>& info) { return std::string(info.param.name); });
+
+// A second preset replaces the first whole.
+TEST(PresetterFileTest, NewPresetReplacesTheOld)
+{
+    RunPresetter({"-M", "0", "-S", "first", "-P", "notify"});
+    RunPresetter({"-M", "1", "-S", "second", "-P", "notify"});
+    EXPECT_EQ(ReadSettings(), Preset("0", "second", "notify"));
+    // Bad switches leave it as it is.
+    RunPresetter({"-M", "3", "-S", "third", "-P", "notify"});
+    EXPECT_EQ(ReadSettings(), Preset("0", "second", "notify"));
+}
+
+} // namespace

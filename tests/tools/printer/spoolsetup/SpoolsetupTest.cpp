@@ -1,0 +1,194 @@
+// Spoolsetup run as the set-up runs it, installing into a temporary root, with lpadmin stood in
+// for by a program that records its arguments.
+#include "FakeProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+Outcome RunSpoolsetup(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(SPOOLSETUP_PROGRAM), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return outcome;
+    outcome.exitCode = process.exitCode();
+    outcome.output = process.readAllStandardOutput();
+    outcome.errors = process.readAllStandardError();
+    return outcome;
+}
+
+qint64 Today()
+{
+    return qint64(std::time(nullptr)) / 86400;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+struct FileState {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    timespec changed{};
+};
+
+FileState StateOf(const QString& path)
+{
+    struct stat info {};
+    FileState state;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        state.mode = info.st_mode & 07777;
+        state.inode = info.st_ino;
+        state.changed = info.st_ctim;
+    }
+    return state;
+}
+
+class SpoolsetupTest : public ::testing::Test {
+protected:
+    QString Backend() const { return m_root.filePath(QStringLiteral("usr/lib/cups/backend/tovifax")); }
+    QString Ppd() const { return m_root.filePath(QStringLiteral("usr/share/ppd/tovifax/ToviPrinter.ppd")); }
+    static QString Beside(const char* name)
+    {
+        return QFileInfo(QStringLiteral(SPOOLSETUP_PROGRAM)).dir().filePath(QString::fromLatin1(name));
+    }
+    QStringList ExpectedLpadmin() const
+    {
+        return {"-p", "ToviPrinter", "-E", "-v", "tovifax:/", "-P", Ppd(), "-o", "printer-is-shared=false",
+                "-o", "printer-error-policy=abort-job"};
+    }
+    // Nothing at all under the root.
+    void ExpectNothingInstalled() const
+    {
+        EXPECT_TRUE(QDir(m_root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    QTemporaryDir m_root;
+    FakeProgram m_lpadmin{QStringLiteral("lpadmin")};
+};
+
+TEST_F(SpoolsetupTest, TodaysTokenInstallsBackendAndPpdAndAddsTheQueue)
+{
+    ASSERT_TRUE(m_lpadmin.IsValid());
+    const Outcome first = RunSpoolsetup({QString::number(Today()), m_root.path()});
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(first.output.isEmpty());
+    EXPECT_TRUE(first.errors.isEmpty()) << first.errors.constData();
+    EXPECT_EQ(ReadAll(Backend()), ReadAll(Beside("tovifax")));
+    EXPECT_EQ(ReadAll(Ppd()), ReadAll(Beside("ToviPrinter.ppd")));
+    // CUPS runs a backend as root only when no one else may touch it.
+    EXPECT_EQ(StateOf(Backend()).mode, mode_t(0700));
+    EXPECT_EQ(StateOf(Ppd()).mode, mode_t(0644));
+    ASSERT_EQ(m_lpadmin.Runs().size(), 1u);
+    EXPECT_EQ(m_lpadmin.Runs()[0], ExpectedLpadmin());
+    // Only the two files went in.
+    EXPECT_EQ(QDir(m_root.filePath(QStringLiteral("usr/lib/cups/backend"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"tovifax"});
+    EXPECT_EQ(QDir(m_root.filePath(QStringLiteral("usr/share/ppd/tovifax"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"ToviPrinter.ppd"});
+
+    // A second run leaves the files as they are (same file, not even touched) and sets the same
+    // queue again.
+    const FileState backend = StateOf(Backend());
+    const FileState ppd = StateOf(Ppd());
+    const Outcome second = RunSpoolsetup({QString::number(Today()), m_root.path()});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.errors.isEmpty());
+    for (const auto& [path, before] : {std::pair{Backend(), backend}, std::pair{Ppd(), ppd}}) {
+        const FileState after = StateOf(path);
+        EXPECT_EQ(after.inode, before.inode) << path.toStdString();
+        EXPECT_EQ(after.changed.tv_sec, before.changed.tv_sec) << path.toStdString();
+        EXPECT_EQ(after.changed.tv_nsec, before.changed.tv_nsec) << path.toStdString();
+    }
+    ASSERT_EQ(m_lpadmin.Runs().size(), 2u);
+    EXPECT_EQ(m_lpadmin.Runs()[1], ExpectedLpadmin());
+}
+
+TEST_F(SpoolsetupTest, ChangedFilesAreReplacedWhole)
+{
+    // An older backend with wider rights and another PPD are put right.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Backend()).path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Ppd()).path()));
+    for (const QString& path : {Backend(), Ppd()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("older");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Backend()).constData(), 0755), 0);
+    EXPECT_EQ(RunSpoolsetup({QString::number(Today()), m_root.path()}).exitCode, 0);
+    EXPECT_EQ(ReadAll(Backend()), ReadAll(Beside("tovifax")));
+    EXPECT_EQ(StateOf(Backend()).mode, mode_t(0700));
+    EXPECT_EQ(ReadAll(Ppd()), ReadAll(Beside("ToviPrinter.ppd")));
+}
+
+// The token: the day number in UTC by the C library's reading of a number; today's and
+// yesterday's pass. Any other installs nothing, says so in one line and still ends with 0.
+TEST_F(SpoolsetupTest, TokenDecidesAndAFailureIsOneLine)
+{
+    struct Case {
+        QString token;
+        bool passes;
+    };
+    const Case cases[] = {
+        {QString::number(Today() - 1), true},
+        {QStringLiteral("  ") + QString::number(Today()) + QStringLiteral("xyz"), true},
+        {QString::number(Today() + 1), false},
+        {QString::number(Today() - 2), false},
+        {QStringLiteral("0"), false},
+        {QStringLiteral("today"), false},
+        {QString::number(Today() + (qint64(1) << 32)), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        const size_t runsBefore = m_lpadmin.Runs().size();
+        const Outcome outcome = RunSpoolsetup({c.token, root.path()});
+        EXPECT_EQ(outcome.exitCode, 0) << c.token.toStdString();
+        const bool installed = QFile::exists(root.filePath(QStringLiteral("usr/lib/cups/backend/tovifax")));
+        EXPECT_EQ(installed, c.passes) << c.token.toStdString();
+        EXPECT_EQ(m_lpadmin.Runs().size(), runsBefore + (c.passes ? 1 : 0)) << c.token.toStdString();
+        if (c.passes) {
+            EXPECT_TRUE(outcome.errors.isEmpty()) << c.token.toStdString();
+        } else {
+            EXPECT_EQ(outcome.errors.count('\n'), 1) << c.token.toStdString();
+            EXPECT_TRUE(outcome.errors.endsWith('\n'));
+            EXPECT_TRUE(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        }
+    }
+    // Without any argument there is no token either.
+    const Outcome none = RunSpoolsetup({});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.errors.count('\n'), 1);
+}
+
+TEST_F(SpoolsetupTest, LpadminFailingIsOneLine)
+{
+    m_lpadmin.SetExitStatus(1);
+    Outcome outcome = RunSpoolsetup({QString::number(Today()), m_root.path()});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.errors, QByteArray("Spoolsetup: lpadmin failed with 1\n"));
+    m_lpadmin.Remove();
+    outcome = RunSpoolsetup({QString::number(Today()), m_root.path()});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.errors, QByteArray("Spoolsetup: cannot start lpadmin\n"));
+}
+
+} // namespace
