@@ -12,6 +12,7 @@
 #include "CFaxNewFrame.h"
 #include "CFaxViewFrame.h"
 #include "CMainFrame.h"
+#include "CPrinterWatch.h"
 #include "MainWindowPanes.h"
 #include "MainFrameServices.h"
 #include "COPFaxFile.h"
@@ -181,6 +182,11 @@ bool CToviFaxCApp::InitInstance()
     });
     m_instance.Listen();
     m_pMainFrame->OnCopyData(m_strCmdLine);
+    // What the user prints on the virtual printer comes to a compose window as handed-over files
+    // do.
+    m_pPrinterWatch = std::make_unique<CPrinterWatch>();
+    connect(m_pPrinterWatch.get(), &CPrinterWatch::FileArrived, m_pMainFrame.get(),
+            [this](const QString& path) { m_pMainFrame->OpenFilesInCompose(QStringList{path}); });
     if (prefs->m_nRWLogin)
         SendMessage(m_pMainFrame->Handle(), WM_COMMAND, CToviFaxCDoc::ID_SEND_RECEIVE_ALL);
     if (CServer::m_UsrPref.bInterval)
@@ -213,6 +219,8 @@ bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& tar
 
 int CToviFaxCApp::ExitInstance()
 {
+    // No printed fax opens a window from here on.
+    m_pPrinterWatch.reset();
     // The document goes first: it stops the upload of queued faxes.
     m_pDoc.reset();
     if (m_pMainFrame) {

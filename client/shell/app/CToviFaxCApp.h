@@ -10,6 +10,7 @@
 
 class CDocshift;
 class CMainFrame;
+class CPrinterWatch;
 class CTerminationSignals;
 class CToviFaxCDoc;
 class MainWindowPanes;
@@ -56,5 +57,6 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CToviFaxCDoc> m_pDoc;
     std::unique_ptr<CDocshift> m_pDocshift;
+    std::unique_ptr<CPrinterWatch> m_pPrinterWatch;
     std::unique_ptr<CTerminationSignals> m_pSignals;
 };

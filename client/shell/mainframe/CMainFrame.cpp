@@ -903,12 +903,17 @@ void CMainFrame::OnCopyData(const QString& cmdLine)
     // Each hand-over brings its own files, number and subject; what the new fax did not take
     // goes with it rather than joining the next one.
     if (CheckCommandLineOptions(parser, this)) {
-        g_arrCmdFiles = QStringList{GetCmdOptionFile()};
         g_strCmdNumber = GetCmdOptionNumber();
         g_strCmdSubject = GetCmdOptionSubject();
+        OpenFilesInCompose(QStringList{GetCmdOptionFile()});
     } else {
-        g_arrCmdFiles = SplitFileList(cmdLine);
+        OpenFilesInCompose(SplitFileList(cmdLine));
     }
+}
+
+void CMainFrame::OpenFilesInCompose(const QStringList& files)
+{
+    g_arrCmdFiles = files;
     const MainFrameServices& services = GetMainFrameServices();
     if (!g_arrCmdFiles.isEmpty()
         && !(services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())))

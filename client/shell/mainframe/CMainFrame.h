@@ -87,6 +87,10 @@ public:
 
     // A command line handed over by a later start, or the program's own.
     void OnCopyData(const QString& cmdLine);
+    // Files for a fax (from a later start, or printed on the virtual printer): the first goes to
+    // the compose window created last when one is open, else a new fax takes them all (with the
+    // number and subject queued with them).
+    void OpenFilesInCompose(const QStringList& files);
     // A later start of the program found this window: it comes to the top, restored when it is
     // minimised; hidden to the tray it stays hidden.
     void BringToTop();

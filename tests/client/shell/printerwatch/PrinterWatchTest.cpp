@@ -1,0 +1,172 @@
+// The watch on the user's printer folder, alone and as the client wires it: a fax printed on the
+// virtual printer goes to the compose window created last, or to a new one.
+#include "CMainFrame.h"
+#include "CPrinterWatch.h"
+#include "CSpoolprefs.h"
+#include "CToviFaxCDoc.h"
+#include "FaxComposeServices.h"
+#include "MainFrameServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString UserName()
+{
+    const passwd* account = ::getpwuid(::geteuid());
+    return account ? QFile::decodeName(account->pw_name) : QString();
+}
+
+// Puts a file in place the way the printer's backend does: written aside, then renamed in.
+bool Arrive(const QString& path)
+{
+    const QString aside = QFileInfo(path).path() + QStringLiteral("/.job-aside");
+    QFile file(aside);
+    if (!file.open(QIODevice::WriteOnly) || file.write("II*\0fax", 7) != 7 || !file.flush())
+        return false;
+    file.close();
+    return ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+class PrinterWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_images = m_dir.filePath(QStringLiteral("printer/images"));
+        CSpoolprefs prefs(QStringLiteral("ToviPrinter"));
+        prefs.SetImageFilePath(m_images);
+    }
+    QString UserFolder() const { return m_images + QLatin1Char('/') + UserName(); }
+
+    QTemporaryDir m_dir;
+    QString m_images;
+};
+
+// Before the first job neither folder exists: the watch waits above them. Only whole new fax
+// files are announced, each once; hidden work files and other files are not.
+TEST_F(PrinterWatchTest, AnnouncesEachNewFaxFileOnce)
+{
+    CPrinterWatch watch;
+    EXPECT_EQ(watch.Folder(), UserFolder());
+    QSignalSpy arrived(&watch, &CPrinterWatch::FileArrived);
+    ASSERT_TRUE(QDir().mkpath(UserFolder() + QStringLiteral("/.job-123456")));
+    const QString first = UserFolder() + QStringLiteral("/20261215093000--17.tif");
+    ASSERT_TRUE(Arrive(first));
+    ASSERT_TRUE(arrived.wait(5000) || arrived.size() > 0);
+    QTest::qWait(200);
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived.takeFirst().at(0).toString(), first);
+
+    {
+        QFile notes(UserFolder() + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    }
+    const QString second = UserFolder() + QStringLiteral("/20261215093100--4.tif");
+    ASSERT_TRUE(Arrive(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() > 0; }, 5000));
+    QTest::qWait(200);
+    ASSERT_EQ(arrived.size(), 1) << "the text file and the work folder are passed over";
+    EXPECT_EQ(arrived.takeFirst().at(0).toString(), second);
+
+    // A name that went and came again is a new fax.
+    ASSERT_TRUE(QFile::remove(first));
+    QTest::qWait(200);
+    ASSERT_TRUE(Arrive(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() > 0; }, 5000));
+    EXPECT_EQ(arrived.takeFirst().at(0).toString(), first);
+}
+
+// Files printed before the client started are not opened; a folder named by no settings is not
+// watched at all.
+TEST_F(PrinterWatchTest, EarlierFilesAndMissingSettingsOpenNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(UserFolder()));
+    ASSERT_TRUE(Arrive(UserFolder() + QStringLiteral("/20261214080000--1.tif")));
+    CPrinterWatch watch;
+    QSignalSpy arrived(&watch, &CPrinterWatch::FileArrived);
+    const QString fresh = UserFolder() + QStringLiteral("/20261215080000--2.tif");
+    ASSERT_TRUE(Arrive(fresh));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() > 0; }, 5000));
+    QTest::qWait(200);
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived.at(0).at(0).toString(), fresh);
+
+    for (const QString& folder : {QString(), QStringLiteral("relative/images")}) {
+        {
+            CSpoolprefs prefs(QStringLiteral("ToviPrinter"));
+            prefs.SetImageFilePath(folder);
+        }
+        CPrinterWatch unset;
+        EXPECT_TRUE(unset.Folder().isEmpty());
+    }
+}
+
+// As the client wires it: the first printed fax opens a new compose window holding it; later ones
+// go to the compose window created last, which is raised (0x857), also when an older one exists.
+TEST_F(PrinterWatchTest, PrintedFaxGoesToTheNewestComposeWindowOrANewOne)
+{
+    struct Pane {
+        std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+        WndHandle handle = 0;
+        std::vector<std::pair<unsigned int, QString>> received;
+    };
+    std::vector<std::unique_ptr<Pane>> panes;
+    FaxComposeServices& compose = GetFaxComposeServices();
+    compose.createFaxNewFrame = [&panes] {
+        panes.push_back(std::make_unique<Pane>());
+        Pane* pane = panes.back().get();
+        pane->handle = RegisterMsgTarget(pane->owner.get(), [pane](unsigned int msg, WParam w, LParam) {
+            pane->received.emplace_back(msg, *reinterpret_cast<const QString*>(w));
+            return LResult(0);
+        });
+        return pane->handle;
+    };
+    // The compose window's part hands a file to the window created last.
+    GetMainFrameServices().addFileToOpenCompose = [&panes](const QString& file) {
+        if (panes.empty())
+            return false;
+        QString path = file;
+        SendMessage(panes.back()->handle, WM_FAXNEW_ADDFILERAISE, WParam(&path));
+        return true;
+    };
+    {
+        CMainFrame frame;
+        CToviFaxCDoc doc(&frame);
+        CPrinterWatch watch;
+        QObject::connect(&watch, &CPrinterWatch::FileArrived, &frame,
+                         [&frame](const QString& path) { frame.OpenFilesInCompose(QStringList{path}); });
+
+        ASSERT_TRUE(QDir().mkpath(UserFolder()));
+        const QString first = UserFolder() + QStringLiteral("/20261215100000--1.tif");
+        ASSERT_TRUE(Arrive(first));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panes.empty(); }, 5000));
+        ASSERT_EQ(panes.size(), 1u);
+        using Received = std::vector<std::pair<unsigned int, QString>>;
+        EXPECT_EQ(panes[0]->received, (Received{{WM_FAXNEW_ADDFILE, first}}));
+
+        frame.OnCommand(CToviFaxCDoc::ID_NEW_FAX);
+        ASSERT_EQ(panes.size(), 2u);
+        const QString second = UserFolder() + QStringLiteral("/20261215100100--2.tif");
+        ASSERT_TRUE(Arrive(second));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panes[1]->received.empty(); }, 5000));
+        EXPECT_EQ(panes[1]->received, (Received{{WM_FAXNEW_ADDFILERAISE, second}}));
+        EXPECT_EQ(panes[0]->received.size(), 1u) << "the older window gets nothing";
+        EXPECT_EQ(panes.size(), 2u);
+        EXPECT_TRUE(g_arrCmdFiles.isEmpty());
+        frame.OnClose();
+    }
+    compose.createFaxNewFrame = nullptr;
+    GetMainFrameServices().addFileToOpenCompose = nullptr;
+}
+
+} // namespace
