@@ -151,7 +151,12 @@ int CFaxBackend::PrintJob(const std::vector<std::string>& arguments)
 
 QString CFaxBackend::UserFolder(const QString& imageFolder, const QString& userName, uid_t uid, gid_t gid)
 {
-    if (!QDir().mkpath(imageFolder))
+    // Folders made above the users' own ones let every user pass to theirs (CUPS starts its
+    // backends with a narrow mask).
+    const mode_t mask = ::umask(022);
+    const bool parents = QDir().mkpath(imageFolder);
+    ::umask(mask);
+    if (!parents)
         return QString();
     const QString folder = QDir::cleanPath(imageFolder) + QLatin1Char('/') + userName;
     const QByteArray path = QFile::encodeName(folder);

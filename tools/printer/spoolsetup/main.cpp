@@ -68,7 +68,8 @@ bool InstallFile(const QString& source, const QString& target, QFileDevice::Perm
 bool AddQueue(const QString& ppd, QString& error)
 {
     QProcess lpadmin;
-    lpadmin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its words (a warning, a reason) join the one line of a failure, never more.
+    lpadmin.setProcessChannelMode(QProcess::MergedChannels);
     lpadmin.start(QStringLiteral("lpadmin"),
                   {QStringLiteral("-p"), QString::fromLatin1(kPrinterName), QStringLiteral("-E"), QStringLiteral("-v"),
                    QString::fromLatin1(kBackendName) + QStringLiteral(":/"), QStringLiteral("-P"), ppd,
@@ -86,6 +87,9 @@ bool AddQueue(const QString& ppd, QString& error)
     }
     if (lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
         error = QStringLiteral("lpadmin failed with %1").arg(lpadmin.exitCode());
+        const QStringList said = QString::fromLocal8Bit(lpadmin.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!said.isEmpty())
+            error += QStringLiteral(": ") + said.last().trimmed();
         return false;
     }
     return true;

@@ -124,7 +124,11 @@ TEST(BackendDiscoveryTest, WithoutArgumentsItNamesItself)
 TEST_F(BackendTest, PdfJobBecomesAFaxFileInTheUsersFolder)
 {
     const QString title = QStringLiteral("../../escaped $(touch pwned) `touch pwned2`");
+    // CUPS starts its backends with a narrow mask; the image folder made must still let every
+    // user pass to their own folder.
+    const mode_t mask = ::umask(077);
     const Outcome outcome = RunBackend(Job(title), ReadAll(m_pdf));
+    ::umask(mask);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.constData();
     const QString fax = ArrivedFax();
     ASSERT_FALSE(fax.isEmpty()) << Entries(UserFolder()).join(' ').toStdString();
@@ -142,6 +146,8 @@ TEST_F(BackendTest, PdfJobBecomesAFaxFileInTheUsersFolder)
     }
     // The user's folder and file are the user's alone.
     struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(m_images).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0755));
     ASSERT_EQ(::stat(QFile::encodeName(UserFolder()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0700));
     EXPECT_EQ(info.st_uid, m_uid);
