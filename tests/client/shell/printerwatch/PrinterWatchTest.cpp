@@ -67,15 +67,15 @@ TEST_F(PrinterWatchTest, AnnouncesEachNewFaxFileOnce)
     ASSERT_EQ(arrived.size(), 1);
     EXPECT_EQ(arrived.takeFirst().at(0).toString(), first);
 
-    {
-        QFile notes(UserFolder() + QStringLiteral("/notes.txt"));
-        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    for (const char* other : {"/notes.txt", "/.partial.tif"}) {
+        QFile file(UserFolder() + QLatin1String(other));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     const QString second = UserFolder() + QStringLiteral("/20261215093100--4.tif");
     ASSERT_TRUE(Arrive(second));
     ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() > 0; }, 5000));
     QTest::qWait(200);
-    ASSERT_EQ(arrived.size(), 1) << "the text file and the work folder are passed over";
+    ASSERT_EQ(arrived.size(), 1) << "the text file, the hidden file and the work folder are passed over";
     EXPECT_EQ(arrived.takeFirst().at(0).toString(), second);
 
     // A name that went and came again is a new fax.

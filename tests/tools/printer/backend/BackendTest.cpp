@@ -160,9 +160,18 @@ TEST_F(BackendTest, PdfJobBecomesAFaxFileInTheUsersFolder)
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned2")));
 
-    // A second job gets a name of its own beside the first.
-    ASSERT_EQ(RunBackend(Job(), ReadAll(m_pdf)).exitCode, 0);
-    EXPECT_EQ(Entries(UserFolder()).size(), 2u);
+    // A second job gets a name of its own beside the first; started with a wide mask, its file is
+    // still the user's alone.
+    const mode_t wide = ::umask(022);
+    const int second = RunBackend(Job(), ReadAll(m_pdf)).exitCode;
+    ::umask(wide);
+    ASSERT_EQ(second, 0);
+    const QStringList both = Entries(UserFolder());
+    ASSERT_EQ(both.size(), 2u);
+    for (const QString& name : both) {
+        ASSERT_EQ(::stat(QFile::encodeName(UserFolder() + QLatin1Char('/') + name).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode_t(0600)) << name.toStdString();
+    }
 }
 
 // Standard lines (98 per inch, half the rows) when the settings or the job's option ask; the job's
@@ -237,6 +246,8 @@ TEST_F(BackendTest, BadInputLeavesNoFile)
     ASSERT_TRUE(QDir(UserFolder()).removeRecursively());
     const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
+    // Even a folder of the user's own is not reached through a link.
+    ASSERT_EQ(::chown(QFile::encodeName(elsewhere).constData(), m_uid, gid_t(-1)), 0);
     ASSERT_TRUE(QFile::link(elsewhere, UserFolder()));
     EXPECT_EQ(RunBackend(Job(), ReadAll(m_pdf)).exitCode, 1);
     EXPECT_TRUE(Entries(elsewhere).isEmpty());
