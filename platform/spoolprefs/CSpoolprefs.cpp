@@ -1,13 +1,6 @@
 #include "CSpoolprefs.h"
 
-namespace {
-QString StripSlash(QString folder)
-{
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-} // namespace
+#include <QDir>
 
 CSpoolprefs::CSpoolprefs(const QString& printerName)
     : m_settings(SettingsFolder() + QLatin1Char('/') + printerName + QStringLiteral(".conf"), QSettings::IniFormat)
@@ -17,5 +10,5 @@ CSpoolprefs::CSpoolprefs(const QString& printerName)
 QString CSpoolprefs::SettingsFolder()
 {
     const QString folder = qEnvironmentVariable("TOVIFAX_SYSCONFDIR");
-    return StripSlash(folder.isEmpty() ? QStringLiteral(TOVIFAX_SYSCONFDIR) : folder);
+    return QDir::cleanPath(folder.isEmpty() ? QStringLiteral(TOVIFAX_SYSCONFDIR) : folder);
 }
