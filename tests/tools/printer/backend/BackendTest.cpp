@@ -225,6 +225,42 @@ TEST_F(BackendTest, JobsOfRootAndUnknownUsersAreRefused)
     }
 }
 
+// Started by a user other than root (here "nobody", by root through setpriv, when the tests run
+// as root), the backend serves that user's own jobs and refuses another's.
+TEST_F(BackendTest, WithoutRootOnlyTheOwnUsersJobsAreServed)
+{
+    const passwd* other = ::getpwnam("daemon");
+    ASSERT_NE(other, nullptr);
+    QStringList own = Job();
+    own.append(m_pdf);
+    QStringList foreign = own;
+    foreign[1] = QString::fromLocal8Bit(other->pw_name);
+    const auto run = [](const QStringList& job) {
+        if (::geteuid() != 0)
+            return RunBackend(job).exitCode;
+        // The job's user starts it: its rights, its groups, nothing of root's.
+        const passwd* account = JobAccount();
+        QProcess process;
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=%1").arg(account->pw_uid),
+                                  QStringLiteral("--regid=%1").arg(account->pw_gid), QStringLiteral("--clear-groups"),
+                                  QStringLiteral(BACKEND_PROGRAM)}
+                          + job);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    // The user reads the settings itself here, and makes its folder itself: both must let it.
+    const QString sysconf = m_dir.filePath(QStringLiteral("sysconf"));
+    ASSERT_TRUE(QDir().mkpath(sysconf));
+    qputenv("TOVIFAX_SYSCONFDIR", QFile::encodeName(sysconf));
+    WriteSettings(1);
+    ASSERT_TRUE(QDir().mkpath(m_images));
+    ASSERT_EQ(::chown(QFile::encodeName(m_images).constData(), m_uid, gid_t(-1)), 0);
+    EXPECT_EQ(run(foreign), 5);
+    EXPECT_TRUE(Entries(m_images).isEmpty());
+    EXPECT_EQ(run(own), 0);
+    EXPECT_EQ(FaxPages::ReadTiff(ArrivedFax()).size(), 2u);
+}
+
 // Bad input: what is neither PDF nor PostScript is refused; a broken PDF fails; settings without
 // an image folder fail; a folder of the user's name that is a link is not followed. Nothing
 // arrives.
