@@ -7,6 +7,7 @@
 // given, its server address and port are set to this server's, so that the client's next start
 // connects here. Ends with Ctrl+C.
 #include "FaxPages.h"
+#include "TestAccountMessages.h"
 #include "TestFaxFiles.h"
 #include "TestFaxServer.h"
 #include "TestTagRecord.h"
@@ -28,6 +29,19 @@ namespace {
 const char* const kUser = "demo";
 const char* const kPassword = "demo";
 
+// The demo user's record with that password digest.
+TestTagRecord DemoUser(const std::string& digest)
+{
+    return TestTagRecord()
+        .Int(48, 1)
+        .Text(49, kUser)
+        .Text(50, digest)
+        .Text(51, "Demo")
+        .Text(54, "01088888888")
+        .Text(59, "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|26|27|28|29|30")
+        .Int(76, 1);
+}
+
 TestFaxServer::Bytes LoginReply(const std::string& user, const std::string& digest)
 {
     const std::string expected =
@@ -43,15 +57,7 @@ TestFaxServer::Bytes LoginReply(const std::string& user, const std::string& dige
         return body;
     }
     body.push_back(0);
-    TestTagRecord()
-        .Int(48, 1)
-        .Text(49, kUser)
-        .Text(50, expected)
-        .Text(51, "Demo")
-        .Text(54, "01088888888")
-        .Text(59, "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|23|24|25|26|27|28|29|30")
-        .Int(76, 1)
-        .AppendTo(body);
+    DemoUser(expected).AppendTo(body);
     TestFaxServer::PutUInt32(body, 0x03070000);
     return body;
 }
@@ -144,6 +150,32 @@ int main(int argc, char** argv)
                     SendFax(s, number);
                 std::printf("receive request of user %u: three faxes sent\n", unsigned(userId));
             }
+            std::fflush(stdout);
+            return;
+        }
+        // Account changes are confirmed with what was sent; a registration of the demo user's name
+        // is refused as taken.
+        if (frame.opcode == 133) {
+            const auto record = TestAccountMessages::DecodeUserRequest(frame.body);
+            s.SendFrame(133, record ? TestAccountMessages::UserReply(0, &*record) : TestAccountMessages::UserReply(5, nullptr));
+            std::printf("user information change: %s\n", record ? "confirmed" : "refused");
+            std::fflush(stdout);
+            return;
+        }
+        if (frame.opcode == 134) {
+            const auto request = TestAccountMessages::DecodePasswordRequest(frame.body);
+            const TestTagRecord user = DemoUser(request ? request->digest : std::string());
+            s.SendFrame(134, request ? TestAccountMessages::UserReply(0, &user) : TestAccountMessages::UserReply(6, nullptr));
+            std::printf("password change: %s (this run only)\n", request ? "confirmed" : "refused");
+            std::fflush(stdout);
+            return;
+        }
+        if (frame.opcode == 162) {
+            const auto record = TestAccountMessages::DecodeUserRequest(frame.body);
+            const TestTagRecord::Tag* name = record ? record->Find(49) : nullptr;
+            const bool taken = !name || name->text == kUser;
+            s.SendFrame(162, TestAccountMessages::RegisterReply(taken ? 9 : 0));
+            std::printf("registration: %s\n", taken ? "refused" : "confirmed");
             std::fflush(stdout);
             return;
         }
