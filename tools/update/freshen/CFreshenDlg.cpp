@@ -16,6 +16,13 @@
 
 #include <fstream>
 
+// The pictures are compiled into the static library, whose resources are not registered by
+// themselves.
+static void InitFreshenResources()
+{
+    Q_INIT_RESOURCE(freshen);
+}
+
 namespace {
 
 constexpr int kBlock = 7280000;
@@ -40,6 +47,7 @@ QString UdtMessage(unsigned int id)
 CFreshenDlg::CFreshenDlg(UDTSOCKET socket, const QString& programDir, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint), m_socket(socket), m_strProgramDir(programDir)
 {
+    InitFreshenResources();
     m_background.load(QStringLiteral(":/freshen/130.png"));
     m_bar.load(QStringLiteral(":/freshen/131.png"));
     setWindowIcon(QIcon(QStringLiteral(":/freshen/128.png")));
