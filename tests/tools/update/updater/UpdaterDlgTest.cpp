@@ -240,4 +240,17 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     EXPECT_TRUE(dialog.m_messages.isEmpty());
 }
 
+TEST_F(UpdaterDlgTest, AServerWithoutContentLengthFillsOnlyTheOverallBar)
+{
+    const QByteArray one = Deflated(QByteArray(50000, 'q'));
+    Publish(ListXml({{"one.bin", "one.z", Sha1(QByteArray(50000, 'q')), one.size()}}), m_keys.privateKey);
+    Offer("one.z", one, {200, {}, false});
+
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    RunToEnd(dialog);
+    EXPECT_EQ(dialog.OverallProgress(), 100);
+    EXPECT_EQ(dialog.FileProgress(), 0);
+    EXPECT_EQ(ProgramFile("one.bin"), QByteArray(50000, 'q'));
+}
+
 } // namespace
