@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -104,12 +105,15 @@ protected:
     {
         return QDir(GetDataDir()).entryList(QDir::Files).filter(QStringLiteral(".z"));
     }
+    // The files asked for, each once, in name order (a web client may send a request again on a
+    // new connection when the server closed the first one).
     QList<QByteArray> FileRequests() const
     {
         QList<QByteArray> files;
         for (const QByteArray& path : m_server.Paths())
-            if (path.startsWith("/ToviFax/Download/update/"))
+            if (path.startsWith("/ToviFax/Download/update/") && !files.contains(path.mid(25)))
                 files << path.mid(25);
+        std::sort(files.begin(), files.end());
         return files;
     }
 
