@@ -17,6 +17,8 @@ PACKAGES=(
   # libraries the programs use
   libtiff-dev libpng-dev libjpeg-dev libhpdf-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
   libtinyxml2-dev libmediainfo-dev xdg-utils
+  # the update programs: the update service speaks UDT, update packages are zip archives
+  libudt-dev libminizip-dev
   # the conversion agent makes fax pages of PDF and PostScript, and LibreOffice without a window
   # turns office documents, text, HTML and RTF into PDF first
   ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui

@@ -54,9 +54,21 @@ bool CUpdateList::IsSafeRelativeName(const QString& name)
     return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../")) && clean != QLatin1String(".");
 }
 
+bool CUpdateList::IsPlainFileName(const QString& name)
+{
+    // The log-on id rule is the rule of one plain path component.
+    if (!IsSafeLoginID(name))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
 bool CUpdateList::FetchUpdateList(int timeoutMs)
 {
     clear();
+    m_hashes.clear();
     m_nTotal = 0;
     const QUrl url(m_strListUrl);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
@@ -84,6 +96,9 @@ bool CUpdateList::FetchUpdateList(int timeoutMs)
 
 bool CUpdateList::ReadList(const QString& xmlPath)
 {
+    clear();
+    m_hashes.clear();
+    m_nTotal = 0;
     tinyxml2::XMLDocument document;
     if (document.LoadFile(QFile::encodeName(xmlPath).constData()) != tinyxml2::XML_SUCCESS)
         return false;
@@ -112,11 +127,12 @@ bool CUpdateList::ReadList(const QString& xmlPath)
                 hashValue = ElementText(field);
             }
         }
-        if (hashValue.isEmpty() || originalName.isEmpty() || newName.isEmpty())
+        if (hashValue.isEmpty() || originalName.isEmpty() || !IsPlainFileName(newName))
             continue;
         if (!localHash.isEmpty() && localHash == hashValue)
             continue;
         insert(newName, originalName);
+        m_hashes.insert(newName, hashValue);
         m_nTotal += size;
     }
     return true;

@@ -16,6 +16,8 @@ public:
     const QString& GetFileBaseUrl() const { return m_strFileBaseUrl; }
     // Sum of the FileSize values of the listed entries.
     qint64 GetTotal() const { return m_nTotal; }
+    // The listed SHA-1 (HashValue) of the new content of the file fetched as newName.
+    QString HashValue(const QString& newName) const { return m_hashes.value(newName); }
 
     // Downloads the list into ListFilePath (waiting at most timeoutMs, the window's events served
     // meanwhile) and reads it; false when the download or the list fails.
@@ -29,10 +31,13 @@ public:
     static QString FileSha1Hex(const QString& path);
     // Whether a name from the list is a plain relative path that stays inside the local folder.
     static bool IsSafeRelativeName(const QString& name);
+    // Whether a NewName is one plain file name, which a download may take in the data folder.
+    static bool IsPlainFileName(const QString& name);
 
 private:
     QString m_strLocalFolder;
     QString m_strListUrl;
     QString m_strFileBaseUrl;
     qint64 m_nTotal = 0;
+    QMap<QString, QString> m_hashes;
 };

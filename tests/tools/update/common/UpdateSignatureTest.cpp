@@ -1,0 +1,92 @@
+// The signature trailer of update packages and lists, pinned byte by byte.
+#include "UpdateSignature.h"
+#include "UpdateSigner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cryptopp/xed25519.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The key pair of the first Ed25519 test vector of RFC 8032.
+const QByteArray kPrivate = QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+const QByteArray kPublic = QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+
+QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+TEST(UpdateSignatureTest, TheTrailerIsTheSignatureOfPrefixAndDigestFollowedByTheMagic)
+{
+    EXPECT_EQ(UpdateSigner::PublicKeyOf(kPrivate), kPublic);
+    // "ToviFax update payload 1" and the SHA-512 of "abc" (FIPS 180-2), written out.
+    const QByteArray message = QByteArray("ToviFax update payload 1") + QByteArray::fromHex(
+        "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+        "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+    QByteArray signature(64, '\0');
+    CryptoPP::ed25519::Signer signer(reinterpret_cast<const CryptoPP::byte*>(kPrivate.constData()));
+    signer.SignMessage(CryptoPP::NullRNG(), reinterpret_cast<const CryptoPP::byte*>(message.constData()), size_t(message.size()),
+                       reinterpret_cast<CryptoPP::byte*>(signature.data()));
+
+    const QByteArray trailer = UpdateSigner::MakeTrailer("abc", kPrivate);
+    ASSERT_EQ(trailer.size(), 72);
+    EXPECT_EQ(trailer.left(64).toHex(), signature.toHex()); // Ed25519 signs deterministically
+    EXPECT_EQ(trailer.mid(64), QByteArray("TFXSIG01"));
+    EXPECT_EQ(UpdateSignature::VerifyDetached("abc", trailer, kPublic), UpdateSignature::Result::Valid);
+}
+
+TEST(UpdateSignatureTest, OnlyTheUntouchedContentUnderThePinnedKeyVerifies)
+{
+    QTemporaryDir dir;
+    const QByteArray content = QByteArray("PK\x03\x04 package bytes", 20) + QByteArray(5000, 'z');
+    const QByteArray trailer = UpdateSigner::MakeTrailer(content, kPrivate);
+    const UpdateSigner::KeyPair other = UpdateSigner::GenerateKeyPair();
+    QByteArray altered = content;
+    altered[100] = 'y';
+    QByteArray badMagic = trailer;
+    badMagic[71] = '2';
+
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QByteArray key;
+        UpdateSignature::Result expected;
+    } cases[] = {
+        {"signed", content + trailer, kPublic, UpdateSignature::Result::Valid},
+        {"one byte altered", altered + trailer, kPublic, UpdateSignature::Result::BadSignature},
+        {"another publisher's key", content + trailer, other.publicKey, UpdateSignature::Result::BadSignature},
+        {"no trailer", content, kPublic, UpdateSignature::Result::NoTrailer},
+        {"shorter than a trailer", trailer.left(71), kPublic, UpdateSignature::Result::NoTrailer},
+        {"another magic", content + badMagic, kPublic, UpdateSignature::Result::NoTrailer},
+        {"cut short", (content + trailer).left(3000) + trailer, kPublic, UpdateSignature::Result::BadSignature},
+        {"no key", content + trailer, QByteArray(), UpdateSignature::Result::NoKey},
+    };
+    for (const Case& c : cases) {
+        qint64 size = -1;
+        EXPECT_EQ(UpdateSignature::VerifyFile(WriteFile(dir, "p.zip", c.file), c.key, size), c.expected) << c.what;
+        EXPECT_EQ(size, c.expected == UpdateSignature::Result::Valid ? content.size() : 0) << c.what;
+    }
+}
+
+TEST(UpdateSignatureTest, ThePinnedKeyIsReadOnlyFromAFileNoOtherAccountMayChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("UpdateKey.pub"));
+    ASSERT_TRUE(UpdateSigner::WriteKeyFile(path, kPublic, true));
+    EXPECT_EQ(UpdateSignature::ReadPublicKey(path), kPublic);
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    EXPECT_TRUE(UpdateSignature::ReadPublicKey(path).isEmpty());
+    EXPECT_TRUE(UpdateSignature::ReadPublicKey(WriteFile(dir, "short.pub", "d75a98")).isEmpty());
+    EXPECT_TRUE(UpdateSignature::ReadPublicKey(WriteFile(dir, "nothex.pub", QByteArray(64, 'g'))).isEmpty());
+    EXPECT_TRUE(UpdateSignature::ReadPublicKey(dir.filePath(QStringLiteral("missing.pub"))).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Freshen's window against the update service over loopback UDT.
+#include "CFreshenApp.h"
+#include "CFreshenDlg.h"
+#include "FreshenFixture.h"
+#include "FreshenStringTable.h"
+#include "SaveScreen.h"
+#include "TestPump.h"
+#include "TestUpdateService.h"
+#include "TestZip.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingFreshenDlg : public CFreshenDlg {
+public:
+    using CFreshenDlg::CFreshenDlg;
+    QStringList m_messages;
+
+protected:
+    void ShowMessage(const QString& text) override { m_messages << text; }
+};
+
+class FreshenDlgTest : public FreshenFixture {
+protected:
+    void SetUp() override
+    {
+        FreshenFixture::SetUp();
+        UDT::startup();
+    }
+    void TearDown() override { UDT::cleanup(); }
+
+    UDTSOCKET Connect(const TestUpdateService& service)
+    {
+        UDTSOCKET socket = UDT::INVALID_SOCK;
+        QString message;
+        EXPECT_EQ(CFreshenApp::ConnectAndRequest(QStringLiteral("127.0.0.1"), service.Port(), 1, socket, message), 0u) << qPrintable(message);
+        return socket;
+    }
+    // Packages left in the data folder.
+    static QStringList Packages()
+    {
+        return QDir(qEnvironmentVariable("TOVIFAX_HOME") + QStringLiteral("/Data")).entryList({"*.zip", "*.exe"}, QDir::Files);
+    }
+};
+
+TEST_F(FreshenDlgTest, ASignedArchiveIsReceivedUnpackedAndTheProgramsStartedInOrder)
+{
+    const QByteArray package = SignedZip({{"d/e/f.txt", Noise(300000)}});
+    TestUpdateService service({int32_t(package.size()), 2, package});
+    const UDTSOCKET socket = Connect(service);
+    EXPECT_TRUE(PumpUntil([&] { return service.Requests() == QByteArray("\x01", 1); }));
+    RecordingFreshenDlg dialog(socket, ProgramDir());
+    dialog.show();
+    EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+    EXPECT_EQ(dialog.m_messages, QStringList());
+    EXPECT_EQ(QFile(QDir(ProgramDir()).filePath(QStringLiteral("d/e/f.txt"))).size(), 300000);
+    EXPECT_TRUE(Packages().isEmpty());
+    EXPECT_TRUE(PumpUntil([&] { return Log().size() == 2; }));
+    EXPECT_EQ(Log(), QStringList({"storemend", "client "}));
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("更新进度"));
+    UDT::close(socket);
+}
+
+TEST_F(FreshenDlgTest, ANegativeOrOversizedSizeShowsItsMessageAndStartsNothing)
+{
+    WritePreferences("[Update]\nMaxSizeMB=1\n");
+    struct Case {
+        int32_t size;
+        unsigned int message;
+    } cases[] = {{-1, 105}, {1024 * 1024 + 1, 109}};
+    for (const Case& c : cases) {
+        TestUpdateService service({c.size, 2, QByteArray(16, 'p')});
+        const UDTSOCKET socket = Connect(service);
+        RecordingFreshenDlg dialog(socket, ProgramDir());
+        dialog.show();
+        PumpFor(200);
+        EXPECT_EQ(dialog.m_messages, QStringList({FreshenStringTable().text(c.message)})) << c.size;
+        // The window stays, idle, until the user closes it.
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Maximum(), 0);
+        dialog.close();
+        EXPECT_TRUE(Packages().isEmpty());
+        UDT::close(socket);
+    }
+    EXPECT_TRUE(Log().isEmpty());
+}
+
+TEST_F(FreshenDlgTest, ATruncatedTransferOrAnInstallerAppliesNothing)
+{
+    const QByteArray package = SignedZip({{"x.txt", Noise(200000)}});
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        qint64 cutAfter;
+        QString messageStart;
+    } cases[] = {
+        {"truncated", 2, 1000, QStringLiteral("接收文件失败:")},
+        {"installer", 1, -1, FreshenStringTable().text(110)},
+    };
+    for (const Case& c : cases) {
+        TestUpdateService::Reply reply{int32_t(package.size()), c.kind, package};
+        reply.cutAfter = c.cutAfter;
+        TestUpdateService service(reply);
+        const UDTSOCKET socket = Connect(service);
+        RecordingFreshenDlg dialog(socket, ProgramDir());
+        dialog.show();
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000)) << c.what;
+        ASSERT_EQ(dialog.m_messages.size(), 1) << c.what;
+        EXPECT_TRUE(dialog.m_messages[0].startsWith(c.messageStart)) << qPrintable(dialog.m_messages[0]);
+        EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt")))) << c.what;
+        EXPECT_TRUE(Packages().isEmpty()) << c.what;
+        UDT::close(socket);
+    }
+    EXPECT_TRUE(Log().isEmpty());
+}
+
+TEST_F(FreshenDlgTest, ClosingDuringTheTransferEndsItAndAppliesNothing)
+{
+    const QByteArray package = SignedZip({{"x.txt", Noise(400000)}});
+    TestUpdateService::Reply reply{int32_t(package.size()), 2, package};
+    reply.cutAfter = package.size() * 2 / 5;
+    reply.stallAfterCut = true;
+    TestUpdateService service(reply);
+    const UDTSOCKET socket = Connect(service);
+    RecordingFreshenDlg dialog(socket, ProgramDir());
+    dialog.show();
+    EXPECT_TRUE(PumpUntil([&] { return dialog.Position() >= reply.cutAfter; }, 10000));
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("下载文件进度"));
+    EXPECT_EQ(dialog.Maximum(), package.size());
+    PumpFor(50);
+    SaveScreen(&dialog, QStringLiteral("CFreshenDlg"));
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_messages, QStringList());
+    EXPECT_TRUE(Packages().isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
+    EXPECT_TRUE(Log().isEmpty());
+    service.Stop();
+}
+
+TEST_F(FreshenDlgTest, AnAddressThatDoesNotResolveGives102)
+{
+    for (const char* host : {"", "no-such-host.invalid"}) {
+        UDTSOCKET socket = UDT::INVALID_SOCK;
+        QString message;
+        EXPECT_EQ(CFreshenApp::ConnectAndRequest(QLatin1String(host), 61189, 1, socket, message), 102u) << host;
+        EXPECT_EQ(message, QStringLiteral("不可用的服务器IP地址。"));
+    }
+}
+
+TEST(FreshenRequestCodeTest, TheCommandLineGivesTheLowEightBits)
+{
+    struct Case {
+        QStringList arguments;
+        int code;
+    } cases[] = {
+        {{"Freshen"}, 0xFF}, {{"Freshen", "1"}, 1},     {{"Freshen", "257"}, 1},   {{"Freshen", "200"}, 200},
+        {{"Freshen", "-1"}, 0xFF}, {{"Freshen", "12abc"}, 12}, {{"Freshen", "abc"}, 0}, {{"Freshen", " 7"}, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFreshenApp::RequestCode(c.arguments), c.code) << qPrintable(c.arguments.join(' '));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// The Freshen program itself, copied into a program folder of its own, as the client starts it.
+#include "FreshenFixture.h"
+#include "TestUpdateService.h"
+#include "TestZip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FreshenProgramTest : public FreshenFixture {
+protected:
+    void SetUp() override
+    {
+        FreshenFixture::SetUp();
+        m_program = QDir(ProgramDir()).filePath(QStringLiteral("Freshen"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FRESHEN_PROGRAM), m_program));
+    }
+    // Runs Freshen; false when it did not end by itself.
+    bool Run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(m_program, arguments);
+        const bool ended = process.waitForFinished(30000);
+        if (!ended)
+            process.kill();
+        process.waitForFinished();
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    QString m_program;
+};
+
+TEST_F(FreshenProgramTest, ACodeThatAsksForNothingEndsAtOnceWithoutConnecting)
+{
+    TestUpdateService service({0, 2, QByteArray()});
+    WritePreferences("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n");
+    for (const QStringList& arguments : {QStringList(), QStringList({"200"}), QStringList({"-1"})}) {
+        EXPECT_TRUE(Run(arguments)) << qPrintable(arguments.join(' '));
+        EXPECT_EQ(service.Connections(), 0) << qPrintable(arguments.join(' '));
+    }
+}
+
+TEST_F(FreshenProgramTest, TheClientsRequestUpdatesFromTheServiceAndStartsTheClientAfterStoremend)
+{
+    for (const char* argument : {"1", "257"}) {
+        SCOPED_TRACE(argument);
+        QFile::remove(QDir(ProgramDir()).filePath(QStringLiteral("run.log")));
+        const QByteArray package = SignedZip({{"lib/new.txt", argument}});
+        TestUpdateService service({int32_t(package.size()), 2, package});
+        WritePreferences("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n");
+        EXPECT_TRUE(Run({QLatin1String(argument)}));
+        EXPECT_EQ(service.Requests(), QByteArray("\x01", 1));
+        QFile unpacked(QDir(ProgramDir()).filePath(QStringLiteral("lib/new.txt")));
+        ASSERT_TRUE(unpacked.open(QIODevice::ReadOnly));
+        EXPECT_EQ(unpacked.readAll(), QByteArray(argument));
+        for (int i = 0; i < 100 && Log().size() < 2; i++)
+            QThread::msleep(50);
+        EXPECT_EQ(Log(), QStringList({"storemend", "client "}));
+    }
+}
+
+} // namespace

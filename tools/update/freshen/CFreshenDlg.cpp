@@ -1,0 +1,273 @@
+#include "CFreshenDlg.h"
+
+#include "FreshenApply.h"
+#include "FreshenStringTable.h"
+#include "UpdateSettings.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QThread>
+
+#include <fstream>
+
+// The pictures are compiled into the static library, whose resources are not registered by
+// themselves.
+static void InitFreshenResources()
+{
+    Q_INIT_RESOURCE(freshen);
+}
+
+namespace {
+
+constexpr int kBlock = 7280000;
+constexpr int kAboutCommand = 101;
+constexpr int kAboutText = 113;
+constexpr int kStatusDownload = 114;
+constexpr int kStatusUnpack = 115;
+
+QString Text(unsigned int id)
+{
+    return FreshenStringTable().text(id);
+}
+
+// A message of the table with UDT's last error in place of its %s.
+QString UdtMessage(unsigned int id)
+{
+    return Text(id).replace(QLatin1String("%s"), QString::fromLocal8Bit(UDT::getlasterror().getErrorMessage()));
+}
+
+} // namespace
+
+CFreshenDlg::CFreshenDlg(UDTSOCKET socket, const QString& programDir, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint), m_socket(socket), m_strProgramDir(programDir)
+{
+    InitFreshenResources();
+    m_background.load(QStringLiteral(":/freshen/130.png"));
+    m_bar.load(QStringLiteral(":/freshen/131.png"));
+    setWindowIcon(QIcon(QStringLiteral(":/freshen/128.png")));
+    setWindowTitle(QStringLiteral("Freshen"));
+    setFixedSize(m_background.isNull() ? QSize(366, 68) : m_background.size());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CFreshenDlg::~CFreshenDlg()
+{
+    StopReceiveThread();
+}
+
+QString CFreshenDlg::StatusText() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strStatus;
+}
+
+void CFreshenDlg::ShowMessage(const QString& text)
+{
+    QMessageBox::warning(this, QStringLiteral("Freshen"), text);
+}
+
+void CFreshenDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+    OnInitDialog();
+}
+
+void CFreshenDlg::OnInitDialog()
+{
+    unsigned char size[4];
+    int got = 0;
+    while (got < 4) {
+        const int n = UDT::recv(m_socket, reinterpret_cast<char*>(size) + got, 4 - got, 0);
+        if (n == UDT::ERROR) {
+            ShowMessage(UdtMessage(106));
+            return;
+        }
+        got += n;
+    }
+    m_nSize = int32_t(uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16 | uint32_t(size[3]) << 24);
+    if (m_nSize < 0) {
+        ShowMessage(Text(105));
+        return;
+    }
+    if (m_nSize > UpdateSettings::MaxPayloadSize()) {
+        ShowMessage(Text(FreshenApply::kTooLarge));
+        return;
+    }
+    m_nMax = m_nSize;
+    m_nPos = 0;
+    update();
+    m_nTimer = startTimer(10);
+    StartReceiveThread();
+}
+
+void CFreshenDlg::StartReceiveThread()
+{
+    StopReceiveThread();
+    m_bStop = false;
+    m_bWorkerDone = false;
+    m_worker = std::thread([this] { ReceiveUpdateThread(); });
+}
+
+void CFreshenDlg::StopReceiveThread()
+{
+    if (!m_worker.joinable())
+        return;
+    m_bStop = true;
+    // A receive in progress returns with an error once its socket is closed.
+    UDT::close(m_socket);
+    // Messages go on being handled meanwhile, so that what the worker posts can run.
+    while (!m_bWorkerDone) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+    m_worker.join();
+}
+
+void CFreshenDlg::SetStatusText(const QString& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_strStatus = text;
+    }
+    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+void CFreshenDlg::ReceiveUpdateThread()
+{
+    QString message;
+    const auto finish = [&] {
+        QMetaObject::invokeMethod(this, "OnWorkerDone", Qt::QueuedConnection, Q_ARG(QString, message));
+        m_bWorkerDone = true;
+    };
+    char kind = 0;
+    if (UDT::recv(m_socket, &kind, 1, 0) != 1) {
+        message = UdtMessage(106);
+        finish();
+        return;
+    }
+    const QString path = FreshenApply::NewPackagePath(kind);
+    std::fstream stream;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        stream.open(QFile::encodeName(path).constData(), std::ios::out | std::ios::binary | std::ios::trunc);
+        if (!stream.is_open()) {
+            finish();
+            return;
+        }
+        m_strPackagePath = path;
+        m_bFileOpen = true;
+    }
+    SetStatusText(Text(kStatusDownload));
+    int64_t offset = 0;
+    const int64_t received = m_nSize > 0 ? UDT::recvfile(m_socket, stream, offset, m_nSize, kBlock) : 0;
+    const bool complete = received == m_nSize;
+    if (!complete)
+        message = UdtMessage(107);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        stream.close();
+        m_bFileOpen = false;
+    }
+    if (!complete || m_bStop) {
+        // A package that did not arrive whole is neither checked nor kept.
+        QFile::remove(path);
+        finish();
+        return;
+    }
+    m_bReceiving = false;
+    SetStatusText(Text(kStatusUnpack));
+    const unsigned int refusal = FreshenApply::ApplyPackage(path, kind, m_strProgramDir, m_nEntry, m_nEntryCount);
+    if (refusal != FreshenApply::kApplied)
+        message = Text(refusal);
+    else
+        FreshenApply::RestartPrograms(m_strProgramDir);
+    finish();
+}
+
+void CFreshenDlg::OnWorkerDone(const QString& message)
+{
+    if (!message.isEmpty() && !m_bStop)
+        ShowMessage(message);
+    close();
+}
+
+void CFreshenDlg::timerEvent(QTimerEvent*)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_bReceiving) {
+            m_nMax = m_nSize;
+            m_nPos = m_bFileOpen ? int(qMin<qint64>(QFileInfo(m_strPackagePath).size(), m_nSize)) : m_nPos;
+        } else {
+            m_nMax = m_nEntryCount;
+            m_nPos = m_nEntry;
+        }
+    }
+    update();
+}
+
+void CFreshenDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_background.isNull())
+        return;
+    painter.fillRect(rect(), QColor(255, 0, 0));
+    painter.drawPixmap(0, 0, m_background);
+    DrawProgress(painter);
+}
+
+void CFreshenDlg::DrawProgress(QPainter& painter)
+{
+    if (m_bar.isNull() || m_nMax < 1)
+        return;
+    const double fraction = double(m_nPos) / double(m_nMax);
+    const int width = int(m_bar.width() * fraction);
+    if (width > 0)
+        painter.drawPixmap(QPoint(14, 27), m_bar, QRect(0, 0, width, 14));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::ExtraBold);
+    font.setItalic(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1:%2%").arg(StatusText()).arg(int(fraction * 100)));
+}
+
+void CFreshenDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_nTimer) {
+        killTimer(m_nTimer);
+        m_nTimer = 0;
+    }
+    StopReceiveThread();
+    QDialog::closeEvent(event);
+}
+
+void CFreshenDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QString entry = Text(kAboutCommand);
+    if (entry.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addAction(entry, this, &CFreshenDlg::ShowAbout);
+    menu.exec(event->globalPos());
+}
+
+void CFreshenDlg::ShowAbout()
+{
+    QMessageBox box(this);
+    box.setWindowTitle(Text(kAboutCommand).remove(QLatin1Char('&')));
+    box.setIconPixmap(QPixmap(QStringLiteral(":/freshen/128.png")));
+    box.setText(Text(kAboutText));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}

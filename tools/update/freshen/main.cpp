@@ -1,0 +1,11 @@
+// Freshen: the client starts it with "1" when the server needs a newer client, and ends.
+#include "CFreshenApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    CFreshenApp freshen;
+    return freshen.InitInstance(app.arguments());
+}

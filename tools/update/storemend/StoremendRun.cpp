@@ -1,0 +1,66 @@
+#include "StoremendRun.h"
+
+#include "CDaoDatabase.h"
+#include "CDaoException.h"
+#include "CIniFileReader.h"
+#include "CommonPaths.h"
+#include "DBSchema.h"
+#include "DaoSettings.h"
+#include "UpdateSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace StoremendRun {
+
+namespace {
+
+// One user's file: all four passes or none of them.
+bool MigrateFile(const QString& path, const QByteArray& password, std::FILE* errors)
+{
+    CDaoDatabase db;
+    try {
+        db.Open(path, password);
+        db.BeginTrans();
+        DBSchema::RunMigrations(db);
+        db.CommitTrans();
+        db.Close();
+        return true;
+    } catch (const CDaoException& e) {
+        std::fprintf(errors, "Storemend: %s: %s\n", qUtf8Printable(QDir::toNativeSeparators(path)), e.what());
+        try {
+            if (db.IsOpen())
+                db.Rollback();
+        } catch (const CDaoException&) {
+            // the engine has rolled back already
+        }
+        db.Close();
+        return false;
+    }
+}
+
+} // namespace
+
+QString UsersFolder()
+{
+    // The client's own rule (its settings' data folder, else the data folder), from the same key.
+    SetUsersDataFolder(CIniFileReader(UpdateSettings::PreferencesPath()).ReadString(QStringLiteral("Fax"), QStringLiteral("DBFolder"), QString()));
+    return GetUsersDir();
+}
+
+int MigrateAll(const QString& usersFolder, std::FILE* errors)
+{
+    const QByteArray password = DaoSettings::DatabasePassword();
+    int failed = 0;
+    const QStringList users = QDir(usersFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    for (const QString& user : users) {
+        const QString path = QDir(usersFolder).filePath(user + QStringLiteral("/user.kq"));
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (!MigrateFile(path, password, errors))
+            failed++;
+    }
+    return failed;
+}
+
+} // namespace StoremendRun

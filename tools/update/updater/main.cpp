@@ -1,0 +1,14 @@
+// Updater: the client starts it from its own folder while it exits after the online update; it
+// starts nothing itself.
+#include "CUpdaterDlg.h"
+#include "CommonPaths.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    CUpdaterDlg dialog(GetModuleDir());
+    dialog.exec();
+    return 0;
+}
