@@ -1,7 +1,9 @@
 // The record a send or save builds, over a real user database (its folders), and the stored
 // enciphered copy of the fax under the user's send folder.
 #include "CClientDBManager.h"
+#include "CDBFaxRec.h"
 #include "CServer.h"
+#include "ComposeRecordStore.h"
 #include "CommonPaths.h"
 #include "SendRecord.h"
 #include "StoredCipher.h"
@@ -227,6 +229,56 @@ TEST_F(SendRecordTest, VoiceMessageIsStoredInTheVoiceFolder)
     EXPECT_TRUE(stored.startsWith(GetSendFilePath(me, false)));
     EXPECT_TRUE(stored.endsWith(QStringLiteral(".wav")));
     QFile::remove(source);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SendRecordTest, DraftSavedAgainInPlaceAndRemovedWhenSent)
+{
+    const QString source = qEnvironmentVariable("TOVIFAX_HOME") + QStringLiteral("/page.tif");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("II*\0 one page", 13);
+    }
+    ComposeRecordInput in;
+    in.recipients = QStringLiteral("甲[66001];");
+    bool isAudio = false;
+    QString first;
+    ASSERT_TRUE(StoreFaxFile(source, first, isAudio));
+    Record_s draft;
+    BuildSendRecord(3, in, first, false, users, badges, draft);
+    ASSERT_TRUE(AddComposedRecord(draft));
+    ASSERT_GT(draft.RecID, 0);
+    Record_s stored;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, draft.RecID));
+    EXPECT_EQ(stored.FolderID, 21);
+    EXPECT_EQ(stored.StorePath, first);
+
+    // Saved again with a new stored file: the same row, the old file gone.
+    QString second;
+    ASSERT_TRUE(StoreFaxFile(source, second, isAudio));
+    Record_s again;
+    in.subject = QStringLiteral("第二次");
+    BuildSendRecord(3, in, second, false, users, badges, again);
+    ASSERT_TRUE(ReplaceDraft(again, stored));
+    std::vector<Record_s> drafts;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(drafts, 21));
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].RecID, draft.RecID);
+    EXPECT_EQ(drafts[0].Title, QStringLiteral("第二次"));
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+    // Saved again without a new file keeps it.
+    Record_s third = drafts[0];
+    ASSERT_TRUE(ReplaceDraft(third, drafts[0]));
+    EXPECT_TRUE(QFile::exists(second));
+
+    RemoveSentDraft(drafts[0]);
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, draft.RecID));
+    EXPECT_FALSE(QFile::exists(second));
 }
 
 } // namespace
