@@ -4,6 +4,7 @@
 // server clock.
 #include "AppFileDialog.h"
 #include "CDBChannelCfg.h"
+#include "CDBFaxRec.h"
 #include "CFaxNewBar.h"
 #include "CFaxNewFrame.h"
 #include "CFaxPreview.h"
@@ -140,11 +141,14 @@ TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
     EXPECT_EQ(frame->findChild<QStatusBar*>(QStringLiteral("59393")), frame->statusBar());
     for (int nID : {59137, 59138, 59139})
         EXPECT_NE(frame->statusBar()->findChild<QWidget*>(QString::number(nID)), nullptr) << nID;
-    // Sending, saving and the pickers wait for the sending part of the window; printing for a page.
-    for (int nID : {1088, 1129, 1130, 1131, 1167, 1168, 1302, 1303})
+    // Send is always offered; saving waits for a change, Save As and printing for a page, the flow
+    // builders for the approval permission and the pickers for the address book.
+    EXPECT_TRUE(ribbon->FindByID(1088)->isEnabled());
+    for (int nID : {1129, 1130, 1131, 1167, 1168, 1302, 1303})
         EXPECT_FALSE(ribbon->FindByID(nID)->isEnabled()) << nID;
     CFaxNewBar* bar = frame->FaxNewBar();
-    for (int nID : {1088, 1089, 1090, 1091, 1092})
+    EXPECT_TRUE(DialogBuilder::Item(bar, 1088)->isEnabled());
+    for (int nID : {1089, 1090, 1091, 1092})
         EXPECT_FALSE(DialogBuilder::Item(bar, nID)->isEnabled()) << nID;
     EXPECT_FALSE(DialogBuilder::Item(bar, 1086)->isVisible());
     EXPECT_EQ(bar->ControlText(1104), QStringLiteral("主    题:"));
@@ -426,30 +430,37 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
     struct Case {
         const char* what;
         bool edited;
+        int files;          // fax files in the list
         int answer;
         bool wantAsked;
         bool wantOpen;
+        size_t wantDrafts;  // in folder 21 afterwards, counted over the cases
     };
     const Case cases[] = {
-        {"nothing changed", false, IDYES, false, false},
-        {"Cancel keeps the window", true, IDCANCEL, true, true},
-        {"Yes keeps it while drafts cannot be stored", true, IDYES, true, true},
-        {"No closes", true, IDNO, true, false},
+        {"nothing changed", false, 0, IDYES, false, false, 0},
+        {"Cancel keeps the window", true, 0, IDCANCEL, true, true, 0},
+        {"Yes keeps a draft and closes", true, 0, IDYES, true, false, 1},
+        {"Yes with two fax files saves nothing and keeps the window", true, 2, IDYES, true, true, 1},
+        {"No closes", true, 0, IDNO, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CFaxNewFrame* frame = Open();
         if (c.edited)
             static_cast<QLineEdit*>(DialogBuilder::Item(frame->FaxNewBar(), 1084))->setText(QStringLiteral("x"));
+        for (int i = 0; i < c.files; ++i)
+            frame->FaxNewBar()->FaxList()->AddItem(Fax(QStringLiteral("f%1.tif").arg(i), 1, i));
         boxes.clear();
         answers = {c.answer};
         frame->close();
-        ASSERT_EQ(boxes.size(), c.wantAsked ? 1u : 0u);
+        ASSERT_EQ(boxes.size(), c.wantAsked ? size_t(1 + c.files / 2) : 0u);
         if (c.wantAsked) {
             EXPECT_EQ(boxes[0].text, QStringLiteral("是否保存为草稿?"));
             EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
             EXPECT_EQ(boxes[0].type, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
         }
+        if (boxes.size() == 2)
+            EXPECT_EQ(boxes[1].text, QStringLiteral("请先合并传真文件。"));
         const bool open = std::find(g_FaxNewFrames.begin(), g_FaxNewFrames.end(), frame) != g_FaxNewFrames.end();
         EXPECT_EQ(open, c.wantOpen);
         EXPECT_EQ(g_pFaxNewFrame == frame, c.wantOpen);
@@ -458,6 +469,9 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
             frame->close();
         }
         EXPECT_TRUE(g_FaxNewFrames.empty());
+        std::vector<Record_s> drafts;
+        CDBFaxRec::GetFaxRecs(drafts, 21);
+        EXPECT_EQ(drafts.size(), c.wantDrafts);
     }
 }
 

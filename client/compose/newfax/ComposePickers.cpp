@@ -1,0 +1,7 @@
+#include "ComposePickers.h"
+
+ComposePickers& GetComposePickers()
+{
+    static ComposePickers pickers;
+    return pickers;
+}
