@@ -919,8 +919,9 @@ void CFaxNewBar::OnSend()
         RemoveSentDraft(m_LoadedRecord);
         m_bEditDraft = false;
     }
-    if (m_pFrame)
-        QMetaObject::invokeMethod(m_pFrame, "close", Qt::QueuedConnection);
+    // The window closes once this command has returned; saved, it does not ask.
+    if (CFaxNewFrame* frame = m_pFrame)
+        QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
     COutbox::StartSending();
 }
 
