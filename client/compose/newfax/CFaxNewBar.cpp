@@ -23,8 +23,8 @@
 #include "COutbox.h"
 #include "CServer.h"
 #include "ComposeAddresses.h"
-#include "ComposePickers.h"
 #include "ComposeRecordStore.h"
+#include "ContactsServices.h"
 #include "CToolBarList.h"
 #include "CToviFaxCView.h"
 #include "DateTimeText.h"
@@ -377,7 +377,7 @@ bool CFaxNewBar::IsCommandEnabled(int nID) const
         return CServer::Permission.EnableAudit();
     case ID_PICK_RECIPIENTS:
     case ID_PICK_CC:
-        return bool(GetComposePickers().selectRecipients);
+        return bool(GetContactsServices().pickRecipients);
     default:
         return false;
     }
@@ -706,13 +706,13 @@ void CFaxNewBar::OnCCKillFocus()
 
 void CFaxNewBar::PickRecipients(int target)
 {
-    const auto& pick = GetComposePickers().selectRecipients;
+    const auto& pick = GetContactsServices().pickRecipients;
     if (!pick)
         return;
     UpdateData(true);
     QString recipients = m_strRecipients;
     QString cc = m_strCC;
-    if (!pick(nullptr, target, recipients, cc))
+    if (!pick(target, recipients, cc))
         return;
     m_strRecipients = recipients;
     m_strCC = cc;

@@ -8,6 +8,7 @@
 #include "CEditEx.h"
 #include "CPreferences.h"
 #include "COutbox.h"
+#include "ContactsServices.h"
 #include "FaxNewFrameFixture.h"
 #include "StoredCipher.h"
 #include "TestFaxFiles.h"
@@ -421,6 +422,36 @@ TEST_F(FaxNewBarSendTest, ApprovalBuilderResultJoinsTheOwnFlow)
     ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_AUDIT_FLOW));
     EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_AUDITEXP),
               QStringLiteral("王五[66003] ") + kArrow + QStringLiteral(" 李四[88002]"));
+}
+
+TEST_F(FaxNewBarSendTest, PickersTakeTheAddressBooksChoiceAndKeepTheDefaultCopies)
+{
+    SetMe(QString(), QString(), QStringLiteral("88002"));
+    SetGlobal(true, true);
+    std::vector<int> targets;
+    bool confirm = true;
+    GetContactsServices().pickRecipients = [&](int target, QString& recipients, QString& cc) {
+        targets.push_back(target);
+        EXPECT_EQ(cc, QStringLiteral("李四[88002];")) << "the texts go in as they stand";
+        if (!confirm)
+            return false;
+        recipients = QStringLiteral("王五[66003];");
+        cc = QStringLiteral("甲[66001];");
+        return true;
+    };
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    for (int nID : {CFaxNewBar::ID_PICK_RECIPIENTS, CFaxNewBar::ID_PICK_CC})
+        EXPECT_TRUE(DialogBuilder::Item(bar, nID)->isEnabled()) << nID;
+    confirm = false;
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_PICK_RECIPIENTS));
+    EXPECT_TRUE(bar->ControlText(CFaxNewBar::IDC_RECIPIENTS).isEmpty()) << "cancelled: nothing changes";
+    confirm = true;
+    static_cast<QPushButton*>(DialogBuilder::Item(bar, CFaxNewBar::ID_PICK_CC))->click();
+    EXPECT_EQ(targets, (std::vector<int>{0, 1}));
+    EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_RECIPIENTS), QStringLiteral("王五[66003];"));
+    EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_CC), QStringLiteral("甲[66001];李四[88002];"));
+    GetContactsServices().pickRecipients = nullptr;
 }
 
 } // namespace

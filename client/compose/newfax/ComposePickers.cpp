@@ -1,7 +1,0 @@
-#include "ComposePickers.h"
-
-ComposePickers& GetComposePickers()
-{
-    static ComposePickers pickers;
-    return pickers;
-}
