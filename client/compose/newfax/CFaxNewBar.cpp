@@ -1,29 +1,56 @@
 #include "CFaxNewBar.h"
 
+#include "AppFileDialog.h"
 #include "AppMessageBox.h"
+#include "ApprovalFlow.h"
+#include "CDBBadge.h"
 #include "CDBChannelCfg.h"
+#include "CDBContact.h"
+#include "CDBFaxRec.h"
+#include "CDBInternalCode.h"
+#include "CDBInternationalCode.h"
+#include "CDBUser.h"
+#include "CDlgSelBadge.h"
+#include "CDlgSelCheckor.h"
 #include "CEditEx.h"
 #include "CFaxNewFrame.h"
 #include "CFaxPageTool.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
+#include "CFaxManager.h"
+#include "CMFCRibbonDateTime.h"
+#include "COPFaxPageCfg.h"
+#include "COutbox.h"
 #include "CServer.h"
+#include "ComposeAddresses.h"
+#include "ComposeRecordStore.h"
+#include "ContactsServices.h"
 #include "CToolBarList.h"
 #include "CToviFaxCView.h"
+#include "DateTimeText.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
 #include "FaxMail.h"
+#include "RecipientList.h"
+#include "SendRecord.h"
+#include "SendValidation.h"
+#include "ShellCipher.h"
 #include "ShellFiles.h"
+#include "ShellText.h"
+#include "StoredFaxFile.h"
 #include "SkinBitmap.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+
+#include <ctime>
 
 namespace {
 
@@ -36,6 +63,18 @@ constexpr unsigned int IDS_SOURCE_CAPTION = 1925;
 constexpr unsigned int IDS_FAX_CAPTION = 1941;
 constexpr unsigned int IDS_SUBJECT_LABEL = 2035;
 constexpr unsigned int IDS_REMARK_LABEL = 2036;
+constexpr unsigned int IDS_MERGE_FIRST = 1892;
+constexpr unsigned int IDS_EXT_FAX = 2013;
+constexpr unsigned int IDS_EXT_VOICE = 2014;
+constexpr unsigned int IDS_SAVE_FILTER = 2015;
+constexpr unsigned int IDS_RECIPIENT_TIP = 2228;
+constexpr unsigned int IDS_CC_TIP = 2249;
+constexpr unsigned int IDS_PDF_FAILED = 40210;
+constexpr unsigned int IDS_STORE_FAILED = 40320;
+constexpr unsigned int IDS_RECORD_FAILED = 40321;
+// The record modes of a send and of a draft.
+constexpr int kModeSend = 1;
+constexpr int kModeDraft = 3;
 constexpr int kMergeBitmap = 144;
 constexpr int kConvertBitmap = 147;
 // Channels of this type take no faxes from users.
@@ -125,6 +164,7 @@ CFaxNewBar::CFaxNewBar(CFaxNewFrame* frame, QWidget* parent)
     m_wndFaxList->SetOwnerWnd(m_hWnd);
     for (int nID : {IDC_AUDITEXP, IDC_BADGEEXP})
         static_cast<CEditEx*>(DialogBuilder::Item(this, nID))->setReadOnly(true);
+    DialogBuilder::Item(this, IDC_CC)->installEventFilter(this);
     for (int nID : {IDC_SUBJECT_LABEL, IDC_REMARK_LABEL}) {
         QWidget* label = DialogBuilder::Item(this, nID);
         QPalette palette = label->palette();
@@ -152,6 +192,8 @@ CFaxNewBar::~CFaxNewBar()
         QFile::remove(m_strWorkFile);
         m_strWorkFile.clear();
     }
+    for (const QString& file : m_arrPlainFiles)
+        QFile::remove(file);
 }
 
 void CFaxNewBar::InitPane()
@@ -171,6 +213,9 @@ void CFaxNewBar::InitPane()
     convert->setIcon(QIcon(convertImage));
     convert->setIconSize(convertImage.size());
     convert->setToolTip(LoadUiString(2032));
+    if (!InitAddresses())
+        return;
+    InitOwnFlows();
     FillChannels();
     UpdateData(false);
     // The button texts are set last, replacing the template's.
@@ -178,6 +223,9 @@ void CFaxNewBar::InitPane()
                                                   {ID_BADGE_FLOW, 2029},      {ID_SEND, 2030},    {ID_MERGE, 2031}};
     for (const auto& [nID, textId] : texts)
         static_cast<QPushButton*>(DialogBuilder::Item(this, nID))->setText(LoadUiString(textId));
+    // The buttons' rules do not change while the window is open.
+    for (int nID : {ID_SEND, ID_AUDIT_FLOW, ID_BADGE_FLOW, ID_PICK_RECIPIENTS, ID_PICK_CC})
+        DialogBuilder::Item(this, nID)->setEnabled(IsCommandEnabled(nID));
 }
 
 QString CFaxNewBar::ChannelText(const ChannelConfig_s& channel)
@@ -318,8 +366,19 @@ bool CFaxNewBar::IsCommandEnabled(int nID) const
         return m_bAuditTime && m_bHasFlow;
     case ID_CHANNEL:
         return m_bSetChannel;
+    case ID_SEND:
+        return true;
+    case ID_SAVE:
+        return !m_bSaved;
+    case ID_SAVE_AS:
+        return CServer::Permission.EnableFaxSave() && bHasPage;
+    case ID_AUDIT_FLOW:
+    case ID_BADGE_FLOW:
+        return CServer::Permission.EnableAudit();
+    case ID_PICK_RECIPIENTS:
+    case ID_PICK_CC:
+        return bool(GetContactsServices().pickRecipients);
     default:
-        // Sending, saving, the pickers and the flows come with the sending part of the window.
         return false;
     }
 }
@@ -369,6 +428,27 @@ bool CFaxNewBar::OnCommand(int nID)
         break;
     case ID_MERGE:
         OnMerge();
+        break;
+    case ID_SEND:
+        OnSend();
+        break;
+    case ID_SAVE:
+        OnSave();
+        break;
+    case ID_SAVE_AS:
+        OnSaveAs();
+        break;
+    case ID_AUDIT_FLOW:
+        OnAuditCondition();
+        break;
+    case ID_BADGE_FLOW:
+        OnBadgeCondition();
+        break;
+    case ID_PICK_RECIPIENTS:
+        OnPickRecipients();
+        break;
+    case ID_PICK_CC:
+        OnPickCC();
         break;
     default:
         break;
@@ -460,6 +540,7 @@ void CFaxNewBar::OnMerge()
         AppMessageBox(this, IDS_MERGE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
+    m_arrPlainFiles << merged;
     for (int i = nCount - 1; i >= 0; --i)
         m_wndFaxList->RemoveItem(i);
     m_wndFaxList->AddItem(merged);
@@ -512,4 +593,406 @@ void CFaxNewBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kPaneColor);
+}
+
+bool CFaxNewBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == DialogBuilder::Item(this, IDC_CC))
+        OnCCKillFocus();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CFaxNewBar::ShowMessage(unsigned int textId)
+{
+    AppMessageBox(this, textId, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+bool CFaxNewBar::HasTimeCtrls() const
+{
+    return m_pFrame && m_pFrame->m_pSendTimeCtrl && m_pFrame->m_pAuditTimeCtrl;
+}
+
+// Set-up of the addresses and flows.
+
+bool CFaxNewBar::InitAddresses()
+{
+    CDBBadge::GetBadges(m_vecBadges);
+    CDBUser::GetLocalUsers(m_vecUsers);
+    QStringList users;
+    QStringList holders;
+    for (const UserInfo_s& user : m_vecUsers) {
+        users << MakeRecipient(user.SUserName, user.FaxTel, user.FaxExt);
+        QStringList seals;
+        BadgeIdsToNames(user.BadgeList, m_vecBadges, seals);
+        for (const QString& seal : seals)
+            holders << MakeBadgeHolderItem(user.SUserName, user.FaxTel, user.FaxExt, seal);
+    }
+    const auto edit = [this](int nID) { return static_cast<CEditEx*>(DialogBuilder::Item(this, nID)); };
+    // Underlining the listed words tells the edits of a change, but their texts stay as they are.
+    const bool saved = m_bSaved;
+    edit(IDC_AUDITEXP)->SetWordList(std::make_unique<QStringList>(users));
+    edit(IDC_BADGEEXP)->SetWordList(std::make_unique<QStringList>(holders));
+    m_bSaved = saved;
+    if (!CDBContact::GetContact(m_vecContacts, QUERY_ALL))
+        return false;
+    for (const ContactInfo_s& contact : m_vecContacts)
+        users << MakeRecipient(contact.SName, contact.FaxTel, contact.FaxExt);
+    edit(IDC_CC)->SetWordList(std::make_unique<QStringList>(users));
+    edit(IDC_CC)->SetTipText(LoadUiString(IDS_CC_TIP));
+    edit(IDC_RECIPIENTS)->SetWordList(std::make_unique<QStringList>(users));
+    edit(IDC_RECIPIENTS)->SetTipText(LoadUiString(IDS_RECIPIENT_TIP));
+    m_bSaved = saved;
+    CDBInternalCode::GetInternalCodes(m_vecInternalCodes);
+    CDBInternationalCode::GetInternationalCodes(m_vecInternationalCodes);
+    return true;
+}
+
+void CFaxNewBar::InitOwnFlows()
+{
+    m_bHideCC = ReadComposeGlobalCfg().HideCC;
+    const UserInfo_s user = CServer::GetUserInfo();
+    m_strAuditExtra = m_strAuditExp;
+    m_strBadgeExtra = m_strBadgeExp;
+    m_strLoadedCC = m_strCC;
+    if (!user.CheckExp.isEmpty()) {
+        m_strAuditExp = AuditFlowToDisplay(m_vecUsers, user.CheckExp);
+        m_bHasFlow = true;
+    }
+    if (!user.BadgeExp.isEmpty()) {
+        m_strBadgeExp = BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp);
+        m_bHasFlow = true;
+    }
+    if (!user.SendCC.isEmpty() && m_bHideCC)
+        m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, user.SendCC);
+    COPFaxPageCfg::SendFaxPageCfg(unsigned(user.SUserID));
+    FillDefaultCC(user.SendCC);
+}
+
+void CFaxNewBar::FillDefaultCC(const QString& defaultCC)
+{
+    m_arrDefaultCC << ::FillDefaultCC(defaultCC, m_vecUsers, m_vecContacts);
+}
+
+void CFaxNewBar::ReAddDefaultCC()
+{
+    m_strCC = ::ReAddDefaultCC(m_strCC, m_arrDefaultCC);
+}
+
+QString CFaxNewBar::JoinAuditFlow(const QString& extra) const
+{
+    const QString own = CServer::GetUserInfo().CheckExp;
+    if (own.isEmpty())
+        return extra;
+    return JoinOwnFlow(extra, AuditFlowToDisplay(m_vecUsers, own), ReadComposeGlobalCfg().CheckExpLast);
+}
+
+QString CFaxNewBar::JoinBadgeFlow(const QString& extra) const
+{
+    const QString own = CServer::GetUserInfo().BadgeExp;
+    if (own.isEmpty())
+        return extra;
+    return JoinOwnFlow(extra, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, own), ReadComposeGlobalCfg().BadgeExpLast);
+}
+
+// Addresses and flows chosen by the user.
+
+void CFaxNewBar::OnCCKillFocus()
+{
+    UpdateData(true);
+    if (m_bHideCC)
+        ReAddDefaultCC();
+    UpdateData(false);
+}
+
+void CFaxNewBar::PickRecipients(int target)
+{
+    const auto& pick = GetContactsServices().pickRecipients;
+    if (!pick)
+        return;
+    UpdateData(true);
+    QString recipients = m_strRecipients;
+    QString cc = m_strCC;
+    if (!pick(target, recipients, cc))
+        return;
+    m_strRecipients = recipients;
+    m_strCC = cc;
+    if (m_bHideCC)
+        ReAddDefaultCC();
+    UpdateData(false);
+    m_bSaved = false;
+}
+
+void CFaxNewBar::OnPickRecipients()
+{
+    PickRecipients(0);
+}
+
+void CFaxNewBar::OnPickCC()
+{
+    PickRecipients(1);
+}
+
+void CFaxNewBar::OnAuditCondition()
+{
+    UpdateData(true);
+    CDlgSelCheckor dialog;
+    dialog.m_strExpression = m_strAuditExtra;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_strAuditExtra = dialog.m_strExpression;
+    m_strAuditExp = JoinAuditFlow(m_strAuditExtra);
+    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
+    UpdateData(false);
+    m_bSaved = false;
+}
+
+void CFaxNewBar::OnBadgeCondition()
+{
+    UpdateData(true);
+    CDlgSelBadge dialog;
+    dialog.m_strExpression = m_strBadgeExtra;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_strBadgeExtra = dialog.m_strExpression;
+    m_strBadgeExp = JoinBadgeFlow(m_strBadgeExtra);
+    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
+    UpdateData(false);
+    m_bSaved = false;
+}
+
+void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
+{
+    if (!HasTimeCtrls())
+        return;
+    m_strRecipients = NumberListToRecipients(m_vecUsers, m_vecContacts, record.TargetNum);
+    m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, record.CCNum);
+    m_strAuditExp = AuditFlowToDisplay(m_vecUsers, record.CheckExp);
+    m_strBadgeExp = BadgeFlowToDisplay(m_vecBadges, m_vecUsers, record.BadgeExp);
+    QDateTime time;
+    if (ParseDateTime(record.SendTime, time))
+        m_pFrame->m_pSendTimeCtrl->SetTime(time);
+    if (ParseDateTime(record.CheckTime, time))
+        m_pFrame->m_pAuditTimeCtrl->SetTime(time);
+    m_strSubject = record.Title;
+    m_strRemark = record.Remark;
+    if (!record.CheckTime.isEmpty())
+        m_bHasFlow = true;
+    if (asDraft && !record.SendTime.isEmpty())
+        m_bSendTime = true;
+    m_strAuditExtra = m_strAuditExp;
+    m_strBadgeExtra = m_strBadgeExp;
+    m_strLoadedCC = m_strCC;
+    // A record's flow that already holds the user's own flow (it was joined in when the record
+    // was made) keeps it once.
+    const UserInfo_s user = CServer::GetUserInfo();
+    if (!user.CheckExp.isEmpty()) {
+        if (!FlowHoldsOwn(m_strAuditExtra, AuditFlowToDisplay(m_vecUsers, user.CheckExp)))
+            m_strAuditExp = JoinAuditFlow(m_strAuditExtra);
+        m_bHasFlow = true;
+    }
+    if (!user.BadgeExp.isEmpty()) {
+        if (!FlowHoldsOwn(m_strBadgeExtra, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp)))
+            m_strBadgeExp = JoinBadgeFlow(m_strBadgeExtra);
+        m_bHasFlow = true;
+    }
+    if (!user.SendCC.isEmpty() && m_bHideCC)
+        m_strCC = LoadedCCWithDefaults(m_strLoadedCC, user.SendCC, m_arrDefaultCC, m_vecUsers, m_vecContacts);
+    // The working copy is the plain fax of this window; it goes with the pane.
+    const QString workFile = DecipherStoredFile(record.StorePath, QString());
+    if (workFile.isEmpty())
+        return;
+    if (!m_strWorkFile.isEmpty())
+        QFile::remove(m_strWorkFile);
+    m_strWorkFile = workFile;
+    m_wndFaxList->AddItem(m_strWorkFile);
+    UpdateData(false);
+    m_bSaved = asDraft;
+    m_bEditDraft = asDraft;
+    m_nRecID = record.RecID;
+    m_LoadedRecord = record;
+    if (CFaxPreview* preview = m_pFrame->GetActiveView())
+        preview->m_strBadgeItems = record.SealExp;
+}
+
+// Sending and saving.
+
+int CFaxNewBar::GetTotalPageAllowance() const
+{
+    return ::GetTotalPageAllowance(CServer::GetUserInfo().SUserID);
+}
+
+int CFaxNewBar::GetRemainingPages() const
+{
+    return ::GetRemainingPages(CServer::GetUserInfo().SUserID);
+}
+
+bool CFaxNewBar::ValidateSend()
+{
+    UpdateData(true);
+    SendCheckInput in;
+    in.permission = CServer::Permission;
+    in.recipients = m_strRecipients;
+    in.cc = m_strCC;
+    in.subject = m_strSubject;
+    in.fileCount = m_wndFaxList->GetCount();
+    const CFaxPreview* preview = m_pFrame ? m_pFrame->GetActiveView() : nullptr;
+    in.pages = preview ? preview->m_nPageCount : 0;
+    in.userId = CServer::GetUserInfo().SUserID;
+    in.users = &m_vecUsers;
+    in.internalCodes = &m_vecInternalCodes;
+    in.internationalCodes = &m_vecInternationalCodes;
+    in.haveTimes = HasTimeCtrls();
+    in.auditTime = m_bAuditTime;
+    in.hasFlow = m_bHasFlow;
+    in.sendTime = m_bSendTime;
+    if (in.haveTimes) {
+        in.auditAt = m_pFrame->m_pAuditTimeCtrl->GetTime().toSecsSinceEpoch();
+        in.sendAt = m_pFrame->m_pSendTimeCtrl->GetTime().toSecsSinceEpoch();
+    }
+    in.serverNow = int64_t(std::time(nullptr)) + CServer::m_ServerTimeDiff;
+    return CheckSend(in, [this](const QString& text, unsigned int flags) {
+        return AppMessageBox(this, text, LoadUiString(IDS_CAPTION), flags);
+    });
+}
+
+bool CFaxNewBar::StoreFaxFile(const QString& source, QString& stored, bool& isAudio)
+{
+    if (::StoreFaxFile(source, stored, isAudio))
+        return true;
+    ShowMessage(IDS_STORE_FAILED);
+    return false;
+}
+
+bool CFaxNewBar::BuildRecord(int mode, Record_s& record, const QString& path, bool isAudio)
+{
+    UpdateData(true);
+    if (!HasTimeCtrls())
+        return false;
+    ComposeRecordInput in;
+    in.recipients = m_strRecipients;
+    in.cc = m_strCC;
+    in.auditExp = m_strAuditExp;
+    in.badgeExp = m_strBadgeExp;
+    in.subject = m_strSubject;
+    in.remark = m_strRemark;
+    in.hideCC = m_bHideCC;
+    in.sendTime = m_bSendTime;
+    in.sendAt = m_pFrame->m_pSendTimeCtrl->GetTime();
+    in.auditTime = m_bAuditTime;
+    in.hasFlow = m_bHasFlow;
+    in.auditAt = m_pFrame->m_pAuditTimeCtrl->GetTime();
+    in.setChannel = m_bSetChannel;
+    in.sendCh = m_nSendCh;
+    in.cardID = m_strCardID;
+    CFaxPreview* preview = m_pFrame->GetActiveView();
+    if (preview) {
+        in.hasPreview = true;
+        in.pages = preview->m_nPageCount;
+        in.sealExp = preview->m_strBadgeItems;
+        in.sealHistory = preview->m_strBadgeItems2;
+    }
+    BuildSendRecord(mode, in, path, isAudio, m_vecUsers, m_vecBadges, record);
+    // Each stamp is reported once, with the first record built after it.
+    if (preview)
+        preview->m_strBadgeItems2.clear();
+    return true;
+}
+
+void CFaxNewBar::OnSend()
+{
+    if (!ValidateSend())
+        return;
+    bool isAudio = false;
+    QString stored;
+    if (!StoreFaxFile(m_wndFaxList->GetItemText(0), stored, isAudio))
+        return;
+    Record_s record;
+    if (!BuildRecord(kModeSend, record, stored, isAudio) || !AddComposedRecord(record)) {
+        // No record names the copy: it goes, and the window keeps the fax.
+        QFile::remove(stored);
+        if (HasTimeCtrls())
+            ShowMessage(IDS_RECORD_FAILED);
+        return;
+    }
+    m_bSaved = true;
+    if (m_bEditDraft) {
+        RemoveSentDraft(m_LoadedRecord);
+        m_bEditDraft = false;
+    }
+    // The window closes once this command has returned; saved, it does not ask.
+    if (CFaxNewFrame* frame = m_pFrame)
+        QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
+    COutbox::StartSending();
+}
+
+bool CFaxNewBar::OnSaveDraft()
+{
+    const int nCount = m_wndFaxList->GetCount();
+    if (nCount > 1) {
+        ShowMessage(IDS_MERGE_FIRST);
+        return false;
+    }
+    bool isAudio = false;
+    QString stored;
+    if (!StoreFaxFile(nCount == 1 ? m_wndFaxList->GetItemText(0) : QString(), stored, isAudio))
+        return false;
+    Record_s record;
+    if (!BuildRecord(kModeDraft, record, stored, isAudio)) {
+        QFile::remove(stored);
+        return false;
+    }
+    Record_s draft;
+    const bool saved = m_bEditDraft && CDBFaxRec::GetFaxRecByRecID(draft, m_nRecID) ? ReplaceDraft(record, draft)
+                                                                                   : AddComposedRecord(record);
+    if (!saved) {
+        if (!stored.isEmpty())
+            QFile::remove(stored);
+        ShowMessage(IDS_RECORD_FAILED);
+        return false;
+    }
+    // From its first save on, the window edits this draft: later saves change it, a send
+    // removes it.
+    m_bEditDraft = true;
+    m_nRecID = record.RecID;
+    m_LoadedRecord = record;
+    m_bSaved = true;
+    return true;
+}
+
+void CFaxNewBar::OnSave()
+{
+    OnSaveDraft();
+}
+
+void CFaxNewBar::OnSaveAs()
+{
+    if (m_wndFaxList->GetCount() > 1) {
+        ShowMessage(IDS_MERGE_FIRST);
+        return;
+    }
+    const QString path = m_wndFaxList->GetCount() == 1 ? m_wndFaxList->GetItemText(0) : QString();
+    const bool isAudio = IsWaveAudioFile(path);
+    Record_s record;
+    if (!BuildRecord(kModeDraft, record, path, isAudio))
+        return;
+    const bool isFax = record.Type == QLatin1String("01");
+    QString working;
+    if (!CFaxManager::MakeWorkingCopy(working, record.StorePath, record, isFax))
+        return;
+    QString chosen = AppFileDialog(this, false, FileFilterToNameFilters(LoadUiString(IDS_SAVE_FILTER)).join(QStringLiteral(";;")));
+    if (chosen.isEmpty()) {
+        QFile::remove(working);
+        return;
+    }
+    if (GetFileExt(GetFileName(chosen)).isEmpty())
+        chosen += QLatin1Char('.') + LoadUiString(isFax ? IDS_EXT_FAX : IDS_EXT_VOICE);
+    // Pages that cannot become a PDF file are no PDF file: nothing is written under the name.
+    if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
+        && !CFaxPageTool().SaveAsPdf(working, working)) {
+        QFile::remove(working);
+        ShowMessage(IDS_PDF_FAILED);
+        return;
+    }
+    CFaxManager::SaveRecordFileAs(chosen, working, record);
+    QFile::remove(working);
 }

@@ -2,14 +2,17 @@
 // The pane of the compose window, docked over its preview: recipients, CC, approval and seal
 // flows, subject and remark, the list of source documents and the list of fax files to send.
 // Convert turns the documents into fax pages with the conversion agent; Merge joins the fax files
-// into the one file that is sent; selecting a fax file shows it in the window's preview. Every
-// command of the compose window, its ribbon's included, is offered to this pane first.
+// into the one file that is sent; selecting a fax file shows it in the window's preview. Send
+// checks the fax, stores an enciphered copy and queues its record for the outbox; Save keeps it as
+// a draft, which the window edits from then on. Every command of the compose window, its
+// ribbon's included, is offered to this pane first.
 #include "DialogTemplate.h"
 #include "Records.h"
 #include "WndMessages.h"
 
 #include <QDialog>
 #include <QSize>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -76,6 +79,37 @@ public:
     void OnSelectChannel();
     LResult OnPreviewFile();
 
+    // Sending and saving. The checks before a send, in order; false after the first failing
+    // one's message (or silently while the window lacks its time elements).
+    bool ValidateSend();
+    // The user's page allowance (-1 no limit, 0 none) and the pages still allowed.
+    int GetTotalPageAllowance() const;
+    int GetRemainingPages() const;
+    // An enciphered copy of source in the user's send folder: false after a message when it
+    // cannot be made; an empty source gives true and an empty path.
+    bool StoreFaxFile(const QString& source, QString& stored, bool& isAudio);
+    // Fills a default-constructed record of mode (0 to 5) from the pane; false while the window
+    // lacks its time elements.
+    bool BuildRecord(int mode, Record_s& record, const QString& path, bool isAudio);
+    void OnSend();
+    // Saves the fax as a draft (the draft the window edits, else a new one that the window edits
+    // from then on); false when nothing was saved.
+    bool OnSaveDraft();
+    void OnSave();
+    void OnSaveAs();
+
+    // Addresses and flows.
+    void OnPickRecipients();
+    void OnPickCC();
+    void OnAuditCondition();
+    void OnBadgeCondition();
+    void OnCCKillFocus();
+    void FillDefaultCC(const QString& defaultCC);
+    // Fills the pane from a record: as that draft when asDraft is set, else as a new fax made
+    // from it. Without the window's time elements nothing happens; a stored file that does not
+    // decipher leaves the window without a file and its boxes as they were.
+    void LoadRecord(const Record_s& record, bool asDraft);
+
     // The channel combo's entry of a channel ("card:channel-number", at least 13 characters), and
     // the card and channel read back from an entry; false when it has no "card:channel" part.
     static QString ChannelText(const ChannelConfig_s& channel);
@@ -86,9 +120,14 @@ public:
     QString GetCardID() const { return m_strCardID; }
     int GetSendChannel() const { return m_nSendCh; }
     QString ControlText(int nID) const;
+    bool IsEditingDraft() const { return m_bEditDraft; }
+    int GetRecID() const { return m_nRecID; }
+    const QStringList& DefaultCC() const { return m_arrDefaultCC; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The CC box losing the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -101,6 +140,17 @@ private:
     // Merges the fax files into one new file of the user's send folder; empty when a step failed.
     QString MergeFaxFiles(const QStringList& files) const;
     void RaiseFrame();
+    // Set-up of the caches, word lists and codes; false when the contacts cannot be read.
+    bool InitAddresses();
+    void InitOwnFlows();
+    // The flow box of an extra part joined with the user's own flow.
+    QString JoinAuditFlow(const QString& extra) const;
+    QString JoinBadgeFlow(const QString& extra) const;
+    void PickRecipients(int target);
+    void ReAddDefaultCC();
+    bool HasTimeCtrls() const;
+    // A warning of the pane (caption 1647, exclamation icon).
+    void ShowMessage(unsigned int textId);
 
     CFaxNewFrame* m_pFrame;
     WndHandle m_hWnd = 0;
@@ -123,4 +173,20 @@ private:
     QString m_strSubject;
     QString m_strRemarkLabel;
     QString m_strRemark;
+    QString m_strLoadedCC;
+    QString m_strAuditExtra;
+    QString m_strBadgeExtra;
+    QStringList m_arrDefaultCC;
+    bool m_bHideCC = false;
+    bool m_bEditDraft = false;
+    int m_nRecID = -1;
+    Record_s m_LoadedRecord;
+    // Plain fax files the pane made (merged files): they go with the pane, the sent and saved
+    // faxes being enciphered copies.
+    QStringList m_arrPlainFiles;
+    std::vector<BadgeList_s> m_vecBadges;
+    std::vector<UserInfo_s> m_vecUsers;
+    std::vector<ContactInfo_s> m_vecContacts;
+    std::vector<InternalCode_s> m_vecInternalCodes;
+    std::vector<InternationalCode_s> m_vecInternationalCodes;
 };

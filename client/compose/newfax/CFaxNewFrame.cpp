@@ -161,6 +161,11 @@ CFaxPreview* CFaxNewFrame::GetActiveView() const
     return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
 }
 
+void CFaxNewFrame::LoadRecord(const Record_s& record, bool asDraft)
+{
+    m_wndFaxNewBar->LoadRecord(record, asDraft);
+}
+
 bool CFaxNewFrame::OnCommand(int nID)
 {
     return m_wndFaxNewBar && m_wndFaxNewBar->OnCommand(nID);
@@ -193,8 +198,8 @@ void CFaxNewFrame::closeEvent(QCloseEvent* event)
 {
     if (!m_wndFaxNewBar->IsSaved()) {
         const int answer = AppMessageBox(this, IDS_SAVE_DRAFT, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
-        // This window cannot store drafts yet: Yes keeps it open, as a failed draft save does.
-        if (answer != IDNO) {
+        // A draft that could not be saved keeps the window open; the pane told why.
+        if (answer == IDCANCEL || (answer == IDYES && !m_wndFaxNewBar->OnSaveDraft())) {
             event->ignore();
             return;
         }

@@ -46,6 +46,8 @@ public:
     CFaxPreview* GetActiveView() const;
     CMFCRibbonBar* RibbonBar() const { return m_wndRibbonBar; }
 
+    // Fills the pane from a record: as that draft, or as a new fax made from it.
+    void LoadRecord(const Record_s& record, bool asDraft);
     // Commands go to the pane first; the window has none of its own.
     bool OnCommand(int nID);
     // Enables and checks every ribbon element as its command allows now; the lock indicators

@@ -2,127 +2,9 @@
 // ribbon and pane, the pane's messages, converting documents, merging fax files into the user's
 // send folder, the channel combo, the close question, files handed over by a later start and the
 // server clock.
-#include "AppFileDialog.h"
-#include "CDBChannelCfg.h"
-#include "CFaxNewBar.h"
-#include "CFaxNewFrame.h"
-#include "CFaxPreview.h"
-#include "CFaxPreviewFrame.h"
-#include "CMFCRibbonBar.h"
-#include "CToolBarList.h"
-#include "CommonFiles.h"
-#include "DialogBuilder.h"
-#include "FaxComposeServices.h"
-#include "FaxPages.h"
-#include "OnlineFixture.h"
-#include "SaveScreen.h"
-#include "ShellFiles.h"
-#include "UiString.h"
-#include "WaveFile.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QStatusBar>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolButton>
+#include "FaxNewFrameFixture.h"
 
 namespace {
-
-constexpr int kUserId = 7;
-
-class FaxNewFrameTest : public OnlineFixture {
-protected:
-    QTemporaryDir dir;
-    std::vector<int> answers;                 // the buttons the next message boxes answer
-    std::vector<std::pair<QString, QString>> converted;
-
-    void SetUp() override
-    {
-        OnlineFixture::SetUp();
-        TakeAsLoggedOn(kUserId);
-        CServer::m_bLogin = true;
-        CServer::m_enumLogMode = LOGIN_ONLINE;
-        DialogBuilder::SetTextSource(LoadUiString);
-        MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString& caption, unsigned int type) {
-            boxes.push_back({text, caption, type});
-            if (answers.empty())
-                return IDOK;
-            const int answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
-        });
-        // Conversion writes a one-page fax for every source whose name does not say "bad".
-        CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target) {
-            converted.emplace_back(source, target);
-            return !source.contains(QLatin1String("bad"))
-                && FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
-        });
-    }
-
-    void TearDown() override
-    {
-        // Nothing asks while the windows close at the end of a test.
-        MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
-        CloseFaxNewFrames();
-        PumpUntil([] { return g_FaxNewFrames.empty(); });
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CFaxNewBar::SetDocConverter(nullptr);
-        SetFileDialogHandler(nullptr);
-        CServer::m_ServerTimeDiff = 0;
-        CServer::Permission.ParsePerm(QString());
-        OnlineFixture::TearDown();
-    }
-
-    static CFaxNewFrame* Open()
-    {
-        g_bComposePreview = true;
-        CFaxNewFrame* frame = CreateFaxNewFrame();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
-        return frame;
-    }
-
-    // A fax of n pages whose pages carry seeds first, first + 1, ...
-    QString Fax(const QString& name, int nPages, int nFirst)
-    {
-        std::vector<QImage> pages;
-        for (int i = 0; i < nPages; ++i)
-            pages.push_back(FaxPages::MakePage(1728, 500, nFirst + i));
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(FaxPages::WriteTiff(path, pages));
-        return path;
-    }
-
-    static LResult Send(CFaxNewFrame* frame, unsigned int msg, WParam wParam = 0, LParam lParam = 0)
-    {
-        return SendMessage(frame->FaxNewBar()->Handle(), msg, wParam, lParam);
-    }
-
-    static QStringList Entries(const CToolBarList* list)
-    {
-        QStringList entries;
-        for (int i = 0; i < list->GetCount(); ++i)
-            entries << list->GetItemText(i);
-        return entries;
-    }
-
-    QStringList BoxTexts() const
-    {
-        QStringList texts;
-        for (const Box& box : boxes)
-            texts << box.text;
-        return texts;
-    }
-
-    static QStringList PrivateTempTiffs()
-    {
-        return QDir(GetPrivateTempDir()).entryList({QStringLiteral("*.tif")}, QDir::Files);
-    }
-};
 
 TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
 {
@@ -140,11 +22,14 @@ TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
     EXPECT_EQ(frame->findChild<QStatusBar*>(QStringLiteral("59393")), frame->statusBar());
     for (int nID : {59137, 59138, 59139})
         EXPECT_NE(frame->statusBar()->findChild<QWidget*>(QString::number(nID)), nullptr) << nID;
-    // Sending, saving and the pickers wait for the sending part of the window; printing for a page.
-    for (int nID : {1088, 1129, 1130, 1131, 1167, 1168, 1302, 1303})
+    // Send is always offered; saving waits for a change, Save As and printing for a page, the flow
+    // builders for the approval permission and the pickers for the address book.
+    EXPECT_TRUE(ribbon->FindByID(1088)->isEnabled());
+    for (int nID : {1129, 1130, 1131, 1167, 1168, 1302, 1303})
         EXPECT_FALSE(ribbon->FindByID(nID)->isEnabled()) << nID;
     CFaxNewBar* bar = frame->FaxNewBar();
-    for (int nID : {1088, 1089, 1090, 1091, 1092})
+    EXPECT_TRUE(DialogBuilder::Item(bar, 1088)->isEnabled());
+    for (int nID : {1089, 1090, 1091, 1092})
         EXPECT_FALSE(DialogBuilder::Item(bar, nID)->isEnabled()) << nID;
     EXPECT_FALSE(DialogBuilder::Item(bar, 1086)->isVisible());
     EXPECT_EQ(bar->ControlText(1104), QStringLiteral("主    题:"));
@@ -426,30 +311,37 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
     struct Case {
         const char* what;
         bool edited;
+        int files;          // fax files in the list
         int answer;
         bool wantAsked;
         bool wantOpen;
+        size_t wantDrafts;  // in folder 21 afterwards, counted over the cases
     };
     const Case cases[] = {
-        {"nothing changed", false, IDYES, false, false},
-        {"Cancel keeps the window", true, IDCANCEL, true, true},
-        {"Yes keeps it while drafts cannot be stored", true, IDYES, true, true},
-        {"No closes", true, IDNO, true, false},
+        {"nothing changed", false, 0, IDYES, false, false, 0},
+        {"Cancel keeps the window", true, 0, IDCANCEL, true, true, 0},
+        {"Yes keeps a draft and closes", true, 0, IDYES, true, false, 1},
+        {"Yes with two fax files saves nothing and keeps the window", true, 2, IDYES, true, true, 1},
+        {"No closes", true, 0, IDNO, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CFaxNewFrame* frame = Open();
         if (c.edited)
             static_cast<QLineEdit*>(DialogBuilder::Item(frame->FaxNewBar(), 1084))->setText(QStringLiteral("x"));
+        for (int i = 0; i < c.files; ++i)
+            frame->FaxNewBar()->FaxList()->AddItem(Fax(QStringLiteral("f%1.tif").arg(i), 1, i));
         boxes.clear();
         answers = {c.answer};
         frame->close();
-        ASSERT_EQ(boxes.size(), c.wantAsked ? 1u : 0u);
+        ASSERT_EQ(boxes.size(), c.wantAsked ? size_t(1 + c.files / 2) : 0u);
         if (c.wantAsked) {
             EXPECT_EQ(boxes[0].text, QStringLiteral("是否保存为草稿?"));
             EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
             EXPECT_EQ(boxes[0].type, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
         }
+        if (boxes.size() == 2)
+            EXPECT_EQ(boxes[1].text, QStringLiteral("请先合并传真文件。"));
         const bool open = std::find(g_FaxNewFrames.begin(), g_FaxNewFrames.end(), frame) != g_FaxNewFrames.end();
         EXPECT_EQ(open, c.wantOpen);
         EXPECT_EQ(g_pFaxNewFrame == frame, c.wantOpen);
@@ -458,6 +350,9 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
             frame->close();
         }
         EXPECT_TRUE(g_FaxNewFrames.empty());
+        std::vector<Record_s> drafts;
+        CDBFaxRec::GetFaxRecs(drafts, 21);
+        EXPECT_EQ(drafts.size(), c.wantDrafts);
     }
 }
 

@@ -1,0 +1,132 @@
+#include "CFlowBuilderDialog.h"
+
+#include "AppMessageBox.h"
+#include "CDBCondition.h"
+#include "CDBUser.h"
+#include "CEditEx.h"
+#include "CReportList.h"
+#include "UiString.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+enum : unsigned int { IDS_CAPTION = 1647 };
+
+} // namespace
+
+CFlowBuilderDialog::CFlowBuilderDialog(const DialogTemplate& tmpl, const Ids& ids, QWidget* parent)
+    : CSkinDialog(tmpl, parent), m_ids(ids)
+{
+    m_pEditor = static_cast<CEditEx*>(GetDlgItem(ids.editor));
+    m_pList = static_cast<CReportList*>(GetDlgItem(ids.list));
+    m_pAttribute = static_cast<QComboBox*>(GetDlgItem(ids.attribute));
+    m_pList->setRootIsDecorated(false);
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
+    const std::pair<int, char16_t> operators[] = {
+        {ids.opAnd, u'&'}, {ids.opOr, u'|'}, {ids.opOpen, u'('}, {ids.opClose, u')'}, {ids.opNext, u'\u2192'},
+    };
+    for (const auto& [id, ch] : operators) {
+        const QString token{QChar(ch)};
+        connect(button(id), &QPushButton::clicked, this, [this, token] { AppendToken(token); });
+    }
+    connect(button(ids.search), &QPushButton::clicked, this, &CFlowBuilderDialog::OnSearch);
+    connect(button(ids.add), &QPushButton::clicked, this, &CFlowBuilderDialog::OnAdd);
+    connect(button(IDOK), &QPushButton::clicked, this, &CFlowBuilderDialog::OnOK);
+    connect(button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool CFlowBuilderDialog::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    m_pList->setAllColumnsShowFocus(true);
+    m_arrColumns = MakeColumns();
+    for (const ColumnDesc& column : m_arrColumns)
+        m_pAttribute->addItem(LoadUiString(column.header));
+    m_pAttribute->setCurrentIndex(0);
+    UpdateData(false);
+    OnSearch();
+    m_pEditor->SetWordList(std::make_unique<QStringList>(MakeWords()));
+    return true;
+}
+
+void CFlowBuilderDialog::UpdateData(bool fromControls)
+{
+    auto* keyword = static_cast<QLineEdit*>(GetDlgItem(m_ids.keyword));
+    if (fromControls) {
+        m_strExpression = m_pEditor->text();
+        m_strKeyword = keyword->text();
+        return;
+    }
+    if (m_pEditor->text() != m_strExpression) {
+        m_pEditor->setText(m_strExpression);
+        m_pEditor->moveCursor(QTextCursor::End);
+    }
+    keyword->setText(m_strKeyword);
+}
+
+void CFlowBuilderDialog::AppendToken(const QString& token)
+{
+    UpdateData(true);
+    m_strExpression += token + QLatin1Char(' ');
+    UpdateData(false);
+}
+
+QString CFlowBuilderDialog::KeywordPattern(const QString& keyword)
+{
+    return keyword.isEmpty() ? QStringLiteral("*") : QLatin1Char('*') + keyword + QLatin1Char('*');
+}
+
+QString CFlowBuilderDialog::SelectedColumn() const
+{
+    const int index = m_pAttribute->currentIndex();
+    return index >= 0 && index < int(m_arrColumns.size()) ? m_arrColumns[size_t(index)].column : QString();
+}
+
+void CFlowBuilderDialog::OnSearch()
+{
+    UpdateData(true);
+    // Only users holding the builder's permission as a whole item of their list: 13 must not
+    // let 113 or 130 through.
+    CDBCondition eligible;
+    eligible.Add(QStringLiteral("Permission"), CDBCondition::HasKey, QString::number(m_ids.permission));
+    std::vector<UserInfo_s> users;
+    if (!SearchUsers(SelectedColumn(), KeywordPattern(m_strKeyword), eligible, users))
+        return;
+    m_vecUsers = std::move(users);
+    FillList();
+}
+
+void CFlowBuilderDialog::OnAdd()
+{
+    UpdateData(true);
+    const QList<QTreeWidgetItem*> selected = m_pList->selectedItems();
+    if (selected.isEmpty()) {
+        AppMessageBox(this, m_ids.noRowText, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (selected.size() > 1) {
+        AppMessageBox(this, m_ids.manyRowsText, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_strExpression += RowItem(m_pList->indexOfTopLevelItem(selected.front())) + QLatin1Char(' ');
+    UpdateData(false);
+}
+
+void CFlowBuilderDialog::OnOK()
+{
+    UpdateData(true);
+    std::vector<UserInfo_s> users;
+    CDBUser::GetLocalUsers(users);
+    if (!CheckExpression(users)) {
+        AppMessageBox(this, m_ids.badFlowText, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,83 @@
+#include "ComposeAddresses.h"
+
+#include "ApprovalFlow.h"
+#include "CDBGlobalCfg.h"
+#include "RecipientList.h"
+
+namespace {
+
+QString WithoutBlanks(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
+
+// Appends an item closed by ';', after a ';' of its own when the list does not end with one.
+void AppendItem(QString& list, const QString& item)
+{
+    if (!list.isEmpty() && !list.endsWith(QLatin1Char(';')))
+        list += QLatin1Char(';');
+    list += item + QLatin1Char(';');
+}
+
+} // namespace
+
+GlobalCfg_s ReadComposeGlobalCfg()
+{
+    GlobalCfg_s cfg;
+    if (!CDBGlobalCfg::GetGlobalCfg(cfg)) {
+        cfg.HideCC = false;
+        cfg.CheckExpLast = true;
+        cfg.BadgeExpLast = true;
+    }
+    return cfg;
+}
+
+QStringList FillDefaultCC(const QString& sendCC, const std::vector<UserInfo_s>& users,
+                          const std::vector<ContactInfo_s>& contacts)
+{
+    QStringList items;
+    for (const QString& number : sendCC.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        items << NumberListToRecipients(users, contacts, number).remove(QLatin1Char(';'));
+    return items;
+}
+
+QString ReAddDefaultCC(const QString& cc, const QStringList& defaults)
+{
+    QString result = cc;
+    for (const QString& item : defaults)
+        if (!result.contains(item))
+            AppendItem(result, item);
+    return result;
+}
+
+QString LoadedCCWithDefaults(const QString& loadedCC, const QString& sendCC, const QStringList& defaults,
+                             const std::vector<UserInfo_s>& users, const std::vector<ContactInfo_s>& contacts)
+{
+    if (loadedCC.isEmpty())
+        return NumberListToRecipients(users, contacts, sendCC);
+    QString result = loadedCC;
+    for (const QString& item : defaults)
+        if (!loadedCC.contains(item))
+            AppendItem(result, item);
+    return result;
+}
+
+QString JoinOwnFlow(const QString& extra, const QString& own, bool ownLast)
+{
+    if (own.isEmpty())
+        return extra;
+    if (extra.isEmpty())
+        return own;
+    const QString arrow = QStringLiteral(" ") + QChar(FlowArrow) + QStringLiteral(" ");
+    return ownLast ? extra + arrow + own : own + arrow + extra;
+}
+
+bool FlowHoldsOwn(const QString& flow, const QString& own)
+{
+    const QString all = WithoutBlanks(flow);
+    const QString mine = WithoutBlanks(own);
+    if (mine.isEmpty() || all == mine)
+        return !mine.isEmpty();
+    const QChar arrow(FlowArrow);
+    return all.startsWith(mine + arrow) || all.endsWith(arrow + mine);
+}
