@@ -499,24 +499,24 @@ QString CFaxNewBar::MergeFaxFiles(const QStringList& files) const
     if (sendDir.isEmpty())
         return QString();
     CreateDirs(sendDir);
-    QStringList temps;
-    QString acc = files.first();
-    bool bOk = true;
-    CFaxPageTool tool;
-    for (int i = 1; i < files.size() && bOk; ++i) {
-        const QString temp = CreateTimeStampFile(QStringLiteral(".tif"));
-        bOk = !temp.isEmpty();
-        if (bOk) {
-            temps << temp;
-            bOk = tool.AppendTiff(temp, acc, files[i]);
-            acc = temp;
+    // All pages are joined in one pass into a private working file (rewriting the growing result
+    // once per file would write the first pages again and again); one file is copied as it is.
+    QString joined = files.first();
+    QString temp;
+    if (files.size() > 1) {
+        temp = CreateTimeStampFile(QStringLiteral(".tif"));
+        if (temp.isEmpty() || !CFaxPageTool().JoinTiffs(temp, files)) {
+            if (!temp.isEmpty())
+                QFile::remove(temp);
+            return QString();
         }
+        joined = temp;
     }
     QString target = sendDir + GetTimeFileName() + QStringLiteral(".tif");
     // The result is written beside its place in the send folder and renamed there.
-    if (!bOk || !ReplaceFileData(target, acc))
+    if (!ReplaceFileData(target, joined))
         target.clear();
-    for (const QString& temp : temps)
+    if (!temp.isEmpty())
         QFile::remove(temp);
     return target;
 }

@@ -90,14 +90,22 @@ bool CFaxPageTool::DeletePages(const QString& strTiff, const std::vector<int32_t
 
 bool CFaxPageTool::AppendTiff(const QString& strOutput, const QString& strFirst, const QString& strSecond)
 {
-    if (!QFileInfo::exists(strFirst) || !QFileInfo::exists(strSecond))
+    return JoinTiffs(strOutput, {strFirst, strSecond});
+}
+
+bool CFaxPageTool::JoinTiffs(const QString& strOutput, const QStringList& inputs)
+{
+    if (inputs.isEmpty())
         return false;
-    PageList first, second;
-    if (!LoadPages(strFirst, IMAGE_FORMAT_TIF, first) || !LoadPages(strSecond, IMAGE_FORMAT_TIF, second))
-        return false;
-    for (auto& page : second)
-        first.push_back(std::move(page));
-    return WritePages(strOutput, first);
+    PageList all;
+    for (const QString& input : inputs) {
+        PageList pages;
+        if (!QFileInfo::exists(input) || !LoadPages(input, IMAGE_FORMAT_TIF, pages))
+            return false;
+        for (auto& page : pages)
+            all.push_back(std::move(page));
+    }
+    return WritePages(strOutput, all);
 }
 
 bool CFaxPageTool::SaveAsPdf(const QString& strPdf, const QString& strTiff)

@@ -3,6 +3,7 @@
 #include "CxImage.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     bool DeletePages(const QString& strTiff, const std::vector<int32_t>& pages);
     // Writes all pages of the first file, then all of the second, to the output (which may be a third file).
     bool AppendTiff(const QString& strOutput, const QString& strFirst, const QString& strSecond);
+    // Writes all pages of every input, file after file, to the output in one pass; false for no
+    // input or when one cannot be read (the output is then not written).
+    bool JoinTiffs(const QString& strOutput, const QStringList& inputs);
     // One PDF page per fax page, each as large as the paper the page stands for; the PDF path may be
     // the TIFF's own.
     bool SaveAsPdf(const QString& strPdf, const QString& strTiff);

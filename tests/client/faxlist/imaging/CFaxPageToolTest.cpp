@@ -109,6 +109,24 @@ TEST_F(CFaxPageToolTest, AppendWritesBothFilesInOrder)
     EXPECT_FLOAT_EQ(pages[4].fYRes, 196);
 }
 
+TEST_F(CFaxPageToolTest, JoinWritesEveryFileInOrderInOnePass)
+{
+    const std::vector<QImage> second{FaxPages::MakePage(1728, 1000, 7)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("second.tif"), second));
+    CFaxPageTool tool;
+    ASSERT_TRUE(tool.JoinTiffs(Path("out.tif"), {Path("second.tif"), Path("fax.tif"), Path("second.tif")}));
+    const auto pages = FaxPages::ReadTiff(Path("out.tif"));
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[0].pixels, FaxPages::ToRgb(second[0]));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(pages[1 + i].pixels, Rgb(i));
+    EXPECT_EQ(pages[4].pixels, FaxPages::ToRgb(second[0]));
+    // No input, or one that cannot be read: nothing is written.
+    EXPECT_FALSE(tool.JoinTiffs(Path("none.tif"), {}));
+    EXPECT_FALSE(tool.JoinTiffs(Path("none.tif"), {Path("fax.tif"), Path("missing.tif")}));
+    EXPECT_FALSE(QFile::exists(Path("none.tif")));
+}
+
 TEST_F(CFaxPageToolTest, MissingDamagedAndUnwritableFilesChangeNothing)
 {
     CFaxPageTool tool;
