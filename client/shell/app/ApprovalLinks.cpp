@@ -2,6 +2,7 @@
 
 #include "CDlgAudit.h"
 #include "CDlgBadgeGen.h"
+#include "CFaxExpFrame.h"
 #include "FaxListWindows.h"
 #include "MainFrameServices.h"
 
@@ -11,6 +12,8 @@ constexpr int ID_BADGE_GENERATOR = 32869;
 
 void LinkApprovalWindows()
 {
+    GetFaxListWindows().openApproval = [](const Record_s& rec) { OpenFaxExpFrame(rec); };
+    GetMainFrameServices().forwardAuditCheckReply = ForwardAuditCheckReply;
     GetFaxListWindows().showAuditStep = [](QWidget* owner, const AuditStepText& step) {
         CDlgAudit dialog(owner);
         dialog.m_strName = step.strUserName;
@@ -32,6 +35,8 @@ void LinkApprovalWindows()
 
 void UnlinkApprovalWindows()
 {
+    GetFaxListWindows().openApproval = nullptr;
+    GetMainFrameServices().forwardAuditCheckReply = nullptr;
     GetFaxListWindows().showAuditStep = nullptr;
     GetMainFrameServices().commands.remove(ID_BADGE_GENERATOR);
 }
