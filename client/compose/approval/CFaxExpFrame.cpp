@@ -84,15 +84,7 @@ void CFaxExpFrame::CreateRibbon()
 void CFaxExpFrame::CreateStatusBar()
 {
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
-    const int width = statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
-    for (const auto& indicator : CKeyLocks::kIndicators) {
-        auto* pane = new QLabel(statusBar());
-        pane->setObjectName(QString::number(indicator.id));
-        pane->setMinimumWidth(width);
-        pane->setAlignment(Qt::AlignCenter);
-        statusBar()->addPermanentWidget(pane);
-        m_indicators.push_back(pane);
-    }
+    m_indicators = CKeyLocks::AddIndicators(statusBar());
 }
 
 void CFaxExpFrame::CreatePane()
@@ -130,8 +122,7 @@ void CFaxExpFrame::UpdateCommandUI()
     for (int nID : kRibbonCommands)
         m_wndRibbonBar->SetElementEnabled(nID, m_wndFaxExpBar->IsCommandEnabled(nID));
     m_wndFaxExpBar->OnUpdateSelectSeal();
-    for (size_t i = 0; i < m_indicators.size(); ++i)
-        m_indicators[i]->setText(CKeyLocks::IndicatorText(CKeyLocks::kIndicators[i]));
+    CKeyLocks::ShowIndicators(m_indicators);
 }
 
 void CFaxExpFrame::closeEvent(QCloseEvent* event)

@@ -44,17 +44,6 @@ QWidget* CreateView(QWidget* parent)
     return new CBadgeView(parent);
 }
 
-QWidget* CreatePictureList(QWidget* parent)
-{
-    auto* list = new QListWidget(parent);
-    list->setViewMode(QListView::IconMode);
-    list->setIconSize(QSize(kSealThumbnailSize, kSealThumbnailSize));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMovement(QListView::Static);
-    list->setResizeMode(QListView::Adjust);
-    return list;
-}
-
 // (edit, spin) pairs, in the order of the template.
 constexpr std::pair<int, int> kSpinBuddies[] = {
     {CDlgDateBadge::IDC_EDIT_TOP, IDC_SPIN_TOP},       {CDlgDateBadge::IDC_EDIT_LEFT, IDC_SPIN_LEFT},
@@ -69,7 +58,7 @@ const DialogTemplate& CDlgDateBadge::Template()
         IDD, 458, 329, 2194, "MS Shell Dlg", 9,
         {
             {IDC_VIEW, DlgKind::Custom, 0, 7, 7, 300, 315, 0, nullptr, CreateView},
-            {IDC_LIST_PICTURES, DlgKind::Custom, 0, 315, 7, 136, 140, 0, nullptr, CreatePictureList},
+            {IDC_LIST_PICTURES, DlgKind::Custom, 0, 315, 7, 136, 140, 0, nullptr, NewSealIconList},
             {2179, DlgKind::Static, 2186, 315, 157, 40, 10},
             {IDC_EDIT_TOP, DlgKind::Edit, 0, 358, 155, 70, 13},
             {IDC_SPIN_TOP, DlgKind::Custom, 0, 428, 155, 10, 13, 0, nullptr, CSpinButtonCtrl::New},

@@ -21,20 +21,6 @@ constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_SELECT_SEAL = 1911;
 constexpr unsigned int IDS_WRONG_PASSWORD = 1912;
 
-QWidget* CreateSealList(QWidget* parent)
-{
-    auto* list = new QListWidget(parent);
-    list->setViewMode(QListView::IconMode);
-    list->setIconSize(QSize(kSealThumbnailSize, kSealThumbnailSize));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMovement(QListView::Static);
-    list->setResizeMode(QListView::Adjust);
-    list->setWrapping(true);
-    list->setFlow(QListView::LeftToRight);
-    list->setSpacing(4);
-    return list;
-}
-
 QString SealFilePath(const BadgeList_s& seal)
 {
     const QString folder = GetUserBadgesDir(CServer::GetUserInfo());
@@ -47,7 +33,7 @@ const DialogTemplate& CDlgSelSeal::Template()
     static const DialogTemplate tmpl{
         IDD, 390, 278, 1639, "MS Shell Dlg", 9,
         {
-            {IDC_LIST_SEALS, DlgKind::Custom, 0, 7, 7, 376, 240, 0, nullptr, CreateSealList},
+            {IDC_LIST_SEALS, DlgKind::Custom, 0, 7, 7, 376, 240, 0, nullptr, NewSealIconList},
             {IDC_EDIT_DATE, DlgKind::PushButton, 2205, 7, 256, 60, 14},
             {IDOK, DlgKind::DefPushButton, 1530, 277, 256, 50, 14},
             {IDCANCEL, DlgKind::PushButton, 1531, 333, 256, 50, 14},

@@ -5,6 +5,7 @@
 
 #include <QBitmap>
 #include <QFile>
+#include <QListWidget>
 #include <QPixmap>
 
 QIcon MakeSealThumbnail(const QString& picturePath)
@@ -27,4 +28,18 @@ QIcon MakeSealFileThumbnail(const QString& sealFile)
     const QIcon icon = MakeSealThumbnail(picture);
     QFile::remove(picture);
     return icon;
+}
+
+QWidget* NewSealIconList(QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(kSealThumbnailSize, kSealThumbnailSize));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setWrapping(true);
+    list->setFlow(QListView::LeftToRight);
+    list->setSpacing(4);
+    return list;
 }

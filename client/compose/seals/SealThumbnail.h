@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 
+class QWidget;
+
 inline constexpr int kSealThumbnailSize = 128;
 
 // The thumbnail of a picture file; null when the file does not load as a picture.
@@ -11,3 +13,5 @@ QIcon MakeSealThumbnail(const QString& picturePath);
 // The thumbnail of a seal file's picture, taken out into the private temporary folder and removed
 // again at once; null when the seal file cannot be read.
 QIcon MakeSealFileThumbnail(const QString& sealFile);
+// A list that shows its items as thumbnails, several selectable at once (the seal lists).
+QWidget* NewSealIconList(QWidget* parent);

@@ -359,15 +359,21 @@ TEST_F(ApprovalWindowTest, RefusalsAreSaidAndEachReplyReachesTheWindowThatAsked)
     CFaxExpFrame* second = OpenFaxExpFrame(Waiting(905, stored, 0));
     ASSERT_TRUE(first->FaxExpBar()->m_bAuditStep);
 
-    // The second window asked first: its step number shows in the first reply.
-    replies = {12, 12, 11, 13};
-    for (CFaxExpFrame* frame : {second, first}) {
-        ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
-        const size_t shown = boxes.size();
-        ASSERT_TRUE(PumpUntil([&] { return boxes.size() > shown; }));
-    }
-    for (CFaxExpFrame* frame : {first, first}) {
-        ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    // Both ask before any answer comes; the second asked first, so its step number (0) shows in
+    // the first reply and the first window's (1) in the second.
+    auto checks = [this] {
+        const std::vector<uint8_t> ops = server->Opcodes();
+        return size_t(std::count(ops.begin(), ops.end(), 175));
+    };
+    ASSERT_TRUE(second->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(first->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return checks() == 2; }));
+    server->SendFrame(175, Bytes{12});
+    server->SendFrame(175, Bytes{12});
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 2; }));
+    replies = {11, 13};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(first->OnCommand(CFaxExpBar::ID_SUBMIT));
         const size_t shown = boxes.size();
         ASSERT_TRUE(PumpUntil([&] { return boxes.size() > shown; }));
     }
@@ -376,10 +382,11 @@ TEST_F(ApprovalWindowTest, RefusalsAreSaidAndEachReplyReachesTheWindowThatAsked)
     EXPECT_EQ(g_FaxExpFrames.size(), 2u) << "a refusal leaves the windows open";
 
     // A window that closes while waiting leaves the queue: the reply goes to the next one.
-    replies = {12};
     ASSERT_TRUE(second->OnCommand(CFaxExpBar::ID_SUBMIT));
     ASSERT_TRUE(first->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return checks() == 6; }));
     second->close();
+    server->SendFrame(175, Bytes{12});
     const size_t shown = boxes.size();
     ASSERT_TRUE(PumpUntil([&] { return boxes.size() > shown; }));
     EXPECT_EQ(boxes.back(), QStringLiteral("签审流程[1]已经完成。"));
