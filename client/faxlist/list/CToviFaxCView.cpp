@@ -491,13 +491,17 @@ void CToviFaxCView::OnSaveAs()
         return;
     }
     Record_s rec;
-    if (!CDBFaxRec::GetFaxRecByRecID(rec, recIds.front()))
-        return;
+    if (CDBFaxRec::GetFaxRecByRecID(rec, recIds.front()))
+        SaveRecordAs(this, rec);
+}
+
+void CToviFaxCView::SaveRecordAs(QWidget* owner, const Record_s& rec)
+{
     const bool isFax = rec.Type == QLatin1String("01");
     QString working;
     if (!CFaxManager::MakeWorkingCopy(working, rec.StorePath, rec, isFax))
         return;
-    QFileDialog dialog(this);
+    QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -514,7 +518,7 @@ void CToviFaxCView::OnSaveAs()
     if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
         && !CFaxPageTool().SaveAsPdf(working, working)) {
         QFile::remove(working);
-        AppMessageBox(this, IDS_PDF_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        AppMessageBox(owner, IDS_PDF_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
     CFaxManager::SaveRecordFileAs(chosen, working, rec);

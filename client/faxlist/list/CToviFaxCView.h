@@ -75,6 +75,9 @@ public:
     // Save as (57604): the selected fax's pages (TIFF or PDF), its voice message, or its record
     // export file, by the extension chosen.
     void OnSaveAs();
+    // Asks where, then saves a plain copy of the record's file there (pages as TIFF or PDF, a
+    // voice message as it is, anything else as the record export); the approval window too.
+    static void SaveRecordAs(QWidget* owner, const Record_s& rec);
     bool IsSaveAsEnabled() const;
 
     // Makes the printer ready: the print dialog, or for printing without asking the printer the

@@ -1,5 +1,8 @@
 #include "CAuditListCtrl.h"
 
+#include "ApprovalFlow.h"
+#include "CDBAudit.h"
+#include "CDBUser.h"
 #include "SkinFonts.h"
 #include "UiString.h"
 
@@ -16,6 +19,15 @@ struct AuditColumn {
 };
 constexpr AuditColumn kColumns[] = {{1945, 55}, {1946, 50}, {1947, 50}, {1948, 50}, {1949, 50}, {1950, 50}, {1951, 110}};
 constexpr int kStepColumn = 2;
+constexpr unsigned int IDS_SEAL_STEP = 1954;
+constexpr unsigned int IDS_AUDIT_STEP = 1955;
+constexpr unsigned int IDS_AGREE = 1952;
+constexpr unsigned int IDS_DISAGREE = 1953;
+
+QString StepKindText(const Audit_s& step)
+{
+    return LoadUiString(step.BadgeID != 0 ? IDS_SEAL_STEP : IDS_AUDIT_STEP);
+}
 constexpr int kDateColumn = 5;
 
 } // namespace
@@ -110,4 +122,41 @@ void CAuditListCtrl::ApplyCellLook()
             item->setFont(c, OnGetCellFont(row, c) ? bold : font());
         }
     }
+}
+
+int CAuditListCtrl::LoadHistory(int faxId)
+{
+    DeleteAllItems();
+    std::vector<Audit_s> steps;
+    CDBAudit::GetAudit(faxId, steps);
+    int rows = 0;
+    for (const Audit_s& step : steps) {
+        UserInfo_s user;
+        // A step of a user this client does not know is left out.
+        if (!CDBUser::GetLocalUser(step.UserID, user))
+            continue;
+        InsertStepRow({user.SUserName, StepKindText(step), QString::number(step.StepNum + 1),
+                       LoadUiString(step.Agree ? IDS_AGREE : IDS_DISAGREE), GetBadgeNameById(step.BadgeID), step.Data,
+                       step.Remark},
+                      step.RecID);
+        ++rows;
+    }
+    return rows;
+}
+
+bool CAuditListCtrl::ReadStepText(int recId, AuditStepText& text)
+{
+    Audit_s step;
+    UserInfo_s user;
+    if (recId == 0 || !CDBAudit::GetAuditByRecID(recId, step) || !CDBUser::GetLocalUser(step.UserID, user))
+        return false;
+    text.strUserName = user.SUserName;
+    text.strKind = StepKindText(step);
+    text.nStep = step.StepNum + 1;
+    text.bAgree = step.Agree;
+    text.bSealAgree = step.BadgeID != 0 && step.Agree;
+    text.strSeal = GetBadgeNameById(step.BadgeID);
+    text.strData = step.Data;
+    text.strRemark = step.Remark;
+    return true;
 }

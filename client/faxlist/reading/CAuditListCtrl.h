@@ -3,6 +3,7 @@
 // read at the top. Rows keep the order they were added in: a click on a heading does not sort.
 // Even and odd rows are told apart by their colours; the step numbers of rows 4 to 8 are bold.
 #include "CReportList.h"
+#include "FaxListWindows.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +18,12 @@ public:
     // Adds a row at the top; its data is the step's local record id.
     void InsertStepRow(const QStringList& texts, int recId);
     int GetItemData(int row) const;
+    // Shows the fax's steps, the last read at the top; steps of users this client does not know
+    // are left out. The number of rows shown.
+    int LoadHistory(int faxId);
+    // The step of that local record id as the step dialog shows it; false when the id is 0, the
+    // step is gone or its user is unknown.
+    static bool ReadStepText(int recId, AuditStepText& text);
     // The first selected row; -1 when none.
     int GetFirstSelectedRow() const;
     void DeleteAllItems();

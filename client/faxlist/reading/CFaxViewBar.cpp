@@ -5,7 +5,6 @@
 #include "CAuditListCtrl.h"
 #include "CDBAudit.h"
 #include "CDBFaxRec.h"
-#include "CDBUser.h"
 #include "CFaxListCommands.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
@@ -56,10 +55,6 @@ constexpr unsigned int IDS_PROMPT = 1647;
 constexpr unsigned int IDS_ALWAYS_VALID = 1740;
 constexpr unsigned int IDS_SELECT_RECORD = 1918;
 constexpr unsigned int IDS_REPLY_PREFIX = 1944;
-constexpr unsigned int IDS_SEAL_STEP = 1954;
-constexpr unsigned int IDS_AUDIT_STEP = 1955;
-constexpr unsigned int IDS_AGREE = 1952;
-constexpr unsigned int IDS_DISAGREE = 1953;
 
 constexpr unsigned kLabel = DlgStyle::ReadOnly | DlgStyle::NoBorder | DlgStyle::Right;
 constexpr unsigned kValue = DlgStyle::ReadOnly | DlgStyle::NoBorder;
@@ -84,11 +79,6 @@ constexpr int kHistoryRightMargin = 10;
 QWidget* CreateAuditList(QWidget* parent)
 {
     return new CAuditListCtrl(parent);
-}
-
-QString StepKindText(const Audit_s& step)
-{
-    return LoadUiString(step.BadgeID != 0 ? IDS_SEAL_STEP : IDS_AUDIT_STEP);
 }
 
 } // namespace
@@ -188,22 +178,12 @@ void CFaxViewBar::FillHistory()
 {
     if (!m_pAuditList)
         return;
-    m_pAuditList->DeleteAllItems();
     std::vector<Audit_s> steps;
     CDBAudit::GetAudit(m_recFax.FaxID, steps);
     const bool bShow = !steps.empty();
     DialogBuilder::Item(this, IDC_LABEL_HISTORY)->setVisible(bShow);
     m_pAuditList->setVisible(bShow);
-    for (const Audit_s& step : steps) {
-        UserInfo_s user;
-        // A step of a user this client does not know is left out.
-        if (!CDBUser::GetLocalUser(step.UserID, user))
-            continue;
-        m_pAuditList->InsertStepRow({user.SUserName, StepKindText(step), QString::number(step.StepNum + 1),
-                                     LoadUiString(step.Agree ? IDS_AGREE : IDS_DISAGREE),
-                                     GetBadgeNameById(step.BadgeID), step.Data, step.Remark},
-                                    step.RecID);
-    }
+    m_pAuditList->LoadHistory(m_recFax.FaxID);
 }
 
 void CFaxViewBar::OnAuditDblClk()
@@ -213,26 +193,10 @@ void CFaxViewBar::OnAuditDblClk()
         AppMessageBox(this, IDS_SELECT_RECORD, IDS_PROMPT, MB_OK | MB_ICONWARNING);
         return;
     }
-    const int recId = m_pAuditList->GetItemData(row);
-    if (recId == 0)
-        return;
-    Audit_s step;
-    UserInfo_s user;
-    if (!CDBAudit::GetAuditByRecID(recId, step) || !CDBUser::GetLocalUser(step.UserID, user))
-        return;
     const FaxListWindows& windows = GetFaxListWindows();
-    if (!windows.showAuditStep)
-        return;
     AuditStepText text;
-    text.strUserName = user.SUserName;
-    text.strKind = StepKindText(step);
-    text.nStep = step.StepNum + 1;
-    text.bAgree = step.Agree;
-    text.bSealAgree = step.BadgeID != 0 && step.Agree;
-    text.strSeal = GetBadgeNameById(step.BadgeID);
-    text.strData = step.Data;
-    text.strRemark = step.Remark;
-    windows.showAuditStep(this, text);
+    if (windows.showAuditStep && CAuditListCtrl::ReadStepText(m_pAuditList->GetItemData(row), text))
+        windows.showAuditStep(this, text);
 }
 
 bool CFaxViewBar::HasCommand(int nID)

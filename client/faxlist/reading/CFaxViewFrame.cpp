@@ -203,15 +203,7 @@ void CFaxViewFrame::CreateRibbon()
 void CFaxViewFrame::CreateStatusBar()
 {
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
-    const int width = statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
-    for (const auto& indicator : CKeyLocks::kIndicators) {
-        auto* pane = new QLabel(statusBar());
-        pane->setObjectName(QString::number(indicator.id));
-        pane->setMinimumWidth(width);
-        pane->setAlignment(Qt::AlignCenter);
-        statusBar()->addPermanentWidget(pane);
-        m_indicators.push_back(pane);
-    }
+    m_indicators = CKeyLocks::AddIndicators(statusBar());
 }
 
 void CFaxViewFrame::CreateViewBar()
@@ -266,8 +258,7 @@ void CFaxViewFrame::UpdateCommandUI()
 {
     for (const auto& [nID, action] : m_actions)
         action->setEnabled(IsCommandEnabled(nID));
-    for (size_t i = 0; i < m_indicators.size(); ++i)
-        m_indicators[i]->setText(CKeyLocks::IndicatorText(CKeyLocks::kIndicators[i]));
+    CKeyLocks::ShowIndicators(m_indicators);
 }
 
 void CFaxViewFrame::closeEvent(QCloseEvent* event)

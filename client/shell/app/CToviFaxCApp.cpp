@@ -9,6 +9,7 @@
 #include "ContactsLinks.h"
 #include "CFaxManager.h"
 #include "CFaxNewBar.h"
+#include "CFaxExpFrame.h"
 #include "CFaxNewFrame.h"
 #include "CFaxPreviewFrame.h"
 #include "CFaxViewFrame.h"
@@ -142,13 +143,16 @@ bool CToviFaxCApp::InitInstance()
     // Faxes open in reading windows of their own, which close (and take a new look) with the
     // main window.
     GetFaxListWindows().openReading = OpenFaxViewFrame;
-    // Compose windows close first (each may ask to keep a draft), then the reading windows.
+    // Compose windows close first (each may ask to keep a draft), then the reading windows, then
+    // the approval windows.
     GetMainFrameServices().closeOtherWindows = [] {
         CloseFaxNewFrames();
         CloseFaxViewFrames();
+        CloseFaxExpFrames();
     };
     GetMainFrameServices().redrawOtherWindows = [] {
         RedrawFaxNewFrames();
+        RedrawFaxExpFrames();
         RedrawFaxViewFrames();
     };
     GetFaxComposeServices().createFaxNewFrame = [] { return CreateFaxNewFrame()->FaxNewBar()->Handle(); };

@@ -1,5 +1,6 @@
 #include "MainWindowPanes.h"
 
+#include "ApprovalLinks.h"
 #include "CFaxManager.h"
 #include "Linkwork.h"
 #include "CFaxPreview.h"
@@ -46,6 +47,7 @@ MainWindowPanes::MainWindowPanes()
     };
     LinkFaxListCommands();
     LinkPreviewDialogs();
+    LinkApprovalWindows();
 }
 
 MainWindowPanes::~MainWindowPanes()
@@ -58,6 +60,7 @@ MainWindowPanes::~MainWindowPanes()
     services.reloadPreview = nullptr;
     UnlinkFaxListCommands();
     UnlinkPreviewDialogs();
+    UnlinkApprovalWindows();
 }
 
 bool MainWindowPanes::Attach()

@@ -1,6 +1,7 @@
 #include "PreviewLinks.h"
 
 #include "CDlgDelPage.h"
+#include "CDlgSelSeal.h"
 #include "PreviewDialogs.h"
 
 void LinkPreviewDialogs()
@@ -13,9 +14,17 @@ void LinkPreviewDialogs()
         pages.assign(dialog.GetPages().begin(), dialog.GetPages().end());
         return true;
     };
+    GetPreviewDialogs().chooseSeal = [](QWidget* owner, const QStringList& sealIds, BadgeList_s& chosen) {
+        CDlgSelSeal dialog(sealIds, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        chosen = dialog.m_SelBadge;
+        return true;
+    };
 }
 
 void UnlinkPreviewDialogs()
 {
     GetPreviewDialogs().choosePages = nullptr;
+    GetPreviewDialogs().chooseSeal = nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QStatusBar>
 
 namespace {
 
@@ -42,4 +44,25 @@ void CKeyLocks::SetSource(std::function<bool(Lock)> source)
 QString CKeyLocks::IndicatorText(const Indicator& indicator)
 {
     return IsOn(indicator.lock) ? LoadUiString(unsigned(indicator.id)) : QString();
+}
+
+std::vector<QLabel*> CKeyLocks::AddIndicators(QStatusBar* bar)
+{
+    std::vector<QLabel*> panes;
+    const int width = bar->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
+    for (const auto& indicator : kIndicators) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QString::number(indicator.id));
+        pane->setMinimumWidth(width);
+        pane->setAlignment(Qt::AlignCenter);
+        bar->addPermanentWidget(pane);
+        panes.push_back(pane);
+    }
+    return panes;
+}
+
+void CKeyLocks::ShowIndicators(const std::vector<QLabel*>& panes)
+{
+    for (size_t i = 0; i < panes.size() && i < kIndicators.size(); ++i)
+        panes[i]->setText(IndicatorText(kIndicators[i]));
 }

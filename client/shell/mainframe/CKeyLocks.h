@@ -6,6 +6,10 @@
 
 #include <array>
 #include <functional>
+#include <vector>
+
+class QLabel;
+class QStatusBar;
 
 class CKeyLocks {
 public:
@@ -22,6 +26,10 @@ public:
     static constexpr std::array<Indicator, 3> kIndicators{{{59137, Caps}, {59138, Num}, {59139, Scroll}}};
     // What an indicator shows: its name while its lock is on, else nothing.
     static QString IndicatorText(const Indicator& indicator);
+    // The three indicator panes at the right end of a window's status bar, each named by its id.
+    static std::vector<QLabel*> AddIndicators(QStatusBar* bar);
+    // Each pane shows its indicator's text now.
+    static void ShowIndicators(const std::vector<QLabel*>& panes);
     // Replaces where the states come from; null goes back to the keyboard's lights.
     static void SetSource(std::function<bool(Lock)> source);
 };

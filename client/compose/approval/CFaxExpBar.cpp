@@ -1,0 +1,592 @@
+#include "CFaxExpBar.h"
+
+#include "AppMessageBox.h"
+#include "ApprovalFlow.h"
+#include "CAuditListCtrl.h"
+#include "CDBBadge.h"
+#include "CDBFaxRec.h"
+#include "CDBFolder.h"
+#include "COPAudit.h"
+#include "COPFaxAuditError.h"
+#include "CFaxManager.h"
+#include "CFaxPreviewFrame.h"
+#include "CServer.h"
+#include "CToviFaxCView.h"
+#include "CommonFiles.h"
+#include "CommonText.h"
+#include "DialogBuilder.h"
+#include "FaxListWindows.h"
+#include "Linkwork.h"
+#include "Packet.h"
+#include "PreviewDialogs.h"
+#include "RecipientList.h"
+#include "SkinFonts.h"
+#include "StoredCipher.h"
+#include "SystemFolders.h"
+#include "UiString.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+enum {
+    IDC_LABEL_SENDER = 1099,
+    IDC_LABEL_TARGET = 1100,
+    IDC_LABEL_CC = 1101,
+    IDC_LABEL_AUDIT = 1102,
+    IDC_LABEL_BADGE = 1103,
+    IDC_LABEL_TITLE = 1104,
+    IDC_LABEL_REMARK = 1105,
+    IDC_SENDER = 1106,
+    IDC_TARGET = 1107,
+    IDC_CC = 1108,
+    IDC_TITLE = 1109,
+    IDC_REMARK = 1110,
+    IDC_AUDIT = 1031,
+    IDC_BADGE = 1135,
+    IDC_LABEL_SENDTIME = 1164,
+    IDC_SENDTIME = 1133,
+    IDC_LABEL_CHECKTIME = 1165,
+    IDC_CHECKTIME = 1134,
+    IDC_LABEL_OPINION = 1203,
+    IDC_LABEL_REASON = 1166,
+    IDC_LABEL_HISTORY = 1252,
+};
+
+constexpr unsigned int IDS_PROMPT = 1647;
+constexpr unsigned int IDS_ALWAYS_VALID = 1740;
+constexpr unsigned int IDS_NOT_CONNECTED = 1758;
+constexpr unsigned int IDS_AGREE = 1914;
+constexpr unsigned int IDS_DISAGREE = 1915;
+constexpr unsigned int IDS_CHOOSE_OPINION = 1916;
+constexpr unsigned int IDS_CONFIRM_NO_SEAL = 1917;
+constexpr unsigned int IDS_SELECT_RECORD = 1918;
+constexpr unsigned int IDS_ALREADY_APPROVED = 1919;
+constexpr unsigned int IDS_AUDIT_STEP_DONE = 1920;
+constexpr unsigned int IDS_BADGE_STEP_DONE = 1921;
+constexpr unsigned int IDS_NOT_STORED = 40344;
+
+// Pre-check results of the server.
+constexpr unsigned char kCheckPassed = 0;
+constexpr unsigned char kCheckApproved = 11;
+constexpr unsigned char kCheckAuditDone = 12;
+constexpr unsigned char kCheckBadgeDone = 13;
+
+constexpr unsigned kLabel = DlgStyle::ReadOnly | DlgStyle::NoBorder | DlgStyle::Right;
+constexpr unsigned kValue = DlgStyle::ReadOnly | DlgStyle::NoBorder;
+
+const QColor kCtrlColor(189, 219, 255);
+const QColor kPaneColor(214, 230, 250);
+
+constexpr int kColouredCtrls[] = {IDC_AUDIT, CFaxExpBar::IDC_OPINION, CFaxExpBar::IDC_REASON, IDC_LABEL_SENDER,
+                                  IDC_LABEL_TARGET, IDC_LABEL_CC, IDC_LABEL_AUDIT, IDC_LABEL_BADGE, IDC_LABEL_TITLE,
+                                  IDC_LABEL_REMARK, IDC_SENDER, IDC_TARGET, IDC_CC, IDC_TITLE, IDC_REMARK,
+                                  IDC_SENDTIME, IDC_CHECKTIME, IDC_BADGE, IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME,
+                                  IDC_LABEL_OPINION, IDC_LABEL_REASON, IDC_LABEL_HISTORY};
+constexpr int kStretchedValues[] = {IDC_SENDER, IDC_TARGET, IDC_CC, IDC_TITLE, IDC_REMARK, IDC_AUDIT, IDC_BADGE};
+constexpr int kRightLabels[] = {IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME, IDC_LABEL_OPINION, IDC_LABEL_REASON};
+constexpr int kRightValues[] = {IDC_SENDTIME, IDC_CHECKTIME, CFaxExpBar::IDC_REASON, CFaxExpBar::IDC_OPINION,
+                                CFaxExpBar::ID_SELECT_SEAL};
+// Pixels for the pane's 9-point font: the gap left of the middle, and where the right column's
+// values start after its labels.
+constexpr int kValueGap = 30;
+constexpr int kRightValueOffset = 120;
+
+const QString kStepDelimiters = QStringLiteral("()|&");
+
+QWidget* CreateAuditList(QWidget* parent)
+{
+    return new CAuditListCtrl(parent);
+}
+
+// The panes waiting for a pre-check reply, oldest first.
+std::deque<WndHandle>& WaitingPanes()
+{
+    static std::deque<WndHandle> panes;
+    return panes;
+}
+
+// The non-empty pieces of text at any of the delimiters.
+QStringList SplitAny(const QString& text, const QString& delimiters)
+{
+    QStringList pieces;
+    QString piece;
+    for (QChar c : text) {
+        if (delimiters.contains(c)) {
+            if (!piece.isEmpty())
+                pieces << piece;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    return pieces;
+}
+
+// The terms of the step of that index; empty when the flow has no such step.
+QStringList StepTerms(const QString& exp, int step, const QString& delimiters)
+{
+    const QStringList steps = SplitAny(exp, QString(FlowArrow));
+    if (step < 0 || step >= steps.size())
+        return {};
+    QStringList terms;
+    for (const QString& term : SplitAny(steps[step], delimiters))
+        terms << term.trimmed();
+    return terms;
+}
+
+// A seal term "U<user>B<seal>" as its two pieces; false for any other form.
+bool SplitSealTerm(const QString& term, QString& userId, QString& sealId)
+{
+    const QStringList pieces = SplitAny(term, QStringLiteral("UB"));
+    if (pieces.size() != 2)
+        return false;
+    userId = pieces[0];
+    sealId = pieces[1];
+    return true;
+}
+
+} // namespace
+
+const DialogTemplate& CFaxExpBar::Template()
+{
+    static const DialogTemplate tmpl{
+        IDD, 622, 135, 0, "MS Sans Serif", 8,
+        {
+            {ID_SUBMIT, DlgKind::PushButton, 2033, 0, 3, 40, 129},
+            {IDC_LABEL_SENDER, DlgKind::Edit, 2037, 43, 7, 53, 12, kLabel},
+            {IDC_SENDER, DlgKind::Edit, 0, 100, 7, 310, 12, kValue},
+            {IDC_LABEL_TARGET, DlgKind::Edit, 2038, 43, 20, 53, 12, kLabel},
+            {IDC_TARGET, DlgKind::Edit, 0, 100, 20, 310, 12, kValue},
+            {IDC_LABEL_CC, DlgKind::Edit, 2039, 43, 33, 53, 12, kLabel},
+            {IDC_CC, DlgKind::Edit, 0, 100, 33, 310, 12, kValue},
+            {IDC_LABEL_TITLE, DlgKind::Edit, 2035, 43, 46, 53, 12, kLabel},
+            {IDC_TITLE, DlgKind::Edit, 0, 100, 46, 310, 12, kValue},
+            {IDC_LABEL_REMARK, DlgKind::Edit, 2036, 43, 59, 53, 12, kLabel},
+            {IDC_REMARK, DlgKind::Edit, 0, 100, 59, 310, 12, kValue},
+            {IDC_LABEL_AUDIT, DlgKind::Edit, 2040, 43, 72, 53, 12, kLabel},
+            {IDC_AUDIT, DlgKind::Edit, 0, 100, 72, 310, 12, kValue},
+            {IDC_LABEL_BADGE, DlgKind::Edit, 2041, 43, 86, 53, 12, kLabel},
+            {IDC_BADGE, DlgKind::Edit, 0, 100, 86, 310, 12, kValue},
+            {IDC_LABEL_SENDTIME, DlgKind::Edit, 2042, 438, 7, 69, 12, kLabel},
+            {IDC_SENDTIME, DlgKind::Edit, 0, 509, 7, 107, 12, kValue},
+            {IDC_LABEL_CHECKTIME, DlgKind::Edit, 2044, 438, 20, 69, 12, kLabel},
+            {IDC_CHECKTIME, DlgKind::Edit, 0, 509, 20, 107, 12, kValue},
+            {IDC_LABEL_OPINION, DlgKind::Edit, 2045, 438, 33, 69, 12, kLabel},
+            {IDC_OPINION, DlgKind::ComboDropList, 0, 509, 33, 107, 12},
+            {IDC_LABEL_REASON, DlgKind::Edit, 2046, 438, 48, 69, 12, kLabel},
+            {IDC_REASON, DlgKind::Edit, 0, 509, 48, 107, 34, DlgStyle::Multiline},
+            {ID_SELECT_SEAL, DlgKind::PushButton, 2034, 509, 84, 60, 13},
+            {IDC_LABEL_HISTORY, DlgKind::Edit, 2043, 43, 100, 53, 12, kLabel},
+            {IDC_HISTORY, DlgKind::Custom, 0, 101, 98, 516, 36, 0, nullptr, CreateAuditList},
+        }};
+    return tmpl;
+}
+
+CFaxExpBar::CFaxExpBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
+    : QDialog(parent)
+    , m_pPreviewFrame(previewFrame)
+{
+    setWindowFlags(Qt::Widget);
+    DialogBuilder::Build(this, Template());
+    m_pAuditList = qobject_cast<CAuditListCtrl*>(DialogBuilder::Item(this, IDC_HISTORY));
+    m_pOpinion = qobject_cast<QComboBox*>(DialogBuilder::Item(this, IDC_OPINION));
+    for (int nID : kColouredCtrls)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
+            QPalette palette = ctrl->palette();
+            palette.setColor(QPalette::Base, kCtrlColor);
+            palette.setColor(QPalette::Window, kCtrlColor);
+            ctrl->setPalette(palette);
+        }
+    if (m_pAuditList)
+        connect(m_pAuditList, &CAuditListCtrl::DblClk, this, &CFaxExpBar::OnHistoryDblClk);
+    for (int nID : {int(ID_SUBMIT), int(ID_SELECT_SEAL)})
+        connect(qobject_cast<QPushButton*>(DialogBuilder::Item(this, nID)), &QPushButton::clicked, this,
+                [this, nID] { OnCommand(nID); });
+    m_hWnd = RegisterMsgTarget(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
+        return msg == WM_AUDIT_CHECKREPLY ? OnAuditCheckReply(reinterpret_cast<const Packet*>(wParam)) : 0;
+    });
+}
+
+CFaxExpBar::~CFaxExpBar()
+{
+    std::deque<WndHandle>& waiting = WaitingPanes();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), m_hWnd), waiting.end());
+    UnregisterMsgTarget(m_hWnd);
+}
+
+void CFaxExpBar::InitPane()
+{
+    m_sizeMin = size();
+    setMinimumSize(m_sizeMin);
+    m_pOpinion->addItem(LoadUiString(IDS_AGREE));
+    m_pOpinion->addItem(LoadUiString(IDS_DISAGREE));
+    m_pOpinion->setCurrentIndex(-1);
+    if (m_pAuditList)
+        m_pAuditList->InsertColumns();
+    m_caches.Load();
+}
+
+bool CFaxExpBar::IsMyAuditStep(const QString& exp, int step, const UserInfo_s& user)
+{
+    if (exp.isEmpty())
+        return false;
+    return StepTerms(exp, step, kStepDelimiters).contains(QStringLiteral("U%1").arg(user.SUserID));
+}
+
+void CFaxExpBar::CollectStepBadgeIds(QStringList& ids, const QString& exp, int step, const UserInfo_s& user)
+{
+    ids.clear();
+    if (exp.isEmpty())
+        return;
+    const QStringList own = SplitAny(user.BadgeList, QString(FlowArrow) + kStepDelimiters);
+    for (const QString& term : StepTerms(exp, step, QString(FlowArrow) + kStepDelimiters)) {
+        QString userId, sealId;
+        if (!SplitSealTerm(term, userId, sealId))
+            continue;
+        if (ReadLeadingInt(userId) == user.SUserID && own.contains(QString::number(ReadLeadingInt(sealId)))
+            && !ContainsText(ids, sealId))
+            ids << sealId;
+    }
+}
+
+bool CFaxExpBar::IsMyBadgeStep(const QString& exp, int step, const UserInfo_s& user)
+{
+    // The same terms the seals are collected from: a term of another user naming one of this
+    // user's seal ids is not his to stamp.
+    QStringList ids;
+    CollectStepBadgeIds(ids, exp, step, user);
+    return !ids.isEmpty();
+}
+
+bool CFaxExpBar::ContainsText(const QStringList& texts, const QString& text)
+{
+    return texts.contains(text);
+}
+
+bool CFaxExpBar::IsBadgeStamped(const CFaxPreview::SealBadgeList& seals, const QString& id)
+{
+    for (const auto& seal : seals)
+        if (seal && QString::number(seal->BadgeID) == id)
+            return true;
+    return false;
+}
+
+bool CFaxExpBar::HasRequiredSeals(const QStringList& ids, const CFaxPreview::SealBadgeList& seals)
+{
+    for (const QString& id : ids)
+        if (!IsBadgeStamped(seals, id))
+            return false;
+    return true;
+}
+
+void CFaxExpBar::SetValue(int nID, const QString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(DialogBuilder::Item(this, nID))) {
+        edit->setText(text);
+        edit->setCursorPosition(0);
+    }
+}
+
+QString CFaxExpBar::ValueText(int nID) const
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(DialogBuilder::Item(this, nID));
+    return edit ? edit->text() : QString();
+}
+
+CFaxPreview* CFaxExpBar::Preview() const
+{
+    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
+}
+
+void CFaxExpBar::LoadRecord(const Record_s& rec)
+{
+    m_Record = rec;
+    const UserInfo_s user = CServer::GetUserInfo();
+    m_bAuditStep = IsMyAuditStep(rec.CheckExp, rec.StepNum, user);
+    m_pOpinion->setEnabled(m_bAuditStep);
+    m_bBadgeStep = IsMyBadgeStep(rec.BadgeExp, rec.BadgeStepNum, user);
+    SetValue(IDC_SENDER, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.SendNum));
+    SetValue(IDC_TARGET, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.TargetNum));
+    SetValue(IDC_CC, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.CCNum));
+    SetValue(IDC_AUDIT, AuditFlowToDisplay(m_caches.users, rec.CheckExp));
+    SetValue(IDC_BADGE, BadgeFlowToDisplay(m_caches.badges, m_caches.users, rec.BadgeExp));
+    SetValue(IDC_SENDTIME, rec.SendTime);
+    SetValue(IDC_CHECKTIME, rec.AuditAlwaysEnable ? LoadUiString(IDS_ALWAYS_VALID) : rec.CheckTime);
+    SetValue(IDC_TITLE, rec.Title);
+    SetValue(IDC_REMARK, rec.Remark);
+    if (m_bBadgeStep)
+        CollectStepBadgeIds(m_arrBadgeIds, rec.BadgeExp, rec.BadgeStepNum, user);
+    else
+        m_arrBadgeIds = SplitAny(user.BadgeList, QStringLiteral("|"));
+    if (m_pPreviewFrame && IsPathExist(rec.StorePath))
+        m_pPreviewFrame->OpenFax(rec.StorePath, rec.FaxID, false);
+    if (m_pAuditList)
+        m_pAuditList->LoadHistory(rec.FaxID);
+}
+
+void CFaxExpBar::OnHistoryDblClk()
+{
+    const int row = m_pAuditList ? m_pAuditList->GetFirstSelectedRow() : -1;
+    if (row < 0) {
+        AppMessageBox(this, IDS_SELECT_RECORD, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const FaxListWindows& windows = GetFaxListWindows();
+    AuditStepText text;
+    if (windows.showAuditStep && CAuditListCtrl::ReadStepText(m_pAuditList->GetItemData(row), text))
+        windows.showAuditStep(this, text);
+}
+
+bool CFaxExpBar::HasCommand(int nID)
+{
+    return nID == ID_SUBMIT || nID == ID_SELECT_SEAL || nID == ID_SAVE_AS || nID == ID_PRINT;
+}
+
+bool CFaxExpBar::IsCommandEnabled(int nID) const
+{
+    const CFaxPreview* preview = Preview();
+    switch (nID) {
+    case ID_SUBMIT:
+        // A user who acts on neither step has nothing to decide.
+        return m_bAuditStep || m_bBadgeStep;
+    case ID_SELECT_SEAL:
+        return preview && bool(GetPreviewDialogs().chooseSeal);
+    case ID_SAVE_AS:
+        return CServer::Permission.EnableFaxSave();
+    case ID_PRINT:
+        return preview && preview->m_nPageCount > 0;
+    default:
+        return false;
+    }
+}
+
+bool CFaxExpBar::OnCommand(int nID)
+{
+    if (!IsCommandEnabled(nID))
+        return false;
+    switch (nID) {
+    case ID_SUBMIT:
+        OnSubmit();
+        break;
+    case ID_SELECT_SEAL:
+        OnSelectSeal();
+        break;
+    case ID_SAVE_AS:
+        OnSaveAs();
+        break;
+    case ID_PRINT:
+        OnPrint();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void CFaxExpBar::OnUpdateSelectSeal()
+{
+    QWidget* button = DialogBuilder::Item(this, ID_SELECT_SEAL);
+    button->setEnabled(IsCommandEnabled(ID_SELECT_SEAL));
+    DialogBuilder::Item(this, ID_SUBMIT)->setEnabled(IsCommandEnabled(ID_SUBMIT));
+    if (!Preview() || !m_bBadgeStep)
+        return;
+    const int index = m_pOpinion->findText(LoadUiString(HasRequiredSeals(m_arrBadgeIds, m_arrSeals) ? IDS_AGREE : IDS_DISAGREE));
+    if (index >= 0)
+        m_pOpinion->setCurrentIndex(index);
+}
+
+void CFaxExpBar::OnSelectSeal()
+{
+    CFaxPreview* preview = Preview();
+    BadgeList_s chosen;
+    const PreviewDialogs& dialogs = GetPreviewDialogs();
+    if (preview && dialogs.chooseSeal && dialogs.chooseSeal(this, m_arrBadgeIds, chosen))
+        preview->BeginPlaceSeal(chosen, &m_arrSeals, nullptr, nullptr);
+}
+
+void CFaxExpBar::OnSaveAs()
+{
+    CToviFaxCView::SaveRecordAs(this, m_Record);
+}
+
+void CFaxExpBar::OnPrint()
+{
+    if (const CFaxPreview* preview = Preview())
+        PostPrintFaxFile(preview->GetFilePath(), false);
+}
+
+void CFaxExpBar::OnSubmit()
+{
+    if (!IsConnected()) {
+        AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (m_Record.FaxID == 0)
+        return;
+    COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum);
+    WaitingPanes().push_back(m_hWnd);
+}
+
+void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
+{
+    if (!packet)
+        return;
+    std::deque<WndHandle>& waiting = WaitingPanes();
+    while (!waiting.empty()) {
+        const WndHandle pane = waiting.front();
+        waiting.pop_front();
+        if (IsWindow(pane)) {
+            SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
+            return;
+        }
+    }
+}
+
+LResult CFaxExpBar::OnAuditCheckReply(const Packet* packet)
+{
+    if (!packet || packet->size < 1 || !packet->pBuffer)
+        return 0;
+    switch (static_cast<unsigned char>(packet->pBuffer[0])) {
+    case kCheckPassed:
+        CommitAudit();
+        break;
+    case kCheckApproved:
+        AppMessageBox(this, IDS_ALREADY_APPROVED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        break;
+    case kCheckAuditDone:
+        AppMessageBox(this, FillUiText(LoadUiString(IDS_AUDIT_STEP_DONE), {QString::number(m_Record.StepNum)}),
+                      LoadUiString(IDS_PROMPT), MB_OK | MB_ICONWARNING);
+        break;
+    case kCheckBadgeDone:
+        AppMessageBox(this, FillUiText(LoadUiString(IDS_BADGE_STEP_DONE), {QString::number(m_Record.BadgeStepNum)}),
+                      LoadUiString(IDS_PROMPT), MB_OK | MB_ICONWARNING);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool CFaxExpBar::StoreStampedCopy(const UserInfo_s& user)
+{
+    const QString working = Preview()->GetFilePath();
+    // A stored file that did not decipher is shown, and stamped, as it is: it is in place already.
+    if (working.isEmpty() || IsSameFile(working, m_Record.StorePath))
+        return true;
+    const QString folder = QFileInfo(m_Record.StorePath).absolutePath();
+    const QString beside = CreateTimeStampFileIn(folder + QLatin1Char('/'), QStringLiteral(".tmp"));
+    if (beside.isEmpty())
+        return false;
+    if (!CopyFileData(beside, working) || !EncryptFile(beside, user.LoginID)
+        || std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(m_Record.StorePath).constData()) != 0) {
+        QFile::remove(beside);
+        return false;
+    }
+    return true;
+}
+
+void CFaxExpBar::CommitAudit()
+{
+    if (auto* reason = qobject_cast<QPlainTextEdit*>(DialogBuilder::Item(this, IDC_REASON)))
+        m_strReason = reason->toPlainText();
+    if (!Preview())
+        return;
+    if (!IsConnected()) {
+        AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    bool bAgree = false;
+    if (m_bAuditStep) {
+        if (m_pOpinion->currentIndex() < 0) {
+            AppMessageBox(this, IDS_CHOOSE_OPINION, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        bAgree = m_pOpinion->currentText() == LoadUiString(IDS_AGREE);
+    }
+    const bool bAllSeals = HasRequiredSeals(m_arrBadgeIds, m_arrSeals);
+    if (m_bBadgeStep && !bAllSeals
+        && AppMessageBox(this, IDS_CONFIRM_NO_SEAL, IDS_PROMPT, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const UserInfo_s user = CServer::GetUserInfo();
+    if (!StoreStampedCopy(user)) {
+        AppMessageBox(this, IDS_NOT_STORED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    std::vector<SealBadge_s*> seals;
+    for (const auto& seal : m_arrSeals)
+        seals.push_back(seal.get());
+    if (m_bAuditStep) {
+        Audit_s decision;
+        decision.FaxID = m_Record.FaxID;
+        decision.UserID = user.SUserID;
+        decision.Agree = bAgree;
+        decision.StepNum = m_Record.StepNum;
+        decision.Remark = m_strReason;
+        COPAudit::SendAudit(decision, seals, user);
+    }
+    if (m_bBadgeStep) {
+        if (bAllSeals)
+            bAgree = true;
+        COPAudit::SendBadgeAudit(m_Record, m_strReason, user, seals, m_arrBadgeIds);
+    }
+    MoveRecord(bAgree);
+}
+
+void CFaxExpBar::MoveRecord(bool bAgree)
+{
+    const int target = bAgree ? SystemFolder::Agreed : SystemFolder::Disagreed;
+    CFaxManager::ListRemoveRec(&m_Record);
+    FolderInf_s folder;
+    const int oldFolder = m_Record.FolderID;
+    if (CDBFolder::GetFolder(target, folder))
+        m_Record.FolderID = folder.FolderID;
+    m_Record.SubType |= 2;
+    CDBFaxRec::ModiFaxRec(m_Record);
+    CFaxManager::UpdateTreeNum(oldFolder);
+    CFaxManager::UpdateTreeNum(m_Record.FolderID);
+    CFaxManager::InsertRec(&m_Record);
+}
+
+void CFaxExpBar::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int half = event->size().width() / 2;
+    for (int nID : kStretchedValues)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
+            QRect rc = ctrl->geometry();
+            rc.setRight(half - FontScaledWidth(kValueGap, font()) - 1);
+            ctrl->setGeometry(rc);
+        }
+    for (int nID : kRightLabels)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
+            ctrl->move(half, ctrl->y());
+    for (int nID : kRightValues)
+        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
+            ctrl->move(half + FontScaledWidth(kRightValueOffset, font()), ctrl->y());
+    if (m_pAuditList && m_pOpinion) {
+        QRect rc = m_pAuditList->geometry();
+        rc.setRight(std::max(rc.left() + 100, m_pOpinion->geometry().right()));
+        m_pAuditList->setGeometry(rc);
+    }
+}
+
+void CFaxExpBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kPaneColor);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The approval pane, docked over the fax's pages in the approval window: the fax's addresses,
+// subject, remark, flows and times, the user's opinion and reason, and the approval history. It
+// decides from the record's flows whether the logged-on user acts on its current approval step,
+// its current seal step or both, offers the seals to stamp, asks the server whether the decision
+// may still be made (Submit), and on its yes commits it: the stamped copy replaces the stored
+// fax, the decision goes to the server and the record moves to the agreed or disagreed folder.
+//
+// Several approval windows may ask at once: each reply goes to the pane that asked first and has
+// not had its answer (one connection keeps the order of requests and replies); a pane that closes
+// leaves the queue.
+#include "CFaxPreview.h"
+#include "DialogTemplate.h"
+#include "FaxListColumns.h"
+#include "Records.h"
+#include "WndMessages.h"
+
+#include <QDialog>
+#include <QSize>
+#include <QStringList>
+
+#include <vector>
+
+class CAuditListCtrl;
+class CFaxPreviewFrame;
+class Packet;
+class QComboBox;
+
+class CFaxExpBar : public QDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 131 };
+    enum {
+        ID_SUBMIT = 1098,
+        ID_SELECT_SEAL = 1097,
+        ID_SAVE_AS = 1130,
+        ID_PRINT = 1131,
+        IDC_OPINION = 1095,
+        IDC_REASON = 1096,
+        IDC_HISTORY = 1251,
+    };
+    // wParam: the reply packet of the pre-check, valid during the call.
+    enum { WM_AUDIT_CHECKREPLY = 0x102C };
+
+    static const DialogTemplate& Template();
+
+    // previewFrame: the window's page viewer frame, or null when the window has none.
+    explicit CFaxExpBar(CFaxPreviewFrame* previewFrame, QWidget* parent = nullptr);
+    ~CFaxExpBar() override;
+
+    // Opinion choices, history columns, the name caches.
+    void InitPane();
+    // Shows a copy of the record and decides the user's steps and seals.
+    void LoadRecord(const Record_s& rec);
+    const Record_s& GetRecord() const { return m_Record; }
+
+    // The step rules, for the user given (the pane passes the logged-on user).
+    static bool IsMyAuditStep(const QString& exp, int step, const UserInfo_s& user);
+    static bool IsMyBadgeStep(const QString& exp, int step, const UserInfo_s& user);
+    // The seal ids, as written, that the step asks of the user, in term order without repeats.
+    static void CollectStepBadgeIds(QStringList& ids, const QString& exp, int step, const UserInfo_s& user);
+    static bool ContainsText(const QStringList& texts, const QString& text);
+    static bool IsBadgeStamped(const CFaxPreview::SealBadgeList& seals, const QString& id);
+    static bool HasRequiredSeals(const QStringList& ids, const CFaxPreview::SealBadgeList& seals);
+
+    static bool HasCommand(int nID);
+    bool IsCommandEnabled(int nID) const;
+    bool OnCommand(int nID);
+
+    // Makes the opinion follow the stamped seals in a seal step (run at every command update).
+    void OnUpdateSelectSeal();
+    void OnSubmit();
+    void OnSelectSeal();
+    void OnSaveAs();
+    void OnPrint();
+    void OnHistoryDblClk();
+    LResult OnAuditCheckReply(const Packet* packet);
+    void CommitAudit();
+
+    // Hands a pre-check reply to the pane waiting longest for one; nothing when none waits or the
+    // packet is null.
+    static void ForwardAuditCheckReply(const Packet* packet);
+
+    bool m_bAuditStep = false;
+    bool m_bBadgeStep = false;
+    QStringList m_arrBadgeIds;
+    CFaxPreview::SealBadgeList m_arrSeals;
+    QString m_strReason;
+
+    CAuditListCtrl* AuditList() const { return m_pAuditList; }
+    QComboBox* OpinionCombo() const { return m_pOpinion; }
+    QString ValueText(int nID) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void SetValue(int nID, const QString& text);
+    CFaxPreview* Preview() const;
+    // Puts the stamped copy in place of the stored fax, enciphered; false when it cannot.
+    bool StoreStampedCopy(const UserInfo_s& user);
+    void MoveRecord(bool bAgree);
+
+    CFaxPreviewFrame* m_pPreviewFrame;
+    CAuditListCtrl* m_pAuditList = nullptr;
+    QComboBox* m_pOpinion = nullptr;
+    FaxListCaches m_caches;
+    Record_s m_Record;
+    QSize m_sizeMin;
+    WndHandle m_hWnd = 0;
+};

@@ -1,0 +1,173 @@
+#include "CFaxExpFrame.h"
+
+#include "CFaxExpBar.h"
+#include "CFaxPreviewFrame.h"
+#include "CKeyLocks.h"
+#include "CMFCRibbonBar.h"
+#include "CMFCRibbonCategory.h"
+#include "CMFCRibbonPanel.h"
+#include "SkinBitmap.h"
+#include "UiString.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+std::list<CFaxExpFrame*> g_FaxExpFrames;
+
+namespace {
+constexpr unsigned int IDS_TITLE = 1922;
+constexpr unsigned int IDS_MAIN_MENU = 32776;
+constexpr unsigned int IDS_CATEGORY_FAX = 32816;
+constexpr unsigned int IDS_PANEL_REPLY = 32817;
+constexpr int kAppButtonBitmap = 119;
+constexpr int kAppButtonSize = 45;
+constexpr int kLargeImages = 120;
+constexpr int kSmallImages = 121;
+// Button states follow the connection, the viewer and the seals stamped: all change on their own.
+constexpr int kUpdateInterval = 500;
+constexpr int kRibbonCommands[] = {CFaxExpBar::ID_SUBMIT, CFaxExpBar::ID_SAVE_AS, CFaxExpBar::ID_PRINT};
+} // namespace
+
+CFaxExpFrame::CFaxExpFrame(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("CFaxExpFrame"));
+    OnCreate();
+}
+
+CFaxExpFrame::~CFaxExpFrame()
+{
+    LeaveFrameList();
+}
+
+void CFaxExpFrame::LeaveFrameList()
+{
+    g_FaxExpFrames.remove(this);
+}
+
+void CFaxExpFrame::OnCreate()
+{
+    g_FaxExpFrames.push_back(this);
+    m_pPreviewFrame = new CFaxPreviewFrame(this);
+    setCentralWidget(m_pPreviewFrame);
+    CreateRibbon();
+    setWindowTitle(LoadUiString(IDS_TITLE));
+    CreateStatusBar();
+    CreatePane();
+    resize(std::max(m_wndFaxExpBar->minimumWidth() + 20, 1000), 760);
+
+    m_pUpdateTimer = new QTimer(this);
+    connect(m_pUpdateTimer, &QTimer::timeout, this, &CFaxExpFrame::UpdateCommandUI);
+    m_pUpdateTimer->start(kUpdateInterval);
+}
+
+void CFaxExpFrame::CreateRibbon()
+{
+    m_wndRibbonBar = new CMFCRibbonBar(this);
+    m_wndRibbonBar->SetApplicationButton(ID_APP_BUTTON, LoadSkinBitmap(kAppButtonBitmap), LoadUiString(IDS_MAIN_MENU),
+                                         QSize(kAppButtonSize, kAppButtonSize));
+    CMFCRibbonCategory* category = m_wndRibbonBar->AddCategory(LoadUiString(IDS_CATEGORY_FAX),
+                                                               LoadSkinBitmap(kSmallImages), LoadSkinBitmap(kLargeImages));
+    CMFCRibbonPanel* panel = category->AddPanel(LoadUiString(IDS_PANEL_REPLY));
+    panel->AddButton(CFaxExpBar::ID_SUBMIT, LoadUiString(32827), 6);
+    panel->AddButton(CFaxExpBar::ID_SAVE_AS, LoadUiString(32814), 3);
+    panel->AddButton(CFaxExpBar::ID_PRINT, LoadUiString(32815), 4);
+    setMenuWidget(m_wndRibbonBar);
+    connect(m_wndRibbonBar, &CMFCRibbonBar::Command, this, [this](int nID) {
+        OnCommand(nID);
+        UpdateCommandUI();
+    });
+}
+
+void CFaxExpFrame::CreateStatusBar()
+{
+    statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
+    m_indicators = CKeyLocks::AddIndicators(statusBar());
+}
+
+void CFaxExpFrame::CreatePane()
+{
+    m_wndPane = new QDockWidget(this);
+    m_wndPane->setObjectName(QString::number(ID_FAXEXP_PANE));
+    // The pane stays where it is: it cannot be moved, floated or closed, and has no title.
+    m_wndPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_wndPane->setAllowedAreas(Qt::TopDockWidgetArea);
+    m_wndPane->setTitleBarWidget(new QWidget(m_wndPane));
+    m_wndFaxExpBar = new CFaxExpBar(m_pPreviewFrame, m_wndPane);
+    m_wndPane->setWidget(m_wndFaxExpBar);
+    addDockWidget(Qt::TopDockWidgetArea, m_wndPane);
+    m_wndFaxExpBar->InitPane();
+}
+
+void CFaxExpFrame::LoadRecord(const Record_s& rec)
+{
+    m_wndFaxExpBar->LoadRecord(rec);
+    UpdateCommandUI();
+}
+
+CFaxPreview* CFaxExpFrame::GetPreview() const
+{
+    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
+}
+
+bool CFaxExpFrame::OnCommand(int nID)
+{
+    return m_wndFaxExpBar->OnCommand(nID);
+}
+
+void CFaxExpFrame::UpdateCommandUI()
+{
+    for (int nID : kRibbonCommands)
+        m_wndRibbonBar->SetElementEnabled(nID, m_wndFaxExpBar->IsCommandEnabled(nID));
+    m_wndFaxExpBar->OnUpdateSelectSeal();
+    CKeyLocks::ShowIndicators(m_indicators);
+}
+
+void CFaxExpFrame::closeEvent(QCloseEvent* event)
+{
+    LeaveFrameList();
+    m_pUpdateTimer->stop();
+    QMainWindow::closeEvent(event);
+}
+
+void CFaxExpFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        UpdateCommandUI();
+}
+
+CFaxExpFrame* OpenFaxExpFrame(const Record_s& rec)
+{
+    // The approval window's preview carries the reading toolbar.
+    g_bComposePreview = false;
+    auto* frame = new CFaxExpFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    frame->LoadRecord(rec);
+    return frame;
+}
+
+void RedrawFaxExpFrames()
+{
+    for (CFaxExpFrame* frame : g_FaxExpFrames) {
+        for (QWidget* child : frame->findChildren<QWidget*>())
+            child->update();
+        frame->update();
+    }
+}
+
+void CloseFaxExpFrames()
+{
+    // Each window leaves the list as it closes: walk a copy.
+    const std::list<CFaxExpFrame*> frames = g_FaxExpFrames;
+    for (CFaxExpFrame* frame : frames)
+        frame->close();
+}
+
+void ForwardAuditCheckReply(const Packet* packet)
+{
+    CFaxExpBar::ForwardAuditCheckReply(packet);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The approval window: one fax waiting for the user's decision, in a top-level window with a
+// ribbon (submit, save as, print), the approval pane docked at the top and the pages below, on
+// which the user stamps his seals. Several can be open at once, each on a copy of its record; each
+// is listed in g_FaxExpFrames from its creation until it closes.
+#include "Records.h"
+
+#include <QMainWindow>
+
+#include <list>
+#include <vector>
+
+class CFaxExpBar;
+class CFaxPreview;
+class CFaxPreviewFrame;
+class CMFCRibbonBar;
+class Packet;
+class QDockWidget;
+class QLabel;
+class QTimer;
+
+class CFaxExpFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    enum {
+        ID_APP_BUTTON = 1132,
+        ID_STATUS_BAR = 59393,
+        ID_FAXEXP_PANE = 32786,
+    };
+
+    explicit CFaxExpFrame(QWidget* parent = nullptr);
+    ~CFaxExpFrame() override;
+
+    // Shows a copy of the record in the pane and its pages in the viewer.
+    void LoadRecord(const Record_s& rec);
+    CFaxExpBar* FaxExpBar() const { return m_wndFaxExpBar; }
+    CFaxPreviewFrame* PreviewFrame() const { return m_pPreviewFrame; }
+    CFaxPreview* GetPreview() const;
+    CMFCRibbonBar* RibbonBar() const { return m_wndRibbonBar; }
+
+    // Commands go to the pane.
+    bool OnCommand(int nID);
+    // Enables the ribbon's buttons and the pane's as their commands allow now; in a seal step the
+    // opinion follows the stamped seals; the lock indicators follow the keys.
+    void UpdateCommandUI();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnCreate();
+    void CreateRibbon();
+    void CreateStatusBar();
+    void CreatePane();
+    void LeaveFrameList();
+
+    CFaxPreviewFrame* m_pPreviewFrame = nullptr;
+    CFaxExpBar* m_wndFaxExpBar = nullptr;
+    QDockWidget* m_wndPane = nullptr;
+    CMFCRibbonBar* m_wndRibbonBar = nullptr;
+    QTimer* m_pUpdateTimer = nullptr;
+    std::vector<QLabel*> m_indicators;
+};
+
+// The open approval windows, oldest first.
+extern std::list<CFaxExpFrame*> g_FaxExpFrames;
+
+// A new approval window on a copy of the record, shown; deleted when it closes.
+CFaxExpFrame* OpenFaxExpFrame(const Record_s& rec);
+// Repaints every open approval window with all its children (the look changed).
+void RedrawFaxExpFrames();
+// Closes every open approval window.
+void CloseFaxExpFrames();
+// A pre-check reply of the server, for the approval pane that asked.
+void ForwardAuditCheckReply(const Packet* packet);

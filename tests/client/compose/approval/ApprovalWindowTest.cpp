@@ -1,0 +1,422 @@
+// The approval window over a real user database and real stored faxes: the step rules on flows,
+// what the window shows and offers, stamping, and Submit over loopback against the test fax
+// server: the pre-check, its refusals, the commit that replaces the stored fax and files the
+// record, and replies reaching the window that asked.
+#include "CAuditListCtrl.h"
+#include "CDBBadge.h"
+#include "CDBContact.h"
+#include "CDBFaxRec.h"
+#include "CDBUser.h"
+#include "CFaxExpBar.h"
+#include "CFaxExpFrame.h"
+#include "CFaxPreview.h"
+#include "CFaxPreviewFrame.h"
+#include "CPreferences.h"
+#include "CommonPaths.h"
+#include "DialogBuilder.h"
+#include "FaxListFixture.h"
+#include "FaxListWindows.h"
+#include "FaxPages.h"
+#include "Linkwork.h"
+#include "PreviewDialogs.h"
+#include "SaveScreen.h"
+#include "StoredCipher.h"
+#include "SystemFolders.h"
+#include "TestFaxMessages.h"
+#include "TestFaxServer.h"
+#include "TestPump.h"
+#include "UiString.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace TestFaxMessages;
+using Bytes = TestFaxServer::Bytes;
+
+UserInfo_s User(int id, const QString& badges)
+{
+    UserInfo_s user;
+    user.SUserID = id;
+    user.BadgeList = badges;
+    return user;
+}
+
+CFaxPreview::SealBadgeList Stamped(std::initializer_list<int> ids)
+{
+    CFaxPreview::SealBadgeList seals;
+    for (int id : ids) {
+        seals.push_back(std::make_unique<SealBadge_s>());
+        seals.back()->BadgeID = id;
+    }
+    return seals;
+}
+
+class ApprovalWindowTest : public FaxListFixture {
+protected:
+    QTemporaryDir dir;
+    WndHandle mainFrame = 0;
+    std::unique_ptr<TestFaxServer> server;
+    std::vector<uint8_t> replies;   // results the server answers 175 with, in order
+    QString sealPicture;
+
+    void SetUp() override
+    {
+        FaxListFixture::SetUp();
+        DialogBuilder::SetTextSource(LoadUiString);
+        // The language is chosen (and said so) once the settings are read.
+        GetPreferences();
+        boxes.clear();
+        UserInfo_s me;
+        me.SUserID = 7;
+        me.LoginID = QStringLiteral("approver");
+        me.SUserName = QStringLiteral("Approver");
+        me.BadgeList = QStringLiteral("3|5");
+        CServer::SetUserInfo(me, true);
+        AddUser(7, QStringLiteral("Approver"), QStringLiteral("5566"));
+        AddUser(8, QStringLiteral("Manager"), QStringLiteral("7788"));
+        for (int id : {3, 4, 5}) {
+            BadgeList_s seal;
+            seal.BadgeID = id;
+            seal.BadgeName = QStringLiteral("seal%1").arg(id);
+            seal.Path = seal.BadgeName + QStringLiteral(".ksb");
+            ASSERT_TRUE(CDBBadge::AddBadge(seal));
+        }
+        // The seal as the chooser hands it over: a date seal whose picture is a black square.
+        sealPicture = QDir(GetPrivateTempDir()).filePath(QStringLiteral("dateseal.png"));
+        QImage picture(60, 60, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        ASSERT_TRUE(picture.save(sealPicture, "PNG"));
+        GetPreviewDialogs().chooseSeal = [this](QWidget*, const QStringList& ids, BadgeList_s& chosen) {
+            offered = ids;
+            chosen.BadgeID = 3;
+            chosen.LocalValue = 1;
+            chosen.LocalText1 = sealPicture;
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        CloseFaxExpFrames();
+        PumpUntil([] { return g_FaxExpFrames.empty(); });
+        GetPreviewDialogs().chooseSeal = nullptr;
+        GetFaxListWindows() = FaxListWindows();
+        if (server) {
+            StopSendProc();
+            CloseConnect();
+            SetMainWnd(0);
+            UnregisterMsgTarget(mainFrame);
+            UnInitLinkwork();
+            server.reset();
+        }
+        CServer::SetUserInfo(UserInfo_s(), true);
+        FaxListFixture::TearDown();
+    }
+
+    QStringList offered;
+
+    static void AddUser(int id, const QString& name, const QString& number)
+    {
+        UserInfo_s user;
+        user.SUserID = id;
+        user.LoginID = name.toLower();
+        user.SUserName = name;
+        user.FaxTel = number;
+        ASSERT_TRUE(CDBUser::AddLocalUser(user));
+    }
+
+    // Two white fine pages, stored enciphered (or plain) under the user's log-on id.
+    QString StoreFax(const QString& name, bool encipher = true)
+    {
+        std::vector<QImage> pages;
+        for (int i = 0; i < 2; ++i) {
+            QImage page(1728, 2200, QImage::Format_Mono);
+            page.fill(0);
+            pages.push_back(page);
+        }
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(FaxPages::WriteTiff(path, pages, {4, 204, 196}));
+        if (encipher)
+            EXPECT_TRUE(EncryptFile(path, QStringLiteral("approver")));
+        return path;
+    }
+
+    Record_s Waiting(int faxId, const QString& storePath, int stepNum = -1)
+    {
+        Record_s rec;
+        rec.FolderID = SystemFolder::PendingApproval;
+        rec.FaxID = faxId;
+        rec.Type = QStringLiteral("01");
+        rec.Title = QStringLiteral("Contract");
+        rec.SendNum = QStringLiteral("7788");
+        rec.TargetNum = QStringLiteral("8001");
+        rec.CheckExp = stepNum >= 0 ? QStringLiteral("U8\u2192U7") : QString();
+        rec.StepNum = stepNum;
+        rec.BadgeExp = QStringLiteral("U7B3&U8B4\u2192U7B5");
+        rec.BadgeStepNum = 0;
+        rec.StorePath = storePath;
+        rec.PageNum = 2;
+        EXPECT_GT(CDBFaxRec::AddFaxRec(rec), 0);
+        return rec;
+    }
+
+    void Connect()
+    {
+        server = std::make_unique<TestFaxServer>();
+        server->SetFrameHook([this](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+            if (frame.opcode != 175 || replies.empty())
+                return;
+            s.SendFrame(175, Bytes{replies.front()});
+            replies.erase(replies.begin());
+        });
+        ASSERT_EQ(InitLinkwork(), 1);
+        mainFrame = RegisterMsgTarget(nullptr, [](unsigned int msg, WParam w, LParam) -> LResult {
+            if (msg == WM_LW_AUDITERROR)
+                ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w));
+            return 0;
+        });
+        SetMainWnd(mainFrame);
+        StartSendProc();
+        CreateConnect(u"127.0.0.1", server->Port());
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }));
+        ASSERT_TRUE(PumpUntil([this] { return server->IsClientConnected(); }));
+    }
+
+    // Stamps the chosen seal at the viewer's point.
+    static void Stamp(CFaxExpFrame* frame, const QPoint& at)
+    {
+        ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SELECT_SEAL));
+        ASSERT_TRUE(frame->GetPreview()->IsPlacing());
+        QTest::mouseMove(frame->GetPreview()->viewport(), at);
+        QTest::mouseClick(frame->GetPreview()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    Bytes BodyOf(uint8_t opcode) const
+    {
+        for (const TestFaxServer::Frame& frame : server->Frames())
+            if (frame.opcode == opcode)
+                return frame.body;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST(ApprovalStepRules, ApprovalStepsMatchTheWholeUserTermOfTheCurrentStepOnly)
+{
+    const UserInfo_s u12 = User(12, QString());
+    struct Case {
+        QString exp;
+        int step;
+        bool mine;
+    } cases[] = {
+        {QString(), 0, false},
+        {QStringLiteral("U123&U12B3\u2192U12"), 0, false},
+        {QStringLiteral("U123&U12B3\u2192U12"), 1, true},
+        {QStringLiteral("U123&U12B3\u2192U12"), 2, false},
+        {QStringLiteral("U12"), -1, false},
+        {QStringLiteral("(U5| U12 )&U6"), 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFaxExpBar::IsMyAuditStep(c.exp, c.step, u12), c.mine) << c.exp.toStdString() << " " << c.step;
+}
+
+TEST(ApprovalStepRules, SealStepsAskForTheUsersOwnSealsAsWritten)
+{
+    const UserInfo_s u7 = User(7, QStringLiteral("3|5"));
+    struct Case {
+        QString exp;
+        int step;
+        QStringList ids;
+    } cases[] = {
+        {QStringLiteral("U7B3&U8B4\u2192U7B5"), 0, {QStringLiteral("3")}},
+        {QStringLiteral("U7B3&U8B4\u2192U7B5"), 1, {QStringLiteral("5")}},
+        {QStringLiteral("U7B3&U8B4\u2192U7B5"), 2, {}},
+        // Another user's term naming one of this user's seal ids is not his step.
+        {QStringLiteral("U8B3"), 0, {}},
+        {QStringLiteral("(U7B5|U7B3)&U7B5&U7B9"), 0, {QStringLiteral("5"), QStringLiteral("3")}},
+        {QStringLiteral("U7B03"), 0, {QStringLiteral("03")}},
+        {QString(), 0, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList ids{QStringLiteral("stale")};
+        CFaxExpBar::CollectStepBadgeIds(ids, c.exp, c.step, u7);
+        EXPECT_EQ(ids, c.ids) << c.exp.toStdString() << " " << c.step;
+        EXPECT_EQ(CFaxExpBar::IsMyBadgeStep(c.exp, c.step, u7), !c.ids.isEmpty()) << c.exp.toStdString();
+    }
+
+    // "03" is never found stamped (a stamp is written "3"); the same seal twice counts once.
+    EXPECT_FALSE(CFaxExpBar::HasRequiredSeals({QStringLiteral("03")}, Stamped({3})));
+    EXPECT_TRUE(CFaxExpBar::HasRequiredSeals({QStringLiteral("3")}, Stamped({3, 3})));
+    EXPECT_FALSE(CFaxExpBar::HasRequiredSeals({QStringLiteral("3"), QStringLiteral("5")}, Stamped({3, 3})));
+    EXPECT_TRUE(CFaxExpBar::HasRequiredSeals({}, Stamped({})));
+    EXPECT_TRUE(CFaxExpBar::ContainsText({QStringLiteral("3")}, QStringLiteral("3")));
+    EXPECT_FALSE(CFaxExpBar::ContainsText({QStringLiteral("3")}, QStringLiteral("03")));
+}
+
+TEST_F(ApprovalWindowTest, ASealStepOpensAskingTheUsersSealAndTheOpinionFollowsTheStamp)
+{
+    const Record_s rec = Waiting(901, StoreFax(QStringLiteral("seal.tif")));
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    EXPECT_EQ(frame->windowTitle(), LoadUiString(1922));
+    ASSERT_EQ(g_FaxExpFrames.size(), 1u);
+    CFaxExpBar* bar = frame->FaxExpBar();
+    EXPECT_FALSE(bar->m_bAuditStep);
+    EXPECT_TRUE(bar->m_bBadgeStep);
+    EXPECT_EQ(bar->m_arrBadgeIds, QStringList{QStringLiteral("3")});
+    EXPECT_FALSE(bar->OpinionCombo()->isEnabled());
+    EXPECT_EQ(bar->OpinionCombo()->count(), 2);
+    EXPECT_EQ(bar->ValueText(1107), QStringLiteral("8001;"));
+    EXPECT_EQ(bar->ValueText(1106), QStringLiteral("Manager[7788];"));
+    EXPECT_EQ(bar->ValueText(1109), QStringLiteral("Contract"));
+    EXPECT_EQ(frame->GetPreview()->m_nPageCount, 2);
+    EXPECT_TRUE(bar->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
+    frame->UpdateCommandUI();
+    EXPECT_EQ(bar->OpinionCombo()->currentText(), LoadUiString(1915));
+
+    Stamp(frame, QPoint(200, 150));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("3")});
+    ASSERT_EQ(bar->m_arrSeals.size(), 1u);
+    EXPECT_TRUE(bar->m_arrSeals[0]->DateBadge);
+    frame->UpdateCommandUI();
+    EXPECT_EQ(bar->OpinionCombo()->currentText(), LoadUiString(1914));
+    SaveScreen(frame, QStringLiteral("CFaxExpFrame"));
+    SaveScreen(bar, QStringLiteral("CFaxExpBar"));
+
+    // A user who acts on neither step cannot submit; outside a seal step his own seals are offered.
+    Record_s other = Waiting(902, rec.StorePath);
+    other.BadgeExp = QStringLiteral("U8B4");
+    CFaxExpFrame* second = OpenFaxExpFrame(other);
+    EXPECT_FALSE(second->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
+    EXPECT_EQ(second->FaxExpBar()->m_arrBadgeIds, (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(g_FaxExpFrames.size(), 2u);
+}
+
+TEST_F(ApprovalWindowTest, SubmitChecksWithTheServerAndTheCommitStoresSendsAndFilesTheFax)
+{
+    const QString stored = StoreFax(QStringLiteral("commit.tif"));
+    const Record_s rec = Waiting(903, stored);
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    Stamp(frame, QPoint(200, 150));
+
+    replies = {0};
+    QPointer<CFaxExpFrame> alive(frame);
+    ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); })) << "the commit closes the window";
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> ops = server->Opcodes();
+        return std::find(ops.begin(), ops.end(), 147) != ops.end();
+    }));
+    StepCheck check;
+    ASSERT_TRUE(ReadStepCheck(BodyOf(175), check));
+    EXPECT_EQ(check.faxId, 903u);
+    EXPECT_EQ(check.step, "-1");
+    EXPECT_EQ(check.sealStep, "0");
+    // The date seal's picture goes up before the decision that needs it.
+    const std::vector<uint8_t> ops = server->Opcodes();
+    const auto picture = std::find(ops.begin(), ops.end(), 132);
+    ASSERT_NE(picture, ops.end());
+    EXPECT_LT(picture - ops.begin(), std::find(ops.begin(), ops.end(), 147) - ops.begin());
+    EXPECT_EQ(std::find(ops.begin(), ops.end(), 146), ops.end()) << "no approval step, no approval decision";
+    SealStep decision;
+    ASSERT_TRUE(ReadSealStep(BodyOf(147), decision));
+    ASSERT_EQ(decision.seals.size(), 1u);
+    EXPECT_EQ(decision.seals[0].dateSeal, 1);
+    EXPECT_EQ(decision.seals[0].placement.Find(146)->value, 3u);
+    EXPECT_EQ(decision.seals[0].placement.Find(147)->value, 1u);
+    EXPECT_TRUE(decision.missing.empty());
+
+    // The stored fax is the stamped copy, enciphered: its first page carries the black seal.
+    const QString plain = dir.filePath(QStringLiteral("plain.tif"));
+    ASSERT_TRUE(DecryptFileTo(stored, plain, QStringLiteral("approver")));
+    const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(plain);
+    ASSERT_EQ(pages.size(), 2u);
+    int black = 0;
+    for (int y = 0; y < pages[0].pixels.height(); ++y)
+        for (int x = 0; x < pages[0].pixels.width(); ++x)
+            black += qGray(pages[0].pixels.pixel(x, y)) < 128;
+    EXPECT_GT(black, 1000);
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
+    EXPECT_EQ(filed.SubType & 2, 2);
+}
+
+TEST_F(ApprovalWindowTest, RefusalsAreSaidAndEachReplyReachesTheWindowThatAsked)
+{
+    const QString stored = StoreFax(QStringLiteral("refused.tif"));
+    Connect();
+    CFaxExpFrame* first = OpenFaxExpFrame(Waiting(904, stored, 1));
+    CFaxExpFrame* second = OpenFaxExpFrame(Waiting(905, stored, 0));
+    ASSERT_TRUE(first->FaxExpBar()->m_bAuditStep);
+
+    // Both ask before any answer comes; the second asked first, so its step number (0) shows in
+    // the first reply and the first window's (1) in the second.
+    auto checks = [this] {
+        const std::vector<uint8_t> ops = server->Opcodes();
+        return size_t(std::count(ops.begin(), ops.end(), 175));
+    };
+    ASSERT_TRUE(second->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(first->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return checks() == 2; }));
+    server->SendFrame(175, Bytes{12});
+    server->SendFrame(175, Bytes{12});
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 2; }));
+    replies = {11, 13};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(first->OnCommand(CFaxExpBar::ID_SUBMIT));
+        const size_t shown = boxes.size();
+        ASSERT_TRUE(PumpUntil([&] { return boxes.size() > shown; }));
+    }
+    EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("签审流程[0]已经完成。"), QStringLiteral("签审流程[1]已经完成。"),
+                                           LoadUiString(1919), QStringLiteral("签章流程[0]已经完成。")}));
+    EXPECT_EQ(g_FaxExpFrames.size(), 2u) << "a refusal leaves the windows open";
+
+    // A window that closes while waiting leaves the queue: the reply goes to the next one.
+    ASSERT_TRUE(second->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(first->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return checks() == 6; }));
+    second->close();
+    server->SendFrame(175, Bytes{12});
+    const size_t shown = boxes.size();
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() > shown; }));
+    EXPECT_EQ(boxes.back(), QStringLiteral("签审流程[1]已经完成。"));
+}
+
+TEST_F(ApprovalWindowTest, ACommitThatCannotStoreSendsNothingAndAPlainStoredFileStaysWhole)
+{
+    QTemporaryDir gone;
+    const QString stored = gone.filePath(QStringLiteral("gone.tif"));
+    ASSERT_TRUE(QFile::copy(StoreFax(QStringLiteral("src.tif")), stored));
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(Waiting(906, stored));
+    Stamp(frame, QPoint(200, 150));
+    gone.remove();
+    replies = {0};
+    ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes.back(), LoadUiString(40344));
+    PumpFor(200);
+    const std::vector<uint8_t> ops = server->Opcodes();
+    EXPECT_EQ(std::find(ops.begin(), ops.end(), 147), ops.end());
+    EXPECT_EQ(g_FaxExpFrames.size(), 1u);
+
+    // A stored file that is no cipher text is shown, and stamped, as it is: the commit keeps it.
+    const QString plainStored = StoreFax(QStringLiteral("plainstored.tif"), false);
+    CFaxExpFrame* plain = OpenFaxExpFrame(Waiting(907, plainStored));
+    Stamp(plain, QPoint(200, 150));
+    replies = {0};
+    ASSERT_TRUE(plain->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return g_FaxExpFrames.size() == 1u; }));
+    const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(plainStored);
+    EXPECT_EQ(pages.size(), 2u);
+}
