@@ -1,6 +1,7 @@
 #include "MainWindowPanes.h"
 
 #include "CFaxManager.h"
+#include "ChannelStatusLink.h"
 #include "Linkwork.h"
 #include "CFaxPreview.h"
 #include "FaxListLinks.h"
@@ -46,6 +47,7 @@ MainWindowPanes::MainWindowPanes()
     };
     LinkFaxListCommands();
     LinkPreviewDialogs();
+    LinkChannelStatus();
 }
 
 MainWindowPanes::~MainWindowPanes()
@@ -58,6 +60,7 @@ MainWindowPanes::~MainWindowPanes()
     services.reloadPreview = nullptr;
     UnlinkFaxListCommands();
     UnlinkPreviewDialogs();
+    UnlinkChannelStatus();
 }
 
 bool MainWindowPanes::Attach()

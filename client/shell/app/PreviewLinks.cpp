@@ -1,6 +1,8 @@
 #include "PreviewLinks.h"
 
+#include "CDlgCover.h"
 #include "CDlgDelPage.h"
+#include "CDlgFooter.h"
 #include "PreviewDialogs.h"
 
 void LinkPreviewDialogs()
@@ -13,9 +15,26 @@ void LinkPreviewDialogs()
         pages.assign(dialog.GetPages().begin(), dialog.GetPages().end());
         return true;
     };
+    GetPreviewDialogs().chooseFooter = [](QWidget* owner, int nPageCount, int& nTemplateID, std::vector<int32_t>& pages) {
+        CDlgFooter dialog(nPageCount, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        nTemplateID = dialog.m_nFooterID;
+        pages.assign(dialog.m_vecPages.begin(), dialog.m_vecPages.end());
+        return true;
+    };
+    GetPreviewDialogs().chooseCover = [](QWidget* owner, int& nTemplateID) {
+        CDlgCover dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        nTemplateID = dialog.m_nCoverID;
+        return true;
+    };
 }
 
 void UnlinkPreviewDialogs()
 {
     GetPreviewDialogs().choosePages = nullptr;
+    GetPreviewDialogs().chooseFooter = nullptr;
+    GetPreviewDialogs().chooseCover = nullptr;
 }
