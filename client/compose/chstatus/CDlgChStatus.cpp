@@ -53,6 +53,7 @@ bool CDlgChStatus::OnInitDialog()
     for (int i = 0; i < int(std::size(kColumns)); ++i)
         m_wndList->setColumnWidth(i, kColumns[i].width);
     m_wndList->header()->setDefaultAlignment(Qt::AlignLeft);
+    m_wndList->header()->setStretchLastSection(false);
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
     setWindowTitle(LoadUiString(IDS_TITLE));
     return true;

@@ -83,7 +83,11 @@ TEST_F(ChStatusTest, RowsFollowTheTableByRecordIdWhileShown)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("通道状态"));
-    EXPECT_EQ(dialog.ChannelList()->headerItem()->text(2), QStringLiteral("通道类型"));
+    QStringList headings;
+    for (int column = 0; column < dialog.ChannelList()->columnCount(); ++column)
+        headings << dialog.ChannelList()->headerItem()->text(column) + QLatin1Char('/')
+                + QString::number(dialog.ChannelList()->columnWidth(column));
+    EXPECT_EQ(headings, (QStringList{"通道ID/50", "板卡ID/50", "通道类型/60", "通道状态/140", "通道号码/60", "DTMF/50"}));
     ASSERT_EQ(dialog.ChannelList()->GetItemCount(), 2);
     EXPECT_EQ(Row(dialog, 0), (QStringList{"1", "C1", "传真", "空闲", "8001", ""}));
     EXPECT_EQ(Row(dialog, 1), (QStringList{"2", "C1", "电话", "通话中", "8002", "5"}));
