@@ -2,6 +2,8 @@
 
 #include "AppMessageBox.h"
 #include "CCsvReader.h"
+#include "CDBFaxOrder.h"
+#include "CDBFaxRec.h"
 #include "CFaxListCommands.h"
 #include "COPFaxOrder.h"
 #include "CSortListCtrl.h"
@@ -16,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -44,6 +47,16 @@ constexpr Column kColumns[] = {{2138, 50}, {2139, 130}, {2140, 70}};
 
 const char kOrderHeader[] = "申请编号";
 const char kPagesHeader[] = "发送页";
+
+// Order numbers compare ignoring the case of the Latin letters only, as the tables compare them.
+QString OrderKey(const QString& orderNum)
+{
+    QString key = orderNum;
+    for (QChar& c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
+}
 
 // The numbers, each on a line of its own, in the message's text.
 QString NumberLines(const QStringList& numbers)
@@ -119,12 +132,17 @@ bool CDlgFaxSend::ReadOrderList(const QString& path, std::vector<StringPair>& or
 
 QStringList CDlgFaxSend::FindMissingOrders(const std::vector<StringPair>& orders)
 {
+    // The filed numbers are read once, not looked up order by order: a list holds thousands.
+    QStringList filed, ordered;
+    CDBFaxRec::GetOrderNums(filed);
+    CDBFaxOrder::GetOrderNums(ordered);
+    QSet<QString> present;
+    for (const QString& orderNum : filed + ordered)
+        present.insert(OrderKey(orderNum));
     QStringList missing;
-    for (const StringPair& order : orders) {
-        Record_s rec;
-        if (!CFaxListCommands::FindOrder(order.first, rec))
+    for (const StringPair& order : orders)
+        if (order.first.isEmpty() || !present.contains(OrderKey(order.first)))
             missing << order.first;
-    }
     return missing;
 }
 

@@ -85,7 +85,9 @@ TEST(BatchOrderList, CsvFilesGiveTheirOrderRows)
 class FaxSendTest : public OnlineFixture {
 protected:
     QString loginId;
-    QTemporaryDir target;
+    // The export folder lies inside a folder of its own, so that a file written beside it shows.
+    QTemporaryDir outer;
+    QString targetPath;
 
     void SetUp() override
     {
@@ -94,6 +96,8 @@ protected:
         loginId = CServer::GetUserInfo().LoginID;
         DialogBuilder::SetTextSource(LoadUiString);
         ASSERT_TRUE(QDir().mkpath(GetReceiveFilePath(CServer::GetUserInfo(), true)));
+        targetPath = outer.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(targetPath));
     }
 
     static std::vector<QImage> Pages(int count)
@@ -249,7 +253,7 @@ TEST_F(FaxSendTest, ExportWritesTheChosenPagesOfEachOrderAndRefusesNamesThatAreN
     AddOrder(QStringLiteral("a/b"), 2);
     CDlgFaxSend dialog;
     dialog.show();
-    const QDir folder(target.path());
+    const QDir folder(targetPath);
     // An older A002.tif is replaced whole.
     QFile old(folder.filePath(QStringLiteral("A002.tif")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -257,7 +261,7 @@ TEST_F(FaxSendTest, ExportWritesTheChosenPagesOfEachOrderAndRefusesNamesThatAreN
     old.close();
 
     dialog.ImportFile(WriteCsv(QStringLiteral("orders.csv"), Utf8("申请编号,发送页\nA001,1|3\nA002,0\n")));
-    ASSERT_TRUE(dialog.ExportTo(target.path()));
+    ASSERT_TRUE(dialog.ExportTo(targetPath));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(PageSeeds(folder.filePath(QStringLiteral("A001.tif"))), (std::vector<int>{1, 3}));
     EXPECT_EQ(PageSeeds(folder.filePath(QStringLiteral("A002.tif"))), (std::vector<int>{1, 2, 3, 4}));
@@ -266,18 +270,18 @@ TEST_F(FaxSendTest, ExportWritesTheChosenPagesOfEachOrderAndRefusesNamesThatAreN
     for (const char* unsafe : {"../x", "a/b"}) {
         boxes.clear();
         dialog.ImportFile(WriteCsv(QStringLiteral("unsafe.csv"), Utf8("申请编号,发送页\nA001,0\n") + unsafe + ",0\n"));
-        EXPECT_FALSE(dialog.ExportTo(target.path()));
+        EXPECT_FALSE(dialog.ExportTo(targetPath));
         EXPECT_EQ(Texts(), std::vector<QString>{Message(40380, QString::fromUtf8(unsafe) + QLatin1Char('\n'))});
         EXPECT_EQ(PageSeeds(folder.filePath(QStringLiteral("A001.tif"))), (std::vector<int>{1, 3})) << "nothing written";
     }
-    EXPECT_FALSE(QFile::exists(QDir(target.path()).filePath(QStringLiteral("../x.tif"))));
+    EXPECT_EQ(QDir(outer.path()).entryList(QDir::Files), QStringList()) << "nothing beside the folder";
 
     // Missing orders and no checked order write nothing either.
     boxes.clear();
     dialog.ImportFile(WriteCsv(QStringLiteral("missing.csv"), Utf8("申请编号,发送页\nB001,0\n")));
-    EXPECT_FALSE(dialog.ExportTo(target.path()));
+    EXPECT_FALSE(dialog.ExportTo(targetPath));
     dialog.OrderList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    EXPECT_FALSE(dialog.ExportTo(target.path()));
+    EXPECT_FALSE(dialog.ExportTo(targetPath));
     EXPECT_EQ(Texts(), (std::vector<QString>{Message(2153, QStringLiteral("B001\n")), LoadUiString(2152)}));
     EXPECT_EQ(folder.entryList(QDir::Files).size(), 2);
 }
