@@ -53,20 +53,50 @@ const char* Comparison(CDBCondition::Op op)
 
 } // namespace
 
+CDBCondition& CDBCondition::AddAnyOf(std::vector<CDBCondition> alternatives)
+{
+    if (!alternatives.empty())
+        m_criteria.push_back({QString(), Equal, QVariant(), std::move(alternatives)});
+    return *this;
+}
+
 bool CDBCondition::Build(const std::vector<const char*>& allowed, const char* prefix, std::string& where,
                          DaoParams& params) const
 {
     std::string built;
     DaoParams values;
-    for (size_t i = 0; i < m_criteria.size(); ++i) {
-        const Criterion& c = m_criteria[i];
+    int counter = 0;
+    if (!BuildInto(allowed, prefix ? prefix : "", built, values, counter))
+        return false;
+    where = built;
+    params.insert(params.end(), values.begin(), values.end());
+    return true;
+}
+
+bool CDBCondition::BuildInto(const std::vector<const char*>& allowed, const std::string& prefix, std::string& where,
+                             DaoParams& values, int& counter) const
+{
+    std::string built;
+    for (const Criterion& c : m_criteria) {
+        std::string term;
+        if (!c.anyOf.empty()) {
+            for (const CDBCondition& alternative : c.anyOf) {
+                std::string part;
+                if (!alternative.BuildInto(allowed, prefix, part, values, counter))
+                    return false;
+                term += (term.empty() ? "(" : " OR (") + part + ")";
+            }
+            if (!built.empty())
+                built += " AND ";
+            built += "(" + term + ")";
+            continue;
+        }
         const char* name = Canonical(allowed, c.column);
         if (!name)
             return false;
-        const std::string column = std::string(prefix ? prefix : "") + name;
-        const std::string param = "cond" + std::to_string(i);
+        const std::string column = prefix + name;
+        const std::string param = "cond" + std::to_string(counter++);
         const bool isText = c.value.typeId() == QMetaType::QString;
-        std::string term;
         switch (c.op) {
         case Like:
         case NotLike:
@@ -99,6 +129,64 @@ bool CDBCondition::Build(const std::vector<const char*>& allowed, const char* pr
         built += "(" + term + ")";
     }
     where = built.empty() ? std::string("1 = 1") : built;
-    params.insert(params.end(), values.begin(), values.end());
     return true;
+}
+
+namespace {
+
+QString CriterionText(const CDBCondition::Criterion& c)
+{
+    QString value;
+    if (c.value.typeId() == QMetaType::QString) {
+        value = EncodeUtf8Escapes(c.value.toString());
+        value.replace(QLatin1Char('\''), QLatin1String("''"));
+        value = QLatin1Char('\'') + value + QLatin1Char('\'');
+    } else {
+        value = c.value.toString();
+    }
+    switch (c.op) {
+    case CDBCondition::Equal:
+        return c.column + QLatin1Char('=') + value;
+    case CDBCondition::NotEqual:
+        return c.column + QLatin1String("<>") + value;
+    case CDBCondition::Like:
+        return c.column + QLatin1String(" LIKE ") + value;
+    case CDBCondition::NotLike:
+        return c.column + QLatin1String(" NOT LIKE ") + value;
+    case CDBCondition::HasKey:
+        return c.column + QLatin1String(" HAS ") + value;
+    default:
+        return c.column + QLatin1String(Comparison(c.op)) + value;
+    }
+}
+
+} // namespace
+
+QString CDBCondition::AlternativeText() const
+{
+    QString text;
+    for (const Criterion& c : m_criteria) {
+        if (!text.isEmpty())
+            text += QLatin1String(" AND ");
+        text += c.anyOf.empty() ? CriterionText(c) : QLatin1Char('(') + GroupText(c.anyOf) + QLatin1Char(')');
+    }
+    return m_criteria.size() > 1 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+}
+
+QString CDBCondition::GroupText(const std::vector<CDBCondition>& alternatives)
+{
+    QString text;
+    for (const CDBCondition& alternative : alternatives)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" OR ")) + alternative.AlternativeText();
+    return text;
+}
+
+QString CDBCondition::Text() const
+{
+    QString text;
+    for (const Criterion& c : m_criteria) {
+        const QString term = c.anyOf.empty() ? CriterionText(c) : GroupText(c.anyOf);
+        text += (text.isEmpty() ? QString() : QStringLiteral("AND")) + QLatin1Char('(') + term + QLatin1Char(')');
+    }
+    return text;
 }

@@ -63,3 +63,8 @@ bool CDBFaxOrder::DelFaxRec(int recId)
 {
     return CFaxRecTable::Delete(kTable, recId);
 }
+
+bool CDBFaxOrder::GetOrderNums(QStringList& orderNums)
+{
+    return CFaxRecTable::ReadOrderNums(kTable, orderNums);
+}

@@ -5,6 +5,7 @@
 #include "Records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
     static bool GetFaxRecByRecID(Record_s& rec, int recId);
     static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
+    // Every order number that is not empty, in table order (a list of orders is checked against
+    // them at once); false when they cannot be read.
+    static bool GetOrderNums(QStringList& orderNums);
     static bool GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vector<unsigned int>& approverIds,
                                      const std::vector<unsigned int>& sealIds, const CDBCondition& condition,
                                      bool byApprovers, bool bySeals);

@@ -30,7 +30,16 @@ bool CDBFaxRec::CreateTable(const QString& tableName)
         "AutoPrint", "AuditAlwaysEnable", "CostTime", "CheckTime", "SuccessNum", "FailedNum", "SendStatus",
         "RecCh", "StepNum", "BadgeStepNum", "RecGenDate", "Remark", "Data", "SendCh", "OrderNum",
         "DefaultCC", "MailFax", "CardID");
-    return CClientDBManager::CreateTableIfMissing(tableName, sql);
+    if (!CClientDBManager::CreateTableIfMissing(tableName, sql))
+        return false;
+    // Batch processing looks up every order of a list by its number (ignoring the case of the
+    // Latin letters): without an index each lookup reads the whole table. Made for files of
+    // older builds as well.
+    SqlBuffer index;
+    FormatSql(index, "CREATE INDEX IF NOT EXISTS %s_OrderNum ON %s(%s COLLATE NOCASE);", table.constData(),
+              table.constData(), "OrderNum");
+    return CClientDBManager::Guard("CDBFaxRec::CreateTable", false,
+                                   [&] { return CClientDBManager::Execute(index); });
 }
 
 namespace {
@@ -189,4 +198,9 @@ bool CDBFaxRec::ModiFaxRec(Record_s& rec)
 bool CDBFaxRec::DelFaxRec(int recId)
 {
     return CFaxRecTable::Delete(kTable, recId);
+}
+
+bool CDBFaxRec::GetOrderNums(QStringList& orderNums)
+{
+    return CFaxRecTable::ReadOrderNums(kTable, orderNums);
 }

@@ -6,6 +6,7 @@
 #include "Records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     static bool GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId);
     // The order number is compared ignoring the case of the Latin letters.
     static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
+    // Every order number that is not empty, in table order (a list of orders is checked against
+    // them at once); false when they cannot be read.
+    static bool GetOrderNums(QStringList& orderNums);
 
     // The trade id of a record; empty when there is no such record.
     static QString RecIDToTrade(unsigned int recId);

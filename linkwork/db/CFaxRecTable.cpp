@@ -287,6 +287,26 @@ bool CFaxRecTable::ReadColumn(const char* table, int folderId, const QString& co
     });
 }
 
+bool CFaxRecTable::ReadOrderNums(const char* table, QStringList& out)
+{
+    out.clear();
+    const std::string sql = std::string("SELECT OrderNum FROM ") + table + " WHERE OrderNum <> '';";
+    return CClientDBManager::Guard("CDBFaxRec::GetOrderNums", false, [&] {
+        try {
+            CppSQLite3Query query;
+            query.Open(sql.c_str(), {});
+            while (!query.IsEOF()) {
+                out << DecodeUtf8Escapes(query.GetStringField("OrderNum"));
+                query.MoveNext();
+            }
+        } catch (...) {
+            out.clear();
+            throw;
+        }
+        return true;
+    });
+}
+
 bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out)
 {
     return ReadRows(table, where, params, out, out.size());

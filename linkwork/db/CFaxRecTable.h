@@ -5,6 +5,7 @@
 #include "Records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     // records. False, out empty, when the table has no such column or no row matches.
     static bool ReadColumn(const char* table, int folderId, const QString& column,
                            std::vector<std::pair<int, QString>>& out);
+    // Every order number of the table that is not empty, in table order, in place of what out held:
+    // one column of every filed order without the records. False when it cannot be read.
+    static bool ReadOrderNums(const char* table, QStringList& out);
     // The first row; false and the record untouched when there is none.
     static bool ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec);
 

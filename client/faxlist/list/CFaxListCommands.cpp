@@ -35,6 +35,8 @@
 namespace {
 
 constexpr unsigned int kCaption = 1647;
+// The order numbers that cannot be file names, one a line.
+constexpr unsigned int kUnsafeOrderNumbers = 40380;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
 constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
 
@@ -74,18 +76,6 @@ QString SenderNumber(const QString& sendNum)
     QString number, extension;
     SplitColonPair(sendNum, number, extension);
     return number;
-}
-
-// Order numbers become file names: only names of letters, digits, '-' and '_', which can neither
-// leave the folder nor mean anything else.
-bool IsSafeOrderNumber(const QString& orderNum)
-{
-    if (orderNum.isEmpty())
-        return false;
-    for (const QChar c : orderNum)
-        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
-            return false;
-    return true;
 }
 
 void RemoveFiles(const QStringList& files)
@@ -685,6 +675,34 @@ std::vector<int32_t> CFaxListCommands::PagesToDelete(const QString& pageList, in
     return pages;
 }
 
+// Names of letters, digits, '-' and '_' can neither leave the folder nor mean anything else.
+bool CFaxListCommands::IsSafeOrderNumber(const QString& orderNum)
+{
+    if (orderNum.isEmpty())
+        return false;
+    for (const QChar c : orderNum)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            return false;
+    return true;
+}
+
+bool CFaxListCommands::FindOrder(const QString& orderNum, Record_s& rec)
+{
+    return CDBFaxRec::GetFaxRecByOrderNum(rec, orderNum) || CDBFaxOrder::GetFaxRecByOrderNum(rec, orderNum);
+}
+
+bool CFaxListCommands::MakeOrderCopy(const Record_s& rec, const QString& pageList, const QString& target)
+{
+    if (!DecryptFileTo(rec.StorePath, target, CServer::GetUserInfo().LoginID))
+        return false;
+    const std::vector<int32_t> pages = PagesToDelete(pageList, rec.PageNum);
+    if (!pages.empty() && !CFaxPageTool().DeletePages(target, pages)) {
+        QFile::remove(target);
+        return false;
+    }
+    return true;
+}
+
 QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders, QStringList& refused) const
 {
     QStringList files;
@@ -697,17 +715,9 @@ QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders
             continue;
         }
         Record_s rec;
-        if (!CDBFaxRec::GetFaxRecByOrderNum(rec, order.first) && !CDBFaxOrder::GetFaxRecByOrderNum(rec, order.first))
-            continue;
         const QString target = folder + QLatin1Char('/') + order.first + QStringLiteral(".tif");
-        if (!DecryptFileTo(rec.StorePath, target, CServer::GetUserInfo().LoginID))
-            continue;
-        const std::vector<int32_t> pages = PagesToDelete(order.second, rec.PageNum);
-        if (!pages.empty() && !CFaxPageTool().DeletePages(target, pages)) {
-            QFile::remove(target);
-            continue;
-        }
-        files << target;
+        if (FindOrder(order.first, rec) && MakeOrderCopy(rec, order.second, target))
+            files << target;
     }
     return files;
 }
@@ -721,7 +731,7 @@ void CFaxListCommands::OnBatch()
     QStringList refused;
     const QStringList files = ProcessBatch(request.orders, refused);
     if (!refused.isEmpty())
-        AppMessageBox(Owner(), FillUiText(LoadUiString(2153), {refused.join(QLatin1Char('\n')) + QLatin1Char('\n')}),
+        AppMessageBox(Owner(), FillUiText(LoadUiString(kUnsafeOrderNumbers), {refused.join(QLatin1Char('\n')) + QLatin1Char('\n')}),
                       LoadUiString(kCaption), kWarning);
     const bool handed = request.send && windows.newFaxWithFiles && !files.isEmpty();
     if (handed)

@@ -120,6 +120,13 @@ public:
     // The pages 1..pageCount whose decimal text is not an item of the '|' list; none when an item
     // is "0".
     static std::vector<int32_t> PagesToDelete(const QString& pageList, int pageCount);
+    // Order numbers become file names only when they are letters, digits, '-' and '_'.
+    static bool IsSafeOrderNumber(const QString& orderNum);
+    // The record of an order: the fax table first, then the order table.
+    static bool FindOrder(const QString& orderNum, Record_s& rec);
+    // The record's fax deciphered into target with the pages the list does not select deleted;
+    // false, with nothing left at target, when either fails.
+    static bool MakeOrderCopy(const Record_s& rec, const QString& pageList, const QString& target);
 
     const QVector<int>& ClipRecIDs() const { return m_arrClipRecIDs; }
     bool ClipCopy() const { return m_bClipCopy; }

@@ -1,5 +1,8 @@
 #include "FaxListLinks.h"
 
+#include "CDlgFaxSearch.h"
+#include "CDlgFaxSend.h"
+#include "CDlgFaxTitle.h"
 #include "CDlgSelFolder.h"
 #include "CFaxListCommands.h"
 #include "CMainFrame.h"
@@ -39,6 +42,30 @@ void LinkFaxListCommands()
         topFolderId = dialog.GetTopFolderID();
         return true;
     };
+    windows.askSubject = [](QWidget* owner, const QString& current, QString& subject) {
+        CDlgFaxTitle dialog(current, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        subject = dialog.m_strTitle;
+        return true;
+    };
+    windows.searchFax = [](QWidget* owner, int& folderId, int& recId) {
+        CDlgFaxSearch dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        folderId = dialog.m_nFolderID;
+        recId = dialog.m_nRecID;
+        return true;
+    };
+    windows.askBatch = [](QWidget* owner, FaxBatchRequest& request) {
+        CDlgFaxSend dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        request.orders = dialog.m_arrResult;
+        request.send = dialog.m_bFaxMode;
+        request.mail = dialog.m_bMailMode;
+        return true;
+    };
     windows.newFaxWithFiles = [](const QStringList& files) {
         const CToviFaxCView* view = GetMainListView();
         auto* frame = view ? qobject_cast<CMainFrame*>(view->window()) : nullptr;
@@ -58,5 +85,8 @@ void UnlinkFaxListCommands()
     }
     FaxListWindows& windows = GetFaxListWindows();
     windows.selectFolder = nullptr;
+    windows.askSubject = nullptr;
+    windows.searchFax = nullptr;
+    windows.askBatch = nullptr;
     windows.newFaxWithFiles = nullptr;
 }

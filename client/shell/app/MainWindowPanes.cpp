@@ -2,6 +2,7 @@
 
 #include "ApprovalLinks.h"
 #include "CFaxManager.h"
+#include "ChannelStatusLink.h"
 #include "Linkwork.h"
 #include "CFaxPreview.h"
 #include "FaxListLinks.h"
@@ -48,6 +49,7 @@ MainWindowPanes::MainWindowPanes()
     LinkFaxListCommands();
     LinkPreviewDialogs();
     LinkApprovalWindows();
+    LinkChannelStatus();
 }
 
 MainWindowPanes::~MainWindowPanes()
@@ -61,6 +63,7 @@ MainWindowPanes::~MainWindowPanes()
     UnlinkFaxListCommands();
     UnlinkPreviewDialogs();
     UnlinkApprovalWindows();
+    UnlinkChannelStatus();
 }
 
 bool MainWindowPanes::Attach()

@@ -1,6 +1,8 @@
 #include "PreviewLinks.h"
 
+#include "CDlgCover.h"
 #include "CDlgDelPage.h"
+#include "CDlgFooter.h"
 #include "CDlgSelSeal.h"
 #include "PreviewDialogs.h"
 
@@ -21,10 +23,27 @@ void LinkPreviewDialogs()
         chosen = dialog.m_SelBadge;
         return true;
     };
+    GetPreviewDialogs().chooseFooter = [](QWidget* owner, int nPageCount, int& nTemplateID, std::vector<int32_t>& pages) {
+        CDlgFooter dialog(nPageCount, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        nTemplateID = dialog.m_nFooterID;
+        pages.assign(dialog.m_vecPages.begin(), dialog.m_vecPages.end());
+        return true;
+    };
+    GetPreviewDialogs().chooseCover = [](QWidget* owner, int& nTemplateID) {
+        CDlgCover dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        nTemplateID = dialog.m_nCoverID;
+        return true;
+    };
 }
 
 void UnlinkPreviewDialogs()
 {
     GetPreviewDialogs().choosePages = nullptr;
     GetPreviewDialogs().chooseSeal = nullptr;
+    GetPreviewDialogs().chooseFooter = nullptr;
+    GetPreviewDialogs().chooseCover = nullptr;
 }

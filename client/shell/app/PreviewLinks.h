@@ -1,7 +1,8 @@
 #pragma once
 // Links the page viewer's editing commands with the dialogs that exist in this build: the page
-// chooser serves page deletion. The seal, header/footer and cover choosers belong to the compose
-// windows and stay empty until those exist, so their commands stay disabled.
+// chooser serves page deletion, the header/footer and cover choosers their commands. The seal
+// chooser belongs to the approval window and stays empty until it exists, so its command stays
+// disabled.
 
 void LinkPreviewDialogs();
 void UnlinkPreviewDialogs();

@@ -3,6 +3,7 @@
 #include "CWcsMbsConvert.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -10,6 +11,13 @@ QString FinishField(QString field)
 {
     field.replace(QLatin1Char('"'), QLatin1Char(' '));
     return field.trimmed();
+}
+
+bool IsValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
 }
 
 bool IsOddQuoted(const QString& field)
@@ -41,9 +49,12 @@ bool CCsvReader::Load(const QString& path)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
-    if (utf8)
+    // Spreadsheets save UTF-8 with or without a byte order mark; text that is not valid UTF-8 is
+    // in the system's code page (GBK on a Chinese system).
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
         bytes.remove(0, 3);
+    const bool utf8 = bom || IsValidUtf8(bytes);
     QList<QByteArray> lines = bytes.split('\n');
     if (bytes.endsWith('\n'))
         lines.removeLast(); // the line end of the last line starts no line of its own

@@ -19,8 +19,8 @@ public:
     CCsvReader& operator=(const CCsvReader&) = delete;
 
     // Reads the whole file (path, or the stored path when empty) into the columns, dropping any
-    // earlier load. The bytes are text in the system's code page, or UTF-8 after a UTF-8 byte
-    // order mark. False when there is no path, the file cannot be read or the header has no ','.
+    // earlier load. The bytes are UTF-8 when they are valid UTF-8 (a byte order mark dropped),
+    // else text in the system's code page. False when there is no path, the file cannot be read or the header has no ','.
     bool Load(const QString& path = QString());
     // The first column whose header equals header exactly, header first, into out (replaced);
     // false when nothing is loaded or no header matches.

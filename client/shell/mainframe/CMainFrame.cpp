@@ -869,6 +869,8 @@ LResult CMainFrame::OnChannelStatus(const ChStatus_s* status)
     if (!status)
         return 0;
     SetStatusPaneText(kChannelPane, ChannelStatusText(*status));
+    if (const auto& refresh = GetMainFrameServices().refreshChannels)
+        refresh();
     return 0;
 }
 

@@ -35,6 +35,9 @@ struct MainFrameServices {
     std::function<void()> closeOtherWindows;
     // Redraws every open compose, approval and reading window (the look changed).
     std::function<void()> redrawOtherWindows;
+    // The library stored a channel's new state: the channel status dialog, when it exists and is
+    // shown, reads the channel table again.
+    std::function<void()> refreshChannels;
     // A compose window is open: hands it a file (and raises it); false when none is open.
     std::function<bool(const QString& file)> addFileToOpenCompose;
     // Commands of the menus that other parts handle, by command id (the application's help

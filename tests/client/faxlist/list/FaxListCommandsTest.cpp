@@ -860,7 +860,7 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].contains(temp + QStringLiteral("A002.tif")));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], FillUiText(LoadUiString(2153), {QStringLiteral("x y\n")}));
+    EXPECT_EQ(boxes[0], FillUiText(LoadUiString(40380), {QStringLiteral("x y\n")}));
 
     // A cancelled dialog does nothing.
     windows.askBatch = [](QWidget*, FaxBatchRequest&) { return false; };

@@ -97,6 +97,11 @@ TEST(CCsvReader, TextInTheSystemCodePage)
     QStringList column;
     ASSERT_TRUE(reader.GetColumn(QString::fromUtf8("发送页"), column));
     EXPECT_EQ(column, QStringList({QString::fromUtf8("发送页"), "1-2"}));
+
+    // The same list saved as UTF-8 without a byte order mark is read as UTF-8 all the same.
+    ASSERT_TRUE(reader.Load(WriteFile("utf8-plain.csv", QString::fromUtf8("申请编号,发送页\r\n订单1,1|3\r\n").toUtf8())));
+    ASSERT_TRUE(reader.GetColumn(QString::fromUtf8("申请编号"), column));
+    EXPECT_EQ(column, QStringList({QString::fromUtf8("申请编号"), QString::fromUtf8("订单1")}));
 }
 
 TEST(CCsvReader, CountFieldsAndSplitLine)
