@@ -139,6 +139,13 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // The document windows go first, while the commands they update on their way out still exist.
+    m_pMdi->disconnect(this);
+    for (QMdiSubWindow* window : m_pMdi->subWindowList())
+        if (auto* child = qobject_cast<CChildFrame*>(window))
+            child->GetDocument()->disconnect(this);
+    delete m_pMdi;
+    m_pMdi = nullptr;
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }
@@ -245,6 +252,7 @@ void CMainFrame::InitializeRibbon()
     QToolBar* tools = addToolBar(QString::fromUtf8("画图栏"));
     for (const Command& command : kToolCommands)
         AddCommand(tools, command.id, QString::fromUtf8(command.label), true);
+    addToolBarBreak();
     QToolBar* styles = addToolBar(QString::fromUtf8("线风格"));
     auto* lineStyle = new QComboBox(styles);
     lineStyle->setObjectName(QString::number(CToviImageView::ID_LINE_STYLE));
@@ -315,6 +323,8 @@ void CMainFrame::ShowMousePos(int x, int y)
 
 CChildFrame* CMainFrame::ActiveChild() const
 {
+    if (!m_pMdi)
+        return nullptr;
     QMdiSubWindow* window = m_pMdi->activeSubWindow();
     if (!window && !m_pMdi->subWindowList().isEmpty())
         window = m_pMdi->currentSubWindow();
@@ -407,7 +417,7 @@ void CMainFrame::UpdateCommands()
     CChildFrame* child = ActiveChild();
     CToviImageView* view = child ? child->GetView() : nullptr;
     CToviImageDoc* doc = child ? child->GetDocument() : nullptr;
-    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const int id = it.key();
         bool enabled = true;
         switch (id) {

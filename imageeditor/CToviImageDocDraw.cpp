@@ -129,13 +129,14 @@ void CToviImageDoc::FillEllipse(QPoint first, QPoint second, uint32_t outline, u
     const int W = m_pImage ? int(m_pImage->GetWidth()) : 0;
     SetPixel(outline, cx, cy + int(b));
     SetPixel(outline, cx, cy - int(b));
-    // F(x, y) = b²x² + a²y² - a²b², below 0 inside. e1 weighs the column step against the
-    // diagonal one, e2 the diagonal against the row step.
+    // F(x, y) = b²x² + a²y² - a²b², below 0 inside. e1, the sum over the column step's and the
+    // diagonal step's points, is below 0 when the point between them lies inside, so the column
+    // step stays closer to the ellipse; e2 likewise between the diagonal and the row step.
     const auto F = [a, b](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
     int64_t c = 0, n = b;
     while (n > 0) {
         const int64_t e1 = F(c + 1, n) + F(c + 1, n - 1);
-        const int64_t e2 = 2 * b * b - F(c, n - 1) - F(c + 1, n - 1);
+        const int64_t e2 = F(c, n - 1) + F(c + 1, n - 1);
         const int64_t before = n;
         if (e1 < 0) {
             ++c;

@@ -121,8 +121,9 @@ void CToviImageView::paintEvent(QPaintEvent*)
     painter.scale(m_dZoom, m_dZoom);
     image->PaintWithSelections(painter);
     if (const Selection* selection = image->FindSelection(m_nSelectionId)) {
-        QPen pen(Qt::black, 0, Qt::DashLine);
-        painter.setPen(pen);
+        // Inverted over what lies beneath, so the outline shows on any page.
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);
         const QRect box = selection->Region().boundingRect();
         if (selection->GetShape() == Selection::Ellipse)
@@ -133,7 +134,8 @@ void CToviImageView::paintEvent(QPaintEvent*)
     painter.restore();
     // The rubber band of the gesture under way.
     if (m_preview.size() >= 2) {
-        painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);
         const QRect rect = QRect(m_preview.front(), m_preview.back()).normalized();
         switch (m_nCurrentTool) {

@@ -323,3 +323,77 @@ TEST_F(CxImageTest, DamagedAndMismatchedFilesGiveAnError)
 }
 
 } // namespace
+
+TEST_F(CxImageTest, PixelsAreAddressedFromTheBottomRowInBlueGreenRedOrder)
+{
+    CxImage image;
+    ASSERT_TRUE(image.Create(4, 3));
+    image.Clear(200);
+    EXPECT_EQ(image.GetPixelColor(0, 0), 0xC8C8C8u);
+    // Row 0 is the bottom line; 0x00BBGGRR 0x0000FF is red.
+    image.SetPixelColor(1, 0, 0x0000FF);
+    EXPECT_EQ(image.MakeBitmap().pixel(1, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(image.GetPixelColor(1, 0), 0x0000FFu);
+    // Points off the image read 0 and write nothing.
+    image.SetPixelColor(4, 0, 0);
+    image.SetPixelColor(0, -1, 0);
+    EXPECT_EQ(image.GetPixelColor(-1, 0), 0u);
+    EXPECT_EQ(image.GetPixelColor(0, 3), 0u);
+
+    // A fax page stays bilevel under black and white, and turns colour under another colour.
+    CxImage page;
+    page.SetImage(FaxPages::MakePage(16, 16, 0), 204, 196);
+    page.SetPixelColor(0, 15, 0);
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_Mono);
+    EXPECT_EQ(page.GetImage().pixelIndex(0, 0), 1);
+    EXPECT_EQ(page.GetPixelColor(0, 15), 0u);
+    page.SetPixelColor(0, 15, 0xFFFFFF);
+    EXPECT_EQ(page.GetPixelColor(0, 15), 0xFFFFFFu);
+    page.SetPixelColor(1, 15, 0xFF0000);
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_RGB32);
+    EXPECT_EQ(page.MakeBitmap().pixel(1, 0), qRgb(0, 0, 255));
+}
+
+TEST_F(CxImageTest, CropTakesATopDownRectangleClippedToTheImage)
+{
+    QImage source(10, 10, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    source.setPixel(3, 2, qRgb(0, 0, 0));
+    CxImage image;
+    image.SetImage(source, 96, 96);
+    ASSERT_TRUE(image.Crop(3, 2, 6, 4));
+    EXPECT_EQ(image.GetWidth(), 3u);
+    EXPECT_EQ(image.GetHeight(), 2u);
+    EXPECT_EQ(image.MakeBitmap().pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_TRUE(image.Crop(-5, -5, 2, 1)); // only the part on the image stays
+    EXPECT_EQ(image.GetWidth(), 2u);
+    EXPECT_EQ(image.GetHeight(), 1u);
+    EXPECT_FALSE(image.Crop(5, 5, 9, 9));
+}
+
+TEST_F(CxImageTest, DrawStringPutsTheLastLineBottomOnTheGivenRow)
+{
+    QImage white(200, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    CxImage image;
+    image.SetImage(white, 96, 96);
+    image.DrawString(10, 60, QStringLiteral("HH"), 0x0000FF, QStringLiteral("DejaVu Sans"), 30, 700, false, false);
+    const QImage out = image.MakeBitmap();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) != qRgb(255, 255, 255)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                EXPECT_GT(qRed(out.pixel(x, y)), qBlue(out.pixel(x, y)));
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_GE(top, 30);
+    EXPECT_LT(bottom, 60);
+
+    // A fax page keeps its form under black text.
+    CxImage page;
+    page.SetImage(FaxPages::MakePage(200, 100, 0), 204, 196);
+    page.DrawString(0, 100, QStringLiteral("x"), 0, QStringLiteral("DejaVu Sans"), 20, 400, false, false);
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_Mono);
+}
