@@ -2,10 +2,14 @@
 
 #include "CDlgSelFolder.h"
 #include "CFaxListCommands.h"
+#include "CFaxPreviewFile.h"
 #include "CMainFrame.h"
 #include "CToviFaxCView.h"
 #include "FaxListWindows.h"
 #include "MainFrameServices.h"
+#include "ProgramStart.h"
+
+#include <QFileInfo>
 
 namespace {
 constexpr int kNewFaxCommand = 32788;
@@ -39,6 +43,11 @@ void LinkFaxListCommands()
         topFolderId = dialog.GetTopFolderID();
         return true;
     };
+    // The image editor lies beside the client; a missing one is reported by the command.
+    windows.startImageEditor = [](const QStringList& arguments) {
+        const QString program = CFaxPreviewFile::ImageEditorPath();
+        return QFileInfo(program).isExecutable() && StartProgram(program, arguments);
+    };
     windows.newFaxWithFiles = [](const QStringList& files) {
         const CToviFaxCView* view = GetMainListView();
         auto* frame = view ? qobject_cast<CMainFrame*>(view->window()) : nullptr;
@@ -58,5 +67,6 @@ void UnlinkFaxListCommands()
     }
     FaxListWindows& windows = GetFaxListWindows();
     windows.selectFolder = nullptr;
+    windows.startImageEditor = nullptr;
     windows.newFaxWithFiles = nullptr;
 }
