@@ -2,6 +2,11 @@
 
 #include "CChildFrame.h"
 #include "CDlgAbout.h"
+#include "CMFCRibbonBar.h"
+#include "CMFCRibbonCategory.h"
+#include "CMFCRibbonColorButton.h"
+#include "CMFCRibbonGallery.h"
+#include "CMFCRibbonPanel.h"
 #include "CToviImageApp.h"
 #include "CToviImageDoc.h"
 #include "CToviImageView.h"
@@ -10,30 +15,21 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStatusBar>
-#include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
-#include <QWidgetAction>
 
 namespace {
 
 CMainFrame* g_pMainFrame = nullptr;
-
-uint32_t ColorOfRgb(uint32_t rgb)
-{
-    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
 
 QColor QColorOf(uint32_t color)
 {
@@ -155,127 +151,209 @@ CMainFrame* CMainFrame::Instance()
     return g_pMainFrame;
 }
 
-QAction* CMainFrame::AddCommand(QWidget* bar, int id, const QString& label, bool checkable)
-{
-    auto* action = new QAction(label, this);
-    action->setObjectName(QString::number(id));
-    action->setCheckable(checkable);
-    const QString prompt = ImageString(unsigned(id));
-    if (!prompt.isEmpty())
-        action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
-    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    bar->addAction(action);
-    m_actions.insert(id, action);
-    return action;
-}
+namespace {
 
-void CMainFrame::PaintColorButton(QToolButton* button, uint32_t color)
+// The pictures of a strip: each command's first character on a tinted square, side by side.
+QPixmap LabelStrip(const QStringList& labels, int size)
 {
-    QPixmap swatch(24, 24);
-    swatch.fill(QColorOf(color));
-    QPainter painter(&swatch);
-    painter.setPen(Qt::gray);
-    painter.drawRect(0, 0, 23, 23);
-    button->setIcon(QIcon(swatch));
-}
-
-QToolButton* CMainFrame::MakeColorButton(int id, const QString& label)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::number(id));
-    button->setText(label);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setPopupMode(QToolButton::InstantPopup);
-    const int which = id == ID_FORE_COLOR ? 0 : 1;
-    auto* menu = new QMenu(button);
-    menu->addAction(QString::fromUtf8("自动(&A)"), this, [this, which] { SetColor(which, 0); });
-    // The theme colours, the 50 shades and the standard colours, ten a row, each named.
-    auto* grid = new QWidget(menu);
-    auto* layout = new QGridLayout(grid);
-    layout->setSpacing(2);
-    const QVector<NamedColor>& colors = ColorList();
-    for (int i = 0; i < colors.size(); ++i) {
-        auto* box = new QToolButton(grid);
-        box->setFixedSize(17, 17);
-        box->setToolTip(QString::fromLatin1(colors[i].name));
-        box->setStyleSheet(QStringLiteral("background:#%1").arg(colors[i].rgb, 6, 16, QLatin1Char('0')));
-        const uint32_t color = ColorOfRgb(colors[i].rgb);
-        connect(box, &QToolButton::clicked, this, [this, which, color, menu] {
-            SetColor(which, color);
-            menu->close();
-        });
-        // Row 0 and row 7 hold the group titles.
-        const int row = i < 10 ? 1 : i < 60 ? 2 + (i - 10) / 10 : 8;
-        layout->addWidget(box, row, i % 10);
+    QPixmap strip(std::max<int>(1, int(labels.size())) * size, size);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    QFont font = painter.font();
+    font.setPixelSize(size * 5 / 8);
+    painter.setFont(font);
+    for (int i = 0; i < labels.size(); ++i) {
+        const QRect cell(i * size + 1, 1, size - 2, size - 2);
+        painter.setPen(QColor(0x36, 0x60, 0x8B));
+        painter.setBrush(QColor(0xD9, 0xE4, 0xF0));
+        painter.drawRoundedRect(cell, size / 6, size / 6);
+        painter.drawText(cell, Qt::AlignCenter, labels[i].left(1));
     }
-    layout->addWidget(new QLabel(QString::fromUtf8("主题色"), grid), 0, 0, 1, 10);
-    layout->addWidget(new QLabel(QString::fromUtf8("标准色"), grid), 7, 0, 1, 10);
-    auto* gridAction = new QWidgetAction(menu);
-    gridAction->setDefaultWidget(grid);
-    menu->addAction(gridAction);
-    QAction* other = menu->addAction(QString::fromUtf8("其他颜色(&M)"), this, [this, which] {
-        const QColor chosen = QColorDialog::getColor(QColorOf(which == 0 ? m_nForeColor : m_nBackColor), this);
-        if (chosen.isValid())
-            SetColor(which, uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16);
-    });
-    other->setToolTip(QString::fromUtf8("其他颜色"));
-    button->setMenu(menu);
+    return strip;
+}
+
+QStringList Labels(const Command* commands, size_t count)
+{
+    QStringList labels;
+    for (size_t i = 0; i < count; ++i)
+        labels.append(QString::fromUtf8(commands[i].label));
+    return labels;
+}
+
+// The line-style palette: pen widths 1 to 6 on 48 x 48 items.
+QPixmap LinePalette()
+{
+    QPixmap palette(6 * 48, 48);
+    palette.fill(Qt::white);
+    QPainter painter(&palette);
+    for (int i = 0; i < 6; ++i)
+        painter.fillRect(i * 48 + 6, 24 - i / 2 - 1, 36, i + 1, Qt::black);
+    return palette;
+}
+
+// The brush-style palette: the eight brush shapes, each on a 48 x 48 item.
+QPixmap BrushPalette()
+{
+    QPixmap palette(8 * 48, 48);
+    palette.fill(Qt::white);
+    QPainter painter(&palette);
+    for (int i = 0; i < 8; ++i)
+        painter.drawImage(QRect(i * 48 + 6, 6, 36, 36), LoadBrushShape(i));
+    return palette;
+}
+
+} // namespace
+
+CMFCRibbonColorButton* CMainFrame::MakeColorButton(int id, const QString& label, const QColor& color)
+{
+    auto* button = new CMFCRibbonColorButton(id, label, color);
+    button->EnableAutomaticButton(QString::fromUtf8("自动(&A)"), Qt::black);
+    button->SetColumns(10);
+    button->SetColorBoxSize(QSize(17, 17));
+    const QVector<NamedColor>& colors = ColorList();
+    const auto group = [&colors](int from, int to) {
+        std::vector<CMFCRibbonColorButton::NamedColor> list;
+        for (int i = from; i < to; ++i)
+            list.emplace_back(QColor(QRgb(colors[i].rgb)), QString::fromLatin1(colors[i].name));
+        return list;
+    };
+    button->AddColorsGroup(QString::fromUtf8("主题色"), group(0, 10));
+    button->AddColorsGroup(QString(), group(10, 60));
+    button->AddColorsGroup(QString::fromUtf8("标准色"), group(60, 70));
+    button->EnableOtherButton(QString::fromUtf8("其他颜色(&M)"), QString::fromUtf8("其他颜色"));
     return button;
 }
 
 void CMainFrame::InitializeRibbon()
 {
+    m_pRibbon = new CMFCRibbonBar(this);
+    setMenuWidget(m_pRibbon);
+    connect(m_pRibbon, &CMFCRibbonBar::Command, this, &CMainFrame::OnCommand);
+    QPixmap appImage(26, 26);
+    appImage.fill(QColor(0x1F, 0x49, 0x7D));
+    m_pRibbon->SetApplicationButton(0, appImage, QString::fromUtf8("文件"), QSize(45, 45));
+    m_pRibbon->AddApplicationMenuItem(57600, QString::fromUtf8("新建(&N)"));
+    m_pRibbon->AddApplicationMenuItem(57601, QString::fromUtf8("打开(&O)..."));
+    m_pRibbon->AddApplicationMenuItem(57603, QString::fromUtf8("保存(&S)"));
+    m_pRibbon->AddApplicationMenuItem(57604, QString::fromUtf8("另存为(&A)..."));
+    m_pRibbon->AddApplicationMenuItem(57607, QString::fromUtf8("打印"));
+    m_pRibbon->AddApplicationMenuItem(57608, QString::fromUtf8("快速打印(&Q)"));
+    m_pRibbon->GetApplicationMenu()->addSeparator();
+    m_pRibbon->AddApplicationMenuItem(57602, QString::fromUtf8("关闭(&C)"));
+    m_pRibbon->AddApplicationMenuItem(57665, QString::fromUtf8("退出(&X)"));
+
     // The home category.
-    QToolBar* file = addToolBar(QString::fromUtf8("文件"));
-    for (const Command& command : kFileCommands)
-        AddCommand(file, command.id, QString::fromUtf8(command.label));
-    QToolBar* home = addToolBar(QString::fromUtf8("主页(&H)"));
-    for (const Command& command : kHomeCommands)
-        AddCommand(home, command.id, QString::fromUtf8(command.label));
-    home->addSeparator();
-    AddCommand(home, ID_PAGE_PREV, QString::fromUtf8("上一页"));
-    home->addWidget(new QLabel(QString::fromUtf8(" 当前显示页"), home));
-    m_pPageBox = new QComboBox(home);
-    m_pPageBox->setObjectName(QString::number(ID_PAGE_BOX));
-    m_pPageBox->setMinimumWidth(55);
-    home->addWidget(m_pPageBox);
-    connect(m_pPageBox, qOverload<int>(&QComboBox::activated), this, [this] { OnCommand(ID_PAGE_BOX); });
-    AddCommand(home, ID_PAGE_NEXT, QString::fromUtf8("下一页"));
-    home->addSeparator();
-    AddCommand(home, ID_WINDOWS, QString::fromUtf8("窗口"));
-    AddCommand(home, ID_APP_ABOUT, QString::fromUtf8("关于"));
-    addToolBarBreak();
+    QStringList homeLabels;
+    for (const char* label : {"新建", "打开", "保存", "打印", "左旋转", "右旋转", "放大", "原始大小", "缩小", "上一页",
+                              "下一页", "窗口", "关于"})
+        homeLabels.append(QString::fromUtf8(label));
+    CMFCRibbonCategory* home = m_pRibbon->AddCategory(ImageString(236), LabelStrip(homeLabels, 16),
+                                                       LabelStrip(homeLabels, 32));
+    CMFCRibbonPanel* file = home->AddPanel(QString::fromUtf8("文件"));
+    const int fileIds[] = {57600, 57601, 57603, 57607};
+    const char* fileLabels[] = {"新建(&N)", "打开(&O)...", "保存(&S)", "打印"};
+    for (int i = 0; i < 4; ++i)
+        file->AddButton(fileIds[i], QString::fromUtf8(fileLabels[i]), i);
+    CMFCRibbonPanel* rotate = home->AddPanel(QString::fromUtf8("旋转"));
+    rotate->AddButton(32804, QString::fromUtf8("左旋转"), 4);
+    rotate->AddButton(32805, QString::fromUtf8("右旋转"), 5);
+    CMFCRibbonPanel* view = home->AddPanel(QString::fromUtf8("视图"));
+    view->AddButton(32771, QString::fromUtf8("放大"), 6);
+    view->AddButton(32772, QString::fromUtf8("原始大小"), 7);
+    view->AddButton(32773, QString::fromUtf8("缩小"), 8);
+    CMFCRibbonPanel* pages = home->AddPanel(QString::fromUtf8("图像页"));
+    pages->AddButton(ID_PAGE_PREV, QString::fromUtf8("上一页"), 9);
+    pages->AddLabel(QString::fromUtf8(" 当前显示页"));
+    m_pPageBox = pages->AddComboBox(ID_PAGE_BOX, 55, false);
+    pages->AddButton(ID_PAGE_NEXT, QString::fromUtf8("下一页"), 10);
+    CMFCRibbonPanel* windows = home->AddPanel(QString::fromUtf8("窗口"));
+    windows->AddButton(ID_WINDOWS, QString::fromUtf8("窗口"), 11);
+    windows->AddButton(ID_APP_ABOUT, QString::fromUtf8("关于"), 12);
+
     // The drawing category.
-    QToolBar* edit = addToolBar(QString::fromUtf8("编辑"));
-    for (const Command& command : kEditCommands)
-        AddCommand(edit, command.id, QString::fromUtf8(command.label));
-    QToolBar* tools = addToolBar(QString::fromUtf8("画图栏"));
-    for (const Command& command : kToolCommands)
-        AddCommand(tools, command.id, QString::fromUtf8(command.label), true);
-    addToolBarBreak();
-    QToolBar* styles = addToolBar(QString::fromUtf8("线风格"));
-    auto* lineStyle = new QComboBox(styles);
-    lineStyle->setObjectName(QString::number(CToviImageView::ID_LINE_STYLE));
-    for (int width = 1; width <= 6; ++width)
-        lineStyle->addItem(QString::fromUtf8("%1 像素").arg(width));
-    connect(lineStyle, qOverload<int>(&QComboBox::activated), this, [](int index) { g_nLineWidth = index + 1; });
-    styles->addWidget(lineStyle);
-    auto* brushStyle = new QComboBox(styles);
-    brushStyle->setObjectName(QString::number(CToviImageView::ID_BRUSH_STYLE));
-    for (int shape = 0; shape < 8; ++shape) {
-        const QImage cell = LoadBrushShape(shape).scaled(18, 18);
-        brushStyle->addItem(QIcon(QPixmap::fromImage(cell)), QString());
+    const QStringList drawLabels = Labels(kEditCommands, std::size(kEditCommands)) +
+                                   Labels(kToolCommands, std::size(kToolCommands));
+    CMFCRibbonCategory* draw = m_pRibbon->AddCategory(QString::fromUtf8("绘图"), LabelStrip(drawLabels, 16),
+                                                       LabelStrip(drawLabels, 32));
+    CMFCRibbonPanel* edit = draw->AddPanel(QString::fromUtf8("编辑"));
+    for (size_t i = 0; i < std::size(kEditCommands); ++i)
+        edit->AddButton(kEditCommands[i].id, QString::fromUtf8(kEditCommands[i].label), int(i));
+    CMFCRibbonPanel* tools = draw->AddPanel(QString::fromUtf8("画图栏"));
+    // Fifteen tools: small buttons in columns of three, so the category fits a common screen.
+    for (size_t i = 0; i < std::size(kToolCommands); ++i) {
+        auto* button = new QToolButton(tools);
+        button->setObjectName(QString::number(kToolCommands[i].id));
+        button->setText(QString::fromUtf8(kToolCommands[i].label));
+        button->setIcon(draw->GetSmallImage(int(std::size(kEditCommands) + i)));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setCheckable(true);
+        tools->Add(button);
+        m_pRibbon->AttachElement(button);
     }
-    connect(brushStyle, qOverload<int>(&QComboBox::activated), this, [](int index) { g_nBrushShape = index; });
-    styles->addWidget(brushStyle);
-    QToolBar* colors = addToolBar(QString::fromUtf8("颜色属性"));
-    m_pForeButton = MakeColorButton(ID_FORE_COLOR, QString::fromUtf8("前景色"));
-    m_pBackButton = MakeColorButton(ID_BACK_COLOR, QString::fromUtf8("背景色"));
-    colors->addWidget(m_pForeButton);
-    colors->addWidget(m_pBackButton);
-    AddCommand(colors, ID_SWAP_COLORS, QString::fromUtf8("交换"));
-    PaintColorButton(m_pForeButton, m_nForeColor);
-    PaintColorButton(m_pBackButton, m_nBackColor);
+    CMFCRibbonPanel* lines = draw->AddPanel(QString::fromUtf8("线风格"));
+    m_pLineStyle = new CMFCRibbonGallery(CToviImageView::ID_LINE_STYLE, QString::fromUtf8("线风格"), LinePalette(), 48, 5);
+    m_pLineStyle->SelectItem(0);
+    lines->Add(m_pLineStyle, true);
+    CMFCRibbonPanel* brushes = draw->AddPanel(QString::fromUtf8("画刷风格"));
+    m_pBrushStyle = new CMFCRibbonGallery(CToviImageView::ID_BRUSH_STYLE, QString::fromUtf8("画刷风格"), BrushPalette(), 48, 5);
+    m_pBrushStyle->SelectItem(0);
+    brushes->Add(m_pBrushStyle, true);
+    CMFCRibbonPanel* colors = draw->AddPanel(QString::fromUtf8("颜色属性"));
+    m_pForeButton = MakeColorButton(ID_FORE_COLOR, QString::fromUtf8("前景色"), Qt::black);
+    m_pBackButton = MakeColorButton(ID_BACK_COLOR, QString::fromUtf8("背景色"), Qt::white);
+    colors->Add(m_pForeButton, true);
+    colors->Add(m_pBackButton, true);
+    colors->AddButton(ID_SWAP_COLORS, QString::fromUtf8("交换颜色"), -1);
+    m_pRibbon->AddToTabs(ID_APP_ABOUT, QString::fromUtf8("关于"), QIcon());
+
+    // Every command of the ribbon, and the keys of the accelerator table.
+    for (const Command& c : kFileCommands)
+        m_commands.append(c.id);
+    for (const Command& c : kHomeCommands)
+        m_commands.append(c.id);
+    for (const Command& c : kEditCommands)
+        m_commands.append(c.id);
+    for (const Command& c : kToolCommands)
+        m_commands.append(c.id);
+    m_commands << ID_PAGE_PREV << ID_PAGE_NEXT;
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), 57600},         {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},         {QKeySequence(Qt::CTRL | Qt::Key_P), 57607},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), 57643},         {QKeySequence(Qt::CTRL | Qt::Key_X), 57635},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), 57634},         {QKeySequence(Qt::CTRL | Qt::Key_V), 57637},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), 57643},  {QKeySequence(Qt::SHIFT | Qt::Key_Delete), 57635},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), 57634},    {QKeySequence(Qt::SHIFT | Qt::Key_Insert), 57637},
+    };
+    for (const auto& [sequence, id] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] {
+            const QWidget* element = Element(id);
+            if (!element || element->isEnabled())
+                OnCommand(id);
+        });
+    }
+}
+
+QWidget* CMainFrame::Element(int id) const
+{
+    return m_pRibbon ? m_pRibbon->FindByID(id) : nullptr;
+}
+
+uint32_t CMainFrame::GetForeColor() const
+{
+    if (!m_pForeButton)
+        return 0;
+    const QColor color = m_pForeButton->GetColor();
+    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
+}
+
+uint32_t CMainFrame::GetBackColor() const
+{
+    if (!m_pBackButton)
+        return 0xFFFFFF;
+    const QColor color = m_pBackButton->GetColor();
+    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
 }
 
 void CMainFrame::FillPageBox(int count)
@@ -305,13 +383,9 @@ int CMainFrame::GetSelectedPage() const
 
 void CMainFrame::SetColor(int which, uint32_t color)
 {
-    if (which == 0) {
-        m_nForeColor = color & 0xFFFFFF;
-        PaintColorButton(m_pForeButton, m_nForeColor);
-    } else if (which == 1) {
-        m_nBackColor = color & 0xFFFFFF;
-        PaintColorButton(m_pBackButton, m_nBackColor);
-    }
+    CMFCRibbonColorButton* button = which == 0 ? m_pForeButton : which == 1 ? m_pBackButton : nullptr;
+    if (button)
+        button->SetColor(QColorOf(color));
     update();
 }
 
@@ -384,11 +458,21 @@ void CMainFrame::OnCommand(int id)
             doc->OnPageSelect();
         break;
     case ID_SWAP_COLORS: {
-        const uint32_t fore = m_nForeColor;
-        SetColor(0, m_nBackColor);
+        const uint32_t fore = GetForeColor();
+        SetColor(0, GetBackColor());
         SetColor(1, fore);
         break;
     }
+    case CToviImageView::ID_LINE_STYLE:
+        g_nLineWidth = std::max(0, m_pLineStyle->GetSelectedItem()) + 1;
+        break;
+    case CToviImageView::ID_BRUSH_STYLE:
+        g_nBrushShape = std::max(0, m_pBrushStyle->GetSelectedItem());
+        break;
+    case ID_FORE_COLOR:
+    case ID_BACK_COLOR:
+        // The buttons hold the colours themselves.
+        break;
     case ID_WINDOWS:
         m_pMdi->activateNextSubWindow();
         break;
@@ -417,15 +501,15 @@ void CMainFrame::UpdateCommands()
     CChildFrame* child = ActiveChild();
     CToviImageView* view = child ? child->GetView() : nullptr;
     CToviImageDoc* doc = child ? child->GetDocument() : nullptr;
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        const int id = it.key();
+    for (int id : m_commands) {
         bool enabled = true;
         switch (id) {
         case ID_FILE_NEW:
         case ID_FILE_OPEN:
-        case ID_WINDOWS:
-        case ID_APP_ABOUT:
-        case ID_SWAP_COLORS:
+            break;
+        case ID_FILE_SAVE:
+        case ID_FILE_CLOSE:
+            enabled = doc;
             break;
         case ID_FILE_SAVE_AS:
             enabled = doc && doc->CanSaveAs();
@@ -440,9 +524,10 @@ void CMainFrame::UpdateCommands()
             enabled = view && view->IsCommandEnabled(id);
             break;
         }
-        it.value()->setEnabled(enabled);
-        if (it.value()->isCheckable())
-            it.value()->setChecked(view && view->IsCommandChecked(id));
+        m_pRibbon->SetElementEnabled(id, enabled);
+        m_pRibbon->SetElementChecked(id, view && view->IsCommandChecked(id));
+        if (QAction* item = m_pRibbon->GetApplicationMenu()->findChild<QAction*>(QString::number(id)))
+            item->setEnabled(enabled);
     }
     if (m_pPageBox)
         m_pPageBox->setEnabled(doc && doc->GetPageCount() > 0);

@@ -1,18 +1,19 @@
 #pragma once
-// The editor's main window: the command bars of the two categories (home: file, rotation, view,
-// pages, windows; drawing: edit, tools, line and brush styles, colours), the page box of the
-// active document, the fore- and back-colour buttons, the document windows as tabs, and the
-// status pane that shows the mouse position.
+// The editor's main window: the ribbon with its application menu and two categories (home: file,
+// rotation, view, pages, windows; drawing: edit, tools, line and brush styles, colours), the page
+// box of the active document, the fore- and back-colour buttons, the document windows as tabs,
+// and the status pane that shows the mouse position.
 #include <QMainWindow>
-#include <QMap>
+#include <QList>
 
 class CChildFrame;
+class CMFCRibbonBar;
+class CMFCRibbonColorButton;
+class CMFCRibbonGallery;
 class CToviImageView;
-class QAction;
 class QComboBox;
 class QLabel;
 class QMdiArea;
-class QToolButton;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -47,13 +48,15 @@ public:
     void SelectPage(int index);
     int GetSelectedPage() const;
     // Colours as 0x00BBGGRR.
-    uint32_t GetForeColor() const { return m_nForeColor; }
-    uint32_t GetBackColor() const { return m_nBackColor; }
+    uint32_t GetForeColor() const;
+    uint32_t GetBackColor() const;
 
     QMdiArea* MdiArea() const { return m_pMdi; }
     CChildFrame* ActiveChild() const;
     CToviImageView* ActiveView() const;
-    QAction* Action(int id) const { return m_actions.value(id); }
+    CMFCRibbonBar* Ribbon() const { return m_pRibbon; }
+    // The ribbon's element of the command, or null.
+    QWidget* Element(int id) const;
     // Runs a command of the frame, the active view or its document.
     void OnCommand(int id);
     // Enables and checks the commands by the active window.
@@ -72,17 +75,17 @@ protected:
 
 private:
     void InitializeRibbon();
-    QAction* AddCommand(QWidget* bar, int id, const QString& label, bool checkable = false);
-    QToolButton* MakeColorButton(int id, const QString& label);
-    void PaintColorButton(QToolButton* button, uint32_t color);
+    CMFCRibbonColorButton* MakeColorButton(int id, const QString& label, const QColor& color);
     void OnFileOpen();
 
     QMdiArea* m_pMdi = nullptr;
+    CMFCRibbonBar* m_pRibbon = nullptr;
     QComboBox* m_pPageBox = nullptr;
-    QToolButton* m_pForeButton = nullptr;
-    QToolButton* m_pBackButton = nullptr;
+    CMFCRibbonColorButton* m_pForeButton = nullptr;
+    CMFCRibbonColorButton* m_pBackButton = nullptr;
+    CMFCRibbonGallery* m_pLineStyle = nullptr;
+    CMFCRibbonGallery* m_pBrushStyle = nullptr;
     QLabel* m_pMousePane = nullptr;
-    uint32_t m_nForeColor = 0;
-    uint32_t m_nBackColor = 0xFFFFFF;
-    QMap<int, QAction*> m_actions;
+    // The commands the ribbon and the keys run, enabled and checked by the active window.
+    QList<int> m_commands;
 };

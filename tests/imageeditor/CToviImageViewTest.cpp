@@ -1,5 +1,6 @@
 #include "CChildFrame.h"
 #include "CDlgAbout.h"
+#include "CMFCRibbonBar.h"
 #include "CMainFrame.h"
 #include "CToviImageApp.h"
 #include "CToviImageDoc.h"
@@ -103,7 +104,7 @@ TEST_F(CToviImageViewTest, PencilClickSetsOnePixelAndAStrokeIsOneUndo)
     EXPECT_EQ(At(30, 52), 0xFFFFFFu);
     m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
     EXPECT_EQ(Marked(), 1);
-    EXPECT_TRUE(m_frame->Action(CToviImageView::ID_EDIT_REDO)->isEnabled());
+    EXPECT_TRUE(m_frame->Element(CToviImageView::ID_EDIT_REDO)->isEnabled());
 }
 
 TEST_F(CToviImageViewTest, LineEndsAtTheLastMovePointAndAClickDrawsNothing)
@@ -163,7 +164,8 @@ TEST_F(CToviImageViewTest, CutSelectionLeavesAHoleAndMovedPieceMergesAtItsOffset
     Drag(Qt::LeftButton, QPoint(10, 10), {QPoint(20, 20)}, QPoint(30, 40));
     ASSERT_TRUE(m_view->HasSelection());
     EXPECT_EQ(At(20, 20), 0xFFFFFFu);
-    EXPECT_TRUE(m_frame->Action(CToviImageView::ID_EDIT_CUT)->isEnabled());
+    EXPECT_TRUE(m_frame->Element(CToviImageView::ID_EDIT_CUT)->isEnabled());
+    m_frame->Ribbon()->SetActiveCategory(m_frame->Ribbon()->GetCategory(1));
     SaveScreen(m_frame, QStringLiteral("CMainFrame-ToviImageSelection"));
 
     m_frame->OnCommand(CToviImageView::ID_TOOL_MOVE);
@@ -200,7 +202,7 @@ TEST_F(CToviImageViewTest, ZoomStepsByTenthsUpToThreeAndTextToolWantsOriginalSiz
         EXPECT_NEAR(m_view->GetZoomFactor(), expected, 1e-9);
     }
     m_frame->UpdateCommands();
-    EXPECT_FALSE(m_frame->Action(CToviImageView::ID_ZOOM_IN)->isEnabled());
+    EXPECT_FALSE(m_frame->Element(CToviImageView::ID_ZOOM_IN)->isEnabled());
     EXPECT_EQ(m_view->ClientToPage(QPoint(30, 60)), QPoint(10, 20));
 
     m_frame->OnCommand(CToviImageView::ID_TOOL_PENCIL);

@@ -68,8 +68,9 @@ TEST_F(ImageEditorArgsTest, CommandLinesSetTheValuesOrShowTheUsage)
         EXPECT_EQ(g_bEncrypted, c.encrypted);
         EXPECT_EQ(g_nWndToken, c.token);
         EXPECT_EQ(boxes.texts.size(), c.usage ? 1 : 0);
-        if (c.usage)
+        if (c.usage) {
             EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("/F:")));
+        }
     }
 }
 
