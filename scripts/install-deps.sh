@@ -17,6 +17,8 @@ PACKAGES=(
   # libraries the programs use
   libtiff-dev libpng-dev libjpeg-dev libhpdf-dev libsqlcipher-dev sqlcipher sqlite3 libcrypto++-dev zlib1g-dev libmuparser-dev
   libtinyxml2-dev libmediainfo-dev xdg-utils
+  # the image editor reads and writes GIF and JPEG 2000 pages
+  libgif-dev libopenjp2-7-dev
   # the conversion agent makes fax pages of PDF and PostScript, and LibreOffice without a window
   # turns office documents, text, HTML and RTF into PDF first
   ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui

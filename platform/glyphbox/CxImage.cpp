@@ -1,5 +1,7 @@
 #include "CxImage.h"
 
+#include "GifCodec.h"
+#include "Jp2Codec.h"
 #include "TiffHandle.h"
 
 #include <QBuffer>
@@ -437,22 +439,46 @@ bool CxImage::Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType)
     m_nNumFrames = 0;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
-    uint32_t nFound = IsTiff(pData, nSize)   ? IMAGE_FORMAT_TIF
-                      : IsPng(pData, nSize)  ? IMAGE_FORMAT_PNG
-                      : IsJpeg(pData, nSize) ? IMAGE_FORMAT_JPG
-                      : IsBmp(pData, nSize)  ? IMAGE_FORMAT_BMP
-                                             : IMAGE_FORMAT_ANY;
-    if (nFound == IMAGE_FORMAT_ANY || (nImageType != IMAGE_FORMAT_ANY && nImageType != nFound))
+    uint32_t nFound = IsTiff(pData, nSize)                  ? IMAGE_FORMAT_TIF
+                      : IsPng(pData, nSize)                 ? IMAGE_FORMAT_PNG
+                      : IsJpeg(pData, nSize)                ? IMAGE_FORMAT_JPG
+                      : IsBmp(pData, nSize)                 ? IMAGE_FORMAT_BMP
+                      : GifCodec::IsGif(pData, nSize)       ? IMAGE_FORMAT_GIF
+                      : Jp2Codec::IsJp2(pData, nSize)       ? IMAGE_FORMAT_JP2
+                      : Jp2Codec::IsCodeStream(pData, nSize) ? IMAGE_FORMAT_JPC
+                                                            : IMAGE_FORMAT_ANY;
+    // Files named .j2k hold either JPEG 2000 form, so both numbers take both.
+    const auto jpeg2000 = [](uint32_t type) { return type == IMAGE_FORMAT_JP2 || type == IMAGE_FORMAT_JPC; };
+    if (nFound == IMAGE_FORMAT_ANY ||
+        (nImageType != IMAGE_FORMAT_ANY && nImageType != nFound && !(jpeg2000(nImageType) && jpeg2000(nFound))))
         return Fail(QStringLiteral("not an image of the expected format"));
     m_nType = nFound;
     if (nFound == IMAGE_FORMAT_TIF)
         return DecodeTiff(pData, nSize);
+    if (nFound == IMAGE_FORMAT_GIF) {
+        QImage image;
+        int nFrames = 0;
+        if (!GifCodec::Read(pData, nSize, m_nFrame, image, nFrames, m_strError))
+            return Fail(m_strError);
+        m_nNumFrames = nFrames;
+        m_nXDpi = m_nYDpi = 96;
+        m_image = ToKeptForm(image);
+        return true;
+    }
     m_nNumFrames = 1;
     if (m_nFrame != 0)
         return Fail(QStringLiteral("the file has one page only"));
     m_nXDpi = 96;
     m_nYDpi = 96;
     switch (nFound) {
+    case IMAGE_FORMAT_JP2:
+    case IMAGE_FORMAT_JPC: {
+        QImage image;
+        if (!Jp2Codec::Read(pData, nSize, image, m_strError))
+            return Fail(m_strError);
+        m_image = ToKeptForm(image);
+        return true;
+    }
     case IMAGE_FORMAT_PNG:
         return DecodePng(pData, nSize);
     case IMAGE_FORMAT_JPG:
@@ -793,14 +819,33 @@ bool CxImage::Encode(QByteArray& out, uint32_t nImageType) const
         const CxImage* pSelf = this;
         return EncodeTiff(out, &pSelf, 1);
     }
+    if (nImageType == IMAGE_FORMAT_GIF)
+        return GifCodec::Write(out, {m_image});
+    if (nImageType == IMAGE_FORMAT_JP2 || nImageType == IMAGE_FORMAT_JPC)
+        return Jp2Codec::Write(out, m_image, nImageType == IMAGE_FORMAT_JPC);
+    if (nImageType == IMAGE_FORMAT_BMP || nImageType == IMAGE_FORMAT_JPG) {
+        QBuffer buffer(&out);
+        return buffer.open(QIODevice::WriteOnly) &&
+               MakeBitmap().save(&buffer, nImageType == IMAGE_FORMAT_BMP ? "BMP" : "JPG");
+    }
     return false;
 }
 
 bool CxImage::EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType)
 {
     QByteArray bytes;
-    if (nImageType != IMAGE_FORMAT_TIF || !EncodeTiff(bytes, ppImages, nCount))
+    if (nImageType == IMAGE_FORMAT_GIF) {
+        std::vector<QImage> pages;
+        for (int32_t i = 0; i < nCount; ++i) {
+            if (!ppImages[i] || !ppImages[i]->IsValid())
+                return false;
+            pages.push_back(ppImages[i]->GetImage());
+        }
+        if (!GifCodec::Write(bytes, pages))
+            return false;
+    } else if (nImageType != IMAGE_FORMAT_TIF || !EncodeTiff(bytes, ppImages, nCount)) {
         return false;
+    }
     return file.write(bytes) == bytes.size();
 }
 

@@ -106,11 +106,12 @@ public:
     // this image's bottom edge; the part outside this image is cut off.
     bool MixFrom(const CxImage& picture, int32_t x, int32_t y);
 
-    // Writes the image as PNG or TIFF, through a temporary file renamed into place.
+    // Writes the image as BMP, GIF, JPEG, PNG, TIFF or JPEG 2000, through a temporary file renamed
+    // into place.
     bool Save(const QString& path, uint32_t nImageType) const;
     // The file's bytes as Save would write them.
     bool Encode(QByteArray& out, uint32_t nImageType) const;
-    // Writes the images, in array order, as one multi-page TIFF (the only type) into an open device.
+    // Writes the images, in array order, as one multi-page TIFF or GIF into an open device.
     static bool EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType);
 
     // A 32-bit copy (0xffRRGGBB words) for drawing.

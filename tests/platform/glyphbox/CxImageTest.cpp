@@ -397,3 +397,88 @@ TEST_F(CxImageTest, DrawStringPutsTheLastLineBottomOnTheGivenRow)
     page.DrawString(0, 100, QStringLiteral("x"), 0, QStringLiteral("DejaVu Sans"), 20, 400, false, false);
     EXPECT_EQ(page.GetImage().format(), QImage::Format_Mono);
 }
+
+// A colour picture with a few distinct pixels.
+QImage ColourPicture(int nWidth, int nHeight)
+{
+    QImage picture(nWidth, nHeight, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 255, 255));
+    for (int x = 0; x < nWidth; ++x)
+        picture.setPixel(x, x % nHeight, qRgb(200, 30, 40));
+    picture.setPixel(0, nHeight - 1, qRgb(10, 20, 250));
+    return picture;
+}
+
+TEST_F(CxImageTest, GifPagesRoundTripFrameByFrame)
+{
+    CxImage first, second;
+    first.SetImage(ColourPicture(40, 30), 96, 96);
+    second.SetImage(FaxPages::MakePage(64, 48, 2), 204, 196);
+    CxImage* pages[] = {&first, &second};
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(CxImage::EncodeF(buffer, pages, 2, IMAGE_FORMAT_GIF));
+    const QByteArray bytes = buffer.data();
+    ASSERT_TRUE(bytes.startsWith("GIF8"));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    CxImage read;
+    ASSERT_TRUE(read.Decode(data, size_t(bytes.size()), IMAGE_FORMAT_GIF));
+    EXPECT_EQ(read.GetNumFrames(), 2);
+    EXPECT_EQ(read.GetType(), uint32_t(IMAGE_FORMAT_GIF));
+    // The screen is as large as the largest page; each frame lies at its top-left.
+    EXPECT_EQ(read.MakeBitmap().pixel(0, 29), qRgb(10, 20, 250));
+    EXPECT_EQ(read.MakeBitmap().pixel(3, 3), qRgb(200, 30, 40));
+    read.SetFrame(1);
+    ASSERT_TRUE(read.Decode(data, size_t(bytes.size()), IMAGE_FORMAT_ANY));
+    const QImage expected = FaxPages::ToRgb(FaxPages::MakePage(64, 48, 2));
+    EXPECT_EQ(read.MakeBitmap(), expected);
+    read.SetFrame(2);
+    EXPECT_FALSE(read.Decode(data, size_t(bytes.size()), IMAGE_FORMAT_ANY));
+    // A damaged file gives an error, not a picture.
+    CxImage damaged;
+    EXPECT_FALSE(damaged.Decode(data, 20, IMAGE_FORMAT_ANY));
+    EXPECT_FALSE(damaged.GetLastError().isEmpty());
+}
+
+TEST_F(CxImageTest, JpegTwoThousandRoundTripsLosslessInBothForms)
+{
+    struct Case {
+        uint32_t type;
+        const char* name;
+        QImage picture;
+    };
+    QImage grey(30, 20, QImage::Format_Grayscale8);
+    grey.fill(200);
+    grey.setPixel(4, 5, 0);
+    const Case cases[] = {{IMAGE_FORMAT_JP2, "colour.jp2", ColourPicture(37, 23)},
+                          {IMAGE_FORMAT_JPC, "colour.j2c", ColourPicture(16, 16)},
+                          {IMAGE_FORMAT_JP2, "grey.jp2", grey}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage image;
+        image.SetImage(c.picture, 96, 96);
+        ASSERT_TRUE(image.Save(Path(c.name), c.type));
+        CxImage read;
+        ASSERT_TRUE(read.Load(Path(c.name), IMAGE_FORMAT_JP2)); // either form under either number
+        EXPECT_EQ(read.GetType(), c.type);
+        EXPECT_EQ(read.MakeBitmap(), c.picture.convertToFormat(QImage::Format_RGB32));
+    }
+    QFile file(Path("colour.jp2"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    CxImage cut;
+    EXPECT_FALSE(cut.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size() / 2)));
+}
+
+TEST_F(CxImageTest, BmpAndJpegAreWrittenToo)
+{
+    CxImage image;
+    image.SetImage(ColourPicture(20, 10), 96, 96);
+    ASSERT_TRUE(image.Save(Path("a.bmp"), IMAGE_FORMAT_BMP));
+    ASSERT_TRUE(image.Save(Path("a.jpg"), IMAGE_FORMAT_JPG));
+    CxImage bmp, jpg;
+    ASSERT_TRUE(bmp.Load(Path("a.bmp"), IMAGE_FORMAT_BMP));
+    EXPECT_EQ(bmp.MakeBitmap(), ColourPicture(20, 10));
+    ASSERT_TRUE(jpg.Load(Path("a.jpg"), IMAGE_FORMAT_JPG));
+    EXPECT_EQ(jpg.GetWidth(), 20u);
+}
