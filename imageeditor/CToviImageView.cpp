@@ -1,5 +1,7 @@
 #include "CToviImageView.h"
 
+#include "CDlgText.h"
+#include "CGDIText.h"
 #include "CMainFrame.h"
 #include "CToviImageDoc.h"
 #include "EditorHelpers.h"
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -61,6 +64,7 @@ CToviImageView::CToviImageView(CToviImageDoc* doc, QWidget* parent) : QAbstractS
 }
 
 CToviImageView::~CToviImageView() = default;
+
 
 QPoint CToviImageView::ScrollPos() const
 {
@@ -132,6 +136,14 @@ void CToviImageView::paintEvent(QPaintEvent*)
             painter.drawRect(box);
     }
     painter.restore();
+    // The text box keeps client coordinates of the scroll position it was begun at.
+    if (m_pTextBox) {
+        painter.save();
+        painter.translate(m_textScroll - ScrollPos());
+        painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+        m_pTextBox->Draw(painter);
+        painter.restore();
+    }
     // The rubber band of the gesture under way.
     if (m_preview.size() >= 2) {
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -185,6 +197,9 @@ void CToviImageView::SelectTool(int id)
     }
     m_nPreviousTool = m_nCurrentTool;
     m_nCurrentTool = id;
+    m_pTextBox.reset();
+    if (id == ID_TOOL_TEXT)
+        m_pTextBox = std::make_unique<CGDIText>();
     viewport()->update();
 }
 
@@ -317,6 +332,7 @@ void CToviImageView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     emit MousePosition(point.x() & 0xFFFF, point.y() & 0xFFFF);
+    UpdateCursor(point);
     if (m_nCurrentTool && m_nButton)
         OnToolMove(point, m_nButton);
 }
@@ -328,6 +344,73 @@ void CToviImageView::mouseReleaseEvent(QMouseEvent* event)
     if (m_nCurrentTool)
         OnToolUp(event->position().toPoint(), m_nButton);
     m_nButton = 0;
+}
+
+void CToviImageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_pTextBox && m_pTextBox->HitInside(event->position().toPoint().x(), event->position().toPoint().y(), 1, 1))
+        PostEditText();
+}
+
+void CToviImageView::UpdateCursor(QPoint point)
+{
+    if (m_pTextBox && m_pTextBox->m_bSelected) {
+        static const Qt::CursorShape kHandles[] = {Qt::ArrowCursor, Qt::SizeAllCursor, Qt::SizeVerCursor,
+                                                   Qt::SizeHorCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
+        CGDIText probe;
+        probe.m_nLeft = m_pTextBox->m_nLeft;
+        probe.m_nTop = m_pTextBox->m_nTop;
+        probe.m_nRight = m_pTextBox->m_nRight;
+        probe.m_nBottom = m_pTextBox->m_nBottom;
+        const int hit = probe.HitHandle(point.x(), point.y(), 1, 1);
+        if (hit > 0) {
+            viewport()->setCursor(kHandles[hit]);
+            return;
+        }
+    }
+    const bool cross = m_nCurrentTool >= ID_TOOL_RECT_SELECT && m_nCurrentTool <= ID_TOOL_FILLED_RECTANGLE;
+    viewport()->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void CToviImageView::PostEditText()
+{
+    QTimer::singleShot(0, this, &CToviImageView::OnEditText);
+}
+
+void CToviImageView::OnEditText()
+{
+    if (!m_pTextBox)
+        return;
+    if (!m_pDlgText)
+        m_pDlgText = new CDlgText(this);
+    m_pDlgText->SetData(m_textFormat, m_pTextBox->m_strText);
+    m_pDlgText->show();
+}
+
+void CToviImageView::OnApplyText()
+{
+    if (!m_pDlgText || !m_pTextBox)
+        return;
+    m_textFormat = m_pDlgText->GetFormat();
+    m_pTextBox->m_strText = m_pDlgText->GetText().left(CGDIText::kMaxText);
+    m_pTextBox->m_nSize = m_textFormat.height;
+    m_pTextBox->m_nColor = m_pDlgText->GetColor();
+    m_pTextBox->m_bBold = m_textFormat.flags & TextFormat::Bold;
+    m_pTextBox->m_bItalic = m_textFormat.flags & TextFormat::Italic;
+    m_pTextBox->m_bUnderline = m_textFormat.flags & TextFormat::Underline;
+    m_pTextBox->m_strFace = m_textFormat.face;
+    viewport()->update();
+}
+
+void CToviImageView::OnCommitText()
+{
+    if (!m_pDoc || !m_pDoc->GetPage() || !m_pTextBox)
+        return;
+    m_pTextBox->Layout(m_pTextBox->Font());
+    const QPoint page(int((m_pTextBox->m_nLeft + m_textScroll.x()) / m_dZoom),
+                      int((m_pTextBox->m_nTop + m_textScroll.y()) / m_dZoom));
+    m_pDoc->DrawTextLine(CreateTextFont(m_textFormat), GestureColor(1), page, m_pTextBox->m_nLines,
+                         m_pTextBox->m_strWrapped);
 }
 
 void CToviImageView::keyPressEvent(QKeyEvent* event)
@@ -370,6 +453,24 @@ void CToviImageView::OnToolDown(QPoint point, int button)
     }
     case ID_TOOL_PICKER:
         emit ColorPicked(button == 2 ? 1 : 0, PageColorAt(ClientToPage(point)));
+        break;
+    case ID_TOOL_TEXT:
+        DiscardViewSelection();
+        m_points.push_back(point);
+        m_textDown = point;
+        if (m_pTextBox) {
+            CGDIText& box = *m_pTextBox;
+            box.m_bSelected = box.HitInside(point.x(), point.y(), 1, 1);
+            if (box.m_bSelected) {
+                const int hit = box.HitHandle(point.x(), point.y(), 1, 1);
+                box.m_bResizing = hit > 1;
+                box.m_bMoving = hit == 1;
+            }
+            box.OnButtonDown(point.x(), point.y());
+            if (box.m_bCreating)
+                m_textScroll = ScrollPos();
+        }
+        viewport()->update();
         break;
     default:
         if (IsShapeTool(m_nCurrentTool)) {
@@ -416,6 +517,11 @@ void CToviImageView::OnToolMove(QPoint point, int button)
     }
     case ID_TOOL_BRUSH:
         m_pDoc->StampBitmap(color, ClientToPage(point), LoadBrushShape(g_nBrushShape));
+        viewport()->update();
+        return;
+    case ID_TOOL_TEXT:
+        if (m_pTextBox)
+            m_pTextBox->OnMouseMove(point.x(), point.y());
         viewport()->update();
         return;
     case ID_TOOL_FREE_SELECT:
@@ -466,6 +572,21 @@ void CToviImageView::OnToolUp(QPoint point, int button)
             m_pDoc->EndEdit();
         }
         break;
+    case ID_TOOL_TEXT:
+        if (!m_pTextBox)
+            break;
+        if (point.x() > m_textDown.x() + 1 && point.y() > m_textDown.y() + 1) {
+            // A drag: the box is made, moved or resized; a new box opens the dialog.
+            m_pTextBox->OnButtonUp(point.x(), point.y());
+            if (!m_pTextBox->m_bSelected)
+                PostEditText();
+        } else if (!m_pTextBox->HitInside(point.x(), point.y(), 1, 1)) {
+            // A click beside the box puts its text on the page.
+            OnCommitText();
+            EndTool();
+            return;
+        }
+        break;
     case ID_TOOL_LINE:
         if (m_points.size() == 2 && m_pDoc)
             m_pDoc->DrawThickLine(ClientToPage(m_points[0]), ClientToPage(m_points[1]), color, g_nLineWidth);
@@ -511,6 +632,9 @@ void CToviImageView::EndTool()
         m_bStrokeOpen = false;
         m_pDoc->EndEdit();
     }
+    m_pTextBox.reset();
+    if (m_pDlgText && m_pDlgText->isVisible())
+        m_pDlgText->hide();
     viewport()->update();
 }
 

@@ -4,11 +4,16 @@
 // clipboard, undo and redo and printing commands of the page. A client point maps to the page by
 // adding the scroll position and dividing by the display factor, and the page is painted scaled
 // by the same factor.
+#include "TextFormat.h"
+
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
+class CDlgText;
+class CGDIText;
 class CToviImageDoc;
 class QPrinter;
 
@@ -82,6 +87,15 @@ public:
     void OnToolUp(QPoint point, int button);
     void EndTool();
 
+    // The text tool: show the dialog for the box, take the dialog's text and style into the box,
+    // and draw the box's text onto the page.
+    void OnEditText();
+    void OnApplyText();
+    void OnCommitText();
+    CGDIText* TextBox() const { return m_pTextBox.get(); }
+    CDlgText* TextDialog() const { return m_pDlgText; }
+    const TextFormat& GetTextFormat() const { return m_textFormat; }
+
 signals:
     // The colour under the picker, for the fore (0) or back (1) colour button.
     void ColorPicked(int which, uint32_t color);
@@ -93,6 +107,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -107,6 +122,8 @@ private:
     void DiscardViewSelection();
     QPoint ScrollPos() const;
     QRect GestureRect(QPoint a, QPoint b) const;
+    void UpdateCursor(QPoint point);
+    void PostEditText();
 
     QPointer<CToviImageDoc> m_pDoc;
     int m_nCurrentTool = 0;
@@ -119,6 +136,13 @@ private:
     bool m_bStrokeOpen = false;
     // The rubber band of the gesture (client points) shown over the page until it ends.
     std::vector<QPoint> m_preview;
+    // The text tool's box (client coordinates), the scroll position when it was begun, the style
+    // committed text is drawn in, and the dialog, made on first use.
+    std::unique_ptr<CGDIText> m_pTextBox;
+    QPoint m_textScroll;
+    QPoint m_textDown;
+    TextFormat m_textFormat;
+    CDlgText* m_pDlgText = nullptr;
 };
 
 // The brush shape of index 0..7 as a 9 x 9 picture, black where the brush paints, white elsewhere:
