@@ -294,7 +294,10 @@ void CToviImageDoc::BeginEdit()
 {
     if (m_nEditNesting == 0 && int(m_undo.size()) < kUndoLimit && m_pImage) {
         ClearRedo();
-        m_undo.push_back(std::make_unique<Image>(*m_pImage));
+        // Held compressed: a colour page is 17 MB, and 256 of them would not fit in memory.
+        auto snapshot = std::make_unique<Image>(*m_pImage);
+        snapshot->Compress();
+        m_undo.push_back(std::move(snapshot));
     }
     ++m_nEditNesting;
 }
@@ -312,8 +315,11 @@ void CToviImageDoc::Undo()
     if (m_undo.empty())
         return;
     std::unique_ptr<Image> snapshot = std::move(m_undo.back());
+    if (!snapshot->Decompress())
+        return;
     m_undo.pop_back();
     m_nEditNesting = 0;
+    m_pImage->Compress();
     m_redo.push_back(std::move(m_pImage));
     m_pImage = std::move(snapshot);
     if (m_undo.empty())
@@ -325,8 +331,11 @@ void CToviImageDoc::Redo()
     if (m_redo.empty())
         return;
     std::unique_ptr<Image> image = std::move(m_redo.back());
+    if (!image->Decompress())
+        return;
     m_redo.pop_back();
     m_nEditNesting = 0;
+    m_pImage->Compress();
     m_undo.push_back(std::move(m_pImage));
     m_pImage = std::move(image);
     SetModifiedFlag(true);

@@ -1001,3 +1001,31 @@ uint32_t CxImage::GetTransColor() const
 {
     return ColorOfRgb(m_transColor);
 }
+
+void CxImage::Compress()
+{
+    if (m_image.isNull() || !m_packed.isEmpty())
+        return;
+    m_packedFormat = m_image.format();
+    m_packedSize = m_image.size();
+    m_packedTable = m_image.colorTable();
+    // The fastest level: snapshots are taken while the user draws.
+    m_packed = qCompress(m_image.constBits(), qsizetype(m_image.sizeInBytes()), 1);
+    m_image = QImage();
+}
+
+bool CxImage::Decompress()
+{
+    if (m_packed.isEmpty())
+        return true;
+    const QByteArray bits = qUncompress(m_packed);
+    QImage image(m_packedSize, m_packedFormat);
+    if (image.isNull() || bits.size() != image.sizeInBytes())
+        return false;
+    std::memcpy(image.bits(), bits.constData(), size_t(bits.size()));
+    image.setColorTable(m_packedTable);
+    m_image = image;
+    m_packed.clear();
+    m_packedTable.clear();
+    return true;
+}

@@ -114,6 +114,13 @@ public:
     // Writes the images, in array order, as one multi-page TIFF or GIF into an open device.
     static bool EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType);
 
+    // Keeps the pixels compressed while the image is set aside (the editor's undo snapshots): the
+    // image is invalid until Decompress gives them back. Decompress of an image not compressed
+    // does nothing; false when the pixels cannot be restored.
+    void Compress();
+    bool Decompress();
+    bool IsCompressed() const { return !m_packed.isEmpty(); }
+
     // A 32-bit copy (0xffRRGGBB words) for drawing.
     QImage MakeBitmap() const;
     // The pixels as kept (one of the four forms above).
@@ -147,4 +154,8 @@ private:
     uint16_t m_nFaxCompression = 0; // CCITT scheme a bilevel TIFF page was read with, 0 when none
     uint32_t m_nT4Options = 0;
     QString m_strError;
+    QByteArray m_packed;
+    QImage::Format m_packedFormat = QImage::Format_Invalid;
+    QSize m_packedSize;
+    QVector<QRgb> m_packedTable;
 };

@@ -482,3 +482,21 @@ TEST_F(CxImageTest, BmpAndJpegAreWrittenToo)
     ASSERT_TRUE(jpg.Load(Path("a.jpg"), IMAGE_FORMAT_JPG));
     EXPECT_EQ(jpg.GetWidth(), 20u);
 }
+
+TEST_F(CxImageTest, CompressedImagesComeBackAsTheyWere)
+{
+    CxImage fax, colour;
+    fax.SetImage(FaxPages::MakePage(1728, 200, 3), 204, 196);
+    colour.SetImage(ColourPicture(300, 200), 96, 96);
+    for (CxImage* image : {&fax, &colour}) {
+        const QImage before = image->GetImage();
+        image->Compress();
+        EXPECT_TRUE(image->IsCompressed());
+        EXPECT_FALSE(image->IsValid());
+        ASSERT_TRUE(image->Decompress());
+        EXPECT_FALSE(image->IsCompressed());
+        EXPECT_EQ(image->GetImage(), before);
+        EXPECT_EQ(image->GetImage().format(), before.format());
+        EXPECT_TRUE(image->Decompress()); // nothing to do
+    }
+}
