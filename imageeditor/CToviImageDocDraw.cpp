@@ -6,7 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <cmath>
-#include <deque>
+#include <vector>
 
 uint32_t CToviImageDoc::PixelAt(int x, int y) const
 {
@@ -167,20 +167,47 @@ void CToviImageDoc::FloodFill(QPoint start, uint32_t fill, uint32_t replace)
     if (!m_pImage || fill == replace || (m_pImage->IsTransparent() && m_pImage->GetTransColor() == fill))
         return;
     BeginEdit();
-    const int W = int(m_pImage->GetWidth()), H = int(m_pImage->GetHeight());
-    const auto onPage = [W, H](int x, int y) { return x >= 0 && y >= 0 && x < W && y < H; };
-    std::deque<QPoint> queue;
-    if (onPage(start.x(), start.y()))
-        queue.push_back(start);
-    while (!queue.empty()) {
-        const QPoint p = queue.front();
-        queue.pop_front();
-        SetPixel(fill, p.x(), p.y());
-        for (const QPoint& q : {QPoint(p.x() - 1, p.y()), QPoint(p.x(), p.y() - 1), QPoint(p.x() + 1, p.y()),
-                                QPoint(p.x(), p.y() + 1)}) {
-            if (onPage(q.x(), q.y()) && PixelAt(q.x(), q.y()) == replace) {
-                SetPixel(fill, q.x(), q.y());
-                queue.push_back(q);
+    // The 4-connected area of the colour to replace around the start, filled row span by row span
+    // straight in the page's pixels: a whole page is millions of pixels.
+    const bool bilevel = (fill == 0 || fill == 0xFFFFFF) && m_pImage->GetImage().format() == QImage::Format_Mono;
+    QImage& pixels = m_pImage->EditPixels(!bilevel);
+    const int W = pixels.width(), H = pixels.height();
+    const auto rgb = [](uint32_t c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    const QRgb from = rgb(replace), to = rgb(fill);
+    const uint fromIndex = replace == 0 ? 1u : 0u, toIndex = fill == 0 ? 1u : 0u;
+    const bool alpha = pixels.format() == QImage::Format_ARGB32;
+    const auto matches = [&](int x, int y) {
+        if (bilevel)
+            return replace == 0 || replace == 0xFFFFFF ? uint(pixels.pixelIndex(x, y)) == fromIndex : false;
+        return (reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x] & 0xFFFFFF) == (from & 0xFFFFFF);
+    };
+    const auto paint = [&](int x, int y) {
+        if (bilevel)
+            pixels.setPixel(x, y, toIndex);
+        else
+            reinterpret_cast<QRgb*>(pixels.scanLine(y))[x] = alpha ? to : (to | 0xFF000000u);
+    };
+    if (start.x() >= 0 && start.y() >= 0 && start.x() < W && start.y() < H && matches(start.x(), start.y())) {
+        std::vector<QPoint> stack{start};
+        while (!stack.empty()) {
+            const QPoint p = stack.back();
+            stack.pop_back();
+            if (!matches(p.x(), p.y()))
+                continue;
+            int left = p.x(), right = p.x();
+            while (left > 0 && matches(left - 1, p.y()))
+                --left;
+            while (right < W - 1 && matches(right + 1, p.y()))
+                ++right;
+            for (int x = left; x <= right; ++x)
+                paint(x, p.y());
+            for (int y : {p.y() - 1, p.y() + 1}) {
+                if (y < 0 || y >= H)
+                    continue;
+                for (int x = left; x <= right; ++x) {
+                    if (matches(x, y) && (x == left || !matches(x - 1, y)))
+                        stack.push_back(QPoint(x, y));
+                }
             }
         }
     }

@@ -1029,3 +1029,10 @@ bool CxImage::Decompress()
     m_packedTable.clear();
     return true;
 }
+
+QImage& CxImage::EditPixels(bool toColour)
+{
+    if (toColour && (m_image.format() == QImage::Format_Mono || m_image.format() == QImage::Format_Grayscale8))
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    return m_image;
+}

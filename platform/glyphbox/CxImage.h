@@ -91,6 +91,10 @@ public:
     void DrawString(int32_t x, int32_t y, const QString& text, uint32_t color, const QString& face, int32_t height,
                     int32_t weight, bool italic, bool underline);
 
+    // The kept pixels for changes in bulk (a flood fill); with toColour a bilevel or grey image is
+    // turned to 24-bit colour first. Rows run top-down in the QImage.
+    QImage& EditPixels(bool toColour);
+
     // Where the image lies on a page (top-down), for images floating over another.
     void SetOffset(int32_t x, int32_t y) { m_nOffsetX = x; m_nOffsetY = y; }
     void GetOffset(int32_t& x, int32_t& y) const { x = m_nOffsetX; y = m_nOffsetY; }

@@ -119,6 +119,20 @@ TEST_F(CToviImageDocTest, FloodFillStopsAtOtherColoursAndSkipsItsOwnColour)
     // The fill colour already under the point: nothing changes, no snapshot.
     m_doc.FloodFill({0, 0}, 0x0000FF, 0x0000FF);
     EXPECT_EQ(m_doc.UndoCount(), 2);
+
+    // A fax page filled in black stays a fax page; the enclosed white stays white.
+    QImage page(20, 10, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 0; y < 10; ++y)
+        page.setPixel(10, y, 1);
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {page}));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("fax.tif")));
+    m_doc.FloodFill({2, 2}, 0, 0xFFFFFF);
+    EXPECT_EQ(m_doc.GetPage()->GetImage().format(), QImage::Format_Mono);
+    EXPECT_EQ(At(0, 9), 0u);
+    EXPECT_EQ(At(9, 0), 0u);
+    EXPECT_EQ(At(11, 5), 0xFFFFFFu);
 }
 
 TEST_F(CToviImageDocTest, FilledEllipseIsOutlinedAndFilled)
