@@ -19,6 +19,8 @@ PACKAGES=(
   libtinyxml2-dev libmediainfo-dev xdg-utils
   # the update programs: the update service speaks UDT, update packages are zip archives
   libudt-dev libminizip-dev
+  # the image editor reads and writes GIF and JPEG 2000 pages
+  libgif-dev libopenjp2-7-dev
   # the conversion agent makes fax pages of PDF and PostScript, and LibreOffice without a window
   # turns office documents, text, HTML and RTF into PDF first
   ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui

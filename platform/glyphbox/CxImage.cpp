@@ -1,15 +1,22 @@
 #include "CxImage.h"
 
+#include "GifCodec.h"
+#include "Jp2Codec.h"
 #include "TiffHandle.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QIODevice>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStringList>
 #include <QSaveFile>
 #include <QTransform>
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -432,21 +439,46 @@ bool CxImage::Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType)
     m_nNumFrames = 0;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
-    uint32_t nFound = IsTiff(pData, nSize)   ? IMAGE_FORMAT_TIF
-                      : IsPng(pData, nSize)  ? IMAGE_FORMAT_PNG
-                      : IsJpeg(pData, nSize) ? IMAGE_FORMAT_JPG
-                      : IsBmp(pData, nSize)  ? IMAGE_FORMAT_BMP
-                                             : IMAGE_FORMAT_ANY;
-    if (nFound == IMAGE_FORMAT_ANY || (nImageType != IMAGE_FORMAT_ANY && nImageType != nFound))
+    uint32_t nFound = IsTiff(pData, nSize)                  ? IMAGE_FORMAT_TIF
+                      : IsPng(pData, nSize)                 ? IMAGE_FORMAT_PNG
+                      : IsJpeg(pData, nSize)                ? IMAGE_FORMAT_JPG
+                      : IsBmp(pData, nSize)                 ? IMAGE_FORMAT_BMP
+                      : GifCodec::IsGif(pData, nSize)       ? IMAGE_FORMAT_GIF
+                      : Jp2Codec::IsJp2(pData, nSize)       ? IMAGE_FORMAT_JP2
+                      : Jp2Codec::IsCodeStream(pData, nSize) ? IMAGE_FORMAT_JPC
+                                                            : IMAGE_FORMAT_ANY;
+    // Files named .j2k hold either JPEG 2000 form, so both numbers take both.
+    const auto jpeg2000 = [](uint32_t type) { return type == IMAGE_FORMAT_JP2 || type == IMAGE_FORMAT_JPC; };
+    if (nFound == IMAGE_FORMAT_ANY ||
+        (nImageType != IMAGE_FORMAT_ANY && nImageType != nFound && !(jpeg2000(nImageType) && jpeg2000(nFound))))
         return Fail(QStringLiteral("not an image of the expected format"));
+    m_nType = nFound;
     if (nFound == IMAGE_FORMAT_TIF)
         return DecodeTiff(pData, nSize);
+    if (nFound == IMAGE_FORMAT_GIF) {
+        QImage image;
+        int nFrames = 0;
+        if (!GifCodec::Read(pData, nSize, m_nFrame, image, nFrames, m_strError))
+            return Fail(m_strError);
+        m_nNumFrames = nFrames;
+        m_nXDpi = m_nYDpi = 96;
+        m_image = ToKeptForm(image);
+        return true;
+    }
     m_nNumFrames = 1;
     if (m_nFrame != 0)
         return Fail(QStringLiteral("the file has one page only"));
     m_nXDpi = 96;
     m_nYDpi = 96;
     switch (nFound) {
+    case IMAGE_FORMAT_JP2:
+    case IMAGE_FORMAT_JPC: {
+        QImage image;
+        if (!Jp2Codec::Read(pData, nSize, image, m_strError))
+            return Fail(m_strError);
+        m_image = ToKeptForm(image);
+        return true;
+    }
     case IMAGE_FORMAT_PNG:
         return DecodePng(pData, nSize);
     case IMAGE_FORMAT_JPG:
@@ -787,14 +819,33 @@ bool CxImage::Encode(QByteArray& out, uint32_t nImageType) const
         const CxImage* pSelf = this;
         return EncodeTiff(out, &pSelf, 1);
     }
+    if (nImageType == IMAGE_FORMAT_GIF)
+        return GifCodec::Write(out, {m_image});
+    if (nImageType == IMAGE_FORMAT_JP2 || nImageType == IMAGE_FORMAT_JPC)
+        return Jp2Codec::Write(out, m_image, nImageType == IMAGE_FORMAT_JPC);
+    if (nImageType == IMAGE_FORMAT_BMP || nImageType == IMAGE_FORMAT_JPG) {
+        QBuffer buffer(&out);
+        return buffer.open(QIODevice::WriteOnly) &&
+               MakeBitmap().save(&buffer, nImageType == IMAGE_FORMAT_BMP ? "BMP" : "JPG");
+    }
     return false;
 }
 
 bool CxImage::EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType)
 {
     QByteArray bytes;
-    if (nImageType != IMAGE_FORMAT_TIF || !EncodeTiff(bytes, ppImages, nCount))
+    if (nImageType == IMAGE_FORMAT_GIF) {
+        std::vector<QImage> pages;
+        for (int32_t i = 0; i < nCount; ++i) {
+            if (!ppImages[i] || !ppImages[i]->IsValid())
+                return false;
+            pages.push_back(ppImages[i]->GetImage());
+        }
+        if (!GifCodec::Write(bytes, pages))
+            return false;
+    } else if (nImageType != IMAGE_FORMAT_TIF || !EncodeTiff(bytes, ppImages, nCount)) {
         return false;
+    }
     return file.write(bytes) == bytes.size();
 }
 
@@ -825,4 +876,163 @@ void CxImage::SetImage(const QImage& image, int32_t nXDpi, int32_t nYDpi)
 void CxImage::Destroy()
 {
     m_image = QImage();
+}
+
+bool CxImage::Create(int32_t nWidth, int32_t nHeight)
+{
+    if (!SizeAllowed(static_cast<uint64_t>(std::max(nWidth, 0)), static_cast<uint64_t>(std::max(nHeight, 0))))
+        return Fail(QStringLiteral("image size refused"));
+    m_image = QImage(nWidth, nHeight, QImage::Format_RGB32);
+    if (m_image.isNull())
+        return Fail(QStringLiteral("out of memory"));
+    m_image.fill(kBlack);
+    m_nType = IMAGE_FORMAT_ANY;
+    m_nNumFrames = 1;
+    m_nFaxCompression = 0;
+    m_nT4Options = 0;
+    return true;
+}
+
+void CxImage::Clear(uint8_t value)
+{
+    if (m_image.isNull())
+        return;
+    if (m_image.format() == QImage::Format_Mono) {
+        // A bilevel page keeps its form: the byte's bits are the pixels.
+        for (int y = 0; y < m_image.height(); ++y)
+            std::memset(m_image.scanLine(y), value, static_cast<size_t>(m_image.bytesPerLine()));
+        return;
+    }
+    std::memset(m_image.bits(), value, static_cast<size_t>(m_image.sizeInBytes()));
+}
+
+bool CxImage::Crop(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const QRect rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(m_image.rect());
+    if (rect.isEmpty())
+        return false;
+    QImage cropped = m_image.copy(rect);
+    if (cropped.isNull())
+        return false;
+    m_image = m_image.format() == QImage::Format_Mono ? NormaliseMono(cropped) : cropped;
+    return true;
+}
+
+namespace {
+
+// 0x00BBGGRR and Qt's 0xAARRGGBB words.
+QRgb RgbOfColor(uint32_t color)
+{
+    return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+uint32_t ColorOfRgb(QRgb rgb)
+{
+    return static_cast<uint32_t>(qRed(rgb)) | static_cast<uint32_t>(qGreen(rgb)) << 8 |
+           static_cast<uint32_t>(qBlue(rgb)) << 16;
+}
+
+} // namespace
+
+uint32_t CxImage::GetPixelColor(int32_t x, int32_t row) const
+{
+    const int y = m_image.height() - row - 1;
+    if (!m_image.valid(x, y))
+        return 0;
+    if (m_image.format() == QImage::Format_Mono)
+        return m_image.pixelIndex(x, y) ? 0u : 0xFFFFFFu;
+    return ColorOfRgb(m_image.pixel(x, y));
+}
+
+void CxImage::SetPixelColor(int32_t x, int32_t row, uint32_t color)
+{
+    const int y = m_image.height() - row - 1;
+    if (!m_image.valid(x, y))
+        return;
+    color &= 0xFFFFFF;
+    if (m_image.format() == QImage::Format_Mono) {
+        if (color == 0 || color == 0xFFFFFF) {
+            m_image.setPixel(x, y, color == 0 ? 1u : 0u);
+            return;
+        }
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    } else if (m_image.format() == QImage::Format_Grayscale8) {
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    }
+    const QRgb rgb = RgbOfColor(color);
+    m_image.setPixel(x, y, m_image.format() == QImage::Format_ARGB32 ? rgb : rgb | 0xFF000000u);
+}
+
+void CxImage::DrawString(int32_t x, int32_t y, const QString& text, uint32_t color, const QString& face, int32_t height,
+                         int32_t weight, bool italic, bool underline)
+{
+    if (m_image.isNull() || text.isEmpty())
+        return;
+    color &= 0xFFFFFF;
+    const bool bMono = m_image.format() == QImage::Format_Mono && (color == 0 || color == 0xFFFFFF);
+    QImage canvas = m_image.format() == QImage::Format_RGB32 || m_image.format() == QImage::Format_ARGB32
+                        ? m_image
+                        : m_image.convertToFormat(QImage::Format_RGB32);
+    {
+        QFont font(face);
+        font.setPixelSize(std::max(1, std::abs(height)));
+        font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        // A bilevel page gets hard edges: no grey pixels to threshold away.
+        font.setStyleStrategy(bMono ? QFont::NoAntialias : QFont::PreferDefault);
+        QPainter painter(&canvas);
+        painter.setFont(font);
+        painter.setPen(QColor(RgbOfColor(color)));
+        // The lines stand one above the other with the last one's bottom on y.
+        const QFontMetrics metrics(font);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int top = y - int(lines.size()) * metrics.height();
+        for (const QString& line : lines) {
+            painter.drawText(QPoint(x, top + metrics.ascent()), line);
+            top += metrics.height();
+        }
+    }
+    m_image = bMono ? NormaliseMono(canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)) : canvas;
+}
+
+uint32_t CxImage::GetTransColor() const
+{
+    return ColorOfRgb(m_transColor);
+}
+
+void CxImage::Compress()
+{
+    if (m_image.isNull() || !m_packed.isEmpty())
+        return;
+    m_packedFormat = m_image.format();
+    m_packedSize = m_image.size();
+    m_packedTable = m_image.colorTable();
+    // The fastest level: snapshots are taken while the user draws.
+    m_packed = qCompress(m_image.constBits(), qsizetype(m_image.sizeInBytes()), 1);
+    m_image = QImage();
+}
+
+bool CxImage::Decompress()
+{
+    if (m_packed.isEmpty())
+        return true;
+    const QByteArray bits = qUncompress(m_packed);
+    QImage image(m_packedSize, m_packedFormat);
+    if (image.isNull() || bits.size() != image.sizeInBytes())
+        return false;
+    std::memcpy(image.bits(), bits.constData(), size_t(bits.size()));
+    image.setColorTable(m_packedTable);
+    m_image = image;
+    m_packed.clear();
+    m_packedTable.clear();
+    return true;
+}
+
+QImage& CxImage::EditPixels(bool toColour)
+{
+    if (toColour && (m_image.format() == QImage::Format_Mono || m_image.format() == QImage::Format_Grayscale8))
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    return m_image;
 }

@@ -15,9 +15,14 @@ struct tiff;
 enum IMAGE_FORMAT : uint32_t {
     IMAGE_FORMAT_ANY = 0, // Load: the format is found from the content
     IMAGE_FORMAT_BMP = 1,
+    IMAGE_FORMAT_GIF = 2,
     IMAGE_FORMAT_JPG = 3,
     IMAGE_FORMAT_PNG = 4,
     IMAGE_FORMAT_TIF = 6,
+    IMAGE_FORMAT_TGA = 7,
+    IMAGE_FORMAT_JP2 = 11, // JPEG 2000 (j2k, jp2)
+    IMAGE_FORMAT_JPC = 12, // JPEG 2000 code stream (jpc, j2c)
+    IMAGE_FORMAT_PGX = 13,
 };
 
 // One page image. Multi-page files are read one page at a time: SetFrame picks the page that the
@@ -45,6 +50,13 @@ public:
     static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
 
     bool IsValid() const { return !m_image.isNull(); }
+    // The format of the file last loaded (IMAGE_FORMAT_ANY for an image made here).
+    uint32_t GetType() const { return m_nType; }
+    // A new image of the size, 24-bit colour in 32-bit words, every pixel black; false when the
+    // size is refused.
+    bool Create(int32_t nWidth, int32_t nHeight);
+    // Sets every byte of the pixel words to value (200: a light grey page).
+    void Clear(uint8_t value);
     uint32_t GetWidth() const { return static_cast<uint32_t>(m_image.width()); }
     uint32_t GetHeight() const { return static_cast<uint32_t>(m_image.height()); }
     int32_t GetXDPI() const { return m_nXDpi; }
@@ -59,6 +71,37 @@ public:
     // turns are exact; other angles enlarge the image to hold the turned one, with transparent corners.
     bool Rotate(float fAngle);
 
+    // Quarter turns in place (the resolutions swap with the sides).
+    bool RotateLeft() { return Rotate(-90.0f); }
+    bool RotateRight() { return Rotate(90.0f); }
+    // Cuts the image down to the rectangle [left, right) x [top, bottom), given top-down as on the
+    // page and clipped to the image; false when nothing of it lies on the image.
+    bool Crop(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    // Pixels are addressed by column and by row counted from the bottom (row 0 is the last line of
+    // the page); colours are 0x00BBGGRR. Points outside the image read 0 and are not written.
+    // A bilevel page stays bilevel while only black and white are set; another colour turns it
+    // colour first.
+    uint32_t GetPixelColor(int32_t x, int32_t row) const;
+    void SetPixelColor(int32_t x, int32_t row, uint32_t color);
+    // Writes text into the pixels, its lines ('\n' between them, a last empty line counting) one
+    // above the other from x, the last line's bottom on y counted top-down, in the colour
+    // (0x00BBGGRR) and the font described (height in pixels); the page turns colour unless the
+    // colour is black or white on a bilevel page.
+    void DrawString(int32_t x, int32_t y, const QString& text, uint32_t color, const QString& face, int32_t height,
+                    int32_t weight, bool italic, bool underline);
+
+    // The kept pixels for changes in bulk (a flood fill); with toColour a bilevel or grey image is
+    // turned to 24-bit colour first. Rows run top-down in the QImage.
+    QImage& EditPixels(bool toColour);
+
+    // Where the image lies on a page (top-down), for images floating over another.
+    void SetOffset(int32_t x, int32_t y) { m_nOffsetX = x; m_nOffsetY = y; }
+    void GetOffset(int32_t& x, int32_t& y) const { x = m_nOffsetX; y = m_nOffsetY; }
+
+    // Whether a transparent colour is set, and that colour as 0x00BBGGRR.
+    bool IsTransparent() const { return m_nTransIndex >= 0; }
+    uint32_t GetTransColor() const;
     // Pixels of the transparent colour are left out when this image is mixed into another, once the
     // index is 0 or more (-1, the default, mixes every pixel). Fully transparent pixels are always left out.
     void SetTransIndex(int32_t nIndex) { m_nTransIndex = nIndex; }
@@ -67,12 +110,20 @@ public:
     // this image's bottom edge; the part outside this image is cut off.
     bool MixFrom(const CxImage& picture, int32_t x, int32_t y);
 
-    // Writes the image as PNG or TIFF, through a temporary file renamed into place.
+    // Writes the image as BMP, GIF, JPEG, PNG, TIFF or JPEG 2000, through a temporary file renamed
+    // into place.
     bool Save(const QString& path, uint32_t nImageType) const;
     // The file's bytes as Save would write them.
     bool Encode(QByteArray& out, uint32_t nImageType) const;
-    // Writes the images, in array order, as one multi-page TIFF (the only type) into an open device.
+    // Writes the images, in array order, as one multi-page TIFF or GIF into an open device.
     static bool EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType);
+
+    // Keeps the pixels compressed while the image is set aside (the editor's undo snapshots): the
+    // image is invalid until Decompress gives them back. Decompress of an image not compressed
+    // does nothing; false when the pixels cannot be restored.
+    void Compress();
+    bool Decompress();
+    bool IsCompressed() const { return !m_packed.isEmpty(); }
 
     // A 32-bit copy (0xffRRGGBB words) for drawing.
     QImage MakeBitmap() const;
@@ -99,9 +150,16 @@ private:
     int32_t m_nNumFrames = 0;
     int32_t m_nXDpi = 96;
     int32_t m_nYDpi = 96;
+    uint32_t m_nType = IMAGE_FORMAT_ANY;
+    int32_t m_nOffsetX = 0;
+    int32_t m_nOffsetY = 0;
     int32_t m_nTransIndex = -1;
     QRgb m_transColor = 0xFFFFFF;
     uint16_t m_nFaxCompression = 0; // CCITT scheme a bilevel TIFF page was read with, 0 when none
     uint32_t m_nT4Options = 0;
     QString m_strError;
+    QByteArray m_packed;
+    QImage::Format m_packedFormat = QImage::Format_Invalid;
+    QSize m_packedSize;
+    QVector<QRgb> m_packedTable;
 };

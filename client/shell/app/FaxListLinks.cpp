@@ -5,10 +5,14 @@
 #include "CDlgFaxTitle.h"
 #include "CDlgSelFolder.h"
 #include "CFaxListCommands.h"
+#include "CFaxPreviewFile.h"
 #include "CMainFrame.h"
 #include "CToviFaxCView.h"
 #include "FaxListWindows.h"
 #include "MainFrameServices.h"
+#include "ProgramStart.h"
+
+#include <QFileInfo>
 
 namespace {
 constexpr int kNewFaxCommand = 32788;
@@ -66,6 +70,11 @@ void LinkFaxListCommands()
         request.mail = dialog.m_bMailMode;
         return true;
     };
+    // The image editor lies beside the client; a missing one is reported by the command.
+    windows.startImageEditor = [](const QStringList& arguments) {
+        const QString program = CFaxPreviewFile::ImageEditorPath();
+        return QFileInfo(program).isExecutable() && StartProgram(program, arguments);
+    };
     windows.newFaxWithFiles = [](const QStringList& files) {
         const CToviFaxCView* view = GetMainListView();
         auto* frame = view ? qobject_cast<CMainFrame*>(view->window()) : nullptr;
@@ -88,5 +97,6 @@ void UnlinkFaxListCommands()
     windows.askSubject = nullptr;
     windows.searchFax = nullptr;
     windows.askBatch = nullptr;
+    windows.startImageEditor = nullptr;
     windows.newFaxWithFiles = nullptr;
 }

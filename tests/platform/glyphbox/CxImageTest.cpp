@@ -323,3 +323,180 @@ TEST_F(CxImageTest, DamagedAndMismatchedFilesGiveAnError)
 }
 
 } // namespace
+
+TEST_F(CxImageTest, PixelsAreAddressedFromTheBottomRowInBlueGreenRedOrder)
+{
+    CxImage image;
+    ASSERT_TRUE(image.Create(4, 3));
+    image.Clear(200);
+    EXPECT_EQ(image.GetPixelColor(0, 0), 0xC8C8C8u);
+    // Row 0 is the bottom line; 0x00BBGGRR 0x0000FF is red.
+    image.SetPixelColor(1, 0, 0x0000FF);
+    EXPECT_EQ(image.MakeBitmap().pixel(1, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(image.GetPixelColor(1, 0), 0x0000FFu);
+    // Points off the image read 0 and write nothing.
+    image.SetPixelColor(4, 0, 0);
+    image.SetPixelColor(0, -1, 0);
+    EXPECT_EQ(image.GetPixelColor(-1, 0), 0u);
+    EXPECT_EQ(image.GetPixelColor(0, 3), 0u);
+
+    // A fax page stays bilevel under black and white, and turns colour under another colour.
+    CxImage page;
+    page.SetImage(FaxPages::MakePage(16, 16, 0), 204, 196);
+    page.SetPixelColor(0, 15, 0);
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_Mono);
+    EXPECT_EQ(page.GetImage().pixelIndex(0, 0), 1);
+    EXPECT_EQ(page.GetPixelColor(0, 15), 0u);
+    page.SetPixelColor(0, 15, 0xFFFFFF);
+    EXPECT_EQ(page.GetPixelColor(0, 15), 0xFFFFFFu);
+    page.SetPixelColor(1, 15, 0xFF0000);
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_RGB32);
+    EXPECT_EQ(page.MakeBitmap().pixel(1, 0), qRgb(0, 0, 255));
+}
+
+TEST_F(CxImageTest, CropTakesATopDownRectangleClippedToTheImage)
+{
+    QImage source(10, 10, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    source.setPixel(3, 2, qRgb(0, 0, 0));
+    CxImage image;
+    image.SetImage(source, 96, 96);
+    ASSERT_TRUE(image.Crop(3, 2, 6, 4));
+    EXPECT_EQ(image.GetWidth(), 3u);
+    EXPECT_EQ(image.GetHeight(), 2u);
+    EXPECT_EQ(image.MakeBitmap().pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_TRUE(image.Crop(-5, -5, 2, 1)); // only the part on the image stays
+    EXPECT_EQ(image.GetWidth(), 2u);
+    EXPECT_EQ(image.GetHeight(), 1u);
+    EXPECT_FALSE(image.Crop(5, 5, 9, 9));
+}
+
+TEST_F(CxImageTest, DrawStringPutsTheLastLineBottomOnTheGivenRow)
+{
+    QImage white(200, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    CxImage image;
+    image.SetImage(white, 96, 96);
+    image.DrawString(10, 60, QStringLiteral("HH"), 0x0000FF, QStringLiteral("DejaVu Sans"), 30, 700, false, false);
+    const QImage out = image.MakeBitmap();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) != qRgb(255, 255, 255)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                EXPECT_GT(qRed(out.pixel(x, y)), qBlue(out.pixel(x, y)));
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_GE(top, 30);
+    EXPECT_LT(bottom, 60);
+
+    // A fax page keeps its form under black text.
+    CxImage page;
+    page.SetImage(FaxPages::MakePage(200, 100, 0), 204, 196);
+    page.DrawString(0, 100, QStringLiteral("x"), 0, QStringLiteral("DejaVu Sans"), 20, 400, false, false);
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_Mono);
+}
+
+// A colour picture with a few distinct pixels.
+QImage ColourPicture(int nWidth, int nHeight)
+{
+    QImage picture(nWidth, nHeight, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 255, 255));
+    for (int x = 0; x < nWidth; ++x)
+        picture.setPixel(x, x % nHeight, qRgb(200, 30, 40));
+    picture.setPixel(0, nHeight - 1, qRgb(10, 20, 250));
+    return picture;
+}
+
+TEST_F(CxImageTest, GifPagesRoundTripFrameByFrame)
+{
+    CxImage first, second;
+    first.SetImage(ColourPicture(40, 30), 96, 96);
+    second.SetImage(FaxPages::MakePage(64, 48, 2), 204, 196);
+    CxImage* pages[] = {&first, &second};
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(CxImage::EncodeF(buffer, pages, 2, IMAGE_FORMAT_GIF));
+    const QByteArray bytes = buffer.data();
+    ASSERT_TRUE(bytes.startsWith("GIF8"));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    CxImage read;
+    ASSERT_TRUE(read.Decode(data, size_t(bytes.size()), IMAGE_FORMAT_GIF));
+    EXPECT_EQ(read.GetNumFrames(), 2);
+    EXPECT_EQ(read.GetType(), uint32_t(IMAGE_FORMAT_GIF));
+    // The screen is as large as the largest page; each frame lies at its top-left.
+    EXPECT_EQ(read.MakeBitmap().pixel(0, 29), qRgb(10, 20, 250));
+    EXPECT_EQ(read.MakeBitmap().pixel(3, 3), qRgb(200, 30, 40));
+    read.SetFrame(1);
+    ASSERT_TRUE(read.Decode(data, size_t(bytes.size()), IMAGE_FORMAT_ANY));
+    const QImage expected = FaxPages::ToRgb(FaxPages::MakePage(64, 48, 2));
+    EXPECT_EQ(read.MakeBitmap(), expected);
+    read.SetFrame(2);
+    EXPECT_FALSE(read.Decode(data, size_t(bytes.size()), IMAGE_FORMAT_ANY));
+    // A damaged file gives an error, not a picture.
+    CxImage damaged;
+    EXPECT_FALSE(damaged.Decode(data, 20, IMAGE_FORMAT_ANY));
+    EXPECT_FALSE(damaged.GetLastError().isEmpty());
+}
+
+TEST_F(CxImageTest, JpegTwoThousandRoundTripsLosslessInBothForms)
+{
+    struct Case {
+        uint32_t type;
+        const char* name;
+        QImage picture;
+    };
+    QImage grey(30, 20, QImage::Format_Grayscale8);
+    grey.fill(200);
+    grey.setPixel(4, 5, 0);
+    const Case cases[] = {{IMAGE_FORMAT_JP2, "colour.jp2", ColourPicture(37, 23)},
+                          {IMAGE_FORMAT_JPC, "colour.j2c", ColourPicture(16, 16)},
+                          {IMAGE_FORMAT_JP2, "grey.jp2", grey}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage image;
+        image.SetImage(c.picture, 96, 96);
+        ASSERT_TRUE(image.Save(Path(c.name), c.type));
+        CxImage read;
+        ASSERT_TRUE(read.Load(Path(c.name), IMAGE_FORMAT_JP2)); // either form under either number
+        EXPECT_EQ(read.GetType(), c.type);
+        EXPECT_EQ(read.MakeBitmap(), c.picture.convertToFormat(QImage::Format_RGB32));
+    }
+    QFile file(Path("colour.jp2"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    CxImage cut;
+    EXPECT_FALSE(cut.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size() / 2)));
+}
+
+TEST_F(CxImageTest, BmpAndJpegAreWrittenToo)
+{
+    CxImage image;
+    image.SetImage(ColourPicture(20, 10), 96, 96);
+    ASSERT_TRUE(image.Save(Path("a.bmp"), IMAGE_FORMAT_BMP));
+    ASSERT_TRUE(image.Save(Path("a.jpg"), IMAGE_FORMAT_JPG));
+    CxImage bmp, jpg;
+    ASSERT_TRUE(bmp.Load(Path("a.bmp"), IMAGE_FORMAT_BMP));
+    EXPECT_EQ(bmp.MakeBitmap(), ColourPicture(20, 10));
+    ASSERT_TRUE(jpg.Load(Path("a.jpg"), IMAGE_FORMAT_JPG));
+    EXPECT_EQ(jpg.GetWidth(), 20u);
+}
+
+TEST_F(CxImageTest, CompressedImagesComeBackAsTheyWere)
+{
+    CxImage fax, colour;
+    fax.SetImage(FaxPages::MakePage(1728, 200, 3), 204, 196);
+    colour.SetImage(ColourPicture(300, 200), 96, 96);
+    for (CxImage* image : {&fax, &colour}) {
+        const QImage before = image->GetImage();
+        image->Compress();
+        EXPECT_TRUE(image->IsCompressed());
+        EXPECT_FALSE(image->IsValid());
+        ASSERT_TRUE(image->Decompress());
+        EXPECT_FALSE(image->IsCompressed());
+        EXPECT_EQ(image->GetImage(), before);
+        EXPECT_EQ(image->GetImage().format(), before.format());
+        EXPECT_TRUE(image->Decompress()); // nothing to do
+    }
+}

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a page file: read by the page image library (TIFF, PNG, JPEG or BMP by their
-// first bytes, every page of a multi-page file), written back as TIFF and PNG when they read; read
+// Arbitrary bytes as a page file: read by the page image library (TIFF, PNG, JPEG, BMP, GIF or
+// JPEG 2000 by their first bytes, every page of a multi-page file), written back as TIFF and PNG
+// (read back equal) and as GIF and JPEG 2000 (read back) when they read; read
 // as a fax TIFF for printing (page count, each page into a 24-bit bitmap); and read as a BMP file
 // for printing, drawn onto a small page. Any read outside a buffer, any leak, any crash or a
 // result that does not read back is a finding.
@@ -54,6 +55,13 @@ void ReadAsPageImage(const uint8_t* data, size_t size)
                       page.GetImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
             else
                 check(back.GetImage() == page.GetImage());
+        }
+        for (uint32_t nType : {uint32_t(IMAGE_FORMAT_GIF), uint32_t(IMAGE_FORMAT_JP2)}) {
+            QByteArray bytes;
+            check(page.Encode(bytes, nType));
+            CxImage back;
+            check(back.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+            check(back.GetWidth() == page.GetWidth() && back.GetHeight() == page.GetHeight());
         }
     }
 }

@@ -1,0 +1,166 @@
+// A stored fax of 10 fine pages (1728 x 2200 at 204 x 196 dpi, G4, lines of text), enciphered as
+// the client keeps it, edited in a view of 800 x 1000 pixels on the offscreen platform.
+#include "CToviImageDoc.h"
+#include "CToviImageView.h"
+#include "CxImage.h"
+#include "ImageEditorArgs.h"
+#include "MsgBox.h"
+#include "StoredCipher.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPages = 10;
+const QString kLoginID = QStringLiteral("bench");
+
+QString& StoredPath()
+{
+    static QString path;
+    return path;
+}
+
+QImage FaxPage(int nPage)
+{
+    QImage page(1728, 2200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter dc(&page);
+    QFont font;
+    font.setPixelSize(36);
+    dc.setFont(font);
+    for (int nLine = 0; nLine < 45; ++nLine)
+        dc.drawText(120, 140 + nLine * 45, QStringLiteral("第 %1 页 第 %2 行 传真文件 0123456789 ABCDEFGHIJ").arg(nPage + 1).arg(nLine + 1));
+    dc.end();
+    return page.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither);
+}
+
+bool WriteStoredFax(const QString& path)
+{
+    std::vector<std::unique_ptr<CxImage>> pages;
+    std::vector<CxImage*> pointers;
+    for (int i = 0; i < kPages; ++i) {
+        pages.push_back(std::make_unique<CxImage>());
+        pages.back()->SetImage(FaxPage(i), 204, 196);
+        pointers.push_back(pages.back().get());
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && CxImage::EncodeF(file, pointers.data(), kPages, IMAGE_FORMAT_TIF) &&
+           (file.close(), EncryptFile(path, kLoginID));
+}
+
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The stored fax deciphered and opened, its first page painted.
+struct Opened {
+    Opened()
+    {
+        ResetImageArgs();
+        CheckImageArgs(ParseImageArgs({QStringLiteral("/F:") + StoredPath(), QStringLiteral("/U:") + kLoginID,
+                                       QStringLiteral("/C:1")}));
+        doc.OnOpenDocument(g_strWorkFile);
+        view = std::make_unique<CToviImageView>(&doc);
+        view->resize(800, 1000);
+        view->viewport()->grab();
+    }
+    ~Opened()
+    {
+        view.reset();
+        RemoveWorkCopy();
+    }
+    CToviImageDoc doc;
+    std::unique_ptr<CToviImageView> view;
+};
+
+void BM_OpenStoredFaxFirstPagePainted(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Opened opened;
+        benchmark::DoNotOptimize(opened.doc.GetPage());
+    }
+}
+BENCHMARK(BM_OpenStoredFaxFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FloodFillPage(benchmark::State& state)
+{
+    Opened opened;
+    const Image original(*opened.doc.GetPage());
+    for (auto _ : state) {
+        // White everywhere the text leaves room becomes grey.
+        opened.doc.FloodFill(QPoint(0, 0), 0xC0C0C0, 0xFFFFFF);
+        state.PauseTiming();
+        opened.doc.Undo();
+        opened.doc.ClearRedo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FloodFillPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_256PencilStrokes(benchmark::State& state)
+{
+    long grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto opened = std::make_unique<Opened>();
+        const long before = ResidentBytes();
+        state.ResumeTiming();
+        for (int i = 0; i < 256; ++i) {
+            // One stroke as the pencil makes it: one bracket around its segments.
+            opened->doc.BeginEdit();
+            for (int k = 0; k < 10; ++k)
+                opened->doc.DrawThickLine(QPoint(100 + k * 20, 100 + i * 8), QPoint(120 + k * 20, 104 + i * 8), 0, 2);
+            opened->doc.EndEdit();
+        }
+        state.PauseTiming();
+        grown = ResidentBytes() - before;
+        opened.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB kept"] = double(grown) / (1024 * 1024);
+}
+BENCHMARK(BM_256PencilStrokes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveBackEnciphered(benchmark::State& state)
+{
+    Opened opened;
+    opened.doc.FillRectangle(QPoint(100, 100), QPoint(400, 400), 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(opened.doc.OnSaveDocument(g_strWorkFile));
+}
+BENCHMARK(BM_SaveBackEnciphered)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
+    StoredPath() = home.filePath(QStringLiteral("stored.tif"));
+    if (!WriteStoredFax(StoredPath()))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

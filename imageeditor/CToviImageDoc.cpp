@@ -1,0 +1,482 @@
+#include "CToviImageDoc.h"
+
+#include "CMainFrame.h"
+#include "EditorHelpers.h"
+#include "FaxFileCipher.h"
+#include "ImageEditorArgs.h"
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cmath>
+
+int g_nLineWidth = 1;
+int g_nBrushShape = 0;
+
+namespace {
+
+struct ImageFileType {
+    uint32_t type;
+    const char* name;
+    const char* pattern;
+};
+
+// The writable types the save dialog offers, in its order.
+const ImageFileType kWritableTypes[] = {
+    {IMAGE_FORMAT_BMP, "BMP files", "*.bmp"},
+    {IMAGE_FORMAT_GIF, "GIF files", "*.gif"},
+    {IMAGE_FORMAT_JPG, "JPG files", "*.jpg;*.jpeg"},
+    {IMAGE_FORMAT_PNG, "PNG files", "*.png"},
+    {IMAGE_FORMAT_TIF, "TIF files", "*.tif;*.tiff"},
+    {IMAGE_FORMAT_JP2, "JP2 files", "*.j2k;*.jp2"},
+};
+
+QString FilePathText(const QString& format, const QString& path)
+{
+    return QString(format).replace(QLatin1String("%s"), path);
+}
+
+} // namespace
+
+uint32_t TypeFromExtension(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    static const std::pair<unsigned, uint32_t> kOrder[] = {{126, IMAGE_FORMAT_BMP}, {128, IMAGE_FORMAT_JPG},
+                                                          {130, IMAGE_FORMAT_GIF}, {133, IMAGE_FORMAT_PNG},
+                                                          {136, IMAGE_FORMAT_TIF}, {138, IMAGE_FORMAT_TGA}};
+    for (const auto& [id, type] : kOrder) {
+        if (ImageString(id).contains(ext))
+            return type;
+    }
+    if (ImageString(140).contains(ext)) {
+        const QString lower = ext.toLower();
+        if (lower == QLatin1String(".j2k") || lower == QLatin1String(".jp2"))
+            return IMAGE_FORMAT_JP2;
+        if (lower == QLatin1String(".jpc") || lower == QLatin1String(".j2c"))
+            return IMAGE_FORMAT_JPC;
+        if (lower == QLatin1String(".pgx"))
+            return IMAGE_FORMAT_PGX;
+    }
+    return IMAGE_FORMAT_ANY;
+}
+
+CToviImageDoc::CToviImageDoc(QObject* parent) : QObject(parent)
+{
+}
+
+CToviImageDoc::~CToviImageDoc() = default;
+
+void CToviImageDoc::Reset()
+{
+    ClearUndo();
+    m_nEditNesting = 0;
+    ClearRedo();
+    m_pImage.reset();
+    m_nPageCount = 0;
+    m_nCurrentPage = 0;
+}
+
+void CToviImageDoc::SetModifiedFlag(bool modified)
+{
+    if (m_bModified == modified)
+        return;
+    m_bModified = modified;
+    emit ModifiedChanged(modified);
+}
+
+bool CToviImageDoc::IsWorkFile() const
+{
+    return !m_strPath.isEmpty() && m_strPath == g_strWorkFile;
+}
+
+bool CToviImageDoc::OnNewDocument()
+{
+    Reset();
+    const int height = int(m_dPageRatio * kNewPageWidth);
+    auto image = std::make_unique<Image>(kNewPageWidth, height);
+    if (!image->IsValid())
+        return false;
+    image->Clear(200);
+    // A new page is a fine fax page, so it keeps its size and saves as one.
+    image->SetXDPI(204);
+    image->SetYDPI(196);
+    m_pImage = std::move(image);
+    m_nPageCount = 1;
+    m_nLoadedWidth = int(m_pImage->GetWidth());
+    m_nLoadedHeight = int(m_pImage->GetHeight());
+    NormalizePageSize();
+    m_strPath.clear();
+    m_strTitle = QStringLiteral("ToviImage1");
+    SetModifiedFlag(false);
+    emit PagesChanged();
+    emit Updated();
+    return true;
+}
+
+bool CToviImageDoc::OnOpenDocument(const QString& path)
+{
+    Reset();
+    auto image = std::make_unique<Image>();
+    if (!image->Load(path, TypeFromExtension(path))) {
+        EditorMessageBox(nullptr, MB_ICONWARNING, FilePathText(QString::fromUtf8("打开文件(%s)失败!!!"), path),
+                         QString::fromUtf8("提示"));
+        return false;
+    }
+    m_pImage = std::move(image);
+    m_nPageCount = m_pImage->GetNumFrames();
+    m_nLoadedWidth = int(m_pImage->GetWidth());
+    m_nLoadedHeight = int(m_pImage->GetHeight());
+    NormalizePageSize();
+    m_strPath = path;
+    m_strTitle = QFileInfo(path).fileName();
+    SetModifiedFlag(false);
+    emit PagesChanged();
+    emit Updated();
+    return true;
+}
+
+void CToviImageDoc::NormalizePageSize()
+{
+    if (!m_pImage)
+        return;
+    int w = int(m_pImage->GetWidth()), h = int(m_pImage->GetHeight());
+    const long double xdpi = m_pImage->GetXDPI(), ydpi = m_pImage->GetYDPI();
+    long double length;
+    if (w == kNewPageWidth)
+        length = ydpi > 98 ? 297.0L : (long double)h * 297 / 1100;
+    else
+        length = xdpi > 98 ? 297.0L : (long double)w * 297 / 1100;
+    m_dPageRatio = double(length / 210);
+    if (w == kNewPageWidth) {
+        h = int(m_dPageRatio * kNewPageWidth);
+        m_bSizeChanged = true;
+    } else if (h == kNewPageWidth) {
+        w = int(m_dPageRatio * kNewPageWidth);
+        m_bSizeChanged = true;
+    } else {
+        m_bSizeChanged = false;
+    }
+    if (w != int(m_pImage->GetWidth()) || h != int(m_pImage->GetHeight()))
+        m_pImage->Resample(w, h, 1);
+}
+
+bool CToviImageDoc::OnSaveDocument(const QString& path)
+{
+    const bool workFile = IsWorkFile() && path == m_strPath;
+    if (!m_pImage)
+        return false;
+    uint32_t format;
+    if (workFile) {
+        if (!QFileInfo::exists(m_strPath))
+            return false;
+        format = IMAGE_FORMAT_TIF;
+    } else {
+        format = TypeFromExtension(path);
+    }
+    Image copy(*m_pImage);
+    copy.MergeAllSelections();
+    if (m_bSizeChanged)
+        copy.Resample(m_nLoadedWidth, m_nLoadedHeight, 1);
+    bool saved;
+    if (format == IMAGE_FORMAT_TIF || format == IMAGE_FORMAT_GIF) {
+        // Every page: the edited one from here, the others as the document's file holds them.
+        // They are written beside the target and renamed over it only when all went out, so a
+        // failed save leaves the old file whole.
+        std::vector<std::unique_ptr<CxImage>> others;
+        std::vector<CxImage*> pages;
+        saved = true;
+        for (int i = 0; i < std::max(m_nPageCount, 1) && saved; ++i) {
+            if (i == m_nCurrentPage) {
+                pages.push_back(&copy);
+                continue;
+            }
+            auto page = std::make_unique<CxImage>();
+            page->SetFrame(i);
+            saved = page->Load(m_strPath, TypeFromExtension(m_strPath));
+            pages.push_back(page.get());
+            others.push_back(std::move(page));
+        }
+        QSaveFile file(path);
+        saved = saved && file.open(QIODevice::WriteOnly) &&
+                CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), format) && file.commit();
+    } else {
+        saved = copy.Save(path, format);
+    }
+    if (!saved) {
+        EditorMessageBox(nullptr, MB_ICONWARNING, FilePathText(QString::fromUtf8("保持文件(%s)失败!!!"), path),
+                         QString::fromUtf8("提示"));
+        return false;
+    }
+    if (workFile)
+        NotifyFaxClient();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CToviImageDoc::DoSave(const QString& path, bool replace)
+{
+    if (!m_pImage)
+        return false;
+    QString name = path;
+    if (name.isEmpty()) {
+        QString offered = m_strPath;
+        const int dot = offered.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            offered = offered.left(dot);
+        if (offered.isEmpty() && replace) {
+            offered = QFileInfo(m_strTitle).completeBaseName();
+            if (offered.contains(QRegularExpression(QStringLiteral("[#%;/\\\\]"))))
+                offered = QStringLiteral("UntitledImage");
+        }
+        QStringList filters;
+        QString selected;
+        const uint32_t type = m_pImage->GetType() == IMAGE_FORMAT_ANY ? IMAGE_FORMAT_BMP : m_pImage->GetType();
+        for (const ImageFileType& row : kWritableTypes) {
+            const QString filter = QStringLiteral("%1 (%2)").arg(QLatin1String(row.name),
+                                                                 QString::fromLatin1(row.pattern).replace(';', ' '));
+            filters.append(filter);
+            if (row.type == type)
+                selected = filter;
+        }
+        name = QFileDialog::getSaveFileName(CMainFrame::Instance(), QString::fromUtf8("保存图像文件"), offered,
+                                            filters.join(QStringLiteral(";;")), &selected);
+        if (name.isEmpty())
+            return false;
+    }
+    const bool wasModified = m_bModified;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(name);
+    QApplication::restoreOverrideCursor();
+    if (!saved)
+        return false;
+    if (replace) {
+        m_strPath = name;
+        m_strTitle = QFileInfo(name).fileName();
+        emit PagesChanged();
+    } else {
+        SetModifiedFlag(wasModified);
+    }
+    return true;
+}
+
+bool CToviImageDoc::SaveModified()
+{
+    if (!m_bModified)
+        return true;
+    const int answer = EditorMessageBox(nullptr, MB_YESNOCANCEL | MB_ICONWARNING,
+                                        QString::fromUtf8("是否保存对 %1 的更改?").arg(m_strTitle),
+                                        QStringLiteral("ToviImage"));
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return DoSave(m_strPath);
+    return true;
+}
+
+void CToviImageDoc::OnCloseDocument()
+{
+    Reset();
+}
+
+void CToviImageDoc::SwapLoadedSize()
+{
+    std::swap(m_nLoadedWidth, m_nLoadedHeight);
+}
+
+void CToviImageDoc::BeginEdit()
+{
+    if (m_nEditNesting == 0 && int(m_undo.size()) < kUndoLimit && m_pImage) {
+        ClearRedo();
+        // Held compressed: a colour page is 17 MB, and 256 of them would not fit in memory.
+        auto snapshot = std::make_unique<Image>(*m_pImage);
+        snapshot->Compress();
+        m_undo.push_back(std::move(snapshot));
+    }
+    ++m_nEditNesting;
+}
+
+void CToviImageDoc::EndEdit()
+{
+    if (--m_nEditNesting == 0) {
+        SetModifiedFlag(true);
+        emit Updated();
+    }
+}
+
+void CToviImageDoc::Undo()
+{
+    if (m_undo.empty())
+        return;
+    std::unique_ptr<Image> snapshot = std::move(m_undo.back());
+    if (!snapshot->Decompress())
+        return;
+    m_undo.pop_back();
+    m_nEditNesting = 0;
+    m_pImage->Compress();
+    m_redo.push_back(std::move(m_pImage));
+    m_pImage = std::move(snapshot);
+    if (m_undo.empty())
+        SetModifiedFlag(false);
+}
+
+void CToviImageDoc::Redo()
+{
+    if (m_redo.empty())
+        return;
+    std::unique_ptr<Image> image = std::move(m_redo.back());
+    if (!image->Decompress())
+        return;
+    m_redo.pop_back();
+    m_nEditNesting = 0;
+    m_pImage->Compress();
+    m_undo.push_back(std::move(m_pImage));
+    m_pImage = std::move(image);
+    SetModifiedFlag(true);
+}
+
+void CToviImageDoc::ClearUndo()
+{
+    while (!m_undo.empty())
+        m_undo.pop_back();
+}
+
+void CToviImageDoc::ClearRedo()
+{
+    while (!m_redo.empty())
+        m_redo.pop_back();
+}
+
+bool CToviImageDoc::GoToPage(int index)
+{
+    if (!m_pImage || index < 0 || index >= m_nPageCount || !QFileInfo::exists(m_strPath))
+        return false;
+    // Changes of the page left would be lost, and undo would carry them into the next page.
+    if (!SaveModified())
+        return false;
+    ClearUndo();
+    ClearRedo();
+    m_nEditNesting = 0;
+    auto image = std::make_unique<Image>();
+    image->SetFrame(index);
+    if (!image->Load(m_strPath, TypeFromExtension(m_strPath))) {
+        EditorMessageBox(nullptr, MB_ICONWARNING, FilePathText(QString::fromUtf8("打开文件(%s)失败!!!"), m_strPath),
+                         QString::fromUtf8("提示"));
+        return false;
+    }
+    m_pImage = std::move(image);
+    m_nCurrentPage = index;
+    m_nLoadedWidth = int(m_pImage->GetWidth());
+    m_nLoadedHeight = int(m_pImage->GetHeight());
+    NormalizePageSize();
+    SetModifiedFlag(false);
+    emit Updated();
+    return true;
+}
+
+void CToviImageDoc::OnPagePrev()
+{
+    if (CanPagePrev())
+        GoToPage(m_nCurrentPage - 1);
+    emit PagesChanged();
+}
+
+void CToviImageDoc::OnPageNext()
+{
+    if (CanPageNext())
+        GoToPage(m_nCurrentPage + 1);
+    emit PagesChanged();
+}
+
+void CToviImageDoc::OnPageSelect()
+{
+    CMainFrame* frame = CMainFrame::Instance();
+    if (frame && frame->GetSelectedPage() >= 0)
+        GoToPage(frame->GetSelectedPage());
+    emit PagesChanged();
+}
+
+bool CToviImageDoc::GetSelectionRect(int32_t id, QRect& rect) const
+{
+    const Selection* selection = m_pImage ? m_pImage->FindSelection(id) : nullptr;
+    if (!selection)
+        return false;
+    rect = selection->Region().boundingRect();
+    return true;
+}
+
+bool CToviImageDoc::CopySelection(int32_t id)
+{
+    const Selection* selection = m_pImage ? m_pImage->FindSelection(id) : nullptr;
+    if (!selection || !QApplication::clipboard())
+        return false;
+    QApplication::clipboard()->setImage(selection->MakeBitmap());
+    return true;
+}
+
+bool CToviImageDoc::CutSelection(int32_t id)
+{
+    BeginEdit();
+    const bool cut = CopySelection(id) && m_pImage->DeleteSelection(id);
+    EndEdit();
+    return cut;
+}
+
+Selection* CToviImageDoc::PasteSelection(int32_t id)
+{
+    if (!m_pImage || !QApplication::clipboard())
+        return nullptr;
+    const QImage picture = QApplication::clipboard()->image();
+    if (picture.isNull())
+        return nullptr;
+    BeginEdit();
+    m_pImage->AddDibSelection(id, picture);
+    EndEdit();
+    return m_pImage->FindSelection(id);
+}
+
+bool CToviImageDoc::MoveSelection(int32_t id, QPoint topLeft)
+{
+    Selection* selection = m_pImage ? m_pImage->FindSelection(id) : nullptr;
+    if (!selection)
+        return false;
+    selection->SetOffset(topLeft.x(), topLeft.y());
+    SetModifiedFlag(true);
+    emit Updated();
+    return true;
+}
+
+bool CToviImageDoc::DropSelection(int32_t id)
+{
+    if (!m_pImage)
+        return false;
+    BeginEdit();
+    const bool dropped = m_pImage->MergeSelection(id);
+    EndEdit();
+    return dropped;
+}
+
+Selection* CToviImageDoc::LiftSelectionArea(int32_t id, const std::vector<QPoint>& points, int shape)
+{
+    if (!m_pImage)
+        return nullptr;
+    BeginEdit();
+    Selection* selection = nullptr;
+    if (m_pImage->MakeSelection(points, id, shape)) {
+        selection = m_pImage->FindSelection(id);
+        const QRegion& region = selection->Region();
+        const QRect box = region.boundingRect();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (region.contains(QPoint(x, y)))
+                    m_pImage->SetPixelColor(x, int(m_pImage->GetHeight()) - y - 1, 0xFFFFFF);
+    }
+    EndEdit();
+    return selection;
+}

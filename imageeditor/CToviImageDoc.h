@@ -1,0 +1,133 @@
+#pragma once
+// One image file of one or more pages, of which one page at a time is loaded for editing. A fax
+// page (1728 pixels across, 98 or 196 lines per inch) is scaled to square pixels for editing and
+// back when saved; a multi-page file is saved with all its pages. Every change of page pixels is
+// bracketed by BeginEdit and EndEdit: the outermost bracket takes one undo snapshot (at most
+// 256) and, on closing, marks the document modified and repaints the views.
+#include "Image.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <deque>
+#include <memory>
+
+class QFont;
+
+// Process-wide drawing settings shared by every view: the pen width of lines and outlines (the
+// line-style gallery's index + 1) and the brush shape (the brush-style gallery's index).
+extern int g_nLineWidth;
+extern int g_nBrushShape;
+
+class CToviImageDoc : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kUndoLimit = 256;
+    static constexpr int kNewPageWidth = 1728;
+
+    explicit CToviImageDoc(QObject* parent = nullptr);
+    ~CToviImageDoc() override;
+
+    bool OnNewDocument();
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    void OnCloseDocument();
+    // Saves under path, or asks for a name first when path is empty; with replace the document
+    // takes the new name.
+    bool DoSave(const QString& path, bool replace = true);
+    // Asks whether to save a modified document; false when the user cancelled (or a wanted save
+    // failed).
+    bool SaveModified();
+
+    const QString& GetPathName() const { return m_strPath; }
+    const QString& GetTitle() const { return m_strTitle; }
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true);
+    // The document is the working file named on the command line.
+    bool IsWorkFile() const;
+
+    Image* GetPage() const { return m_pImage.get(); }
+    int GetPageCount() const { return m_nPageCount; }
+    int GetCurrentPage() const { return m_nCurrentPage; }
+    int GetLoadedWidth() const { return m_nLoadedWidth; }
+    int GetLoadedHeight() const { return m_nLoadedHeight; }
+    bool IsSizeChanged() const { return m_bSizeChanged; }
+    // Rotation turns the page; the loaded size turns with it so the save scales back to it.
+    void SwapLoadedSize();
+
+    void BeginEdit();
+    void EndEdit();
+    void Undo();
+    void Redo();
+    void ClearUndo();
+    void ClearRedo();
+    int UndoCount() const { return int(m_undo.size()); }
+    int RedoCount() const { return int(m_redo.size()); }
+
+    void NormalizePageSize();
+
+    // Page commands: previous (32800), chosen in the page box (32799), next (32801).
+    void OnPagePrev();
+    void OnPageNext();
+    void OnPageSelect();
+    // Loads page index of the file (the save question first when the page was changed).
+    bool GoToPage(int index);
+    bool CanPagePrev() const { return m_nPageCount > 0 && m_nCurrentPage > 0; }
+    bool CanPageNext() const { return m_nPageCount > 0 && m_nCurrentPage < m_nPageCount - 1; }
+    bool CanSaveAs() const { return !IsWorkFile(); }
+
+    // Drawing operations in top-down page coordinates, colours 0x00BBGGRR.
+    void SetPixel(uint32_t color, int x, int y);
+    void DrawThickLine(QPoint from, QPoint to, uint32_t color, int width);
+    void DrawRectangle(QPoint first, QPoint second, uint32_t color);
+    void FillRectangle(QPoint first, QPoint second, uint32_t color);
+    void DrawEllipse(QPoint first, QPoint second, uint32_t color);
+    void FillEllipse(QPoint first, QPoint second, uint32_t outline, uint32_t fill);
+    void FloodFill(QPoint start, uint32_t fill, uint32_t replace);
+    // One line of text one text height per line index below the origin; 0 when the font says
+    // nothing of its face.
+    int DrawTextLine(const QFont& font, uint32_t color, QPoint origin, int line, const QString& text);
+    // The picture's non-white pixels in one colour, its bottom-left pixel on the point.
+    void StampBitmap(uint32_t color, QPoint point, const QImage& picture);
+
+    // Selections of the page (ids of the page's selection layers).
+    bool GetSelectionRect(int32_t id, QRect& rect) const;
+    bool CopySelection(int32_t id);
+    bool CutSelection(int32_t id);
+    Selection* PasteSelection(int32_t id);
+    bool MoveSelection(int32_t id, QPoint topLeft);
+    bool DropSelection(int32_t id);
+    Selection* LiftSelectionArea(int32_t id, const std::vector<QPoint>& points, int shape);
+
+signals:
+    // The views repaint (and take the page's new size).
+    void Updated();
+    // The page box of the frame shows the document's pages again.
+    void PagesChanged();
+    void ModifiedChanged(bool modified);
+
+private:
+    void Reset();
+    void StrokeEllipse(QPoint first, QPoint second, int width, uint32_t color);
+    void DrawSpan(float x, float y, bool steep, uint32_t color, int width);
+    // The page's pixel at a top-down point.
+    uint32_t PixelAt(int x, int y) const;
+
+    QString m_strPath;
+    QString m_strTitle;
+    bool m_bModified = false;
+    int m_nPageCount = 0;
+    int m_nCurrentPage = 0;
+    std::unique_ptr<Image> m_pImage;
+    int m_nLoadedWidth = 0;
+    int m_nLoadedHeight = 0;
+    bool m_bSizeChanged = false;
+    double m_dPageRatio = 297.0 / 210.0;
+    std::deque<std::unique_ptr<Image>> m_undo;
+    std::deque<std::unique_ptr<Image>> m_redo;
+    int m_nEditNesting = 0;
+};
+
+// The image library's format number of a path by its extension (0 when not recognised).
+uint32_t TypeFromExtension(const QString& path);

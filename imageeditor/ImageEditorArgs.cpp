@@ -1,0 +1,119 @@
+#include "ImageEditorArgs.h"
+
+#include "CommonFiles.h"
+#include "EditorHelpers.h"
+#include "FaxFileCipher.h"
+#include "MsgBox.h"
+
+#include <QFile>
+
+QString g_strWorkFile;
+QString g_strFaxFile;
+QString g_strUserId;
+bool g_bEncrypted = false;
+int32_t g_nWndToken = 0;
+bool g_bWorkCopy = false;
+
+QString GetWorkFilePath()
+{
+    return g_strWorkFile;
+}
+
+QString GetFaxFileArg()
+{
+    return g_strFaxFile;
+}
+
+QString GetUserId()
+{
+    return g_strUserId;
+}
+
+std::map<QString, QString> ParseImageArgs(const QStringList& arguments)
+{
+    std::map<QString, QString> args;
+    for (const QString& argument : arguments) {
+        if (argument.size() < 2 || (argument[0] != QLatin1Char('/') && argument[0] != QLatin1Char('-')))
+            continue;
+        const int colon = argument.indexOf(QLatin1Char(':'));
+        const QString key = argument.mid(1, colon < 0 ? -1 : colon - 1).toLower();
+        QString value = colon < 0 ? QString() : argument.mid(colon + 1);
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        if (!key.isEmpty())
+            args.emplace(key, value);
+    }
+    return args;
+}
+
+namespace {
+
+QString ValueOf(const std::map<QString, QString>& args, const char* key)
+{
+    const auto it = args.find(QLatin1String(key));
+    return it == args.end() ? QString() : it->second;
+}
+
+// A number as the editor reads its switches: leading decimal digits after an optional sign, 0
+// when there are none.
+int32_t DecimalOf(const QString& text)
+{
+    qint64 value = 0;
+    int i = 0;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative || text.startsWith(QLatin1Char('+')))
+        ++i;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i)
+        value = qMin<qint64>(value * 10 + (text[i].unicode() - '0'), 0x7FFFFFFF);
+    return int32_t(negative ? -value : value);
+}
+
+} // namespace
+
+bool CheckImageArgs(const std::map<QString, QString>& args)
+{
+    if (args.count(QStringLiteral("?")) || args.count(QStringLiteral("help"))) {
+        EditorMessageBox(nullptr, MB_ICONINFORMATION,
+                         QString::fromUtf8("可用的命令行选项:\n/F:<传真文件>\n/U<用户ID>/C<是否压缩,0未压缩,1压缩>\n"),
+                         QStringLiteral("ToviImage"));
+        return false;
+    }
+    const QString file = ValueOf(args, "f"), user = ValueOf(args, "u"), encrypted = ValueOf(args, "c");
+    if (file.isEmpty() || user.isEmpty() || encrypted.isEmpty())
+        return true;
+    g_strFaxFile = file;
+    g_strUserId = user;
+    g_bEncrypted = DecimalOf(encrypted) != 0;
+    g_strWorkFile = g_strFaxFile;
+    if (g_bEncrypted) {
+        // The plain copy lives in the private temporary folder under a name no one else holds.
+        const QString copy = CreateTimeStampFile(QStringLiteral(".tif"));
+        if (!copy.isEmpty() && DecryptFaxFile(g_strFaxFile, copy, g_strUserId)) {
+            g_strWorkFile = copy;
+            g_bWorkCopy = true;
+        } else if (!copy.isEmpty()) {
+            QFile::remove(copy);
+        }
+    }
+    const QString token = ValueOf(args, "w");
+    if (!token.isEmpty())
+        g_nWndToken = DecimalOf(token);
+    return true;
+}
+
+void RemoveWorkCopy()
+{
+    if (g_bWorkCopy)
+        QFile::remove(g_strWorkFile);
+    g_bWorkCopy = false;
+}
+
+void ResetImageArgs()
+{
+    g_strWorkFile.clear();
+    g_strFaxFile.clear();
+    g_strUserId.clear();
+    g_bEncrypted = false;
+    g_nWndToken = 0;
+    g_bWorkCopy = false;
+}

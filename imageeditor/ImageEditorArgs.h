@@ -1,0 +1,37 @@
+#pragma once
+// The editor's command line and the values it leaves for the whole process: the fax file named
+// by the fax client (/F), the user's log-on id that keys a stored fax (/U), whether the file is
+// stored enciphered (/C) and the token of the client's preview to name in the save message (/W).
+// The working file is what the editor opens and saves: a deciphered copy in the private
+// temporary folder for a stored fax, else /F itself.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+
+extern QString g_strWorkFile;
+extern QString g_strFaxFile;
+extern QString g_strUserId;
+extern bool g_bEncrypted;
+extern int32_t g_nWndToken;
+// Set when the working file is a deciphered copy of this process's own, removed at exit.
+extern bool g_bWorkCopy;
+
+QString GetWorkFilePath();
+QString GetFaxFileArg();
+QString GetUserId();
+
+// The switches of the arguments, one switch per argument: "/KEY:value" or "-KEY:value" (the key
+// in lower case, the value the rest of the argument, without enclosing double quotes) or
+// "/KEY". The first value of a key counts; an argument that is no switch is passed over.
+std::map<QString, QString> ParseImageArgs(const QStringList& arguments);
+
+// Reads the switches into the process-wide values; false when the program is to end (the usage
+// box was shown). Without F, U and C, nothing is set and the editor starts with no document.
+bool CheckImageArgs(const std::map<QString, QString>& args);
+
+// Removes the deciphered working copy, if this process made one.
+void RemoveWorkCopy();
+
+// Restores every process-wide value to empty (tests).
+void ResetImageArgs();

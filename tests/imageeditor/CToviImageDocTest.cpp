@@ -1,0 +1,350 @@
+#include "CToviImageDoc.h"
+#include "EditorTestFiles.h"
+#include "FaxPages.h"
+#include "ImageEditorArgs.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+class CToviImageDocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetImageArgs();
+        g_nLineWidth = 1;
+    }
+    void TearDown() override { g_nLineWidth = 1; }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A white page of the size, opened.
+    void OpenWhite(int width, int height)
+    {
+        ASSERT_TRUE(WriteWhitePng(Path("white.png"), width, height));
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("white.png")));
+    }
+    // The page's pixels that are not white.
+    Pixels Marked() const
+    {
+        Pixels marked;
+        const Image* page = m_doc.GetPage();
+        for (int y = 0; y < int(page->GetHeight()); ++y)
+            for (int x = 0; x < int(page->GetWidth()); ++x)
+                if (page->GetPixelColor(x, int(page->GetHeight()) - y - 1) != 0xFFFFFF)
+                    marked.insert({x, y});
+        return marked;
+    }
+    uint32_t At(int x, int y) const
+    {
+        return m_doc.GetPage()->GetPixelColor(x, int(m_doc.GetPage()->GetHeight()) - y - 1);
+    }
+
+    QTemporaryDir m_dir;
+    CToviImageDoc m_doc;
+};
+
+struct DrawCase {
+    const char* name;
+    int width;
+    std::function<void(CToviImageDoc&)> draw;
+    Pixels expected;
+};
+
+TEST_F(CToviImageDocTest, DrawingOperationsSetTheseVeryPixels)
+{
+    const DrawCase cases[] = {
+        {"line without its end point", 1, [](CToviImageDoc& d) { d.DrawThickLine({0, 0}, {3, 0}, 0, 1); },
+         {{0, 0}, {1, 0}, {2, 0}}},
+        {"line of length 0 sets its start", 1, [](CToviImageDoc& d) { d.DrawThickLine({4, 4}, {4, 4}, 0, 1); },
+         {{4, 4}}},
+        {"width 2 adds the row above", 2, [](CToviImageDoc& d) { d.DrawThickLine({1, 5}, {3, 5}, 0, 2); },
+         {{1, 4}, {1, 5}, {2, 4}, {2, 5}}},
+        {"width 3 sets three rows per column", 3, [](CToviImageDoc& d) { d.DrawThickLine({1, 5}, {3, 5}, 0, 3); },
+         {{1, 4}, {1, 5}, {1, 6}, {2, 4}, {2, 5}, {2, 6}}},
+        {"steep line gets horizontal spans", 3, [](CToviImageDoc& d) { d.DrawThickLine({5, 1}, {6, 3}, 0, 3); },
+         {{4, 1}, {5, 1}, {6, 1}, {4, 2}, {5, 2}, {6, 2}}},
+        {"rectangle outline", 1, [](CToviImageDoc& d) { d.DrawRectangle({1, 1}, {5, 4}, 0); },
+         {{4, 4}, {3, 4}, {1, 4}, {1, 3}, {1, 2}, {4, 1}, {3, 1}, {4, 3}, {4, 2}}},
+        {"filled rectangle rows up to the second corner", 1,
+         [](CToviImageDoc& d) { d.FillRectangle({1, 1}, {4, 3}, 0); },
+         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}},
+        {"filled rectangle upside down fills nothing", 1, [](CToviImageDoc& d) { d.FillRectangle({1, 3}, {4, 1}, 0); },
+         {}},
+        {"ellipse in a 5 x 5 box", 1, [](CToviImageDoc& d) { d.DrawEllipse({0, 0}, {4, 4}, 0); },
+         {{0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}, {3, 1}, {3, 2}, {4, 2}, {3, 3}, {2, 3}, {2, 4}, {1, 3}}},
+        {"ellipse in a 2 x 2 box draws nothing", 1, [](CToviImageDoc& d) { d.DrawEllipse({0, 0}, {1, 1}, 0); }, {}},
+        {"stamp: bottom-left pixel on the point, upwards", 1,
+         [](CToviImageDoc& d) {
+             QImage stamp(2, 2, QImage::Format_RGB32);
+             stamp.fill(Qt::white);
+             stamp.setPixel(0, 1, qRgb(0, 0, 0)); // bottom-left
+             stamp.setPixel(1, 0, qRgb(10, 10, 10)); // top-right
+             d.StampBitmap(0, {3, 6}, stamp);
+         },
+         {{3, 6}, {4, 5}}},
+    };
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWhite(10, 10);
+        g_nLineWidth = c.width;
+        c.draw(m_doc);
+        EXPECT_EQ(Marked(), c.expected);
+        // One operation is one undo step.
+        EXPECT_EQ(m_doc.UndoCount(), 1);
+    }
+}
+
+TEST_F(CToviImageDocTest, FloodFillStopsAtOtherColoursAndSkipsItsOwnColour)
+{
+    OpenWhite(5, 5);
+    m_doc.DrawThickLine({2, 0}, {2, 5}, 0, 1);
+    ASSERT_EQ(m_doc.UndoCount(), 1);
+    m_doc.FloodFill({0, 0}, 0x0000FF, 0xFFFFFF);
+    EXPECT_EQ(m_doc.UndoCount(), 2);
+    for (int y = 0; y < 5; ++y) {
+        EXPECT_EQ(At(0, y), 0x0000FFu);
+        EXPECT_EQ(At(1, y), 0x0000FFu);
+        EXPECT_EQ(At(2, y), 0u);
+        EXPECT_EQ(At(3, y), 0xFFFFFFu);
+    }
+    // The fill colour already under the point: nothing changes, no snapshot.
+    m_doc.FloodFill({0, 0}, 0x0000FF, 0x0000FF);
+    EXPECT_EQ(m_doc.UndoCount(), 2);
+
+    // A fax page filled in black stays a fax page; the enclosed white stays white.
+    QImage page(20, 10, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 0; y < 10; ++y)
+        page.setPixel(10, y, 1);
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {page}));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("fax.tif")));
+    m_doc.FloodFill({2, 2}, 0, 0xFFFFFF);
+    EXPECT_EQ(m_doc.GetPage()->GetImage().format(), QImage::Format_Mono);
+    EXPECT_EQ(At(0, 9), 0u);
+    EXPECT_EQ(At(9, 0), 0u);
+    EXPECT_EQ(At(11, 5), 0xFFFFFFu);
+}
+
+TEST_F(CToviImageDocTest, FilledEllipseIsOutlinedAndFilled)
+{
+    OpenWhite(30, 30);
+    m_doc.FillEllipse({5, 5}, {25, 21}, 0, 0x0000FF);
+    EXPECT_EQ(m_doc.UndoCount(), 1);
+    EXPECT_EQ(At(15, 13), 0x0000FFu); // the centre is filled
+    EXPECT_EQ(At(15, 5), 0u);         // top of the outline
+    EXPECT_EQ(At(5, 13), 0u);         // left of the outline
+    EXPECT_EQ(At(6, 6), 0xFFFFFFu);   // the corner of the box stays
+}
+
+TEST_F(CToviImageDocTest, TextLineZeroLiesOneTextHeightBelowTheOrigin)
+{
+    OpenWhite(300, 100);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    ASSERT_EQ(m_doc.DrawTextLine(font, 0, QPoint(10, 10), 0, QStringLiteral("HH")), 1);
+    const Pixels marked = Marked();
+    ASSERT_FALSE(marked.empty());
+    const int e = QFontMetrics(font).height();
+    for (const auto& [x, y] : marked) {
+        EXPECT_GE(y, 10);
+        EXPECT_LT(y, 10 + e);
+        EXPECT_GE(x, 10);
+    }
+}
+
+TEST_F(CToviImageDocTest, TransparentColourCannotBePainted)
+{
+    OpenWhite(4, 4);
+    m_doc.GetPage()->SetTransIndex(0);
+    m_doc.GetPage()->SetTransColor(qRgb(255, 0, 0));
+    m_doc.SetPixel(0x0000FF, 1, 1);
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(m_doc.UndoCount(), 0);
+    m_doc.FloodFill({0, 0}, 0x0000FF, 0xFFFFFF);
+    EXPECT_EQ(m_doc.UndoCount(), 0);
+}
+
+TEST_F(CToviImageDocTest, FaxPagesOpenSquareAndSaveAtTheirOwnSize)
+{
+    struct Case {
+        float yRes;
+        int openedHeight;
+    };
+    for (const Case& c : {Case{98, 2539}, Case{196, 2443}}) {
+        SCOPED_TRACE(c.yRes);
+        FaxPages::TiffOptions options;
+        options.fYRes = c.yRes;
+        const QImage original = FaxPages::MakePage(1728, 1143, 4);
+        ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {original}, options));
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("fax.tif")));
+        EXPECT_EQ(m_doc.GetPage()->GetWidth(), 1728u);
+        EXPECT_EQ(int(m_doc.GetPage()->GetHeight()), c.openedHeight);
+        EXPECT_TRUE(m_doc.IsSizeChanged());
+        ASSERT_TRUE(m_doc.OnSaveDocument(Path("out.tif")));
+        const auto pages = FaxPages::ReadTiff(Path("out.tif"));
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].nHeight, 1143u);
+        EXPECT_EQ(pages[0].nCompression, 4); // still a G4 fax page
+        EXPECT_EQ(pages[0].pixels, FaxPages::ToRgb(original));
+    }
+    // A turned fax page (1728 high) is widened by the same rule; another size stays.
+    FaxPages::TiffOptions fine;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("turned.tif"), {FaxPages::MakePage(1000, 1728, 5)}, fine));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("turned.tif")));
+    EXPECT_EQ(m_doc.GetPage()->GetWidth(), 2443u);
+    OpenWhite(640, 480);
+    EXPECT_EQ(m_doc.GetPage()->GetWidth(), 640u);
+    EXPECT_FALSE(m_doc.IsSizeChanged());
+}
+
+TEST_F(CToviImageDocTest, SavingOnePageOfThreeKeepsTheOthers)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 1000, 1), FaxPages::MakePage(1728, 1000, 2),
+                                    FaxPages::MakePage(1728, 1000, 3)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("three.tif")));
+    EXPECT_EQ(m_doc.GetPageCount(), 3);
+    ASSERT_TRUE(m_doc.GoToPage(1));
+    EXPECT_EQ(m_doc.GetCurrentPage(), 1);
+    m_doc.FillRectangle({100, 100}, {300, 300}, 0);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("three.tif")));
+    const auto saved = FaxPages::ReadTiff(Path("three.tif"));
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].pixels, FaxPages::ToRgb(pages[0]));
+    EXPECT_EQ(saved[2].pixels, FaxPages::ToRgb(pages[2]));
+    EXPECT_NE(saved[1].pixels, FaxPages::ToRgb(pages[1]));
+    EXPECT_EQ(saved[1].pixels.pixel(200, 80), qRgb(0, 0, 0));
+}
+
+TEST_F(CToviImageDocTest, PageChangeAsksToSaveAndClearsTheHistory)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("two.tif"), pages));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("two.tif")));
+    m_doc.SetPixel(0, 1, 1);
+    {
+        BoxRecorder cancel(IDCANCEL);
+        EXPECT_FALSE(m_doc.GoToPage(1));
+        EXPECT_EQ(cancel.texts.size(), 1);
+        EXPECT_EQ(m_doc.GetCurrentPage(), 0);
+        EXPECT_EQ(m_doc.UndoCount(), 1);
+    }
+    BoxRecorder no(IDNO);
+    ASSERT_TRUE(m_doc.GoToPage(1));
+    EXPECT_EQ(m_doc.UndoCount(), 0);
+    EXPECT_EQ(m_doc.RedoCount(), 0);
+    EXPECT_FALSE(m_doc.IsModified());
+}
+
+TEST_F(CToviImageDocTest, UndoKeepsAtMost256SnapshotsAndClearsTheFlagAtTheFirst)
+{
+    OpenWhite(300, 2);
+    for (int i = 0; i < 300; ++i)
+        m_doc.SetPixel(0, i, 0);
+    EXPECT_EQ(m_doc.UndoCount(), 256);
+    // One undo returns to the state before the 256th edit, taking the later ones with it.
+    m_doc.Undo();
+    EXPECT_EQ(At(254, 0), 0u);
+    EXPECT_EQ(At(255, 0), 0xFFFFFFu);
+    EXPECT_EQ(At(299, 0), 0xFFFFFFu);
+    EXPECT_EQ(m_doc.RedoCount(), 1);
+    m_doc.Redo();
+    EXPECT_EQ(At(299, 0), 0u);
+    EXPECT_TRUE(m_doc.IsModified());
+    while (m_doc.UndoCount() > 0)
+        m_doc.Undo();
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(Marked().empty());
+    // A new edit drops what could be redone.
+    m_doc.SetPixel(0, 1, 1);
+    EXPECT_EQ(m_doc.RedoCount(), 0);
+}
+
+TEST_F(CToviImageDocTest, CutOutLeavesAWhiteHoleAndMergesAtItsNewOffset)
+{
+    OpenWhite(40, 40);
+    m_doc.FillRectangle({0, 0}, {40, 40}, 0);
+    Selection* selection = m_doc.LiftSelectionArea(1, {{10, 10}, {20, 10}, {20, 30}, {10, 30}}, Selection::Polygon);
+    ASSERT_NE(selection, nullptr);
+    QRect box;
+    ASSERT_TRUE(m_doc.GetSelectionRect(1, box));
+    int32_t ox = 0, oy = 0;
+    selection->GetOffset(ox, oy);
+    EXPECT_EQ(QPoint(ox, oy), QPoint(10, 10));
+    EXPECT_EQ(QSize(int(selection->GetWidth()), int(selection->GetHeight())), box.size());
+    EXPECT_EQ(At(15, 15), 0xFFFFFFu); // the hole
+    EXPECT_EQ(At(9, 15), 0u);
+    ASSERT_TRUE(m_doc.MoveSelection(1, QPoint(25, 5)));
+    ASSERT_TRUE(m_doc.DropSelection(1));
+    EXPECT_EQ(At(15, 15), 0xFFFFFFu); // the hole stays white
+    EXPECT_EQ(At(25, 5), 0u);         // the piece's corner at its new place
+    EXPECT_EQ(At(25 + box.width() - 1, 5 + box.height() - 1), 0u);
+    EXPECT_FALSE(m_doc.DropSelection(1));
+
+    // An ellipse needs two points exactly.
+    EXPECT_EQ(m_doc.LiftSelectionArea(2, {{1, 1}}, Selection::Ellipse), nullptr);
+    EXPECT_EQ(m_doc.GetPage()->FindSelection(2), nullptr);
+}
+
+TEST_F(CToviImageDocTest, PageCopiesOwnTheirSelectionsAndMergeInIdOrder)
+{
+    OpenWhite(20, 20);
+    Image& page = *m_doc.GetPage();
+    ASSERT_TRUE(page.MakeSelection({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 3, Selection::Polygon));
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(page.AddDibSelection(1, red));
+    Image copy(page);
+    ASSERT_TRUE(copy.MergeSelection(1));
+    EXPECT_NE(page.FindSelection(1), nullptr);
+    EXPECT_EQ(copy.FindSelection(3)->Owner(), &copy);
+    // The pasted picture lies at the top-left corner over the page until merged.
+    EXPECT_EQ(page.GetPixelColor(0, 19), 0xFFFFFFu);
+    ASSERT_TRUE(page.MergeAllSelections());
+    EXPECT_TRUE(page.Selections().empty());
+    // Id 1 went first, so id 3's white piece covers the red one.
+    EXPECT_EQ(page.GetPixelColor(0, 19), 0xFFFFFFu);
+}
+
+TEST_F(CToviImageDocTest, NewDocumentIsAFineFaxPage)
+{
+    ASSERT_TRUE(m_doc.OnNewDocument());
+    EXPECT_EQ(m_doc.GetPage()->GetWidth(), 1728u);
+    EXPECT_EQ(m_doc.GetPage()->GetHeight(), 2443u);
+    EXPECT_EQ(m_doc.GetPageCount(), 1);
+    EXPECT_EQ(At(0, 0), 0xC8C8C8u);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("new.tif")));
+    const auto pages = FaxPages::ReadTiff(Path("new.tif"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].nHeight, 2443u);
+}
+
+TEST_F(CToviImageDocTest, FailedSavesSayWhyAndKeepTheOldFile)
+{
+    OpenWhite(10, 10);
+    BoxRecorder boxes;
+    EXPECT_FALSE(m_doc.OnSaveDocument(Path("missing-folder/out.png")));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("保持文件(%1)失败!!!").arg(Path("missing-folder/out.png")));
+    EXPECT_FALSE(m_doc.OnSaveDocument(Path("out.xyz")));
+    // Unreadable file: the open fails with its message.
+    QFile junk(Path("junk.tif"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image");
+    junk.close();
+    CToviImageDoc other;
+    EXPECT_FALSE(other.OnOpenDocument(Path("junk.tif")));
+    EXPECT_EQ(boxes.texts.last(), QString::fromUtf8("打开文件(%1)失败!!!").arg(Path("junk.tif")));
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include "CChildFrame.h"
+#include "CDlgAbout.h"
+#include "CMFCRibbonBar.h"
+#include "CMainFrame.h"
+#include "CToviImageApp.h"
+#include "CToviImageDoc.h"
+#include "CToviImageView.h"
+#include "EditorTestFiles.h"
+#include "FaxPages.h"
+#include "ImageEditorArgs.h"
+#include "PdfTools.h"
+#include "SaveScreen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CToviImageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetImageArgs();
+        g_nLineWidth = 1;
+        g_nBrushShape = 0;
+        m_app = std::make_unique<CToviImageApp>(QStringList());
+        ASSERT_TRUE(m_app->InitInstance());
+        m_frame = m_app->MainFrame();
+    }
+    void TearDown() override
+    {
+        g_nLineWidth = 1;
+        g_nBrushShape = 0;
+        m_app.reset();
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A white page of the size in a document window; its view.
+    CToviImageView* OpenWhite(int width, int height)
+    {
+        if (!WriteWhitePng(Path("white.png"), width, height))
+            return nullptr;
+        CChildFrame* child = m_app->OpenDocumentFile(Path("white.png"));
+        if (!child)
+            return nullptr;
+        child->showMaximized();
+        QApplication::processEvents();
+        m_view = child->GetView();
+        m_doc = child->GetDocument();
+        return m_view;
+    }
+    uint32_t At(int x, int y) const
+    {
+        return m_doc->GetPage()->GetPixelColor(x, int(m_doc->GetPage()->GetHeight()) - y - 1);
+    }
+    int Marked() const
+    {
+        int n = 0;
+        for (int y = 0; y < int(m_doc->GetPage()->GetHeight()); ++y)
+            for (int x = 0; x < int(m_doc->GetPage()->GetWidth()); ++x)
+                n += At(x, y) != 0xFFFFFF;
+        return n;
+    }
+    void Drag(Qt::MouseButton button, QPoint from, std::initializer_list<QPoint> moves, QPoint to)
+    {
+        QWidget* viewport = m_view->viewport();
+        QTest::mousePress(viewport, button, Qt::NoModifier, from);
+        for (const QPoint& point : moves)
+            QTest::mouseMove(viewport, point);
+        QTest::mouseRelease(viewport, button, Qt::NoModifier, to);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CToviImageApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    CToviImageView* m_view = nullptr;
+    CToviImageDoc* m_doc = nullptr;
+};
+
+TEST_F(CToviImageViewTest, PencilClickSetsOnePixelAndAStrokeIsOneUndo)
+{
+    ASSERT_TRUE(OpenWhite(200, 200));
+    g_nLineWidth = 4;
+    m_frame->OnCommand(CToviImageView::ID_TOOL_PENCIL);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(Marked(), 1);
+    EXPECT_EQ(At(10, 10), 0u);
+    EXPECT_EQ(m_doc->UndoCount(), 1);
+    Drag(Qt::LeftButton, QPoint(20, 50), {QPoint(60, 50), QPoint(100, 50)}, QPoint(100, 50));
+    EXPECT_EQ(m_doc->UndoCount(), 2);
+    EXPECT_EQ(At(30, 50), 0u);
+    EXPECT_EQ(At(30, 48), 0u); // width 4: rows 48 to 51
+    EXPECT_EQ(At(30, 51), 0u);
+    EXPECT_EQ(At(30, 52), 0xFFFFFFu);
+    m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+    EXPECT_EQ(Marked(), 1);
+    EXPECT_TRUE(m_frame->Element(CToviImageView::ID_EDIT_REDO)->isEnabled());
+}
+
+TEST_F(CToviImageViewTest, LineEndsAtTheLastMovePointAndAClickDrawsNothing)
+{
+    ASSERT_TRUE(OpenWhite(200, 200));
+    m_frame->OnCommand(CToviImageView::ID_TOOL_LINE);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(Marked(), 0);
+    Drag(Qt::LeftButton, QPoint(10, 20), {QPoint(50, 20)}, QPoint(150, 20));
+    EXPECT_EQ(At(10, 20), 0u);
+    EXPECT_EQ(At(49, 20), 0u);
+    EXPECT_EQ(At(50, 20), 0xFFFFFFu); // neither the end point nor the release point
+    EXPECT_EQ(At(100, 20), 0xFFFFFFu);
+}
+
+TEST_F(CToviImageViewTest, EraserAndFilledShapesTakeTheirColoursByButton)
+{
+    ASSERT_TRUE(OpenWhite(200, 200));
+    m_frame->SetColor(0, 0x0000FF); // red fore colour
+    m_frame->SetColor(1, 0x00FF00); // green back colour
+    m_frame->OnCommand(CToviImageView::ID_TOOL_ERASER);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(m_view->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(7, 5));
+    EXPECT_EQ(At(5, 5), 0x00FF00u);
+    EXPECT_EQ(At(7, 5), 0x0000FFu);
+
+    m_frame->OnCommand(CToviImageView::ID_TOOL_FILLED_RECTANGLE);
+    Drag(Qt::LeftButton, QPoint(20, 20), {QPoint(40, 40)}, QPoint(60, 60));
+    EXPECT_EQ(At(30, 20), 0x0000FFu); // outlined in the fore colour (the top edge)
+    EXPECT_EQ(At(40, 40), 0x00FF00u); // filled in the back colour
+    Drag(Qt::RightButton, QPoint(100, 100), {QPoint(120, 120)}, QPoint(140, 140));
+    EXPECT_EQ(At(110, 100), 0x00FF00u);
+    EXPECT_EQ(At(120, 120), 0x0000FFu);
+
+    m_frame->OnCommand(CToviImageView::ID_TOOL_FILLED_ELLIPSE);
+    Drag(Qt::LeftButton, QPoint(100, 20), {QPoint(120, 30)}, QPoint(160, 60));
+    EXPECT_EQ(At(130, 40), 0x00FF00u);
+    EXPECT_EQ(At(100, 40), 0x0000FFu);
+
+    // The picker sets the back colour under the right button.
+    m_frame->OnCommand(CToviImageView::ID_TOOL_PICKER);
+    QTest::mouseClick(m_view->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(199, 199));
+    EXPECT_EQ(m_frame->GetBackColor(), 0xFFFFFFu);
+    // Fill replaces the colour under the point.
+    m_frame->OnCommand(CToviImageView::ID_TOOL_FILL);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_EQ(At(40, 40), 0x0000FFu);
+    EXPECT_EQ(At(30, 30), 0x0000FFu);
+    EXPECT_EQ(At(199, 199), 0xFFFFFFu);
+}
+
+TEST_F(CToviImageViewTest, CutSelectionLeavesAHoleAndMovedPieceMergesAtItsOffset)
+{
+    ASSERT_TRUE(OpenWhite(200, 200));
+    m_doc->FillRectangle({0, 0}, {200, 200}, 0);
+    m_frame->OnCommand(CToviImageView::ID_TOOL_RECT_SELECT);
+    Drag(Qt::LeftButton, QPoint(10, 10), {QPoint(20, 20)}, QPoint(30, 40));
+    ASSERT_TRUE(m_view->HasSelection());
+    EXPECT_EQ(At(20, 20), 0xFFFFFFu);
+    EXPECT_TRUE(m_frame->Element(CToviImageView::ID_EDIT_CUT)->isEnabled());
+    m_frame->Ribbon()->SetActiveCategory(m_frame->Ribbon()->GetCategory(1));
+    SaveScreen(m_frame, QStringLiteral("CMainFrame-ToviImageSelection"));
+
+    m_frame->OnCommand(CToviImageView::ID_TOOL_MOVE);
+    Drag(Qt::LeftButton, QPoint(15, 15), {QPoint(65, 115)}, QPoint(65, 115));
+    QRect box;
+    ASSERT_TRUE(m_doc->GetSelectionRect(m_view->GetSelectionId(), box));
+    m_frame->OnCommand(CToviImageView::ID_TOOL_PENCIL);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(199, 0));
+    EXPECT_FALSE(m_view->HasSelection());
+    EXPECT_EQ(At(20, 20), 0xFFFFFFu); // the hole stays
+    EXPECT_EQ(At(60, 110), 0u);       // the piece's top-left moved by (50, 100)
+    EXPECT_EQ(At(80, 120), 0u);
+
+    // Cut: the piece goes to the clipboard and leaves its hole; paste puts it at the corner.
+    m_frame->OnCommand(CToviImageView::ID_TOOL_RECT_SELECT);
+    Drag(Qt::LeftButton, QPoint(100, 10), {QPoint(110, 20)}, QPoint(120, 30));
+    m_frame->OnCommand(CToviImageView::ID_EDIT_CUT);
+    EXPECT_FALSE(m_view->HasSelection());
+    EXPECT_EQ(At(110, 20), 0xFFFFFFu);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(20, 20));
+    m_frame->OnCommand(CToviImageView::ID_EDIT_PASTE);
+    ASSERT_TRUE(m_view->HasSelection());
+    ASSERT_TRUE(m_doc->GetSelectionRect(m_view->GetSelectionId(), box));
+    EXPECT_EQ(box.topLeft(), QPoint(0, 0));
+}
+
+TEST_F(CToviImageViewTest, ZoomStepsByTenthsUpToThreeAndTextToolWantsOriginalSize)
+{
+    ASSERT_TRUE(OpenWhite(100, 100));
+    const double steps[] = {1.1, 1.21, 1.331, 1.4641, 1.61051, 1.771561, 1.9487171, 2.14358881, 2.357947691,
+                            2.5937424601, 2.85311670611, 3.0};
+    for (double expected : steps) {
+        m_frame->OnCommand(CToviImageView::ID_ZOOM_IN);
+        EXPECT_NEAR(m_view->GetZoomFactor(), expected, 1e-9);
+    }
+    m_frame->UpdateCommands();
+    EXPECT_FALSE(m_frame->Element(CToviImageView::ID_ZOOM_IN)->isEnabled());
+    EXPECT_EQ(m_view->ClientToPage(QPoint(30, 60)), QPoint(10, 20));
+
+    m_frame->OnCommand(CToviImageView::ID_TOOL_PENCIL);
+    BoxRecorder boxes;
+    m_frame->OnCommand(CToviImageView::ID_TOOL_TEXT);
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(m_view->GetCurrentTool(), CToviImageView::ID_TOOL_PENCIL);
+
+    m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
+    EXPECT_EQ(m_view->GetZoomFactor(), 1.0);
+    // Zoom out: 1/1.1 ... down to 0.5, and a step near 1.0 lands on it exactly.
+    for (int i = 0; i < 10; ++i)
+        m_frame->OnCommand(CToviImageView::ID_ZOOM_OUT);
+    EXPECT_EQ(m_view->GetZoomFactor(), 0.5);
+    for (int i = 0; i < 8; ++i)
+        m_frame->OnCommand(CToviImageView::ID_ZOOM_IN);
+    EXPECT_EQ(m_view->GetZoomFactor(), 0.5 * std::pow(1.1, 8));
+}
+
+TEST_F(CToviImageViewTest, RotationKeepsTheHistoryAndTurnsTheSavedSize)
+{
+    ASSERT_TRUE(OpenWhite(30, 20));
+    m_doc->SetPixel(0, 0, 0);
+    const int undo = m_doc->UndoCount();
+    m_doc->SetModifiedFlag(false);
+    m_frame->OnCommand(CToviImageView::ID_ROTATE_RIGHT);
+    EXPECT_EQ(m_doc->GetPage()->GetWidth(), 20u);
+    EXPECT_EQ(m_doc->GetLoadedWidth(), 20);
+    EXPECT_EQ(m_doc->UndoCount(), undo);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST(PrintSizeTest, FaxPagesPrintAtFaxPaperSize)
+{
+    struct Case {
+        int width, height;
+        double inchesWide, inchesTall;
+    };
+    for (const Case& c : {Case{1728, 2443, 8.3, 10.6}, Case{1728, 1000, 8.3, 1000 * 10.6 / 2292},
+                          Case{2000, 1728, 2000 * 10.6 / 2292, 8.3}, Case{3000, 1728, 10.6, 8.3}}) {
+        const QSizeF size = CToviImageView::PrintSizeInches(c.width, c.height);
+        EXPECT_DOUBLE_EQ(size.width(), c.inchesWide);
+        EXPECT_DOUBLE_EQ(size.height(), c.inchesTall);
+    }
+}
+
+TEST_F(CToviImageViewTest, PrintsThePageIntoAPdf)
+{
+    ASSERT_TRUE(OpenWhite(1728, 1000));
+    m_doc->FillRectangle({0, 0}, {1728, 1000}, 0);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("page.pdf"));
+    m_view->OnPrint(printer);
+    EXPECT_EQ(PdfPages(Path("page.pdf")), 1);
+    // The page's picture is placed 8.3 inches wide (597.6 points).
+    const QString list = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Path("page.pdf")});
+    EXPECT_TRUE(list.contains(QStringLiteral("1728"))) << list.toStdString();
+}
+
+TEST_F(CToviImageViewTest, PageBoxFollowsTheActiveDocument)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2),
+                                    FaxPages::MakePage(300, 200, 3)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+    CChildFrame* three = m_app->OpenDocumentFile(Path("three.tif"));
+    ASSERT_NE(three, nullptr);
+    auto* box = m_frame->findChild<QComboBox*>(QStringLiteral("32799"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 3);
+    m_frame->MdiArea()->setActiveSubWindow(three);
+    m_frame->OnCommand(CMainFrame::ID_PAGE_NEXT);
+    EXPECT_EQ(three->GetDocument()->GetCurrentPage(), 1);
+    EXPECT_EQ(m_frame->GetSelectedPage(), 1);
+    SaveScreen(m_frame, QStringLiteral("CMainFrame-ToviImage"));
+    ASSERT_TRUE(OpenWhite(50, 50));
+    EXPECT_EQ(box->count(), 1);
+    m_frame->MdiArea()->setActiveSubWindow(three);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(m_frame->GetSelectedPage(), 1);
+}
+
+TEST_F(CToviImageViewTest, FrameColoursAndMousePane)
+{
+    m_frame->SetColor(2, 0x123456);
+    EXPECT_EQ(m_frame->GetForeColor(), 0u);
+    EXPECT_EQ(m_frame->GetBackColor(), 0xFFFFFFu);
+    m_frame->OnCommand(CMainFrame::ID_SWAP_COLORS);
+    EXPECT_EQ(m_frame->GetForeColor(), 0xFFFFFFu);
+    EXPECT_EQ(m_frame->GetBackColor(), 0u);
+    EXPECT_EQ(CMainFrame::ColorList().size(), 70);
+    EXPECT_STREQ(CMainFrame::ColorList()[10 + 7].name, "Purple, Accent 4, Lighter 80%");
+    EXPECT_EQ(CMainFrame::ColorList()[10 + 7].rgb, 0xE5DFEBu);
+    ASSERT_TRUE(OpenWhite(100, 100));
+    QTest::mouseMove(m_view->viewport(), QPoint(12, 34));
+    const auto labels = m_frame->findChildren<QLabel*>();
+    bool shown = false;
+    for (const QLabel* label : labels)
+        shown |= label->text() == QStringLiteral("X(12),Y(34)");
+    EXPECT_TRUE(shown);
+}
+
+TEST(CDlgAboutTest, ShowsTheVersion)
+{
+    CDlgAbout about;
+    const auto* version = about.findChild<QLabel*>(QStringLiteral("1227"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QString::fromUtf8("ToviImage图像编辑版本 1.1.1.0314"));
+    SaveScreen(&about, QStringLiteral("CDlgAbout-ToviImage"));
+}
+
+TEST(ToviImageAppTest, MissingFileNamedOnTheCommandLineIsReported)
+{
+    ResetImageArgs();
+    BoxRecorder boxes;
+    CToviImageApp app({QStringLiteral("/F:/nonexistent/a.tif"), QStringLiteral("/U:a"), QStringLiteral("/C:0")});
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("打开文件(/nonexistent/a.tif)失败!!!"));
+    EXPECT_TRUE(app.MainFrame()->MdiArea()->subWindowList().isEmpty());
+    ResetImageArgs();
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "CSingleInstance.h"
+#include "CToviImageDoc.h"
+#include "EditorTestFiles.h"
+#include "FaxFileCipher.h"
+#include "FaxPages.h"
+#include "ImageEditorArgs.h"
+#include "StoredCipher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+class ImageEditorArgsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetImageArgs(); }
+    void TearDown() override
+    {
+        RemoveWorkCopy();
+        ResetImageArgs();
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+struct ArgsCase {
+    const char* name;
+    QStringList arguments;
+    bool result;
+    QString faxFile;
+    QString userId;
+    bool encrypted;
+    int32_t token;
+    bool usage;
+};
+
+TEST_F(ImageEditorArgsTest, CommandLinesSetTheValuesOrShowTheUsage)
+{
+    const ArgsCase cases[] = {
+        {"all switches, a path with blanks", {"/F:faxes/a b.tif", "/U:alice", "/C:0", "/W:12"}, true,
+         "faxes/a b.tif", "alice", false, 12, false},
+        {"a blank followed by a slash stays in the value", {"/F:dir /x.tif", "-u:bob", "/c:0"}, true, "dir /x.tif",
+         "bob", false, 0, false},
+        {"quoted value, W absent", {"/F:\"q.tif\"", "/U:carol", "/C:0"}, true, "q.tif", "carol", false, 0, false},
+        {"C missing: no document", {"/F:a.tif", "/U:alice"}, true, "", "", false, 0, false},
+        {"U empty: no document", {"/F:a.tif", "/U:", "/C:0"}, true, "", "", false, 0, false},
+        {"usage by -HELP", {"-HELP"}, false, "", "", false, 0, true},
+        {"usage by /?", {"/F:a.tif", "/?"}, false, "", "", false, 0, true},
+        {"no arguments", {}, true, "", "", false, 0, false},
+        {"not a switch is passed over", {"a.tif", "/F:b.tif", "/U:x", "/C:0"}, true, "b.tif", "x", false, 0, false},
+    };
+    for (const ArgsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetImageArgs();
+        BoxRecorder boxes;
+        EXPECT_EQ(CheckImageArgs(ParseImageArgs(c.arguments)), c.result);
+        EXPECT_EQ(g_strFaxFile, c.faxFile);
+        EXPECT_EQ(g_strWorkFile, c.faxFile); // plain files are worked on in place
+        EXPECT_EQ(g_strUserId, c.userId);
+        EXPECT_EQ(g_bEncrypted, c.encrypted);
+        EXPECT_EQ(g_nWndToken, c.token);
+        EXPECT_EQ(boxes.texts.size(), c.usage ? 1 : 0);
+        if (c.usage) {
+            EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("/F:")));
+        }
+    }
+}
+
+TEST(TypeFromExtensionTest, ExtensionsGiveTheLibraryFormats)
+{
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"a.bmp", 1},  {"a.jpg", 3},  {"a.jpeg", 3}, {"a.gif", 2},  {"a.png", 4},   {"a.tif", 6},
+        {"a.tiff", 6}, {"a.tga", 7},  {"a.jp2", 11}, {"a.j2k", 11}, {"a.jpc", 12},  {"a.j2c", 12},
+        {"a.pgx", 13}, {"a.TIF", 0},  {"a.xyz", 0},  {"noext", 1},  {"dir.d/noext", 1}, {"a.", 1},
+    };
+    for (const auto& [path, type] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(TypeFromExtension(QString::fromLatin1(path)), type);
+    }
+}
+
+// The client's stored fax: a fax TIFF enciphered in place by the library under the log-on id.
+QString WriteStoredFax(const QString& path, const QString& userId)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 1100, 1), FaxPages::MakePage(1728, 1100, 2)};
+    if (!FaxPages::WriteTiff(path, pages) || !EncryptFile(path, userId))
+        return QString();
+    return path;
+}
+
+TEST_F(ImageEditorArgsTest, StoredFaxOpensDecipheredAndSavesBackEnciphered)
+{
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, QStringLiteral("/U:alice"), "/C:1"})));
+    ASSERT_TRUE(g_bEncrypted);
+    ASSERT_NE(g_strWorkFile, stored);
+    // The plain copy lies in the private temporary folder.
+    EXPECT_TRUE(QFileInfo(g_strWorkFile).absolutePath().startsWith(QDir(qEnvironmentVariable("TOVIFAX_HOME")).absolutePath()));
+
+    CToviImageDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(g_strWorkFile));
+    EXPECT_EQ(doc.GetPageCount(), 2);
+    doc.FillRectangle(QPoint(0, 0), QPoint(50, 50), 0);
+    ASSERT_TRUE(doc.OnSaveDocument(g_strWorkFile));
+
+    // The stored file is cipher text again, and the library reads the edit out of it.
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(4).startsWith("II*"));
+    file.close();
+    ASSERT_TRUE(DecryptFileTo(stored, Path("plain.tif"), QStringLiteral("alice")));
+    const auto pages = FaxPages::ReadTiff(Path("plain.tif"));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].nHeight, 1100u);
+    EXPECT_EQ(pages[0].pixels.pixel(10, 10), qRgb(0, 0, 0));
+
+    // The copy is removed at the end.
+    const QString copy = g_strWorkFile;
+    RemoveWorkCopy();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(stored));
+}
+
+TEST_F(ImageEditorArgsTest, WrongUserWorksOnTheStoredFileAndCannotOpenIt)
+{
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, "/U:mallory", "/C:1"})));
+    EXPECT_EQ(g_strWorkFile, stored);
+    EXPECT_FALSE(g_bWorkCopy);
+    BoxRecorder boxes;
+    CToviImageDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(g_strWorkFile));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("打开文件(%1)失败!!!").arg(stored));
+    // No plain copy is left behind in the private folder.
+    const QDir temp(QDir(qEnvironmentVariable("TOVIFAX_HOME")).filePath(QStringLiteral("Temp")));
+    EXPECT_TRUE(temp.entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ImageEditorArgsTest, CipherRoundTripsAndLeavesTheTargetOnFailure)
+{
+    QFile empty(Path("empty"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ASSERT_TRUE(EncryptFaxFile(Path("empty"), Path("empty.enc"), QStringLiteral("u")));
+    EXPECT_GT(QFileInfo(Path("empty.enc")).size(), 0);
+    ASSERT_TRUE(DecryptFaxFile(Path("empty.enc"), Path("empty.out"), QStringLiteral("u")));
+    EXPECT_EQ(QFileInfo(Path("empty.out")).size(), 0);
+
+    // A longer target is replaced whole, not partly overwritten.
+    QFile longer(Path("target"));
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+    longer.write(QByteArray(100000, 'x'));
+    longer.close();
+    ASSERT_TRUE(DecryptFaxFile(Path("empty.enc"), Path("target"), QStringLiteral("u")));
+    EXPECT_EQ(QFileInfo(Path("target")).size(), 0);
+
+    // A wrong user or a missing source leaves the target as it was.
+    ASSERT_TRUE(EncryptFaxFile(Path("empty"), Path("target"), QStringLiteral("u")));
+    const qint64 size = QFileInfo(Path("target")).size();
+    EXPECT_FALSE(DecryptFaxFile(Path("empty.enc"), Path("target"), QStringLiteral("v")));
+    EXPECT_FALSE(EncryptFaxFile(Path("missing"), Path("target"), QStringLiteral("u")));
+    EXPECT_EQ(QFileInfo(Path("target")).size(), size);
+}
+
+// The running client's socket, served on a thread of its own while the editor waits for the answer.
+class ClientStandIn {
+public:
+    ClientStandIn()
+    {
+        m_thread.start();
+        m_instance = new CSingleInstance(CSingleInstance::DefaultKey());
+        m_instance->moveToThread(&m_thread);
+        QObject::connect(m_instance, &CSingleInstance::ImageSaved, m_instance,
+                         [this](quint64 token) {
+                             m_token = token;
+                             ++m_count;
+                         },
+                         Qt::DirectConnection);
+        QMetaObject::invokeMethod(m_instance, [this] { m_listening = m_instance->Listen(); },
+                                  Qt::BlockingQueuedConnection);
+    }
+    ~ClientStandIn()
+    {
+        QMetaObject::invokeMethod(m_instance, [this] { delete m_instance; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool m_listening = false;
+    std::atomic<quint64> m_token{~0ull};
+    std::atomic<int> m_count{0};
+
+private:
+    QThread m_thread;
+    CSingleInstance* m_instance = nullptr;
+};
+
+TEST_F(ImageEditorArgsTest, SavingTheWorkingFileTellsTheClientItsToken)
+{
+    ClientStandIn client;
+    ASSERT_TRUE(client.m_listening);
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("shown.tif"), {FaxPages::MakePage(1728, 1100, 3)}));
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + Path("shown.tif"), "/U:alice", "/C:0", "/W:77"})));
+    CToviImageDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(g_strWorkFile));
+    doc.SetPixel(0, 5, 5);
+    ASSERT_TRUE(doc.OnSaveDocument(g_strWorkFile));
+    EXPECT_EQ(client.m_count.load(), 1);
+    EXPECT_EQ(client.m_token.load(), 77u);
+
+    // A stored fax is answered with 0, after it was enciphered again.
+    ResetImageArgs();
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, "/U:alice", "/C:1", "/W:77"})));
+    CToviImageDoc storedDoc;
+    ASSERT_TRUE(storedDoc.OnOpenDocument(g_strWorkFile));
+    ASSERT_TRUE(storedDoc.OnSaveDocument(g_strWorkFile));
+    EXPECT_EQ(client.m_count.load(), 2);
+    EXPECT_EQ(client.m_token.load(), 0u);
+}
+
+TEST_F(ImageEditorArgsTest, SavingWithoutAClientStillSaves)
+{
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("shown.tif"), {FaxPages::MakePage(1728, 1100, 3)}));
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + Path("shown.tif"), "/U:alice", "/C:0"})));
+    CToviImageDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(g_strWorkFile));
+    doc.FillRectangle(QPoint(0, 0), QPoint(20, 20), 0);
+    EXPECT_TRUE(doc.OnSaveDocument(g_strWorkFile));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(FaxPages::ReadTiff(Path("shown.tif"))[0].pixels.pixel(5, 2), qRgb(0, 0, 0));
+}
+
+} // namespace
