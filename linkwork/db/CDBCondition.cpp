@@ -5,19 +5,19 @@
 
 CDBCondition& CDBCondition::Add(const QString& column, Op op, int value)
 {
-    m_criteria.push_back({column, op, QVariant(value)});
+    m_criteria.push_back({column, op, QVariant(value), {}});
     return *this;
 }
 
 CDBCondition& CDBCondition::Add(const QString& column, Op op, double value)
 {
-    m_criteria.push_back({column, op, QVariant(value)});
+    m_criteria.push_back({column, op, QVariant(value), {}});
     return *this;
 }
 
 CDBCondition& CDBCondition::Add(const QString& column, Op op, const QString& value)
 {
-    m_criteria.push_back({column, op, QVariant(value)});
+    m_criteria.push_back({column, op, QVariant(value), {}});
     return *this;
 }
 

@@ -142,8 +142,9 @@ protected:
         }
         const QString path = dir.filePath(name);
         EXPECT_TRUE(FaxPages::WriteTiff(path, pages, {4, 204, 196}));
-        if (encipher)
+        if (encipher) {
             EXPECT_TRUE(EncryptFile(path, QStringLiteral("approver")));
+        }
         return path;
     }
 

@@ -68,8 +68,9 @@ TEST(BatchOrderList, CsvFilesGiveTheirOrderRows)
         SCOPED_TRACE(c.name);
         Orders orders{{QStringLiteral("stale"), QString()}};
         EXPECT_EQ(CDlgFaxSend::ReadOrderList(WriteCsv(QStringLiteral("list.csv"), c.bytes), orders), c.read);
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(orders, c.orders);
+        }
     }
     Orders orders;
     EXPECT_FALSE(CDlgFaxSend::ReadOrderList(QDir(qEnvironmentVariable("TOVIFAX_HOME")).filePath("missing.csv"), orders));

@@ -340,8 +340,9 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
             EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
             EXPECT_EQ(boxes[0].type, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
         }
-        if (boxes.size() == 2)
+        if (boxes.size() == 2) {
             EXPECT_EQ(boxes[1].text, QStringLiteral("请先合并传真文件。"));
+        }
         const bool open = std::find(g_FaxNewFrames.begin(), g_FaxNewFrames.end(), frame) != g_FaxNewFrames.end();
         EXPECT_EQ(open, c.wantOpen);
         EXPECT_EQ(g_pFaxNewFrame == frame, c.wantOpen);
