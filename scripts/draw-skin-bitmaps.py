@@ -462,14 +462,58 @@ def forward(c, u):
     curved_arrow(c, u, True)
 
 
+def disk(c, u, x0, y0, s):
+    """A floppy disk s wide at (x0, y0): dark body, metal shutter at the top, white label below."""
+    lw = max(1.0, 1.2 * u)
+    c.fill(in_round_rect(x0, y0, x0 + s, y0 + s, 2 * u), solid(INK))
+    c.fill(in_round_rect(x0 + lw, y0 + lw, x0 + s - lw, y0 + s - lw, 2 * u - lw),
+           vpaint(y0, y0 + s, (90, 140, 210), BLUE))
+    c.fill(in_rect(x0 + s * 0.25, y0 + lw, x0 + s * 0.75, y0 + s * 0.36), solid((210, 215, 225)))
+    c.fill(in_rect(x0 + s * 0.56, y0 + s * 0.08, x0 + s * 0.67, y0 + s * 0.3), solid(INK))
+    c.fill(in_rect(x0 + s * 0.18, y0 + s * 0.52, x0 + s * 0.82, y0 + s - lw), solid(WHITE))
+    if u > 0.6:
+        for y in (0.64, 0.76, 0.88):
+            c.fill(in_rect(x0 + s * 0.26, y0 + s * y, x0 + s * 0.74, y0 + s * y + lw * 0.8),
+                   solid((120, 150, 200)))
+
+
+def save(c, u):
+    disk(c, u, 3 * u, 3 * u, 26 * u)
+
+
+def save_as(c, u):
+    """The disk with a pencil across its corner: stored under a new name."""
+    disk(c, u, 2 * u, 2 * u, 22 * u)
+    c.fill(in_stroke([(29 * u, 14 * u), (15 * u, 28 * u)], 6.4 * u), solid((90, 60, 30)))
+    c.fill(in_stroke([(29 * u, 14 * u), (16 * u, 27 * u)], 4 * u), solid((250, 200, 60)))
+    c.fill(in_polygon([(14.5 * u, 24.5 * u), (18.5 * u, 28.5 * u), (12 * u, 31 * u)]), solid((230, 200, 160)))
+    c.fill(in_polygon([(12.8 * u, 28.3 * u), (14.7 * u, 30.2 * u), (12 * u, 31 * u)]), solid(INK))
+
+
+def send(c, u):
+    """A sheet going off to the right with a bold arrow: sent, or passed on for approval."""
+    page(c, 3 * u, 2 * u, 20 * u, 26 * u, 5 * u, [(y * u, 16 * u) for y in (8, 12, 16, 20)] if u > 0.6 else [],
+         max(1.0, 1.2 * u))
+    body = [(12 * u, 19 * u), (22 * u, 19 * u), (22 * u, 13 * u), (31 * u, 22 * u), (22 * u, 31 * u),
+            (22 * u, 25 * u), (12 * u, 25 * u)]
+    c.fill(in_polygon(body), solid((20, 95, 35)))
+    inner = [(13.2 * u, 20.2 * u), (23.2 * u, 20.2 * u), (23.2 * u, 16 * u), (29.3 * u, 22 * u),
+             (23.2 * u, 28 * u), (23.2 * u, 23.8 * u), (13.2 * u, 23.8 * u)]
+    c.fill(in_polygon(inner), vpaint(13 * u, 31 * u, (120, 210, 110), GREEN))
+
+
 def ribbon_strip(n):
-    """The reading window's command pictures, n x n each, side by side: 4 print, 5 block the
-    sender's number, 7 reply, 8 mark as read, 9 mark as unread, 10 forward. The other places of
-    the strip are not used and stay empty."""
+    """The command pictures of the reading, writing and approval windows, n x n each, side by side:
+    2 save, 3 save as, 4 print, 5 block the sender's number, 6 send (or submit), 7 reply, 8 mark
+    as read, 9 mark as unread, 10 forward. The other places of the strip are not used and stay
+    empty."""
     u = n / 32.0
     strip = [[(0, 0, 0, 0)] * (11 * n) for _ in range(n)]
     pictures = {
+        2: save,
+        3: save_as,
         4: printer,
+        6: send,
         5: blocked_number,
         7: reply,
         8: lambda c, u: envelope(c, u, True),

@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -290,6 +291,17 @@ TEST_F(ApprovalWindowTest, ASealStepOpensAskingTheUsersSealAndTheOpinionFollowsT
     EXPECT_EQ(bar->OpinionCombo()->currentText(), LoadUiString(1914));
     SaveScreen(frame, QStringLiteral("CFaxExpFrame"));
     SaveScreen(bar, QStringLiteral("CFaxExpBar"));
+    // Every ribbon command shows a drawn picture, not an empty place of the strip.
+    for (int nID : {int(CFaxExpBar::ID_SUBMIT), int(CFaxExpBar::ID_SAVE_AS), int(CFaxExpBar::ID_PRINT)}) {
+        auto* button = frame->findChild<QToolButton*>(QString::number(nID));
+        ASSERT_NE(button, nullptr) << nID;
+        const QImage picture = button->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                opaque += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(opaque, 100) << nID;
+    }
 
     // A user who acts on neither step cannot submit; outside a seal step his own seals are offered.
     Record_s other = Waiting(902, rec.StorePath);
