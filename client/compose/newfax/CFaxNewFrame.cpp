@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDockWidget>
-#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -131,15 +130,7 @@ void CFaxNewFrame::CreateRibbon()
 void CFaxNewFrame::CreateStatusBar()
 {
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
-    const int width = statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8;
-    for (const auto& indicator : CKeyLocks::kIndicators) {
-        auto* pane = new QLabel(statusBar());
-        pane->setObjectName(QString::number(indicator.id));
-        pane->setMinimumWidth(width);
-        pane->setAlignment(Qt::AlignCenter);
-        statusBar()->addPermanentWidget(pane);
-        m_indicators.push_back(pane);
-    }
+    m_indicators = CKeyLocks::AddIndicators(statusBar());
 }
 
 void CFaxNewFrame::CreatePane()
@@ -177,8 +168,7 @@ void CFaxNewFrame::UpdateCommandUI()
         m_wndRibbonBar->SetElementEnabled(nID, m_wndFaxNewBar->IsCommandEnabled(nID));
         m_wndRibbonBar->SetElementChecked(nID, m_wndFaxNewBar->IsCommandChecked(nID));
     }
-    for (size_t i = 0; i < m_indicators.size(); ++i)
-        m_indicators[i]->setText(CKeyLocks::IndicatorText(CKeyLocks::kIndicators[i]));
+    CKeyLocks::ShowIndicators(m_indicators);
 }
 
 void CFaxNewFrame::OnTimer()
