@@ -142,10 +142,17 @@ TEST(CupsRoundTripTest, PrintedPdfArrivesAsAFaxFile)
         arrived = QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files);
         return !arrived.isEmpty();
     };
+    // The backend's word reaches the daemon's log through the daemon, so it can come a little
+    // after the file: wait for both.
+    const QByteArray word = "tovifax: the fax pages are in " + QFile::encodeName(folder);
+    QByteArray logText;
+    const auto logged = [&] {
+        QFile log(t + QStringLiteral("/log/error_log"));
+        logText = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        return logText.contains(word);
+    };
     const bool came = QTest::qWaitFor(faxes, 60000);
-    QFile log(t + QStringLiteral("/log/error_log"));
-    log.open(QIODevice::ReadOnly);
-    const QByteArray logText = log.readAll();
+    const bool told = QTest::qWaitFor(logged, 20000);
     ASSERT_TRUE(came) << logText.right(4000).constData();
     ASSERT_EQ(arrived.size(), 1);
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(folder + QLatin1Char('/') + arrived.first());
@@ -156,7 +163,7 @@ TEST(CupsRoundTripTest, PrintedPdfArrivesAsAFaxFile)
         EXPECT_FLOAT_EQ(page.fYRes, 196);
     }
     // CUPS ran the backend itself: its word is in the daemon's log.
-    EXPECT_TRUE(logText.contains("tovifax: the fax pages are in " + QFile::encodeName(folder)));
+    EXPECT_TRUE(told) << logText.right(4000).constData();
     EXPECT_FALSE(QFile::exists(t + QStringLiteral("/pwned")));
 }
 
