@@ -75,8 +75,6 @@ enum : unsigned int {
     IDS_FAX_UNAVAILABLE = 1747,
     IDS_CAPTION = 1647,
     IDS_INFO_CAPTION = 1648,
-    IDS_UPDATE_LIST_URL = 1963,
-    IDS_UPDATE_FILES_URL = 1964,
     IDS_UPDATE_FAILED = 1966,
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
@@ -799,8 +797,8 @@ void CMainFrame::OnCopyFolderFaxes()
 void CMainFrame::OnOnlineUpdate()
 {
     CUpdateList updates(GetModuleDir());
-    updates.SetListUrl(LoadUiString(IDS_UPDATE_LIST_URL));
-    updates.SetFileBaseUrl(LoadUiString(IDS_UPDATE_FILES_URL));
+    // The same server the update program fetches the files from at exit.
+    updates.SetServerUrl(CUpdateList::ServerUrl());
     if (!updates.FetchUpdateList()) {
         AppMessageBox(this, IDS_UPDATE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;

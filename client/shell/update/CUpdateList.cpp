@@ -1,5 +1,7 @@
 #include "CUpdateList.h"
 
+#include "AppDirs.h"
+#include "CIniFileReader.h"
 #include "CommonPaths.h"
 
 #include <QCryptographicHash>
@@ -25,6 +27,22 @@ QString ElementText(const tinyxml2::XMLElement* element)
 } // namespace
 
 CUpdateList::CUpdateList(const QString& localFolder) : m_strLocalFolder(localFolder) {}
+
+void CUpdateList::SetServerUrl(const QString& serverUrl)
+{
+    QString server = serverUrl;
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    m_strListUrl = server + QStringLiteral("/ToviFax/Download/Update/update.xml");
+    m_strFileBaseUrl = server + QStringLiteral("/ToviFax/Download/update");
+}
+
+QString CUpdateList::ServerUrl()
+{
+    const QString preferences = QDir(AppDirs::dataDir()).filePath(QStringLiteral("Preferences.ini"));
+    const QString url = CIniFileReader(preferences).ReadString(QStringLiteral("Update"), QStringLiteral("ServerUrl"), QString()).trimmed();
+    return url.isEmpty() ? QStringLiteral("https://update.tovifax.example") : url;
+}
 
 QString CUpdateList::ListFilePath()
 {

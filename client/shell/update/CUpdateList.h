@@ -13,6 +13,10 @@ public:
 
     void SetListUrl(const QString& url) { m_strListUrl = url; }
     void SetFileBaseUrl(const QString& url) { m_strFileBaseUrl = url; }
+    // The list at "<server>/ToviFax/Download/Update/update.xml", the files under
+    // "<server>/ToviFax/Download/update"; slashes at the end of the server's address are dropped.
+    void SetServerUrl(const QString& serverUrl);
+    const QString& GetListUrl() const { return m_strListUrl; }
     const QString& GetFileBaseUrl() const { return m_strFileBaseUrl; }
     // Sum of the FileSize values of the listed entries.
     qint64 GetTotal() const { return m_nTotal; }
@@ -25,6 +29,9 @@ public:
     // Reads a downloaded list; false for a file that is no XML or has no items.
     bool ReadList(const QString& xmlPath);
 
+    // [Update] ServerUrl of the data folder's Preferences.ini: the one update web server that the
+    // update check and the update program both ask ("https://update.tovifax.example" when unset).
+    static QString ServerUrl();
     // "TempUpdate.xml" in the data folder.
     static QString ListFilePath();
     // Lower-case hexadecimal SHA-1 of a file's bytes; empty when it cannot be read.

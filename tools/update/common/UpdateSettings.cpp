@@ -36,12 +36,6 @@ qint64 MaxPayloadSize()
     return qint64(mb > 0 ? mb : kDefaultMaxSizeMB) * 1024 * 1024;
 }
 
-QString UpdateServerUrl()
-{
-    const QString url = CIniFileReader(PreferencesPath()).ReadString(QStringLiteral("Update"), QStringLiteral("ServerUrl"), QString()).trimmed();
-    return url.isEmpty() ? QStringLiteral("https://update.tovifax.example") : url;
-}
-
 bool IsFolderWritable(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())

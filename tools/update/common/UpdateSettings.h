@@ -21,10 +21,6 @@ int UpdatePort();
 // [Update] MaxSizeMB: the largest package accepted, in bytes (512 MB when unset or not above 0).
 qint64 MaxPayloadSize();
 
-// [Update] ServerUrl: the update web server's address, without the path of the list and files
-// ("https://update.tovifax.example" when unset).
-QString UpdateServerUrl();
-
 // Whether the running account may create and replace files in the folder.
 bool IsFolderWritable(const QString& folder);
 

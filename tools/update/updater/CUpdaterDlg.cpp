@@ -75,7 +75,7 @@ CUpdaterDlg::CUpdaterDlg(const QString& programDir, QWidget* parent)
     buttons->button(QDialogButtonBox::Cancel)->setText(Text(kCancel));
     connect(buttons, &QDialogButtonBox::rejected, this, &CUpdaterDlg::reject);
     layout->addWidget(buttons, 3, 0, 1, 2);
-    SetServerUrl(UpdateSettings::UpdateServerUrl());
+    SetServerUrl(CUpdateList::ServerUrl());
 }
 
 CUpdaterDlg::~CUpdaterDlg()
@@ -91,11 +91,7 @@ CUpdaterDlg::~CUpdaterDlg()
 
 void CUpdaterDlg::SetServerUrl(const QString& serverUrl)
 {
-    QString server = serverUrl;
-    while (server.endsWith(QLatin1Char('/')))
-        server.chop(1);
-    m_strListUrl = server + QStringLiteral("/ToviFax/Download/Update/update.xml");
-    m_strFileBaseUrl = server + QStringLiteral("/ToviFax/Download/update");
+    m_list.SetServerUrl(serverUrl);
 }
 
 int CUpdaterDlg::OverallProgress() const
@@ -151,8 +147,8 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
         CHttpGet get(m_bAbort);
         CHttpGet::Progress progress;
         const auto none = [](const CHttpGet::Progress&) {};
-        listFetched = get.Download(progress, m_strListUrl, CUpdateList::ListFilePath(), none);
-        signatureFetched = listFetched && get.Download(progress, m_strListUrl + QStringLiteral(".sig"), SignaturePath(), none);
+        listFetched = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), none);
+        signatureFetched = listFetched && get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), SignaturePath(), none);
         fetched = true;
     });
     while (!fetched) {
@@ -229,7 +225,7 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
     CHttpGet::Progress progress;
     const qint64 total = m_list.GetTotal();
     const qint64 before = m_nDone;
-    const bool ok = get.Download(progress, m_strFileBaseUrl + QLatin1Char('/') + newName, GetDataDir() + newName,
+    const bool ok = get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, GetDataDir() + newName,
                                  [&](const CHttpGet::Progress& now) {
                                      const int overall = total ? int(quint64(before + now.bytesRead) * 100 / quint64(total)) : -1;
                                      const int file = now.contentLength ? int(quint64(now.bytesRead) * 100 / quint64(now.contentLength)) : -1;

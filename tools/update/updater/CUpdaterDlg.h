@@ -54,8 +54,6 @@ private:
     void StopAndClose();
 
     QString m_strProgramDir;
-    QString m_strListUrl;
-    QString m_strFileBaseUrl;
     CUpdateList m_list;
     qint64 m_nDone = 0;
     std::atomic<bool> m_bAbort{true};

@@ -18,15 +18,21 @@
 #include "TestModal.h"
 #include "TestPump.h"
 #include "TestTagRecord.h"
+#include "TestUpdateService.h"
+#include "TestZip.h"
+#include "UpdateSettings.h"
+#include "UpdateSigner.h"
 #include "UiString.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -274,6 +280,64 @@ TEST_F(LogInTest, ANewerClientRequiredStartsTheUpdateProgramOnlyWhenTheUserAgree
     EXPECT_EQ(started, QStringList{QDir(GetModuleDir()).filePath(QStringLiteral("Freshen")) + QStringLiteral(" 1")});
     EXPECT_FALSE(CServer::m_bLogin);
     SetProgramStarter(nullptr);
+}
+
+// The real update program, copied beside stand-ins of the programs it starts afterwards, is run
+// with what the dialog starts: it fetches the signed package from the server's update service
+// and unpacks it into its folder.
+TEST_F(LogInTest, TheUpdateProgramStartedForANewerClientAppliesTheServersPackage)
+{
+    QTemporaryDir programDir;
+    ASSERT_TRUE(programDir.isValid());
+    const QString freshen = programDir.filePath(QStringLiteral("Freshen"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FRESHEN_PROGRAM), freshen));
+    for (const char* standIn : {"Storemend", "ToviFaxC"}) {
+        QFile script(programDir.filePath(QLatin1String(standIn)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const UpdateSigner::KeyPair keys = UpdateSigner::GenerateKeyPair();
+    ASSERT_TRUE(UpdateSigner::WriteKeyFile(UpdateSettings::PublicKeyPath(programDir.path()), keys.publicKey, true));
+    QTemporaryDir scratch;
+    const QString zip = scratch.filePath(QStringLiteral("package.zip"));
+    ASSERT_TRUE(WriteTestZip(zip, {{"lib/new.txt", "newer client"}}));
+    QFile zipFile(zip);
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    QByteArray package = zipFile.readAll();
+    package += UpdateSigner::MakeTrailer(package, keys.privateKey);
+    TestUpdateService service({int32_t(package.size()), 2, package});
+    QFile preferences(UpdateSettings::PreferencesPath());
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n");
+    preferences.close();
+
+    int exitCode = -1;
+    SetProgramStarter([&](const QString& program, const QStringList& arguments) {
+        EXPECT_EQ(program, QDir(GetModuleDir()).filePath(QStringLiteral("Freshen")));
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(freshen, arguments);
+        if (!process.waitForFinished(30000))
+            process.kill();
+        process.waitForFinished();
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return true;
+    });
+    m_yesNoAnswer = IDYES;
+    m_nextReply = LoginReply(18, 0x04010200);
+    CDlgLogIn dialog;
+    dialog.show();
+    Type(dialog, QStringLiteral("bob"), QStringLiteral("pw"));
+    ClickOk(dialog);
+    EXPECT_TRUE(PumpUntil([&dialog] { return !dialog.isVisible(); }, 40000));
+    SetProgramStarter(nullptr);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(service.Requests(), QByteArray("\x01", 1));
+    QFile unpacked(programDir.filePath(QStringLiteral("lib/new.txt")));
+    ASSERT_TRUE(unpacked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unpacked.readAll(), QByteArray("newer client"));
 }
 
 TEST_F(LogInTest, ResultCodesAndInputChecks)

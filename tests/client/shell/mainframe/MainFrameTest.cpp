@@ -1,3 +1,4 @@
+#include "AppDirs.h"
 #include "CAlertPopup.h"
 #include "CDlgAbout.h"
 #include "CDlgCloseMode.h"
@@ -21,7 +22,6 @@
 #include "ToolbarPictures.h"
 #include "SkinBitmap.h"
 #include "TestHttpServer.h"
-#include "LanguageTable.h"
 #include "UiString.h"
 
 #include <QAction>
@@ -694,17 +694,12 @@ TEST_F(MainFrameTest, ALaterStartBringsTheWindowToTheTopUnlessHiddenToTheTray)
 
 TEST_F(MainFrameTest, OnlineUpdateReportsOrAsksAndLeavesTheUpdateForTheExit)
 {
-    // The update list's address comes from the strings; a language module points it at a server
-    // on this machine.
-    QTemporaryDir languages;
-    auto serveList = [&languages](const TestHttpServer& server) {
-        QFile module(languages.filePath(QStringLiteral("en_US.tsv")));
-        if (!module.open(QIODevice::WriteOnly))
+    // The update web server is the [Update] ServerUrl setting, pointed at a server on this machine.
+    auto serveList = [](const TestHttpServer& server) {
+        QFile preferences(QDir(AppDirs::dataDir()).filePath(QStringLiteral("Preferences.ini")));
+        if (!preferences.open(QIODevice::WriteOnly))
             return false;
-        module.write("1963\t" + server.Url("/ToviFax/Download/Update/update.xml").toUtf8() + "\n");
-        module.close();
-        ScanLanguageDlls(languages.path(), languages.path(), true);
-        return LoadLanguageDll(languages.path(), languages.path(), 0x0409, true);
+        return preferences.write("[Update]\nServerUrl=" + server.Url("/").toUtf8() + "\n") > 0;
     };
     const QByteArray upToDate = "<UpdateList><Item><OriginalName>ToviFaxC</OriginalName><NewName>ToviFaxC.z</NewName>"
                                 "</Item></UpdateList>";
@@ -747,9 +742,10 @@ TEST_F(MainFrameTest, OnlineUpdateReportsOrAsksAndLeavesTheUpdateForTheExit)
             EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); })) << "Yes closes the client at once";
         else
             EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(server.Paths().value(0), QByteArray("/ToviFax/Download/Update/update.xml")) << row.message;
         frame.OnClose();
-        ResetLanguageState();
     }
+    QFile::remove(QDir(AppDirs::dataDir()).filePath(QStringLiteral("Preferences.ini")));
     g_bUpdatePending = false;
 }
 
