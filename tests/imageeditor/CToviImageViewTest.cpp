@@ -11,6 +11,7 @@
 #include "PdfTools.h"
 #include "SaveScreen.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -303,6 +304,64 @@ TEST_F(CToviImageViewTest, FrameColoursAndMousePane)
     for (const QLabel* label : labels)
         shown |= label->text() == QStringLiteral("X(12),Y(34)");
     EXPECT_TRUE(shown);
+}
+
+TEST(ColorListTest, ThemeShadesAndStandardColoursInTheirOrder)
+{
+    const struct {
+        int index;
+        const char* name;
+        uint32_t rgb;
+    } cases[] = {
+        {0, "White, Background 1", 0xFFFFFF},
+        {9, "Orange, Accent 6", 0xF59646},
+        {14, "Blue, Accent 1, Lighter 80%", 0xD9E4F0},
+        {22, "Tan, Background 2, Darker 25%", 0xB1B0A7},
+        {41, "Black, Text 1, Lighter 15%", 0x2A2A2A},
+        {59, "Orange, Accent 6, Darker 50%", 0x7E4D2A},
+        {60, "Dark Red", 0xC80F12},
+        {66, "Light Blue", 0x00AEEE},
+        {67, "Blue", 0x006FBD},
+        {69, "Purple", 0x72329D},
+    };
+    const auto& colors = CMainFrame::ColorList();
+    ASSERT_EQ(colors.size(), 70);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_STREQ(colors[c.index].name, c.name);
+        EXPECT_EQ(colors[c.index].rgb, c.rgb);
+    }
+}
+
+TEST_F(CToviImageViewTest, ToolButtonsCarryTheirLabelsAndCommands)
+{
+    const struct {
+        int id;
+        const char* label;
+    } tools[] = {{32774, "选择"},     {32775, "矩形选择"}, {32776, "圆形选择"}, {32777, "任意选择"},
+                 {32778, "铅笔"},     {32779, "橡皮"},     {32780, "画刷"},     {32781, "填充"},
+                 {32782, "吸管"},     {32783, "直线"},     {32784, "椭圆"},     {32785, "填充椭圆"},
+                 {32786, "正方形"},   {32787, "填充正方形"}, {32788, "文字"}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.id);
+        const auto* button = qobject_cast<QAbstractButton*>(m_frame->Element(tool.id));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), QString::fromUtf8(tool.label));
+    }
+    // The commands by their numbers: 32778 draws with the fore colour, 32779 rubs out with the
+    // back colour, 32771 zooms in and 32773 out.
+    ASSERT_TRUE(OpenWhite(40, 40));
+    m_frame->OnCommand(32778);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    EXPECT_EQ(At(5, 6), 0u);
+    m_frame->OnCommand(32779);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    EXPECT_EQ(At(5, 6), 0xFFFFFFu);
+    m_frame->OnCommand(32771);
+    EXPECT_NEAR(m_view->GetZoomFactor(), 1.1, 1e-9);
+    m_frame->OnCommand(32773);
+    m_frame->OnCommand(32773);
+    EXPECT_NEAR(m_view->GetZoomFactor(), 1.0 / 1.1, 1e-9);
 }
 
 TEST(CDlgAboutTest, ShowsTheVersion)

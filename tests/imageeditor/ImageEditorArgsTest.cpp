@@ -56,6 +56,10 @@ TEST_F(ImageEditorArgsTest, CommandLinesSetTheValuesOrShowTheUsage)
         {"usage by /?", {"/F:a.tif", "/?"}, false, "", "", false, 0, true},
         {"no arguments", {}, true, "", "", false, 0, false},
         {"not a switch is passed over", {"a.tif", "/F:b.tif", "/U:x", "/C:0"}, true, "b.tif", "x", false, 0, false},
+        // C is read as a decimal number: any non-zero value marks a stored fax; a stored fax that
+        // cannot be deciphered is worked on in place.
+        {"C:2 is a stored fax", {"/F:none.tif", "/U:x", "/C:2"}, true, "none.tif", "x", true, 0, false},
+        {"C without digits is a plain file", {"/F:b.tif", "/U:x", "/C:yes"}, true, "b.tif", "x", false, 0, false},
     };
     for (const ArgsCase& c : cases) {
         SCOPED_TRACE(c.name);
