@@ -4,6 +4,8 @@
 // server clock.
 #include "FaxNewFrameFixture.h"
 
+#include <QAbstractButton>
+
 namespace {
 
 TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
@@ -16,6 +18,14 @@ TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
     CMFCRibbonBar* ribbon = frame->RibbonBar();
     for (int nID : {1132, 1088, 1129, 1130, 1131, 1116, 1259, 1303, 1167, 1168, 1302, 1227})
         EXPECT_NE(ribbon->FindByID(nID), nullptr) << nID;
+    // Each command carries its own label: a swap would save where the user asked to save as.
+    const std::pair<int, const char*> labels[] = {{1088, "发送传真"}, {1129, "保存"}, {1130, "另存为"}, {1131, "打印"},
+                                                  {1116, "定时发送时间:"}, {1259, "签审有效时间:"}, {1303, "传真发送通道:"}};
+    for (const auto& [nID, text] : labels) {
+        const auto* button = qobject_cast<const QAbstractButton*>(ribbon->FindByID(nID));
+        ASSERT_NE(button, nullptr) << nID;
+        EXPECT_EQ(button->text(), QString::fromUtf8(text)) << nID;
+    }
     EXPECT_NE(frame->m_pSendTimeCtrl, nullptr);
     EXPECT_NE(frame->m_pAuditTimeCtrl, nullptr);
     EXPECT_NE(frame->m_pClock, nullptr);
