@@ -291,10 +291,14 @@ TEST_F(ApprovalWindowTest, ASealStepOpensAskingTheUsersSealAndTheOpinionFollowsT
     EXPECT_EQ(bar->OpinionCombo()->currentText(), LoadUiString(1914));
     SaveScreen(frame, QStringLiteral("CFaxExpFrame"));
     SaveScreen(bar, QStringLiteral("CFaxExpBar"));
-    // Every ribbon command shows a drawn picture, not an empty place of the strip.
-    for (int nID : {int(CFaxExpBar::ID_SUBMIT), int(CFaxExpBar::ID_SAVE_AS), int(CFaxExpBar::ID_PRINT)}) {
+    // Every ribbon command carries its own label and shows a drawn picture, not an empty place of
+    // the strip.
+    const std::pair<int, const char*> commands[] = {
+        {CFaxExpBar::ID_SUBMIT, "提交"}, {CFaxExpBar::ID_SAVE_AS, "另存为"}, {CFaxExpBar::ID_PRINT, "打印"}};
+    for (const auto& [nID, label] : commands) {
         auto* button = frame->findChild<QToolButton*>(QString::number(nID));
         ASSERT_NE(button, nullptr) << nID;
+        EXPECT_EQ(button->text(), QString::fromUtf8(label)) << nID;
         const QImage picture = button->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
         int opaque = 0;
         for (int y = 0; y < picture.height(); ++y)
