@@ -2,6 +2,7 @@
 
 #include "CChildFrame.h"
 #include "CDlgAbout.h"
+#include "CDlgWindows.h"
 #include "CMFCRibbonBar.h"
 #include "CMFCRibbonCategory.h"
 #include "CMFCRibbonColorButton.h"
@@ -12,20 +13,25 @@
 #include "CToviImageView.h"
 #include "EditorHelpers.h"
 #include "ImageEditorArgs.h"
+#include "MsgBox.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -236,10 +242,10 @@ void CMainFrame::InitializeRibbon()
     m_pRibbon->AddApplicationMenuItem(57601, QString::fromUtf8("打开(&O)..."));
     m_pRibbon->AddApplicationMenuItem(57603, QString::fromUtf8("保存(&S)"));
     m_pRibbon->AddApplicationMenuItem(57604, QString::fromUtf8("另存为(&A)..."));
-    m_pRibbon->AddApplicationMenuItem(57607, QString::fromUtf8("打印"));
-    m_pRibbon->AddApplicationMenuItem(57608, QString::fromUtf8("快速打印(&Q)"));
+    AddPrintMenu();
     m_pRibbon->GetApplicationMenu()->addSeparator();
     m_pRibbon->AddApplicationMenuItem(57602, QString::fromUtf8("关闭(&C)"));
+    AddRecentFilesArea();
     m_pRibbon->AddApplicationMenuItem(57665, QString::fromUtf8("退出(&X)"));
 
     // The home category.
@@ -316,7 +322,8 @@ void CMainFrame::InitializeRibbon()
         m_commands.append(c.id);
     for (const Command& c : kToolCommands)
         m_commands.append(c.id);
-    m_commands << ID_PAGE_PREV << ID_PAGE_NEXT;
+    m_commands << ID_PAGE_PREV << ID_PAGE_NEXT << CToviImageView::ID_FILE_PRINT_DIRECT
+               << CToviImageView::ID_FILE_PRINT_PREVIEW << ID_FILE_PRINT_SETUP;
     const std::pair<QKeySequence, int> keys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_N), 57600},         {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
         {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},         {QKeySequence(Qt::CTRL | Qt::Key_P), 57607},
@@ -333,6 +340,77 @@ void CMainFrame::InitializeRibbon()
                 OnCommand(id);
         });
     }
+}
+
+void CMainFrame::AddPrintMenu()
+{
+    QMenu* menu = m_pRibbon->GetApplicationMenu();
+    QAction* print = m_pRibbon->AddApplicationMenuItem(CToviImageView::ID_FILE_PRINT, QString::fromUtf8("打印"));
+    auto* sub = new QMenu(menu);
+    sub->addSection(QString::fromUtf8("预览并打印文档"));
+    // Each item shows its description under its label, so each is a button of two lines.
+    const auto description = [](unsigned id) { return ImageString(id).section(QLatin1Char('\n'), 0, 0); };
+    const std::pair<int, QString> items[] = {
+        {CToviImageView::ID_FILE_PRINT_DIRECT, QString::fromUtf8("快速打印(&Q)\n") + description(57608)},
+        {CToviImageView::ID_FILE_PRINT_PREVIEW, QString::fromUtf8("打印预览(&V)\n") + description(57609)},
+        {ID_FILE_PRINT_SETUP, QString::fromUtf8("打印设置(&U)\n") + ImageString(40429)},
+    };
+    for (const auto& [id, text] : items) {
+        auto* action = new QWidgetAction(sub);
+        action->setObjectName(QString::number(id));
+        action->setCheckable(id == CToviImageView::ID_FILE_PRINT_PREVIEW);
+        auto* button = new QToolButton;
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        button->setCheckable(action->isCheckable());
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        action->setDefaultWidget(button);
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::toggled, button, &QToolButton::setChecked);
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+        sub->addAction(action);
+    }
+    print->setMenu(sub);
+    // A menu item with sub-items only opens them when clicked; this one prints as well.
+    menu->installEventFilter(this);
+}
+
+void CMainFrame::AddRecentFilesArea()
+{
+    // The editor remembers no files, so the area has its heading and no entry.
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("RecentFiles"));
+    area->setFixedWidth(300);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(6, 4, 6, 4);
+    auto* heading = new QLabel(ImageString(234), area);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    auto* list = new QListWidget(area);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setFixedHeight(60);
+    layout->addWidget(list);
+    auto* action = new QWidgetAction(m_pRibbon->GetApplicationMenu());
+    action->setDefaultWidget(area);
+    m_pRibbon->GetApplicationMenu()->addAction(action);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && menu == m_pRibbon->GetApplicationMenu() && event->type() == QEvent::MouseButtonRelease) {
+        QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (action && action->menu() && action->isEnabled()) {
+            menu->close();
+            action->trigger();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget* CMainFrame::Element(int id) const
@@ -436,14 +514,25 @@ void CMainFrame::OnCommand(int id)
         if (child)
             child->close();
         break;
+    case ID_FILE_PRINT_SETUP:
+        if (app)
+            app->OnFilePrintSetup();
+        break;
     case CToviImageView::ID_FILE_PRINT:
     case CToviImageView::ID_FILE_PRINT_DIRECT:
-        if (child) {
-            QPrinter printer;
-            QPrintDialog dialog(&printer, this);
-            if (id == CToviImageView::ID_FILE_PRINT_DIRECT || dialog.exec() == QDialog::Accepted)
-                child->GetView()->OnPrint(printer);
+        if (child && child->IsPreviewShown()) {
+            // Printing from the preview closes it and prints as the print command does.
+            child->ClosePrintPreview();
+            OnFilePrint(child, true);
+        } else {
+            OnFilePrint(child, id == CToviImageView::ID_FILE_PRINT);
         }
+        break;
+    case CToviImageView::ID_FILE_PRINT_PREVIEW:
+        if (child && child->IsPreviewShown())
+            child->ClosePrintPreview();
+        else
+            OnFilePrintPreview(child);
         break;
     case ID_PAGE_PREV:
         if (doc)
@@ -473,9 +562,11 @@ void CMainFrame::OnCommand(int id)
     case ID_BACK_COLOR:
         // The buttons hold the colours themselves.
         break;
-    case ID_WINDOWS:
-        m_pMdi->activateNextSubWindow();
+    case ID_WINDOWS: {
+        CDlgWindows dialog(m_pMdi, this);
+        dialog.exec();
         break;
+    }
     case ID_APP_ABOUT: {
         CDlgAbout about(this);
         about.exec();
@@ -496,16 +587,41 @@ void CMainFrame::OnCommand(int id)
     UpdateCommands();
 }
 
+void CMainFrame::OnFilePrint(CChildFrame* child, bool ask)
+{
+    CToviImageApp* app = CToviImageApp::Instance();
+    if (!child || !app)
+        return;
+    if (ask) {
+        QPrintDialog dialog(&app->Printer(), this);
+        // The print is the current page, one sheet.
+        dialog.setMinMax(1, 1);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    child->GetView()->OnPrint(app->Printer());
+}
+
+void CMainFrame::OnFilePrintPreview(CChildFrame* child)
+{
+    CToviImageApp* app = CToviImageApp::Instance();
+    if (child && (!app || !child->ShowPrintPreview(app->Printer())))
+        EditorMessageBox(this, MB_ICONWARNING, ImageString(61705), QStringLiteral("ToviImage"));
+}
+
 void CMainFrame::UpdateCommands()
 {
     CChildFrame* child = ActiveChild();
     CToviImageView* view = child ? child->GetView() : nullptr;
     CToviImageDoc* doc = child ? child->GetDocument() : nullptr;
+    // The preview stands in for the view: of the view's commands only the printing ones are left.
+    const bool preview = child && child->IsPreviewShown();
     for (int id : m_commands) {
         bool enabled = true;
         switch (id) {
         case ID_FILE_NEW:
         case ID_FILE_OPEN:
+        case ID_FILE_PRINT_SETUP:
             break;
         case ID_FILE_SAVE:
         case ID_FILE_CLOSE:
@@ -520,14 +636,23 @@ void CMainFrame::UpdateCommands()
         case ID_PAGE_NEXT:
             enabled = doc && doc->CanPageNext();
             break;
+        case CToviImageView::ID_FILE_PRINT:
+        case CToviImageView::ID_FILE_PRINT_DIRECT:
+        case CToviImageView::ID_FILE_PRINT_PREVIEW:
+            enabled = view;
+            break;
         default:
-            enabled = view && view->IsCommandEnabled(id);
+            enabled = !preview && view && view->IsCommandEnabled(id);
             break;
         }
+        const bool checked = preview ? id == CToviImageView::ID_FILE_PRINT_PREVIEW : view && view->IsCommandChecked(id);
         m_pRibbon->SetElementEnabled(id, enabled);
-        m_pRibbon->SetElementChecked(id, view && view->IsCommandChecked(id));
-        if (QAction* item = m_pRibbon->GetApplicationMenu()->findChild<QAction*>(QString::number(id)))
+        m_pRibbon->SetElementChecked(id, checked);
+        if (QAction* item = m_pRibbon->GetApplicationMenu()->findChild<QAction*>(QString::number(id))) {
             item->setEnabled(enabled);
+            if (item->isCheckable())
+                item->setChecked(checked);
+        }
     }
     if (m_pPageBox)
         m_pPageBox->setEnabled(doc && doc->GetPageCount() > 0);

@@ -32,6 +32,7 @@ public:
         ID_FILE_CLOSE = 57602,
         ID_FILE_SAVE = 57603,
         ID_FILE_SAVE_AS = 57604,
+        ID_FILE_PRINT_SETUP = 57606,
         ID_APP_EXIT = 57665,
     };
     struct NamedColor {
@@ -72,11 +73,17 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void InitializeRibbon();
     CMFCRibbonColorButton* MakeColorButton(int id, const QString& label, const QColor& color);
+    void AddPrintMenu();
+    void AddRecentFilesArea();
     void OnFileOpen();
+    // Prints the child's page on the application's printer, after the print dialog when ask.
+    void OnFilePrint(CChildFrame* child, bool ask);
+    void OnFilePrintPreview(CChildFrame* child);
 
     QMdiArea* m_pMdi = nullptr;
     CMFCRibbonBar* m_pRibbon = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -14,7 +16,8 @@ CToviImageApp* g_pApp = nullptr;
 
 } // namespace
 
-CToviImageApp::CToviImageApp(const QStringList& arguments) : m_arguments(arguments)
+CToviImageApp::CToviImageApp(const QStringList& arguments)
+    : m_arguments(arguments), m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     g_pApp = this;
 }
@@ -48,6 +51,12 @@ bool CToviImageApp::InitInstance()
 void CToviImageApp::ExitInstance()
 {
     RemoveWorkCopy();
+}
+
+void CToviImageApp::OnFilePrintSetup()
+{
+    QPageSetupDialog dialog(m_pPrinter.get(), m_pMainFrame);
+    dialog.exec();
 }
 
 CChildFrame* CToviImageApp::AddDocument(CToviImageDoc* doc)

@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 class CChildFrame;
 class CMainFrame;
+class QPrinter;
 
 class CToviImageApp : public QObject {
     Q_OBJECT
@@ -22,10 +25,15 @@ public:
     CChildFrame* OpenDocumentFile(const QString& path);
     CChildFrame* OnFileNew();
     CMainFrame* MainFrame() const { return m_pMainFrame; }
+    // The printer every print and preview uses, set up by the print set-up dialog and the print
+    // dialog, so a choice made there holds for the next print.
+    QPrinter& Printer() const { return *m_pPrinter; }
+    void OnFilePrintSetup();
 
 private:
     CChildFrame* AddDocument(class CToviImageDoc* doc);
 
     QStringList m_arguments;
+    std::unique_ptr<QPrinter> m_pPrinter;
     CMainFrame* m_pMainFrame = nullptr;
 };
