@@ -4,16 +4,15 @@
 #include "CMainFrame.h"
 #include "CToviImageApp.h"
 #include "CToviImageDoc.h"
+#include "EditorAppTest.h"
 #include "EditorTestFiles.h"
 #include "FaxPages.h"
-#include "ImageEditorArgs.h"
 #include "SaveScreen.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -21,14 +20,13 @@
 
 namespace {
 
-class CDlgWindowsTest : public ::testing::Test {
+class CDlgWindowsTest : public EditorAppTest {
 protected:
     void SetUp() override
     {
-        ResetImageArgs();
-        m_app = std::make_unique<CToviImageApp>(QStringList());
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = m_app->MainFrame();
+        EditorAppTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
             ASSERT_TRUE(FaxPages::WriteTiff(Path(name), {FaxPages::MakePage(400, 300, int(m_children.size()) + 1)}));
             CChildFrame* child = m_app->OpenDocumentFile(Path(name));
@@ -36,8 +34,7 @@ protected:
             m_children.append(child);
         }
     }
-    void TearDown() override { m_app.reset(); }
-    QString Path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    QString Path(const char* name) const { return EditorAppTest::Path(QLatin1String(name)); }
     static QStringList Rows(const QListWidget* list)
     {
         QStringList rows;
@@ -52,9 +49,6 @@ protected:
             list->item(row)->setSelected(true);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CToviImageApp> m_app;
-    CMainFrame* m_frame = nullptr;
     QList<CChildFrame*> m_children;
 };
 

@@ -4,9 +4,9 @@
 #include "CToviImageApp.h"
 #include "CToviImageDoc.h"
 #include "CToviImageView.h"
+#include "EditorAppTest.h"
 #include "EditorTestFiles.h"
 #include "FaxPages.h"
-#include "ImageEditorArgs.h"
 #include "PdfTools.h"
 #include "SaveScreen.h"
 
@@ -23,7 +23,6 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -66,14 +65,13 @@ int DarkPixels(const QImage& image)
     return n;
 }
 
-class ToviImagePrintTest : public ::testing::Test {
+class ToviImagePrintTest : public EditorAppTest {
 protected:
     void SetUp() override
     {
-        ResetImageArgs();
-        m_app = std::make_unique<CToviImageApp>(QStringList());
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = m_app->MainFrame();
+        EditorAppTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Every print of the test goes into a PDF file of its own folder.
         m_app->Printer().setOutputFormat(QPrinter::PdfFormat);
         m_app->Printer().setOutputFileName(Path("out.pdf"));
@@ -85,16 +83,11 @@ protected:
         m_child->showMaximized();
         QApplication::processEvents();
     }
-    void TearDown() override { m_app.reset(); }
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
     QAction* MenuItem(int id) const
     {
         return m_frame->Ribbon()->GetApplicationMenu()->findChild<QAction*>(QString::number(id));
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CToviImageApp> m_app;
-    CMainFrame* m_frame = nullptr;
     CChildFrame* m_child = nullptr;
 };
 
