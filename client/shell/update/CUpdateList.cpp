@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <tinyxml2.h>
 
+#include <limits>
+
 namespace {
 
 constexpr qint64 kHashBlock = 16000;
@@ -151,7 +153,9 @@ bool CUpdateList::ReadList(const QString& xmlPath)
             continue;
         insert(newName, originalName);
         m_hashes.insert(newName, hashValue);
-        m_nTotal += size;
+        // FileSize only feeds a progress bar: a sum past the range stops at its end instead of wrapping.
+        if (qAddOverflow(m_nTotal, size, &m_nTotal))
+            m_nTotal = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     }
     return true;
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes)
@@ -75,6 +77,29 @@ TEST(UpdateListTest, SelectsTheEntriesOfAListServedOverHttp)
     ASSERT_TRUE(updates.FetchUpdateList(5000));
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(updates.GetTotal(), 7 + 200 + 300 + 10 + 20);
+}
+
+TEST(UpdateListTest, TheTotalSizeStopsAtTheEndsOfItsRangeInsteadOfWrapping)
+{
+    QTemporaryDir program;
+    const QString other = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const struct {
+        const char* size;
+        qint64 total;
+    } cases[] = {
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775807", std::numeric_limits<qint64>::min()},
+        {"4611686018427387904", std::numeric_limits<qint64>::max()}, // 2^62: the third entry goes past the end
+    };
+    for (const auto& c : cases) {
+        const QString path = program.filePath(QStringLiteral("update.xml"));
+        WriteFile(path, "<UpdateList>" + Item("a", "a.z", other, c.size) + Item("b", "b.z", other, c.size) +
+                            Item("c", "c.z", other, c.size) + "</UpdateList>");
+        CUpdateList updates(program.path());
+        ASSERT_TRUE(updates.ReadList(path)) << c.size;
+        EXPECT_EQ(updates.size(), 3) << c.size;
+        EXPECT_EQ(updates.GetTotal(), c.total) << c.size;
+    }
 }
 
 TEST(UpdateListTest, FailuresOfTheDownloadAndOfTheList)

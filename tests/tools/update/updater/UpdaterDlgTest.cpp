@@ -2,19 +2,14 @@
 #include "CUpdaterDlg.h"
 #include "CommonPaths.h"
 #include "SaveScreen.h"
-#include "TestHttpServer.h"
 #include "TestPump.h"
 #include "UpdateSettings.h"
-#include "UpdateSigner.h"
+#include "UpdaterFixture.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -34,66 +29,8 @@ protected:
     }
 };
 
-struct ListEntry {
-    QByteArray original;
-    QByteArray newName;
-    QByteArray hash;
-    qint64 size = 0;
-};
-
-QByteArray Sha1(const QByteArray& content)
-{
-    return QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex();
-}
-
-// One zlib stream (RFC 1950) of the content.
-QByteArray Deflated(const QByteArray& content)
-{
-    return qCompress(content).mid(4);
-}
-
-QByteArray ListXml(const std::vector<ListEntry>& entries)
-{
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UpdateList>\n";
-    for (const ListEntry& e : entries)
-        xml += "  <File><OriginalName>" + e.original + "</OriginalName><NewName>" + e.newName + "</NewName><FileSize>" +
-               QByteArray::number(e.size) + "</FileSize><HashValue>" + e.hash + "</HashValue><Version>2</Version></File>\n";
-    return xml + "</UpdateList>\n";
-}
-
-class UpdaterDlgTest : public ::testing::Test {
+class UpdaterDlgTest : public UpdaterFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_programDir.isValid());
-        m_keys = UpdateSigner::GenerateKeyPair();
-        ASSERT_TRUE(UpdateSigner::WriteKeyFile(UpdateSettings::PublicKeyPath(m_programDir.path()), m_keys.publicKey, true));
-    }
-
-    QString Program(const char* name) const { return m_programDir.filePath(QLatin1String(name)); }
-    void WriteProgramFile(const char* name, const QByteArray& content)
-    {
-        QDir().mkpath(QFileInfo(Program(name)).absolutePath());
-        QFile file(Program(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QByteArray ProgramFile(const char* name) const
-    {
-        QFile file(Program(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    // The list and its signature on the server.
-    void Publish(const QByteArray& xml, const QByteArray& privateKey)
-    {
-        m_server.SetRoute("/ToviFax/Download/Update/update.xml", {200, xml});
-        m_server.SetRoute("/ToviFax/Download/Update/update.xml.sig", {200, UpdateSigner::MakeTrailer(xml, privateKey)});
-    }
-    void Offer(const QByteArray& newName, const QByteArray& body, TestHttpServer::Route route = {})
-    {
-        route.body = body;
-        m_server.SetRoute("/ToviFax/Download/update/" + newName, route);
-    }
     // Runs the window until it closes by itself.
     void RunToEnd(RecordingUpdaterDlg& dialog)
     {
@@ -101,25 +38,6 @@ protected:
         dialog.show();
         EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
     }
-    QStringList Downloads() const
-    {
-        return QDir(GetDataDir()).entryList(QDir::Files).filter(QStringLiteral(".z"));
-    }
-    // The files asked for, each once, in name order (a web client may send a request again on a
-    // new connection when the server closed the first one).
-    QList<QByteArray> FileRequests() const
-    {
-        QList<QByteArray> files;
-        for (const QByteArray& path : m_server.Paths())
-            if (path.startsWith("/ToviFax/Download/update/") && !files.contains(path.mid(25)))
-                files << path.mid(25);
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-
-    QTemporaryDir m_programDir;
-    UpdateSigner::KeyPair m_keys;
-    TestHttpServer m_server{404, "no such file"};
 };
 
 TEST_F(UpdaterDlgTest, ChangedAndMissingFilesAreFetchedCountedAndReplaced)
