@@ -87,7 +87,7 @@ void CMFCRibbonCategory::Measure() const
         for (int nLevel = 0; nLevel < CMFCRibbonPanel::LEVEL_COUNT; ++nLevel) {
             panel->SetLevel(CMFCRibbonPanel::Level(nLevel));
             m_sizes[i][size_t(nLevel)] = panel->sizeHint();
-            m_nHeight = std::max(m_nHeight, panel->sizeHint().height());
+            m_nHeight = std::max(m_nHeight, m_sizes[i][size_t(nLevel)].height());
         }
         panel->SetLevel(nKept);
         nWidths += m_sizes[i][size_t(nKept)].width();
