@@ -285,18 +285,9 @@ void CMainFrame::InitializeRibbon()
     for (size_t i = 0; i < std::size(kEditCommands); ++i)
         edit->AddButton(kEditCommands[i].id, QString::fromUtf8(kEditCommands[i].label), int(i));
     CMFCRibbonPanel* tools = draw->AddPanel(QString::fromUtf8("画图栏"));
-    // Fifteen tools: small buttons in columns of three, so the category fits a common screen.
-    for (size_t i = 0; i < std::size(kToolCommands); ++i) {
-        auto* button = new QToolButton(tools);
-        button->setObjectName(QString::number(kToolCommands[i].id));
-        button->setText(QString::fromUtf8(kToolCommands[i].label));
-        button->setIcon(draw->GetSmallImage(int(std::size(kEditCommands) + i)));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
-        button->setCheckable(true);
-        tools->Add(button);
-        m_pRibbon->AttachElement(button);
-    }
+    for (size_t i = 0; i < std::size(kToolCommands); ++i)
+        tools->AddButton(kToolCommands[i].id, QString::fromUtf8(kToolCommands[i].label),
+                         int(std::size(kEditCommands) + i))->setCheckable(true);
     CMFCRibbonPanel* lines = draw->AddPanel(QString::fromUtf8("线风格"));
     m_pLineStyle = new CMFCRibbonGallery(CToviImageView::ID_LINE_STYLE, QString::fromUtf8("线风格"), LinePalette(), 48, 5);
     m_pLineStyle->SelectItem(0);

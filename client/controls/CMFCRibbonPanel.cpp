@@ -16,6 +16,18 @@
 namespace {
 constexpr int kColumnRows = 3;
 constexpr QSize kLargeButtonMinimum{56, 40};
+
+// A label as a tool tip: the mnemonic marks dropped, a doubled one kept as one '&'.
+QString PlainText(const QString& text)
+{
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i == text.size())
+            break;
+        plain += text[i];
+    }
+    return plain;
+}
 } // namespace
 
 CMFCRibbonPanel::CMFCRibbonPanel(CMFCRibbonCategory* category, const QString& name)
@@ -30,7 +42,7 @@ CMFCRibbonPanel::CMFCRibbonPanel(CMFCRibbonCategory* category, const QString& na
     m_pRow->setSpacing(2);
     layout->addLayout(m_pRow, 1);
     auto* caption = new QLabel(name, this);
-    caption->setAlignment(Qt::AlignCenter);
+    caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     layout->addWidget(caption);
 }
 
@@ -39,8 +51,8 @@ QToolButton* CMFCRibbonPanel::AddButton(int nID, const QString& text, int nSmall
     auto* button = new QToolButton(this);
     button->setObjectName(QString::number(nID));
     button->setText(text);
-    // The icon holds both pictures: the ribbon shows the large one above the text, the small one
-    // serves wherever the command is drawn 16 x 16.
+    // The icon holds both pictures: the large one shows above the text, the small one beside it
+    // once the panel is reduced, and wherever the command is drawn 16 x 16.
     QIcon icon;
     const QPixmap small = m_pCategory->GetSmallImage(nSmallImage);
     const QPixmap large = m_pCategory->GetLargeImage(nLargeImage < 0 ? nSmallImage : nLargeImage);
@@ -53,7 +65,7 @@ QToolButton* CMFCRibbonPanel::AddButton(int nID, const QString& text, int nSmall
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setMinimumSize(kLargeButtonMinimum);
-    AddLarge(button);
+    Append(button, true);
     m_pCategory->GetBar()->AttachElement(button);
     return button;
 }
@@ -63,14 +75,14 @@ void CMFCRibbonPanel::AddSeparator()
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    AddLarge(line);
+    Append(line, true);
 }
 
 QCheckBox* CMFCRibbonPanel::AddCheckBox(int nID, const QString& text)
 {
     auto* check = new QCheckBox(text, this);
     check->setObjectName(QString::number(nID));
-    AddSmall(check);
+    Append(check, false);
     m_pCategory->GetBar()->AttachElement(check);
     return check;
 }
@@ -81,7 +93,7 @@ QComboBox* CMFCRibbonPanel::AddComboBox(int nID, int nWidth, bool bHasEditBox)
     combo->setObjectName(QString::number(nID));
     combo->setEditable(bHasEditBox);
     combo->setFixedWidth(nWidth);
-    AddSmall(combo);
+    Append(combo, false);
     m_pCategory->GetBar()->AttachElement(combo);
     return combo;
 }
@@ -89,7 +101,7 @@ QComboBox* CMFCRibbonPanel::AddComboBox(int nID, int nWidth, bool bHasEditBox)
 QLabel* CMFCRibbonPanel::AddLabel(const QString& text)
 {
     auto* label = new QLabel(text, this);
-    AddSmall(label);
+    Append(label, false);
     return label;
 }
 
@@ -100,27 +112,70 @@ void CMFCRibbonPanel::Add(QWidget* element, bool bLarge)
     // get a line of text.
     if (element->sizeHint().height() <= 0 && element->minimumHeight() == 0)
         element->setFixedHeight(fontMetrics().height() + 8);
-    if (bLarge)
-        AddLarge(element);
-    else
-        AddSmall(element);
+    Append(element, bLarge);
     m_pCategory->GetBar()->AttachElement(element);
 }
 
-void CMFCRibbonPanel::AddLarge(QWidget* element)
+void CMFCRibbonPanel::Append(QWidget* element, bool bLarge)
 {
-    // A large element ends the column of small ones before it.
-    m_pColumn = nullptr;
-    m_pRow->addWidget(element);
+    Element added{element, bLarge, Qt::ToolButtonIconOnly, QSize(), element->minimumSize()};
+    if (auto* button = qobject_cast<QToolButton*>(element)) {
+        added.style = button->toolButtonStyle();
+        added.iconSize = button->iconSize();
+        // A button reduced to its picture still names its command.
+        if (button->toolTip().isEmpty())
+            button->setToolTip(PlainText(button->text()));
+    }
+    m_elements.push_back(added);
+    Rebuild();
+    m_pCategory->InvalidateArrangement();
 }
 
-void CMFCRibbonPanel::AddSmall(QWidget* element)
+void CMFCRibbonPanel::SetLevel(Level nLevel)
 {
-    if (!m_pColumn || m_nColumnRows == kColumnRows) {
-        m_pColumn = new QGridLayout;
-        m_pColumn->setVerticalSpacing(2);
-        m_pRow->addLayout(m_pColumn);
-        m_nColumnRows = 0;
+    if (nLevel == m_nLevel)
+        return;
+    m_nLevel = nLevel;
+    Rebuild();
+}
+
+void CMFCRibbonPanel::Rebuild()
+{
+    // The row is emptied (a column's layout goes with its cells, never its widgets) and filled
+    // again in the order of adding.
+    while (QLayoutItem* item = m_pRow->takeAt(0))
+        delete item;
+    QGridLayout* column = nullptr;
+    int nRows = 0;
+    for (const Element& element : m_elements) {
+        auto* button = qobject_cast<QToolButton*>(element.widget);
+        const bool bReducible = button && !button->text().isEmpty();
+        const bool bLarge = element.bLarge && !(bReducible && m_nLevel >= LEVEL_SMALL);
+        if (bReducible) {
+            if (m_nLevel == LEVEL_ICONS) {
+                button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            } else if (element.bLarge && !bLarge) {
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            } else {
+                button->setToolButtonStyle(element.style);
+            }
+            button->setIconSize(element.bLarge && !bLarge ? m_pCategory->GetSmallImageSize() : element.iconSize);
+            button->setMinimumSize(bLarge ? element.minimumSize : QSize(0, 0));
+        }
+        if (bLarge) {
+            // A large element ends the column of small ones before it.
+            column = nullptr;
+            m_pRow->addWidget(element.widget);
+            continue;
+        }
+        if (!column || nRows == kColumnRows) {
+            column = new QGridLayout;
+            column->setVerticalSpacing(2);
+            m_pRow->addLayout(column);
+            nRows = 0;
+        }
+        column->addWidget(element.widget, nRows++, 0, Qt::AlignLeft | Qt::AlignVCenter);
     }
-    m_pColumn->addWidget(element, m_nColumnRows++, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    // The category lays the panels out at once with this size, not after the next event round.
+    updateGeometry();
 }

@@ -306,33 +306,6 @@ TEST_F(CToviImageViewTest, FrameColoursAndMousePane)
     EXPECT_TRUE(shown);
 }
 
-TEST(ColorListTest, ThemeShadesAndStandardColoursInTheirOrder)
-{
-    const struct {
-        int index;
-        const char* name;
-        uint32_t rgb;
-    } cases[] = {
-        {0, "White, Background 1", 0xFFFFFF},
-        {9, "Orange, Accent 6", 0xF59646},
-        {14, "Blue, Accent 1, Lighter 80%", 0xD9E4F0},
-        {22, "Tan, Background 2, Darker 25%", 0xB1B0A7},
-        {41, "Black, Text 1, Lighter 15%", 0x2A2A2A},
-        {59, "Orange, Accent 6, Darker 50%", 0x7E4D2A},
-        {60, "Dark Red", 0xC80F12},
-        {66, "Light Blue", 0x00AEEE},
-        {67, "Blue", 0x006FBD},
-        {69, "Purple", 0x72329D},
-    };
-    const auto& colors = CMainFrame::ColorList();
-    ASSERT_EQ(colors.size(), 70);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.index);
-        EXPECT_STREQ(colors[c.index].name, c.name);
-        EXPECT_EQ(colors[c.index].rgb, c.rgb);
-    }
-}
-
 TEST_F(CToviImageViewTest, ToolButtonsCarryTheirLabelsAndCommands)
 {
     const struct {

@@ -8,6 +8,7 @@
 #include "SaveScreen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
@@ -140,6 +141,67 @@ TEST_F(CMFCRibbonBarTest, OwnerEnablesAndChecksById)
     QTest::mouseClick(ribbon.FindByID(1088), Qt::LeftButton);
     EXPECT_EQ(spy.size(), 0);
     EXPECT_TRUE(SaveScreen(&ribbon, QStringLiteral("CMFCRibbonBar")));
+}
+
+// Three panels of large buttons, narrowed a pixel at a time from their full width to the least.
+TEST(CMFCRibbonReduceTest, PanelsTurnSmallRightmostFirstAndIconsOnlyWhenSmallDoesNotFit)
+{
+    CMFCRibbonBar ribbon;
+    CMFCRibbonCategory* category = ribbon.AddCategory(QStringLiteral("绘图"), Strip(8, 16), Strip(8, 32));
+    const struct {
+        const char* name;
+        std::vector<const char*> labels;
+    } panels[] = {{"编辑", {"撤销", "重做"}},
+                  {"画图栏", {"矩形选择", "圆形选择", "填充正方形"}},
+                  {"颜色属性", {"前景色", "背景色", "交换颜色"}}};
+    int nID = 100;
+    for (const auto& panel : panels) {
+        CMFCRibbonPanel* added = category->AddPanel(QString::fromUtf8(panel.name));
+        for (const char* label : panel.labels)
+            added->AddButton(nID++, QString::fromUtf8(label), nID % 8);
+    }
+    ribbon.show();
+    const int nFull = ribbon.sizeHint().width();
+    const int nLeast = ribbon.minimumSizeHint().width();
+    ASSERT_LT(nLeast, nFull);
+    using Level = CMFCRibbonPanel::Level;
+    const auto levels = [category] {
+        std::vector<Level> now;
+        for (int i = 0; i < category->GetPanelCount(); ++i)
+            now.push_back(category->GetPanel(i)->GetLevel());
+        return now;
+    };
+    std::vector<Level> before(3, CMFCRibbonPanel::LEVEL_LARGE);
+    std::vector<std::vector<Level>> seen;
+    for (int nWidth = nFull; nWidth >= nLeast; --nWidth) {
+        SCOPED_TRACE(nWidth);
+        ribbon.resize(nWidth, ribbon.height());
+        QApplication::processEvents();
+        const std::vector<Level> now = levels();
+        if (seen.empty() || seen.back() != now)
+            seen.push_back(now);
+        for (size_t i = 0; i < now.size(); ++i)
+            EXPECT_GE(now[i], before[i]) << i; // narrower never brings a panel back up
+        before = now;
+        // No text is cut and no panel runs past the category's right edge.
+        for (const QToolButton* button : category->findChildren<QToolButton*>()) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            EXPECT_LE(button->mapTo(category, QPoint(button->width(), 0)).x(), category->width());
+        }
+    }
+    const Level L = CMFCRibbonPanel::LEVEL_LARGE, S = CMFCRibbonPanel::LEVEL_SMALL, I = CMFCRibbonPanel::LEVEL_ICONS;
+    const std::vector<std::vector<Level>> expected{{L, L, L}, {L, L, S}, {L, S, S}, {S, S, S},
+                                                   {S, S, I}, {S, I, I}, {I, I, I}};
+    EXPECT_EQ(seen, expected);
+    // Reduced to pictures, each button still names its command.
+    EXPECT_EQ(ribbon.FindByID(102)->toolTip(), QString::fromUtf8("矩形选择"));
+    EXPECT_EQ(qobject_cast<QToolButton*>(ribbon.FindByID(102))->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    SaveScreen(&ribbon, QStringLiteral("CMFCRibbonBar-icons"));
+    ribbon.resize(nFull, ribbon.height());
+    QApplication::processEvents();
+    EXPECT_EQ(levels(), std::vector<Level>(3, L));
+    EXPECT_EQ(qobject_cast<QToolButton*>(ribbon.FindByID(102))->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(qobject_cast<QToolButton*>(ribbon.FindByID(102))->iconSize(), QSize(32, 32));
 }
 
 } // namespace
