@@ -6,11 +6,8 @@
 #include "CDlgContact.h"
 #include "CDlgGroup.h"
 #include "CSortListCtrl.h"
-#include "ContactSearch.h"
 #include "MsgBox.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -34,7 +31,6 @@ constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_SELECT_TO_DELETE = 1849;
 constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
-constexpr unsigned int IDS_ALL = 1843;
 // The button row keeps this distance from the bottom edge.
 constexpr int kButtonRowOffset = 30;
 const int kButtonRow[] = {IDC_BUTTON_ADDCONTACT, IDC_BUTTON_ADDGROUP, IDC_BUTTON_DELETE, IDC_BUTTON_EDIT,
@@ -78,14 +74,13 @@ const DialogTemplate& CDlgAddressBook::Template()
     return tmpl;
 }
 
-CDlgAddressBook::CDlgAddressBook(QWidget* parent) : CSkinDialog(Template(), parent)
+CDlgAddressBook::CDlgAddressBook(QWidget* parent)
+    : CSkinDialog(Template(), parent),
+      m_search(*this, {IDC_EDIT_KEYWORD, IDC_COMBO_PROPERTY, IDC_COMBO_KIND, IDC_LIST}, AddressBookKinds(), false)
 {
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    m_comboProperty = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROPERTY));
-    m_comboKind = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_KIND));
-    m_listContacts = static_cast<CSortListCtrl*>(GetDlgItem(IDC_LIST));
-    m_editKeyword = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_KEYWORD));
+    m_listContacts = m_search.List();
     const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
     connect(button(IDOK), &QPushButton::clicked, this, &CDlgAddressBook::OnBnClickedSearch);
     connect(button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
@@ -105,10 +100,7 @@ QString CDlgAddressBook::MapGroupColumn(const QString& column)
 bool CDlgAddressBook::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    BuildContactColumns(m_arrColumns);
-    InsertContactColumns(m_listContacts, m_arrColumns, false);
-    FillPropertyCombo(m_comboProperty, m_arrColumns);
-    FillKindCombo(m_comboKind, AddressBookKinds(), IDS_ALL);
+    m_search.SetUp();
     // The window opens at its smallest.
     m_minSize = size();
     setMinimumSize(m_minSize);
@@ -119,17 +111,13 @@ bool CDlgAddressBook::OnInitDialog()
 void CDlgAddressBook::OnBnClickedSearch()
 {
     std::vector<ContactInfo_s> found;
-    RunContactSearch(AddressBookKinds(), m_comboKind, m_comboProperty, m_editKeyword->text(), false, m_listContacts,
-                     found);
+    m_search.Search(found);
 }
 
 void CDlgAddressBook::OnBnClickedAddContact()
 {
-    CDlgContact dialog(-1, true, true);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     ContactInfo_s contact;
-    if (CDBContact::GetContact(contact, dialog.GetContactID(), true))
+    if (NewPrivateContact(contact))
         FillContactList(m_listContacts, {contact});
 }
 

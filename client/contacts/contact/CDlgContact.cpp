@@ -198,3 +198,9 @@ void CDlgContact::OnBnClickedOk()
     }
     accept();
 }
+
+bool NewPrivateContact(ContactInfo_s& contact)
+{
+    CDlgContact dialog(-1, true, true);
+    return dialog.exec() == QDialog::Accepted && CDBContact::GetContact(contact, dialog.GetContactID(), true);
+}

@@ -42,3 +42,6 @@ private:
     QComboBox* m_comboProvince;
     QComboBox* m_comboCity;
 };
+
+// Runs the form for a new private contact; true, with the contact as written, after OK.
+bool NewPrivateContact(ContactInfo_s& contact);
