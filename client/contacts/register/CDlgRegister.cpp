@@ -1,9 +1,7 @@
 #include "CDlgRegister.h"
 
+#include "AccountReply.h"
 #include "AppMessageBox.h"
-#include "CMUsrInf.h"
-#include "CPacketSocket.h"
-#include "CSafeMemFile.h"
 #include "CServer.h"
 #include "CTransCheckBox.h"
 #include "CommonDigest.h"
@@ -166,10 +164,7 @@ void CDlgRegister::OnBnClickedOk()
     }
     user.LoginID = fields.loginId;
     fields.WriteTo(user);
-    CSafeMemFile body(512);
-    CMUsrInf::WriteUsrInf(body, user);
-    Packet packet(&body, CPacketSocket::PROTOCOL, OP_REGISTER);
-    SendPacket(&packet, false);
+    SendUserRecord(user, OP_REGISTER);
 }
 
 void CDlgRegister::OnRegisterReply(const Packet* reply)

@@ -8,9 +8,6 @@
 #include "CDlgChangePW.h"
 #include "CDlgSelUsr.h"
 #include "CLinkwork.h"
-#include "CMUsrInf.h"
-#include "CPacketSocket.h"
-#include "CSafeMemFile.h"
 #include "CServer.h"
 #include "CTransCheckBox.h"
 #include "CommonText.h"
@@ -263,10 +260,7 @@ void CDlgUserInfo::OnBnClickedOk()
     UserInfo_s user = CServer::GetUserInfo();
     fields.WriteTo(user);
     user.CC = JoinWithBar(m_arrReceiveCC);
-    CSafeMemFile body(512);
-    CMUsrInf::WriteUsrInf(body, user);
-    Packet packet(&body, CPacketSocket::PROTOCOL, OP_USERINFO);
-    SendPacket(&packet, false);
+    SendUserRecord(user, OP_USERINFO);
 }
 
 void CDlgUserInfo::OnUserInfoReply(const Packet* reply)
