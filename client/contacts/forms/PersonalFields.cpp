@@ -10,6 +10,8 @@
 
 #include <utility>
 
+using namespace PersonalFieldIds;
+
 void PersonalFields::Read(const CSkinDialog& form)
 {
     const std::pair<int, QString PersonalFields::*> edits[] = {

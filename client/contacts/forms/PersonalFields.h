@@ -9,12 +9,14 @@
 
 class CSkinDialog;
 
-// The controls of the personal fields in both templates.
-enum PersonalFieldId : int {
+// The controls of the personal fields in both templates; a form's source takes the names in.
+namespace PersonalFieldIds {
+enum : int {
     IDC_EDIT_REMARK = 1057, IDC_EDIT_NAME = 1059, IDC_EDIT_OFFICETEL = 1064, IDC_EDIT_OFFICEEXT = 1065,
     IDC_EDIT_MOBILE = 1066, IDC_EDIT_EMAIL = 1068, IDC_EDIT_MSN = 1070, IDC_EDIT_QQ = 1071,
     IDC_EDIT_SECTION = 1078, IDC_CHECK_FAXTOMAIL = 1139, IDC_COMBO_PROVINCE = 1161, IDC_COMBO_CITY = 1162,
 };
+} // namespace PersonalFieldIds
 
 class PersonalFields {
 public:

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace PersonalFieldIds;
+
 namespace {
 
 enum {

@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace PersonalFieldIds;
+
 namespace {
 
 enum {
