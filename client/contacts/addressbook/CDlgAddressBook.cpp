@@ -6,6 +6,7 @@
 #include "CDlgContact.h"
 #include "CDlgGroup.h"
 #include "CSortListCtrl.h"
+#include "FieldChecks.h"
 #include "MsgBox.h"
 
 #include <QPushButton>
@@ -35,11 +36,6 @@ constexpr unsigned int IDS_NO_DELETE = 1851;
 constexpr int kButtonRowOffset = 30;
 const int kButtonRow[] = {IDC_BUTTON_ADDCONTACT, IDC_BUTTON_ADDGROUP, IDC_BUTTON_DELETE, IDC_BUTTON_EDIT,
                           IDC_BUTTON_VIEW, IDCANCEL};
-
-void Say(QWidget* owner, unsigned int id)
-{
-    AppMessageBox(owner, id, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-}
 
 // The first selected row; -1 when none is.
 int FirstSelectedRow(CSortListCtrl* list)
@@ -138,13 +134,13 @@ void CDlgAddressBook::OnBnClickedDelete()
     while (pos)
         rows.push_back(m_listContacts->GetNextSelectedItem(pos));
     if (rows.empty()) {
-        Say(this, IDS_SELECT_TO_DELETE);
+        RefuseField(this, IDS_SELECT_TO_DELETE, nullptr);
         return;
     }
     const QString publicKind = ContactKindText(ROW_PUBLIC);
     for (int row : rows)
         if (m_listContacts->GetItemText(row, 0) == publicKind) {
-            Say(this, IDS_NO_DELETE);
+            RefuseField(this, IDS_NO_DELETE, nullptr);
             return;
         }
     if (AppMessageBox(this, IDS_CONFIRM_DELETE, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -171,7 +167,7 @@ void CDlgAddressBook::OnBnClickedEdit()
     if (contact.ContactID == 0)
         return;
     if (contact.Private == ROW_PUBLIC) {
-        Say(this, IDS_NO_EDIT);
+        RefuseField(this, IDS_NO_EDIT, nullptr);
         return;
     }
     if (contact.Private == ROW_GROUP) {
@@ -202,7 +198,7 @@ void CDlgAddressBook::ViewSelected(bool mustSelect)
     const int row = FirstSelectedRow(m_listContacts);
     if (row < 0) {
         if (mustSelect)
-            Say(this, IDS_SELECT_FIRST);
+            RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     ContactInfo_s contact;

@@ -4,6 +4,7 @@
 #include "CDBContact.h"
 #include "CDlgContact.h"
 #include "CSortListCtrl.h"
+#include "FieldChecks.h"
 #include "MsgBox.h"
 #include "UiString.h"
 
@@ -27,11 +28,6 @@ constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
 constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_CONFIRM_DELETE = 1847;
-
-void Say(QWidget* owner, unsigned int id)
-{
-    AppMessageBox(owner, id, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-}
 
 } // namespace
 
@@ -94,7 +90,7 @@ void CDlgSelContact::OnBnClickedSearch()
 void CDlgSelContact::OnBnClickedOk()
 {
     if (m_listContacts->GetSelectedCount() == 0) {
-        Say(this, IDS_SELECT_FIRST);
+        RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     for (int row = 0; row < m_listContacts->GetItemCount(); ++row)
@@ -121,13 +117,13 @@ void CDlgSelContact::OnBnClickedDelete()
         if (m_listContacts->topLevelItem(row)->isSelected())
             rows.push_back(row);
     if (rows.empty()) {
-        Say(this, IDS_SELECT_FIRST);
+        RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     for (int row : rows) {
         const int kind = ContactKindOf(m_listContacts->GetItemText(row, 0), ROW_PUBLIC);
         if (kind == ROW_PUBLIC || kind == ROW_USER) {
-            Say(this, IDS_NO_DELETE);
+            RefuseField(this, IDS_NO_DELETE, nullptr);
             return;
         }
     }
@@ -144,7 +140,7 @@ void CDlgSelContact::OnBnClickedEdit()
     HighlightSelection highlighted(m_listContacts);
     POSITION pos = m_listContacts->GetFirstSelectedItemPosition();
     if (!pos) {
-        Say(this, IDS_SELECT_FIRST);
+        RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     const int row = m_listContacts->GetNextSelectedItem(pos);
@@ -153,7 +149,7 @@ void CDlgSelContact::OnBnClickedEdit()
     if (contact.ContactID == 0)
         return;
     if (contact.Private == ROW_PUBLIC || contact.Private == ROW_USER) {
-        Say(this, IDS_NO_EDIT);
+        RefuseField(this, IDS_NO_EDIT, nullptr);
         return;
     }
     CDlgContact dialog(contact.ContactID, true, true);
