@@ -4,13 +4,10 @@
 #include "CDBBadge.h"
 #include "CDBUser.h"
 #include "CDlgSelCheckor.h"
-#include "CEditEx.h"
 #include "MsgBox.h"
 #include "CListCtrlCell.h"
-#include "UiString.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 
 namespace {
 
@@ -50,28 +47,11 @@ QStringList UserBadgeNames(const UserInfo_s& user, const std::vector<BadgeList_s
 
 const DialogTemplate& CDlgSelBadge::Template()
 {
-    static const DialogTemplate tmpl{
-        IDD, 400, 262, 1622, "MS Shell Dlg", 9,
-        {
-            {IDC_GROUP_EXPRESSION, DlgKind::GroupBox, 1345, 7, 4, 386, 66},
-            {IDC_EDIT_EXPRESSION, DlgKind::Custom, 0, 14, 16, 372, 48, 0, nullptr, &CEditEx::New},
-            {IDC_STATIC_KEYWORD, DlgKind::Static, 1348, 7, 80, 36, 10},
-            {IDC_EDIT_KEYWORD, DlgKind::Edit, 0, 44, 78, 110, 14},
-            {IDC_STATIC_ATTRIBUTE, DlgKind::Static, 1349, 162, 80, 30, 10},
-            {IDC_COMBO_ATTRIBUTE, DlgKind::ComboDropList, 0, 194, 78, 90, 14},
-            {IDC_BUTTON_SEARCH, DlgKind::DefPushButton, 1350, 292, 77, 50, 15},
-            {IDC_LIST_USER, DlgKind::Custom, 0, 7, 98, 386, 136, 0, nullptr, &CListCtrlCell::New},
-            {IDC_COMBO_BADGE, DlgKind::ComboDropList, 0, 0, 0, 80, 14, DlgStyle::Hidden},
-            {IDC_BUTTON_AND, DlgKind::PushButton, 1351, 7, 241, 28, 14},
-            {IDC_BUTTON_OR, DlgKind::PushButton, 1352, 38, 241, 28, 14},
-            {IDC_BUTTON_OPEN, DlgKind::PushButton, 0, 69, 241, 28, 14, 0, "("},
-            {IDC_BUTTON_CLOSE, DlgKind::PushButton, 0, 100, 241, 28, 14, 0, ")"},
-            {IDC_BUTTON_NEXT, DlgKind::PushButton, 0, 131, 241, 28, 14, 0, "\u2192"},
-            {IDC_BUTTON_ADD, DlgKind::PushButton, 1353, 180, 241, 50, 14},
-            {IDOK, DlgKind::PushButton, 1346, 289, 241, 50, 14},
-            {IDCANCEL, DlgKind::PushButton, 1347, 343, 241, 50, 14},
-        },
-    };
+    static const DialogTemplate tmpl = MakeTemplate(
+        kIds, {IDD, 1622, IDC_GROUP_EXPRESSION, IDC_STATIC_KEYWORD, IDC_STATIC_ATTRIBUTE, 1345, 1348, 1349, 1350, 1351,
+               1352, 1353, 1346, 1347, &CListCtrlCell::New,
+               // The in-cell seal box of column 0.
+               {{IDC_COMBO_BADGE, DlgKind::ComboDropList, 0, 0, 0, 80, 14, DlgStyle::Hidden}}});
     return tmpl;
 }
 
@@ -95,16 +75,9 @@ std::vector<CFlowBuilderDialog::ColumnDesc> CDlgSelBadge::MakeColumns()
     std::vector<ColumnDesc> columns{{kBadgeColumn, 1872}, {QStringLiteral("SUserName"), 1873}};
     const std::vector<ColumnDesc>& users = CDlgSelCheckor::UserColumns();
     columns.insert(columns.end(), users.begin() + 1, users.end());
-    QStringList headers;
-    for (const ColumnDesc& column : columns)
-        headers << LoadUiString(column.header);
-    m_pListUser->setColumnCount(int(headers.size()));
-    m_pListUser->setHeaderLabels(headers);
-    for (int i = 0; i < headers.size(); ++i) {
-        m_pListUser->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
-        m_pListUser->header()->resizeSection(i, m_pListUser->CalcColumnWidth(headers[i]));
+    InsertColumns(columns, [this](const QString& header) { return m_pListUser->CalcColumnWidth(header); });
+    for (int i = 0; i < int(columns.size()); ++i)
         m_pListUser->SetColumnType(i, kSortToggle, kSortNumbersThenTexts);
-    }
     m_pListUser->SetColumnEditCallbacks(0, &CDlgSelBadge::OnBeginBadgeEdit, &CDlgSelBadge::OnEndBadgeEdit,
                                         GetDlgItem(IDC_COMBO_BADGE));
     return columns;

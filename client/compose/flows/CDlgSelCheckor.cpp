@@ -2,11 +2,9 @@
 
 #include "ApprovalFlow.h"
 #include "CDBUser.h"
-#include "CEditEx.h"
 #include "MsgBox.h"
 #include "CSortListCtrl.h"
 #include "RecipientText.h"
-#include "UiString.h"
 
 #include <QHeaderView>
 
@@ -31,27 +29,9 @@ const CFlowBuilderDialog::Ids kIds{
 
 const DialogTemplate& CDlgSelCheckor::Template()
 {
-    static const DialogTemplate tmpl{
-        IDD, 400, 262, 1625, "MS Shell Dlg", 9,
-        {
-            {IDC_GROUP_EXPRESSION, DlgKind::GroupBox, 1375, 7, 4, 386, 66},
-            {IDC_EDIT_EXPRESSION, DlgKind::Custom, 0, 14, 16, 372, 48, 0, nullptr, &CEditEx::New},
-            {IDC_STATIC_KEYWORD, DlgKind::Static, 1378, 7, 80, 36, 10},
-            {IDC_EDIT_KEYWORD, DlgKind::Edit, 0, 44, 78, 110, 14},
-            {IDC_STATIC_ATTRIBUTE, DlgKind::Static, 1379, 162, 80, 30, 10},
-            {IDC_COMBO_ATTRIBUTE, DlgKind::ComboDropList, 0, 194, 78, 90, 14},
-            {IDC_BUTTON_SEARCH, DlgKind::DefPushButton, 1380, 292, 77, 50, 15},
-            {IDC_LIST_USER, DlgKind::Custom, 0, 7, 98, 386, 136, 0, nullptr, &CSortListCtrl::New},
-            {IDC_BUTTON_AND, DlgKind::PushButton, 1381, 7, 241, 28, 14},
-            {IDC_BUTTON_OR, DlgKind::PushButton, 1382, 38, 241, 28, 14},
-            {IDC_BUTTON_OPEN, DlgKind::PushButton, 0, 69, 241, 28, 14, 0, "("},
-            {IDC_BUTTON_CLOSE, DlgKind::PushButton, 0, 100, 241, 28, 14, 0, ")"},
-            {IDC_BUTTON_NEXT, DlgKind::PushButton, 0, 131, 241, 28, 14, 0, "\u2192"},
-            {IDC_BUTTON_ADD, DlgKind::PushButton, 1383, 180, 241, 50, 14},
-            {IDOK, DlgKind::PushButton, 1376, 289, 241, 50, 14},
-            {IDCANCEL, DlgKind::PushButton, 1377, 343, 241, 50, 14},
-        },
-    };
+    static const DialogTemplate tmpl = MakeTemplate(
+        kIds, {IDD, 1625, IDC_GROUP_EXPRESSION, IDC_STATIC_KEYWORD, IDC_STATIC_ATTRIBUTE, 1375, 1378, 1379, 1380, 1381,
+               1382, 1383, 1376, 1377, &CSortListCtrl::New, {}});
     return tmpl;
 }
 
@@ -83,15 +63,7 @@ CDlgSelCheckor::CDlgSelCheckor(QWidget* parent) : CFlowBuilderDialog(Template(),
 std::vector<CFlowBuilderDialog::ColumnDesc> CDlgSelCheckor::MakeColumns()
 {
     const std::vector<ColumnDesc>& columns = UserColumns();
-    QStringList headers;
-    for (const ColumnDesc& column : columns)
-        headers << LoadUiString(column.header);
-    m_pListUser->setColumnCount(int(headers.size()));
-    m_pListUser->setHeaderLabels(headers);
-    for (int i = 0; i < headers.size(); ++i) {
-        m_pListUser->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
-        m_pListUser->header()->resizeSection(i, m_pListUser->CalcColumnWidth(headers[i]));
-    }
+    InsertColumns(columns, [this](const QString& header) { return m_pListUser->CalcColumnWidth(header); });
     m_pListUser->header()->setSortIndicatorShown(true);
     return columns;
 }

@@ -8,6 +8,7 @@
 #include "UiString.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -40,6 +41,32 @@ CFlowBuilderDialog::CFlowBuilderDialog(const DialogTemplate& tmpl, const Ids& id
     connect(button(ids.add), &QPushButton::clicked, this, &CFlowBuilderDialog::OnAdd);
     connect(button(IDOK), &QPushButton::clicked, this, &CFlowBuilderDialog::OnOK);
     connect(button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+DialogTemplate CFlowBuilderDialog::MakeTemplate(const Ids& ids, const Layout& layout)
+{
+    std::vector<DlgItem> items = {
+        {layout.group, DlgKind::GroupBox, layout.groupText, 7, 4, 386, 66},
+        {ids.editor, DlgKind::Custom, 0, 14, 16, 372, 48, 0, nullptr, &CEditEx::New},
+        {layout.keywordLabel, DlgKind::Static, layout.keywordText, 7, 80, 36, 10},
+        {ids.keyword, DlgKind::Edit, 0, 44, 78, 110, 14},
+        {layout.attributeLabel, DlgKind::Static, layout.attributeText, 162, 80, 30, 10},
+        {ids.attribute, DlgKind::ComboDropList, 0, 194, 78, 90, 14},
+        {ids.search, DlgKind::DefPushButton, layout.searchText, 292, 77, 50, 15},
+        {ids.list, DlgKind::Custom, 0, 7, 98, 386, 136, 0, nullptr, layout.createList},
+    };
+    items.insert(items.end(), layout.own.begin(), layout.own.end());
+    items.insert(items.end(), {
+        {ids.opAnd, DlgKind::PushButton, layout.andText, 7, 241, 28, 14},
+        {ids.opOr, DlgKind::PushButton, layout.orText, 38, 241, 28, 14},
+        {ids.opOpen, DlgKind::PushButton, 0, 69, 241, 28, 14, 0, "("},
+        {ids.opClose, DlgKind::PushButton, 0, 100, 241, 28, 14, 0, ")"},
+        {ids.opNext, DlgKind::PushButton, 0, 131, 241, 28, 14, 0, "\u2192"},
+        {ids.add, DlgKind::PushButton, layout.addText, 180, 241, 50, 14},
+        {IDOK, DlgKind::PushButton, layout.okText, 289, 241, 50, 14},
+        {IDCANCEL, DlgKind::PushButton, layout.cancelText, 343, 241, 50, 14},
+    });
+    return {layout.dialog, 400, 262, layout.title, "MS Shell Dlg", 9, std::move(items)};
 }
 
 bool CFlowBuilderDialog::OnInitDialog()
@@ -76,6 +103,20 @@ void CFlowBuilderDialog::AppendToken(const QString& token)
     UpdateData(true);
     m_strExpression += token + QLatin1Char(' ');
     UpdateData(false);
+}
+
+void CFlowBuilderDialog::InsertColumns(const std::vector<ColumnDesc>& columns,
+                                       const std::function<int(const QString&)>& width)
+{
+    QStringList headers;
+    for (const ColumnDesc& column : columns)
+        headers << LoadUiString(column.header);
+    m_pList->setColumnCount(int(headers.size()));
+    m_pList->setHeaderLabels(headers);
+    for (int i = 0; i < headers.size(); ++i) {
+        m_pList->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+        m_pList->header()->resizeSection(i, width(headers[i]));
+    }
 }
 
 QString CFlowBuilderDialog::KeywordPattern(const QString& keyword)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CDBCondition;
@@ -26,6 +27,15 @@ public:
         unsigned int noRowText, manyRowsText, badFlowText;
         int permission;   // the item of a user's permission list that makes him eligible
     };
+    // The rest of a builder's template: its dialog and title, the ids of its labels, its texts,
+    // the kind of its list, and controls of its own placed after the list.
+    struct Layout {
+        unsigned int dialog, title;
+        int group, keywordLabel, attributeLabel;
+        unsigned int groupText, keywordText, attributeText, searchText, andText, orText, addText, okText, cancelText;
+        QWidget* (*createList)(QWidget* parent);
+        std::vector<DlgItem> own;
+    };
     // A list column: the TCLocalUser column its attribute searches, and its header text.
     struct ColumnDesc {
         QString column;
@@ -33,6 +43,10 @@ public:
     };
 
     CFlowBuilderDialog(const DialogTemplate& tmpl, const Ids& ids, QWidget* parent);
+
+    // The template both builders have: the expression in its group, the search row above the
+    // list, and the operator, add, OK and cancel buttons under it.
+    static DialogTemplate MakeTemplate(const Ids& ids, const Layout& layout);
 
     // The flow in display form: set before the modal run, read after OK.
     QString m_strExpression;
@@ -70,6 +84,8 @@ protected:
     virtual bool CheckExpression(const std::vector<UserInfo_s>& users) const = 0;
 
     CReportList* List() const { return m_pList; }
+    // The list's columns, one per descriptor: its header left-aligned and width(header) wide.
+    void InsertColumns(const std::vector<ColumnDesc>& columns, const std::function<int(const QString&)>& width);
     // The search column selected in the attribute box.
     QString SelectedColumn() const;
 

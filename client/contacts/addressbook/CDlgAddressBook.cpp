@@ -6,11 +6,9 @@
 #include "CDlgContact.h"
 #include "CDlgGroup.h"
 #include "CSortListCtrl.h"
-#include "ContactSearch.h"
+#include "FieldChecks.h"
 #include "MsgBox.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -34,16 +32,10 @@ constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_SELECT_TO_DELETE = 1849;
 constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
-constexpr unsigned int IDS_ALL = 1843;
 // The button row keeps this distance from the bottom edge.
 constexpr int kButtonRowOffset = 30;
 const int kButtonRow[] = {IDC_BUTTON_ADDCONTACT, IDC_BUTTON_ADDGROUP, IDC_BUTTON_DELETE, IDC_BUTTON_EDIT,
                           IDC_BUTTON_VIEW, IDCANCEL};
-
-void Say(QWidget* owner, unsigned int id)
-{
-    AppMessageBox(owner, id, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-}
 
 // The first selected row; -1 when none is.
 int FirstSelectedRow(CSortListCtrl* list)
@@ -78,14 +70,13 @@ const DialogTemplate& CDlgAddressBook::Template()
     return tmpl;
 }
 
-CDlgAddressBook::CDlgAddressBook(QWidget* parent) : CSkinDialog(Template(), parent)
+CDlgAddressBook::CDlgAddressBook(QWidget* parent)
+    : CSkinDialog(Template(), parent),
+      m_search(*this, {IDC_EDIT_KEYWORD, IDC_COMBO_PROPERTY, IDC_COMBO_KIND, IDC_LIST}, AddressBookKinds(), false)
 {
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    m_comboProperty = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROPERTY));
-    m_comboKind = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_KIND));
-    m_listContacts = static_cast<CSortListCtrl*>(GetDlgItem(IDC_LIST));
-    m_editKeyword = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_KEYWORD));
+    m_listContacts = m_search.List();
     const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
     connect(button(IDOK), &QPushButton::clicked, this, &CDlgAddressBook::OnBnClickedSearch);
     connect(button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
@@ -105,10 +96,7 @@ QString CDlgAddressBook::MapGroupColumn(const QString& column)
 bool CDlgAddressBook::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    BuildContactColumns(m_arrColumns);
-    InsertContactColumns(m_listContacts, m_arrColumns, false);
-    FillPropertyCombo(m_comboProperty, m_arrColumns);
-    FillKindCombo(m_comboKind, AddressBookKinds(), IDS_ALL);
+    m_search.SetUp();
     // The window opens at its smallest.
     m_minSize = size();
     setMinimumSize(m_minSize);
@@ -119,17 +107,13 @@ bool CDlgAddressBook::OnInitDialog()
 void CDlgAddressBook::OnBnClickedSearch()
 {
     std::vector<ContactInfo_s> found;
-    RunContactSearch(AddressBookKinds(), m_comboKind, m_comboProperty, m_editKeyword->text(), false, m_listContacts,
-                     found);
+    m_search.Search(found);
 }
 
 void CDlgAddressBook::OnBnClickedAddContact()
 {
-    CDlgContact dialog(-1, true, true);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     ContactInfo_s contact;
-    if (CDBContact::GetContact(contact, dialog.GetContactID(), true))
+    if (NewPrivateContact(contact))
         FillContactList(m_listContacts, {contact});
 }
 
@@ -150,13 +134,13 @@ void CDlgAddressBook::OnBnClickedDelete()
     while (pos)
         rows.push_back(m_listContacts->GetNextSelectedItem(pos));
     if (rows.empty()) {
-        Say(this, IDS_SELECT_TO_DELETE);
+        RefuseField(this, IDS_SELECT_TO_DELETE, nullptr);
         return;
     }
     const QString publicKind = ContactKindText(ROW_PUBLIC);
     for (int row : rows)
         if (m_listContacts->GetItemText(row, 0) == publicKind) {
-            Say(this, IDS_NO_DELETE);
+            RefuseField(this, IDS_NO_DELETE, nullptr);
             return;
         }
     if (AppMessageBox(this, IDS_CONFIRM_DELETE, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -183,7 +167,7 @@ void CDlgAddressBook::OnBnClickedEdit()
     if (contact.ContactID == 0)
         return;
     if (contact.Private == ROW_PUBLIC) {
-        Say(this, IDS_NO_EDIT);
+        RefuseField(this, IDS_NO_EDIT, nullptr);
         return;
     }
     if (contact.Private == ROW_GROUP) {
@@ -214,7 +198,7 @@ void CDlgAddressBook::ViewSelected(bool mustSelect)
     const int row = FirstSelectedRow(m_listContacts);
     if (row < 0) {
         if (mustSelect)
-            Say(this, IDS_SELECT_FIRST);
+            RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     ContactInfo_s contact;

@@ -3,13 +3,11 @@
 // property, with new, delete, edit and view. Every change is written at once by the editors or
 // the delete; the window itself keeps nothing.
 #include "CSkinDialog.h"
-#include "ContactList.h"
+#include "ContactSearchBar.h"
 
 #include <QSize>
 
 class CSortListCtrl;
-class QComboBox;
-class QLineEdit;
 
 class CDlgAddressBook : public CSkinDialog {
     Q_OBJECT
@@ -40,10 +38,7 @@ private:
     void ViewSelected(bool mustSelect);
     void OnSize(int cx, int cy);
 
-    ContactColumns m_arrColumns;
-    QComboBox* m_comboProperty;
-    QComboBox* m_comboKind;
+    ContactSearchBar m_search;
     CSortListCtrl* m_listContacts;
-    QLineEdit* m_editKeyword;
     QSize m_minSize;
 };

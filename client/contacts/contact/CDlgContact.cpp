@@ -1,7 +1,6 @@
 #include "CDlgContact.h"
 
 #include "CDBContact.h"
-#include "FieldChecks.h"
 #include "MsgBox.h"
 #include "RegionCombos.h"
 
@@ -56,12 +55,7 @@ const EditField kEdits[] = {
 
 ContactFieldFault CheckContactFields(const ContactInfo_s& c)
 {
-    struct Check {
-        bool passes;
-        unsigned int messageId;
-        int focusId;
-    };
-    const Check checks[] = {
+    return FirstFault({
         {IsNameLength(c.SName), 1811, IDC_EDIT_NAME},
         {IsEmptyOrDigits(c.SSection), 1818, IDC_EDIT_SECTION},
         {IsEmptyOrDigits(c.MobileTel), 1814, IDC_EDIT_MOBILE},
@@ -72,11 +66,7 @@ ContactFieldFault CheckContactFields(const ContactInfo_s& c)
         {IsEmptyOrDigits(c.FaxExt), 1817, IDC_EDIT_FAXEXT},
         {IsEmptyOrEmail(c.Email), 1815, IDC_EDIT_EMAIL},
         {IsEmptyOrEmail(c.MSN), 1819, IDC_EDIT_MSN},
-    };
-    for (const Check& check : checks)
-        if (!check.passes)
-            return {check.messageId, check.focusId};
-    return {};
+    });
 }
 
 const DialogTemplate& CDlgContact::Template()
@@ -207,4 +197,10 @@ void CDlgContact::OnBnClickedOk()
         m_nContactID = -1;
     }
     accept();
+}
+
+bool NewPrivateContact(ContactInfo_s& contact)
+{
+    CDlgContact dialog(-1, true, true);
+    return dialog.exec() == QDialog::Accepted && CDBContact::GetContact(contact, dialog.GetContactID(), true);
 }

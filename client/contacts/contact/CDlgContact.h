@@ -3,16 +3,14 @@
 // OK checks the fields in a fixed order and writes the contact; the opener reads it back by the
 // id the form hands over.
 #include "CSkinDialog.h"
+#include "FieldChecks.h"
 #include "Records.h"
 
 class QComboBox;
 
 // The first field a contact's texts fail on: its message and the control to focus; 0 when
 // every field passes.
-struct ContactFieldFault {
-    unsigned int messageId = 0;
-    int focusId = 0;
-};
+using ContactFieldFault = FieldFault;
 ContactFieldFault CheckContactFields(const ContactInfo_s& contact);
 
 class CDlgContact : public CSkinDialog {
@@ -44,3 +42,6 @@ private:
     QComboBox* m_comboProvince;
     QComboBox* m_comboCity;
 };
+
+// Runs the form for a new private contact; true, with the contact as written, after OK.
+bool NewPrivateContact(ContactInfo_s& contact);

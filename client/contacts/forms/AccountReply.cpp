@@ -2,11 +2,21 @@
 
 #include "CDBUser.h"
 #include "CMUsrInf.h"
+#include "CPacketSocket.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
+#include "Linkwork.h"
 #include "Packet.h"
 
 #include <algorithm>
+
+void SendUserRecord(const UserInfo_s& user, unsigned char opcode)
+{
+    CSafeMemFile body(512);
+    CMUsrInf::WriteUsrInf(body, user);
+    Packet packet(&body, CPacketSocket::PROTOCOL, opcode);
+    SendPacket(&packet, false);
+}
 
 AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals)
 {

@@ -1,5 +1,6 @@
 #pragma once
-// The server's answers to a change of the logged-on user's account (user information, password):
+// The user record an account form sends, and the server's answers to a change of the logged-on
+// user's account (user information, password):
 // a result byte and, unless the result refuses the change, the user record as the server now
 // holds it. The record replaces the local row and becomes the logged-on user only when it is
 // whole and names the logged-on user: a cut record or another user's is taken for a refusal,
@@ -15,6 +16,9 @@ struct AccountReply {
     bool accepted = false; // not a refusal, and the record is whole and the logged-on user's
     UserInfo_s user;
 };
+
+// Queues a copy of the user record, as a user tag record, as the request of the opcode.
+void SendUserRecord(const UserInfo_s& user, unsigned char opcode);
 
 AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals);
 // The accepted user: its local row replaced (none is added) and made the logged-on user.

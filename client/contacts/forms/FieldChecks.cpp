@@ -55,6 +55,14 @@ bool IsNameLength(const QString& text)
     return !text.isEmpty() && text.size() <= kMaxFieldLength;
 }
 
+FieldFault FirstFault(std::initializer_list<FieldCheck> checks)
+{
+    for (const FieldCheck& check : checks)
+        if (!check.passes)
+            return {check.messageId, check.focusId};
+    return {};
+}
+
 void RefuseField(QWidget* form, unsigned int messageId, QWidget* focus)
 {
     const QString text = LoadUiString(messageId).replace(QLatin1String("%d"), QString::number(kMaxFieldLength));

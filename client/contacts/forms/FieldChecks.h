@@ -4,7 +4,23 @@
 // the whole text must match. Texts are taken as typed, never trimmed.
 #include <QString>
 
+#include <initializer_list>
+
 class QWidget;
+
+// The first field of a form that fails: its message and the control to focus; 0 when all pass.
+struct FieldFault {
+    unsigned int messageId = 0;
+    int focusId = 0;
+};
+// One test of a form's field, and what the form says when it fails.
+struct FieldCheck {
+    bool passes;
+    unsigned int messageId;
+    int focusId;
+};
+// The first check that fails, in the order given.
+FieldFault FirstFault(std::initializer_list<FieldCheck> checks);
 
 // Only the digits 0 to 9, at least one.
 bool IsDigitsText(const QString& text);

@@ -4,12 +4,10 @@
 #include "CDBContact.h"
 #include "CDlgContact.h"
 #include "CSortListCtrl.h"
-#include "ContactSearch.h"
+#include "FieldChecks.h"
 #include "MsgBox.h"
 #include "UiString.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -30,12 +28,6 @@ constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
 constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_CONFIRM_DELETE = 1847;
-constexpr unsigned int IDS_ALL = 1843;
-
-void Say(QWidget* owner, unsigned int id)
-{
-    AppMessageBox(owner, id, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-}
 
 } // namespace
 
@@ -67,12 +59,10 @@ const DialogTemplate& CDlgSelContact::Template()
 }
 
 CDlgSelContact::CDlgSelContact(std::vector<ContactInfo_s>* result, QWidget* parent)
-    : CSkinDialog(Template(), parent), m_pResult(result)
+    : CSkinDialog(Template(), parent), m_pResult(result),
+      m_search(*this, {IDC_EDIT_KEYWORD, IDC_COMBO_PROPERTY, IDC_COMBO_KIND, IDC_LIST}, ChooserKinds(), true)
 {
-    m_comboKind = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_KIND));
-    m_comboProperty = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROPERTY));
-    m_listContacts = static_cast<CSortListCtrl*>(GetDlgItem(IDC_LIST));
-    m_editKeyword = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_KEYWORD));
+    m_listContacts = m_search.List();
     const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
     connect(button(IDC_BUTTON_SEARCH), &QPushButton::clicked, this, &CDlgSelContact::OnBnClickedSearch);
     connect(button(IDOK), &QPushButton::clicked, this, &CDlgSelContact::OnBnClickedOk);
@@ -87,24 +77,20 @@ bool CDlgSelContact::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     m_listContacts->m_bCheckBoxMode = true;
-    BuildContactColumns(m_arrColumns);
-    InsertContactColumns(m_listContacts, m_arrColumns, false);
-    FillPropertyCombo(m_comboProperty, m_arrColumns);
-    FillKindCombo(m_comboKind, ChooserKinds(), IDS_ALL);
+    m_search.SetUp();
     OnBnClickedSearch();
     return true;
 }
 
 void CDlgSelContact::OnBnClickedSearch()
 {
-    RunContactSearch(ChooserKinds(), m_comboKind, m_comboProperty, m_editKeyword->text(), true, m_listContacts,
-                     m_arrFound);
+    m_search.Search(m_arrFound);
 }
 
 void CDlgSelContact::OnBnClickedOk()
 {
     if (m_listContacts->GetSelectedCount() == 0) {
-        Say(this, IDS_SELECT_FIRST);
+        RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     for (int row = 0; row < m_listContacts->GetItemCount(); ++row)
@@ -118,11 +104,8 @@ void CDlgSelContact::OnBnClickedOk()
 
 void CDlgSelContact::OnBnClickedNew()
 {
-    CDlgContact dialog(-1, true, true);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     ContactInfo_s contact;
-    if (CDBContact::GetContact(contact, dialog.GetContactID(), true))
+    if (NewPrivateContact(contact))
         FillContactList(m_listContacts, {contact});
 }
 
@@ -134,13 +117,13 @@ void CDlgSelContact::OnBnClickedDelete()
         if (m_listContacts->topLevelItem(row)->isSelected())
             rows.push_back(row);
     if (rows.empty()) {
-        Say(this, IDS_SELECT_FIRST);
+        RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     for (int row : rows) {
         const int kind = ContactKindOf(m_listContacts->GetItemText(row, 0), ROW_PUBLIC);
         if (kind == ROW_PUBLIC || kind == ROW_USER) {
-            Say(this, IDS_NO_DELETE);
+            RefuseField(this, IDS_NO_DELETE, nullptr);
             return;
         }
     }
@@ -157,7 +140,7 @@ void CDlgSelContact::OnBnClickedEdit()
     HighlightSelection highlighted(m_listContacts);
     POSITION pos = m_listContacts->GetFirstSelectedItemPosition();
     if (!pos) {
-        Say(this, IDS_SELECT_FIRST);
+        RefuseField(this, IDS_SELECT_FIRST, nullptr);
         return;
     }
     const int row = m_listContacts->GetNextSelectedItem(pos);
@@ -166,7 +149,7 @@ void CDlgSelContact::OnBnClickedEdit()
     if (contact.ContactID == 0)
         return;
     if (contact.Private == ROW_PUBLIC || contact.Private == ROW_USER) {
-        Say(this, IDS_NO_EDIT);
+        RefuseField(this, IDS_NO_EDIT, nullptr);
         return;
     }
     CDlgContact dialog(contact.ContactID, true, true);

@@ -2,13 +2,11 @@
 // The contact chooser of the group editor: searches contacts and internal users like the address
 // book, creates, edits and deletes private contacts on the way, and hands the ticked rows back.
 #include "CSkinDialog.h"
-#include "ContactList.h"
+#include "ContactSearchBar.h"
 
 #include <vector>
 
 class CSortListCtrl;
-class QComboBox;
-class QLineEdit;
 
 class CDlgSelContact : public CSkinDialog {
     Q_OBJECT
@@ -32,12 +30,9 @@ protected:
 
 private:
     std::vector<ContactInfo_s>* m_pResult;
-    ContactColumns m_arrColumns;
+    ContactSearchBar m_search;
     std::vector<ContactInfo_s> m_arrFound;
-    QComboBox* m_comboKind;
-    QComboBox* m_comboProperty;
     CSortListCtrl* m_listContacts;
-    QLineEdit* m_editKeyword;
 };
 
 // Runs the chooser; after OK the ticked rows are appended to contacts, after Cancel it is unchanged.

@@ -10,7 +10,6 @@
 #include "MsgBox.h"
 #include "Packet.h"
 #include "UiString.h"
-#include "WidgetWnd.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +36,7 @@ constexpr unsigned int IDS_UNSENDABLE_PASSWORD = 40360;
 
 } // namespace
 
-CDlgChangePW* CDlgChangePW::s_pOpen = nullptr;
+FormReplyRoute* CDlgChangePW::s_pOpen = nullptr;
 
 const DialogTemplate& CDlgChangePW::Template()
 {
@@ -59,32 +58,20 @@ const DialogTemplate& CDlgChangePW::Template()
 }
 
 CDlgChangePW::CDlgChangePW(int userId, const QString& storedDigest, QWidget* parent)
-    : CSkinDialog(Template(), parent), m_nUserID(userId), m_strStoredDigest(storedDigest)
+    : CSkinDialog(Template(), parent),
+      m_route(s_pOpen, this, WM_DLG_PASSWORDREPLY, [this](const Packet* reply) { OnPasswordReply(reply); }),
+      m_nUserID(userId), m_strStoredDigest(storedDigest)
 {
     m_editOld = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_OLD));
     m_editNew = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_NEW));
     m_editRepeat = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_REPEAT));
     connect(static_cast<QPushButton*>(GetDlgItem(IDOK)), &QPushButton::clicked, this, &CDlgChangePW::OnBnClickedOk);
     connect(static_cast<QPushButton*>(GetDlgItem(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
-    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
-        if (msg == WM_DLG_PASSWORDREPLY)
-            OnPasswordReply(reinterpret_cast<const Packet*>(wParam));
-        return 0;
-    });
-    s_pOpen = this;
-}
-
-CDlgChangePW::~CDlgChangePW()
-{
-    if (s_pOpen == this)
-        s_pOpen = nullptr;
-    UnregisterMsgTarget(m_hWnd);
 }
 
 void CDlgChangePW::ForwardReply(const Packet* reply)
 {
-    if (s_pOpen && reply)
-        SendMessage(s_pOpen->m_hWnd, WM_DLG_PASSWORDREPLY, reinterpret_cast<WParam>(reply), 0);
+    FormReplyRoute::Forward(s_pOpen, reply);
 }
 
 bool CDlgChangePW::OnInitDialog()

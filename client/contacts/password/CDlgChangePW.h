@@ -4,7 +4,7 @@
 // routed by the main window, ends the dialog or lets the user try again. Typed passwords are
 // cleared from the boxes once a request is sent or the dialog ends.
 #include "CSkinDialog.h"
-#include "WndMessages.h"
+#include "FormReplyRoute.h"
 
 class Packet;
 class QLineEdit;
@@ -16,7 +16,6 @@ public:
     enum : unsigned int { WM_DLG_PASSWORDREPLY = 0x1029 };
 
     CDlgChangePW(int userId, const QString& storedDigest, QWidget* parent = nullptr);
-    ~CDlgChangePW() override;
 
     static const DialogTemplate& Template();
     // The request of opcode 134: the user id and the digest text with a uint16 length.
@@ -35,8 +34,8 @@ private:
     void OnPasswordReply(const Packet* reply);
     void UpdateData(bool saveAndValidate);
 
-    static CDlgChangePW* s_pOpen;
-    WndHandle m_hWnd = 0;
+    static FormReplyRoute* s_pOpen;
+    FormReplyRoute m_route;
     int m_nUserID;
     QString m_strStoredDigest;
     QString m_strOldPW;

@@ -4,13 +4,10 @@
 #include "CDBGroup.h"
 #include "CEditEx.h"
 #include "CSortListCtrl.h"
-#include "ContactSearch.h"
 #include "MsgBox.h"
 #include "RecipientList.h"
 #include "ShellText.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -30,7 +27,6 @@ enum {
 constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_BAD_RECIPIENTS = 1866;
 constexpr unsigned int IDS_BAD_CC = 1867;
-constexpr unsigned int IDS_ALL = 1843;
 
 } // namespace
 
@@ -83,12 +79,11 @@ const DialogTemplate& CDlgSelUser::Template()
     return tmpl;
 }
 
-CDlgSelUser::CDlgSelUser(int target, QWidget* parent) : CSkinDialog(Template(), parent), m_nTarget(target)
+CDlgSelUser::CDlgSelUser(int target, QWidget* parent)
+    : CSkinDialog(Template(), parent), m_nTarget(target),
+      m_search(*this, {IDC_EDIT_KEYWORD, IDC_COMBO_PROPERTY, IDC_COMBO_KIND, IDC_LIST}, PickerKinds(), false)
 {
-    m_comboKind = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_KIND));
-    m_comboProperty = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROPERTY));
-    m_editKeyword = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_KEYWORD));
-    m_listContacts = static_cast<CSortListCtrl*>(GetDlgItem(IDC_LIST));
+    m_listContacts = m_search.List();
     m_editRecipients = static_cast<CEditEx*>(GetDlgItem(IDC_EDIT_RECIPIENTS));
     m_editCC = static_cast<CEditEx*>(GetDlgItem(IDC_EDIT_CC));
     // Long address lists run on over several lines.
@@ -110,10 +105,7 @@ bool CDlgSelUser::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     m_listContacts->m_bCheckBoxMode = true;
-    BuildContactColumns(m_arrColumns);
-    InsertContactColumns(m_listContacts, m_arrColumns, false);
-    FillPropertyCombo(m_comboProperty, m_arrColumns);
-    FillKindCombo(m_comboKind, PickerKinds(), IDS_ALL);
+    m_search.SetUp();
     OnBnClickedSearch();
     // The boxes underline the address book's items and delete one whole with Backspace.
     QStringList words;
@@ -145,8 +137,7 @@ QString CDlgSelUser::BuildRecipientText(int row) const
 
 void CDlgSelUser::OnBnClickedSearch()
 {
-    RunContactSearch(PickerKinds(), m_comboKind, m_comboProperty, m_editKeyword->text(), false, m_listContacts,
-                     m_arrFound);
+    m_search.Search(m_arrFound);
 }
 
 void CDlgSelUser::AppendSelected(QString& text)

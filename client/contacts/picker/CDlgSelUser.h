@@ -3,14 +3,12 @@
 // address book beside them (contacts, internal users, groups) to append ticked rows from; a
 // group stands for its members. OK hands both texts back when they are well-formed lists.
 #include "CSkinDialog.h"
-#include "ContactList.h"
+#include "ContactSearchBar.h"
 
 #include <vector>
 
 class CEditEx;
 class CSortListCtrl;
-class QComboBox;
-class QLineEdit;
 
 // The address text of one row: every member of a group (read now), else the row itself, each
 // item followed by ';'.
@@ -50,11 +48,8 @@ private:
     void AppendSelected(QString& text);
 
     int m_nTarget;
-    ContactColumns m_arrColumns;
+    ContactSearchBar m_search;
     std::vector<ContactInfo_s> m_arrFound;
-    QComboBox* m_comboKind;
-    QComboBox* m_comboProperty;
-    QLineEdit* m_editKeyword;
     CSortListCtrl* m_listContacts;
     CEditEx* m_editRecipients;
     CEditEx* m_editCC;

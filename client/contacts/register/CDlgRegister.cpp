@@ -1,41 +1,26 @@
 #include "CDlgRegister.h"
 
+#include "AccountReply.h"
 #include "AppMessageBox.h"
-#include "CMUsrInf.h"
-#include "CPacketSocket.h"
-#include "CSafeMemFile.h"
 #include "CServer.h"
 #include "CTransCheckBox.h"
 #include "CommonDigest.h"
-#include "FieldChecks.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
 #include "Packet.h"
 #include "RegionCombos.h"
-#include "WidgetWnd.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+
+using namespace PersonalFieldIds;
 
 namespace {
 
 enum {
     IDC_EDIT_LOGINID = 1056,
-    IDC_EDIT_REMARK = 1057,
     IDC_EDIT_PASSWORD = 1058,
-    IDC_EDIT_NAME = 1059,
-    IDC_EDIT_OFFICETEL = 1064,
-    IDC_EDIT_OFFICEEXT = 1065,
-    IDC_EDIT_MOBILE = 1066,
-    IDC_EDIT_EMAIL = 1068,
-    IDC_EDIT_MSN = 1070,
-    IDC_EDIT_QQ = 1071,
-    IDC_EDIT_SECTION = 1078,
-    IDC_CHECK_FAXTOMAIL = 1139,
-    IDC_COMBO_PROVINCE = 1161,
-    IDC_COMBO_CITY = 1162,
     IDC_EDIT_REPEAT = 1219,
 };
 
@@ -52,31 +37,16 @@ constexpr unsigned int IDS_EMPTY_REPLY = 40361;
 
 RegisterFieldFault CheckRegisterFields(const RegisterFields& f)
 {
-    struct Check {
-        bool passes;
-        unsigned int messageId;
-        int focusId;
-    };
-    const Check checks[] = {
+    const RegisterFieldFault account = FirstFault({
         // Any log-on name of at least one character passes: the server judges the rest.
         {!f.loginId.isEmpty(), 1777, IDC_EDIT_LOGINID},
         {IsNameLength(f.password), 1778, IDC_EDIT_PASSWORD},
         {f.password == f.repeat, 1779, IDC_EDIT_PASSWORD},
-        {IsNameLength(f.name), 1780, IDC_EDIT_NAME},
-        {IsEmptyOrEmail(f.msn), 1781, IDC_EDIT_MSN},
-        {IsEmptyOrDigits(f.officeTel), 1782, IDC_EDIT_OFFICETEL},
-        {IsEmptyOrDigits(f.officeExt), 1783, IDC_EDIT_OFFICEEXT},
-        {IsEmptyOrEmail(f.email), 1784, IDC_EDIT_EMAIL},
-        {IsEmptyOrDigits(f.mobile), 1785, IDC_EDIT_MOBILE},
-        {IsEmptyOrDigits(f.areaCode), 1786, IDC_EDIT_SECTION},
-    };
-    for (const Check& check : checks)
-        if (!check.passes)
-            return {check.messageId, check.focusId};
-    return {};
+    });
+    return account.messageId != 0 ? account : f.Check(1780);
 }
 
-CDlgRegister* CDlgRegister::s_pOpen = nullptr;
+FormReplyRoute* CDlgRegister::s_pOpen = nullptr;
 
 const DialogTemplate& CDlgRegister::Template()
 {
@@ -120,7 +90,9 @@ const DialogTemplate& CDlgRegister::Template()
     return tmpl;
 }
 
-CDlgRegister::CDlgRegister(QWidget* parent) : CSkinDialog(Template(), parent)
+CDlgRegister::CDlgRegister(QWidget* parent)
+    : CSkinDialog(Template(), parent),
+      m_route(s_pOpen, this, WM_DLG_REGISTERREPLY, [this](const Packet* reply) { OnRegisterReply(reply); })
 {
     m_comboProvince = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROVINCE));
     m_comboCity = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CITY));
@@ -129,25 +101,11 @@ CDlgRegister::CDlgRegister(QWidget* parent) : CSkinDialog(Template(), parent)
     connect(static_cast<QPushButton*>(GetDlgItem(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
     connect(m_checkFaxToMail, &QAbstractButton::clicked, this, &CDlgRegister::OnFaxToMailClicked);
     connect(m_comboProvince, qOverload<int>(&QComboBox::activated), this, &CDlgRegister::OnProvinceSelChange);
-    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
-        if (msg == WM_DLG_REGISTERREPLY)
-            OnRegisterReply(reinterpret_cast<const Packet*>(wParam));
-        return 0;
-    });
-    s_pOpen = this;
-}
-
-CDlgRegister::~CDlgRegister()
-{
-    if (s_pOpen == this)
-        s_pOpen = nullptr;
-    UnregisterMsgTarget(m_hWnd);
 }
 
 void CDlgRegister::ForwardReply(const Packet* reply)
 {
-    if (s_pOpen && reply)
-        SendMessage(s_pOpen->m_hWnd, WM_DLG_REGISTERREPLY, reinterpret_cast<WParam>(reply), 0);
+    FormReplyRoute::Forward(s_pOpen, reply);
 }
 
 bool CDlgRegister::OnInitDialog()
@@ -190,16 +148,10 @@ void CDlgRegister::OnBnClickedOk()
         return;
     }
     RegisterFields fields;
+    fields.Read(*this);
     fields.loginId = text(IDC_EDIT_LOGINID);
     fields.password = text(IDC_EDIT_PASSWORD);
     fields.repeat = text(IDC_EDIT_REPEAT);
-    fields.name = text(IDC_EDIT_NAME);
-    fields.msn = text(IDC_EDIT_MSN);
-    fields.officeTel = text(IDC_EDIT_OFFICETEL);
-    fields.officeExt = text(IDC_EDIT_OFFICEEXT);
-    fields.email = text(IDC_EDIT_EMAIL);
-    fields.mobile = text(IDC_EDIT_MOBILE);
-    fields.areaCode = text(IDC_EDIT_SECTION);
     const RegisterFieldFault fault = CheckRegisterFields(fields);
     if (fault.messageId != 0) {
         RefuseField(this, fault.messageId, GetDlgItem(fault.focusId));
@@ -213,24 +165,8 @@ void CDlgRegister::OnBnClickedOk()
         return;
     }
     user.LoginID = fields.loginId;
-    user.SUserName = fields.name;
-    user.OfficeTel = fields.officeTel;
-    user.OfficeExt = fields.officeExt;
-    user.MobileTel = fields.mobile;
-    user.Email = fields.email;
-    user.MSN = fields.msn;
-    user.QQ = text(IDC_EDIT_QQ);
-    user.SSection = fields.areaCode;
-    user.Remark = static_cast<QPlainTextEdit*>(GetDlgItem(IDC_EDIT_REMARK))->toPlainText();
-    user.FaxToEMail = m_checkFaxToMail->GetCheck() != 0;
-    if (m_comboProvince->currentIndex() >= 0)
-        user.Province = m_comboProvince->currentText();
-    if (m_comboCity->currentIndex() >= 0)
-        user.City = m_comboCity->currentText();
-    CSafeMemFile body(512);
-    CMUsrInf::WriteUsrInf(body, user);
-    Packet packet(&body, CPacketSocket::PROTOCOL, OP_REGISTER);
-    SendPacket(&packet, false);
+    fields.WriteTo(user);
+    SendUserRecord(user, OP_REGISTER);
 }
 
 void CDlgRegister::OnRegisterReply(const Packet* reply)

@@ -3,19 +3,17 @@
 // contact data and region. The server's answer, routed by the main window, ends it or keeps it
 // open for a correction. No window of the client opens it yet.
 #include "CSkinDialog.h"
-#include "WndMessages.h"
+#include "FormReplyRoute.h"
+#include "PersonalFields.h"
 
 class CTransCheckBox;
 class Packet;
 class QComboBox;
 
 // The first field of the form that fails, in the order the form checks them; 0 when all pass.
-struct RegisterFieldFault {
-    unsigned int messageId = 0;
-    int focusId = 0;
-};
-struct RegisterFields {
-    QString loginId, password, repeat, name, msn, officeTel, officeExt, email, mobile, areaCode;
+using RegisterFieldFault = FieldFault;
+struct RegisterFields : PersonalFields {
+    QString loginId, password, repeat;
 };
 RegisterFieldFault CheckRegisterFields(const RegisterFields& fields);
 
@@ -26,7 +24,6 @@ public:
     enum : unsigned int { WM_DLG_REGISTERREPLY = 0x102A };
 
     explicit CDlgRegister(QWidget* parent = nullptr);
-    ~CDlgRegister() override;
 
     static const DialogTemplate& Template();
     // Hands the reply to the open registration form; dropped when none is open.
@@ -45,8 +42,8 @@ private:
     void OnRegisterReply(const Packet* reply);
     void ClearPasswords();
 
-    static CDlgRegister* s_pOpen;
-    WndHandle m_hWnd = 0;
+    static FormReplyRoute* s_pOpen;
+    FormReplyRoute m_route;
     // Whether a received fax also goes by mail, and whether the form offers to choose it.
     int m_bFaxToMail = 0;
     int m_bFaxToMailEnabled = 1;

@@ -8,51 +8,36 @@
 #include "CDlgChangePW.h"
 #include "CDlgSelUsr.h"
 #include "CLinkwork.h"
-#include "CMUsrInf.h"
-#include "CPacketSocket.h"
-#include "CSafeMemFile.h"
 #include "CServer.h"
 #include "CTransCheckBox.h"
 #include "CommonText.h"
-#include "FieldChecks.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
 #include "Packet.h"
+#include "PersonalFields.h"
 #include "RecipientList.h"
 #include "RegionCombos.h"
-#include "WidgetWnd.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace PersonalFieldIds;
 
 namespace {
 
 enum {
     IDC_EDIT_LOGINID = 1056,
-    IDC_EDIT_REMARK = 1057,
-    IDC_EDIT_NAME = 1059,
     IDC_EDIT_ORG = 1060,
     IDC_EDIT_POSITION = 1061,
     IDC_EDIT_FAX = 1062,
     IDC_EDIT_FAXEXT = 1063,
-    IDC_EDIT_OFFICETEL = 1064,
-    IDC_EDIT_OFFICEEXT = 1065,
-    IDC_EDIT_MOBILE = 1066,
-    IDC_EDIT_EMAIL = 1068,
-    IDC_EDIT_MSN = 1070,
-    IDC_EDIT_QQ = 1071,
     IDC_EDIT_BADGES = 1072,
     IDC_COMBO_RECEIVECC = 1073,
     IDC_EDIT_CHANNEL = 1074,
     IDC_EDIT_APPROVER = 1075,
-    IDC_EDIT_SECTION = 1078,
     IDC_BUTTON_CHANGEPW = 1138,
-    IDC_CHECK_FAXTOMAIL = 1139,
-    IDC_COMBO_PROVINCE = 1161,
-    IDC_COMBO_CITY = 1162,
     IDC_EDIT_SENDCC = 1250,
     IDC_BUTTON_RECEIVECC = 1308,
 };
@@ -154,31 +139,7 @@ std::vector<DlgItem> TemplateItems()
 
 } // namespace
 
-UserFieldFault CheckUserFields(const QString& name, const QString& msn, const QString& officeTel,
-                               const QString& officeExt, const QString& email, const QString& mobile,
-                               const QString& areaCode)
-{
-    struct Check {
-        bool passes;
-        unsigned int messageId;
-        int focusId;
-    };
-    const Check checks[] = {
-        {IsNameLength(name), 1767, IDC_EDIT_NAME},
-        {IsEmptyOrEmail(msn), 1768, IDC_EDIT_MSN},
-        {IsEmptyOrDigits(officeTel), 1769, IDC_EDIT_OFFICETEL},
-        {IsEmptyOrDigits(officeExt), 1770, IDC_EDIT_OFFICEEXT},
-        {IsEmptyOrEmail(email), 1771, IDC_EDIT_EMAIL},
-        {IsEmptyOrDigits(mobile), 1772, IDC_EDIT_MOBILE},
-        {IsEmptyOrDigits(areaCode), 1773, IDC_EDIT_SECTION},
-    };
-    for (const Check& check : checks)
-        if (!check.passes)
-            return {check.messageId, check.focusId};
-    return {};
-}
-
-CDlgUserInfo* CDlgUserInfo::s_pOpen = nullptr;
+FormReplyRoute* CDlgUserInfo::s_pOpen = nullptr;
 
 const DialogTemplate& CDlgUserInfo::Template()
 {
@@ -186,7 +147,9 @@ const DialogTemplate& CDlgUserInfo::Template()
     return tmpl;
 }
 
-CDlgUserInfo::CDlgUserInfo(QWidget* parent) : CSkinDialog(Template(), parent)
+CDlgUserInfo::CDlgUserInfo(QWidget* parent)
+    : CSkinDialog(Template(), parent),
+      m_route(s_pOpen, this, WM_DLG_USERINFOREPLY, [this](const Packet* reply) { OnUserInfoReply(reply); })
 {
     m_comboProvince = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROVINCE));
     m_comboCity = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CITY));
@@ -198,25 +161,11 @@ CDlgUserInfo::CDlgUserInfo(QWidget* parent) : CSkinDialog(Template(), parent)
     connect(button(IDC_BUTTON_RECEIVECC), &QPushButton::clicked, this, &CDlgUserInfo::OnSelectReceiveCc);
     connect(button(IDC_BUTTON_CHANGEPW), &QPushButton::clicked, this, &CDlgUserInfo::OnChangePassword);
     connect(m_comboProvince, qOverload<int>(&QComboBox::activated), this, &CDlgUserInfo::OnProvinceSelChange);
-    m_hWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
-        if (msg == WM_DLG_USERINFOREPLY)
-            OnUserInfoReply(reinterpret_cast<const Packet*>(wParam));
-        return 0;
-    });
-    s_pOpen = this;
-}
-
-CDlgUserInfo::~CDlgUserInfo()
-{
-    if (s_pOpen == this)
-        s_pOpen = nullptr;
-    UnregisterMsgTarget(m_hWnd);
 }
 
 void CDlgUserInfo::ForwardReply(const Packet* reply)
 {
-    if (s_pOpen && reply)
-        SendMessage(s_pOpen->m_hWnd, WM_DLG_USERINFOREPLY, reinterpret_cast<WParam>(reply), 0);
+    FormReplyRoute::Forward(s_pOpen, reply);
 }
 
 bool CDlgUserInfo::OnInitDialog()
@@ -303,35 +252,17 @@ void CDlgUserInfo::OnBnClickedOk()
         RefuseField(this, IDS_NOT_CONNECTED, nullptr);
         return;
     }
-    const auto text = [this](int id) { return Edit(this, id)->text(); };
-    const UserFieldFault fault = CheckUserFields(text(IDC_EDIT_NAME), text(IDC_EDIT_MSN), text(IDC_EDIT_OFFICETEL),
-                                                 text(IDC_EDIT_OFFICEEXT), text(IDC_EDIT_EMAIL),
-                                                 text(IDC_EDIT_MOBILE), text(IDC_EDIT_SECTION));
+    PersonalFields fields;
+    fields.Read(*this);
+    const FieldFault fault = fields.Check(1767);
     if (fault.messageId != 0) {
         RefuseField(this, fault.messageId, GetDlgItem(fault.focusId));
         return;
     }
     UserInfo_s user = CServer::GetUserInfo();
-    user.SUserName = text(IDC_EDIT_NAME);
-    user.OfficeTel = text(IDC_EDIT_OFFICETEL);
-    user.OfficeExt = text(IDC_EDIT_OFFICEEXT);
-    user.MobileTel = text(IDC_EDIT_MOBILE);
-    user.Email = text(IDC_EDIT_EMAIL);
-    user.MSN = text(IDC_EDIT_MSN);
-    user.QQ = text(IDC_EDIT_QQ);
-    user.SSection = text(IDC_EDIT_SECTION);
-    user.Remark = static_cast<QPlainTextEdit*>(GetDlgItem(IDC_EDIT_REMARK))->toPlainText();
-    user.FaxToEMail = m_checkFaxToMail->GetCheck() != 0;
+    fields.WriteTo(user);
     user.CC = JoinWithBar(m_arrReceiveCC);
-    // A region not chosen keeps what is stored.
-    if (m_comboProvince->currentIndex() >= 0)
-        user.Province = m_comboProvince->currentText();
-    if (m_comboCity->currentIndex() >= 0)
-        user.City = m_comboCity->currentText();
-    CSafeMemFile body(512);
-    CMUsrInf::WriteUsrInf(body, user);
-    Packet packet(&body, CPacketSocket::PROTOCOL, OP_USERINFO);
-    SendPacket(&packet, false);
+    SendUserRecord(user, OP_USERINFO);
 }
 
 void CDlgUserInfo::OnUserInfoReply(const Packet* reply)

@@ -4,23 +4,14 @@
 // routed by the main window, confirms or refuses. Permissions and the server's settings are shown
 // only.
 #include "CSkinDialog.h"
+#include "FormReplyRoute.h"
 #include "Records.h"
-#include "WndMessages.h"
 
 #include <QStringList>
 
 class CTransCheckBox;
 class Packet;
 class QComboBox;
-
-// The first personal field that fails, in the order the form checks them; 0 when all pass.
-struct UserFieldFault {
-    unsigned int messageId = 0;
-    int focusId = 0;
-};
-UserFieldFault CheckUserFields(const QString& name, const QString& msn, const QString& officeTel,
-                               const QString& officeExt, const QString& email, const QString& mobile,
-                               const QString& areaCode);
 
 class CDlgUserInfo : public CSkinDialog {
     Q_OBJECT
@@ -29,7 +20,6 @@ public:
     enum : unsigned int { WM_DLG_USERINFOREPLY = 0x1028 };
 
     explicit CDlgUserInfo(QWidget* parent = nullptr);
-    ~CDlgUserInfo() override;
 
     static const DialogTemplate& Template();
     // Hands the reply to the open user-information dialog; dropped when none is open.
@@ -48,8 +38,8 @@ private:
     void OnUserInfoReply(const Packet* reply);
     void FillReceiveCcCombo();
 
-    static CDlgUserInfo* s_pOpen;
-    WndHandle m_hWnd = 0;
+    static FormReplyRoute* s_pOpen;
+    FormReplyRoute m_route;
     QStringList m_arrReceiveCC;
     QComboBox* m_comboProvince;
     QComboBox* m_comboCity;

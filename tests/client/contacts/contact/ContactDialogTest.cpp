@@ -2,6 +2,7 @@
 // what it writes, and its read-only use.
 #include "CDBContact.h"
 #include "CDlgContact.h"
+#include "FieldFaultCases.h"
 #include "SaveScreen.h"
 #include "MsgBox.h"
 #include "TestAddressBook.h"
@@ -40,14 +41,7 @@ TEST_F(ContactDialogTest, ChecksRunInOrderAndStopAtTheFirstFault)
     good.MSN = u"zs@live.cn"_qs;
     EXPECT_EQ(CheckContactFields(good).messageId, 0u);
 
-    struct Case {
-        QString ContactInfo_s::*field;
-        QString bad;
-        unsigned int message;
-        int focus;
-    };
-    // In check order; each case also breaks every later field, which must not be reported first.
-    const Case cases[] = {
+    const FieldFaultCase<ContactInfo_s> cases[] = {
         {&ContactInfo_s::SName, QString(21, u'名'), 1811, 1037},
         {&ContactInfo_s::SSection, u"0 10"_qs, 1818, 1055},
         {&ContactInfo_s::MobileTel, u"139x"_qs, 1814, 1041},
@@ -58,15 +52,7 @@ TEST_F(ContactDialogTest, ChecksRunInOrderAndStopAtTheFirstFault)
         {&ContactInfo_s::Email, u"zhang"_qs, 1815, 1042},
         {&ContactInfo_s::MSN, u"zs@"_qs, 1819, 1043},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].message);
-        ContactInfo_s contact = good;
-        for (size_t j = i; j < std::size(cases); ++j)
-            contact.*cases[j].field = cases[j].bad;
-        const ContactFieldFault fault = CheckContactFields(contact);
-        EXPECT_EQ(fault.messageId, cases[i].message);
-        EXPECT_EQ(fault.focusId, cases[i].focus);
-    }
+    ExpectFaultsInOrder(good, cases, CheckContactFields);
     ContactInfo_s noName = good;
     noName.SName.clear();
     EXPECT_EQ(CheckContactFields(noName).messageId, 1811u);

@@ -4,6 +4,7 @@
 #include "CServer.h"
 #include "CTransCheckBox.h"
 #include "CommonDigest.h"
+#include "FieldFaultCases.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
 #include "Packet.h"
@@ -56,13 +57,7 @@ TEST_F(RegisterTest, FieldChecksInOrder)
     good.repeat = u"pw"_qs;
     good.name = u"Dave"_qs;
     EXPECT_EQ(CheckRegisterFields(good).messageId, 0u);
-    struct Case {
-        QString RegisterFields::*field;
-        QString bad;
-        unsigned int message;
-        int focus;
-    };
-    const Case cases[] = {
+    const FieldFaultCase<RegisterFields> cases[] = {
         {&RegisterFields::loginId, QString(), 1777, 1056},
         {&RegisterFields::password, QString(21, u'p'), 1778, 1058},
         {&RegisterFields::repeat, u"PW"_qs, 1779, 1058},
@@ -74,15 +69,7 @@ TEST_F(RegisterTest, FieldChecksInOrder)
         {&RegisterFields::mobile, u"13a"_qs, 1785, 1066},
         {&RegisterFields::areaCode, u"0-1"_qs, 1786, 1078},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].message);
-        RegisterFields fields = good;
-        for (size_t j = i; j < std::size(cases); ++j)
-            fields.*cases[j].field = cases[j].bad;
-        const RegisterFieldFault fault = CheckRegisterFields(fields);
-        EXPECT_EQ(fault.messageId, cases[i].message);
-        EXPECT_EQ(fault.focusId, cases[i].focus);
-    }
+    ExpectFaultsInOrder(good, cases, CheckRegisterFields);
 }
 
 TEST_F(RegisterTest, SendsTheFormAsAUserRecordOfDefaults)
