@@ -157,8 +157,10 @@ TEST(CMFCRibbonReduceTest, PanelsTurnSmallRightmostFirstAndIconsOnlyWhenSmallDoe
     int nID = 100;
     for (const auto& panel : panels) {
         CMFCRibbonPanel* added = category->AddPanel(QString::fromUtf8(panel.name));
-        for (const char* label : panel.labels)
-            added->AddButton(nID++, QString::fromUtf8(label), nID % 8);
+        for (const char* label : panel.labels) {
+            added->AddButton(nID, QString::fromUtf8(label), nID % 8);
+            ++nID;
+        }
     }
     ribbon.show();
     const int nFull = ribbon.sizeHint().width();
