@@ -4,9 +4,9 @@
 // fax file below. Any number can be open; each is listed in g_FaxNewFrames from its creation until
 // it closes, and the one made last is g_pFaxNewFrame, which takes files handed over by a later
 // start of the program.
+#include "CPaneFrame.h"
 #include "Records.h"
 
-#include <QMainWindow>
 #include <QTime>
 
 #include <list>
@@ -20,18 +20,15 @@ class CMFCRibbonBar;
 class CMFCRibbonDateTime;
 class CRibbonClock;
 class QComboBox;
-class QDockWidget;
-class QLabel;
 class QTimer;
 
-class CFaxNewFrame : public QMainWindow {
+class CFaxNewFrame : public CPaneFrame {
     Q_OBJECT
 public:
     enum {
         IDR_FRAME = 114,
         ID_APP_BUTTON = 1132,
         ID_CLOCK = 1227,
-        ID_STATUS_BAR = 59393,
         ID_FAXNEW_PANE = 32786,
         // The clock's timer.
         ID_CLOCK_TIMER = 1,
@@ -52,7 +49,7 @@ public:
     bool OnCommand(int nID);
     // Enables and checks every ribbon element as its command allows now; the lock indicators
     // follow the keys.
-    void UpdateCommandUI();
+    void UpdateCommandUI() override;
     // Shows the fax server's time: the local time moved by the server's difference.
     void OnTimer();
     // The server's local time of day when the local clock reads now (seconds since 1970).
@@ -66,22 +63,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void OnCreate();
     void CreateRibbon();
-    void CreateStatusBar();
-    void CreatePane();
     void LeaveFrameList();
 
     CFaxPreviewFrame* m_pPreviewFrame = nullptr;
     CFaxNewBar* m_wndFaxNewBar = nullptr;
-    QDockWidget* m_wndPane = nullptr;
     CMFCRibbonBar* m_wndRibbonBar = nullptr;
     QTimer* m_pClockTimer = nullptr;
-    QTimer* m_pUpdateTimer = nullptr;
-    std::vector<QLabel*> m_indicators;
     // The ribbon's elements made by the window (the ribbon only shows them).
     std::vector<std::unique_ptr<CMFCRibbonDateTime>> m_dateTimes;
     std::unique_ptr<CRibbonClock> m_clock;
