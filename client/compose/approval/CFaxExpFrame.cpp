@@ -17,10 +17,6 @@ constexpr unsigned int IDS_TITLE = 1922;
 constexpr unsigned int IDS_MAIN_MENU = 32776;
 constexpr unsigned int IDS_CATEGORY_FAX = 32816;
 constexpr unsigned int IDS_PANEL_REPLY = 32817;
-constexpr int kAppButtonBitmap = 119;
-constexpr int kAppButtonSize = 45;
-constexpr int kLargeImages = 120;
-constexpr int kSmallImages = 121;
 constexpr int kRibbonCommands[] = {CFaxExpBar::ID_SUBMIT, CFaxExpBar::ID_SAVE_AS, CFaxExpBar::ID_PRINT};
 } // namespace
 
@@ -43,12 +39,10 @@ void CFaxExpFrame::LeaveFrameList()
 void CFaxExpFrame::OnCreate()
 {
     g_FaxExpFrames.push_back(this);
-    m_pPreviewFrame = new CFaxPreviewFrame(this);
-    setCentralWidget(m_pPreviewFrame);
     CreateRibbon();
     setWindowTitle(LoadUiString(IDS_TITLE));
     CreateStatusBar();
-    m_wndFaxExpBar = DockPane<CFaxExpBar>(ID_FAXEXP_PANE, m_pPreviewFrame);
+    m_wndFaxExpBar = DockPane<CFaxExpBar>(ID_FAXEXP_PANE, PreviewFrame());
     resize(std::max(m_wndFaxExpBar->minimumWidth() + 20, 1000), 760);
     // Button states follow the connection, the viewer and the seals stamped.
     StartCommandUpdates();
@@ -76,11 +70,6 @@ void CFaxExpFrame::LoadRecord(const Record_s& rec)
 {
     m_wndFaxExpBar->LoadRecord(rec);
     UpdateCommandUI();
-}
-
-CFaxPreview* CFaxExpFrame::GetPreview() const
-{
-    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
 }
 
 bool CFaxExpFrame::OnCommand(int nID)

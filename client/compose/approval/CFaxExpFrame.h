@@ -9,8 +9,6 @@
 #include <list>
 
 class CFaxExpBar;
-class CFaxPreview;
-class CFaxPreviewFrame;
 class CMFCRibbonBar;
 class Packet;
 
@@ -18,7 +16,6 @@ class CFaxExpFrame : public CPaneFrame {
     Q_OBJECT
 public:
     enum {
-        ID_APP_BUTTON = 1132,
         ID_FAXEXP_PANE = 32786,
     };
 
@@ -28,8 +25,6 @@ public:
     // Shows a copy of the record in the pane and its pages in the viewer.
     void LoadRecord(const Record_s& rec);
     CFaxExpBar* FaxExpBar() const { return m_wndFaxExpBar; }
-    CFaxPreviewFrame* PreviewFrame() const { return m_pPreviewFrame; }
-    CFaxPreview* GetPreview() const;
     CMFCRibbonBar* RibbonBar() const { return m_wndRibbonBar; }
 
     // Commands go to the pane.
@@ -46,7 +41,6 @@ private:
     void CreateRibbon();
     void LeaveFrameList();
 
-    CFaxPreviewFrame* m_pPreviewFrame = nullptr;
     CFaxExpBar* m_wndFaxExpBar = nullptr;
     CMFCRibbonBar* m_wndRibbonBar = nullptr;
 };

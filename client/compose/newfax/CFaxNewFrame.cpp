@@ -32,10 +32,6 @@ constexpr unsigned int IDS_SERVER_TIME = 1927;
 constexpr unsigned int IDS_CATEGORY_FAX = 1937;
 constexpr unsigned int IDS_SAVE_DRAFT = 1943;
 constexpr unsigned int IDS_CAPTION = 1647;
-constexpr int kAppButtonBitmap = 119;
-constexpr int kAppButtonSize = 45;
-constexpr int kLargeImages = 120;
-constexpr int kSmallImages = 121;
 constexpr int kClockPeriod = 999;
 // The ribbon elements whose state the pane decides.
 constexpr int kRibbonCommands[] = {1088, 1129, 1130, 1131, 1116, 1259, 1303, 1167, 1168, 1302};
@@ -65,8 +61,6 @@ void CFaxNewFrame::LeaveFrameList()
 void CFaxNewFrame::OnCreate()
 {
     g_FaxNewFrames.push_back(this);
-    m_pPreviewFrame = new CFaxPreviewFrame(this);
-    setCentralWidget(m_pPreviewFrame);
     CreateRibbon();
     CreateStatusBar();
     setWindowTitle(LoadUiString(IDS_TITLE));
@@ -117,11 +111,6 @@ void CFaxNewFrame::CreateRibbon()
     connect(m_pClockTimer, &QTimer::timeout, this, &CFaxNewFrame::OnTimer);
     m_pClockTimer->start(kClockPeriod);
     OnTimer();
-}
-
-CFaxPreview* CFaxNewFrame::GetActiveView() const
-{
-    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
 }
 
 void CFaxNewFrame::LoadRecord(const Record_s& record, bool asDraft)

@@ -14,8 +14,6 @@
 #include <vector>
 
 class CFaxNewBar;
-class CFaxPreview;
-class CFaxPreviewFrame;
 class CMFCRibbonBar;
 class CMFCRibbonDateTime;
 class CRibbonClock;
@@ -27,7 +25,6 @@ class CFaxNewFrame : public CPaneFrame {
 public:
     enum {
         IDR_FRAME = 114,
-        ID_APP_BUTTON = 1132,
         ID_CLOCK = 1227,
         ID_FAXNEW_PANE = 32786,
         // The clock's timer.
@@ -37,10 +34,9 @@ public:
     explicit CFaxNewFrame(QWidget* parent = nullptr);
     ~CFaxNewFrame() override;
 
-    // The pane of the window, its preview frame and the preview's viewer.
+    // The pane of the window and the preview's viewer.
     CFaxNewBar* FaxNewBar() const { return m_wndFaxNewBar; }
-    CFaxPreviewFrame* PreviewFrame() const { return m_pPreviewFrame; }
-    CFaxPreview* GetActiveView() const;
+    CFaxPreview* GetActiveView() const { return GetPreview(); }
     CMFCRibbonBar* RibbonBar() const { return m_wndRibbonBar; }
 
     // Fills the pane from a record: as that draft, or as a new fax made from it.
@@ -69,7 +65,6 @@ private:
     void CreateRibbon();
     void LeaveFrameList();
 
-    CFaxPreviewFrame* m_pPreviewFrame = nullptr;
     CFaxNewBar* m_wndFaxNewBar = nullptr;
     CMFCRibbonBar* m_wndRibbonBar = nullptr;
     QTimer* m_pClockTimer = nullptr;

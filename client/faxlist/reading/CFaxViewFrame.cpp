@@ -23,12 +23,8 @@ constexpr unsigned int IDS_MAIN_MENU = 32776;
 constexpr unsigned int IDS_CATEGORY_FAX = 32816;
 constexpr unsigned int IDS_PANEL_REPLY = 32817;
 constexpr unsigned int IDS_PANEL_ACTIONS = 32820;
-// The application button's picture, and the command pictures side by side, small and large.
-constexpr int kAppButtonBitmap = 119;
-constexpr int kAppButtonSize = 45;
-constexpr int kLargeImages = 120;
+// The command pictures' sizes in their strips.
 constexpr int kLargeImageSize = 32;
-constexpr int kSmallImages = 121;
 constexpr int kSmallImageSize = 16;
 
 std::list<CFaxViewFrame*>& Frames()
@@ -90,16 +86,13 @@ void CFaxViewFrame::LeaveOpenFrames()
 void CFaxViewFrame::OnCreate()
 {
     Frames().push_back(this);
-    // The pages: the preview frame with its viewer, as the window's client.
-    m_pPreviewFrame = new CFaxPreviewFrame(this);
-    setCentralWidget(m_pPreviewFrame);
     CreateRibbon();
     setWindowTitle(LoadUiString(IDS_TITLE));
     CreateStatusBar();
-    m_wndViewBar = DockPane<CFaxViewBar>(ID_VIEWBAR_PANE, m_pPreviewFrame);
+    m_wndViewBar = DockPane<CFaxViewBar>(ID_VIEWBAR_PANE, PreviewFrame());
     resize(std::max(m_wndViewBar->minimumWidth() + 20, 1000), 760);
 
-    connect(m_pPreviewFrame->GetPreview(), &CFaxPreview::CommandStateChanged, this, &CFaxViewFrame::UpdateCommandUI);
+    connect(GetPreview(), &CFaxPreview::CommandStateChanged, this, &CFaxViewFrame::UpdateCommandUI);
     // Button states follow the connection, the block list and the viewer.
     StartCommandUpdates();
     UpdateCommandUI();
@@ -196,11 +189,6 @@ void CFaxViewFrame::SetRecord(const Record_s& rec)
 {
     m_wndViewBar->SetRecord(rec);
     UpdateCommandUI();
-}
-
-CFaxPreview* CFaxViewFrame::GetPreview() const
-{
-    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
 }
 
 QAction* CFaxViewFrame::Action(int nID) const

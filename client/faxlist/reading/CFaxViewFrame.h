@@ -10,8 +10,6 @@
 #include <list>
 #include <map>
 
-class CFaxPreview;
-class CFaxPreviewFrame;
 class CFaxViewBar;
 class QAction;
 
@@ -20,7 +18,6 @@ class CFaxViewFrame : public CPaneFrame {
 public:
     enum {
         ID_FILE_CLOSEFAX = 32793,
-        ID_APP_BUTTON = 1132,
         ID_RIBBON = 59398,
         ID_VIEWBAR_PANE = 32786,
     };
@@ -31,9 +28,6 @@ public:
 
     // Shows a copy of the record in the details pane and its pages in the viewer.
     void SetRecord(const Record_s& rec);
-    // The page viewer of the window, or null.
-    CFaxPreview* GetPreview() const;
-    CFaxPreviewFrame* PreviewFrame() const { return m_pPreviewFrame; }
     CFaxViewBar* ViewBar() const { return m_wndViewBar; }
     bool CanReply() const { return m_bCanReply; }
 
@@ -60,7 +54,6 @@ private:
     void LeaveOpenFrames();
 
     bool m_bCanReply;
-    CFaxPreviewFrame* m_pPreviewFrame = nullptr;
     CFaxViewBar* m_wndViewBar = nullptr;
     std::map<int, QAction*> m_actions;
 };

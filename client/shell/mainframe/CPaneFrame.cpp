@@ -1,5 +1,6 @@
 #include "CPaneFrame.h"
 
+#include "CFaxPreviewFrame.h"
 #include "CKeyLocks.h"
 
 #include <QCloseEvent>
@@ -10,7 +11,17 @@ namespace {
 constexpr int kUpdateInterval = 500;
 } // namespace
 
-CPaneFrame::CPaneFrame(QWidget* parent) : QMainWindow(parent) {}
+CPaneFrame::CPaneFrame(QWidget* parent)
+    : QMainWindow(parent)
+    , m_pPreviewFrame(new CFaxPreviewFrame(this))
+{
+    setCentralWidget(m_pPreviewFrame);
+}
+
+CFaxPreview* CPaneFrame::GetPreview() const
+{
+    return m_pPreviewFrame->GetPreview();
+}
 
 QDockWidget* CPaneFrame::NewPaneDock(int nID)
 {

@@ -1,3 +1,4 @@
+#include "CFaxPreviewFrame.h"
 #include "CKeyLocks.h"
 #include "CPaneFrame.h"
 
@@ -26,7 +27,6 @@ class Frame : public CPaneFrame {
 public:
     Frame()
     {
-        setCentralWidget(new QWidget(this));
         CreateStatusBar();
         m_pane = DockPane<Pane>(kPaneId, 7);
         StartCommandUpdates();
@@ -47,6 +47,11 @@ TEST(PaneFrameTest, ThePaneStaysFixedAtTheTopAndTheCommandsFollowOnTheirOwn)
     frame.resize(600, 400);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+    // The pages are the window's client.
+    ASSERT_NE(frame.PreviewFrame(), nullptr);
+    EXPECT_EQ(frame.centralWidget(), frame.PreviewFrame());
+    EXPECT_EQ(frame.GetPreview(), frame.PreviewFrame()->GetPreview());
 
     auto* dock = frame.findChild<QDockWidget*>(QString::number(kPaneId));
     ASSERT_NE(dock, nullptr);
