@@ -15,12 +15,9 @@
 #include "CommonFiles.h"
 #include "CommonText.h"
 #include "DialogBuilder.h"
-#include "FaxListWindows.h"
 #include "Linkwork.h"
 #include "Packet.h"
 #include "PreviewDialogs.h"
-#include "RecipientList.h"
-#include "SkinFonts.h"
 #include "StoredCipher.h"
 #include "SystemFolders.h"
 #include "UiString.h"
@@ -29,8 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -41,37 +36,16 @@
 namespace {
 
 enum {
-    IDC_LABEL_SENDER = 1099,
-    IDC_LABEL_TARGET = 1100,
-    IDC_LABEL_CC = 1101,
-    IDC_LABEL_AUDIT = 1102,
-    IDC_LABEL_BADGE = 1103,
-    IDC_LABEL_TITLE = 1104,
-    IDC_LABEL_REMARK = 1105,
-    IDC_SENDER = 1106,
-    IDC_TARGET = 1107,
-    IDC_CC = 1108,
-    IDC_TITLE = 1109,
-    IDC_REMARK = 1110,
-    IDC_AUDIT = 1031,
-    IDC_BADGE = 1135,
-    IDC_LABEL_SENDTIME = 1164,
-    IDC_SENDTIME = 1133,
-    IDC_LABEL_CHECKTIME = 1165,
-    IDC_CHECKTIME = 1134,
     IDC_LABEL_OPINION = 1203,
     IDC_LABEL_REASON = 1166,
-    IDC_LABEL_HISTORY = 1252,
 };
 
 constexpr unsigned int IDS_PROMPT = 1647;
-constexpr unsigned int IDS_ALWAYS_VALID = 1740;
 constexpr unsigned int IDS_NOT_CONNECTED = 1758;
 constexpr unsigned int IDS_AGREE = 1914;
 constexpr unsigned int IDS_DISAGREE = 1915;
 constexpr unsigned int IDS_CHOOSE_OPINION = 1916;
 constexpr unsigned int IDS_CONFIRM_NO_SEAL = 1917;
-constexpr unsigned int IDS_SELECT_RECORD = 1918;
 constexpr unsigned int IDS_ALREADY_APPROVED = 1919;
 constexpr unsigned int IDS_AUDIT_STEP_DONE = 1920;
 constexpr unsigned int IDS_BADGE_STEP_DONE = 1921;
@@ -83,32 +57,10 @@ constexpr unsigned char kCheckApproved = 11;
 constexpr unsigned char kCheckAuditDone = 12;
 constexpr unsigned char kCheckBadgeDone = 13;
 
-constexpr unsigned kLabel = DlgStyle::ReadOnly | DlgStyle::NoBorder | DlgStyle::Right;
-constexpr unsigned kValue = DlgStyle::ReadOnly | DlgStyle::NoBorder;
-
-const QColor kCtrlColor(189, 219, 255);
-const QColor kPaneColor(214, 230, 250);
-
-constexpr int kColouredCtrls[] = {IDC_AUDIT, CFaxExpBar::IDC_OPINION, CFaxExpBar::IDC_REASON, IDC_LABEL_SENDER,
-                                  IDC_LABEL_TARGET, IDC_LABEL_CC, IDC_LABEL_AUDIT, IDC_LABEL_BADGE, IDC_LABEL_TITLE,
-                                  IDC_LABEL_REMARK, IDC_SENDER, IDC_TARGET, IDC_CC, IDC_TITLE, IDC_REMARK,
-                                  IDC_SENDTIME, IDC_CHECKTIME, IDC_BADGE, IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME,
-                                  IDC_LABEL_OPINION, IDC_LABEL_REASON, IDC_LABEL_HISTORY};
-constexpr int kStretchedValues[] = {IDC_SENDER, IDC_TARGET, IDC_CC, IDC_TITLE, IDC_REMARK, IDC_AUDIT, IDC_BADGE};
-constexpr int kRightLabels[] = {IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME, IDC_LABEL_OPINION, IDC_LABEL_REASON};
-constexpr int kRightValues[] = {IDC_SENDTIME, IDC_CHECKTIME, CFaxExpBar::IDC_REASON, CFaxExpBar::IDC_OPINION,
-                                CFaxExpBar::ID_SELECT_SEAL};
-// Pixels for the pane's 9-point font: the gap left of the middle, and where the right column's
-// values start after its labels.
-constexpr int kValueGap = 30;
-constexpr int kRightValueOffset = 120;
+// The history keeps at least this width however narrow the opinion's column gets.
+constexpr int kHistoryMinWidth = 100;
 
 const QString kStepDelimiters = QStringLiteral("()|&");
-
-QWidget* CreateAuditList(QWidget* parent)
-{
-    return new CAuditListCtrl(parent);
-}
 
 // The panes waiting for a pre-check reply, oldest first.
 std::deque<WndHandle>& WaitingPanes()
@@ -196,23 +148,18 @@ const DialogTemplate& CFaxExpBar::Template()
     return tmpl;
 }
 
+// The opinion, the reason and the seal button stand in the right column; the user reaches every
+// field with the Tab key.
 CFaxExpBar::CFaxExpBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
-    : QDialog(parent)
+    : CFaxDetailsPane(Template(),
+                      {{IDC_OPINION, IDC_REASON, IDC_LABEL_OPINION, IDC_LABEL_REASON},
+                       {IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME, IDC_LABEL_OPINION, IDC_LABEL_REASON},
+                       {IDC_SENDTIME, IDC_CHECKTIME, IDC_REASON, IDC_OPINION, ID_SELECT_SEAL},
+                       Qt::StrongFocus},
+                      parent)
     , m_pPreviewFrame(previewFrame)
 {
-    setWindowFlags(Qt::Widget);
-    DialogBuilder::Build(this, Template());
-    m_pAuditList = qobject_cast<CAuditListCtrl*>(DialogBuilder::Item(this, IDC_HISTORY));
     m_pOpinion = qobject_cast<QComboBox*>(DialogBuilder::Item(this, IDC_OPINION));
-    for (int nID : kColouredCtrls)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
-            QPalette palette = ctrl->palette();
-            palette.setColor(QPalette::Base, kCtrlColor);
-            palette.setColor(QPalette::Window, kCtrlColor);
-            ctrl->setPalette(palette);
-        }
-    if (m_pAuditList)
-        connect(m_pAuditList, &CAuditListCtrl::DblClk, this, &CFaxExpBar::OnHistoryDblClk);
     for (int nID : {int(ID_SUBMIT), int(ID_SELECT_SEAL)})
         connect(qobject_cast<QPushButton*>(DialogBuilder::Item(this, nID)), &QPushButton::clicked, this,
                 [this, nID] { OnCommand(nID); });
@@ -230,14 +177,10 @@ CFaxExpBar::~CFaxExpBar()
 
 void CFaxExpBar::InitPane()
 {
-    m_sizeMin = size();
-    setMinimumSize(m_sizeMin);
+    InitDetails();
     m_pOpinion->addItem(LoadUiString(IDS_AGREE));
     m_pOpinion->addItem(LoadUiString(IDS_DISAGREE));
     m_pOpinion->setCurrentIndex(-1);
-    if (m_pAuditList)
-        m_pAuditList->InsertColumns();
-    m_caches.Load();
 }
 
 bool CFaxExpBar::IsMyAuditStep(const QString& exp, int step, const UserInfo_s& user)
@@ -293,20 +236,6 @@ bool CFaxExpBar::HasRequiredSeals(const QStringList& ids, const CFaxPreview::Sea
     return true;
 }
 
-void CFaxExpBar::SetValue(int nID, const QString& text)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(DialogBuilder::Item(this, nID))) {
-        edit->setText(text);
-        edit->setCursorPosition(0);
-    }
-}
-
-QString CFaxExpBar::ValueText(int nID) const
-{
-    const auto* edit = qobject_cast<const QLineEdit*>(DialogBuilder::Item(this, nID));
-    return edit ? edit->text() : QString();
-}
-
 CFaxPreview* CFaxExpBar::Preview() const
 {
     return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
@@ -319,15 +248,7 @@ void CFaxExpBar::LoadRecord(const Record_s& rec)
     m_bAuditStep = IsMyAuditStep(rec.CheckExp, rec.StepNum, user);
     m_pOpinion->setEnabled(m_bAuditStep);
     m_bBadgeStep = IsMyBadgeStep(rec.BadgeExp, rec.BadgeStepNum, user);
-    SetValue(IDC_SENDER, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.SendNum));
-    SetValue(IDC_TARGET, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.TargetNum));
-    SetValue(IDC_CC, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.CCNum));
-    SetValue(IDC_AUDIT, AuditFlowToDisplay(m_caches.users, rec.CheckExp));
-    SetValue(IDC_BADGE, BadgeFlowToDisplay(m_caches.badges, m_caches.users, rec.BadgeExp));
-    SetValue(IDC_SENDTIME, rec.SendTime);
-    SetValue(IDC_CHECKTIME, rec.AuditAlwaysEnable ? LoadUiString(IDS_ALWAYS_VALID) : rec.CheckTime);
-    SetValue(IDC_TITLE, rec.Title);
-    SetValue(IDC_REMARK, rec.Remark);
+    ShowDetails(rec);
     if (m_bBadgeStep)
         CollectStepBadgeIds(m_arrBadgeIds, rec.BadgeExp, rec.BadgeStepNum, user);
     else
@@ -336,19 +257,6 @@ void CFaxExpBar::LoadRecord(const Record_s& rec)
         m_pPreviewFrame->OpenFax(rec.StorePath, rec.FaxID, false);
     if (m_pAuditList)
         m_pAuditList->LoadHistory(rec.FaxID);
-}
-
-void CFaxExpBar::OnHistoryDblClk()
-{
-    const int row = m_pAuditList ? m_pAuditList->GetFirstSelectedRow() : -1;
-    if (row < 0) {
-        AppMessageBox(this, IDS_SELECT_RECORD, IDS_PROMPT, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    const FaxListWindows& windows = GetFaxListWindows();
-    AuditStepText text;
-    if (windows.showAuditStep && CAuditListCtrl::ReadStepText(m_pAuditList->GetItemData(row), text))
-        windows.showAuditStep(this, text);
 }
 
 bool CFaxExpBar::HasCommand(int nID)
@@ -564,29 +472,10 @@ void CFaxExpBar::MoveRecord(bool bAgree)
 
 void CFaxExpBar::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
-    const int half = event->size().width() / 2;
-    for (int nID : kStretchedValues)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
-            QRect rc = ctrl->geometry();
-            rc.setRight(half - FontScaledWidth(kValueGap, font()) - 1);
-            ctrl->setGeometry(rc);
-        }
-    for (int nID : kRightLabels)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
-            ctrl->move(half, ctrl->y());
-    for (int nID : kRightValues)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
-            ctrl->move(half + FontScaledWidth(kRightValueOffset, font()), ctrl->y());
+    CFaxDetailsPane::resizeEvent(event);
     if (m_pAuditList && m_pOpinion) {
         QRect rc = m_pAuditList->geometry();
-        rc.setRight(std::max(rc.left() + 100, m_pOpinion->geometry().right()));
+        rc.setRight(std::max(rc.left() + kHistoryMinWidth, m_pOpinion->geometry().right()));
         m_pAuditList->setGeometry(rc);
     }
-}
-
-void CFaxExpBar::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), kPaneColor);
 }

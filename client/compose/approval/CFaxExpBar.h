@@ -9,24 +9,17 @@
 // Several approval windows may ask at once: each reply goes to the pane that asked first and has
 // not had its answer (one connection keeps the order of requests and replies); a pane that closes
 // leaves the queue.
+#include "CFaxDetailsPane.h"
 #include "CFaxPreview.h"
-#include "DialogTemplate.h"
-#include "FaxListColumns.h"
-#include "Records.h"
 #include "WndMessages.h"
 
-#include <QDialog>
-#include <QSize>
 #include <QStringList>
 
-#include <vector>
-
-class CAuditListCtrl;
 class CFaxPreviewFrame;
 class Packet;
 class QComboBox;
 
-class CFaxExpBar : public QDialog {
+class CFaxExpBar : public CFaxDetailsPane {
     Q_OBJECT
 public:
     enum { IDD = 131 };
@@ -37,7 +30,6 @@ public:
         ID_PRINT = 1131,
         IDC_OPINION = 1095,
         IDC_REASON = 1096,
-        IDC_HISTORY = 1251,
     };
     // wParam: the reply packet of the pre-check, valid during the call.
     enum { WM_AUDIT_CHECKREPLY = 0x102C };
@@ -73,7 +65,6 @@ public:
     void OnSelectSeal();
     void OnSaveAs();
     void OnPrint();
-    void OnHistoryDblClk();
     LResult OnAuditCheckReply(const Packet* packet);
     void CommitAudit();
 
@@ -87,26 +78,19 @@ public:
     CFaxPreview::SealBadgeList m_arrSeals;
     QString m_strReason;
 
-    CAuditListCtrl* AuditList() const { return m_pAuditList; }
     QComboBox* OpinionCombo() const { return m_pOpinion; }
-    QString ValueText(int nID) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void SetValue(int nID, const QString& text);
     CFaxPreview* Preview() const;
     // Puts the stamped copy in place of the stored fax, enciphered; false when it cannot.
     bool StoreStampedCopy(const UserInfo_s& user);
     void MoveRecord(bool bAgree);
 
     CFaxPreviewFrame* m_pPreviewFrame;
-    CAuditListCtrl* m_pAuditList = nullptr;
     QComboBox* m_pOpinion = nullptr;
-    FaxListCaches m_caches;
     Record_s m_Record;
-    QSize m_sizeMin;
     WndHandle m_hWnd = 0;
 };

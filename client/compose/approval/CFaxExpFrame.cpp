@@ -2,7 +2,6 @@
 
 #include "CFaxExpBar.h"
 #include "CFaxPreviewFrame.h"
-#include "CKeyLocks.h"
 #include "CMFCRibbonBar.h"
 #include "CMFCRibbonCategory.h"
 #include "CMFCRibbonPanel.h"
@@ -10,10 +9,6 @@
 #include "UiString.h"
 
 #include <QCloseEvent>
-#include <QDockWidget>
-#include <QLabel>
-#include <QStatusBar>
-#include <QTimer>
 
 std::list<CFaxExpFrame*> g_FaxExpFrames;
 
@@ -22,16 +17,10 @@ constexpr unsigned int IDS_TITLE = 1922;
 constexpr unsigned int IDS_MAIN_MENU = 32776;
 constexpr unsigned int IDS_CATEGORY_FAX = 32816;
 constexpr unsigned int IDS_PANEL_REPLY = 32817;
-constexpr int kAppButtonBitmap = 119;
-constexpr int kAppButtonSize = 45;
-constexpr int kLargeImages = 120;
-constexpr int kSmallImages = 121;
-// Button states follow the connection, the viewer and the seals stamped: all change on their own.
-constexpr int kUpdateInterval = 500;
 constexpr int kRibbonCommands[] = {CFaxExpBar::ID_SUBMIT, CFaxExpBar::ID_SAVE_AS, CFaxExpBar::ID_PRINT};
 } // namespace
 
-CFaxExpFrame::CFaxExpFrame(QWidget* parent) : QMainWindow(parent)
+CFaxExpFrame::CFaxExpFrame(QWidget* parent) : CPaneFrame(parent)
 {
     setObjectName(QStringLiteral("CFaxExpFrame"));
     OnCreate();
@@ -50,17 +39,13 @@ void CFaxExpFrame::LeaveFrameList()
 void CFaxExpFrame::OnCreate()
 {
     g_FaxExpFrames.push_back(this);
-    m_pPreviewFrame = new CFaxPreviewFrame(this);
-    setCentralWidget(m_pPreviewFrame);
     CreateRibbon();
     setWindowTitle(LoadUiString(IDS_TITLE));
     CreateStatusBar();
-    CreatePane();
+    m_wndFaxExpBar = DockPane<CFaxExpBar>(ID_FAXEXP_PANE, PreviewFrame());
     resize(std::max(m_wndFaxExpBar->minimumWidth() + 20, 1000), 760);
-
-    m_pUpdateTimer = new QTimer(this);
-    connect(m_pUpdateTimer, &QTimer::timeout, this, &CFaxExpFrame::UpdateCommandUI);
-    m_pUpdateTimer->start(kUpdateInterval);
+    // Button states follow the connection, the viewer and the seals stamped.
+    StartCommandUpdates();
 }
 
 void CFaxExpFrame::CreateRibbon()
@@ -81,35 +66,10 @@ void CFaxExpFrame::CreateRibbon()
     });
 }
 
-void CFaxExpFrame::CreateStatusBar()
-{
-    statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
-    m_indicators = CKeyLocks::AddIndicators(statusBar());
-}
-
-void CFaxExpFrame::CreatePane()
-{
-    m_wndPane = new QDockWidget(this);
-    m_wndPane->setObjectName(QString::number(ID_FAXEXP_PANE));
-    // The pane stays where it is: it cannot be moved, floated or closed, and has no title.
-    m_wndPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    m_wndPane->setAllowedAreas(Qt::TopDockWidgetArea);
-    m_wndPane->setTitleBarWidget(new QWidget(m_wndPane));
-    m_wndFaxExpBar = new CFaxExpBar(m_pPreviewFrame, m_wndPane);
-    m_wndPane->setWidget(m_wndFaxExpBar);
-    addDockWidget(Qt::TopDockWidgetArea, m_wndPane);
-    m_wndFaxExpBar->InitPane();
-}
-
 void CFaxExpFrame::LoadRecord(const Record_s& rec)
 {
     m_wndFaxExpBar->LoadRecord(rec);
     UpdateCommandUI();
-}
-
-CFaxPreview* CFaxExpFrame::GetPreview() const
-{
-    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
 }
 
 bool CFaxExpFrame::OnCommand(int nID)
@@ -122,21 +82,13 @@ void CFaxExpFrame::UpdateCommandUI()
     for (int nID : kRibbonCommands)
         m_wndRibbonBar->SetElementEnabled(nID, m_wndFaxExpBar->IsCommandEnabled(nID));
     m_wndFaxExpBar->OnUpdateSelectSeal();
-    CKeyLocks::ShowIndicators(m_indicators);
+    ShowIndicators();
 }
 
 void CFaxExpFrame::closeEvent(QCloseEvent* event)
 {
     LeaveFrameList();
-    m_pUpdateTimer->stop();
-    QMainWindow::closeEvent(event);
-}
-
-void CFaxExpFrame::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        UpdateCommandUI();
+    CPaneFrame::closeEvent(event);
 }
 
 CFaxExpFrame* OpenFaxExpFrame(const Record_s& rec)

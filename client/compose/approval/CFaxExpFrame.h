@@ -3,28 +3,19 @@
 // ribbon (submit, save as, print), the approval pane docked at the top and the pages below, on
 // which the user stamps his seals. Several can be open at once, each on a copy of its record; each
 // is listed in g_FaxExpFrames from its creation until it closes.
+#include "CPaneFrame.h"
 #include "Records.h"
 
-#include <QMainWindow>
-
 #include <list>
-#include <vector>
 
 class CFaxExpBar;
-class CFaxPreview;
-class CFaxPreviewFrame;
 class CMFCRibbonBar;
 class Packet;
-class QDockWidget;
-class QLabel;
-class QTimer;
 
-class CFaxExpFrame : public QMainWindow {
+class CFaxExpFrame : public CPaneFrame {
     Q_OBJECT
 public:
     enum {
-        ID_APP_BUTTON = 1132,
-        ID_STATUS_BAR = 59393,
         ID_FAXEXP_PANE = 32786,
     };
 
@@ -34,33 +25,24 @@ public:
     // Shows a copy of the record in the pane and its pages in the viewer.
     void LoadRecord(const Record_s& rec);
     CFaxExpBar* FaxExpBar() const { return m_wndFaxExpBar; }
-    CFaxPreviewFrame* PreviewFrame() const { return m_pPreviewFrame; }
-    CFaxPreview* GetPreview() const;
     CMFCRibbonBar* RibbonBar() const { return m_wndRibbonBar; }
 
     // Commands go to the pane.
     bool OnCommand(int nID);
     // Enables the ribbon's buttons and the pane's as their commands allow now; in a seal step the
     // opinion follows the stamped seals; the lock indicators follow the keys.
-    void UpdateCommandUI();
+    void UpdateCommandUI() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void OnCreate();
     void CreateRibbon();
-    void CreateStatusBar();
-    void CreatePane();
     void LeaveFrameList();
 
-    CFaxPreviewFrame* m_pPreviewFrame = nullptr;
     CFaxExpBar* m_wndFaxExpBar = nullptr;
-    QDockWidget* m_wndPane = nullptr;
     CMFCRibbonBar* m_wndRibbonBar = nullptr;
-    QTimer* m_pUpdateTimer = nullptr;
-    std::vector<QLabel*> m_indicators;
 };
 
 // The open approval windows, oldest first.

@@ -3,7 +3,6 @@
 #include "AppMessageBox.h"
 #include "CFaxNewBar.h"
 #include "CFaxPreviewFrame.h"
-#include "CKeyLocks.h"
 #include "CMFCRibbonBar.h"
 #include "CMFCRibbonCategory.h"
 #include "CMFCRibbonDateTime.h"
@@ -17,8 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDockWidget>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <ctime>
@@ -35,21 +32,14 @@ constexpr unsigned int IDS_SERVER_TIME = 1927;
 constexpr unsigned int IDS_CATEGORY_FAX = 1937;
 constexpr unsigned int IDS_SAVE_DRAFT = 1943;
 constexpr unsigned int IDS_CAPTION = 1647;
-constexpr int kAppButtonBitmap = 119;
-constexpr int kAppButtonSize = 45;
-constexpr int kLargeImages = 120;
-constexpr int kSmallImages = 121;
 constexpr int kClockPeriod = 999;
-// The enabling of the ribbon follows the pane's state, the permissions and the preview, which
-// change on their own.
-constexpr int kUpdateInterval = 500;
 // The ribbon elements whose state the pane decides.
 constexpr int kRibbonCommands[] = {1088, 1129, 1130, 1131, 1116, 1259, 1303, 1167, 1168, 1302};
 
 } // namespace
 
 CFaxNewFrame::CFaxNewFrame(QWidget* parent)
-    : QMainWindow(parent)
+    : CPaneFrame(parent)
 {
     setObjectName(QStringLiteral("CFaxNewFrame"));
     g_pFaxNewFrame = this;
@@ -71,17 +61,13 @@ void CFaxNewFrame::LeaveFrameList()
 void CFaxNewFrame::OnCreate()
 {
     g_FaxNewFrames.push_back(this);
-    m_pPreviewFrame = new CFaxPreviewFrame(this);
-    setCentralWidget(m_pPreviewFrame);
     CreateRibbon();
     CreateStatusBar();
     setWindowTitle(LoadUiString(IDS_TITLE));
-    CreatePane();
+    m_wndFaxNewBar = DockPane<CFaxNewBar>(ID_FAXNEW_PANE, this);
     resize(std::max(m_wndFaxNewBar->minimumWidth() + 20, 1000), 760);
-
-    m_pUpdateTimer = new QTimer(this);
-    connect(m_pUpdateTimer, &QTimer::timeout, this, &CFaxNewFrame::UpdateCommandUI);
-    m_pUpdateTimer->start(kUpdateInterval);
+    // The enabling of the ribbon follows the pane's state, the permissions and the preview.
+    StartCommandUpdates();
     UpdateCommandUI();
 }
 
@@ -127,31 +113,6 @@ void CFaxNewFrame::CreateRibbon()
     OnTimer();
 }
 
-void CFaxNewFrame::CreateStatusBar()
-{
-    statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
-    m_indicators = CKeyLocks::AddIndicators(statusBar());
-}
-
-void CFaxNewFrame::CreatePane()
-{
-    m_wndPane = new QDockWidget(this);
-    m_wndPane->setObjectName(QString::number(ID_FAXNEW_PANE));
-    // The pane stays where it is: it cannot be moved, floated, resized by dragging or closed.
-    m_wndPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    m_wndPane->setAllowedAreas(Qt::TopDockWidgetArea);
-    m_wndPane->setTitleBarWidget(new QWidget(m_wndPane));
-    m_wndFaxNewBar = new CFaxNewBar(this, m_wndPane);
-    m_wndPane->setWidget(m_wndFaxNewBar);
-    addDockWidget(Qt::TopDockWidgetArea, m_wndPane);
-    m_wndFaxNewBar->InitPane();
-}
-
-CFaxPreview* CFaxNewFrame::GetActiveView() const
-{
-    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
-}
-
 void CFaxNewFrame::LoadRecord(const Record_s& record, bool asDraft)
 {
     m_wndFaxNewBar->LoadRecord(record, asDraft);
@@ -168,7 +129,7 @@ void CFaxNewFrame::UpdateCommandUI()
         m_wndRibbonBar->SetElementEnabled(nID, m_wndFaxNewBar->IsCommandEnabled(nID));
         m_wndRibbonBar->SetElementChecked(nID, m_wndFaxNewBar->IsCommandChecked(nID));
     }
-    CKeyLocks::ShowIndicators(m_indicators);
+    ShowIndicators();
 }
 
 void CFaxNewFrame::OnTimer()
@@ -196,15 +157,7 @@ void CFaxNewFrame::closeEvent(QCloseEvent* event)
     }
     LeaveFrameList();
     m_pClockTimer->stop();
-    m_pUpdateTimer->stop();
-    QMainWindow::closeEvent(event);
-}
-
-void CFaxNewFrame::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        UpdateCommandUI();
+    CPaneFrame::closeEvent(event);
 }
 
 CFaxNewFrame* CreateFaxNewFrame()

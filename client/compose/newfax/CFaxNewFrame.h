@@ -4,9 +4,9 @@
 // fax file below. Any number can be open; each is listed in g_FaxNewFrames from its creation until
 // it closes, and the one made last is g_pFaxNewFrame, which takes files handed over by a later
 // start of the program.
+#include "CPaneFrame.h"
 #include "Records.h"
 
-#include <QMainWindow>
 #include <QTime>
 
 #include <list>
@@ -14,24 +14,18 @@
 #include <vector>
 
 class CFaxNewBar;
-class CFaxPreview;
-class CFaxPreviewFrame;
 class CMFCRibbonBar;
 class CMFCRibbonDateTime;
 class CRibbonClock;
 class QComboBox;
-class QDockWidget;
-class QLabel;
 class QTimer;
 
-class CFaxNewFrame : public QMainWindow {
+class CFaxNewFrame : public CPaneFrame {
     Q_OBJECT
 public:
     enum {
         IDR_FRAME = 114,
-        ID_APP_BUTTON = 1132,
         ID_CLOCK = 1227,
-        ID_STATUS_BAR = 59393,
         ID_FAXNEW_PANE = 32786,
         // The clock's timer.
         ID_CLOCK_TIMER = 1,
@@ -40,10 +34,9 @@ public:
     explicit CFaxNewFrame(QWidget* parent = nullptr);
     ~CFaxNewFrame() override;
 
-    // The pane of the window, its preview frame and the preview's viewer.
+    // The pane of the window and the preview's viewer.
     CFaxNewBar* FaxNewBar() const { return m_wndFaxNewBar; }
-    CFaxPreviewFrame* PreviewFrame() const { return m_pPreviewFrame; }
-    CFaxPreview* GetActiveView() const;
+    CFaxPreview* GetActiveView() const { return GetPreview(); }
     CMFCRibbonBar* RibbonBar() const { return m_wndRibbonBar; }
 
     // Fills the pane from a record: as that draft, or as a new fax made from it.
@@ -52,7 +45,7 @@ public:
     bool OnCommand(int nID);
     // Enables and checks every ribbon element as its command allows now; the lock indicators
     // follow the keys.
-    void UpdateCommandUI();
+    void UpdateCommandUI() override;
     // Shows the fax server's time: the local time moved by the server's difference.
     void OnTimer();
     // The server's local time of day when the local clock reads now (seconds since 1970).
@@ -66,22 +59,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void OnCreate();
     void CreateRibbon();
-    void CreateStatusBar();
-    void CreatePane();
     void LeaveFrameList();
 
-    CFaxPreviewFrame* m_pPreviewFrame = nullptr;
     CFaxNewBar* m_wndFaxNewBar = nullptr;
-    QDockWidget* m_wndPane = nullptr;
     CMFCRibbonBar* m_wndRibbonBar = nullptr;
     QTimer* m_pClockTimer = nullptr;
-    QTimer* m_pUpdateTimer = nullptr;
-    std::vector<QLabel*> m_indicators;
     // The ribbon's elements made by the window (the ribbon only shows them).
     std::vector<std::unique_ptr<CMFCRibbonDateTime>> m_dateTimes;
     std::unique_ptr<CRibbonClock> m_clock;

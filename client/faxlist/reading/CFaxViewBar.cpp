@@ -1,7 +1,5 @@
 #include "CFaxViewBar.h"
 
-#include "AppMessageBox.h"
-#include "ApprovalFlow.h"
 #include "CAuditListCtrl.h"
 #include "CDBAudit.h"
 #include "CDBFaxRec.h"
@@ -13,73 +11,21 @@
 #include "CToviFaxCView.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
-#include "FaxListWindows.h"
 #include "Linkwork.h"
-#include "RecipientList.h"
-#include "SkinFonts.h"
 #include "SystemFolders.h"
 #include "UiString.h"
 
-#include <QLineEdit>
-#include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
 
 namespace {
 
-enum {
-    IDC_LABEL_SENDER = 1099,
-    IDC_LABEL_TARGET = 1100,
-    IDC_LABEL_CC = 1101,
-    IDC_LABEL_AUDIT = 1102,
-    IDC_LABEL_BADGE = 1103,
-    IDC_LABEL_TITLE = 1104,
-    IDC_LABEL_REMARK = 1105,
-    IDC_SENDER = 1106,
-    IDC_TARGET = 1107,
-    IDC_CC = 1108,
-    IDC_TITLE = 1109,
-    IDC_REMARK = 1110,
-    IDC_AUDIT = 1031,
-    IDC_BADGE = 1135,
-    IDC_LABEL_SENDTIME = 1164,
-    IDC_SENDTIME = 1133,
-    IDC_LABEL_CHECKTIME = 1165,
-    IDC_CHECKTIME = 1134,
-    IDC_LABEL_HISTORY = 1252,
-    IDC_HISTORY = 1251,
-};
-
-constexpr unsigned int IDS_PROMPT = 1647;
-constexpr unsigned int IDS_ALWAYS_VALID = 1740;
-constexpr unsigned int IDS_SELECT_RECORD = 1918;
 constexpr unsigned int IDS_REPLY_PREFIX = 1944;
 
-constexpr unsigned kLabel = DlgStyle::ReadOnly | DlgStyle::NoBorder | DlgStyle::Right;
-constexpr unsigned kValue = DlgStyle::ReadOnly | DlgStyle::NoBorder;
-
-// Labels and values share the pane's light blue; the rest of the pane is the window's.
-const QColor kCtrlColor(189, 219, 255);
-const QColor kPaneColor(214, 230, 250);
-
-constexpr int kColouredCtrls[] = {IDC_AUDIT, IDC_LABEL_SENDER, IDC_LABEL_TARGET, IDC_LABEL_CC, IDC_LABEL_AUDIT,
-                                  IDC_LABEL_BADGE, IDC_LABEL_TITLE, IDC_LABEL_REMARK, IDC_SENDER, IDC_TARGET, IDC_CC,
-                                  IDC_TITLE, IDC_REMARK, IDC_SENDTIME, IDC_CHECKTIME, IDC_BADGE, IDC_LABEL_SENDTIME,
-                                  IDC_LABEL_CHECKTIME, IDC_LABEL_HISTORY};
-constexpr int kStretchedValues[] = {IDC_SENDER, IDC_TARGET, IDC_CC, IDC_TITLE, IDC_REMARK, IDC_AUDIT, IDC_BADGE};
-constexpr int kRightColumn[] = {IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME, IDC_LABEL_HISTORY, IDC_HISTORY};
-constexpr int kRightValues[] = {IDC_SENDTIME, IDC_CHECKTIME};
-// Pixels for the pane's 9-point font: the gap left of the middle, where the right column's
-// values start after its labels.
-constexpr int kValueGap = 30;
-constexpr int kRightValueOffset = 120;
+// The history reaches to the pane's right edge, so that its dates and remarks have the room the
+// pane has instead of leaving it empty.
 constexpr int kHistoryRightMargin = 10;
-
-QWidget* CreateAuditList(QWidget* parent)
-{
-    return new CAuditListCtrl(parent);
-}
 
 } // namespace
 
@@ -112,62 +58,22 @@ const DialogTemplate& CFaxViewBar::Template()
     return tmpl;
 }
 
+// The history stands in the right column; the labels and values take the focus only when clicked.
 CFaxViewBar::CFaxViewBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
-    : QDialog(parent)
+    : CFaxDetailsPane(Template(),
+                      {{},
+                       {IDC_LABEL_SENDTIME, IDC_LABEL_CHECKTIME, IDC_LABEL_HISTORY, IDC_HISTORY},
+                       {IDC_SENDTIME, IDC_CHECKTIME},
+                       Qt::ClickFocus},
+                      parent)
     , m_pPreviewFrame(previewFrame)
 {
-    setWindowFlags(Qt::Widget);
-    DialogBuilder::Build(this, Template());
-    m_pAuditList = qobject_cast<CAuditListCtrl*>(DialogBuilder::Item(this, IDC_HISTORY));
-    for (int nID : kColouredCtrls)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
-            QPalette palette = ctrl->palette();
-            palette.setColor(QPalette::Base, kCtrlColor);
-            palette.setColor(QPalette::Window, kCtrlColor);
-            ctrl->setPalette(palette);
-            ctrl->setFocusPolicy(Qt::ClickFocus);
-        }
-    if (m_pAuditList)
-        connect(m_pAuditList, &CAuditListCtrl::DblClk, this, &CFaxViewBar::OnAuditDblClk);
-}
-
-void CFaxViewBar::InitPane()
-{
-    m_sizeMin = size();
-    setMinimumSize(m_sizeMin);
-    if (m_pAuditList) {
-        m_pAuditList->InsertColumns();
-        m_pAuditList->update();
-    }
-    m_caches.Load();
-}
-
-void CFaxViewBar::SetValue(int nID, const QString& text)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(DialogBuilder::Item(this, nID))) {
-        edit->setText(text);
-        edit->setCursorPosition(0);
-    }
-}
-
-QString CFaxViewBar::ValueText(int nID) const
-{
-    const auto* edit = qobject_cast<const QLineEdit*>(DialogBuilder::Item(this, nID));
-    return edit ? edit->text() : QString();
 }
 
 void CFaxViewBar::SetRecord(const Record_s& rec)
 {
     m_recFax = rec;
-    SetValue(IDC_SENDER, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.SendNum));
-    SetValue(IDC_TARGET, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.TargetNum));
-    SetValue(IDC_CC, NumberListToRecipients(m_caches.users, m_caches.contacts, rec.CCNum));
-    SetValue(IDC_AUDIT, AuditFlowToDisplay(m_caches.users, rec.CheckExp));
-    SetValue(IDC_BADGE, BadgeFlowToDisplay(m_caches.badges, m_caches.users, rec.BadgeExp));
-    SetValue(IDC_SENDTIME, rec.SendTime);
-    SetValue(IDC_CHECKTIME, rec.AuditAlwaysEnable ? LoadUiString(IDS_ALWAYS_VALID) : rec.CheckTime);
-    SetValue(IDC_TITLE, rec.Title);
-    SetValue(IDC_REMARK, rec.Remark);
+    ShowDetails(rec);
     // The reading window never approves: the viewer's approval command stays off.
     if (m_pPreviewFrame && IsPathExist(rec.StorePath))
         m_pPreviewFrame->OpenFax(rec.StorePath, rec.FaxID, true);
@@ -184,19 +90,6 @@ void CFaxViewBar::FillHistory()
     DialogBuilder::Item(this, IDC_LABEL_HISTORY)->setVisible(bShow);
     m_pAuditList->setVisible(bShow);
     m_pAuditList->LoadHistory(m_recFax.FaxID);
-}
-
-void CFaxViewBar::OnAuditDblClk()
-{
-    const int row = m_pAuditList ? m_pAuditList->GetFirstSelectedRow() : -1;
-    if (row < 0) {
-        AppMessageBox(this, IDS_SELECT_RECORD, IDS_PROMPT, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    const FaxListWindows& windows = GetFaxListWindows();
-    AuditStepText text;
-    if (windows.showAuditStep && CAuditListCtrl::ReadStepText(m_pAuditList->GetItemData(row), text))
-        windows.showAuditStep(this, text);
 }
 
 bool CFaxViewBar::HasCommand(int nID)
@@ -350,31 +243,10 @@ void CFaxViewBar::OnPrint()
 
 void CFaxViewBar::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
-    const int half = event->size().width() / 2;
-    for (int nID : kStretchedValues)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID)) {
-            QRect rc = ctrl->geometry();
-            rc.setRight(half - FontScaledWidth(kValueGap, font()) - 1);
-            ctrl->setGeometry(rc);
-        }
-    for (int nID : kRightColumn)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
-            ctrl->move(half, ctrl->y());
-    for (int nID : kRightValues)
-        if (QWidget* ctrl = DialogBuilder::Item(this, nID))
-            ctrl->move(half + FontScaledWidth(kRightValueOffset, font()), ctrl->y());
-    // The history reaches to the pane's right edge, so that its dates and remarks have the room
-    // the pane has instead of leaving it empty.
+    CFaxDetailsPane::resizeEvent(event);
     if (m_pAuditList) {
         QRect rc = m_pAuditList->geometry();
         rc.setRight(std::max(rc.left() + m_pAuditList->minimumWidth(), event->size().width() - kHistoryRightMargin) - 1);
         m_pAuditList->setGeometry(rc);
     }
-}
-
-void CFaxViewBar::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), kPaneColor);
 }

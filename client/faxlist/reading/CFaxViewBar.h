@@ -3,18 +3,11 @@
 // its subject and remark, its approval and seal flows with names, its times and, when the fax has
 // been through approval, the history of its steps. It handles the window's fax commands: reply,
 // forward, block the sender's number, mark read or unread, print.
-#include "DialogTemplate.h"
-#include "FaxListColumns.h"
-#include "Records.h"
+#include "CFaxDetailsPane.h"
 
-#include <QColor>
-#include <QDialog>
-#include <QSize>
-
-class CAuditListCtrl;
 class CFaxPreviewFrame;
 
-class CFaxViewBar : public QDialog {
+class CFaxViewBar : public CFaxDetailsPane {
     Q_OBJECT
 public:
     enum { IDD = 127 };
@@ -34,7 +27,7 @@ public:
     explicit CFaxViewBar(CFaxPreviewFrame* previewFrame, QWidget* parent = nullptr);
 
     // Minimum size, history columns and the name caches.
-    void InitPane();
+    void InitPane() { InitDetails(); }
     // Shows a copy of the record: its details, its pages and its approval history.
     void SetRecord(const Record_s& rec);
     const Record_s& GetRecord() const { return m_recFax; }
@@ -50,7 +43,6 @@ public:
     void OnMarkRead();
     void OnMarkUnread();
     void OnPrint();
-    void OnAuditDblClk();
 
     // Enabling rules, without a window: printing needs a shown page, and a fax of the fax hall
     // also the print permission; blocking needs a sender number that is not blocked yet (as the
@@ -62,23 +54,15 @@ public:
     static Record_s MakeReplyRecord(const Record_s& rec);
     static Record_s MakeForwardRecord(const Record_s& rec);
 
-    CAuditListCtrl* AuditList() const { return m_pAuditList; }
-    QString ValueText(int nID) const;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void SetValue(int nID, const QString& text);
     void FillHistory();
     void MarkStoredRecord(bool bRead);
     // Opens a compose window on the record, then closes this reading window.
     void HandToCompose(const Record_s& rec);
 
     CFaxPreviewFrame* m_pPreviewFrame;
-    CAuditListCtrl* m_pAuditList = nullptr;
-    FaxListCaches m_caches;
     Record_s m_recFax;
-    QSize m_sizeMin;
 };

@@ -3,20 +3,16 @@
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CFaxViewBar.h"
-#include "CKeyLocks.h"
 #include "SkinBitmap.h"
 #include "UiString.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,16 +23,9 @@ constexpr unsigned int IDS_MAIN_MENU = 32776;
 constexpr unsigned int IDS_CATEGORY_FAX = 32816;
 constexpr unsigned int IDS_PANEL_REPLY = 32817;
 constexpr unsigned int IDS_PANEL_ACTIONS = 32820;
-// The application button's picture, and the command pictures side by side, small and large.
-constexpr int kAppButtonBitmap = 119;
-constexpr int kAppButtonSize = 45;
-constexpr int kLargeImages = 120;
+// The command pictures' sizes in their strips.
 constexpr int kLargeImageSize = 32;
-constexpr int kSmallImages = 121;
 constexpr int kSmallImageSize = 16;
-// Button states follow the connection, the block list and the viewer, and the indicators the
-// keyboard: all change on their own.
-constexpr int kUpdateInterval = 500;
 
 std::list<CFaxViewFrame*>& Frames()
 {
@@ -72,7 +61,7 @@ QWidget* MakePanel(const QString& title, const QList<QWidget*>& buttons, QWidget
 } // namespace
 
 CFaxViewFrame::CFaxViewFrame(bool bCanReply, QWidget* parent)
-    : QMainWindow(parent)
+    : CPaneFrame(parent)
     , m_bCanReply(bCanReply)
 {
     setObjectName(QStringLiteral("CFaxViewFrame"));
@@ -97,19 +86,15 @@ void CFaxViewFrame::LeaveOpenFrames()
 void CFaxViewFrame::OnCreate()
 {
     Frames().push_back(this);
-    // The pages: the preview frame with its viewer, as the window's client.
-    m_pPreviewFrame = new CFaxPreviewFrame(this);
-    setCentralWidget(m_pPreviewFrame);
     CreateRibbon();
     setWindowTitle(LoadUiString(IDS_TITLE));
     CreateStatusBar();
-    CreateViewBar();
+    m_wndViewBar = DockPane<CFaxViewBar>(ID_VIEWBAR_PANE, PreviewFrame());
     resize(std::max(m_wndViewBar->minimumWidth() + 20, 1000), 760);
 
-    connect(m_pPreviewFrame->GetPreview(), &CFaxPreview::CommandStateChanged, this, &CFaxViewFrame::UpdateCommandUI);
-    m_pUpdateTimer = new QTimer(this);
-    connect(m_pUpdateTimer, &QTimer::timeout, this, &CFaxViewFrame::UpdateCommandUI);
-    m_pUpdateTimer->start(kUpdateInterval);
+    connect(GetPreview(), &CFaxPreview::CommandStateChanged, this, &CFaxViewFrame::UpdateCommandUI);
+    // Button states follow the connection, the block list and the viewer.
+    StartCommandUpdates();
     UpdateCommandUI();
 }
 
@@ -200,35 +185,10 @@ void CFaxViewFrame::CreateRibbon()
     setMenuWidget(ribbon);
 }
 
-void CFaxViewFrame::CreateStatusBar()
-{
-    statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
-    m_indicators = CKeyLocks::AddIndicators(statusBar());
-}
-
-void CFaxViewFrame::CreateViewBar()
-{
-    m_wndPane = new QDockWidget(this);
-    m_wndPane->setObjectName(QString::number(ID_VIEWBAR_PANE));
-    // The pane stays where it is: it cannot be moved, floated or closed, and has no title.
-    m_wndPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    m_wndPane->setAllowedAreas(Qt::TopDockWidgetArea);
-    m_wndPane->setTitleBarWidget(new QWidget(m_wndPane));
-    m_wndViewBar = new CFaxViewBar(m_pPreviewFrame, m_wndPane);
-    m_wndPane->setWidget(m_wndViewBar);
-    addDockWidget(Qt::TopDockWidgetArea, m_wndPane);
-    m_wndViewBar->InitPane();
-}
-
 void CFaxViewFrame::SetRecord(const Record_s& rec)
 {
     m_wndViewBar->SetRecord(rec);
     UpdateCommandUI();
-}
-
-CFaxPreview* CFaxViewFrame::GetPreview() const
-{
-    return m_pPreviewFrame ? m_pPreviewFrame->GetPreview() : nullptr;
 }
 
 QAction* CFaxViewFrame::Action(int nID) const
@@ -258,21 +218,13 @@ void CFaxViewFrame::UpdateCommandUI()
 {
     for (const auto& [nID, action] : m_actions)
         action->setEnabled(IsCommandEnabled(nID));
-    CKeyLocks::ShowIndicators(m_indicators);
+    ShowIndicators();
 }
 
 void CFaxViewFrame::closeEvent(QCloseEvent* event)
 {
     LeaveOpenFrames();
-    m_pUpdateTimer->stop();
-    QMainWindow::closeEvent(event);
-}
-
-void CFaxViewFrame::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        UpdateCommandUI();
+    CPaneFrame::closeEvent(event);
 }
 
 CFaxViewFrame* OpenFaxViewFrame(const Record_s& rec, bool bCanReply)

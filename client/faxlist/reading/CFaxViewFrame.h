@@ -4,30 +4,21 @@
 // pane with the approval history docked at the top, and the pages in the preview frame below.
 // Several can be open at once, each on a copy of its record; the main window closes them all when
 // it closes.
+#include "CPaneFrame.h"
 #include "Records.h"
-
-#include <QMainWindow>
 
 #include <list>
 #include <map>
-#include <vector>
 
-class CFaxPreview;
-class CFaxPreviewFrame;
 class CFaxViewBar;
 class QAction;
-class QDockWidget;
-class QLabel;
-class QTimer;
 
-class CFaxViewFrame : public QMainWindow {
+class CFaxViewFrame : public CPaneFrame {
     Q_OBJECT
 public:
     enum {
         ID_FILE_CLOSEFAX = 32793,
-        ID_APP_BUTTON = 1132,
         ID_RIBBON = 59398,
-        ID_STATUS_BAR = 59393,
         ID_VIEWBAR_PANE = 32786,
     };
 
@@ -37,9 +28,6 @@ public:
 
     // Shows a copy of the record in the details pane and its pages in the viewer.
     void SetRecord(const Record_s& rec);
-    // The page viewer of the window, or null.
-    CFaxPreview* GetPreview() const;
-    CFaxPreviewFrame* PreviewFrame() const { return m_pPreviewFrame; }
     CFaxViewBar* ViewBar() const { return m_wndViewBar; }
     bool CanReply() const { return m_bCanReply; }
 
@@ -54,27 +42,20 @@ public:
 
 public slots:
     // Enables every ribbon button as its command allows now; the lock indicators follow the keys.
-    void UpdateCommandUI();
+    void UpdateCommandUI() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void OnCreate();
     void CreateRibbon();
-    void CreateStatusBar();
-    void CreateViewBar();
     QAction* AddCommand(int nID, unsigned int textId);
     void LeaveOpenFrames();
 
     bool m_bCanReply;
-    CFaxPreviewFrame* m_pPreviewFrame = nullptr;
     CFaxViewBar* m_wndViewBar = nullptr;
-    QDockWidget* m_wndPane = nullptr;
-    QTimer* m_pUpdateTimer = nullptr;
     std::map<int, QAction*> m_actions;
-    std::vector<QLabel*> m_indicators;
 };
 
 // Opens a reading window on a copy of the record, shown, deleted when it closes.

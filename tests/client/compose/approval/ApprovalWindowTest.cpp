@@ -20,6 +20,7 @@
 #include "Linkwork.h"
 #include "PreviewDialogs.h"
 #include "SaveScreen.h"
+#include "SkinFonts.h"
 #include "StoredCipher.h"
 #include "SystemFolders.h"
 #include "TestFaxMessages.h"
@@ -436,4 +437,39 @@ TEST_F(ApprovalWindowTest, ACommitThatCannotStoreSendsNothingAndAPlainStoredFile
     ASSERT_TRUE(PumpUntil([&] { return g_FaxExpFrames.size() == 1u; }));
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(plainStored);
     EXPECT_EQ(pages.size(), 2u);
+}
+
+TEST_F(ApprovalWindowTest, ThePaneSplitsItsWidthInHalvesAndColoursItsFields)
+{
+    CFaxExpBar bar(nullptr);
+    bar.InitPane();
+    const QSize minimum = bar.minimumSize();
+    EXPECT_EQ(minimum, CFaxExpBar(nullptr).size()) << "the pane never gets smaller than it was made";
+    bar.show();
+    bar.resize(1200, minimum.height());
+    const int half = 600;
+    auto item = [&](int id) { return DialogBuilder::Item(&bar, id); };
+    for (int id : {1106, 1107, 1108, 1109, 1110, 1031, 1135}) {
+        const QRect rc = item(id)->geometry();
+        EXPECT_EQ(rc.right() + 1, half - FontScaledWidth(30, bar.font())) << id;
+        EXPECT_EQ(rc.left(), DialogBuilder::MapDialogRect(bar.font(), QRect(100, 0, 1, 1)).left()) << id;
+    }
+    for (int id : {1164, 1165, 1203, 1166})
+        EXPECT_EQ(item(id)->x(), half) << id;
+    for (int id : {1133, 1134, 1096, 1095, 1097})
+        EXPECT_EQ(item(id)->x(), half + FontScaledWidth(120, bar.font())) << id;
+    // The history ends where the opinion does; it and its label stay where they were made.
+    EXPECT_EQ(item(1251)->geometry().right(), item(1095)->geometry().right());
+    EXPECT_EQ(item(1251)->x(), DialogBuilder::MapDialogRect(bar.font(), QRect(101, 0, 1, 1)).left());
+    EXPECT_EQ(item(1252)->x(), DialogBuilder::MapDialogRect(bar.font(), QRect(43, 0, 1, 1)).left());
+
+    // Labels, values, the opinion and the reason are light blue, the Submit button is not; the
+    // user reaches the opinion and the reason with the Tab key.
+    const QColor light(189, 219, 255);
+    for (int id : {1031, 1095, 1096, 1099, 1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1133,
+                   1134, 1135, 1164, 1165, 1166, 1203, 1252})
+        EXPECT_EQ(item(id)->palette().color(QPalette::Base), light) << id;
+    EXPECT_NE(item(1098)->palette().color(QPalette::Base), light);
+    for (int id : {1095, 1096})
+        EXPECT_TRUE(item(id)->focusPolicy() & Qt::TabFocus) << id;
 }

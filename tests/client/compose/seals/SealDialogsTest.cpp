@@ -34,6 +34,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -367,15 +370,23 @@ TEST_F(SealDialogsTest, ARenderedDateSealHasItsTextOnlyInsideTheMappedBox)
         EXPECT_EQ(file.read(2), QByteArray("BM"));
         const QImage rendered(path);
         ASSERT_EQ(rendered.size(), QSize(160, 100));
-        int inside = 0, outside = 0;
+        int inside = 0, outside = 0, top = rendered.height(), bottom = -1;
         for (int y = 0; y < rendered.height(); ++y)
             for (int x = 0; x < rendered.width(); ++x) {
                 const bool ink = (rendered.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
                 const bool inBox = x >= 70 && x < 130 && y >= 20 && y < 45;
                 (inBox ? inside : outside) += ink;
+                if (ink) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
             }
         EXPECT_GT(inside, 0);
         EXPECT_EQ(outside, 0);
+        // The text keeps its font's size: digits taller than the box run through it from edge to
+        // edge, cut off rather than shrunk to fit.
+        EXPECT_EQ(top, 20);
+        EXPECT_EQ(bottom, 44);
         QFile::remove(path);
     }
 }

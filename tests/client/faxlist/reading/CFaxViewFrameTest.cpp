@@ -778,6 +778,13 @@ TEST_F(ReadingWindowTest, DetailsPaneSplitsItsWidthInHalves)
     for (int id : {1133, 1134})
         EXPECT_EQ(DialogBuilder::Item(&bar, id)->x(), half + FontScaledWidth(120, bar.font())) << id;
     EXPECT_EQ(DialogBuilder::Item(&bar, 1251)->geometry().right() + 1, 1200 - 10);
+
+    // Labels and values are light blue and take the focus only when clicked.
+    for (int id : {1031, 1099, 1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1133, 1134, 1135,
+                   1164, 1165, 1252}) {
+        EXPECT_EQ(DialogBuilder::Item(&bar, id)->palette().color(QPalette::Base), QColor(189, 219, 255)) << id;
+        EXPECT_EQ(DialogBuilder::Item(&bar, id)->focusPolicy(), Qt::ClickFocus) << id;
+    }
 }
 
 } // namespace

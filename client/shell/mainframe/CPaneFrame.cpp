@@ -1,0 +1,66 @@
+#include "CPaneFrame.h"
+
+#include "CFaxPreviewFrame.h"
+#include "CKeyLocks.h"
+
+#include <QCloseEvent>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+constexpr int kUpdateInterval = 500;
+} // namespace
+
+CPaneFrame::CPaneFrame(QWidget* parent)
+    : QMainWindow(parent)
+    , m_pPreviewFrame(new CFaxPreviewFrame(this))
+{
+    setCentralWidget(m_pPreviewFrame);
+}
+
+CFaxPreview* CPaneFrame::GetPreview() const
+{
+    return m_pPreviewFrame->GetPreview();
+}
+
+QDockWidget* CPaneFrame::NewPaneDock(int nID)
+{
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QString::number(nID));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setAllowedAreas(Qt::TopDockWidgetArea);
+    dock->setTitleBarWidget(new QWidget(dock));
+    return dock;
+}
+
+void CPaneFrame::CreateStatusBar()
+{
+    statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
+    m_indicators = CKeyLocks::AddIndicators(statusBar());
+}
+
+void CPaneFrame::ShowIndicators()
+{
+    CKeyLocks::ShowIndicators(m_indicators);
+}
+
+void CPaneFrame::StartCommandUpdates()
+{
+    m_pUpdateTimer = new QTimer(this);
+    connect(m_pUpdateTimer, &QTimer::timeout, this, &CPaneFrame::UpdateCommandUI);
+    m_pUpdateTimer->start(kUpdateInterval);
+}
+
+void CPaneFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_pUpdateTimer)
+        m_pUpdateTimer->stop();
+    QMainWindow::closeEvent(event);
+}
+
+void CPaneFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        UpdateCommandUI();
+}
