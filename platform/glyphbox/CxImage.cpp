@@ -112,10 +112,18 @@ QImage ScaleNearest(const QImage& src, int nWidth, int nHeight)
     for (int x = 0; x < nWidth; ++x)
         columns[static_cast<size_t>(x)] = static_cast<int>((x + 0.5) * src.width() / nWidth);
     const int nBytes = src.depth() / 8;
+    // Scaled in height only (a fax page to square pixels and back), each row is a source row whole.
+    const bool bSameWidth = nWidth == src.width();
+    const auto nWholeBytes = static_cast<size_t>(src.depth() == 1 ? nWidth / 8 : nWidth * nBytes);
     for (int y = 0; y < nHeight; ++y) {
         const uchar* pSrc = src.constScanLine(static_cast<int>((y + 0.5) * src.height() / nHeight));
         uchar* pDst = dst.scanLine(y);
-        if (src.depth() == 1) {
+        if (bSameWidth) {
+            std::memcpy(pDst, pSrc, nWholeBytes);
+            // The bits of a last part byte beyond the width stay clear.
+            if (src.depth() == 1 && nWidth % 8 != 0)
+                pDst[nWholeBytes] = static_cast<uchar>(pSrc[nWholeBytes] & (0xFF00 >> (nWidth % 8)));
+        } else if (src.depth() == 1) {
             std::memset(pDst, 0, static_cast<size_t>((nWidth + 7) / 8));
             for (int x = 0; x < nWidth; ++x) {
                 const int c = columns[static_cast<size_t>(x)];
@@ -535,6 +543,30 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
         return true;
     }
 
+    uint16_t nPlanar = PLANARCONFIG_CONTIG, nOrientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &nOrientation);
+    if (nBits == 8 && nSamples == 3 && nPhotometric == PHOTOMETRIC_RGB && nPlanar == PLANARCONFIG_CONTIG &&
+        nOrientation == ORIENTATION_TOPLEFT && !TIFFIsTiled(pTiff)) {
+        // Plain colour (a page that took a colour seal) is read row by row straight into the
+        // pixel words, without the general reader's full-size raster and conversions.
+        QImage image(static_cast<int>(nWidth), static_cast<int>(nHeight), QImage::Format_RGB32);
+        const tmsize_t nLine = TIFFScanlineSize(pTiff);
+        if (image.isNull() || nLine < static_cast<tmsize_t>(nWidth) * 3)
+            return Fail(QStringLiteral("page %1 cannot be read").arg(m_nFrame + 1));
+        std::vector<uint8_t> line(static_cast<size_t>(nLine));
+        for (uint32_t y = 0; y < nHeight; ++y) {
+            if (TIFFReadScanline(pTiff, line.data(), y, 0) < 0)
+                return Fail(handle.GetLastError());
+            auto* pDst = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+            const uint8_t* pSrc = line.data();
+            for (uint32_t x = 0; x < nWidth; ++x, pSrc += 3)
+                pDst[x] = qRgb(pSrc[0], pSrc[1], pSrc[2]);
+        }
+        m_image = image;
+        return true;
+    }
+
     char szMessage[1024] = {0};
     if (!TIFFRGBAImageOK(pTiff, szMessage))
         return Fail(QStringLiteral("TIFF: ") + QString::fromUtf8(szMessage));
@@ -806,6 +838,39 @@ bool CxImage::EncodeTiff(QByteArray& out, const CxImage* const* ppImages, int32_
             return false;
     }
     handle.Close();
+    return true;
+}
+
+bool CxImage::ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
+                              const std::function<bool(CxImage&)>& change, QByteArray& out)
+{
+    const auto* pData = reinterpret_cast<const uint8_t*>(tiff.constData());
+    const auto nSize = static_cast<size_t>(tiff.size());
+    TiffHandle reader;
+    if (!reader.OpenMemory(pData, nSize))
+        return false;
+    const int nCount = TIFFNumberOfDirectories(reader.Get());
+    if (nCount <= 0 || nCount > 65535)
+        return false;
+    TiffHandle writer;
+    if (!writer.CreateInMemory(out))
+        return false;
+    const auto nPages = static_cast<uint16_t>(nCount);
+    for (int i = 0; i < nCount; ++i) {
+        const auto nPage = static_cast<uint16_t>(i);
+        const bool bChosen = chosen(i, nCount);
+        if (!bChosen && TIFFSetDirectory(reader.Get(), static_cast<tdir_t>(i)) && reader.CanCopyPage()) {
+            if (!writer.CopyPageFrom(reader, nPage, nPages))
+                return false;
+            continue;
+        }
+        CxImage page;
+        page.SetFrame(i);
+        if (!page.Decode(pData, nSize, IMAGE_FORMAT_TIF) || (bChosen && !change(page)) ||
+            !page.WriteTiffPage(writer.Get(), nPage, nPages))
+            return false;
+    }
+    writer.Close();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,13 @@ public:
     bool Encode(QByteArray& out, uint32_t nImageType) const;
     // Writes the images, in array order, as one multi-page TIFF or GIF into an open device.
     static bool EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType);
+    // The multi-page TIFF in tiff written again into out with each page that chosen picks (given
+    // the page's index from 0 and the number of pages) read, handed to change and written as EncodeF writes a page. Every other page
+    // is copied as stored, never decoded, so that changing one page of many costs one page; one
+    // whose layout cannot be copied so is read and written again. False when the TIFF or a page
+    // that must be read cannot be read, or change fails.
+    static bool ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
+                                const std::function<bool(CxImage&)>& change, QByteArray& out);
 
     // Keeps the pixels compressed while the image is set aside (the editor's undo snapshots): the
     // image is invalid until Decompress gives them back. Decompress of an image not compressed

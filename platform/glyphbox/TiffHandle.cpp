@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,14 @@ int MemClose(thandle_t)
 toff_t MemSize(thandle_t h)
 {
     return static_cast<TiffHandle::MemoryStream*>(h)->nSize;
+}
+
+// A tag of one value, copied when the page has it.
+template <typename T>
+bool CopyTag(TIFF* pIn, TIFF* pOut, ttag_t tag)
+{
+    T value{};
+    return !TIFFGetField(pIn, tag, &value) || TIFFSetField(pOut, tag, value);
 }
 
 int NoMap(thandle_t, void**, toff_t*)
@@ -153,4 +162,87 @@ int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const
     if (!std::isfinite(dValue) || dValue < 1 || dValue > 1000000)
         return nDefault;
     return static_cast<int32_t>(dValue);
+}
+
+bool TiffHandle::CanCopyPage() const
+{
+    uint16_t nCompression = COMPRESSION_NONE, nPlanar = PLANARCONFIG_CONTIG, nPhotometric = 0;
+    uint32_t nHeight = 0, nRows = 0;
+    if (!m_pTiff || TIFFIsTiled(m_pTiff) || !TIFFGetField(m_pTiff, TIFFTAG_PHOTOMETRIC, &nPhotometric) ||
+        !TIFFGetField(m_pTiff, TIFFTAG_IMAGELENGTH, &nHeight))
+        return false;
+    TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
+    TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_ROWSPERSTRIP, &nRows);
+    switch (nCompression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZW:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        break;
+    default:
+        return false;
+    }
+    // The strips written must be the strips read: as many as the rows per strip make.
+    const uint64_t nStrips = nRows == 0 ? 0 : nRows >= nHeight ? 1 : (uint64_t(nHeight) + nRows - 1) / nRows;
+    return nPlanar == PLANARCONFIG_CONTIG && nHeight > 0 && nStrips == TIFFNumberOfStrips(m_pTiff);
+}
+
+bool TiffHandle::CopyPageFrom(const TiffHandle& from, uint16_t nPage, uint16_t nPages)
+{
+    TIFF* pIn = from.m_pTiff;
+    TIFF* pOut = m_pTiff;
+    if (!pOut || !from.CanCopyPage())
+        return false;
+    uint16_t nCompression = COMPRESSION_NONE, nPhotometric = 0, nFill = FILLORDER_MSB2LSB, nOrientation = ORIENTATION_TOPLEFT;
+    uint16_t nBits = 1, nSamples = 1;
+    uint32_t nWidth = 0, nHeight = 0, nRows = 0;
+    TIFFGetField(pIn, TIFFTAG_IMAGEWIDTH, &nWidth);
+    TIFFGetField(pIn, TIFFTAG_IMAGELENGTH, &nHeight);
+    TIFFGetField(pIn, TIFFTAG_PHOTOMETRIC, &nPhotometric);
+    TIFFGetFieldDefaulted(pIn, TIFFTAG_COMPRESSION, &nCompression);
+    TIFFGetFieldDefaulted(pIn, TIFFTAG_BITSPERSAMPLE, &nBits);
+    TIFFGetFieldDefaulted(pIn, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
+    TIFFGetFieldDefaulted(pIn, TIFFTAG_FILLORDER, &nFill);
+    TIFFGetFieldDefaulted(pIn, TIFFTAG_ORIENTATION, &nOrientation);
+    TIFFGetFieldDefaulted(pIn, TIFFTAG_ROWSPERSTRIP, &nRows);
+    // The scheme first: its own tags exist only once it is set.
+    bool bOk = TIFFSetField(pOut, TIFFTAG_COMPRESSION, nCompression) && TIFFSetField(pOut, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE) &&
+               TIFFSetField(pOut, TIFFTAG_PAGENUMBER, nPage, nPages) && TIFFSetField(pOut, TIFFTAG_IMAGEWIDTH, nWidth) &&
+               TIFFSetField(pOut, TIFFTAG_IMAGELENGTH, nHeight) && TIFFSetField(pOut, TIFFTAG_BITSPERSAMPLE, nBits) &&
+               TIFFSetField(pOut, TIFFTAG_SAMPLESPERPIXEL, nSamples) && TIFFSetField(pOut, TIFFTAG_PHOTOMETRIC, nPhotometric) &&
+               TIFFSetField(pOut, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) && TIFFSetField(pOut, TIFFTAG_FILLORDER, nFill) &&
+               TIFFSetField(pOut, TIFFTAG_ORIENTATION, nOrientation) && TIFFSetField(pOut, TIFFTAG_ROWSPERSTRIP, nRows) &&
+               CopyTag<float>(pIn, pOut, TIFFTAG_XRESOLUTION) && CopyTag<float>(pIn, pOut, TIFFTAG_YRESOLUTION) &&
+               CopyTag<uint16_t>(pIn, pOut, TIFFTAG_RESOLUTIONUNIT) && CopyTag<uint16_t>(pIn, pOut, TIFFTAG_SAMPLEFORMAT);
+    if (nCompression == COMPRESSION_CCITTFAX3)
+        bOk = bOk && CopyTag<uint32_t>(pIn, pOut, TIFFTAG_GROUP3OPTIONS);
+    if (nCompression == COMPRESSION_CCITTFAX4)
+        bOk = bOk && CopyTag<uint32_t>(pIn, pOut, TIFFTAG_GROUP4OPTIONS);
+    if (nCompression == COMPRESSION_LZW || nCompression == COMPRESSION_DEFLATE || nCompression == COMPRESSION_ADOBE_DEFLATE)
+        bOk = bOk && CopyTag<uint16_t>(pIn, pOut, TIFFTAG_PREDICTOR);
+    uint16_t* pRed = nullptr;
+    uint16_t* pGreen = nullptr;
+    uint16_t* pBlue = nullptr;
+    if (nPhotometric == PHOTOMETRIC_PALETTE && TIFFGetField(pIn, TIFFTAG_COLORMAP, &pRed, &pGreen, &pBlue))
+        bOk = bOk && TIFFSetField(pOut, TIFFTAG_COLORMAP, pRed, pGreen, pBlue);
+    uint16_t nExtra = 0;
+    uint16_t* pExtra = nullptr;
+    if (TIFFGetField(pIn, TIFFTAG_EXTRASAMPLES, &nExtra, &pExtra))
+        bOk = bOk && TIFFSetField(pOut, TIFFTAG_EXTRASAMPLES, nExtra, pExtra);
+    std::vector<uint8_t> strip;
+    const uint32_t nStrips = TIFFNumberOfStrips(pIn);
+    for (uint32_t i = 0; bOk && i < nStrips; ++i) {
+        const uint64_t nSize = TIFFGetStrileByteCount(pIn, i);
+        if (nSize == 0 || nSize > static_cast<uint64_t>(kMaxSingleAlloc))
+            return false;
+        strip.resize(static_cast<size_t>(nSize));
+        const auto nBytes = static_cast<tmsize_t>(nSize);
+        bOk = TIFFReadRawStrip(pIn, i, strip.data(), nBytes) == nBytes && TIFFWriteRawStrip(pOut, i, strip.data(), nBytes) == nBytes;
+    }
+    return bOk && TIFFWriteDirectory(pOut) != 0;
 }

@@ -32,6 +32,15 @@ public:
     // so and cut to an integer; nDefault when the tag is absent or holds no usable value.
     int32_t ReadResolution(ttag_t tag, int32_t nDefault) const;
 
+    // Whether the current page of this (read) handle can be copied as it is stored: in strips of
+    // one plane, its photometric interpretation given, compressed (or not) by a scheme whose data
+    // needs nothing kept outside the page's strips.
+    bool CanCopyPage() const;
+    // Writes the current page of from, its tags and its compressed strips as they are (never
+    // decoded), as the next page of this (write) handle, numbered nPage of nPages. False when the
+    // page cannot be copied so or cannot be read or written.
+    bool CopyPageFrom(const TiffHandle& from, uint16_t nPage, uint16_t nPages);
+
     struct MemoryStream
     {
         const uint8_t* pRead = nullptr;

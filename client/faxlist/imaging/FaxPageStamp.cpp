@@ -1,12 +1,14 @@
 #include "FaxPageStamp.h"
 
-#include "CFaxPageTool.h"
 #include "CxImage.h"
 #include "FaxPageGeometry.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -40,16 +42,21 @@ bool PlacePicture(CxImage& page, const CxImage& picture, int32_t x, int32_t y, d
            page.Resample(w, h, 1);
 }
 
-template <typename Chosen>
-bool PlaceOnPages(const QString& strTiff, const CxImage& picture, int32_t x, int32_t y, double dPageFactor, Chosen chosen)
+// Only the pages placed on are decoded and encoded again: the others are copied as they are
+// stored, so that stamping one page of a long fax costs one page.
+bool PlaceOnPages(const QString& strTiff, const CxImage& picture, int32_t x, int32_t y, double dPageFactor,
+                  const std::function<bool(int32_t, int32_t)>& chosen)
 {
-    CFaxPageTool::PageList pages;
-    if (!CFaxPageTool::LoadPages(strTiff, IMAGE_FORMAT_TIF, pages))
+    QFile in(strTiff);
+    if (!in.open(QIODevice::ReadOnly))
         return false;
-    for (size_t i = 0; i < pages.size(); ++i)
-        if (chosen(static_cast<int32_t>(i)) && !PlacePicture(*pages[i], picture, x, y, dPageFactor))
-            return false;
-    return CFaxPageTool::WritePages(strTiff, pages);
+    const QByteArray tiff = in.readAll();
+    in.close();
+    QByteArray out;
+    QSaveFile file(strTiff);
+    return CxImage::ChangeTiffPages(tiff, chosen, [&](CxImage& page) { return PlacePicture(page, picture, x, y, dPageFactor); },
+                                    out) &&
+           file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
 }
 
 } // namespace
@@ -68,14 +75,17 @@ bool StretchOverlayToA4(CxImage& picture)
 bool StampImageOnTiff(const QString& strTiff, const QString& strPicture, int32_t nAngle, int32_t x, int32_t y,
                       double dPageFactor, int32_t nPage, uint32_t nTransColor)
 {
-    CxImage first, picture;
-    if (!QFileInfo::exists(strTiff) || !first.Load(strTiff, IMAGE_FORMAT_ANY) ||
-        !LoadPicture(strPicture, nAngle, nTransColor, false, picture))
+    CxImage picture;
+    if (!QFileInfo::exists(strTiff) || !LoadPicture(strPicture, nAngle, nTransColor, false, picture))
         return false;
     // A one-page file takes the seal whatever page was asked for.
-    if (first.GetNumFrames() < 2)
-        return PlacePicture(first, picture, x, y, dPageFactor) && first.Save(strTiff, IMAGE_FORMAT_TIF);
-    return PlaceOnPages(strTiff, picture, x, y, dPageFactor, [nPage](int32_t i) { return nPage == -1 || i == nPage; });
+    if (PlaceOnPages(strTiff, picture, x, y, dPageFactor,
+                     [nPage](int32_t i, int32_t nPages) { return nPages < 2 || nPage == -1 || i == nPage; }))
+        return true;
+    // A one-page picture of another format is stamped and written back as a TIFF.
+    CxImage first;
+    return first.Load(strTiff, IMAGE_FORMAT_ANY) && first.GetType() != IMAGE_FORMAT_TIF && first.GetNumFrames() < 2 &&
+           PlacePicture(first, picture, x, y, dPageFactor) && first.Save(strTiff, IMAGE_FORMAT_TIF);
 }
 
 bool MergeOverlayOnTiff(const QString& strTiff, const QString& strPicture, int32_t nAngle, int32_t x, int32_t y,
@@ -84,7 +94,7 @@ bool MergeOverlayOnTiff(const QString& strTiff, const QString& strPicture, int32
     CxImage picture;
     if (!QFileInfo::exists(strTiff) || !LoadPicture(strPicture, nAngle, nTransColor, true, picture))
         return false;
-    return PlaceOnPages(strTiff, picture, x, y, dPageFactor, [&pages](int32_t i) {
+    return PlaceOnPages(strTiff, picture, x, y, dPageFactor, [&pages](int32_t i, int32_t) {
         return std::find(pages.begin(), pages.end(), i + 1) != pages.end();
     });
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -16,6 +17,27 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 bool IsRed(QRgb p)
 {
     return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+}
+
+// The compressed data of each page as the file stores it, strip after strip, read with libtiff.
+std::vector<QByteArray> StoredPages(const QString& path)
+{
+    std::vector<QByteArray> pages;
+    TIFF* pTiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!pTiff)
+        return pages;
+    do {
+        QByteArray page;
+        for (uint32_t i = 0; i < TIFFNumberOfStrips(pTiff); ++i) {
+            QByteArray strip(static_cast<int>(TIFFGetStrileByteCount(pTiff, i)), '\0');
+            if (TIFFReadRawStrip(pTiff, i, strip.data(), strip.size()) != strip.size())
+                return {};
+            page += strip;
+        }
+        pages.push_back(page);
+    } while (TIFFReadDirectory(pTiff));
+    TIFFClose(pTiff);
+    return pages;
 }
 
 class FaxPageStampTest : public ::testing::Test
@@ -69,6 +91,35 @@ TEST_F(FaxPageStampTest, OnePageOrEveryPage)
     ASSERT_EQ(pages.size(), 3u);
     for (const auto& page : pages)
         EXPECT_TRUE(IsRed(page.pixels.pixel(305, Stored(215))));
+}
+
+TEST_F(FaxPageStampTest, PagesNotStampedAreCopiedAsStoredAndAColourPageReadsBack)
+{
+    // The fixture's pages are stored with their bits in the other order than the library writes,
+    // so a page decoded and written again would not come back byte for byte.
+    const std::vector<QByteArray> before = StoredPages(Path("fax.tif"));
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_TRUE(StampImageOnTiff(Path("fax.tif"), Path("seal.png"), 0, 100, 200, kStandardFactor, 1, kWhite));
+    const std::vector<QByteArray> stamped = StoredPages(Path("fax.tif"));
+    ASSERT_EQ(stamped.size(), 3u);
+    EXPECT_EQ(stamped[0], before[0]);
+    EXPECT_NE(stamped[1], before[1]);
+    EXPECT_EQ(stamped[2], before[2]);
+
+    // The colour page stays as stored when another page takes a seal.
+    ASSERT_TRUE(StampImageOnTiff(Path("fax.tif"), Path("seal.png"), 0, 100, 200, kStandardFactor, 2, kWhite));
+    EXPECT_EQ(StoredPages(Path("fax.tif"))[1], stamped[1]);
+    const auto pages = FaxPages::ReadTiff(Path("fax.tif"));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].pixels, FaxPages::ToRgb(m_pages[0]));
+    EXPECT_EQ(pages[1].nCompression, 8); // deflate, as the library writes colour
+    EXPECT_TRUE(IsRed(pages[2].pixels.pixel(105, Stored(215))));
+
+    // A colour page read through the library has the pixels libtiff reads.
+    CxImage colour;
+    colour.SetFrame(1);
+    ASSERT_TRUE(colour.Load(Path("fax.tif"), IMAGE_FORMAT_TIF));
+    EXPECT_EQ(colour.MakeBitmap().convertToFormat(QImage::Format_RGB32), pages[1].pixels.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(FaxPageStampTest, TopEdgeTransparencyAndTurn)
