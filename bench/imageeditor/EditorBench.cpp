@@ -1,23 +1,19 @@
 // A stored fax of 10 fine pages (1728 x 2200 at 204 x 196 dpi, G4, lines of text), enciphered as
 // the client keeps it, edited in a view of 800 x 1000 pixels on the offscreen platform.
+#include "BenchFax.h"
+#include "BenchHome.h"
 #include "CToviImageDoc.h"
 #include "CToviImageView.h"
-#include "CxImage.h"
 #include "ImageEditorArgs.h"
 #include "MsgBox.h"
-#include "StoredCipher.h"
+#include "RunBenchmarks.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QFile>
-#include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -28,34 +24,6 @@ QString& StoredPath()
 {
     static QString path;
     return path;
-}
-
-QImage FaxPage(int nPage)
-{
-    QImage page(1728, 2200, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter dc(&page);
-    QFont font;
-    font.setPixelSize(36);
-    dc.setFont(font);
-    for (int nLine = 0; nLine < 45; ++nLine)
-        dc.drawText(120, 140 + nLine * 45, QStringLiteral("第 %1 页 第 %2 行 传真文件 0123456789 ABCDEFGHIJ").arg(nPage + 1).arg(nLine + 1));
-    dc.end();
-    return page.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither);
-}
-
-bool WriteStoredFax(const QString& path)
-{
-    std::vector<std::unique_ptr<CxImage>> pages;
-    std::vector<CxImage*> pointers;
-    for (int i = 0; i < kPages; ++i) {
-        pages.push_back(std::make_unique<CxImage>());
-        pages.back()->SetImage(FaxPage(i), 204, 196);
-        pointers.push_back(pages.back().get());
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && CxImage::EncodeF(file, pointers.data(), kPages, IMAGE_FORMAT_TIF) &&
-           (file.close(), EncryptFile(path, kLoginID));
 }
 
 long ResidentBytes()
@@ -151,16 +119,12 @@ BENCHMARK(BM_SaveBackEnciphered)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
-    StoredPath() = home.filePath(QStringLiteral("stored.tif"));
-    if (!WriteStoredFax(StoredPath()))
+    StoredPath() = home.FilePath(QStringLiteral("stored.tif"));
+    if (!BenchFax(QStringLiteral("第 %1 页 第 %2 行 传真文件 0123456789 ABCDEFGHIJ")).WriteStored(StoredPath(), kPages, kLoginID))
         return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,17 +1,18 @@
 // The address book and the recipient picker on 10,000 contacts (half private, half public), 2,000
 // internal users and 500 groups (offscreen platform): opening each window (its first search read,
 // listed and painted), and expanding a group of 1,000 members into its address text.
+#include "BenchHome.h"
+#include "BenchLogOn.h"
 #include "CClientDBManager.h"
 #include "CDBContact.h"
 #include "CDBGroup.h"
 #include "CDBUser.h"
 #include "CDlgAddressBook.h"
 #include "CDlgSelUser.h"
-#include "CServer.h"
 #include "CSortListCtrl.h"
+#include "RunBenchmarks.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -119,22 +120,14 @@ BENCHMARK(BM_ExpandGroup)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    BenchHome home;
+    if (!home.IsValid())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    UserInfo_s user;
-    user.LoginID = "bench";
-    CServer::SetUserInfo(user, false);
-    if (!CClientDBManager::ConnectDB(user.LoginID))
+    BenchLogOn logOn;
+    if (!logOn.IsConnected())
         return 1;
     Fill();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CClientDBManager::Disconnect();
+    RunBenchmarks(argc, argv);
     return 0;
 }

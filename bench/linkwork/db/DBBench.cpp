@@ -1,16 +1,17 @@
 // Connecting (with its compaction) to a user database, and single-row inserts, each beside the
 // engine alone doing the same work on the same file: opening and keying it and exporting it
 // into a keyed copy; the same inserts.
+#include "BenchHome.h"
 #include "CClientDBManager.h"
 #include "DaoSettings.h"
 #include "RawEngine.h"
+#include "RunBenchmarks.h"
 #include "SideBySide.h"
 #include "SqlBuffer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -132,12 +133,9 @@ BENCHMARK(BM_TenThousandSingleRowInserts)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    BenchHome home;
+    if (!home.IsValid())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,15 +1,16 @@
 // A fax folder of 100,000 records: listing it, and a subject search over it, each beside the
 // engine alone stepping every column of the same rows of the same file.
+#include "BenchHome.h"
+#include "BenchLogOn.h"
 #include "CClientDBManager.h"
 #include "CDBCondition.h"
 #include "CDBFaxRec.h"
-#include "CServer.h"
 #include "DaoSettings.h"
 #include "RawEngine.h"
+#include "RunBenchmarks.h"
 #include "SideBySide.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -135,22 +136,16 @@ BENCHMARK(BM_SearchEscapedColumn)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    BenchHome home;
+    if (!home.IsValid())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    UserInfo_s user;
-    user.LoginID = "bench";
-    CServer::SetUserInfo(user, false);
-    if (!CClientDBManager::ConnectDB(user.LoginID))
+    BenchLogOn logOn;
+    if (!logOn.IsConnected())
         return 1;
     Fill();
     g_engine = std::make_unique<RawEngine>(CClientDBManager::m_strDBPath, DaoSettings::DatabasePassword());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     g_engine.reset();
-    CClientDBManager::Disconnect();
     return 0;
 }

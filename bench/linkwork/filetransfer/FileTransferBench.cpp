@@ -6,6 +6,7 @@
 //   until the record is stored with its complete, enciphered file.
 // Beside each, in the same iterations, the cryptography library's own filter pipeline deciphers
 // (upload) or enciphers (receive) the same 10 MB: ratio is the transfer's time over that.
+#include "BenchHome.h"
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
 #include "CDBFaxRec.h"
@@ -16,6 +17,7 @@
 #include "CipherPipeline.h"
 #include "CommonPaths.h"
 #include "Linkwork.h"
+#include "RunBenchmarks.h"
 #include "SideBySide.h"
 #include "StoredCipher.h"
 #include "TestFaxFiles.h"
@@ -25,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -170,11 +171,8 @@ BENCHMARK(BM_ReceiveTenMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Applying a public contact list reply of 10,000 entries to a table of 10,000 public contacts:
 // every entry matches a stored row, and the replies alternate so that half of the rows change
 // each time; the kept ids name all 10,000.
+#include "BenchHome.h"
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
 #include "CDBContact.h"
@@ -8,10 +9,10 @@
 #include "CMContactInf.h"
 #include "CSafeMemFile.h"
 #include "Packet.h"
+#include "RunBenchmarks.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -78,11 +79,8 @@ BENCHMARK(BM_ContactReplyOf10000OnTableOf10000HalfChanged)->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

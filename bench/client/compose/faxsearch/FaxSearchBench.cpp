@@ -2,17 +2,17 @@
 // name, so two number terms), and the import of a batch list of 10,000 orders: the CSV read, and
 // each order looked up in the fax and order tables. Targets on the development machine: 300 ms
 // for a search, 1 s for the import.
+#include "BenchHome.h"
+#include "BenchLogOn.h"
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
 #include "CDBUser.h"
 #include "CDlgFaxSearch.h"
 #include "CDlgFaxSend.h"
-#include "CServer.h"
+#include "RunBenchmarks.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -110,29 +110,22 @@ BENCHMARK(BM_ImportOrderList)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    BenchHome home;
+    if (!home.IsValid())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    UserInfo_s user;
-    user.LoginID = "bench";
-    CServer::SetUserInfo(user, false);
-    if (!CClientDBManager::ConnectDB(user.LoginID))
+    BenchLogOn logOn;
+    if (!logOn.IsConnected())
         return 1;
     Fill();
     QByteArray csv = QString::fromUtf8("序号,申请编号,发送页\n").toUtf8();
     for (int i = 0; i < kOrders; ++i)
         csv += QStringLiteral("%1,ORD%2,1|3\n").arg(i + 1).arg(i % 2 == 0 ? i : kRecords + i).toUtf8();
-    g_strCsv = QDir(home.path()).filePath(QStringLiteral("orders.csv"));
+    g_strCsv = home.FilePath(QStringLiteral("orders.csv"));
     QFile file(g_strCsv);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size())
         return 3;
     file.close();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CClientDBManager::Disconnect();
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,21 +1,22 @@
 // The two flow builders over 5,000 local users (offscreen platform): a search with an empty
 // keyword (every eligible user listed, the list painted) and a search by part of a fax number,
 // in the approval-flow builder and in the seal-flow builder (by a user column and by seal name).
+#include "BenchHome.h"
+#include "BenchLogOn.h"
 #include "CClientDBManager.h"
 #include "CDBBadge.h"
 #include "CDBUser.h"
 #include "CDlgSelBadge.h"
 #include "CDlgSelCheckor.h"
 #include "CReportList.h"
-#include "CServer.h"
 #include "DialogBuilder.h"
+#include "RunBenchmarks.h"
 #include "UiString.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -102,23 +103,15 @@ BENCHMARK(BM_BadgeSearchSealName)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    BenchHome home;
+    if (!home.IsValid())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     DialogBuilder::SetTextSource(LoadUiString);
-    UserInfo_s user;
-    user.LoginID = "bench";
-    CServer::SetUserInfo(user, false);
-    if (!CClientDBManager::ConnectDB(user.LoginID))
+    BenchLogOn logOn;
+    if (!logOn.IsConnected())
         return 1;
     Fill();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CClientDBManager::Disconnect();
+    RunBenchmarks(argc, argv);
     return 0;
 }

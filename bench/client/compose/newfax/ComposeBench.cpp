@@ -7,6 +7,8 @@
 //   30 pages and writing them once;
 // - opening a compose window until it is shown and painted, beside a bare window with the same
 //   page preview.
+#include "BenchFax.h"
+#include "BenchHome.h"
 #include "CDocshift.h"
 #include "CFaxNewBar.h"
 #include "CFaxNewFrame.h"
@@ -15,14 +17,14 @@
 #include "CToolBarList.h"
 #include "CxImage.h"
 #include "MsgBox.h"
+#include "RunBenchmarks.h"
 #include "SideBySide.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMainWindow>
-#include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -38,7 +40,7 @@ constexpr int kTimeLimit = 120;
 
 struct Context
 {
-    QTemporaryDir* home = nullptr;
+    BenchHome* home = nullptr;
     CDocshift agent;
     QString strOffice;   // the 10-page office document
     QString strPdf;      // the 10-page PDF
@@ -53,7 +55,7 @@ Context& TheContext()
 
 QString Path(const QString& name)
 {
-    return TheContext().home->filePath(name);
+    return TheContext().home->FilePath(name);
 }
 
 bool WritePdf(const QString& path)
@@ -93,42 +95,9 @@ bool WriteOfficeDocument(const QString& office, QString& document)
                                                     + QUrl::fromLocalFile(Path(QStringLiteral("seed-profile"))).toString(),
                                                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                                                 QStringLiteral("odt"), QStringLiteral("--outdir"),
-                                                TheContext().home->path(), text});
+                                                TheContext().home->Path(), text});
     document = Path(QStringLiteral("report.odt"));
     return made == 0 && QFile::exists(document);
-}
-
-QImage FaxPage(int nPage)
-{
-    QImage page(1728, 2200, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter dc(&page);
-    QFont font;
-    font.setPixelSize(36);
-    dc.setFont(font);
-    for (int nLine = 0; nLine < 45; ++nLine)
-        dc.drawText(120, 140 + nLine * 45, QStringLiteral("Page %1 line %2 fax pages merged 0123456789").arg(nPage).arg(nLine));
-    dc.end();
-    return page.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither);
-}
-
-bool WriteFax(const QString& path, const std::vector<CxImage*>& pages)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly)
-        && CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), IMAGE_FORMAT_TIF);
-}
-
-bool WriteFax(const QString& path, int nFirst)
-{
-    std::vector<std::unique_ptr<CxImage>> pages;
-    std::vector<CxImage*> pointers;
-    for (int i = 0; i < kPages; ++i) {
-        pages.push_back(std::make_unique<CxImage>());
-        pages.back()->SetImage(FaxPage(nFirst + i), 204, 196);
-        pointers.push_back(pages.back().get());
-    }
-    return WriteFax(path, pointers);
 }
 
 int FaxPageCount(const QString& path)
@@ -238,7 +207,7 @@ void BM_MergeThreeFaxes(benchmark::State& state)
             std::vector<CxImage*> pointers;
             for (auto& page : all)
                 pointers.push_back(page.get());
-            WriteFax(once, pointers);
+            BenchFax::Write(once, pointers);
         });
         state.PauseTiming();
         QFile::remove(bar->FaxList()->GetItemText(0));
@@ -283,10 +252,7 @@ BENCHMARK(BM_OpenComposeWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int type) {
         return MsgBox::defaultAnswer(type);
@@ -302,18 +268,17 @@ int main(int argc, char** argv)
     CFaxNewBar::SetDocConverter([](const QString& source, const QString& target) {
         return TheContext().agent.ConvertDoc(source, target) == CDocshift::Converted;
     });
-    context.strPdf = home.filePath(QStringLiteral("report.pdf"));
+    context.strPdf = home.FilePath(QStringLiteral("report.pdf"));
     if (!WritePdf(context.strPdf))
         return 1;
     if (!context.agent.Office().isEmpty() && !WriteOfficeDocument(context.agent.Office(), context.strOffice))
         return 1;
+    const BenchFax fax(QStringLiteral("Page %1 line %2 fax pages merged 0123456789"));
     for (int i = 0; i < 3; ++i) {
-        context.faxes << home.filePath(QStringLiteral("fax%1.tif").arg(i));
-        if (!WriteFax(context.faxes.back(), i * kPages))
+        context.faxes << home.FilePath(QStringLiteral("fax%1.tif").arg(i));
+        if (!fax.Write(context.faxes.back(), kPages, i * kPages))
             return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

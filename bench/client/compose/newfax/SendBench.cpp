@@ -2,7 +2,9 @@
 // connection): a merged fax of 20 fine pages in the fax list, shown in the preview; the click on
 // Send checks the fax, stores its enciphered copy, records it in the waiting folder and closes the
 // window. Each iteration opens a fresh window first (not timed).
-#include "CClientDBManager.h"
+#include "BenchFax.h"
+#include "BenchHome.h"
+#include "BenchLogOn.h"
 #include "CDBFaxRec.h"
 #include "CFaxNewBar.h"
 #include "CFaxNewFrame.h"
@@ -11,55 +13,22 @@
 #include "CToolBarList.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
-#include "CxImage.h"
 #include "DialogBuilder.h"
 #include "MsgBox.h"
+#include "RunBenchmarks.h"
 #include "UiString.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kPages = 20;
-
-QImage FaxPage(int nPage)
-{
-    QImage page(1728, 2200, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter dc(&page);
-    QFont font;
-    font.setPixelSize(36);
-    dc.setFont(font);
-    for (int nLine = 0; nLine < 45; ++nLine)
-        dc.drawText(120, 140 + nLine * 45, QStringLiteral("第 %1 页 第 %2 行 发送的传真 0123456789").arg(nPage + 1).arg(nLine + 1));
-    dc.end();
-    return page.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither);
-}
-
-bool WriteFax(const QString& path)
-{
-    std::vector<std::unique_ptr<CxImage>> pages;
-    std::vector<CxImage*> pointers;
-    for (int i = 0; i < kPages; ++i) {
-        pages.push_back(std::make_unique<CxImage>());
-        pages.back()->SetImage(FaxPage(i), 204, 196);
-        pointers.push_back(pages.back().get());
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && CxImage::EncodeF(file, pointers.data(), kPages, IMAGE_FORMAT_TIF);
-}
 
 QString g_strFax;
 
@@ -101,12 +70,9 @@ BENCHMARK(BM_SendMergedFax)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    BenchHome home;
+    if (!home.IsValid())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     DialogBuilder::SetTextSource(LoadUiString);
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
@@ -116,17 +82,14 @@ int main(int argc, char** argv)
     user.SUserName = QStringLiteral("张三");
     user.FaxTel = QStringLiteral("88001");
     user.Permission = QStringLiteral("1|2|3|8|9|27");
-    CServer::SetUserInfo(user, false);
-    if (!CClientDBManager::ConnectDB(user.LoginID))
+    BenchLogOn logOn(user);
+    if (!logOn.IsConnected())
         return 1;
     QString sendDir = GetSendFilePath(user, true);
     CreateDirs(sendDir);
-    g_strFax = home.filePath(QStringLiteral("fine.tif"));
-    if (!WriteFax(g_strFax))
+    g_strFax = home.FilePath(QStringLiteral("fine.tif"));
+    if (!BenchFax(QStringLiteral("第 %1 页 第 %2 行 发送的传真 0123456789")).Write(g_strFax, kPages))
         return 3;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CClientDBManager::Disconnect();
+    RunBenchmarks(argc, argv);
     return 0;
 }

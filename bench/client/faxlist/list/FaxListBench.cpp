@@ -4,18 +4,19 @@
 // list's commands is enabled with every row selected. The memory counters give what the open list
 // holds beyond the same list showing an empty folder: "held_mb" after freed memory went back to the
 // system, "peak_mb" the growth of the process's peak while the folder was opened.
+#include "BenchHome.h"
+#include "BenchLogOn.h"
 #include "CClientDBManager.h"
-#include "CFaxListCommands.h"
 #include "CDBFaxRec.h"
+#include "CFaxListCommands.h"
 #include "CFaxManager.h"
-#include "CServer.h"
 #include "CToviFaxCView.h"
 #include "FaxFolderHost.h"
 #include "FaxListColumns.h"
+#include "RunBenchmarks.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -168,17 +169,12 @@ BENCHMARK(BM_AskCommandsWithAllSelected)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    BenchHome home;
+    if (!home.IsValid())
         return 2;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    UserInfo_s user;
-    user.LoginID = "bench";
-    CServer::SetUserInfo(user, false);
-    if (!CClientDBManager::ConnectDB(user.LoginID))
+    BenchLogOn logOn;
+    if (!logOn.IsConnected())
         return 1;
     Fill();
     BenchHost host;
@@ -186,11 +182,8 @@ int main(int argc, char** argv)
     g_view = std::make_unique<CToviFaxCView>();
     g_view->resize(1000, 700);
     g_view->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     g_view.reset();
     SetFaxFolderHost(nullptr);
-    CClientDBManager::Disconnect();
     return 0;
 }

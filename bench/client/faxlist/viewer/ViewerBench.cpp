@@ -2,26 +2,23 @@
 // it, shown in a page viewer of 800 x 1000 pixels on the offscreen platform: opening it until its
 // first page is painted at fit size (beside the cryptography library's pipeline deciphering the
 // same file), and each next page until it is painted at fit size.
+#include "BenchFax.h"
+#include "BenchHome.h"
 #include "CFaxPreview.h"
 #include "CServer.h"
 #include "CipherPipeline.h"
 #include "CpuFeatures.h"
-#include "CxImage.h"
 #include "MsgBox.h"
+#include "RunBenchmarks.h"
 #include "SideBySide.h"
 #include "StoredCipher.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -37,38 +34,6 @@ Context& TheContext()
 {
     static Context context;
     return context;
-}
-
-// Lines of text on white, numbered by page.
-QImage FaxPage(int nPage)
-{
-    QImage page(1728, 2200, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter dc(&page);
-    QFont font;
-    font.setPixelSize(36);
-    dc.setFont(font);
-    for (int nLine = 0; nLine < 45; ++nLine)
-        dc.drawText(120, 140 + nLine * 45,
-                    QStringLiteral("第 %1 页 第 %2 行 传真文件 页面解码与缩放 0123456789 ABCDEFGHIJ").arg(nPage + 1).arg(nLine + 1));
-    dc.end();
-    return page.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither);
-}
-
-bool WriteStoredFax(const QString& path)
-{
-    std::vector<std::unique_ptr<CxImage>> pages;
-    std::vector<CxImage*> pointers;
-    for (int i = 0; i < kPages; ++i) {
-        pages.push_back(std::make_unique<CxImage>());
-        pages.back()->SetImage(FaxPage(i), 204, 196);
-        pointers.push_back(pages.back().get());
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !CxImage::EncodeF(file, pointers.data(), kPages, IMAGE_FORMAT_TIF))
-        return false;
-    file.close();
-    return EncryptFile(path, kLoginID);
 }
 
 void Show(CFaxPreview& view)
@@ -148,10 +113,7 @@ BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("TOVIFAX_HOME", home.path().toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     // The resampler's vector forms, switched on as the client's start-up does.
     SetCpuFeatureFlags(DetectCpuFeatures());
@@ -161,11 +123,10 @@ int main(int argc, char** argv)
     UserInfo_s user;
     user.LoginID = kLoginID;
     CServer::SetUserInfo(user, false);
-    TheContext().strStored = home.filePath(QStringLiteral("stored.tif"));
-    if (!WriteStoredFax(TheContext().strStored))
+    TheContext().strStored = home.FilePath(QStringLiteral("stored.tif"));
+    const BenchFax fax(QStringLiteral("第 %1 页 第 %2 行 传真文件 页面解码与缩放 0123456789 ABCDEFGHIJ"));
+    if (!fax.WriteStored(TheContext().strStored, kPages, kLoginID))
         return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,0 +1,10 @@
+#include "RunBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+void RunBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
