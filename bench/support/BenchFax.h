@@ -16,8 +16,6 @@ public:
     // line's.
     explicit BenchFax(const QString& line);
 
-    // Page nPage, counted from 0.
-    QImage Page(int nPage) const;
     // Pages nFirst to nFirst + nPages - 1 into a TIFF at path.
     bool Write(const QString& path, int nPages, int nFirst = 0) const;
     // The same, then enciphered in place under the pass phrase (the user's log-on id).
@@ -27,5 +25,8 @@ public:
     static bool Write(const QString& path, const std::vector<CxImage*>& pages);
 
 private:
+    // Page nPage, counted from 0.
+    QImage Page(int nPage) const;
+
     QString m_strLine;
 };

@@ -1,8 +1,7 @@
 // The address book and the recipient picker on 10,000 contacts (half private, half public), 2,000
 // internal users and 500 groups (offscreen platform): opening each window (its first search read,
 // listed and painted), and expanding a group of 1,000 members into its address text.
-#include "BenchHome.h"
-#include "BenchLogOn.h"
+#include "BenchClient.h"
 #include "CClientDBManager.h"
 #include "CDBContact.h"
 #include "CDBGroup.h"
@@ -12,7 +11,6 @@
 #include "CSortListCtrl.h"
 #include "RunBenchmarks.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -120,12 +118,8 @@ BENCHMARK(BM_ExpandGroup)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    if (!home.IsValid())
-        return 2;
-    QApplication app(argc, argv);
-    BenchLogOn logOn;
-    if (!logOn.IsConnected())
+    BenchClient client(argc, argv);
+    if (!client.IsReady())
         return 1;
     Fill();
     RunBenchmarks(argc, argv);

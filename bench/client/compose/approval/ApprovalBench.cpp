@@ -10,9 +10,8 @@
 //   stored fax and reading its first page;
 // - opening the seal chooser on 50 seals until it is painted with their pictures: beside reading
 //   the 50 seal files (deciphered) and decoding their pictures.
+#include "BenchClient.h"
 #include "BenchFax.h"
-#include "BenchHome.h"
-#include "BenchLogOn.h"
 #include "CBadgeFile.h"
 #include "CDBBadge.h"
 #include "CDBFaxRec.h"
@@ -38,7 +37,6 @@
 #include "UiString.h"
 #include "WndMessages.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -309,10 +307,18 @@ BENCHMARK(BM_OpenSealChooserOn50Seals)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    if (!home.IsValid())
-        return 2;
-    QApplication app(argc, argv);
+    UserInfo_s user;
+    user.SUserID = kUserID;
+    user.LoginID = kLoginID;
+    user.SUserName = QStringLiteral("张三");
+    user.FaxTel = QStringLiteral("88001");
+    QStringList own;
+    for (int i = 1; i <= kSeals; ++i)
+        own << QString::number(i);
+    user.BadgeList = own.join(QLatin1Char('|'));
+    BenchClient client(argc, argv, user);
+    if (!client.IsReady() || !WriteSeals())
+        return 1;
     DialogBuilder::SetTextSource(LoadUiString);
     Context& context = TheContext();
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int type) {
@@ -323,20 +329,8 @@ int main(int argc, char** argv)
     // first window opens.
     GetPreferences();
     context.nBoxes = 0;
-    UserInfo_s user;
-    user.SUserID = kUserID;
-    user.LoginID = kLoginID;
-    user.SUserName = QStringLiteral("张三");
-    user.FaxTel = QStringLiteral("88001");
-    QStringList own;
-    for (int i = 1; i <= kSeals; ++i)
-        own << QString::number(i);
-    user.BadgeList = own.join(QLatin1Char('|'));
-    BenchLogOn logOn(user);
-    if (!logOn.IsConnected() || !WriteSeals())
-        return 1;
-    context.strFax = home.FilePath(QStringLiteral("arrived.tif"));
-    context.strStore = home.FilePath(QStringLiteral("20261215093000--1.tif"));
+    context.strFax = client.FilePath(QStringLiteral("arrived.tif"));
+    context.strStore = client.FilePath(QStringLiteral("20261215093000--1.tif"));
     const BenchFax fax(QStringLiteral("第 %1 页 第 %2 行 待签章的传真 0123456789 ABCDEFGHIJ"));
     if (!fax.WriteStored(context.strFax, kPages, kLoginID))
         return 3;

@@ -2,8 +2,7 @@
 // name, so two number terms), and the import of a batch list of 10,000 orders: the CSV read, and
 // each order looked up in the fax and order tables. Targets on the development machine: 300 ms
 // for a search, 1 s for the import.
-#include "BenchHome.h"
-#include "BenchLogOn.h"
+#include "BenchClient.h"
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
 #include "CDBUser.h"
@@ -11,7 +10,6 @@
 #include "CDlgFaxSend.h"
 #include "RunBenchmarks.h"
 
-#include <QApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -110,18 +108,14 @@ BENCHMARK(BM_ImportOrderList)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    if (!home.IsValid())
-        return 2;
-    QApplication app(argc, argv);
-    BenchLogOn logOn;
-    if (!logOn.IsConnected())
+    BenchClient client(argc, argv);
+    if (!client.IsReady())
         return 1;
     Fill();
     QByteArray csv = QString::fromUtf8("序号,申请编号,发送页\n").toUtf8();
     for (int i = 0; i < kOrders; ++i)
         csv += QStringLiteral("%1,ORD%2,1|3\n").arg(i + 1).arg(i % 2 == 0 ? i : kRecords + i).toUtf8();
-    g_strCsv = home.FilePath(QStringLiteral("orders.csv"));
+    g_strCsv = client.FilePath(QStringLiteral("orders.csv"));
     QFile file(g_strCsv);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size())
         return 3;

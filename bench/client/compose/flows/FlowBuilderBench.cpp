@@ -1,8 +1,7 @@
 // The two flow builders over 5,000 local users (offscreen platform): a search with an empty
 // keyword (every eligible user listed, the list painted) and a search by part of a fax number,
 // in the approval-flow builder and in the seal-flow builder (by a user column and by seal name).
-#include "BenchHome.h"
-#include "BenchLogOn.h"
+#include "BenchClient.h"
 #include "CClientDBManager.h"
 #include "CDBBadge.h"
 #include "CDBUser.h"
@@ -13,7 +12,6 @@
 #include "RunBenchmarks.h"
 #include "UiString.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,14 +101,10 @@ BENCHMARK(BM_BadgeSearchSealName)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    if (!home.IsValid())
-        return 2;
-    QApplication app(argc, argv);
-    DialogBuilder::SetTextSource(LoadUiString);
-    BenchLogOn logOn;
-    if (!logOn.IsConnected())
+    BenchClient client(argc, argv);
+    if (!client.IsReady())
         return 1;
+    DialogBuilder::SetTextSource(LoadUiString);
     Fill();
     RunBenchmarks(argc, argv);
     return 0;

@@ -2,9 +2,8 @@
 // connection): a merged fax of 20 fine pages in the fax list, shown in the preview; the click on
 // Send checks the fax, stores its enciphered copy, records it in the waiting folder and closes the
 // window. Each iteration opens a fresh window first (not timed).
+#include "BenchClient.h"
 #include "BenchFax.h"
-#include "BenchHome.h"
-#include "BenchLogOn.h"
 #include "CDBFaxRec.h"
 #include "CFaxNewBar.h"
 #include "CFaxNewFrame.h"
@@ -70,24 +69,20 @@ BENCHMARK(BM_SendMergedFax)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    if (!home.IsValid())
-        return 2;
-    QApplication app(argc, argv);
-    DialogBuilder::SetTextSource(LoadUiString);
-    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
     UserInfo_s user;
     user.SUserID = 7;
     user.LoginID = "bench";
     user.SUserName = QStringLiteral("张三");
     user.FaxTel = QStringLiteral("88001");
     user.Permission = QStringLiteral("1|2|3|8|9|27");
-    BenchLogOn logOn(user);
-    if (!logOn.IsConnected())
+    BenchClient client(argc, argv, user);
+    if (!client.IsReady())
         return 1;
+    DialogBuilder::SetTextSource(LoadUiString);
+    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });
     QString sendDir = GetSendFilePath(user, true);
     CreateDirs(sendDir);
-    g_strFax = home.FilePath(QStringLiteral("fine.tif"));
+    g_strFax = client.FilePath(QStringLiteral("fine.tif"));
     if (!BenchFax(QStringLiteral("第 %1 页 第 %2 行 发送的传真 0123456789")).Write(g_strFax, kPages))
         return 3;
     RunBenchmarks(argc, argv);

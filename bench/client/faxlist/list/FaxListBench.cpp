@@ -4,8 +4,7 @@
 // list's commands is enabled with every row selected. The memory counters give what the open list
 // holds beyond the same list showing an empty folder: "held_mb" after freed memory went back to the
 // system, "peak_mb" the growth of the process's peak while the folder was opened.
-#include "BenchHome.h"
-#include "BenchLogOn.h"
+#include "BenchClient.h"
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
 #include "CFaxListCommands.h"
@@ -15,7 +14,6 @@
 #include "FaxListColumns.h"
 #include "RunBenchmarks.h"
 
-#include <QApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -169,12 +167,8 @@ BENCHMARK(BM_AskCommandsWithAllSelected)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    if (!home.IsValid())
-        return 2;
-    QApplication app(argc, argv);
-    BenchLogOn logOn;
-    if (!logOn.IsConnected())
+    BenchClient client(argc, argv);
+    if (!client.IsReady())
         return 1;
     Fill();
     BenchHost host;
