@@ -100,8 +100,13 @@ QImage ThresholdToMono(const QImage& grey)
     return mono;
 }
 
-// Nearest pixel by pixel centres: every destination pixel takes the source pixel under its centre,
-// so a page scaled up and back down by the same sizes comes back exactly.
+// Nearest pixel by pixel centres: position i of nTo takes the source position under its centre, so
+// a page scaled up and back down by the same sizes comes back exactly.
+int NearestSource(int i, int nFrom, int nTo)
+{
+    return static_cast<int>((i + 0.5) * nFrom / nTo);
+}
+
 QImage ScaleNearest(const QImage& src, int nWidth, int nHeight)
 {
     QImage dst(nWidth, nHeight, src.format());
@@ -110,13 +115,13 @@ QImage ScaleNearest(const QImage& src, int nWidth, int nHeight)
     dst.setColorTable(src.colorTable());
     std::vector<int> columns(static_cast<size_t>(nWidth));
     for (int x = 0; x < nWidth; ++x)
-        columns[static_cast<size_t>(x)] = static_cast<int>((x + 0.5) * src.width() / nWidth);
+        columns[static_cast<size_t>(x)] = NearestSource(x, src.width(), nWidth);
     const int nBytes = src.depth() / 8;
     // Scaled in height only (a fax page to square pixels and back), each row is a source row whole.
     const bool bSameWidth = nWidth == src.width();
     const auto nWholeBytes = static_cast<size_t>(src.depth() == 1 ? nWidth / 8 : nWidth * nBytes);
     for (int y = 0; y < nHeight; ++y) {
-        const uchar* pSrc = src.constScanLine(static_cast<int>((y + 0.5) * src.height() / nHeight));
+        const uchar* pSrc = src.constScanLine(NearestSource(y, src.height(), nHeight));
         uchar* pDst = dst.scanLine(y);
         if (bSameWidth) {
             std::memcpy(pDst, pSrc, nWholeBytes);
@@ -739,6 +744,45 @@ bool CxImage::MixFrom(const CxImage& picture, int32_t x, int32_t y)
             auto blend = [a](int cs, int cd) { return (cs * a + cd * (255 - a) + 127) / 255; };
             pDst[px] = qRgba(blend(qRed(s), qRed(d)), blend(qGreen(s), qGreen(d)), blend(qBlue(s), qBlue(d)), nAlpha);
         }
+    }
+    return true;
+}
+
+bool CxImage::MixFromScaled(const CxImage& picture, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight)
+{
+    if (!IsValid() || !picture.IsValid())
+        return false;
+    const int w = m_image.width(), h = m_image.height();
+    if (nWidth != w || nHeight < h || !SizeAllowed(static_cast<uint64_t>(w), static_cast<uint64_t>(nHeight)))
+        return Resample(nWidth, nHeight, 1) && MixFrom(picture, x, y) && Resample(w, h, 1);
+    // Scaled up in height only, every row comes back as it was; only the rows of the scaled page
+    // the picture covers (the band) are made, mixed and taken back.
+    const int ph = picture.m_image.height();
+    const int nTop = nHeight - y - ph;
+    const int b0 = std::max(0, nTop), b1 = std::min(nHeight, nTop + ph);
+    if (b0 >= b1)
+        return true;
+    CxImage band;
+    band.m_image = QImage(w, b1 - b0, m_image.format());
+    if (band.m_image.isNull())
+        return false;
+    band.m_image.setColorTable(m_image.colorTable());
+    for (int r = b0; r < b1; ++r)
+        std::memcpy(band.m_image.scanLine(r - b0), m_image.constScanLine(NearestSource(r, h, nHeight)),
+                    static_cast<size_t>(m_image.bytesPerLine()));
+    if (!band.MixFrom(picture, x, b1 - nTop - ph))
+        return false;
+    // A colour picture turns the whole page colour, as it would the scaled page.
+    if (band.m_image.format() != m_image.format()) {
+        m_image = m_image.convertToFormat(band.m_image.format());
+        if (m_image.isNull())
+            return false;
+    }
+    const auto nRowBytes = static_cast<size_t>(m_image.bytesPerLine());
+    for (int i = 0; i < h; ++i) {
+        const int r = NearestSource(i, nHeight, h);
+        if (r >= b0 && r < b1)
+            std::memcpy(m_image.scanLine(i), band.m_image.constScanLine(r - b0), nRowBytes);
     }
     return true;
 }

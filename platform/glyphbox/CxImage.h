@@ -110,6 +110,10 @@ public:
     // Draws the picture over this image with its bottom-left corner at (x, y), y counted upward from
     // this image's bottom edge; the part outside this image is cut off.
     bool MixFrom(const CxImage& picture, int32_t x, int32_t y);
+    // What Resample (nWidth, nHeight, 1), MixFrom (picture, x, y) and Resample back to this image's
+    // size make, pixel for pixel: a fax page scaled to square pixels, the picture placed there, and
+    // scaled back. When only the height grows, only the rows the picture covers are worked out.
+    bool MixFromScaled(const CxImage& picture, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight);
 
     // Writes the image as BMP, GIF, JPEG, PNG, TIFF or JPEG 2000, through a temporary file renamed
     // into place.

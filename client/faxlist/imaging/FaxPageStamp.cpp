@@ -37,9 +37,8 @@ bool PlacePicture(CxImage& page, const CxImage& picture, int32_t x, int32_t y, d
 {
     const int32_t w = static_cast<int32_t>(page.GetWidth()), h = static_cast<int32_t>(page.GetHeight());
     const QSize square = FaxPageGeometry::SquarePixelSize(w, h, dPageFactor);
-    return page.Resample(square.width(), square.height(), 1) &&
-           page.MixFrom(picture, x, square.height() - y - static_cast<int32_t>(picture.GetHeight())) &&
-           page.Resample(w, h, 1);
+    return page.MixFromScaled(picture, x, square.height() - y - static_cast<int32_t>(picture.GetHeight()), square.width(),
+                              square.height());
 }
 
 // Only the pages placed on are decoded and encoded again: the others are copied as they are

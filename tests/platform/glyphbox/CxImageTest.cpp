@@ -196,6 +196,72 @@ TEST_F(CxImageTest, ResampleKeepsFaxPagesBilevel)
     EXPECT_FALSE(CxImage().Resample(10, 10, 1));
 }
 
+// Fax pages as read from their files, each with the size it takes in square pixels: fine and
+// standard lines grow in height, a page on its side in width, and a page longer than its square
+// size shrinks.
+TEST_F(CxImageTest, MixFromScaledEqualsScalingTheWholePageUpAndBack)
+{
+    struct PageCase
+    {
+        int nWidth, nHeight;
+        float fYRes;
+        int nSquareWidth, nSquareHeight;
+    };
+    const PageCase pageCases[] = {
+        {1728, 2286, 196, 1728, 2443}, {1728, 1143, 98, 1728, 2539}, {1728, 2292, 196, 1728, 2443},
+        {1728, 2600, 196, 1728, 2443}, {2286, 1728, 196, 2443, 1728}, {1728, 1143, 98, 1728, 1143},
+    };
+    // A colour seal (white around it left out), and a bilevel overlay that keeps the page bilevel.
+    QImage seal(240, 240, QImage::Format_RGB32);
+    seal.fill(qRgb(255, 255, 255));
+    for (int i = 20; i < 220; ++i) {
+        seal.setPixel(i, i, qRgb(220, 0, 0));
+        seal.setPixel(i, 239 - i, qRgb(200, 10, 10));
+        seal.setPixel(i, 20, qRgb(255, 0, 0));
+        seal.setPixel(i, 21, qRgb(255, 0, 0));
+    }
+    QImage overlay = FaxPages::MakePage(1728, 300, 7);
+    std::vector<CxImage> pictures(2);
+    pictures[0].SetImage(seal, 96, 96);
+    pictures[1].SetImage(overlay, 204, 196);
+    for (CxImage& picture : pictures) {
+        picture.SetTransIndex(0);
+        picture.SetTransColor(qRgb(255, 255, 255));
+    }
+    // Top-left corners in the square page: inside, over the top edge, over the bottom and the
+    // left edge, over the right edge, and wholly below the page.
+    const QPoint corners[] = {{700, 900}, {100, -50}, {-60, 2400}, {1600, 1000}, {10, 5000}};
+    for (const PageCase& c : pageCases) {
+        FaxPages::TiffOptions options;
+        options.fYRes = c.fYRes;
+        ASSERT_TRUE(FaxPages::WriteTiff(Path("page.tif"), {FaxPages::MakePage(c.nWidth, c.nHeight, 3)}, options));
+        CxImage stored;
+        ASSERT_TRUE(stored.Load(Path("page.tif"), IMAGE_FORMAT_TIF));
+        for (const CxImage& picture : pictures) {
+            for (const QPoint& at : corners) {
+                const int32_t y = c.nSquareHeight - at.y() - static_cast<int32_t>(picture.GetHeight());
+                CxImage whole(stored), band(stored);
+                ASSERT_TRUE(whole.Resample(c.nSquareWidth, c.nSquareHeight, 1) && whole.MixFrom(picture, at.x(), y) &&
+                            whole.Resample(c.nWidth, c.nHeight, 1));
+                ASSERT_TRUE(band.MixFromScaled(picture, at.x(), y, c.nSquareWidth, c.nSquareHeight));
+                const QString where = QStringLiteral("%1 x %2 to %3 x %4, picture %5 wide at (%6, %7)")
+                                          .arg(c.nWidth).arg(c.nHeight).arg(c.nSquareWidth).arg(c.nSquareHeight)
+                                          .arg(picture.GetWidth()).arg(at.x()).arg(at.y());
+                ASSERT_EQ(band.GetImage().format(), whole.GetImage().format()) << qPrintable(where);
+                EXPECT_EQ(band.MakeBitmap(), whole.MakeBitmap()) << qPrintable(where);
+            }
+        }
+    }
+    // The seal's red rows 20 and 21, 70 and 71 of the square page 50 rows down, come back as row 66
+    // (whose centre lies in square row 71), and the page turned colour, as a stamped page is stored.
+    CxImage page;
+    page.SetImage(FaxPages::MakePage(1728, 2286, 1), 204, 196);
+    ASSERT_TRUE(page.MixFromScaled(pictures[0], 100, 2443 - 50 - 240, 1728, 2443));
+    EXPECT_EQ(page.GetImage().format(), QImage::Format_RGB32);
+    EXPECT_EQ(page.MakeBitmap().pixel(120, 66), qRgb(255, 0, 0));
+    EXPECT_FALSE(CxImage().MixFromScaled(pictures[0], 0, 0, 1728, 2443));
+}
+
 TEST_F(CxImageTest, QuarterTurnsAreExactAndSwapResolution)
 {
     QImage rgb(5, 3, QImage::Format_RGB32);
