@@ -32,6 +32,9 @@ namespace {
 constexpr uint64_t kMaxPixels = 64u * 1024 * 1024;
 constexpr int kMaxSide = 65535;
 
+// What a compressed strip of a colour or grey page holds before compression, about.
+constexpr size_t kStripBytes = 256 * 1024;
+
 constexpr int32_t kFaxDefaultXDpi = 204;
 constexpr int32_t kFaxDefaultYDpi = 98;
 
@@ -850,19 +853,34 @@ bool CxImage::WriteTiffPage(struct tiff* pTiff, uint16_t nPage, uint16_t nPages)
         TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, 8);
         TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, 3);
         TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        rows = m_image.convertToFormat(QImage::Format_RGB888);
+        // Turned into three bytes a row at a time below, without a full-size copy of the page.
+        rows = m_image.format() == QImage::Format_RGB32 ? m_image : m_image.convertToFormat(QImage::Format_RGB32);
         nRowBytes = static_cast<size_t>(nWidth) * 3;
         break;
     }
     if (m_image.format() != QImage::Format_Mono) {
         TIFFSetField(pTiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(pTiff, 0));
+        // Strips of about 256 KB: the library's 8 KB makes a strip of every row of a colour fax
+        // page, each compressed on its own, which is larger and slower to write, read and copy.
+        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP,
+                     static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / std::max<size_t>(1, nRowBytes))));
     }
     if (rows.isNull())
         return false;
+    const bool bWords = rows.format() == QImage::Format_RGB32;
     std::vector<uint8_t> line(nRowBytes);
     for (uint32_t y = 0; y < nHeight; ++y) {
-        std::memcpy(line.data(), rows.constScanLine(static_cast<int>(y)), nRowBytes);
+        if (bWords) {
+            const auto* pSrc = reinterpret_cast<const QRgb*>(rows.constScanLine(static_cast<int>(y)));
+            uint8_t* pDst = line.data();
+            for (uint32_t x = 0; x < nWidth; ++x, pDst += 3) {
+                pDst[0] = static_cast<uint8_t>(qRed(pSrc[x]));
+                pDst[1] = static_cast<uint8_t>(qGreen(pSrc[x]));
+                pDst[2] = static_cast<uint8_t>(qBlue(pSrc[x]));
+            }
+        } else {
+            std::memcpy(line.data(), rows.constScanLine(static_cast<int>(y)), nRowBytes);
+        }
         if (TIFFWriteScanline(pTiff, line.data(), y, 0) < 0)
             return false;
     }

@@ -113,6 +113,13 @@ TEST_F(FaxPageStampTest, PagesNotStampedAreCopiedAsStoredAndAColourPageReadsBack
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0].pixels, FaxPages::ToRgb(m_pages[0]));
     EXPECT_EQ(pages[1].nCompression, 8); // deflate, as the library writes colour
+    // In strips of 50 rows (about 256 KB of 1728 three-byte pixels), not a strip for each row.
+    TIFF* pTiff = TIFFOpen(Path("fax.tif").toLocal8Bit().constData(), "r");
+    ASSERT_NE(pTiff, nullptr);
+    uint32_t nRows = 0;
+    EXPECT_TRUE(TIFFSetDirectory(pTiff, 1) && TIFFGetField(pTiff, TIFFTAG_ROWSPERSTRIP, &nRows));
+    TIFFClose(pTiff);
+    EXPECT_EQ(nRows, 50u);
     EXPECT_TRUE(IsRed(pages[2].pixels.pixel(105, Stored(215))));
 
     // A colour page read through the library has the pixels libtiff reads.
