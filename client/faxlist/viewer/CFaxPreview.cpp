@@ -156,14 +156,14 @@ bool CFaxPreview::ReloadFax()
     return ShowFile(true) && HasPage();
 }
 
-bool CFaxPreview::RefreshShownFile()
+bool CFaxPreview::RefreshShownFile(bool bFirstPageSame)
 {
     if (!IsPathExist(m_file.ShownPath()))
         return false;
-    return ShowFile(false) && HasPage();
+    return ShowFile(false, bFirstPageSame) && HasPage();
 }
 
-bool CFaxPreview::ShowFile(bool bDecipher)
+bool CFaxPreview::ShowFile(bool bDecipher, bool bFirstPageSame)
 {
     if (bDecipher)
         m_file.Decipher();
@@ -177,7 +177,7 @@ bool CFaxPreview::ShowFile(bool bDecipher)
         return false;
     FreePage();
     m_layout.ClearPage();
-    m_nPageCount = m_bAudio ? 0 : ReadShownFile();
+    m_nPageCount = m_bAudio ? 0 : ReadShownFile(bFirstPageSame);
     if (m_nPageCount <= 0 && !m_bAudio) {
         // The page shown before is gone, and the buttons that needed it go off.
         viewport()->update();
@@ -201,12 +201,16 @@ void CFaxPreview::LayoutAudioPanel()
 }
 
 // The shown file is read once each time it is shown, and its first page decoded once: counting
-// the pages decodes it anyway, and it is the page shown first. Returns the number of pages.
-int CFaxPreview::ReadShownFile()
+// the pages decodes it anyway, and it is the page shown first. When only later pages changed (a
+// seal stamped on one of them), the first page and the count are those decoded before. Returns
+// the number of pages.
+int CFaxPreview::ReadShownFile(bool bFirstPageSame)
 {
-    m_pFirstPage.reset();
     QFile file(m_file.ShownPath());
     m_showBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (bFirstPageSame && m_pFirstPage && !m_showBytes.isEmpty())
+        return m_pFirstPage->GetNumFrames();
+    m_pFirstPage.reset();
     auto first = std::make_unique<CxImage>();
     if (!DecodePage(0, *first))
         return 0;
@@ -817,7 +821,8 @@ void CFaxPreview::StampSeal()
     }
     if (!m_bDateBadge)
         QFile::remove(m_strBadgePic);
-    RefreshShownFile();
+    // Only the stamped page changed: the first page is shown again as it was decoded.
+    RefreshShownFile(nPage != 0);
     m_bModified = true;
 
     const QString item = QStringLiteral("U%1B%2").arg(CServer::GetUserInfo().SUserID).arg(m_nBadgeID);

@@ -54,8 +54,9 @@ public:
     bool OpenFaxFile(const QString& strPath, int nFaxID, bool bNoAudit);
     // Shows the caller's file again from scratch; false when it is gone or shows no page.
     bool ReloadFax();
-    // Shows the shown copy again without deciphering (after this viewer changed it).
-    bool RefreshShownFile();
+    // Shows the shown copy again without deciphering (after this viewer changed it). With
+    // bFirstPageSame only later pages changed, and the first page decoded before is shown as it is.
+    bool RefreshShownFile(bool bFirstPageSame = false);
     void CloseFax();
     QString GetFilePath() const { return m_file.ShownPath(); }
 
@@ -155,10 +156,10 @@ protected:
 
 private:
     // True when a page or a recording is shown.
-    bool ShowFile(bool bDecipher);
+    bool ShowFile(bool bDecipher, bool bFirstPageSame = false);
     void LayoutAudioPanel();
     bool LoadPageImage(int nIndex);
-    int ReadShownFile();
+    int ReadShownFile(bool bFirstPageSame);
     bool DecodePage(int nIndex, CxImage& image) const;
     void FreePage();
     void ShowCurrentPage();

@@ -170,6 +170,9 @@ TEST_F(CFaxPreviewEditTest, SealLandsWhereItWasDroppedAtZeroAndNinetyDegrees)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(201, 151));
     EXPECT_FALSE(view.IsPlacing());
     EXPECT_TRUE(view.m_bModified);
+    // The first page, shown again, is the stamped one: the seal's red lies where it was dropped.
+    const QRgb shown = view.viewport()->grab().toImage().pixel(205, 151);
+    EXPECT_TRUE(qRed(shown) > 200 && qGreen(shown) < 60 && qBlue(shown) < 60) << std::hex << shown;
 
     std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(view.GetFilePath());
     ASSERT_EQ(pages.size(), 2u);
