@@ -53,7 +53,7 @@ const EditField kEdits[] = {
 
 } // namespace
 
-ContactFieldFault CheckContactFields(const ContactInfo_s& c)
+FieldFault CheckContactFields(const ContactInfo_s& c)
 {
     return FirstFault({
         {IsNameLength(c.SName), 1811, IDC_EDIT_NAME},
@@ -169,7 +169,7 @@ void CDlgContact::OnProvinceChange()
 void CDlgContact::OnBnClickedOk()
 {
     UpdateData(true);
-    const ContactFieldFault fault = CheckContactFields(m_contact);
+    const FieldFault fault = CheckContactFields(m_contact);
     if (fault.messageId != 0) {
         RefuseField(this, fault.messageId, GetDlgItem(fault.focusId));
         return;

@@ -10,8 +10,7 @@ class QComboBox;
 
 // The first field a contact's texts fail on: its message and the control to focus; 0 when
 // every field passes.
-using ContactFieldFault = FieldFault;
-ContactFieldFault CheckContactFields(const ContactInfo_s& contact);
+FieldFault CheckContactFields(const ContactInfo_s& contact);
 
 class CDlgContact : public CSkinDialog {
     Q_OBJECT

@@ -35,9 +35,9 @@ constexpr unsigned int IDS_EMPTY_REPLY = 40361;
 
 } // namespace
 
-RegisterFieldFault CheckRegisterFields(const RegisterFields& f)
+FieldFault CheckRegisterFields(const RegisterFields& f)
 {
-    const RegisterFieldFault account = FirstFault({
+    const FieldFault account = FirstFault({
         // Any log-on name of at least one character passes: the server judges the rest.
         {!f.loginId.isEmpty(), 1777, IDC_EDIT_LOGINID},
         {IsNameLength(f.password), 1778, IDC_EDIT_PASSWORD},
@@ -152,7 +152,7 @@ void CDlgRegister::OnBnClickedOk()
     fields.loginId = text(IDC_EDIT_LOGINID);
     fields.password = text(IDC_EDIT_PASSWORD);
     fields.repeat = text(IDC_EDIT_REPEAT);
-    const RegisterFieldFault fault = CheckRegisterFields(fields);
+    const FieldFault fault = CheckRegisterFields(fields);
     if (fault.messageId != 0) {
         RefuseField(this, fault.messageId, GetDlgItem(fault.focusId));
         return;

@@ -10,12 +10,10 @@ class CTransCheckBox;
 class Packet;
 class QComboBox;
 
-// The first field of the form that fails, in the order the form checks them; 0 when all pass.
-using RegisterFieldFault = FieldFault;
 struct RegisterFields : PersonalFields {
     QString loginId, password, repeat;
 };
-RegisterFieldFault CheckRegisterFields(const RegisterFields& fields);
+FieldFault CheckRegisterFields(const RegisterFields& fields);
 
 class CDlgRegister : public CSkinDialog {
     Q_OBJECT
