@@ -348,7 +348,7 @@ bool CFaxNewBar::HasCommand(int nID)
 
 bool CFaxNewBar::IsCommandEnabled(int nID) const
 {
-    const CFaxPreview* preview = m_pFrame ? m_pFrame->GetActiveView() : nullptr;
+    const CFaxPreview* preview = m_pFrame ? m_pFrame->GetPreview() : nullptr;
     const bool bHasPage = preview && preview->m_nPageCount > 0;
     switch (nID) {
     case ID_PRINT:
@@ -560,7 +560,7 @@ LResult CFaxNewBar::OnPreviewFile()
 
 void CFaxNewBar::OnPrint()
 {
-    if (const CFaxPreview* preview = m_pFrame ? m_pFrame->GetActiveView() : nullptr)
+    if (const CFaxPreview* preview = m_pFrame ? m_pFrame->GetPreview() : nullptr)
         PostPrintFaxFile(preview->GetFilePath(), false);
 }
 
@@ -810,7 +810,7 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
     m_bEditDraft = asDraft;
     m_nRecID = record.RecID;
     m_LoadedRecord = record;
-    if (CFaxPreview* preview = m_pFrame->GetActiveView())
+    if (CFaxPreview* preview = m_pFrame->GetPreview())
         preview->m_strBadgeItems = record.SealExp;
 }
 
@@ -835,7 +835,7 @@ bool CFaxNewBar::ValidateSend()
     in.cc = m_strCC;
     in.subject = m_strSubject;
     in.fileCount = m_wndFaxList->GetCount();
-    const CFaxPreview* preview = m_pFrame ? m_pFrame->GetActiveView() : nullptr;
+    const CFaxPreview* preview = m_pFrame ? m_pFrame->GetPreview() : nullptr;
     in.pages = preview ? preview->m_nPageCount : 0;
     in.userId = CServer::GetUserInfo().SUserID;
     in.users = &m_vecUsers;
@@ -884,7 +884,7 @@ bool CFaxNewBar::BuildRecord(int mode, Record_s& record, const QString& path, bo
     in.setChannel = m_bSetChannel;
     in.sendCh = m_nSendCh;
     in.cardID = m_strCardID;
-    CFaxPreview* preview = m_pFrame->GetActiveView();
+    CFaxPreview* preview = m_pFrame->GetPreview();
     if (preview) {
         in.hasPreview = true;
         in.pages = preview->m_nPageCount;

@@ -34,9 +34,8 @@ public:
     explicit CFaxNewFrame(QWidget* parent = nullptr);
     ~CFaxNewFrame() override;
 
-    // The pane of the window and the preview's viewer.
+    // The pane of the window.
     CFaxNewBar* FaxNewBar() const { return m_wndFaxNewBar; }
-    CFaxPreview* GetActiveView() const { return GetPreview(); }
     CMFCRibbonBar* RibbonBar() const { return m_wndRibbonBar; }
 
     // Fills the pane from a record: as that draft, or as a new fax made from it.

@@ -131,7 +131,7 @@ TEST_F(FaxNewBarSendTest, SendQueuesTheMergedFaxAndTheOutboxUploadsIt)
     CFaxNewBar* bar = frame->FaxNewBar();
     const QByteArray pages = Compose(frame, QStringLiteral("88001;"), QStringLiteral("合同"));
     ASSERT_FALSE(pages.isEmpty());
-    CFaxPreview* preview = frame->GetActiveView();
+    CFaxPreview* preview = frame->GetPreview();
     ASSERT_EQ(preview->m_nPageCount, 3);
     preview->m_strBadgeItems = QStringLiteral("U7B1|U7B2");
     preview->m_strBadgeItems2 = QStringLiteral("U7B1|U7B2|U7B1");

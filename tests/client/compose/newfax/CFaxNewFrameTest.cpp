@@ -56,7 +56,7 @@ TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
         Send(frame, WM_FAXNEW_ADDFILE, WParam(&path));
     bar->SourceList()->AddItem(dir.filePath(QStringLiteral("letter.odt")));
     bar->FaxList()->SelectItem(0);
-    EXPECT_TRUE(PumpUntil([&] { return frame->GetActiveView()->m_nPageCount == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetPreview()->m_nPageCount == 2; }));
     frame->UpdateCommandUI();
     EXPECT_TRUE(ribbon->FindByID(1131)->isEnabled());
     EXPECT_FALSE(bar->IsSaved());
@@ -110,7 +110,7 @@ TEST_F(FaxNewFrameTest, PaneMessages)
     Send(fresh, WM_FAXNEW_ADDFILERAISE, WParam(&fax));
     freshBar->FaxList()->SelectItem(1);
     EXPECT_EQ(Send(fresh, WM_FAXNEW_PREVIEWFILE), 1);
-    EXPECT_EQ(fresh->GetActiveView()->m_nPageCount, 3);
+    EXPECT_EQ(fresh->GetPreview()->m_nPageCount, 3);
 }
 
 TEST_F(FaxNewFrameTest, ConvertAsksOnlyForSeveralDocuments)
