@@ -187,6 +187,17 @@ bool TiffHandle::CanCopyPage() const
     default:
         return false;
     }
+    // Only colour spaces whose every tag the copy carries: YCbCr, CIELab and the like need
+    // subsampling, white point or ink tags that would be lost.
+    switch (nPhotometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_PALETTE:
+        break;
+    default:
+        return false;
+    }
     // The strips written must be the strips read: as many as the rows per strip make.
     const uint64_t nStrips = nRows == 0 ? 0 : nRows >= nHeight ? 1 : (uint64_t(nHeight) + nRows - 1) / nRows;
     return nPlanar == PLANARCONFIG_CONTIG && nHeight > 0 && nStrips == TIFFNumberOfStrips(m_pTiff);

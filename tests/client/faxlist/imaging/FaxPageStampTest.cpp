@@ -203,3 +203,52 @@ TEST_F(FaxPageStampTest, MissingOrDamagedInputsChangeNothing)
 }
 
 } // namespace
+
+// A page whose colours need tags the copy does not carry (here YCbCr with its subsampling) is
+// decoded and written again instead of copied, so it reads back with the same colours.
+TEST_F(FaxPageStampTest, APageInAnotherColourSpaceIsRewrittenNotCopied)
+{
+    const QString path = Path("ycbcr.tif");
+    TIFF* pOut = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(pOut, nullptr);
+    // Page 1: a white bilevel fax page the seal goes on.
+    std::vector<uint8_t> white(1728 / 8, 0);
+    TIFFSetField(pOut, TIFFTAG_IMAGEWIDTH, 1728);
+    TIFFSetField(pOut, TIFFTAG_IMAGELENGTH, 100);
+    TIFFSetField(pOut, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(pOut, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(pOut, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(pOut, TIFFTAG_ROWSPERSTRIP, 100);
+    for (uint32_t y = 0; y < 100; ++y)
+        ASSERT_EQ(TIFFWriteScanline(pOut, white.data(), y, 0), 1);
+    ASSERT_TRUE(TIFFWriteDirectory(pOut));
+    // Page 2: 16 x 16 of one colour stored as Y, Cb, Cr for every pixel (subsampling 1, 1).
+    TIFFSetField(pOut, TIFFTAG_IMAGEWIDTH, 16);
+    TIFFSetField(pOut, TIFFTAG_IMAGELENGTH, 16);
+    TIFFSetField(pOut, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(pOut, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(pOut, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(pOut, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    TIFFSetField(pOut, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(pOut, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(pOut, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 16; ++x)
+        row.insert(row.end(), {90, 80, 200});
+    for (uint32_t y = 0; y < 16; ++y)
+        ASSERT_EQ(TIFFWriteScanline(pOut, row.data(), y, 0), 1);
+    TIFFClose(pOut);
+
+    const auto colours = [&path] {
+        std::vector<uint32_t> raster(16 * 16);
+        TIFF* pIn = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        const bool bRead = pIn && TIFFSetDirectory(pIn, 1) && TIFFReadRGBAImage(pIn, 16, 16, raster.data(), 0);
+        if (pIn)
+            TIFFClose(pIn);
+        return bRead ? raster : std::vector<uint32_t>();
+    };
+    const std::vector<uint32_t> before = colours();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(StampImageOnTiff(path, Path("seal.png"), 0, 100, 10, kA4Factor, 0, kWhite));
+    EXPECT_EQ(colours(), before);
+}
