@@ -2,10 +2,9 @@
 
 #include "CxImage.h"
 #include "FaxPageGeometry.h"
+#include "FileBytes.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <functional>
@@ -46,16 +45,11 @@ bool PlacePicture(CxImage& page, const CxImage& picture, int32_t x, int32_t y, d
 bool PlaceOnPages(const QString& strTiff, const CxImage& picture, int32_t x, int32_t y, double dPageFactor,
                   const std::function<bool(int32_t, int32_t)>& chosen)
 {
-    QFile in(strTiff);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray tiff = in.readAll();
-    in.close();
-    QByteArray out;
-    QSaveFile file(strTiff);
-    return CxImage::ChangeTiffPages(tiff, chosen, [&](CxImage& page) { return PlacePicture(page, picture, x, y, dPageFactor); },
+    QByteArray tiff, out;
+    return ReadFileBytes(strTiff, tiff) &&
+           CxImage::ChangeTiffPages(tiff, chosen, [&](CxImage& page) { return PlacePicture(page, picture, x, y, dPageFactor); },
                                     out) &&
-           file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+           ReplaceFileBytes(strTiff, out.constData(), out.size());
 }
 
 } // namespace
