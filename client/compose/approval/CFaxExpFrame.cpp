@@ -5,10 +5,11 @@
 #include "CMFCRibbonBar.h"
 #include "CMFCRibbonCategory.h"
 #include "CMFCRibbonPanel.h"
-#include "SkinBitmap.h"
 #include "UiString.h"
 
 #include <QCloseEvent>
+
+#include <tuple>
 
 std::list<CFaxExpFrame*> g_FaxExpFrames;
 
@@ -50,16 +51,12 @@ void CFaxExpFrame::OnCreate()
 
 void CFaxExpFrame::CreateRibbon()
 {
-    m_wndRibbonBar = new CMFCRibbonBar(this);
-    m_wndRibbonBar->SetApplicationButton(ID_APP_BUTTON, LoadSkinBitmap(kAppButtonBitmap), LoadUiString(IDS_MAIN_MENU),
-                                         QSize(kAppButtonSize, kAppButtonSize));
-    CMFCRibbonCategory* category = m_wndRibbonBar->AddCategory(LoadUiString(IDS_CATEGORY_FAX),
-                                                               LoadSkinBitmap(kSmallImages), LoadSkinBitmap(kLargeImages));
+    CMFCRibbonCategory* category = nullptr;
+    std::tie(m_wndRibbonBar, category) = CreateFaxRibbon(IDS_MAIN_MENU, IDS_CATEGORY_FAX);
     CMFCRibbonPanel* panel = category->AddPanel(LoadUiString(IDS_PANEL_REPLY));
     panel->AddButton(CFaxExpBar::ID_SUBMIT, LoadUiString(32827), 6);
     panel->AddButton(CFaxExpBar::ID_SAVE_AS, LoadUiString(32814), 3);
     panel->AddButton(CFaxExpBar::ID_PRINT, LoadUiString(32815), 4);
-    setMenuWidget(m_wndRibbonBar);
     connect(m_wndRibbonBar, &CMFCRibbonBar::Command, this, [this](int nID) {
         OnCommand(nID);
         UpdateCommandUI();

@@ -10,7 +10,6 @@
 #include "CRibbonClock.h"
 #include "CServer.h"
 #include "FaxComposeServices.h"
-#include "SkinBitmap.h"
 #include "UiString.h"
 
 #include <QCloseEvent>
@@ -19,6 +18,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <tuple>
 
 std::list<CFaxNewFrame*> g_FaxNewFrames;
 CFaxNewFrame* g_pFaxNewFrame = nullptr;
@@ -73,11 +73,8 @@ void CFaxNewFrame::OnCreate()
 
 void CFaxNewFrame::CreateRibbon()
 {
-    m_wndRibbonBar = new CMFCRibbonBar(this);
-    m_wndRibbonBar->SetApplicationButton(ID_APP_BUTTON, LoadSkinBitmap(kAppButtonBitmap), LoadUiString(IDS_MAIN_MENU),
-                                         QSize(kAppButtonSize, kAppButtonSize));
-    CMFCRibbonCategory* category = m_wndRibbonBar->AddCategory(LoadUiString(IDS_CATEGORY_FAX),
-                                                               LoadSkinBitmap(kSmallImages), LoadSkinBitmap(kLargeImages));
+    CMFCRibbonCategory* category = nullptr;
+    std::tie(m_wndRibbonBar, category) = CreateFaxRibbon(IDS_MAIN_MENU, IDS_CATEGORY_FAX);
     CMFCRibbonPanel* fax = category->AddPanel(LoadUiString(IDS_CATEGORY_FAX));
     fax->AddButton(CFaxNewBar::ID_SEND, LoadUiString(1929), 6);
     fax->AddSeparator();
@@ -101,7 +98,6 @@ void CFaxNewFrame::CreateRibbon()
     m_clock = std::make_unique<CRibbonClock>(ID_CLOCK, 120);
     server->Add(m_clock->CreateEdit(server));
     m_pClock = m_clock.get();
-    setMenuWidget(m_wndRibbonBar);
     connect(m_wndRibbonBar, &CMFCRibbonBar::Command, this, [this](int nID) {
         OnCommand(nID);
         UpdateCommandUI();

@@ -2,6 +2,10 @@
 
 #include "CFaxPreviewFrame.h"
 #include "CKeyLocks.h"
+#include "CMFCRibbonBar.h"
+#include "CMFCRibbonCategory.h"
+#include "SkinBitmap.h"
+#include "UiString.h"
 
 #include <QCloseEvent>
 #include <QStatusBar>
@@ -63,4 +67,15 @@ void CPaneFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         UpdateCommandUI();
+}
+
+std::pair<CMFCRibbonBar*, CMFCRibbonCategory*> CPaneFrame::CreateFaxRibbon(unsigned int nMenuText, unsigned int nCategoryText)
+{
+    auto* ribbon = new CMFCRibbonBar(this);
+    ribbon->SetApplicationButton(ID_APP_BUTTON, LoadSkinBitmap(kAppButtonBitmap), LoadUiString(nMenuText),
+                                 QSize(kAppButtonSize, kAppButtonSize));
+    CMFCRibbonCategory* category =
+        ribbon->AddCategory(LoadUiString(nCategoryText), LoadSkinBitmap(kSmallImages), LoadSkinBitmap(kLargeImages));
+    setMenuWidget(ribbon);
+    return {ribbon, category};
 }

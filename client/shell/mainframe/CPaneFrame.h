@@ -13,6 +13,8 @@
 
 class CFaxPreview;
 class CFaxPreviewFrame;
+class CMFCRibbonBar;
+class CMFCRibbonCategory;
 class QLabel;
 class QTimer;
 
@@ -54,6 +56,9 @@ protected:
         pane->InitPane();
         return pane;
     }
+    // The window's ribbon, its menu widget: the application button (tooltip nMenuText) and one
+    // category (nCategoryText) drawn from the strips of command pictures, returned to fill.
+    std::pair<CMFCRibbonBar*, CMFCRibbonCategory*> CreateFaxRibbon(unsigned int nMenuText, unsigned int nCategoryText);
     // The status bar (named by its id) with the three lock indicators at its right end.
     void CreateStatusBar();
     void ShowIndicators();
