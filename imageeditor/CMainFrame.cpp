@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -363,8 +362,6 @@ void CMainFrame::AddPrintMenu()
         sub->addAction(action);
     }
     print->setMenu(sub);
-    // A menu item with sub-items only opens them when clicked; this one prints as well.
-    menu->installEventFilter(this);
 }
 
 void CMainFrame::AddRecentFilesArea()
@@ -388,20 +385,6 @@ void CMainFrame::AddRecentFilesArea()
     auto* action = new QWidgetAction(m_pRibbon->GetApplicationMenu());
     action->setDefaultWidget(area);
     m_pRibbon->GetApplicationMenu()->addAction(action);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* menu = qobject_cast<QMenu*>(watched);
-    if (menu && menu == m_pRibbon->GetApplicationMenu() && event->type() == QEvent::MouseButtonRelease) {
-        QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (action && action->menu() && action->isEnabled()) {
-            menu->close();
-            action->trigger();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget* CMainFrame::Element(int id) const

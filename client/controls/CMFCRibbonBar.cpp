@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -54,8 +55,23 @@ QMenu* CMFCRibbonBar::GetApplicationMenu()
     if (!m_pAppMenu && m_pAppButton) {
         m_pAppMenu = new QMenu(m_pAppButton);
         m_pAppButton->setMenu(m_pAppMenu);
+        // An item with sub-items runs its own command when clicked, not only opens them.
+        m_pAppMenu->installEventFilter(this);
     }
     return m_pAppMenu;
+}
+
+bool CMFCRibbonBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pAppMenu && event->type() == QEvent::MouseButtonRelease) {
+        QAction* action = m_pAppMenu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (action && action->menu() && action->isEnabled()) {
+            m_pAppMenu->close();
+            action->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QAction* CMFCRibbonBar::AddApplicationMenuItem(int nID, const QString& text, const QIcon& icon)

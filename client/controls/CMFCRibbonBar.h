@@ -53,6 +53,9 @@ public:
 signals:
     void Command(int nID);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QHBoxLayout* m_pTopRow = nullptr;
     QHBoxLayout* m_pTabRow = nullptr;
