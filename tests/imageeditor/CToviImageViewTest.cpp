@@ -5,6 +5,7 @@
 #include "CToviImageApp.h"
 #include "CToviImageDoc.h"
 #include "CToviImageView.h"
+#include "EditorAppTest.h"
 #include "EditorTestFiles.h"
 #include "FaxPages.h"
 #include "ImageEditorArgs.h"
@@ -20,31 +21,26 @@
 #include <QMdiArea>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CToviImageViewTest : public ::testing::Test {
+class CToviImageViewTest : public EditorAppTest {
 protected:
     void SetUp() override
     {
-        ResetImageArgs();
         g_nLineWidth = 1;
         g_nBrushShape = 0;
-        m_app = std::make_unique<CToviImageApp>(QStringList());
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = m_app->MainFrame();
+        EditorAppTest::SetUp();
     }
     void TearDown() override
     {
         g_nLineWidth = 1;
         g_nBrushShape = 0;
-        m_app.reset();
+        EditorAppTest::TearDown();
     }
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     // A white page of the size in a document window; its view.
     CToviImageView* OpenWhite(int width, int height)
@@ -81,9 +77,6 @@ protected:
         QTest::mouseRelease(viewport, button, Qt::NoModifier, to);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CToviImageApp> m_app;
-    CMainFrame* m_frame = nullptr;
     CToviImageView* m_view = nullptr;
     CToviImageDoc* m_doc = nullptr;
 };

@@ -6,15 +6,14 @@
 #include "CToviImageApp.h"
 #include "CToviImageDoc.h"
 #include "CToviImageView.h"
+#include "EditorAppTest.h"
 #include "EditorTestFiles.h"
-#include "ImageEditorArgs.h"
 #include "SaveScreen.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,21 +107,19 @@ TEST(CGDITextTest, LayoutWrapsInsideTheBoxAndStopsAtItsEdges)
     EXPECT_EQ(box.m_strWrapped, before);
 }
 
-class TextToolTest : public ::testing::Test {
+class TextToolTest : public EditorAppTest {
 protected:
     void SetUp() override
     {
-        ResetImageArgs();
-        m_app = std::make_unique<CToviImageApp>(QStringList());
-        ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(WriteWhitePng(m_dir.filePath(QStringLiteral("white.png")), 400, 300));
-        CChildFrame* child = m_app->OpenDocumentFile(m_dir.filePath(QStringLiteral("white.png")));
+        EditorAppTest::SetUp();
+        ASSERT_TRUE(WriteWhitePng(Path(QStringLiteral("white.png")), 400, 300));
+        CChildFrame* child = m_app->OpenDocumentFile(Path(QStringLiteral("white.png")));
         ASSERT_NE(child, nullptr);
         child->showMaximized();
         QApplication::processEvents();
         m_view = child->GetView();
         m_doc = child->GetDocument();
-        m_app->MainFrame()->OnCommand(CToviImageView::ID_TOOL_TEXT);
+        m_frame->OnCommand(CToviImageView::ID_TOOL_TEXT);
     }
     int Marked() const
     {
@@ -141,8 +138,6 @@ protected:
         QApplication::processEvents();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CToviImageApp> m_app;
     CToviImageView* m_view = nullptr;
     CToviImageDoc* m_doc = nullptr;
 };
