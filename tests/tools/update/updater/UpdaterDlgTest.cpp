@@ -219,9 +219,11 @@ TEST_F(UpdaterDlgTest, NothingLongerThanTheListedSizeIsDownloadedOrInflated)
     // 10 MB of zeros in about 10 KB: short enough to download, far too long once inflated.
     const QByteArray bomb = Deflated(QByteArray(10 << 20, '\0'));
     ASSERT_LT(bomb.size(), 20000);
+    // The right content, longer than listed: refused all the same.
     Publish(ListXml({{"long.bin", "long.z", Sha1(content), 1000}, {"bomb.bin", "bomb.z", Sha1(content), 20000},
-                     {"unsized.bin", "unsized.z", Sha1(content), 1000}}),
+                     {"unsized.bin", "unsized.z", Sha1(content), 1000}, {"over.bin", "over.z", Sha1(content), 1000}}),
             m_keys.privateKey);
+    Offer("over.z", Deflated(content));
     Offer("long.z", Deflated(FreshNoise(5000)));
     Offer("bomb.z", bomb);
     Offer("unsized.z", Deflated(FreshNoise(5000)), {200, {}, false});
@@ -231,10 +233,12 @@ TEST_F(UpdaterDlgTest, NothingLongerThanTheListedSizeIsDownloadedOrInflated)
     EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件long.z超过更新列表所列的大小，未下载。",
                                               "下载信息|文件unsized.z超过更新列表所列的大小，未下载。",
                                               "下载信息|文件bomb.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
-                                              "下载信息|更新未全部完成：3 个文件没有更新。"}));
+                                              "下载信息|文件over.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
+                                              "下载信息|更新未全部完成：4 个文件没有更新。"}));
     EXPECT_EQ(ProgramFile("long.bin"), QByteArray("kept"));
     EXPECT_EQ(ProgramFile("bomb.bin"), QByteArray("kept"));
     EXPECT_FALSE(QFile::exists(Program("unsized.bin")));
+    EXPECT_FALSE(QFile::exists(Program("over.bin")));
     // Nothing of the inflated stream is left beside its target.
     QStringList left = QDir(m_programDir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
