@@ -26,13 +26,13 @@ struct ImageFileType {
     const char* pattern;
 };
 
-// The writable types the save dialog offers, in its order.
 // The texts of a step of the history that could not be unpacked, and of a saved fax that could
 // not be enciphered back onto the client's file.
 constexpr unsigned kUndoFailedText = 40430;
 constexpr unsigned kRedoFailedText = 40431;
 constexpr unsigned kStoreFailedText = 40432;
 
+// The writable types the save dialog offers, in its order.
 const ImageFileType kWritableTypes[] = {
     {IMAGE_FORMAT_BMP, "BMP files", "*.bmp"},
     {IMAGE_FORMAT_GIF, "GIF files", "*.gif"},

@@ -131,9 +131,8 @@ public:
                                 const std::function<bool(CxImage&)>& change, QByteArray& out);
 
     // Keeps the pixels compressed while the image is set aside (the editor's undo snapshots): the
-    // image is invalid until Decompress gives them back; without the memory to pack them, they
-    // stay unpacked. Decompress of an image not compressed does nothing; false when the pixels
-    // cannot be restored.
+    // image is invalid until Decompress gives them back. Decompress of an image not compressed
+    // does nothing; false when the pixels cannot be restored.
     void Compress();
     bool Decompress();
     bool IsCompressed() const { return !m_packed.isEmpty(); }

@@ -54,6 +54,15 @@ protected:
         m_frame->activateWindow();
         QApplication::processEvents();
     }
+    // Starts the editor as the client does on its stored (enciphered) fax of user alice; its path.
+    QString StartOnStoredFax()
+    {
+        const QString stored = Path("stored.tif");
+        if (!FaxPages::WriteTiff(stored, {FaxPages::MakePage(1728, 1000, 1)}) || !EncryptFile(stored, QStringLiteral("alice")))
+            return QString();
+        Start({"/F:" + stored, QStringLiteral("/U:alice"), QStringLiteral("/C:1")});
+        return stored;
+    }
     // The application menu's item of the command.
     QAction* MenuItem(int id) const
     {
@@ -166,10 +175,8 @@ TEST_F(CToviImageAppTest, WorkingFileIsSavedAsTiffWhateverItsName)
 
 TEST_F(CToviImageAppTest, FailedStoreKeepsTheEditUntilSavedOrGivenUp)
 {
-    const QString stored = Path("stored.tif");
-    ASSERT_TRUE(FaxPages::WriteTiff(stored, {FaxPages::MakePage(1728, 1000, 1)}));
-    ASSERT_TRUE(EncryptFile(stored, QStringLiteral("alice")));
-    Start({"/F:" + stored, QStringLiteral("/U:alice"), QStringLiteral("/C:1")});
+    const QString stored = StartOnStoredFax();
+    ASSERT_FALSE(stored.isEmpty());
     ASSERT_NE(m_frame->ActiveChild(), nullptr);
     CToviImageDoc* doc = m_frame->ActiveChild()->GetDocument();
     const QString copy = g_strWorkFile;
@@ -208,10 +215,8 @@ TEST_F(CToviImageAppTest, FailedStoreKeepsTheEditUntilSavedOrGivenUp)
 
 TEST_F(CToviImageAppTest, UnstoredEditGivenUpAtCloseRemovesTheCopy)
 {
-    const QString stored = Path("stored.tif");
-    ASSERT_TRUE(FaxPages::WriteTiff(stored, {FaxPages::MakePage(1728, 1000, 1)}));
-    ASSERT_TRUE(EncryptFile(stored, QStringLiteral("alice")));
-    Start({"/F:" + stored, QStringLiteral("/U:alice"), QStringLiteral("/C:1")});
+    const QString stored = StartOnStoredFax();
+    ASSERT_FALSE(stored.isEmpty());
     ASSERT_NE(m_frame->ActiveChild(), nullptr);
     const QString copy = g_strWorkFile;
     m_frame->ActiveChild()->GetDocument()->FillRectangle({0, 0}, {50, 50}, 0);

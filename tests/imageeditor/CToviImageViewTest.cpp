@@ -71,6 +71,14 @@ protected:
                 n += At(x, y) != 0xFFFFFF;
         return n;
     }
+    // The pages of a three-page TIFF, written as three.tif.
+    std::vector<QImage> WriteThreePages()
+    {
+        std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2),
+                                  FaxPages::MakePage(300, 200, 3)};
+        EXPECT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+        return pages;
+    }
     void Drag(Qt::MouseButton button, QPoint from, std::initializer_list<QPoint> moves, QPoint to)
     {
         QWidget* viewport = m_view->viewport();
@@ -282,12 +290,9 @@ TEST_F(CToviImageViewTest, SameToolTwiceDropsTheFloatingPieceAnotherToolMergesIt
 
 TEST_F(CToviImageViewTest, SaveAsAddsTheChosenTypesExtensionAndWritesItsFormat)
 {
-    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2),
-                                    FaxPages::MakePage(300, 200, 3)};
-    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+    const std::vector<QImage> pages = WriteThreePages();
     CChildFrame* child = m_app->OpenDocumentFile(Path("three.tif"));
     ASSERT_NE(child, nullptr);
-    m_frame->UpdateCommands();
     QString offered, filter;
     OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
         offered = dialog->selectedFiles().value(0);
@@ -337,9 +342,7 @@ TEST_F(CToviImageViewTest, PrintsThePageIntoAPdf)
 
 TEST_F(CToviImageViewTest, PageBoxFollowsTheActiveDocument)
 {
-    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2),
-                                    FaxPages::MakePage(300, 200, 3)};
-    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+    const std::vector<QImage> pages = WriteThreePages();
     CChildFrame* three = m_app->OpenDocumentFile(Path("three.tif"));
     ASSERT_NE(three, nullptr);
     auto* box = m_frame->findChild<QComboBox*>(QStringLiteral("32799"));
