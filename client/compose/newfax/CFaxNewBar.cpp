@@ -25,6 +25,7 @@
 #include "ComposeAddresses.h"
 #include "ComposeRecordStore.h"
 #include "ContactsServices.h"
+#include "CTiffPageDib.h"
 #include "CToolBarList.h"
 #include "CToviFaxCView.h"
 #include "DateTimeText.h"
@@ -42,13 +43,17 @@
 #include "UiString.h"
 #include "WidgetWnd.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 
 #include <ctime>
 
@@ -57,6 +62,8 @@ namespace {
 constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_NO_SOURCE = 1883;
 constexpr unsigned int IDS_CONVERT_ALL = 1884;
+constexpr unsigned int IDS_CONVERTING = 40323;
+constexpr unsigned int IDS_CONVERTING_FILE = 40324;
 constexpr unsigned int IDS_AUDIO_MERGE = 1900;
 constexpr unsigned int IDS_MERGE_FAILED = 40300;
 constexpr unsigned int IDS_SOURCE_CAPTION = 1925;
@@ -64,12 +71,8 @@ constexpr unsigned int IDS_FAX_CAPTION = 1941;
 constexpr unsigned int IDS_SUBJECT_LABEL = 2035;
 constexpr unsigned int IDS_REMARK_LABEL = 2036;
 constexpr unsigned int IDS_MERGE_FIRST = 1892;
-constexpr unsigned int IDS_EXT_FAX = 2013;
-constexpr unsigned int IDS_EXT_VOICE = 2014;
-constexpr unsigned int IDS_SAVE_FILTER = 2015;
 constexpr unsigned int IDS_RECIPIENT_TIP = 2228;
 constexpr unsigned int IDS_CC_TIP = 2249;
-constexpr unsigned int IDS_PDF_FAILED = 40210;
 constexpr unsigned int IDS_STORE_FAILED = 40320;
 constexpr unsigned int IDS_RECORD_FAILED = 40321;
 // The record modes of a send and of a draft.
@@ -100,6 +103,20 @@ CFaxNewBar::DocConverter& Converter()
 {
     static CFaxNewBar::DocConverter converter;
     return converter;
+}
+
+// Runs one conversion on a worker thread while the windows go on painting and the clock ticks;
+// its result.
+bool ConvertAside(const CFaxNewBar::DocConverter& convert, const QString& source, const QString& target)
+{
+    bool ok = false;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] { ok = convert(source, target); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    return ok;
 }
 
 QWidget* CreateEditEx(QWidget* parent)
@@ -213,6 +230,10 @@ void CFaxNewBar::InitPane()
     convert->setIcon(QIcon(convertImage));
     convert->setIconSize(convertImage.size());
     convert->setToolTip(LoadUiString(2032));
+    // The buttons follow the same rules as the ribbon's commands, whether or not the rest of the
+    // set-up can be done; those rules do not change while the window is open.
+    for (int nID : {ID_SEND, ID_AUDIT_FLOW, ID_BADGE_FLOW, ID_PICK_RECIPIENTS, ID_PICK_CC})
+        DialogBuilder::Item(this, nID)->setEnabled(IsCommandEnabled(nID));
     if (!InitAddresses())
         return;
     InitOwnFlows();
@@ -223,9 +244,6 @@ void CFaxNewBar::InitPane()
                                                   {ID_BADGE_FLOW, 2029},      {ID_SEND, 2030},    {ID_MERGE, 2031}};
     for (const auto& [nID, textId] : texts)
         static_cast<QPushButton*>(DialogBuilder::Item(this, nID))->setText(LoadUiString(textId));
-    // The buttons' rules do not change while the window is open.
-    for (int nID : {ID_SEND, ID_AUDIT_FLOW, ID_BADGE_FLOW, ID_PICK_RECIPIENTS, ID_PICK_CC})
-        DialogBuilder::Item(this, nID)->setEnabled(IsCommandEnabled(nID));
 }
 
 QString CFaxNewBar::ChannelText(const ChannelConfig_s& channel)
@@ -254,6 +272,10 @@ void CFaxNewBar::FillChannels()
     for (const ChannelConfig_s& channel : channels)
         if (channel.Type != QLatin1String(kHiddenChannelType))
             combo->addItem(ChannelText(channel), channel.Channel);
+    // The channel sent is the one the combo shows, from its first entry on and whichever way
+    // its entry changes.
+    connect(combo, &QComboBox::currentIndexChanged, this, &CFaxNewBar::OnSelectChannel);
+    OnSelectChannel();
 }
 
 QString CFaxNewBar::ControlText(int nID) const
@@ -418,6 +440,7 @@ bool CFaxNewBar::OnCommand(int nID)
     case ID_CHECK_CHANNEL:
         // Choosing whether to pick a channel is no change of the fax itself.
         m_bSetChannel = !m_bSetChannel;
+        OnSelectChannel();
         update();
         break;
     case ID_CHANNEL:
@@ -480,15 +503,34 @@ void CFaxNewBar::OnConvert()
     const QString picDir = GetFaxPicDir();
     if (!picDir.isEmpty())
         QDir().mkpath(picDir);
-    for (const QString& source : sources) {
-        // Without the page folder there is nowhere to put pages: nothing converts.
-        if (picDir.isEmpty() || !Converter())
-            break;
-        const QString target = picDir + GetTimeFileName() + QStringLiteral(".tif");
-        // A document that does not convert simply gives no entry.
-        if (Converter()(source, target))
-            m_wndFaxList->AddItem(target);
+    int nLast = -1;
+    // Without the page folder there is nowhere to put pages: nothing converts.
+    if (!sources.isEmpty() && !picDir.isEmpty() && Converter()) {
+        // An office document takes many seconds: a modal progress window says which one, the
+        // windows keep painting, and Cancel stops once the document under way is done.
+        QProgressDialog progress(this);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setWindowTitle(LoadUiString(IDS_CONVERTING));
+        progress.setRange(0, int(sources.size()));
+        progress.setMinimumDuration(0);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (qsizetype i = 0; i < sources.size() && !progress.wasCanceled(); ++i) {
+            progress.setLabelText(
+                LoadUiString(IDS_CONVERTING_FILE).arg(i + 1).arg(sources.size()).arg(GetFileName(sources[i])));
+            progress.setValue(int(i));
+            progress.show();
+            const QString target = picDir + GetTimeFileName() + QStringLiteral(".tif");
+            // A document that does not convert simply gives no entry.
+            if (ConvertAside(Converter(), sources[i], target))
+                nLast = m_wndFaxList->AddItem(target);
+        }
+        QApplication::restoreOverrideCursor();
     }
+    // The last fax made is the one shown.
+    if (nLast >= 0)
+        ShowFaxEntry(nLast);
     m_bSaved = false;
     RaiseFrame();
 }
@@ -541,21 +583,40 @@ void CFaxNewBar::OnMerge()
         return;
     }
     m_arrPlainFiles << merged;
+    // The entries go without showing each other on their way out; the merged fax is shown.
+    const bool bNotify = m_wndFaxList->m_bNotifySelection;
+    m_wndFaxList->m_bNotifySelection = false;
     for (int i = nCount - 1; i >= 0; --i)
         m_wndFaxList->RemoveItem(i);
-    m_wndFaxList->AddItem(merged);
+    m_wndFaxList->m_bNotifySelection = bNotify;
+    ShowFaxEntry(m_wndFaxList->AddItem(merged));
     m_bSaved = false;
 }
 
 LResult CFaxNewBar::OnPreviewFile()
 {
+    CFaxPreviewFrame* preview = m_pFrame ? m_pFrame->PreviewFrame() : nullptr;
+    if (!preview)
+        return 0;
     const int nSel = m_wndFaxList->GetSelItem();
-    if (nSel < 0 || !m_pFrame || !m_pFrame->PreviewFrame())
-        return 0;
-    const QString path = m_wndFaxList->GetItemText(nSel);
-    if (!IsPathExist(path))
-        return 0;
-    return m_pFrame->PreviewFrame()->OpenFax(path, 0, true) ? 1 : 0;
+    const QString path = nSel >= 0 ? m_wndFaxList->GetItemText(nSel) : QString();
+    // Without a current entry, or with one whose file is gone or refused, the preview shows
+    // nothing rather than the pages of another entry.
+    if (!path.isEmpty() && IsPathExist(path) && preview->OpenFax(path, 0, true))
+        return 1;
+    preview->CloseFax();
+    return 0;
+}
+
+void CFaxNewBar::ShowFaxEntry(int nIndex)
+{
+    // Making an entry current shows it; an entry that already was current is shown again, its
+    // file may have changed under it.
+    const bool bNotify = m_wndFaxList->m_bNotifySelection;
+    m_wndFaxList->m_bNotifySelection = false;
+    m_wndFaxList->SelectItem(nIndex);
+    m_wndFaxList->m_bNotifySelection = bNotify;
+    OnPreviewFile();
 }
 
 void CFaxNewBar::OnPrint()
@@ -651,17 +712,9 @@ void CFaxNewBar::InitOwnFlows()
 {
     m_bHideCC = ReadComposeGlobalCfg().HideCC;
     const UserInfo_s user = CServer::GetUserInfo();
-    m_strAuditExtra = m_strAuditExp;
-    m_strBadgeExtra = m_strBadgeExp;
     m_strLoadedCC = m_strCC;
-    if (!user.CheckExp.isEmpty()) {
-        m_strAuditExp = AuditFlowToDisplay(m_vecUsers, user.CheckExp);
-        m_bHasFlow = true;
-    }
-    if (!user.BadgeExp.isEmpty()) {
-        m_strBadgeExp = BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp);
-        m_bHasFlow = true;
-    }
+    for (bool bBadge : {false, true})
+        TakeFlow(bBadge, FlowBoxOf(bBadge));
     if (!user.SendCC.isEmpty() && m_bHideCC)
         m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, user.SendCC);
     COPFaxPageCfg::SendFaxPageCfg(unsigned(user.SUserID));
@@ -678,20 +731,54 @@ void CFaxNewBar::ReAddDefaultCC()
     m_strCC = ::ReAddDefaultCC(m_strCC, m_arrDefaultCC);
 }
 
-QString CFaxNewBar::JoinAuditFlow(const QString& extra) const
+QString& CFaxNewBar::FlowBoxOf(bool bBadge)
 {
-    const QString own = CServer::GetUserInfo().CheckExp;
-    if (own.isEmpty())
-        return extra;
-    return JoinOwnFlow(extra, AuditFlowToDisplay(m_vecUsers, own), ReadComposeGlobalCfg().CheckExpLast);
+    return bBadge ? m_strBadgeExp : m_strAuditExp;
 }
 
-QString CFaxNewBar::JoinBadgeFlow(const QString& extra) const
+QString CFaxNewBar::OwnFlowDisplay(bool bBadge) const
 {
-    const QString own = CServer::GetUserInfo().BadgeExp;
+    const UserInfo_s user = CServer::GetUserInfo();
+    if (bBadge)
+        return user.BadgeExp.isEmpty() ? QString() : BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp);
+    return user.CheckExp.isEmpty() ? QString() : AuditFlowToDisplay(m_vecUsers, user.CheckExp);
+}
+
+bool CFaxNewBar::OwnFlowLast(bool bBadge)
+{
+    const GlobalCfg_s cfg = ReadComposeGlobalCfg();
+    return bBadge ? cfg.BadgeExpLast : cfg.CheckExpLast;
+}
+
+void CFaxNewBar::TakeFlow(bool bBadge, QString flow)
+{
+    QString& box = FlowBoxOf(bBadge);
+    QString& extra = bBadge ? m_strBadgeExtra : m_strAuditExtra;
+    const QString own = OwnFlowDisplay(bBadge);
+    // The chosen part is what the builder edits: a flow saved with the own flow joined in gives
+    // that flow back without it, so that confirming the builder joins the own flow once.
+    extra = StripOwnFlow(flow, own);
+    box = flow;
     if (own.isEmpty())
-        return extra;
-    return JoinOwnFlow(extra, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, own), ReadComposeGlobalCfg().BadgeExpLast);
+        return;
+    if (extra == flow)
+        box = JoinOwnFlow(extra, own, OwnFlowLast(bBadge));
+    m_bHasFlow = true;
+}
+
+void CFaxNewBar::OnFlowBuilder(bool bBadge)
+{
+    UpdateData(true);
+    QString& extra = bBadge ? m_strBadgeExtra : m_strAuditExtra;
+    QString expression = extra;
+    const bool accepted = bBadge ? RunFlowDialog<CDlgSelBadge>(expression) : RunFlowDialog<CDlgSelCheckor>(expression);
+    if (!accepted)
+        return;
+    extra = expression;
+    FlowBoxOf(bBadge) = JoinOwnFlow(extra, OwnFlowDisplay(bBadge), OwnFlowLast(bBadge));
+    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
+    UpdateData(false);
+    m_bSaved = false;
 }
 
 // Addresses and flows chosen by the user.
@@ -734,30 +821,12 @@ void CFaxNewBar::OnPickCC()
 
 void CFaxNewBar::OnAuditCondition()
 {
-    UpdateData(true);
-    CDlgSelCheckor dialog;
-    dialog.m_strExpression = m_strAuditExtra;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_strAuditExtra = dialog.m_strExpression;
-    m_strAuditExp = JoinAuditFlow(m_strAuditExtra);
-    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
-    UpdateData(false);
-    m_bSaved = false;
+    OnFlowBuilder(false);
 }
 
 void CFaxNewBar::OnBadgeCondition()
 {
-    UpdateData(true);
-    CDlgSelBadge dialog;
-    dialog.m_strExpression = m_strBadgeExtra;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_strBadgeExtra = dialog.m_strExpression;
-    m_strBadgeExp = JoinBadgeFlow(m_strBadgeExtra);
-    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
-    UpdateData(false);
-    m_bSaved = false;
+    OnFlowBuilder(true);
 }
 
 void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
@@ -766,8 +835,6 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
         return;
     m_strRecipients = NumberListToRecipients(m_vecUsers, m_vecContacts, record.TargetNum);
     m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, record.CCNum);
-    m_strAuditExp = AuditFlowToDisplay(m_vecUsers, record.CheckExp);
-    m_strBadgeExp = BadgeFlowToDisplay(m_vecBadges, m_vecUsers, record.BadgeExp);
     QDateTime time;
     if (ParseDateTime(record.SendTime, time))
         m_pFrame->m_pSendTimeCtrl->SetTime(time);
@@ -779,32 +846,23 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
         m_bHasFlow = true;
     if (asDraft && !record.SendTime.isEmpty())
         m_bSendTime = true;
-    m_strAuditExtra = m_strAuditExp;
-    m_strBadgeExtra = m_strBadgeExp;
     m_strLoadedCC = m_strCC;
-    // A record's flow that already holds the user's own flow (it was joined in when the record
-    // was made) keeps it once.
+    TakeFlow(false, AuditFlowToDisplay(m_vecUsers, record.CheckExp));
+    TakeFlow(true, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, record.BadgeExp));
     const UserInfo_s user = CServer::GetUserInfo();
-    if (!user.CheckExp.isEmpty()) {
-        if (!FlowHoldsOwn(m_strAuditExtra, AuditFlowToDisplay(m_vecUsers, user.CheckExp)))
-            m_strAuditExp = JoinAuditFlow(m_strAuditExtra);
-        m_bHasFlow = true;
-    }
-    if (!user.BadgeExp.isEmpty()) {
-        if (!FlowHoldsOwn(m_strBadgeExtra, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp)))
-            m_strBadgeExp = JoinBadgeFlow(m_strBadgeExtra);
-        m_bHasFlow = true;
-    }
     if (!user.SendCC.isEmpty() && m_bHideCC)
         m_strCC = LoadedCCWithDefaults(m_strLoadedCC, user.SendCC, m_arrDefaultCC, m_vecUsers, m_vecContacts);
-    // The working copy is the plain fax of this window; it goes with the pane.
-    const QString workFile = DecipherStoredFile(record.StorePath, QString());
-    if (workFile.isEmpty())
-        return;
-    if (!m_strWorkFile.isEmpty())
-        QFile::remove(m_strWorkFile);
-    m_strWorkFile = workFile;
-    m_wndFaxList->AddItem(m_strWorkFile);
+    // The working copy is the plain fax of this window; it goes with the pane. A record saved
+    // without a fax (a draft) has no file to decipher and opens with its fields all the same.
+    if (!record.StorePath.isEmpty()) {
+        const QString workFile = DecipherStoredFile(record.StorePath, QString());
+        if (workFile.isEmpty())
+            return;
+        if (!m_strWorkFile.isEmpty())
+            QFile::remove(m_strWorkFile);
+        m_strWorkFile = workFile;
+        ShowFaxEntry(m_wndFaxList->AddItem(m_strWorkFile));
+    }
     UpdateData(false);
     m_bSaved = asDraft;
     m_bEditDraft = asDraft;
@@ -815,6 +873,13 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
 }
 
 // Sending and saving.
+
+int CFaxNewBar::FaxFilePages() const
+{
+    // The pages of the one file that is stored and sent, whatever the preview shows; a sound or
+    // a file that is no fax has none.
+    return m_wndFaxList->GetCount() == 1 ? CTiffPageDib().ReadPages(m_wndFaxList->GetItemText(0)) : 0;
+}
 
 int CFaxNewBar::GetTotalPageAllowance() const
 {
@@ -835,8 +900,7 @@ bool CFaxNewBar::ValidateSend()
     in.cc = m_strCC;
     in.subject = m_strSubject;
     in.fileCount = m_wndFaxList->GetCount();
-    const CFaxPreview* preview = m_pFrame ? m_pFrame->GetPreview() : nullptr;
-    in.pages = preview ? preview->m_nPageCount : 0;
+    in.pages = FaxFilePages();
     in.userId = CServer::GetUserInfo().SUserID;
     in.users = &m_vecUsers;
     in.internalCodes = &m_vecInternalCodes;
@@ -884,10 +948,10 @@ bool CFaxNewBar::BuildRecord(int mode, Record_s& record, const QString& path, bo
     in.setChannel = m_bSetChannel;
     in.sendCh = m_nSendCh;
     in.cardID = m_strCardID;
+    in.pages = FaxFilePages();
     CFaxPreview* preview = m_pFrame->GetPreview();
     if (preview) {
         in.hasPreview = true;
-        in.pages = preview->m_nPageCount;
         in.sealExp = preview->m_strBadgeItems;
         in.sealHistory = preview->m_strBadgeItems2;
     }
@@ -975,24 +1039,5 @@ void CFaxNewBar::OnSaveAs()
     Record_s record;
     if (!BuildRecord(kModeDraft, record, path, isAudio))
         return;
-    const bool isFax = record.Type == QLatin1String("01");
-    QString working;
-    if (!CFaxManager::MakeWorkingCopy(working, record.StorePath, record, isFax))
-        return;
-    QString chosen = AppFileDialog(this, false, FileFilterToNameFilters(LoadUiString(IDS_SAVE_FILTER)).join(QStringLiteral(";;")));
-    if (chosen.isEmpty()) {
-        QFile::remove(working);
-        return;
-    }
-    if (GetFileExt(GetFileName(chosen)).isEmpty())
-        chosen += QLatin1Char('.') + LoadUiString(isFax ? IDS_EXT_FAX : IDS_EXT_VOICE);
-    // Pages that cannot become a PDF file are no PDF file: nothing is written under the name.
-    if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
-        && !CFaxPageTool().SaveAsPdf(working, working)) {
-        QFile::remove(working);
-        ShowMessage(IDS_PDF_FAILED);
-        return;
-    }
-    CFaxManager::SaveRecordFileAs(chosen, working, record);
-    QFile::remove(working);
+    CToviFaxCView::SaveRecordAs(this, record);
 }

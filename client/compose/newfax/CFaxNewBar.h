@@ -85,6 +85,8 @@ public:
     // The user's page allowance (-1 no limit, 0 none) and the pages still allowed.
     int GetTotalPageAllowance() const;
     int GetRemainingPages() const;
+    // The pages of the fax file that is stored and sent (the list's one entry); 0 without one.
+    int FaxFilePages() const;
     // An enciphered copy of source in the user's send folder: false after a message when it
     // cannot be made; an empty source gives true and an empty path.
     bool StoreFaxFile(const QString& source, QString& stored, bool& isAudio);
@@ -140,12 +142,31 @@ private:
     // Merges the fax files into one new file of the user's send folder; empty when a step failed.
     QString MergeFaxFiles(const QStringList& files) const;
     void RaiseFrame();
+    // Makes an entry of the fax list current and shows it in the preview.
+    void ShowFaxEntry(int nIndex);
     // Set-up of the caches, word lists and codes; false when the contacts cannot be read.
     bool InitAddresses();
     void InitOwnFlows();
-    // The flow box of an extra part joined with the user's own flow.
-    QString JoinAuditFlow(const QString& extra) const;
-    QString JoinBadgeFlow(const QString& extra) const;
+    // The approval (bBadge false) or seal flow: its box, the user's own flow in display form and
+    // whether it comes last.
+    QString& FlowBoxOf(bool bBadge);
+    QString OwnFlowDisplay(bool bBadge) const;
+    static bool OwnFlowLast(bool bBadge);
+    // Takes a flow (display form) into the box with the user's own flow joined in once, and its
+    // chosen part into the part the builder edits.
+    void TakeFlow(bool bBadge, QString flow);
+    // Runs the builder of a flow on its chosen part and joins the own flow to the result.
+    void OnFlowBuilder(bool bBadge);
+    template <class Dialog>
+    static bool RunFlowDialog(QString& expression)
+    {
+        Dialog dialog;
+        dialog.m_strExpression = expression;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        expression = dialog.m_strExpression;
+        return true;
+    }
     void PickRecipients(int target);
     void ReAddDefaultCC();
     bool HasTimeCtrls() const;
