@@ -1,84 +1,50 @@
 #include "CFaxNewBar.h"
 
-#include "AppFileDialog.h"
 #include "AppMessageBox.h"
-#include "ApprovalFlow.h"
-#include "CDBBadge.h"
 #include "CDBChannelCfg.h"
-#include "CDBContact.h"
 #include "CDBFaxRec.h"
-#include "CDBInternalCode.h"
-#include "CDBInternationalCode.h"
-#include "CDBUser.h"
-#include "CDlgSelBadge.h"
-#include "CDlgSelCheckor.h"
 #include "CEditEx.h"
 #include "CFaxNewFrame.h"
-#include "CFaxPageTool.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
-#include "CFaxManager.h"
 #include "CMFCRibbonDateTime.h"
-#include "COPFaxPageCfg.h"
 #include "COutbox.h"
 #include "CServer.h"
-#include "ComposeAddresses.h"
 #include "ComposeRecordStore.h"
 #include "ContactsServices.h"
-#include "CTiffPageDib.h"
 #include "CToolBarList.h"
 #include "CToviFaxCView.h"
 #include "DateTimeText.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
 #include "FaxMail.h"
-#include "RecipientList.h"
 #include "SendRecord.h"
 #include "SendValidation.h"
-#include "ShellCipher.h"
-#include "ShellFiles.h"
-#include "ShellText.h"
 #include "StoredFaxFile.h"
 #include "SkinBitmap.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 
 #include <ctime>
 
 namespace {
 
 constexpr unsigned int IDS_CAPTION = 1647;
-constexpr unsigned int IDS_NO_SOURCE = 1883;
-constexpr unsigned int IDS_CONVERT_ALL = 1884;
-constexpr unsigned int IDS_CONVERTING = 40323;
-constexpr unsigned int IDS_CONVERTING_FILE = 40324;
-constexpr unsigned int IDS_AUDIO_MERGE = 1900;
-constexpr unsigned int IDS_MERGE_FAILED = 40300;
-constexpr unsigned int IDS_SOURCE_CAPTION = 1925;
-constexpr unsigned int IDS_FAX_CAPTION = 1941;
 constexpr unsigned int IDS_SUBJECT_LABEL = 2035;
 constexpr unsigned int IDS_REMARK_LABEL = 2036;
 constexpr unsigned int IDS_MERGE_FIRST = 1892;
-constexpr unsigned int IDS_RECIPIENT_TIP = 2228;
-constexpr unsigned int IDS_CC_TIP = 2249;
 constexpr unsigned int IDS_STORE_FAILED = 40320;
 constexpr unsigned int IDS_RECORD_FAILED = 40321;
 // The record modes of a send and of a draft.
 constexpr int kModeSend = 1;
 constexpr int kModeDraft = 3;
-constexpr int kMergeBitmap = 144;
 constexpr int kConvertBitmap = 147;
 // Channels of this type take no faxes from users.
 const char kHiddenChannelType[] = "02";
@@ -98,26 +64,6 @@ constexpr int kCommands[] = {CFaxNewBar::ID_SEND,          CFaxNewBar::ID_SAVE, 
                              CFaxNewBar::ID_CHANNEL,       CFaxNewBar::ID_CONVERT,        CFaxNewBar::ID_MERGE,
                              CFaxNewBar::ID_AUDIT_FLOW,    CFaxNewBar::ID_BADGE_FLOW,     CFaxNewBar::ID_PICK_RECIPIENTS,
                              CFaxNewBar::ID_PICK_CC};
-
-CFaxNewBar::DocConverter& Converter()
-{
-    static CFaxNewBar::DocConverter converter;
-    return converter;
-}
-
-// Runs one conversion on a worker thread while the windows go on painting and the clock ticks;
-// its result.
-bool ConvertAside(const CFaxNewBar::DocConverter& convert, const QString& source, const QString& target)
-{
-    bool ok = false;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { ok = convert(source, target); }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    return ok;
-}
 
 QWidget* CreateEditEx(QWidget* parent)
 {
@@ -159,7 +105,7 @@ const DialogTemplate& CFaxNewBar::Template()
 
 void CFaxNewBar::SetDocConverter(DocConverter converter)
 {
-    Converter() = std::move(converter);
+    CFaxNewFiles::SetDocConverter(std::move(converter));
 }
 
 CFaxNewBar::CFaxNewBar(CFaxNewFrame* frame, QWidget* parent)
@@ -175,8 +121,9 @@ CFaxNewBar::CFaxNewBar(CFaxNewFrame* frame, QWidget* parent)
     });
     m_wndSourceList = static_cast<CToolBarList*>(DialogBuilder::Item(this, IDC_SOURCE_LIST));
     m_wndFaxList = static_cast<CToolBarList*>(DialogBuilder::Item(this, IDC_FAX_LIST));
-    m_wndSourceList->m_bNotifySelection = false;
-    m_wndFaxList->m_bNotifySelection = true;
+    m_files = std::make_unique<CFaxNewFiles>(this, m_wndSourceList, m_wndFaxList, [this] {
+        return m_pFrame ? m_pFrame->PreviewFrame() : nullptr;
+    });
     m_wndSourceList->SetOwnerWnd(m_hWnd);
     m_wndFaxList->SetOwnerWnd(m_hWnd);
     for (int nID : {IDC_AUDITEXP, IDC_BADGEEXP})
@@ -203,28 +150,13 @@ CFaxNewBar::CFaxNewBar(CFaxNewFrame* frame, QWidget* parent)
             connect(button, &QPushButton::clicked, this, [this, nID] { OnCommand(nID); });
 }
 
-CFaxNewBar::~CFaxNewBar()
-{
-    if (!m_strWorkFile.isEmpty() && QFile::exists(m_strWorkFile)) {
-        QFile::remove(m_strWorkFile);
-        m_strWorkFile.clear();
-    }
-    for (const QString& file : m_arrPlainFiles)
-        QFile::remove(file);
-}
+CFaxNewBar::~CFaxNewBar() = default;
 
 void CFaxNewBar::InitPane()
 {
     m_sizeMin = size();
     setMinimumSize(m_sizeMin);
-    m_wndSourceList->SetStandardButtons(CToolBarList::BTN_NEW | CToolBarList::BTN_DELETE | CToolBarList::BTN_UP
-                                        | CToolBarList::BTN_DOWN);
-    m_wndSourceList->EnableBrowseButton(true);
-    m_wndSourceList->SetCaption(LoadUiString(IDS_SOURCE_CAPTION));
-    m_wndFaxList->SetStandardButtons(CToolBarList::BTN_DELETE | CToolBarList::BTN_UP | CToolBarList::BTN_DOWN);
-    m_wndFaxList->AddButton(LoadSkinBitmap(kMergeBitmap), QStringLiteral("合并传真文件"), ID_MERGE);
-    m_wndFaxList->EnableBrowseButton(false);
-    m_wndFaxList->SetCaption(LoadUiString(IDS_FAX_CAPTION));
+    m_files->InitLists(ID_MERGE);
     auto* convert = static_cast<QPushButton*>(DialogBuilder::Item(this, ID_CONVERT));
     const QPixmap convertImage = LoadSkinBitmap(kConvertBitmap);
     convert->setIcon(QIcon(convertImage));
@@ -234,9 +166,14 @@ void CFaxNewBar::InitPane()
     // set-up can be done; those rules do not change while the window is open.
     for (int nID : {ID_SEND, ID_AUDIT_FLOW, ID_BADGE_FLOW, ID_PICK_RECIPIENTS, ID_PICK_CC})
         DialogBuilder::Item(this, nID)->setEnabled(IsCommandEnabled(nID));
-    if (!InitAddresses())
+    // Giving the edits their word lists tells them of a change, but their texts stay as they are.
+    const bool saved = m_bSaved;
+    const auto edit = [this](int nID) { return static_cast<CEditEx*>(DialogBuilder::Item(this, nID)); };
+    const bool addresses = m_addresses.Init(edit(IDC_RECIPIENTS), edit(IDC_CC), edit(IDC_AUDITEXP), edit(IDC_BADGEEXP));
+    m_bSaved = saved;
+    if (!addresses)
         return;
-    InitOwnFlows();
+    m_addresses.InitOwnFlows();
     FillChannels();
     UpdateData(false);
     // The button texts are set last, replacing the template's.
@@ -303,8 +240,9 @@ void CFaxNewBar::SetControlText(int nID, const QString& text)
 void CFaxNewBar::UpdateData(bool bSaveAndValidate)
 {
     const std::pair<int, QString*> fields[] = {
-        {IDC_RECIPIENTS, &m_strRecipients}, {IDC_CC, &m_strCC},           {IDC_AUDITEXP, &m_strAuditExp},
-        {IDC_BADGEEXP, &m_strBadgeExp},     {IDC_SUBJECT, &m_strSubject}, {IDC_REMARK, &m_strRemark},
+        {IDC_RECIPIENTS, &m_addresses.m_strRecipients}, {IDC_CC, &m_addresses.m_strCC},
+        {IDC_AUDITEXP, &m_addresses.m_strAuditExp},     {IDC_BADGEEXP, &m_addresses.m_strBadgeExp},
+        {IDC_SUBJECT, &m_strSubject},                   {IDC_REMARK, &m_strRemark},
         {IDC_SUBJECT_LABEL, &m_strSubjectLabel}, {IDC_REMARK_LABEL, &m_strRemarkLabel}};
     for (const auto& [nID, member] : fields) {
         if (bSaveAndValidate)
@@ -336,7 +274,7 @@ LResult CFaxNewBar::OnSetAddress(const QString* recipients, const QString* subje
 {
     UpdateData(true);
     if (recipients)
-        m_strRecipients = *recipients;
+        m_addresses.m_strRecipients = *recipients;
     if (subject)
         m_strSubject = *subject;
     UpdateData(false);
@@ -385,7 +323,7 @@ bool CFaxNewBar::IsCommandEnabled(int nID) const
     case ID_SENDTIME:
         return m_bSendTime;
     case ID_AUDITTIME:
-        return m_bAuditTime && m_bHasFlow;
+        return m_bAuditTime && m_addresses.m_bHasFlow;
     case ID_CHANNEL:
         return m_bSetChannel;
     case ID_SEND:
@@ -481,142 +419,22 @@ bool CFaxNewBar::OnCommand(int nID)
 
 void CFaxNewBar::OnConvert()
 {
-    const int nCount = m_wndSourceList->GetCount();
-    if (nCount == 0) {
-        AppMessageBox(this, IDS_NO_SOURCE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+    // Also when nothing converted: the user asked for it.
+    if (!m_files->Convert())
         return;
-    }
-    QStringList sources;
-    if (nCount == 1) {
-        sources << m_wndSourceList->GetItemText(0);
-    } else {
-        const int answer = AppMessageBox(this, IDS_CONVERT_ALL, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return;
-        if (answer == IDYES) {
-            for (int i = 0; i < nCount; ++i)
-                sources << m_wndSourceList->GetItemText(i);
-        } else if (m_wndSourceList->GetSelItem() >= 0) {
-            sources << m_wndSourceList->GetItemText(m_wndSourceList->GetSelItem());
-        }
-    }
-    const QString picDir = GetFaxPicDir();
-    if (!picDir.isEmpty())
-        QDir().mkpath(picDir);
-    int nLast = -1;
-    // Without the page folder there is nowhere to put pages: nothing converts.
-    if (!sources.isEmpty() && !picDir.isEmpty() && Converter()) {
-        // An office document takes many seconds: a modal progress window says which one, the
-        // windows keep painting, and Cancel stops once the document under way is done.
-        QProgressDialog progress(this);
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setWindowTitle(LoadUiString(IDS_CONVERTING));
-        progress.setRange(0, int(sources.size()));
-        progress.setMinimumDuration(0);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (qsizetype i = 0; i < sources.size() && !progress.wasCanceled(); ++i) {
-            progress.setLabelText(
-                LoadUiString(IDS_CONVERTING_FILE).arg(i + 1).arg(sources.size()).arg(GetFileName(sources[i])));
-            progress.setValue(int(i));
-            progress.show();
-            const QString target = picDir + GetTimeFileName() + QStringLiteral(".tif");
-            // A document that does not convert simply gives no entry.
-            if (ConvertAside(Converter(), sources[i], target))
-                nLast = m_wndFaxList->AddItem(target);
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    // The last fax made is the one shown.
-    if (nLast >= 0)
-        ShowFaxEntry(nLast);
     m_bSaved = false;
     RaiseFrame();
 }
 
-QString CFaxNewBar::MergeFaxFiles(const QStringList& files) const
-{
-    QString sendDir = GetSendFilePath(CServer::GetUserInfo(), true);
-    if (sendDir.isEmpty())
-        return QString();
-    CreateDirs(sendDir);
-    // All pages are joined in one pass into a private working file (rewriting the growing result
-    // once per file would write the first pages again and again); one file is copied as it is.
-    QString joined = files.first();
-    QString temp;
-    if (files.size() > 1) {
-        temp = CreateTimeStampFile(QStringLiteral(".tif"));
-        if (temp.isEmpty() || !CFaxPageTool().JoinTiffs(temp, files)) {
-            if (!temp.isEmpty())
-                QFile::remove(temp);
-            return QString();
-        }
-        joined = temp;
-    }
-    QString target = sendDir + GetTimeFileName() + QStringLiteral(".tif");
-    // The result is written beside its place in the send folder and renamed there.
-    if (!ReplaceFileData(target, joined))
-        target.clear();
-    if (!temp.isEmpty())
-        QFile::remove(temp);
-    return target;
-}
-
 void CFaxNewBar::OnMerge()
 {
-    const int nCount = m_wndFaxList->GetCount();
-    if (nCount == 0)
-        return;
-    QStringList files;
-    for (int i = 0; i < nCount; ++i)
-        files << m_wndFaxList->GetItemText(i);
-    for (const QString& file : files)
-        if (IsWaveAudioFile(file)) {
-            AppMessageBox(this, IDS_AUDIO_MERGE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-            return;
-        }
-    const QString merged = MergeFaxFiles(files);
-    if (merged.isEmpty()) {
-        // The list stays as it was, so that no page is lost.
-        AppMessageBox(this, IDS_MERGE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    m_arrPlainFiles << merged;
-    // The entries go without showing each other on their way out; the merged fax is shown.
-    const bool bNotify = m_wndFaxList->m_bNotifySelection;
-    m_wndFaxList->m_bNotifySelection = false;
-    for (int i = nCount - 1; i >= 0; --i)
-        m_wndFaxList->RemoveItem(i);
-    m_wndFaxList->m_bNotifySelection = bNotify;
-    ShowFaxEntry(m_wndFaxList->AddItem(merged));
-    m_bSaved = false;
+    if (m_files->Merge())
+        m_bSaved = false;
 }
 
 LResult CFaxNewBar::OnPreviewFile()
 {
-    CFaxPreviewFrame* preview = m_pFrame ? m_pFrame->PreviewFrame() : nullptr;
-    if (!preview)
-        return 0;
-    const int nSel = m_wndFaxList->GetSelItem();
-    const QString path = nSel >= 0 ? m_wndFaxList->GetItemText(nSel) : QString();
-    // Without a current entry, or with one whose file is gone or refused, the preview shows
-    // nothing rather than the pages of another entry.
-    if (!path.isEmpty() && IsPathExist(path) && preview->OpenFax(path, 0, true))
-        return 1;
-    preview->CloseFax();
-    return 0;
-}
-
-void CFaxNewBar::ShowFaxEntry(int nIndex)
-{
-    // Making an entry current shows it; an entry that already was current is shown again, its
-    // file may have changed under it.
-    const bool bNotify = m_wndFaxList->m_bNotifySelection;
-    m_wndFaxList->m_bNotifySelection = false;
-    m_wndFaxList->SelectItem(nIndex);
-    m_wndFaxList->m_bNotifySelection = bNotify;
-    OnPreviewFile();
+    return m_files->ShowCurrent() ? 1 : 0;
 }
 
 void CFaxNewBar::OnPrint()
@@ -675,108 +493,11 @@ bool CFaxNewBar::HasTimeCtrls() const
 
 // Set-up of the addresses and flows.
 
-bool CFaxNewBar::InitAddresses()
-{
-    CDBBadge::GetBadges(m_vecBadges);
-    CDBUser::GetLocalUsers(m_vecUsers);
-    QStringList users;
-    QStringList holders;
-    for (const UserInfo_s& user : m_vecUsers) {
-        users << MakeRecipient(user.SUserName, user.FaxTel, user.FaxExt);
-        QStringList seals;
-        BadgeIdsToNames(user.BadgeList, m_vecBadges, seals);
-        for (const QString& seal : seals)
-            holders << MakeBadgeHolderItem(user.SUserName, user.FaxTel, user.FaxExt, seal);
-    }
-    const auto edit = [this](int nID) { return static_cast<CEditEx*>(DialogBuilder::Item(this, nID)); };
-    // Underlining the listed words tells the edits of a change, but their texts stay as they are.
-    const bool saved = m_bSaved;
-    edit(IDC_AUDITEXP)->SetWordList(std::make_unique<QStringList>(users));
-    edit(IDC_BADGEEXP)->SetWordList(std::make_unique<QStringList>(holders));
-    m_bSaved = saved;
-    if (!CDBContact::GetContact(m_vecContacts, QUERY_ALL))
-        return false;
-    for (const ContactInfo_s& contact : m_vecContacts)
-        users << MakeRecipient(contact.SName, contact.FaxTel, contact.FaxExt);
-    edit(IDC_CC)->SetWordList(std::make_unique<QStringList>(users));
-    edit(IDC_CC)->SetTipText(LoadUiString(IDS_CC_TIP));
-    edit(IDC_RECIPIENTS)->SetWordList(std::make_unique<QStringList>(users));
-    edit(IDC_RECIPIENTS)->SetTipText(LoadUiString(IDS_RECIPIENT_TIP));
-    m_bSaved = saved;
-    CDBInternalCode::GetInternalCodes(m_vecInternalCodes);
-    CDBInternationalCode::GetInternationalCodes(m_vecInternationalCodes);
-    return true;
-}
-
-void CFaxNewBar::InitOwnFlows()
-{
-    m_bHideCC = ReadComposeGlobalCfg().HideCC;
-    const UserInfo_s user = CServer::GetUserInfo();
-    m_strLoadedCC = m_strCC;
-    for (bool bBadge : {false, true})
-        TakeFlow(bBadge, FlowBoxOf(bBadge));
-    if (!user.SendCC.isEmpty() && m_bHideCC)
-        m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, user.SendCC);
-    COPFaxPageCfg::SendFaxPageCfg(unsigned(user.SUserID));
-    FillDefaultCC(user.SendCC);
-}
-
-void CFaxNewBar::FillDefaultCC(const QString& defaultCC)
-{
-    m_arrDefaultCC << ::FillDefaultCC(defaultCC, m_vecUsers, m_vecContacts);
-}
-
-void CFaxNewBar::ReAddDefaultCC()
-{
-    m_strCC = ::ReAddDefaultCC(m_strCC, m_arrDefaultCC);
-}
-
-QString& CFaxNewBar::FlowBoxOf(bool bBadge)
-{
-    return bBadge ? m_strBadgeExp : m_strAuditExp;
-}
-
-QString CFaxNewBar::OwnFlowDisplay(bool bBadge) const
-{
-    const UserInfo_s user = CServer::GetUserInfo();
-    if (bBadge)
-        return user.BadgeExp.isEmpty() ? QString() : BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp);
-    return user.CheckExp.isEmpty() ? QString() : AuditFlowToDisplay(m_vecUsers, user.CheckExp);
-}
-
-bool CFaxNewBar::OwnFlowLast(bool bBadge)
-{
-    const GlobalCfg_s cfg = ReadComposeGlobalCfg();
-    return bBadge ? cfg.BadgeExpLast : cfg.CheckExpLast;
-}
-
-void CFaxNewBar::TakeFlow(bool bBadge, QString flow)
-{
-    QString& box = FlowBoxOf(bBadge);
-    QString& extra = bBadge ? m_strBadgeExtra : m_strAuditExtra;
-    const QString own = OwnFlowDisplay(bBadge);
-    // The chosen part is what the builder edits: a flow saved with the own flow joined in gives
-    // that flow back without it, so that confirming the builder joins the own flow once.
-    extra = StripOwnFlow(flow, own);
-    box = flow;
-    if (own.isEmpty())
-        return;
-    if (extra == flow)
-        box = JoinOwnFlow(extra, own, OwnFlowLast(bBadge));
-    m_bHasFlow = true;
-}
-
 void CFaxNewBar::OnFlowBuilder(bool bBadge)
 {
     UpdateData(true);
-    QString& extra = bBadge ? m_strBadgeExtra : m_strAuditExtra;
-    QString expression = extra;
-    const bool accepted = bBadge ? RunFlowDialog<CDlgSelBadge>(expression) : RunFlowDialog<CDlgSelCheckor>(expression);
-    if (!accepted)
+    if (!m_addresses.RunFlowBuilder(bBadge))
         return;
-    extra = expression;
-    FlowBoxOf(bBadge) = JoinOwnFlow(extra, OwnFlowDisplay(bBadge), OwnFlowLast(bBadge));
-    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
     UpdateData(false);
     m_bSaved = false;
 }
@@ -786,25 +507,15 @@ void CFaxNewBar::OnFlowBuilder(bool bBadge)
 void CFaxNewBar::OnCCKillFocus()
 {
     UpdateData(true);
-    if (m_bHideCC)
-        ReAddDefaultCC();
+    m_addresses.KeepDefaultCC();
     UpdateData(false);
 }
 
 void CFaxNewBar::PickRecipients(int target)
 {
-    const auto& pick = GetContactsServices().pickRecipients;
-    if (!pick)
-        return;
     UpdateData(true);
-    QString recipients = m_strRecipients;
-    QString cc = m_strCC;
-    if (!pick(target, recipients, cc))
+    if (!m_addresses.PickRecipients(target))
         return;
-    m_strRecipients = recipients;
-    m_strCC = cc;
-    if (m_bHideCC)
-        ReAddDefaultCC();
     UpdateData(false);
     m_bSaved = false;
 }
@@ -833,8 +544,7 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
 {
     if (!HasTimeCtrls())
         return;
-    m_strRecipients = NumberListToRecipients(m_vecUsers, m_vecContacts, record.TargetNum);
-    m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, record.CCNum);
+    m_addresses.LoadRecord(record);
     QDateTime time;
     if (ParseDateTime(record.SendTime, time))
         m_pFrame->m_pSendTimeCtrl->SetTime(time);
@@ -843,26 +553,13 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
     m_strSubject = record.Title;
     m_strRemark = record.Remark;
     if (!record.CheckTime.isEmpty())
-        m_bHasFlow = true;
+        m_addresses.m_bHasFlow = true;
     if (asDraft && !record.SendTime.isEmpty())
         m_bSendTime = true;
-    m_strLoadedCC = m_strCC;
-    TakeFlow(false, AuditFlowToDisplay(m_vecUsers, record.CheckExp));
-    TakeFlow(true, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, record.BadgeExp));
-    const UserInfo_s user = CServer::GetUserInfo();
-    if (!user.SendCC.isEmpty() && m_bHideCC)
-        m_strCC = LoadedCCWithDefaults(m_strLoadedCC, user.SendCC, m_arrDefaultCC, m_vecUsers, m_vecContacts);
-    // The working copy is the plain fax of this window; it goes with the pane. A record saved
-    // without a fax (a draft) has no file to decipher and opens with its fields all the same.
-    if (!record.StorePath.isEmpty()) {
-        const QString workFile = DecipherStoredFile(record.StorePath, QString());
-        if (workFile.isEmpty())
-            return;
-        if (!m_strWorkFile.isEmpty())
-            QFile::remove(m_strWorkFile);
-        m_strWorkFile = workFile;
-        ShowFaxEntry(m_wndFaxList->AddItem(m_strWorkFile));
-    }
+    // A record saved without a fax (a draft) has no file to decipher and opens with its fields
+    // all the same; a stored file that does not decipher leaves the window as it was.
+    if (!record.StorePath.isEmpty() && !m_files->AddStoredFile(record.StorePath))
+        return;
     UpdateData(false);
     m_bSaved = asDraft;
     m_bEditDraft = asDraft;
@@ -873,13 +570,6 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
 }
 
 // Sending and saving.
-
-int CFaxNewBar::FaxFilePages() const
-{
-    // The pages of the one file that is stored and sent, whatever the preview shows; a sound or
-    // a file that is no fax has none.
-    return m_wndFaxList->GetCount() == 1 ? CTiffPageDib().ReadPages(m_wndFaxList->GetItemText(0)) : 0;
-}
 
 int CFaxNewBar::GetTotalPageAllowance() const
 {
@@ -896,18 +586,18 @@ bool CFaxNewBar::ValidateSend()
     UpdateData(true);
     SendCheckInput in;
     in.permission = CServer::Permission;
-    in.recipients = m_strRecipients;
-    in.cc = m_strCC;
+    in.recipients = m_addresses.m_strRecipients;
+    in.cc = m_addresses.m_strCC;
     in.subject = m_strSubject;
-    in.fileCount = m_wndFaxList->GetCount();
-    in.pages = FaxFilePages();
+    in.fileCount = m_files->FileCount();
+    in.pages = m_files->FilePages();
     in.userId = CServer::GetUserInfo().SUserID;
-    in.users = &m_vecUsers;
-    in.internalCodes = &m_vecInternalCodes;
-    in.internationalCodes = &m_vecInternationalCodes;
+    in.users = &m_addresses.Users();
+    in.internalCodes = &m_addresses.InternalCodes();
+    in.internationalCodes = &m_addresses.InternationalCodes();
     in.haveTimes = HasTimeCtrls();
     in.auditTime = m_bAuditTime;
-    in.hasFlow = m_bHasFlow;
+    in.hasFlow = m_addresses.m_bHasFlow;
     in.sendTime = m_bSendTime;
     if (in.haveTimes) {
         in.auditAt = m_pFrame->m_pAuditTimeCtrl->GetTime().toSecsSinceEpoch();
@@ -933,29 +623,29 @@ bool CFaxNewBar::BuildRecord(int mode, Record_s& record, const QString& path, bo
     if (!HasTimeCtrls())
         return false;
     ComposeRecordInput in;
-    in.recipients = m_strRecipients;
-    in.cc = m_strCC;
-    in.auditExp = m_strAuditExp;
-    in.badgeExp = m_strBadgeExp;
+    in.recipients = m_addresses.m_strRecipients;
+    in.cc = m_addresses.m_strCC;
+    in.auditExp = m_addresses.m_strAuditExp;
+    in.badgeExp = m_addresses.m_strBadgeExp;
     in.subject = m_strSubject;
     in.remark = m_strRemark;
-    in.hideCC = m_bHideCC;
+    in.hideCC = m_addresses.HideCC();
     in.sendTime = m_bSendTime;
     in.sendAt = m_pFrame->m_pSendTimeCtrl->GetTime();
     in.auditTime = m_bAuditTime;
-    in.hasFlow = m_bHasFlow;
+    in.hasFlow = m_addresses.m_bHasFlow;
     in.auditAt = m_pFrame->m_pAuditTimeCtrl->GetTime();
     in.setChannel = m_bSetChannel;
     in.sendCh = m_nSendCh;
     in.cardID = m_strCardID;
-    in.pages = FaxFilePages();
+    in.pages = m_files->FilePages();
     CFaxPreview* preview = m_pFrame->GetPreview();
     if (preview) {
         in.hasPreview = true;
         in.sealExp = preview->m_strBadgeItems;
         in.sealHistory = preview->m_strBadgeItems2;
     }
-    BuildSendRecord(mode, in, path, isAudio, m_vecUsers, m_vecBadges, record);
+    BuildSendRecord(mode, in, path, isAudio, m_addresses.Users(), m_addresses.Badges(), record);
     // Each stamp is reported once, with the first record built after it.
     if (preview)
         preview->m_strBadgeItems2.clear();
@@ -968,7 +658,7 @@ void CFaxNewBar::OnSend()
         return;
     bool isAudio = false;
     QString stored;
-    if (!StoreFaxFile(m_wndFaxList->GetItemText(0), stored, isAudio))
+    if (!StoreFaxFile(m_files->FirstFile(), stored, isAudio))
         return;
     Record_s record;
     if (!BuildRecord(kModeSend, record, stored, isAudio) || !AddComposedRecord(record)) {
@@ -991,14 +681,13 @@ void CFaxNewBar::OnSend()
 
 bool CFaxNewBar::OnSaveDraft()
 {
-    const int nCount = m_wndFaxList->GetCount();
-    if (nCount > 1) {
+    if (m_files->FileCount() > 1) {
         ShowMessage(IDS_MERGE_FIRST);
         return false;
     }
     bool isAudio = false;
     QString stored;
-    if (!StoreFaxFile(nCount == 1 ? m_wndFaxList->GetItemText(0) : QString(), stored, isAudio))
+    if (!StoreFaxFile(m_files->FirstFile(), stored, isAudio))
         return false;
     Record_s record;
     if (!BuildRecord(kModeDraft, record, stored, isAudio)) {
@@ -1030,11 +719,11 @@ void CFaxNewBar::OnSave()
 
 void CFaxNewBar::OnSaveAs()
 {
-    if (m_wndFaxList->GetCount() > 1) {
+    if (m_files->FileCount() > 1) {
         ShowMessage(IDS_MERGE_FIRST);
         return;
     }
-    const QString path = m_wndFaxList->GetCount() == 1 ? m_wndFaxList->GetItemText(0) : QString();
+    const QString path = m_files->FirstFile();
     const bool isAudio = IsWaveAudioFile(path);
     Record_s record;
     if (!BuildRecord(kModeDraft, record, path, isAudio))
