@@ -2,7 +2,6 @@
 
 #include "DemoDocuments.h"
 #include "TestAccountMessages.h"
-#include "TestFaxFiles.h"
 #include "TestFaxMessages.h"
 #include "TestWireReader.h"
 
@@ -10,14 +9,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
 constexpr uint32_t kVersion = 0x03070000;
-constexpr uint32_t kCoverId = 1;
-constexpr uint32_t kHeaderFooterId = 1;
-constexpr int kPageAllowance = 1000;
 
 // The pre-check's results: the step is open, the fax was decided, the approval step or the seal
 // step is over.
@@ -85,43 +80,10 @@ std::string Join(const std::vector<std::string>& items, const char* between)
     return out;
 }
 
-// A list reply: status 0, the int32 count, the entries, and the kept ids when given.
-TestFaxServer::Bytes ListBody(const std::vector<TestFaxServer::Bytes>& entries, const std::vector<uint32_t>* kept)
-{
-    TestFaxServer::Bytes body{0};
-    TestFaxServer::PutUInt32(body, uint32_t(entries.size()));
-    for (const TestFaxServer::Bytes& entry : entries)
-        body.insert(body.end(), entry.begin(), entry.end());
-    if (kept) {
-        TestFaxServer::PutUInt32(body, uint32_t(kept->size()));
-        for (uint32_t id : *kept)
-            TestFaxServer::PutUInt32(body, id);
-    }
-    return body;
-}
-
-TestTagRecord Channel(uint32_t channel, const std::string& number)
-{
-    return TestTagRecord()
-        .Text(17, "0")
-        .Int(18, channel)
-        .Text(19, "Line " + std::to_string(channel + 1))
-        .Text(20, number)
-        .Text(21, "")
-        .Text(22, "")
-        .Text(23, "")
-        .Text(24, "01")
-        .Int(25, 0)
-        .Text(26, "")
-        .Text(27, "")
-        .Text(28, "")
-        .Text(29, "");
-}
-
 } // namespace
 
 DemoFaxOffice::DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause)
-    : m_send(std::move(send)), m_log(std::move(log)), m_pause(pause)
+    : m_send(std::move(send)), m_log(std::move(log)), m_pause(pause), m_catalogue(m_accounts)
 {
     // Two orders filed before the start, for the batch dialog's look-up.
     const std::pair<const char*, int> orders[] = {{"A1001", 2}, {"A1002", 3}};
@@ -260,115 +222,7 @@ void DemoFaxOffice::LogOn(int connection, const Bytes& body)
 void DemoFaxOffice::AnswerLists(int connection, uint8_t opcode)
 {
     const uint32_t user = m_sessions[connection].user;
-    switch (opcode) {
-    case 135: {
-        const std::vector<uint32_t> none;
-        Reply(connection, 135, ListBody({}, &none));
-        Print("public contacts: none");
-        return;
-    }
-    case 136: {
-        std::vector<Bytes> entries;
-        for (const DemoAccounts::User& each : m_accounts.Users())
-            entries.push_back(DemoAccounts::Record(each).Encode());
-        Reply(connection, 136, ListBody(entries, nullptr));
-        Print("user list: " + std::to_string(entries.size()) + " users");
-        return;
-    }
-    case 137: {
-        std::vector<Bytes> entries;
-        std::vector<uint32_t> kept;
-        for (const DemoAccounts::User& each : m_accounts.Users()) {
-            Bytes hash;
-            PushFile(connection, DemoAccounts::SealFile(each), "ksb", hash);
-            entries.push_back(WithHash(hash, DemoAccounts::SealRecord(each)));
-            kept.push_back(each.sealId);
-        }
-        Reply(connection, 137, ListBody(entries, &kept));
-        Print("seal list: " + std::to_string(entries.size()) + " seals with their files (password \""
-              + DemoAccounts::kSealPassword + "\")");
-        return;
-    }
-    case 182: {
-        Bytes hash;
-        PushFile(connection, DemoDocuments::HeaderFooter(QStringLiteral("ToviFax demo  |  Demo Office  |  01088888888"),
-                                                         QStringLiteral("sent with ToviFax")),
-                 "tif", hash);
-        const TestTagRecord footer = TestTagRecord()
-                                         .Int(234, kHeaderFooterId)
-                                         .Text(235, "Demo header and footer")
-                                         .Text(236, "Header and footer")
-                                         .Text(237, "demo-header-footer.tif")
-                                         .Text(238, "1")
-                                         .Text(239, "");
-        const std::vector<uint32_t> kept{kHeaderFooterId};
-        Reply(connection, 182, ListBody({WithHash(hash, footer)}, &kept));
-        Print("header-footer templates: 1 with its file");
-        return;
-    }
-    case 183: {
-        Bytes hash;
-        PushFile(connection,
-                 DemoDocuments::TextPage(QStringLiteral("FAX"),
-                                         QStringLiteral("From: Demo Office\nTo:\nPages:\n\nToviFax demo cover page")),
-                 "tif", hash);
-        const TestTagRecord cover = TestTagRecord()
-                                        .Int(224, kCoverId)
-                                        .Text(225, "Demo cover")
-                                        .Text(226, "Cover page")
-                                        .Text(227, "demo-cover.tif")
-                                        .Text(228, "1")
-                                        .Text(229, "");
-        const std::vector<uint32_t> kept{kCoverId};
-        Reply(connection, 183, ListBody({WithHash(hash, cover)}, &kept));
-        Print("cover pages: 1 with its file");
-        return;
-    }
-    case 190:
-        Reply(connection, 190, ListBody({}, nullptr));
-        Print("properties: none");
-        return;
-    case 188:
-        Reply(connection, 188, TestTagRecord().Int(33, 0).Int(34, 1).Int(35, 1).Encode());
-        Print("global configuration: answered");
-        return;
-    case 185: {
-        int sent = 0;
-        for (const auto& [id, fax] : m_faxes)
-            if (fax.owner == user && fax.stage == Stage::Sent)
-                sent += int(IntOf(fax.record, 20));
-        Reply(connection, 185, TestTagRecord()
-                                   .Int(245, user)
-                                   .Text(246, std::to_string(kPageAllowance))
-                                   .Int(247, uint32_t(sent))
-                                   .Text(248, "")
-                                   .Text(249, "")
-                                   .Encode());
-        Print("page allowance of " + UserName(user) + ": " + std::to_string(sent) + " of "
-              + std::to_string(kPageAllowance) + " pages sent");
-        return;
-    }
-    case 165: {
-        Bytes time;
-        TestFaxServer::PutUInt64(time, uint64_t(std::time(nullptr)));
-        Reply(connection, 165, time);
-        Print("server time: answered");
-        return;
-    }
-    case 160:
-        Reply(connection, 160, Bytes{0, 0});
-        Print("advertisements: none");
-        return;
-    case 186: {
-        Bytes channels;
-        TestFaxServer::PutUInt16(channels, 2);
-        Channel(0, "01066668880").AppendTo(channels);
-        Channel(1, "01066668881").AppendTo(channels);
-        Reply(connection, 186, channels);
-        Print("channel configuration: 2 channels");
-        return;
-    }
-    case 139: {
+    if (opcode == 139) {
         Bytes marker;
         TestFaxServer::PutString(marker, "demo-" + std::to_string(++m_marker));
         Reply(connection, 139, marker);
@@ -380,9 +234,19 @@ void DemoFaxOffice::AnswerLists(int connection, uint8_t opcode)
         Flush(connection);
         return;
     }
-    default:
-        Print("request " + std::to_string(opcode) + ": not answered");
+    int sent = 0;
+    for (const auto& [id, fax] : m_faxes)
+        if (fax.owner == user && fax.stage == Stage::Sent)
+            sent += int(IntOf(fax.record, 20));
+    std::vector<DemoCatalogue::Frame> frames;
+    std::string line;
+    if (!m_catalogue.Answer(opcode, user, sent, frames, line)) {
+        Print("request " + std::to_string(opcode) + " of " + UserName(user) + ": not answered");
+        return;
     }
+    for (const DemoCatalogue::Frame& frame : frames)
+        Reply(connection, frame.opcode, frame.body);
+    Print(line + " (" + UserName(user) + ")");
 }
 
 void DemoFaxOffice::TakeFilePart(int connection, const Bytes& body)
@@ -736,13 +600,8 @@ void DemoFaxOffice::Flush(int connection)
 
 void DemoFaxOffice::PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash)
 {
-    hash = TestFaxFiles::Md5(file);
-    Reply(connection, 132, TestFaxFiles::HeaderBody(hash, uint32_t(file.size()), ext));
-    for (size_t offset = 0; offset < file.size(); offset += 2048) {
-        const size_t size = std::min<size_t>(2048, file.size() - offset);
-        const Bytes part(file.begin() + long(offset), file.begin() + long(offset + size));
-        Reply(connection, 132, TestFaxFiles::PartBody(hash, offset + size == file.size(), uint32_t(offset), part));
-    }
+    for (const DemoCatalogue::Frame& frame : DemoCatalogue::FileFrames(file, ext, hash))
+        Reply(connection, frame.opcode, frame.body);
 }
 
 void DemoFaxOffice::Reply(int connection, uint8_t opcode, const Bytes& body)

@@ -1,10 +1,8 @@
 #pragma once
 // What the demo fax server does with each request, as a small real fax server would: it logs the
-// two demo users on (DemoAccounts), answers the lists a client asks for after its log-on (users,
-// seals with their files, one cover page, one header-footer template, two channels, the page
-// allowance, the global settings, the server time), hands each user three received faxes at its
-// first receive request, takes uploaded faxes, and carries each through its approval and seal flow
-// to being sent:
+// two demo users on (DemoAccounts), answers the lists a client asks for after its log-on
+// (DemoCatalogue), hands each user three received faxes at its first receive request, takes
+// uploaded faxes, and carries each through its approval and seal flow to being sent:
 //  - a fax without a flow gets its id at once, is reported sending a moment later and sent (every
 //    number reached) a moment after that;
 //  - a fax with a flow goes to the users of its first step (the fax file, then the record for their
@@ -16,6 +14,7 @@
 //    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one.
 // Each request handled gives one line to the log; keep-alives and upload parts give none.
 #include "DemoAccounts.h"
+#include "DemoCatalogue.h"
 #include "DemoFlow.h"
 #include "TestFaxServer.h"
 #include "TestTagRecord.h"
@@ -114,6 +113,7 @@ private:
     Log m_log;
     std::chrono::milliseconds m_pause;
     DemoAccounts m_accounts;
+    DemoCatalogue m_catalogue;
     std::map<int, Session> m_sessions;
     std::map<uint32_t, Fax> m_faxes;
     std::map<uint32_t, std::vector<Delivery>> m_waiting;   // by user

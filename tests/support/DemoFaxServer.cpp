@@ -1,9 +1,9 @@
-// tovifax_demo_server [Preferences.ini]
+// tovifax_demo_server [Preferences.ini ...]
 // A small fax server to try the client against by hand (DemoFaxOffice tells what it answers): it
 // listens on 127.0.0.1 (a port the kernel picks, printed at start), serves several clients at once
 // and prints one line per request it handles. Users "demo" and "demo2", each with its log-on id as
-// password. With a settings file given, its server address and port are set to this server's, so
-// that the client's next start connects here. Ends with Ctrl+C.
+// password. In each settings file given (one per data folder of a client), the server address and
+// port are set to this server's, so that the client's next start connects here. Ends with Ctrl+C.
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
 
@@ -72,13 +72,12 @@ int main(int argc, char** argv)
     std::printf("demo fax server on 127.0.0.1:%u; users \"demo\" (password \"demo\") and \"demo2\" (password \"demo2\"); "
                 "seal password \"demo\"\n",
                 unsigned(server.Port()));
-    if (argc > 1) {
-        const QString path = QString::fromLocal8Bit(argv[1]);
-        if (!PointSettingsHere(path, server.Port())) {
-            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    for (int arg = 1; arg < argc; ++arg) {
+        if (!PointSettingsHere(QString::fromLocal8Bit(argv[arg]), server.Port())) {
+            std::fprintf(stderr, "cannot write %s\n", argv[arg]);
             return 1;
         }
-        std::printf("%s now points the client here\n", argv[1]);
+        std::printf("%s now points the client here\n", argv[arg]);
     }
     std::fflush(stdout);
     return app.exec();
