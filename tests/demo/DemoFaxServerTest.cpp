@@ -2,6 +2,8 @@
 // a plain fax is taken, reported sending and sent; a fax with an approver goes to the approver
 // (the other demo user), whose step check and decision are answered, and then to sending; order
 // numbers are looked up.
+#include "OnlineFixture.h"
+
 #include "CBadgeFile.h"
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
@@ -100,7 +102,9 @@ private:
     std::vector<std::string> m_lines;
 };
 
-class DemoFaxServerTest : public ::testing::Test {
+// The library's state as the online fixture keeps it and puts it back, but connected to the demo
+// server (on its own thread) instead of the fixture's test server.
+class DemoFaxServerTest : public OnlineFixture {
 protected:
     DemoServerThread demo;
     uint16_t port = 0;
@@ -127,24 +131,8 @@ protected:
     void TearDown() override
     {
         StopSending();
-        SetMainWnd(0);
         UnregisterMsgTarget(frame);
-        StopSendProc();
-        CloseConnect();
-        for (int opcode = 0; opcode < 256; ++opcode)
-            ClearSend(opcode);
-        CClientDBManager::Disconnect();
-        COPFaxFile::FreeFaxFile();
-        ResetState();
-    }
-
-    static void ResetState()
-    {
-        CServer::m_bLogin = false;
-        CServer::m_enumLogMode = LOGIN_OFFLINE;
-        CServer::m_nServerVer = 0;
-        CServer::m_UsrPref = UsrCfg_s();
-        CServer::SetUserInfo(UserInfo_s(), true);
+        OnlineFixture::TearDown();
     }
 
     // A fresh connection and a log-on, as a client started anew; done once the server handed over
@@ -200,6 +188,18 @@ protected:
         const QString path = dir.filePath(QStringLiteral("fax%1.tif").arg(pages));
         EXPECT_TRUE(FaxPages::WriteTiff(path, images));
         return path;
+    }
+
+    // demo's decision on the fax at the first approval step, with the seals placed.
+    static void Decide(int faxId, bool agree, const std::vector<SealBadge_s*>& seals = {})
+    {
+        Audit_s decision;
+        decision.FaxID = faxId;
+        decision.UserID = 1;
+        decision.Agree = agree;
+        decision.StepNum = 0;
+        decision.Remark = QStringLiteral("fine");
+        COPAudit::SendAudit(decision, seals, CServer::GetUserInfo());
     }
 
     // A fax queued as the compose pane queues one with an approval flow: its file enciphered in
@@ -341,19 +341,13 @@ TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndT
     EXPECT_EQ(checkReplies[1], TestFaxServer::Bytes{0});
 
     // The decision with demo's seal on page 1.
-    Audit_s decision;
-    decision.FaxID = faxId;
-    decision.UserID = 1;
-    decision.Agree = true;
-    decision.StepNum = 0;
-    decision.Remark = QStringLiteral("fine");
     SealBadge_s seal;
     seal.BadgeID = 1;
     seal.StartX = 100;
     seal.StartY = 200;
     seal.Factor = 1.0f;
     seal.Page = 1;
-    COPAudit::SendAudit(decision, {&seal}, CServer::GetUserInfo());
+    Decide(faxId, true, {&seal});
     // The flow ended for demo: its copy waits in "sealing done".
     ASSERT_TRUE(PumpUntil([&] { return Folder(14).size() == 1; }));
     EXPECT_EQ(Folder(14)[0].FaxID, faxId);
@@ -384,12 +378,7 @@ TEST_F(DemoFaxServerTest, ADisagreementReturnsTheFaxToItsSender)
     StartSending();
     ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }, 10000));
     const int faxId = Folder(11)[0].FaxID;
-    Audit_s decision;
-    decision.FaxID = faxId;
-    decision.UserID = 1;
-    decision.Agree = false;
-    decision.StepNum = 0;
-    COPAudit::SendAudit(decision, {}, CServer::GetUserInfo());
+    Decide(faxId, false);
     ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 20; }));
     EXPECT_EQ(Stored(id).Status, QStringLiteral("14"));
     ASSERT_EQ(Folder(17).size(), 1u);

@@ -63,8 +63,9 @@ TestTagRecord DemoAccounts::SealRecord(const User& user)
 
 DemoAccounts::Bytes DemoAccounts::SealFile(const User& user)
 {
-    QImage picture(240, 240, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
+    // On white, as a stamp on paper: the client makes white transparent where it stamps.
+    QImage picture(240, 240, QImage::Format_RGB32);
+    picture.fill(Qt::white);
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);

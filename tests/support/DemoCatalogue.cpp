@@ -153,6 +153,15 @@ bool DemoCatalogue::Answer(uint8_t opcode, uint32_t user, int sentPages, std::ve
         line = "server time: answered";
         return true;
     }
+    case 189:
+        // The lines are not watched: no state to report.
+        frames.push_back({189, Bytes{0, 0}});
+        line = "channel states: none";
+        return true;
+    case 169:
+        // The fax hall holds nothing: no fax follows.
+        line = "fax hall: nothing new";
+        return true;
     case 160:
         frames.push_back({160, Bytes{0, 0}});
         line = "advertisements: none";

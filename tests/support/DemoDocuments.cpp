@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace DemoDocuments {
 
 namespace {
@@ -26,10 +28,18 @@ Bytes WritePages(const std::vector<QImage>& pages)
     return Bytes(bytes.begin(), bytes.end());
 }
 
-// A drawing on white made bilevel (index 0 white, 1 black), as the TIFF writer takes it.
-QImage Bilevel(const QImage& drawing)
+// One page drawn in black on white by draw, made bilevel (index 0 white, 1 black) as the TIFF
+// writer takes it.
+Bytes DrawnPage(const std::function<void(QPainter&)>& draw)
 {
-    return drawing.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither);
+    QImage drawing(kWidth, kHeight, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    {
+        QPainter painter(&drawing);
+        draw(painter);
+    }
+    return WritePages(
+        {drawing.convertToFormat(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)}, Qt::ThresholdDither)});
 }
 
 QFont Font(int pixels, bool bold)
@@ -52,26 +62,19 @@ Bytes Fax(int pages, int seed)
 
 Bytes TextPage(const QString& title, const QString& lines)
 {
-    QImage drawing(kWidth, kHeight, QImage::Format_RGB32);
-    drawing.fill(Qt::white);
-    {
-        QPainter painter(&drawing);
+    return DrawnPage([&](QPainter& painter) {
         painter.setPen(QPen(Qt::black, 6));
         painter.setFont(Font(110, true));
         painter.drawText(QRect(100, 150, kWidth - 200, 200), Qt::AlignCenter, title);
         painter.drawLine(100, 400, kWidth - 100, 400);
         painter.setFont(Font(60, false));
         painter.drawText(QRect(150, 480, kWidth - 300, kHeight - 600), Qt::AlignLeft | Qt::AlignTop, lines);
-    }
-    return WritePages({Bilevel(drawing)});
+    });
 }
 
 Bytes HeaderFooter(const QString& header, const QString& footer)
 {
-    QImage drawing(kWidth, kHeight, QImage::Format_RGB32);
-    drawing.fill(Qt::white);
-    {
-        QPainter painter(&drawing);
+    return DrawnPage([&](QPainter& painter) {
         painter.setPen(QPen(Qt::black, 4));
         painter.setFont(Font(50, true));
         painter.drawText(QRect(80, 30, kWidth - 160, 70), Qt::AlignLeft | Qt::AlignVCenter, header);
@@ -79,8 +82,7 @@ Bytes HeaderFooter(const QString& header, const QString& footer)
         painter.drawLine(80, kHeight - 110, kWidth - 80, kHeight - 110);
         painter.setFont(Font(40, false));
         painter.drawText(QRect(80, kHeight - 100, kWidth - 160, 70), Qt::AlignRight | Qt::AlignVCenter, footer);
-    }
-    return WritePages({Bilevel(drawing)});
+    });
 }
 
 int PageCount(const Bytes& tiff)

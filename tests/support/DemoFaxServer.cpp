@@ -7,7 +7,9 @@
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStringList>
@@ -36,6 +38,8 @@ bool PointSettingsHere(const QString& path, uint16_t port)
             out.append(line);
     }
     out << QStringLiteral("[Server]") << QStringLiteral("Address=127.0.0.1") << QStringLiteral("TCPPort=%1").arg(port);
+    // A fresh data folder is made, as the client would make it.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
