@@ -2,7 +2,7 @@
 #include "CMFCRibbonDateTime.h"
 
 CLocalDateTimeCtrl::CLocalDateTimeCtrl(CMFCRibbonDateTime* owner, QWidget* parent)
-    : QDateTimeEdit(parent), m_pOwner(owner)
+    : CDateTimeEdit(parent), m_pOwner(owner)
 {
     setDisplayFormat(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,11 +1,11 @@
 #pragma once
 // The picker of a date-time field ("yyyy:MM:dd HH:mm:ss", right-aligned): every change is stored
 // in its field at once.
-#include <QDateTimeEdit>
+#include "CDateTimeEdit.h"
 
 class CMFCRibbonDateTime;
 
-class CLocalDateTimeCtrl : public QDateTimeEdit {
+class CLocalDateTimeCtrl : public CDateTimeEdit {
     Q_OBJECT
 public:
     CLocalDateTimeCtrl(CMFCRibbonDateTime* owner, QWidget* parent = nullptr);

@@ -1,9 +1,9 @@
 #include "DialogBuilder.h"
+#include "CDateTimeEdit.h"
 #include "SkinFonts.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -133,7 +133,7 @@ QWidget* CreateItem(QWidget* parent, const DlgItem& item, QButtonGroup*& radioGr
         return tree;
     }
     case DlgKind::DateTime:
-        return new QDateTimeEdit(parent);
+        return new CDateTimeEdit(parent);
     case DlgKind::Custom: {
         QWidget* custom = item.create ? item.create(parent) : nullptr;
         // Buttons, labels and edits of the program's own kinds take their text like the plain ones.

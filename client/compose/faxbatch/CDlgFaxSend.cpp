@@ -36,7 +36,6 @@ enum : unsigned int {
     IDS_NO_ORDERS = 2152,
     IDS_MISSING = 2153,
     IDS_IMPORT_FAILED = 2157,
-    IDS_UNSAFE_NAMES = 40380,
 };
 
 struct Column {
@@ -120,13 +119,18 @@ bool CDlgFaxSend::ReadOrderList(const QString& path, std::vector<StringPair>& or
     CCsvReader reader(path);
     if (!reader.Load())
         return false;
-    QStringList numbers, pages;
-    reader.GetColumn(QString::fromUtf8(kOrderHeader), numbers);
-    reader.GetColumn(QString::fromUtf8(kPagesHeader), pages);
-    const qsizetype count = std::min(numbers.size(), pages.size());
     orders.clear();
-    for (qsizetype i = 1; i < count; ++i)
-        orders.emplace_back(numbers[i], pages[i]);
+    const int numberAt = reader.ColumnIndex(QString::fromUtf8(kOrderHeader));
+    const int pagesAt = reader.ColumnIndex(QString::fromUtf8(kPagesHeader));
+    if (numberAt < 0 || pagesAt < 0)
+        return true;
+    // Row by row, so that a line's pages stay with its order: a short line has no pages, it
+    // never takes the next line's. A line without an order number names nothing to find.
+    for (const QStringList& row : reader.Rows()) {
+        const QString number = row.value(numberAt);
+        if (!number.isEmpty())
+            orders.emplace_back(number, row.value(pagesAt));
+    }
     return true;
 }
 
@@ -243,15 +247,8 @@ bool CDlgFaxSend::ExportTo(const QString& folder)
     const std::vector<StringPair> orders = GetCheckedOrders();
     if (!CheckOrders(orders))
         return false;
-    QStringList unsafe;
-    for (const StringPair& order : orders)
-        if (!CFaxListCommands::IsSafeOrderNumber(order.first))
-            unsafe << order.first;
-    if (!unsafe.isEmpty()) {
-        AppMessageBox(this, FillUiText(LoadUiString(IDS_UNSAFE_NAMES), {NumberLines(unsafe)}),
-                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+    if (CFaxListCommands::RefuseUnsafeOrders(this, orders))
         return false;
-    }
     const QDir target(folder);
     for (const StringPair& order : orders) {
         Record_s rec;

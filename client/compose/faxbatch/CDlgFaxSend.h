@@ -21,8 +21,9 @@ public:
     static const DialogTemplate& Template();
 
     // The (order number, pages text) rows of a CSV file, by the headers "申请编号" and "发送页"
-    // (in any place among other columns; a missing one is empty), as many as the shorter column
-    // holds; false when the file cannot be read as CSV.
+    // (in any place among other columns; none when either is missing), one per line that has an
+    // order number, with the pages of that line (empty when it has none); false when the file
+    // cannot be read as CSV.
     static bool ReadOrderList(const QString& path, std::vector<StringPair>& orders);
     // The numbers of the orders present in neither the fax nor the order table, in order.
     static QStringList FindMissingOrders(const std::vector<StringPair>& orders);

@@ -50,12 +50,6 @@ enum : unsigned int {
     IDS_VIEW = 1482,
 };
 
-// Label control, then its text.
-constexpr std::pair<int, unsigned int> kLabels[] = {
-    {1459, 1470}, {1460, 1471}, {1461, 1472}, {1462, 1473}, {1463, 1474}, {1464, 1475},
-    {1465, 1476}, {1466, 1477}, {1467, 1478}, {1468, 1479}, {1469, 1480},
-};
-
 constexpr unsigned int kColumns[] = {1852, 1853, 1854, 1855, 1856, 1857, 1858, 1859, 1861, 1860, 1862, 1863};
 constexpr unsigned int kStates[] = {1725, 1726, 1737, 1738, 1730, 1731, 1732, 1733, 1734, 1735};
 
@@ -69,15 +63,15 @@ QString Text(const QWidget* dialog, int id)
     return static_cast<const QLineEdit*>(DialogBuilder::Item(dialog, id))->text();
 }
 
-// The selected item's text of a combo box; empty without a selection.
-QString SelectedText(const QComboBox* combo)
-{
-    return combo->currentIndex() < 0 ? QString() : combo->itemText(combo->currentIndex());
-}
-
 CDBCondition Term(const QString& column, const QString& pattern)
 {
     return CDBCondition().Add(column, CDBCondition::Like, pattern);
+}
+
+// A number list ("8001|8012:5") holding the number as one of its items.
+CDBCondition ListTerm(const QString& column, const QString& number)
+{
+    return CDBCondition().Add(column, CDBCondition::HasKey, number);
 }
 
 } // namespace
@@ -163,17 +157,7 @@ bool CDlgFaxSearch::OnInitDialog()
         picker->setDisplayFormat(QString::fromLatin1(kDateTimeFormat));
     m_wndFrom->setDateTime(QDateTime(QDate(today.year(), 1, 1), QTime(1, 1, 1)));
     m_wndTo->setDateTime(QDateTime::currentDateTime());
-    SetLabels();
     return true;
-}
-
-void CDlgFaxSearch::SetLabels()
-{
-    setWindowTitle(LoadUiString(IDS_TITLE));
-    for (const auto& [id, text] : kLabels)
-        GetDlgItem(id)->setProperty("text", LoadUiString(text));
-    GetDlgItem(IDC_VIEW)->setProperty("text", LoadUiString(IDS_VIEW));
-    GetDlgItem(IDC_SEARCH)->setProperty("text", LoadUiString(IDS_SEARCH));
 }
 
 void CDlgFaxSearch::resizeEvent(QResizeEvent* event)
@@ -186,7 +170,8 @@ void CDlgFaxSearch::resizeEvent(QResizeEvent* event)
 CDlgFaxSearch::SearchInput CDlgFaxSearch::Input() const
 {
     SearchInput input;
-    input.strState = SelectedText(m_wndState);
+    // The boxes are searched by what they show: text erased from a box no longer filters.
+    input.strState = m_wndState->currentText();
     input.timeFrom = m_wndFrom->dateTime();
     input.timeTo = m_wndTo->dateTime();
     input.strRemark = Text(this, IDC_REMARK);
@@ -196,7 +181,7 @@ CDlgFaxSearch::SearchInput CDlgFaxSearch::Input() const
     input.strCC = Text(this, IDC_CC);
     input.strPages = Text(this, IDC_PAGES);
     input.strApprover = Text(this, IDC_APPROVER);
-    input.strSeal = SelectedText(m_wndSeal);
+    input.strSeal = m_wndSeal->currentText();
     return input;
 }
 
@@ -248,11 +233,14 @@ void CDlgFaxSearch::BuildNameCondition(CDBCondition& condition, std::vector<unsi
             (seals ? sealIds : approverIds) = ids;
         }
     } else {
+        // A fax to several numbers stores them as a list: any of them is a match.
         QStringList numbers;
         std::vector<unsigned int> users;
         if (FindNumbersByName(text, numbers, users))
             for (const QString& number : numbers)
-                terms.push_back(Term(column, number));
+                terms.push_back(ListTerm(column, number));
+        else
+            terms = {Term(column, text), ListTerm(column, text)};
     }
     if (terms.empty())
         terms.push_back(Term(column, text));

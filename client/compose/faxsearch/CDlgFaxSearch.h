@@ -27,7 +27,7 @@ public:
 
     // What the user entered; empty texts are not searched.
     struct SearchInput {
-        QString strState;       // the state item's text, empty when none is selected
+        QString strState;       // the state box's text as it shows; empty for every state
         QDateTime timeFrom;
         QDateTime timeTo;
         QString strRemark;
@@ -37,7 +37,7 @@ public:
         QString strCC;
         QString strPages;
         QString strApprover;
-        QString strSeal;        // the seal item's text, empty when none is selected
+        QString strSeal;        // the seal box's text as it shows; empty for every seal
     };
 
     // The search as it goes to CDBFaxRec::GetFaxRecByCondition.
@@ -52,7 +52,9 @@ public:
     static SearchQuery BuildQuery(const SearchInput& input);
 
     // Adds the condition of a name typed for column (SendNum, TargetNum, CCNum, CheckExp or
-    // BadgeExp); nothing for an empty text. Both id lists are emptied first.
+    // BadgeExp); nothing for an empty text. Both id lists are emptied first. A number list
+    // matches when any of its items is a number of the name (or, when the name is nobody's, the
+    // typed text itself, as an item or as a pattern of the whole list).
     static void BuildNameCondition(CDBCondition& condition, std::vector<unsigned int>& approverIds,
                                    std::vector<unsigned int>& sealIds, const QString& column, const QString& text);
     // The fax numbers (with ":extension") of the users, then of the contacts not yet listed,
@@ -78,7 +80,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void SetLabels();
     // Ends with OK on the record of that id; false when it no longer exists.
     bool ChooseRecord(int nRecID);
 

@@ -1,11 +1,10 @@
 #include "CDlgDelPage.h"
 
 #include "AppMessageBox.h"
-#include "CReportList.h"
+#include "CPageCheckList.h"
 #include "CTransparentButton.h"
 #include "UiString.h"
 
-#include <QHeaderView>
 #include <QPushButton>
 
 namespace {
@@ -35,8 +34,7 @@ const DialogTemplate& CDlgDelPage::Template()
     static const DialogTemplate tmpl{
         IDD, 150, 200, IDS_TITLE_DELETE, "MS Shell Dlg", 9,
         {
-            {IDC_LIST_PAGES, DlgKind::Custom, 0, 8, 8, 134, 160, 0, nullptr,
-             [](QWidget* parent) -> QWidget* { return new CReportList(parent); }},
+            {IDC_LIST_PAGES, DlgKind::Custom, 0, 8, 8, 134, 160, 0, nullptr, CPageCheckList::New},
             {IDC_CHECK_ALL, DlgKind::Custom, 2165, 8, 180, 36, 12, 0, nullptr, CTransparentButton<QCheckBox>::New},
             {IDOK, DlgKind::DefPushButton, 1457, 48, 178, 45, 14},
             {IDCANCEL, DlgKind::PushButton, 1458, 97, 178, 45, 14},
@@ -48,7 +46,7 @@ const DialogTemplate& CDlgDelPage::Template()
 CDlgDelPage::CDlgDelPage(int pageCount, bool saveMode, QWidget* parent)
     : CSkinDialog(Template(), parent), m_nPageCount(pageCount), m_bSaveMode(saveMode)
 {
-    m_list = static_cast<CReportList*>(GetDlgItem(IDC_LIST_PAGES));
+    m_list = static_cast<CPageCheckList*>(GetDlgItem(IDC_LIST_PAGES));
     m_checkAll = static_cast<QAbstractButton*>(GetDlgItem(IDC_CHECK_ALL));
     AddTransparentCtrl(IDC_CHECK_ALL);
     connect(m_checkAll, &QAbstractButton::clicked, this, &CDlgDelPage::OnSelectAll);
@@ -59,18 +57,9 @@ CDlgDelPage::CDlgDelPage(int pageCount, bool saveMode, QWidget* parent)
 bool CDlgDelPage::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({LoadUiString(IDS_COLUMN_CHECK), LoadUiString(IDS_COLUMN_PAGE)});
+    m_list->SetPages(LoadUiString(IDS_COLUMN_CHECK), LoadUiString(IDS_COLUMN_PAGE), m_nPageCount, m_bSaveMode);
     m_list->setColumnWidth(0, kCheckColumnWidth);
     m_list->setColumnWidth(1, kPageColumnWidth);
-    m_list->header()->setStretchLastSection(false);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int page = 1; page <= m_nPageCount; ++page) {
-        auto* row = new QTreeWidgetItem(m_list);
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(0, m_bSaveMode ? Qt::Checked : Qt::Unchecked);
-        row->setText(1, QString::number(page));
-    }
     m_checkAll->setChecked(true);
     setWindowTitle(LoadUiString(m_bSaveMode ? IDS_TITLE_SAVE : IDS_TITLE_DELETE));
     return true;
@@ -78,19 +67,12 @@ bool CDlgDelPage::OnInitDialog()
 
 void CDlgDelPage::OnSelectAll()
 {
-    const Qt::CheckState state = m_checkAll->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
-        m_list->topLevelItem(row)->setCheckState(0, state);
+    m_list->SetAllTicked(m_checkAll->isChecked());
 }
 
 std::vector<int> CDlgDelPage::GetCheckedPages() const
 {
-    std::vector<int> pages;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        if (m_list->topLevelItem(row)->checkState(0) == Qt::Checked)
-            pages.push_back(row + 1);
-    }
-    return pages;
+    return m_list->TickedPages();
 }
 
 void CDlgDelPage::OnOK()

@@ -2,11 +2,11 @@
 // The pages of a fax with a check box each: which to keep (save mode, every page ticked at
 // first) or which to delete (delete mode, none ticked). After OK: the ticked page numbers,
 // 1-based and ascending; after cancel the list stays empty.
+#include "CPageCheckList.h"
 #include "CSkinDialog.h"
 
 #include <vector>
 
-class CReportList;
 class QAbstractButton;
 
 class CDlgDelPage : public CSkinDialog {
@@ -21,7 +21,7 @@ public:
     std::vector<int> GetCheckedPages() const;
     const std::vector<int>& GetPages() const { return m_arrPages; }
 
-    CReportList* PageList() const { return m_list; }
+    CPageCheckList* PageList() const { return m_list; }
 
 protected:
     bool OnInitDialog() override;
@@ -34,6 +34,6 @@ private:
     int m_nPageCount;
     bool m_bSaveMode;
     std::vector<int> m_arrPages;
-    CReportList* m_list;
+    CPageCheckList* m_list;
     QAbstractButton* m_checkAll;
 };

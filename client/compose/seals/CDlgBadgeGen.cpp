@@ -118,8 +118,10 @@ bool CDlgBadgeGen::UseFile(const QString& path)
     m_bTempPic = bTemp;
     m_strDigest = digest;
     m_strFileName = GetFileName(path);
+    // Kept with its alpha: a seal's transparent parts are the paper it is stamped on.
     CxImage image;
-    m_Picture = image.Load(m_strPicFile) ? image.MakeBitmap() : QImage();
+    m_Picture = image.Load(m_strPicFile) ? image.GetImage().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                         : QImage();
     GetDlgItem(IDC_SET_PASSWORD)->setEnabled(m_strDigest.isEmpty());
     GetDlgItem(IDOK)->setEnabled(!m_strDigest.isEmpty());
     static_cast<QLineEdit*>(GetDlgItem(IDC_FILE_NAME))->setText(m_strFileName);
@@ -199,7 +201,13 @@ void CDlgBadgeGen::paintEvent(QPaintEvent* event)
     const QWidget* frame = GetDlgItem(IDC_PREVIEW);
     if (m_Picture.isNull() || !frame)
         return;
+    // The picture as large as fits, in its own proportions, centred, and over white, as it shows
+    // on a page.
+    const QRect area = frame->geometry().adjusted(kPreviewMargin, kPreviewMargin, -kPreviewMargin, -kPreviewMargin);
+    QRect target(QPoint(0, 0), m_Picture.size().scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveCenter(area.center());
     QPainter painter(this);
-    painter.drawImage(frame->geometry().adjusted(kPreviewMargin, kPreviewMargin, -kPreviewMargin, -kPreviewMargin),
-                      m_Picture);
+    painter.fillRect(area, Qt::white);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_Picture);
 }

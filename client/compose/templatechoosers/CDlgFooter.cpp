@@ -2,14 +2,13 @@
 
 #include "AppMessageBox.h"
 #include "CDBFooter.h"
-#include "CReportList.h"
+#include "CPageCheckList.h"
 #include "CServer.h"
 #include "CSortListCtrl.h"
 #include "CTransparentButton.h"
 #include "CommonPaths.h"
 #include "UiString.h"
 
-#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -70,8 +69,7 @@ const DialogTemplate& CDlgFooter::Template()
             {IDC_ALL_PAGES, DlgKind::Custom, 1495, 560, 13, 62, 10, DlgStyle::Group, nullptr,
              CTransparentButton<QRadioButton>::New},
             {IDC_CHOSEN_PAGES, DlgKind::Custom, 1496, 560, 25, 62, 10, 0, nullptr, CTransparentButton<QRadioButton>::New},
-            {IDC_PAGES, DlgKind::Custom, 0, 560, 37, 63, 287, 0, nullptr,
-             [](QWidget* parent) -> QWidget* { return new CReportList(parent); }},
+            {IDC_PAGES, DlgKind::Custom, 0, 560, 37, 63, 287, 0, nullptr, CPageCheckList::New},
             {IDOK, DlgKind::PushButton, 1497, 560, 334, 64, 20},
             {IDCANCEL, DlgKind::PushButton, 1498, 560, 356, 64, 20},
         },
@@ -82,7 +80,7 @@ const DialogTemplate& CDlgFooter::Template()
 CDlgFooter::CDlgFooter(int nPageCount, QWidget* parent)
     : CTemplateChooser(Template(), kIds, parent), m_nPageCount(nPageCount)
 {
-    m_wndPages = static_cast<CReportList*>(GetDlgItem(IDC_PAGES));
+    m_wndPages = static_cast<CPageCheckList*>(GetDlgItem(IDC_PAGES));
     m_wndAll = static_cast<QAbstractButton*>(GetDlgItem(IDC_ALL_PAGES));
     m_wndChosen = static_cast<QAbstractButton*>(GetDlgItem(IDC_CHOSEN_PAGES));
     AddTransparentCtrl(IDC_ALL_PAGES);
@@ -96,18 +94,9 @@ CDlgFooter::CDlgFooter(int nPageCount, QWidget* parent)
 bool CDlgFooter::OnInitDialog()
 {
     CTemplateChooser::OnInitDialog();
-    m_wndPages->setColumnCount(2);
-    m_wndPages->setHeaderLabels({LoadUiString(IDS_COLUMN_CHECK), LoadUiString(IDS_COLUMN_PAGE)});
+    m_wndPages->SetPages(LoadUiString(IDS_COLUMN_CHECK), LoadUiString(IDS_COLUMN_PAGE), m_nPageCount, false);
     m_wndPages->setColumnWidth(0, kPageColumnWidth);
     m_wndPages->setColumnWidth(1, kPageColumnWidth);
-    m_wndPages->header()->setStretchLastSection(false);
-    m_wndPages->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int page = 1; page <= m_nPageCount; ++page) {
-        auto* row = new QTreeWidgetItem(m_wndPages);
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(0, Qt::Unchecked);
-        row->setText(1, QString::number(page));
-    }
     m_wndAll->setChecked(m_bAllPages);
     OnAllPages();
     OnSearch();
@@ -153,10 +142,11 @@ void CDlgFooter::OnChosenPages()
 
 std::vector<int> CDlgFooter::ChosenPages() const
 {
+    if (!m_bAllPages)
+        return m_wndPages->TickedPages();
     std::vector<int> pages;
-    for (int row = 0; row < m_wndPages->topLevelItemCount(); ++row)
-        if (m_bAllPages || m_wndPages->topLevelItem(row)->checkState(0) == Qt::Checked)
-            pages.push_back(row + 1);
+    for (int row = 0; row < m_wndPages->GetItemCount(); ++row)
+        pages.push_back(row + 1);
     return pages;
 }
 

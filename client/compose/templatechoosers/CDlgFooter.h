@@ -1,11 +1,11 @@
 #pragma once
 // Chooses a header-and-footer template of the user's table and the pages of the fax it goes on
 // (all pages, or the ticked ones). The dialog only chooses; the page viewer stamps it.
+#include "CPageCheckList.h"
 #include "CTemplateChooser.h"
 
 #include <vector>
 
-class CReportList;
 class QAbstractButton;
 
 class CDlgFooter : public CTemplateChooser {
@@ -22,7 +22,7 @@ public:
     int m_nFooterID = 0;
     std::vector<int> m_vecPages;
 
-    CReportList* PageList() const { return m_wndPages; }
+    CPageCheckList* PageList() const { return m_wndPages; }
 
 public slots:
     void OnAllPages();
@@ -39,7 +39,7 @@ protected:
 private:
     int m_nPageCount;
     bool m_bAllPages = true;
-    CReportList* m_wndPages;
+    CPageCheckList* m_wndPages;
     QAbstractButton* m_wndAll;
     QAbstractButton* m_wndChosen;
 };

@@ -703,17 +703,27 @@ bool CFaxListCommands::MakeOrderCopy(const Record_s& rec, const QString& pageLis
     return true;
 }
 
-QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders, QStringList& refused) const
+bool CFaxListCommands::RefuseUnsafeOrders(QWidget* owner, const std::vector<StringPair>& orders)
+{
+    QString lines;
+    for (const StringPair& order : orders)
+        if (!IsSafeOrderNumber(order.first))
+            lines += order.first + QLatin1Char('\n');
+    if (lines.isEmpty())
+        return false;
+    AppMessageBox(owner, FillUiText(LoadUiString(kUnsafeOrderNumbers), {lines}), LoadUiString(kCaption), kWarning);
+    return true;
+}
+
+QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders) const
 {
     QStringList files;
     const QString folder = GetPrivateTempDir();
     if (folder.isEmpty())
         return files;
     for (const StringPair& order : orders) {
-        if (!IsSafeOrderNumber(order.first)) {
-            refused << order.first;
+        if (!IsSafeOrderNumber(order.first))
             continue;
-        }
         Record_s rec;
         const QString target = folder + QLatin1Char('/') + order.first + QStringLiteral(".tif");
         if (FindOrder(order.first, rec) && MakeOrderCopy(rec, order.second, target))
@@ -728,11 +738,8 @@ void CFaxListCommands::OnBatch()
     FaxBatchRequest request;
     if (!windows.askBatch || !windows.askBatch(Owner(), request))
         return;
-    QStringList refused;
-    const QStringList files = ProcessBatch(request.orders, refused);
-    if (!refused.isEmpty())
-        AppMessageBox(Owner(), FillUiText(LoadUiString(kUnsafeOrderNumbers), {refused.join(QLatin1Char('\n')) + QLatin1Char('\n')}),
-                      LoadUiString(kCaption), kWarning);
+    RefuseUnsafeOrders(Owner(), request.orders);
+    const QStringList files = ProcessBatch(request.orders);
     const bool handed = request.send && windows.newFaxWithFiles && !files.isEmpty();
     if (handed)
         windows.newFaxWithFiles(files);

@@ -114,9 +114,11 @@ public:
 
     // Batch processing after the dialog: for each order found locally, its fax deciphered into
     // the private temporary folder as "<order>.tif" with the pages not listed deleted. Order
-    // numbers that cannot be file names (anything but letters, digits, '-' and '_') are left out
-    // and named in refused.
-    QStringList ProcessBatch(const std::vector<StringPair>& orders, QStringList& refused) const;
+    // numbers that cannot be file names (anything but letters, digits, '-' and '_') are left out.
+    QStringList ProcessBatch(const std::vector<StringPair>& orders) const;
+    // Names the orders whose numbers cannot be file names in message 40380, owned by owner;
+    // false, without a message, when every number can be one.
+    static bool RefuseUnsafeOrders(QWidget* owner, const std::vector<StringPair>& orders);
     // The pages 1..pageCount whose decimal text is not an item of the '|' list; none when an item
     // is "0".
     static std::vector<int32_t> PagesToDelete(const QString& pageList, int pageCount);

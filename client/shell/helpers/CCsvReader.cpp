@@ -77,7 +77,15 @@ bool CCsvReader::Load(const QString& path)
     m_columns.resize(size_t(m_nColumns));
     SplitLine(header, m_columns, m_nColumns);
     for (qsizetype i = 1; i < lines.size(); i++) {
-        SplitLine(text(lines.at(i)), m_columns, m_nColumns);
+        // A line fills its first columns only, so its fields are the leading ones that got one.
+        std::vector<QStringList> fields(static_cast<size_t>(m_nColumns));
+        SplitLine(text(lines.at(i)), fields, m_nColumns);
+        QStringList row;
+        for (size_t column = 0; column < fields.size() && !fields[column].isEmpty(); ++column) {
+            m_columns[column].append(fields[column].first());
+            row.append(fields[column].first());
+        }
+        m_rows.push_back(row);
         m_nRows++;
     }
     return true;
@@ -85,17 +93,25 @@ bool CCsvReader::Load(const QString& path)
 
 bool CCsvReader::GetColumn(const QString& header, QStringList& out) const
 {
-    for (const QStringList& column : m_columns)
-        if (!column.isEmpty() && column.first() == header) {
-            out = column;
-            return true;
-        }
-    return false;
+    const int index = ColumnIndex(header);
+    if (index < 0)
+        return false;
+    out = m_columns[size_t(index)];
+    return true;
+}
+
+int CCsvReader::ColumnIndex(const QString& header) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (!m_columns[i].isEmpty() && m_columns[i].first() == header)
+            return int(i);
+    return -1;
 }
 
 void CCsvReader::Free()
 {
     m_columns.clear();
+    m_rows.clear();
 }
 
 int CCsvReader::CountFields(const QString& line)

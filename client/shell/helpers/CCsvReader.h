@@ -4,7 +4,8 @@
 // even; a finished field has every '"' turned into a blank and is trimmed, so quotes vanish and
 // a doubled quote inside becomes two blanks. Fields beyond the header's columns are ignored; a
 // line with fewer fields leaves the later columns without an element, so columns may differ in
-// length. A header without ',' (one column) and an empty file are refused.
+// length. The lines are kept as rows too, for readers that must keep a line's fields together.
+// A header without ',' (one column) and an empty file are refused.
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,12 @@ public:
     // The first column whose header equals header exactly, header first, into out (replaced);
     // false when nothing is loaded or no header matches.
     bool GetColumn(const QString& header, QStringList& out) const;
-    // Drops the columns.
+    // The position of the column GetColumn finds for header; -1 when none.
+    int ColumnIndex(const QString& header) const;
+    // The fields of each line after the header, in file order, empty lines included: a line with
+    // fewer fields than columns has fewer fields here, the first ones, and no others.
+    const std::vector<QStringList>& Rows() const { return m_rows; }
+    // Drops the columns and the rows.
     void Free();
     int GetColumnCount() const { return m_nColumns; }
     // Lines read after the header, empty ones included.
@@ -40,6 +46,7 @@ public:
 private:
     QString m_strPath;
     std::vector<QStringList> m_columns;
+    std::vector<QStringList> m_rows;
     int m_nColumns = 0;
     int m_nRows = 0;
 };

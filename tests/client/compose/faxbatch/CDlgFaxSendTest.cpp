@@ -57,7 +57,10 @@ TEST(BatchOrderList, CsvFilesGiveTheirOrderRows)
         {"doubled quotes", Utf8("申请编号,发送页\n\"\"\"A001\"\"\",\"1|3\"\n"), true, {a001}},
         {"other order", Utf8("发送页,申请编号\n1|3,A001\n0,A002\n"), true, {a001, a002}},
         {"more columns", Utf8("序号,申请编号,客户,发送页,备注\n1,A001,张三,1|3,x\n2,A002,李四,0,\n"), true, {a001, a002}},
-        {"uneven columns", Utf8("申请编号,发送页\nA001,1|3\nA002\n"), true, {a001}},
+        {"a line without pages has none", Utf8("申请编号,发送页\nA001,1|3\nA002\nA003,2\n"), true,
+         {a001, {QStringLiteral("A002"), QString()}, {QStringLiteral("A003"), QStringLiteral("2")}}},
+        {"lines without an order number", Utf8("申请编号,发送页\nA001,1|3\n,\n\n , \n\"\",5\nA002,0\n"), true, {a001, a002}},
+        {"a line that stops before the order number", Utf8("发送页,申请编号\n1|3,A001\n5\n0,A002\n"), true, {a001, a002}},
         {"a column missing", Utf8("申请编号,页\nA001,1|3\n"), true, {}},
         {"header only", Utf8("申请编号,发送页\n"), true, {}},
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + Utf8("申请编号,发送页\nA001,1|3\n"), true, {a001}},
@@ -204,6 +207,22 @@ TEST_F(FaxSendTest, ImportListsTheOrdersAndAsksTheServerForTheMissingOnes)
     EXPECT_EQ(Texts(), std::vector<QString>{LoadUiString(2157)});
     EXPECT_EQ(list->GetItemCount(), 1);
     EXPECT_TRUE(OrderRequests().empty());
+}
+
+TEST_F(FaxSendTest, LinesWithoutAnOrderNumberMakeNoRowAndBlockNothing)
+{
+    AddOrder(QStringLiteral("A001"), 4);
+    CDlgFaxSend dialog;
+    dialog.show();
+    dialog.ImportFile(WriteCsv(QStringLiteral("blank.csv"), Utf8("申请编号,发送页\n,\nA001,1|3\n,2\n")));
+    ASSERT_EQ(dialog.OrderList()->GetItemCount(), 1);
+    EXPECT_EQ(dialog.OrderList()->GetItemText(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(OrderRequests(), (std::vector<std::vector<std::string>>{{}})) << "nothing to ask for";
+    ASSERT_TRUE(dialog.ExportTo(targetPath));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("2155")), Qt::LeftButton);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_arrResult, (Orders{{QStringLiteral("A001"), QStringLiteral("1|3")}}));
 }
 
 TEST_F(FaxSendTest, ProceedNeedsCheckedOrdersThatAreAllPresentAndKeepsTheMode)

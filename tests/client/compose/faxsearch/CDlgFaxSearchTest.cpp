@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -95,13 +96,16 @@ protected:
     }
 
     static int AddRecord(const char* title, const char* sender, const char* status, const char* sendTime,
-                         const char* checkExp, const char* badgeExp, int pages, const char* remark)
+                         const char* checkExp, const char* badgeExp, int pages, const char* remark,
+                         const char* targets = "", const char* copies = "")
     {
         Record_s rec;
         rec.Type = QStringLiteral("01");
         rec.FolderID = 19;
         rec.Title = QString::fromUtf8(title);
         rec.SendNum = QString::fromUtf8(sender);
+        rec.TargetNum = QString::fromUtf8(targets);
+        rec.CCNum = QString::fromUtf8(copies);
         rec.Status = QString::fromUtf8(status);
         rec.SendTime = QString::fromUtf8(sendTime);
         rec.CheckExp = QString::fromUtf8(checkExp);
@@ -156,9 +160,11 @@ TEST_F(FaxSearchTest, EachSearchIsItsWhereTextAndFindsItsRecords)
         {"remark", input([](Input& in) { in.strRemark = QStringLiteral("加急"); }),
          "(" + time + ")AND(Remark LIKE '*=E5=8A=A0=E6=80=A5*')", {"合同 A"}},
         {"a sender name of two users and a contact", input([](Input& in) { in.strSender = QStringLiteral("张三"); }),
-         "(" + time + ")AND(SendNum LIKE '8001' OR SendNum LIKE '8003')", {"it's =中", "合同 A"}},
+         "(" + time + ")AND(SendNum HAS '8001' OR SendNum HAS '8003')", {"it's =中", "合同 A"}},
         {"a sender number of nobody", input([](Input& in) { in.strSender = QStringLiteral("9999"); }),
-         "(" + time + ")AND(SendNum LIKE '9999')", {"报价"}},
+         "(" + time + ")AND(SendNum LIKE '9999' OR SendNum HAS '9999')", {"报价"}},
+        {"a sender pattern of nobody", input([](Input& in) { in.strSender = QStringLiteral("99*"); }),
+         "(" + time + ")AND(SendNum LIKE '99*' OR SendNum HAS '99*')", {"报价"}},
         {"pages", input([](Input& in) { in.strPages = QStringLiteral("3"); }), "(" + time + ")AND(PageNum=3)", {"报价"}},
         {"pages not a number", input([](Input& in) { in.strPages = QStringLiteral("3a"); }), "(" + time + ")",
          {"it's =中", "合同 A", "报价"}},
@@ -183,11 +189,108 @@ TEST_F(FaxSearchTest, EachSearchIsItsWhereTextAndFindsItsRecords)
         EXPECT_EQ(Found(query), expected);
     }
     // Approver and seal: only the seal ids filter exactly.
-    Input both = cases[11].input;
+    Input both = cases[std::size(cases) - 1].input;
     const CDlgFaxSearch::SearchQuery query = CDlgFaxSearch::BuildQuery(both);
     EXPECT_TRUE(query.approverIds.empty());
     EXPECT_EQ(query.sealIds, (std::vector<unsigned int>{5}));
     EXPECT_TRUE(query.byApprovers && query.bySeals);
+}
+
+TEST_F(FaxSearchTest, ANameFindsFaxesWithSeveralRecipientsCopiesAndApprovers)
+{
+    ASSERT_GT(AddRecord("多方", "7000", "13", "2026-06-01 10:00:00", "U12→U3", "", 1, "", "8003|8012:5|5555", "7000|8001"), 0);
+
+    using Input = CDlgFaxSearch::SearchInput;
+    struct Case {
+        const char* name;
+        QString Input::*field;
+        const char* text;
+        std::vector<const char*> found;
+    };
+    const Case cases[] = {
+        {"a recipient among three", &Input::strTarget, "张三", {"多方"}},
+        {"the recipient with an extension", &Input::strTarget, "李四", {"多方"}},
+        {"a typed number among the recipients", &Input::strTarget, "5555", {"多方"}},
+        {"part of a number is no number", &Input::strTarget, "555", {}},
+        {"the first copy recipient", &Input::strCC, "合作方", {"多方"}},
+        {"the last copy recipient", &Input::strCC, "张三", {"多方"}},
+        {"the first approver of two", &Input::strApprover, "李四", {"it's =中", "多方"}},
+        {"the last approver of two", &Input::strApprover, "张三", {"合同 A", "多方"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input in;
+        in.timeFrom = kFrom;
+        in.timeTo = kTo;
+        in.*c.field = QString::fromUtf8(c.text);
+        std::vector<QString> expected;
+        for (const char* title : c.found)
+            expected.push_back(QString::fromUtf8(title));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Found(CDlgFaxSearch::BuildQuery(in)), expected);
+    }
+    Input in;
+    in.timeFrom = kFrom;
+    in.timeTo = kTo;
+    in.strTarget = QStringLiteral("张三");
+    EXPECT_EQ(CDlgFaxSearch::BuildQuery(in).condition.Text().toStdString(),
+              "(" + std::string(kTime) + ")AND(TargetNum HAS '8001' OR TargetNum HAS '8003')");
+}
+
+TEST_F(FaxSearchTest, AnErasedStateOrSealSearchesThemAll)
+{
+    CDlgFaxSearch dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QDateTimeEdit*>(QStringLiteral("1297"))->setDateTime(kFrom);
+    dialog.findChild<QDateTimeEdit*>(QStringLiteral("1294"))->setDateTime(kTo);
+    auto* state = dialog.findChild<QComboBox*>(QStringLiteral("1299"));
+    auto* seal = dialog.findChild<QComboBox*>(QStringLiteral("1296"));
+    state->setCurrentIndex(state->findText(QStringLiteral("发送失败")));
+    seal->setCurrentIndex(seal->findText(QStringLiteral("合同章")));
+    dialog.OnSearch();
+    ASSERT_EQ(dialog.ResultList()->GetItemCount(), 1);
+    EXPECT_EQ(dialog.ResultList()->GetItemText(0, 1), QStringLiteral("it's =中"));
+
+    // The user erases both boxes as a user does, by their edit lines.
+    for (QComboBox* box : {state, seal}) {
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        ASSERT_TRUE(box->currentText().isEmpty());
+    }
+    EXPECT_TRUE(dialog.Input().strState.isEmpty());
+    EXPECT_TRUE(dialog.Input().strSeal.isEmpty());
+    dialog.OnSearch();
+    EXPECT_EQ(dialog.ResultList()->GetItemCount(), 3) << "every state and every seal";
+
+    // A state typed in full searches as the item would.
+    state->lineEdit()->insert(QStringLiteral("发送成功"));
+    EXPECT_EQ(dialog.Input().strState, QStringLiteral("发送成功"));
+    dialog.OnSearch();
+    EXPECT_EQ(dialog.ResultList()->GetItemCount(), 2);
+}
+
+TEST_F(FaxSearchTest, DigitsTypedIntoTheDateFieldsSetTheDates)
+{
+    CDlgFaxSearch dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const std::pair<const char*, QDateTime> typed[] = {
+        {"1297", QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7))},
+        {"1294", QDateTime(QDate(2025, 12, 30), QTime(23, 59, 58))},
+    };
+    for (const auto& [id, time] : typed) {
+        SCOPED_TRACE(id);
+        auto* picker = dialog.findChild<QDateTimeEdit*>(QString::fromLatin1(id));
+        // The user clicks into the year and types the whole date and time.
+        QLineEdit* line = picker->findChild<QLineEdit*>();
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(3, line->height() / 2));
+        QTest::keyClicks(picker, time.toString(QStringLiteral("yyyyMMddHHmmss")));
+        // To the second: the end field starts at the present moment, milliseconds and all.
+        EXPECT_EQ(picker->dateTime().toSecsSinceEpoch(), time.toSecsSinceEpoch()) << picker->text().toStdString();
+    }
+    EXPECT_EQ(dialog.Input().timeFrom.toSecsSinceEpoch(), typed[0].second.toSecsSinceEpoch());
+    EXPECT_EQ(dialog.Input().timeTo.toSecsSinceEpoch(), typed[1].second.toSecsSinceEpoch());
 }
 
 TEST_F(FaxSearchTest, NamesBecomeNumbersAndIds)
@@ -222,7 +325,7 @@ TEST_F(FaxSearchTest, NamesBecomeNumbersAndIds)
     EXPECT_EQ(approvers.size(), 1u);
     CDlgFaxSearch::BuildNameCondition(condition, approvers, sealIds, QStringLiteral("CCNum"), QStringLiteral("x%_'"));
     EXPECT_TRUE(approvers.empty() && sealIds.empty());
-    EXPECT_EQ(condition.Text(), QStringLiteral("(CCNum LIKE 'x%_''')"));
+    EXPECT_EQ(condition.Text(), QStringLiteral("(CCNum LIKE 'x%_''' OR CCNum HAS 'x%_''')"));
 }
 
 TEST_F(FaxSearchTest, TheDialogListsTheHitsAndHandsBackTheChosenRecord)
@@ -231,6 +334,9 @@ TEST_F(FaxSearchTest, TheDialogListsTheHitsAndHandsBackTheChosenRecord)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("记录搜索"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1459"))->text(), QStringLiteral("主题:"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1469"))->text(), QStringLiteral("备注:"));
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("1289"))->text(), QStringLiteral("查看"));
     auto* state = dialog.findChild<QComboBox*>(QStringLiteral("1299"));
     ASSERT_EQ(state->count(), 10);
     EXPECT_EQ(state->currentIndex(), -1);
@@ -255,6 +361,10 @@ TEST_F(FaxSearchTest, TheDialogListsTheHitsAndHandsBackTheChosenRecord)
     EXPECT_EQ(list->GetItemText(1, 0), QStringLiteral("1"));
     EXPECT_EQ(list->GetItemText(first, 1), QStringLiteral("合同 A"));
     EXPECT_EQ(list->GetItemText(first, 2), QStringLiteral("张三[8001];"));
+    // The flows as names: the seal column with the seal's name, the approvers like the recipients.
+    EXPECT_EQ(list->GetItemText(first, 6), QStringLiteral("张三[8001][公章]"));
+    EXPECT_EQ(list->GetItemText(first, 7), QStringLiteral("张三[8001]"));
+    EXPECT_EQ(list->GetItemText(1 - first, 7), QStringLiteral("李四[8012:5]"));
     EXPECT_EQ(list->GetItemText(first, 8), QStringLiteral("发送成功"));
     EXPECT_EQ(list->GetItemText(first, 10), QStringLiteral("总是有效"));
     SaveScreen(&dialog, QStringLiteral("CDlgFaxSearch"));

@@ -586,6 +586,36 @@ TEST_F(SealDialogsTest, TheGeneratorWritesASealFileTheLibraryReadsAndChangesItsP
     EXPECT_EQ(boxes, QStringList{Text(40342)});
 }
 
+TEST_F(SealDialogsTest, TheGeneratorShowsThePictureInItsProportionsWithTransparencyOverWhite)
+{
+    // Twice as wide as high: the left half transparent, the right half red.
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(100, 0, 100, 100, Qt::red);
+    const QString png = QDir(AppDirs::dataDir()).filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+
+    CDlgBadgeGen generator;
+    generator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&generator));
+    ASSERT_TRUE(generator.UseFile(png));
+    const QImage shown = generator.grab().toImage();
+    SaveScreen(&generator, QStringLiteral("CDlgBadgeGen-transparent"));
+    const qreal scale = shown.width() / qreal(generator.width());
+    const QRect frame = Item<QWidget>(&generator, CDlgBadgeGen::IDC_PREVIEW)->geometry().adjusted(10, 10, -10, -10);
+    const auto at = [&](double x, double y) {
+        return shown.pixelColor(QPoint(int((frame.left() + x * frame.width()) * scale),
+                                       int((frame.top() + y * frame.height()) * scale)));
+    };
+    const QColor white(Qt::white), red(Qt::red);
+    EXPECT_EQ(at(0.25, 0.5), white) << "the transparent half";
+    EXPECT_EQ(at(0.75, 0.5), red) << "the red half";
+    // The frame is nearly square, so a picture kept in shape leaves white above and below it.
+    EXPECT_EQ(at(0.75, 0.04), white);
+    EXPECT_EQ(at(0.75, 0.96), white);
+    EXPECT_EQ(at(0.75, 0.35), red);
+}
+
 TEST_F(SealDialogsTest, PasswordChangeRefusesInOrderAndKeepsTheDialogOpen)
 {
     CDlgBadgeChgPsd change(MD5String(QStringLiteral("old")));

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class GroupDialogsTest : public AddressBookTest {
@@ -126,6 +128,55 @@ TEST_F(GroupDialogsTest, RemovingAMemberDeletesItAtOnceEvenWhenCancelled)
     view.show();
     for (int control : {2229, 2230, 2231, int(IDOK), 2236, 2237, 2225, 2226, 2227, 2228})
         EXPECT_FALSE(Item<QWidget>(&view, control)->isEnabled()) << control;
+}
+
+TEST_F(GroupDialogsTest, RemovingAMemberRemovesTheMembershipOfItsOwnKind)
+{
+    // A private contact and a user of the same id, and a public contact.
+    const int shared = AddContact(u"私人"_qs, u"8001"_qs, QString());
+    const int common = AddContact(u"公共"_qs, u"8002"_qs, QString(), false);
+    AddUser(shared, u"用户"_qs, u"8003"_qs);
+    const int id = AddGroup(u"G"_qs, {{shared, 1}, {common, 0}, {shared, 2}});
+    using Membership = std::pair<int, int>;
+    std::vector<Membership> left{{shared, 1}, {common, 0}, {shared, 2}};
+    for (const auto& [name, member] : {std::pair{u"用户"_qs, Membership{shared, 2}},
+                                       std::pair{u"公共"_qs, Membership{common, 0}},
+                                       std::pair{u"私人"_qs, Membership{shared, 1}}}) {
+        SCOPED_TRACE(name.toStdString());
+        CDlgGroup dialog(id, true);
+        dialog.show();
+        CSortListCtrl* list = List(&dialog, 2231);
+        const int row = int(Names(list).indexOf(name));
+        ASSERT_GE(row, 0);
+        list->SetTicked(row, true);
+        Click(&dialog, 2237);
+        left.erase(std::find(left.begin(), left.end(), member));
+        std::vector<Membership> stored;
+        for (const Group_s& m : Members(id))
+            stored.emplace_back(m.InID, m.IType);
+        std::sort(stored.begin(), stored.end());
+        std::vector<Membership> expected = left;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(stored, expected);
+    }
+}
+
+TEST_F(GroupDialogsTest, TheChooserNeverDeletesAUserNorTheContactOfItsId)
+{
+    const int mine = AddContact(u"私人"_qs, u"8001"_qs, QString());
+    AddUser(mine, u"用户"_qs, u"8003"_qs);
+    std::vector<ContactInfo_s> chosen;
+    CDlgSelContact chooser(&chosen);
+    chooser.show();
+    CSortListCtrl* list = List(&chooser, 1122);
+    const int row = int(Names(list).indexOf(u"用户"_qs));
+    ASSERT_GE(row, 0);
+    list->topLevelItem(row)->setSelected(true);
+    Click(&chooser, 2237);
+    EXPECT_EQ(boxes, QStringList{Box(1851)});
+    EXPECT_EQ(Names(list), (QStringList{u"私人"_qs, u"用户"_qs}));
+    ContactInfo_s kept;
+    EXPECT_TRUE(CDBContact::GetContact(kept, mine, true)) << "the private contact of the user's id stays";
 }
 
 TEST_F(GroupDialogsTest, ChooserListsContactsThenUsersAndEditsOnTheWay)

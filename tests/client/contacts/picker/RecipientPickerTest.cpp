@@ -129,6 +129,22 @@ TEST_F(RecipientPickerTest, TickedRowsGoToEitherTextAndADoubleClickToItsTarget)
     EXPECT_EQ(cc->text(), u"乙[8002];甲[8001:12];丙[8003];"_qs) << "the buttons still take the ticked rows";
 }
 
+TEST_F(RecipientPickerTest, ADoubleClickInThePickerForRecipientsGoesToTheRecipients)
+{
+    AddContact(u"甲"_qs, u"8001"_qs, u"12"_qs);
+    AddUser(7, u"丙"_qs, u"8003"_qs);
+    CDlgSelUser picker(CDlgSelUser::TARGET_RECIPIENTS);
+    picker.m_strRecipients = u"旧[1]"_qs;
+    picker.show();
+    auto* list = Item<CSortListCtrl>(&picker, 1122);
+    auto* recipients = Item<CEditEx>(&picker, 1125);
+    auto* cc = Item<CEditEx>(&picker, 1126);
+    list->topLevelItem(RowOf(list, u"丙"_qs))->setSelected(true);
+    picker.OnNMDblclkList();
+    EXPECT_EQ(recipients->text(), u"旧[1];丙[8003];"_qs);
+    EXPECT_TRUE(cc->text().isEmpty());
+}
+
 TEST_F(RecipientPickerTest, OkChecksBothTextsAndHandsThemBack)
 {
     CDlgSelUser picker(CDlgSelUser::TARGET_RECIPIENTS);

@@ -134,6 +134,20 @@ TEST_F(UserInfoTest, ReceiveCopyPickerTicksTheListedUsers)
     });
     Click(&dialog, 1308);
     EXPECT_EQ(Item<QComboBox>(&dialog, 1073)->count(), 0);
+
+    // What was chosen last goes to the server with the record.
+    OnNextModal<CDlgSelUsr>([](CDlgSelUsr* p) {
+        p->findChild<CSortListCtrl*>(u"1309"_qs)->SetTicked(0, true);
+        QTest::mouseClick(p->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    });
+    Click(&dialog, 1308);
+    ASSERT_EQ(Item<QComboBox>(&dialog, 1073)->count(), 1);
+    Click(&dialog, IDOK);
+    ASSERT_TRUE(WaitForRequests(133, 1));
+    const auto record = DecodeUserRequest(Received(133).front().body);
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->Find(65));
+    EXPECT_EQ(record->Find(65)->text, "8008") << "the receive copies as chosen, not as stored";
 }
 
 TEST_F(UserInfoTest, ChecksInOrderThenSendsTheChangedRecord)

@@ -825,21 +825,25 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     AddStoredFax(QStringLiteral("A002"), 4);
     AddStoredFax(QStringLiteral("B-7_x"), 4, false);
     AddStoredFax(QStringLiteral("订单9"), 4);
-    QStringList refused;
-    const QStringList files = view.Commands().ProcessBatch(
-        {{QStringLiteral("A001"), QStringLiteral("1|3")}, {QStringLiteral("a002"), QStringLiteral("0")},
-         {QStringLiteral("../A001"), QStringLiteral("0")}, {QStringLiteral("NONE"), QStringLiteral("0")},
-         {QStringLiteral("B-7_x"), QStringLiteral("0")}, {QStringLiteral("订单9"), QStringLiteral("4")},
-         {QStringLiteral("A001.x"), QStringLiteral("0")}, {QString(), QStringLiteral("0")}},
-        refused);
+    const std::vector<StringPair> orders{
+        {QStringLiteral("A001"), QStringLiteral("1|3")}, {QStringLiteral("a002"), QStringLiteral("0")},
+        {QStringLiteral("../A001"), QStringLiteral("0")}, {QStringLiteral("NONE"), QStringLiteral("0")},
+        {QStringLiteral("B-7_x"), QStringLiteral("0")},   {QStringLiteral("订单9"), QStringLiteral("4")},
+        {QStringLiteral("A001.x"), QStringLiteral("0")},  {QString(), QStringLiteral("0")}};
+    const QStringList files = view.Commands().ProcessBatch(orders);
     const QString temp = GetPrivateTempDir() + QLatin1Char('/');
     ASSERT_EQ(files, (QStringList{temp + QStringLiteral("A001.tif"), temp + QStringLiteral("a002.tif"),
                                   temp + QStringLiteral("订单9.tif")}));
     EXPECT_EQ(PageSeeds(files[0]), (std::vector<int>{1, 3}));
     EXPECT_EQ(PageSeeds(files[1]), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(PageSeeds(files[2]), (std::vector<int>{4}));
-    EXPECT_EQ(refused, (QStringList{QStringLiteral("../A001"), QStringLiteral("A001.x"), QString()}))
+    EXPECT_TRUE(CFaxListCommands::RefuseUnsafeOrders(nullptr, orders));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], FillUiText(LoadUiString(40380), {QStringLiteral("../A001\nA001.x\n\n")}))
         << "not plain file names";
+    boxes.clear();
+    EXPECT_FALSE(CFaxListCommands::RefuseUnsafeOrders(nullptr, {orders[0], orders[4]}));
+    EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("B-7_x.tif"))) << "its stored file is missing";
 
     // The command: the dialog's orders go to a new fax and to mail; the refused one is named.

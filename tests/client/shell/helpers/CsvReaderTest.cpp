@@ -76,10 +76,15 @@ TEST(CCsvReader, Files)
     EXPECT_EQ(column, QStringList({"No", "1001", "1002", "1003"}));
     EXPECT_FALSE(reader.GetColumn("no", column)) << "headers compare with their case";
     EXPECT_FALSE(reader.GetColumn("Missing", column));
+    // Row by row each line keeps its own fields: the short last line has no second field.
+    EXPECT_EQ(reader.Rows(), (std::vector<QStringList>{{"1001", "1-3"}, {}, {"1002", "2"}, {"1003"}}));
+    EXPECT_EQ(reader.ColumnIndex("Pages"), 1);
+    EXPECT_EQ(reader.ColumnIndex("pages"), -1);
 
     ASSERT_TRUE(reader.Load(WriteFile("second.csv", "x,y\n7,8\n")));
     EXPECT_EQ(reader.GetRowCount(), 1) << "a second load starts counting afresh";
     EXPECT_FALSE(reader.GetColumn("No", column)) << "the first file's columns are gone";
+    EXPECT_EQ(reader.Rows(), (std::vector<QStringList>{{"7", "8"}})) << "and its rows";
     ASSERT_TRUE(reader.GetColumn("y", column));
     EXPECT_EQ(column, QStringList({"y", "8"}));
 
