@@ -1,5 +1,7 @@
 #include "ShellText.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 template <typename Code>
@@ -43,8 +45,12 @@ QStringList FileFilterToNameFilters(const QString& filter)
         const QString patterns = parts[i + 1].trimmed();
         if (description.isEmpty() || patterns.isEmpty())
             break;
+        // "*.*" means every file; to Qt it means only names with a dot.
+        QString qtPatterns = patterns;
+        qtPatterns.replace(QRegularExpression(QStringLiteral("(^|;)\\*\\.\\*(?=;|$)")), QStringLiteral("\\1*"));
         const QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
-        filters.append(description.endsWith(suffix) ? description : description + QLatin1Char(' ') + suffix);
+        const QString named = description.endsWith(suffix) ? description.chopped(suffix.size()).trimmed() : description;
+        filters.append(named + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
     }
     return filters;
 }
