@@ -49,8 +49,12 @@ QStringList FileFilterToNameFilters(const QString& filter)
         QString qtPatterns = patterns;
         qtPatterns.replace(QRegularExpression(QStringLiteral("(^|;)\\*\\.\\*(?=;|$)")), QStringLiteral("\\1*"));
         const QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
-        const QString named = description.endsWith(suffix) ? description.chopped(suffix.size()).trimmed() : description;
-        filters.append(named + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
+        if (description.endsWith(suffix) && qtPatterns == patterns)
+            filters.append(description);
+        else if (description.endsWith(suffix))
+            filters.append(description.chopped(suffix.size()).trimmed() + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
+        else
+            filters.append(description + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
     }
     return filters;
 }

@@ -50,8 +50,8 @@ TEST(ShellText, FileFiltersBecomeQtNameFilters)
         QStringList names;
     } cases[] = {
         {"TIF文件 (*.tif)|*.tif|PDF文件 (*.pdf)|*.pdf|声音文件(*.wav)|*.wav|全部文件 (*.*)|*.*||",
-         {"TIF文件 (*.tif)", "PDF文件 (*.pdf)", "声音文件 (*.wav)", "全部文件 (*)"}},
-        {"CSV(*.csv)|*.csv||", {"CSV (*.csv)"}},
+         {"TIF文件 (*.tif)", "PDF文件 (*.pdf)", "声音文件(*.wav)", "全部文件 (*)"}},
+        {"CSV(*.csv)|*.csv||", {"CSV(*.csv)"}},
         {"图片|*.bmp;*.png||", {"图片 (*.bmp;*.png)"}},
         {"全部|*.*;*.x.*||", {"全部 (*;*.x.*)"}},
         {"", {}},
