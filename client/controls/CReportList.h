@@ -11,4 +11,7 @@ public:
     int GetItemCount() const { return topLevelItemCount(); }
     void SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
+    // Widens every column but the last to its heading and its cells, so that no text is cut; a
+    // column never narrows. The last column fills what is left of the list.
+    void FitColumnsToTexts();
 };

@@ -111,7 +111,9 @@ BENCHMARK(BM_ConnectDBWithCompaction)->Arg(10000)->Arg(100000)->Unit(benchmark::
 // both meet the disk in the same state.
 void BM_TenThousandSingleRowInserts(benchmark::State& state)
 {
-    CClientDBManager::ConnectDB("inserts");
+    // A database of its own for each repetition: every repetition inserts into an empty table.
+    static int repetition = 0;
+    CClientDBManager::ConnectDB(QStringLiteral("inserts%1").arg(++repetition));
     RawEngine engine(CClientDBManager::m_strDBPath, DaoSettings::DatabasePassword());
     SideBySide sides(state);
     int next = 0;

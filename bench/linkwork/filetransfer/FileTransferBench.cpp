@@ -141,18 +141,21 @@ void BM_ReceiveTenMegabytes(benchmark::State& state)
     frames.insert(frames.end(), recordFrame.begin(), recordFrame.end());
 
     const std::string plain(content.begin(), content.end());
-    size_t stored = 0;
     SideBySide sides(state);
+    // Each iteration starts on an empty table, so that the completion check reads one row at most
+    // and a record of an earlier iteration or repetition never counts as this one's.
+    std::vector<Record_s> records;
+    CDBFaxRec::GetFaxRecs(records);
     for (auto _ : state) {
-        ++stored;
+        state.PauseTiming();
+        for (const Record_s& old : records)
+            CDBFaxRec::DelFaxRec(old.RecID);
+        records.clear();
+        state.ResumeTiming();
         bool arrived = false;
         sides.Library([&] {
             session.server.SendRaw(frames);
-            arrived = PumpUntil([&] {
-                std::vector<Record_s> records;
-                CDBFaxRec::GetFaxRecs(records);
-                return records.size() >= stored;
-            }, 60000);
+            arrived = PumpUntil([&] { return CDBFaxRec::GetFaxRecs(records) && !records.empty(); }, 60000);
         });
         if (!arrived) {
             state.SkipWithError("the fax was not stored");

@@ -54,7 +54,9 @@ std::unique_ptr<Packet> ContactReply(int round)
 
 void BM_ContactReplyOf10000OnTableOf10000HalfChanged(benchmark::State& state)
 {
-    CClientDBManager::ConnectDB(QStringLiteral("bench"));
+    // A database of its own for each repetition: the table holds this run's 10,000 rows only.
+    static int repetition = 0;
+    CClientDBManager::ConnectDB(QStringLiteral("bench%1").arg(++repetition));
     {
         CDBTransaction fill;
         for (int id = 1; id <= kContacts; ++id) {

@@ -3,6 +3,7 @@
 #include "CDBChStatus.h"
 #include "CSortListCtrl.h"
 #include "Records.h"
+#include "SkinFonts.h"
 #include "UiString.h"
 
 #include <QHeaderView>
@@ -51,7 +52,7 @@ bool CDlgChStatus::OnInitDialog()
     m_wndList->setColumnCount(int(std::size(kColumns)));
     m_wndList->setHeaderLabels(headings);
     for (int i = 0; i < int(std::size(kColumns)); ++i)
-        m_wndList->setColumnWidth(i, kColumns[i].width);
+        m_wndList->setColumnWidth(i, FontScaledWidth(kColumns[i].width, m_wndList->font()));
     m_wndList->header()->setDefaultAlignment(Qt::AlignLeft);
     m_wndList->header()->setStretchLastSection(false);
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -10,6 +10,7 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "Records.h"
+#include "SkinFonts.h"
 #include "UiString.h"
 
 #include <QDir>
@@ -107,7 +108,7 @@ bool CDlgFaxSend::OnInitDialog()
     m_wndList->setColumnCount(int(headings.size()));
     m_wndList->setHeaderLabels(headings);
     for (int i = 0; i < int(std::size(kColumns)); ++i)
-        m_wndList->setColumnWidth(i, kColumns[i].width);
+        m_wndList->setColumnWidth(i, FontScaledWidth(kColumns[i].width, m_wndList->font()));
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_wndList->m_bCheckBoxMode = true;
     setWindowTitle(LoadUiString(IDS_TITLE));

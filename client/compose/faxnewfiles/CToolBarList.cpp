@@ -2,6 +2,8 @@
 
 #include "AppFileDialog.h"
 #include "FaxComposeServices.h"
+#include "ShellText.h"
+#include "UiString.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -12,8 +14,14 @@
 #include <QVBoxLayout>
 
 namespace {
-// Every file the dialog may pick: the converter tells kinds apart itself.
-const char kAllFiles[] = "All Files (*)";
+// Every file the dialog may pick (the converter tells kinds apart itself), named in the
+// program's language.
+constexpr unsigned int IDS_ALL_FILES = 61442;
+
+QString AllFilesFilter()
+{
+    return FileFilterToNameFilters(LoadUiString(IDS_ALL_FILES) + QStringLiteral("|*.*||")).join(QStringLiteral(";;"));
+}
 } // namespace
 
 CToolBarList::CToolBarList(QWidget* parent)
@@ -159,14 +167,14 @@ void CToolBarList::OnBrowse()
     const int nSel = GetSelItem();
     if (nSel < 0)
         return;
-    const QString path = AppFileDialog(this, true, QString::fromLatin1(kAllFiles));
+    const QString path = AppFileDialog(this, true, AllFilesFilter());
     if (!path.isEmpty())
         SetItemText(nSel, path);
 }
 
 void CToolBarList::OnNew()
 {
-    const QString path = AppFileDialog(this, true, QString::fromLatin1(kAllFiles));
+    const QString path = AppFileDialog(this, true, AllFilesFilter());
     if (!path.isEmpty())
         SelectItem(AddItem(path));
 }

@@ -311,6 +311,7 @@ void CDlgFaxSearch::OnSearch()
         for (int column = 0; column < int(std::size(cells)); ++column)
             m_wndList->SetItemText(row, column, cells[column]);
     }
+    m_wndList->FitColumnsToTexts();
 }
 
 bool CDlgFaxSearch::ChooseRecord(int nRecID)

@@ -65,7 +65,7 @@ const DialogTemplate& CDlgFooter::Template()
             {IDC_SEARCH, DlgKind::DefPushButton, 1493, 500, 7, 52, 16},
             {IDC_TEMPLATES, DlgKind::Custom, 0, 7, 23, 544, 57, 0, nullptr, CSortListCtrl::New},
             {IDC_PREVIEW, DlgKind::Picture, 0, 7, 83, 544, 293, DlgStyle::Hidden},
-            {1489, DlgKind::GroupBox, 1494, 557, 0, 69, 329},
+            {1489, DlgKind::GroupBox, 1494, 557, 3, 69, 326},
             {IDC_ALL_PAGES, DlgKind::Custom, 1495, 560, 13, 62, 10, DlgStyle::Group, nullptr,
              CTransparentButton<QRadioButton>::New},
             {IDC_CHOSEN_PAGES, DlgKind::Custom, 1496, 560, 25, 62, 10, 0, nullptr, CTransparentButton<QRadioButton>::New},

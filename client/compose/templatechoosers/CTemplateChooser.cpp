@@ -7,6 +7,7 @@
 #include "CPreViewFrame.h"
 #include "CSortListCtrl.h"
 #include "CommonFiles.h"
+#include "SkinFonts.h"
 #include "UiString.h"
 
 #include <QComboBox>
@@ -64,7 +65,7 @@ bool CTemplateChooser::OnInitDialog()
     m_wndList->setColumnCount(int(headings.size()));
     m_wndList->setHeaderLabels(headings);
     for (int i = 0; i < int(std::size(kColumnWidths)); ++i)
-        m_wndList->setColumnWidth(i, kColumnWidths[i]);
+        m_wndList->setColumnWidth(i, FontScaledWidth(kColumnWidths[i], m_wndList->font()));
     m_wndList->header()->setSortIndicatorShown(true);
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (unsigned int kind : {m_ids.kindAll, m_ids.kindPrivate, m_ids.kindPublic})
@@ -95,6 +96,7 @@ void CTemplateChooser::OnSearch()
         m_wndList->SetItemText(index, 2, LoadUiString(IsPrivateType(row.strType) ? m_ids.kindPrivate : m_ids.kindPublic));
         m_wndList->SetItemText(index, 3, row.strRemark);
     }
+    m_wndList->FitColumnsToTexts();
     if (m_wndList->GetItemCount() > 0) {
         m_wndList->topLevelItem(0)->setSelected(true);
         OnTemplateChanged();

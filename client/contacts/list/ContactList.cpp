@@ -2,6 +2,7 @@
 
 #include "CSortListCtrl.h"
 #include "DialogBuilder.h"
+#include "SkinFonts.h"
 #include "UiString.h"
 
 #include <QPushButton>
@@ -55,7 +56,8 @@ void InsertContactColumns(CSortListCtrl* list, const ContactColumns& columns, bo
     list->setColumnCount(int(captions.size()));
     list->setHeaderLabels(captions);
     for (size_t i = 1; i < columns.size(); ++i)
-        list->setColumnWidth(int(i) - 1, tableWidths ? columns[i].width : list->CalcColumnWidth(columns[i].caption));
+        list->setColumnWidth(int(i) - 1, tableWidths ? FontScaledWidth(columns[i].width, list->font())
+                                                     : list->CalcColumnWidth(columns[i].caption));
 }
 
 QString ContactKindText(int kind)
@@ -92,6 +94,7 @@ void FillContactList(CSortListCtrl* list, const std::vector<ContactInfo_s>& cont
         if (list->m_bCheckBoxMode)
             list->SetTicked(row, false);
     }
+    list->FitColumnsToTexts();
 }
 
 void GetContactRow(const CSortListCtrl* list, int row, ContactInfo_s& contact)

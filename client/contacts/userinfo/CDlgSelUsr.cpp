@@ -5,6 +5,7 @@
 #include "CSortListCtrl.h"
 #include "MsgBox.h"
 #include "RecipientText.h"
+#include "SkinFonts.h"
 #include "UiString.h"
 
 #include <QPushButton>
@@ -44,7 +45,7 @@ bool CDlgSelUsr::OnInitDialog()
     m_listUsers->setColumnCount(int(captions.size()));
     m_listUsers->setHeaderLabels(captions);
     for (int c = 0; c < int(captions.size()); ++c)
-        m_listUsers->setColumnWidth(c, kColumnWidths[c]);
+        m_listUsers->setColumnWidth(c, FontScaledWidth(kColumnWidths[c], m_listUsers->font()));
     std::vector<UserInfo_s> users;
     CDBUser::GetLocalUsers(users);
     const int self = CServer::GetUserInfo().SUserID;
@@ -58,6 +59,7 @@ bool CDlgSelUsr::OnInitDialog()
         m_listUsers->SetItemText(row, 3, user.FaxExt);
         m_listUsers->SetTicked(row, m_arrReceiveCC.contains(JoinColonPair(user.FaxTel, user.FaxExt)));
     }
+    m_listUsers->FitColumnsToTexts();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "CServer.h"
 #include "CTransCheckBox.h"
 #include "CommonText.h"
+#include "DialogBuilder.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
 #include "Packet.h"
@@ -120,21 +121,37 @@ std::vector<DlgItem> TemplateItems()
         {IDC_EDIT_REMARK, DlgKind::Edit, 0, 256, 174, 140, 40, DlgStyle::Multiline},
         {1566, DlgKind::GroupBox, 1592, 5, 222, 398, 70},
     };
-    // The permission boxes in four columns, row by row.
-    int n = 0;
-    for (const PermissionBox& box : kPermissionBoxes) {
-        const int column = n % 4;
-        const int row = n / 4;
-        items.push_back({box.id, DlgKind::Custom, box.textId, 10 + 98 * column, 232 + 10 * row, 96, 10,
+    // The permission boxes are placed by LayOutPermissionBoxes, once their texts are measured.
+    for (const PermissionBox& box : kPermissionBoxes)
+        items.push_back({box.id, DlgKind::Custom, box.textId, 0, 0, 0, 0,
                          DlgStyle::Disabled | (box.textId ? 0u : unsigned(DlgStyle::Hidden)), nullptr,
                          CTransCheckBox::New});
-        if (box.textId)
-            ++n;
-    }
     items.push_back({IDOK, DlgKind::DefPushButton, 1539, 240, 294, 50, 14});
     items.push_back({IDC_BUTTON_CHANGEPW, DlgKind::PushButton, 2025, 296, 294, 50, 14});
     items.push_back({IDCANCEL, DlgKind::PushButton, 1540, 352, 294, 50, 14});
     return items;
+}
+
+// The permission boxes in four columns, row by row, in dialog units; a box whose text needs more
+// than its cell takes two cells (on the next row when its row has only one left), so that its
+// text is neither cut nor runs into the next box.
+void LayOutPermissionBoxes(const CSkinDialog* dialog)
+{
+    constexpr int kColumns = 4, kLeft = 10, kTop = 232, kPitchX = 98, kPitchY = 10, kWidth = 96, kHeight = 10;
+    const int cellWidth = DialogBuilder::MapDialogRect(dialog->font(), QRect(0, 0, kWidth, kHeight)).width();
+    int slot = 0;
+    for (const PermissionBox& box : kPermissionBoxes) {
+        QWidget* widget = dialog->GetDlgItem(box.id);
+        if (!box.textId || !widget)
+            continue;
+        const int span = widget->sizeHint().width() > cellWidth ? 2 : 1;
+        if (slot % kColumns + span > kColumns)
+            slot += kColumns - slot % kColumns;
+        const QRect units(kLeft + kPitchX * (slot % kColumns), kTop + kPitchY * (slot / kColumns),
+                          kWidth + kPitchX * (span - 1), kHeight);
+        widget->setGeometry(DialogBuilder::MapDialogRect(dialog->font(), units));
+        slot += span;
+    }
 }
 
 } // namespace
@@ -143,7 +160,7 @@ FormReplyRoute* CDlgUserInfo::s_pOpen = nullptr;
 
 const DialogTemplate& CDlgUserInfo::Template()
 {
-    static const DialogTemplate tmpl{IDD, 408, 308, 1642, "MS Shell Dlg", 9, TemplateItems()};
+    static const DialogTemplate tmpl{IDD, 408, 312, 1642, "MS Shell Dlg", 9, TemplateItems()};
     return tmpl;
 }
 
@@ -155,6 +172,7 @@ CDlgUserInfo::CDlgUserInfo(QWidget* parent)
     m_comboCity = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CITY));
     m_comboReceiveCC = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_RECEIVECC));
     m_checkFaxToMail = static_cast<CTransCheckBox*>(GetDlgItem(IDC_CHECK_FAXTOMAIL));
+    LayOutPermissionBoxes(this);
     const auto button = [this](int id) { return static_cast<QPushButton*>(GetDlgItem(id)); };
     connect(button(IDOK), &QPushButton::clicked, this, &CDlgUserInfo::OnBnClickedOk);
     connect(button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);

@@ -13,12 +13,9 @@
 #include "CToviFaxCView.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
-#include "CxImage.h"
 #include "FaxMail.h"
-#include "FaxPageStamp.h"
 #include "ImageResampler.h"
 #include "PreviewDialogs.h"
-#include "ShellCipher.h"
 #include "SkinBitmap.h"
 #include "WidgetWnd.h"
 
@@ -29,9 +26,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
-
-#include <array>
-#include <cstring>
 
 namespace {
 
@@ -51,43 +45,6 @@ constexpr int ID_FAX_AUDIT = 32868;
 constexpr int kPatternBitmap = 150;
 const QColor kVoiceGround(236, 243, 252);
 constexpr COLORREF kViewerSkinBase = 0xCD7412;
-// Seals and overlays are drawn and stamped with their white left out.
-constexpr uint32_t kTransparentWhite = 0xFFFFFF;
-
-int32_t Trunc(double d)
-{
-    return static_cast<int32_t>(d);
-}
-
-// The picture for drawing over the page, its white pixels see-through.
-QImage WhiteTransparent(const CxImage& picture)
-{
-    QImage image = picture.MakeBitmap().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == kTransparentWhite)
-                line[x] = 0;
-    }
-    return image;
-}
-
-// The text between '|' of a seal item list, each trimmed.
-bool HasSealItem(const QString& items, const QString& item)
-{
-    const QStringList pieces = items.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    for (const QString& piece : pieces)
-        if (piece.trimmed() == item)
-            return true;
-    return false;
-}
-
-void AppendSealItem(QString& items, const QString& item)
-{
-    if (!items.isEmpty())
-        items += QLatin1Char('|');
-    items += item;
-}
 
 } // namespace
 
@@ -112,8 +69,6 @@ CFaxPreview::CFaxPreview(QWidget* parent)
 CFaxPreview::~CFaxPreview()
 {
     UnregisterMsgTarget(m_hWnd);
-    DeleteBadgePicture();
-    DeleteOverlayPicture();
 }
 
 LResult CFaxPreview::OnMessage(unsigned int msg, WParam wParam, LParam)
@@ -175,9 +130,9 @@ bool CFaxPreview::ShowFile(bool bDecipher, bool bFirstPageSame)
     m_pAudioPanel->ReleasePlayer();
     if (m_bAudio && !m_pAudioPanel->StartPlayer(strShown))
         return false;
-    FreePage();
+    m_pages.Free();
     m_layout.ClearPage();
-    m_nPageCount = m_bAudio ? 0 : ReadShownFile(bFirstPageSame);
+    m_nPageCount = m_bAudio ? 0 : m_pages.Read(m_file.ShownPath(), bFirstPageSame);
     if (m_nPageCount <= 0 && !m_bAudio) {
         // The page shown before is gone, and the buttons that needed it go off.
         viewport()->update();
@@ -200,93 +155,15 @@ void CFaxPreview::LayoutAudioPanel()
     m_pAudioPanel->LayoutAudioPanel(viewport()->size(), m_bAudio, parentWidget() && parentWidget()->isMaximized());
 }
 
-// The shown file is read once each time it is shown, and its first page decoded once: counting
-// the pages decodes it anyway, and it is the page shown first. When only later pages changed (a
-// seal stamped on one of them), the first page and the count are those decoded before. Returns
-// the number of pages.
-int CFaxPreview::ReadShownFile(bool bFirstPageSame)
-{
-    QFile file(m_file.ShownPath());
-    m_showBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (bFirstPageSame && m_pFirstPage && !m_showBytes.isEmpty())
-        return m_pFirstPage->GetNumFrames();
-    m_pFirstPage.reset();
-    auto first = std::make_unique<CxImage>();
-    if (!DecodePage(0, *first))
-        return 0;
-    const int nCount = first->GetNumFrames();
-    m_pFirstPage = std::move(first);
-    return nCount;
-}
-
-bool CFaxPreview::DecodePage(int nIndex, CxImage& image) const
-{
-    image.SetFrame(nIndex);
-    return image.Decode(reinterpret_cast<const uint8_t*>(m_showBytes.constData()), static_cast<size_t>(m_showBytes.size()))
-           && nIndex < image.GetNumFrames() && image.IsValid();
-}
-
-bool CFaxPreview::LoadPageImage(int nIndex)
-{
-    CxImage decoded;
-    const CxImage* pImage = &decoded;
-    if (nIndex == 0 && m_pFirstPage)
-        pImage = m_pFirstPage.get();
-    else if (!DecodePage(nIndex, decoded))
-        return false;
-    const QImage& kept = pImage->GetImage();
-    const int w = kept.width();
-    const int h = kept.height();
-    // The block keeps its size from page to page, so paging writes into memory that is already there.
-    if (kept.format() == QImage::Format_Mono) {
-        // A fax page is bilevel: each byte of eight pixels becomes their eight words at once,
-        // without a full-size 32-bit copy in between.
-        const QRgb colours[2] = {kept.color(0) | 0xFF000000u, kept.color(1) | 0xFF000000u};
-        std::vector<std::array<uint32_t, 8>> words(256);
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                words[b][i] = colours[(b >> (7 - i)) & 1];
-        m_pageBits.resize(static_cast<size_t>(w) * h);
-        const int nWhole = w / 8;
-        for (int y = 0; y < h; ++y) {
-            const uchar* pBits = kept.constScanLine(y);
-            uint32_t* pRow = m_pageBits.data() + static_cast<size_t>(y) * w;
-            for (int i = 0; i < nWhole; ++i)
-                std::memcpy(pRow + i * 8, words[pBits[i]].data(), sizeof(words[0]));
-            for (int x = nWhole * 8; x < w; ++x)
-                pRow[x] = colours[(pBits[x >> 3] >> (7 - (x & 7))) & 1];
-        }
-    } else if (kept.hasAlphaChannel()) {
-        // A picture with see-through pixels lies on opaque black: premultiplied, each colour is
-        // already what it is over black.
-        const QImage bits = kept.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const auto* pWords = reinterpret_cast<const uint32_t*>(bits.constBits());
-        m_pageBits.resize(static_cast<size_t>(w) * h);
-        for (size_t i = 0; i < m_pageBits.size(); ++i)
-            m_pageBits[i] = pWords[i] | 0xFF000000u;
-    } else {
-        // 32-bit rows have no padding: the picture is one run of words.
-        const QImage bits = pImage->MakeBitmap();
-        const auto* pWords = reinterpret_cast<const uint32_t*>(bits.constBits());
-        m_pageBits.assign(pWords, pWords + static_cast<size_t>(w) * h);
-    }
-    m_pPage = std::make_unique<CMemBitmap>(reinterpret_cast<uint8_t*>(m_pageBits.data()), w, h, 32);
-    m_layout.SetPage(w, h, pImage->GetXDPI(), pImage->GetYDPI());
-    return true;
-}
-
-void CFaxPreview::FreePage()
-{
-    m_pPage.reset();
-    m_pageBits.clear();
-}
-
 void CFaxPreview::ShowCurrentPage()
 {
-    FreePage();
+    m_pages.Free();
     m_layout.ClearPage();
     m_nRotate = 0;
-    LoadPageImage(m_nCurPage);
+    if (m_pages.Load(m_nCurPage)) {
+        const CMemBitmap& page = *m_pages.Page();
+        m_layout.SetPage(page.m_nWidth, page.m_nHeight, m_pages.XDpi(), m_pages.YDpi());
+    }
     RelayoutAfterTurn();
     NotifyPageCounter();
 }
@@ -308,10 +185,7 @@ void CFaxPreview::RelayoutAfterTurn()
 
 void CFaxPreview::CloseFax()
 {
-    FreePage();
-    std::vector<uint32_t>().swap(m_pageBits);
-    m_showBytes.clear();
-    m_pFirstPage.reset();
+    m_pages.Clear();
     m_layout.ClearPage();
     m_display.clear();
     m_nPageCount = 0;
@@ -434,9 +308,9 @@ void CFaxPreview::Rotate(bool bRight)
         return;
     m_nRotate = (m_nRotate + (bRight ? 90 : 270)) % 360;
     if (bRight)
-        m_pPage->Rotate90();
+        m_pages.Page()->Rotate90();
     else
-        m_pPage->Rotate270();
+        m_pages.Page()->Rotate270();
     m_layout.TurnPage();
     RelayoutAfterTurn();
 }
@@ -560,10 +434,10 @@ void CFaxPreview::RenderView()
         return;
     // The part of the page is resampled where it lies, through a bitmap over its rows: a copy of
     // it (the whole page, nearly, at the zoom a page opens with) would cost more than the resampling.
-    CMemBitmap part(m_pPage->m_pData + static_cast<intptr_t>(src.top) * m_pPage->m_nPitch
-                        + static_cast<intptr_t>(src.left) * 4,
+    const CMemBitmap& page = *m_pages.Page();
+    CMemBitmap part(page.m_pData + static_cast<intptr_t>(src.top) * page.m_nPitch + static_cast<intptr_t>(src.left) * 4,
                     src.Width(), src.Height(), 32);
-    part.m_nPitch = m_pPage->m_nPitch;
+    part.m_nPitch = page.m_nPitch;
     part.m_nModulo = part.m_nPitch - src.Width() * 4;
     part.m_nSize = part.m_nPitch * src.Height();
     CMemBitmap display(reinterpret_cast<uint8_t*>(m_display.data()), view.Width(), view.Height(), 32);
@@ -607,11 +481,11 @@ void CFaxPreview::paintEvent(QPaintEvent*)
     dc.fillRect(QRect(view.right, view.top, client.width() - view.right, view.Height()), pattern);
 
     // The seal follows the cursor; the header or footer lies over the page with a red frame.
-    if (m_bPlacing && !m_imgBadge.isNull())
-        dc.drawImage(BadgeRect(), m_imgBadge);
-    if (m_bOverlay && !m_imgOverlay.isNull()) {
+    if (m_stamps.IsPlacing() && m_stamps.HasSealPicture())
+        dc.drawImage(m_stamps.SealRect(m_layout, m_nRotate, m_ptCursor), m_stamps.SealPicture());
+    if (m_stamps.IsOverlayShown() && !m_stamps.OverlayPicture().isNull()) {
         const QRect rc = OverlayRect();
-        dc.drawImage(rc, m_imgOverlay);
+        dc.drawImage(rc, m_stamps.OverlayPicture());
         dc.setPen(QPen(QColor(255, 0, 0), 2));
         dc.setBrush(Qt::NoBrush);
         dc.drawRect(rc);
@@ -673,7 +547,7 @@ void CFaxPreview::mouseMoveEvent(QMouseEvent* event)
     ChooseCursor(m_ptCursor);
     if (m_bDragging && HasPage())
         ScrollBy(m_ptAnchor.x() - m_ptCursor.x(), m_ptAnchor.y() - m_ptCursor.y());
-    if (m_bPlacing)
+    if (m_stamps.IsPlacing())
         viewport()->update();
 }
 
@@ -681,12 +555,13 @@ void CFaxPreview::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton)
         m_bDragging = false;
-    if (event->button() == Qt::LeftButton && m_bPlacing) {
+    if (event->button() == Qt::LeftButton && m_stamps.IsPlacing()) {
         m_ptCursor = event->position().toPoint();
         StampSeal();
     }
     if (event->button() == Qt::RightButton) {
-        CancelPlacing();
+        if (m_stamps.CancelSeal())
+            viewport()->update();
         DropOverlay();
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
@@ -726,8 +601,7 @@ bool CFaxPreview::DeletePages(const std::vector<int32_t>& pages)
     // take the change, as it still is.
     if (bChanged)
         OnFaxImageRefresh();
-    m_bPlacing = false;
-    m_bOverlay = false;
+    m_stamps.EndAll();
     EnableOverlayBar(false);
     viewport()->update();
     return bDeleted;
@@ -738,48 +612,12 @@ void CFaxPreview::EnableOverlayBar(bool bShow)
     emit OverlayBarRequest(bShow);
 }
 
-void CFaxPreview::DeleteBadgePicture()
-{
-    // A rendered date seal belongs to the approval that sends it along; only a picture taken out
-    // of a seal file is this viewer's.
-    if (!m_bDateBadge && !m_strBadgePic.isEmpty())
-        QFile::remove(m_strBadgePic);
-}
-
-void CFaxPreview::DeleteOverlayPicture()
-{
-    if (!m_strOverlayPic.isEmpty())
-        QFile::remove(m_strOverlayPic);
-    m_strOverlayPic.clear();
-}
-
 void CFaxPreview::BeginPlaceSeal(const BadgeList_s& seal, SealBadgeList* pBadgeList, QString* pItemsUnique,
                                  QString* pItemsAll)
 {
-    const bool bDateBadge = !seal.LocalText1.isEmpty();
-    QString strPicture = seal.LocalText1;
-    if (!bDateBadge) {
-        const QString strFolder = GetUserBadgesDir(CServer::GetUserInfo());
-        if (strFolder.isEmpty() || !IsPlainFileName(seal.Path))
-            return;
-        QString password;
-        strPicture = ExtractBadgeImage(strFolder + seal.Path, password);
-        if (strPicture.isEmpty() || !IsPathExist(strPicture))
-            return;
-    }
-    // The picture of an earlier seal that was never stamped goes before its place is taken.
-    DeleteBadgePicture();
-    m_nBadgeID = seal.BadgeID;
-    m_strBadgePic = strPicture;
-    m_bDateBadge = bDateBadge;
-    CxImage picture;
-    m_imgBadge = picture.Load(m_strBadgePic) ? WhiteTransparent(picture) : QImage();
-    m_bPlacing = true;
-    m_bOverlay = false;
+    if (!m_stamps.BeginSeal(seal, pBadgeList, pItemsUnique, pItemsAll))
+        return;
     EnableOverlayBar(false);
-    m_pBadgeList = pBadgeList;
-    m_pItemsUnique = pItemsUnique;
-    m_pItemsAll = pItemsAll;
     viewport()->update();
 }
 
@@ -792,73 +630,21 @@ void CFaxPreview::OnStampSeal()
         BeginPlaceSeal(chosen, nullptr, &m_strBadgeItems, &m_strBadgeItems2);
 }
 
-QRect CFaxPreview::BadgeRect()
-{
-    const double z = m_layout.m_dZoom;
-    const int32_t dw = Trunc(m_imgBadge.width() * z + 0.5);
-    const int32_t dh = Trunc(m_imgBadge.height() * z + 0.5);
-    const int32_t cx = m_ptCursor.x(), cy = m_ptCursor.y();
-    const int32_t left = Trunc(cx - (dw / 2.0 + 0.5)), top = Trunc(cy - (dh / 2.0 + 0.5));
-    const int32_t right = Trunc(cx + (dw / 2.0 + 0.5)), bottom = Trunc(cy + (dh / 2.0 + 0.5));
-    // The page place counts from the seal's scaled size, not from the rounded rectangle.
-    m_ptBadge = m_layout.ClientToPage(m_nRotate, dw, dh, cx, cy);
-    return QRect(left, top, right - left, bottom - top);
-}
-
 void CFaxPreview::StampSeal()
 {
-    m_bPlacing = false;
-    if (m_imgBadge.isNull())
-        return;
-    BadgeRect();
-    const PagePoint pt = m_ptBadge;
     const int nPage = m_nCurPage;
-    const int nRotate = m_nRotate;
-    const double dFactor = m_layout.m_dPageFactor;
-    if (!StampImageOnTiff(m_file.ShownPath(), m_strBadgePic, nRotate, pt.x, pt.y, dFactor, nPage, kTransparentWhite)) {
+    if (!m_stamps.StampSeal(m_file.ShownPath(), m_layout, m_nRotate, nPage, m_ptCursor)) {
         viewport()->update();
         return;
     }
-    if (!m_bDateBadge)
-        QFile::remove(m_strBadgePic);
     // Only the stamped page changed: the first page is shown again as it was decoded.
     RefreshShownFile(nPage != 0);
     m_bModified = true;
-
-    const QString item = QStringLiteral("U%1B%2").arg(CServer::GetUserInfo().SUserID).arg(m_nBadgeID);
-    if (m_pItemsUnique && !HasSealItem(*m_pItemsUnique, item))
-        AppendSealItem(*m_pItemsUnique, item);
-    if (m_pItemsAll)
-        AppendSealItem(*m_pItemsAll, item);
-    if (m_pBadgeList) {
-        auto placed = std::make_unique<SealBadge_s>();
-        placed->BadgeID = m_nBadgeID;
-        placed->Angle = nRotate;
-        placed->StartX = pt.x;
-        placed->StartY = pt.y;
-        placed->Factor = static_cast<float>(dFactor);
-        placed->Page = nPage;
-        placed->DateBadge = m_bDateBadge;
-        placed->BadeFile = m_strBadgePic;
-        m_pBadgeList->push_back(std::move(placed));
-    }
-}
-
-void CFaxPreview::CancelPlacing()
-{
-    if (!m_bPlacing)
-        return;
-    m_imgBadge = QImage();
-    m_bPlacing = false;
-    viewport()->update();
 }
 
 QRect CFaxPreview::OverlayRect() const
 {
-    const double z = m_layout.m_dZoom;
-    return QRect(m_layout.m_rcView.left - m_layout.m_nScrollX,
-                 m_layout.m_rcView.top + m_nOverlayOffset - m_layout.m_nScrollY,
-                 Trunc(m_imgOverlay.width() * z + 0.5), Trunc(m_imgOverlay.height() * z + 0.5));
+    return m_stamps.OverlayRect(m_layout);
 }
 
 void CFaxPreview::OnHeaderFooter()
@@ -868,47 +654,29 @@ void CFaxPreview::OnHeaderFooter()
     std::vector<int32_t> pages;
     if (!dialogs.chooseFooter || !dialogs.chooseFooter(this, m_nPageCount, nTemplateID, pages))
         return;
-    m_vecOverlayPages = pages;
     FooterListInf_s footer;
     if (nTemplateID == 0 || !CDBFooter::GetFooter(nTemplateID, footer))
         return;
     const QString strPicture = CFaxPreviewFile::DecipherTemplate(GetUserFootersDir(CServer::GetUserInfo()), footer.FooterPath);
-    if (strPicture.isEmpty())
+    if (strPicture.isEmpty() || !m_stamps.BeginOverlay(strPicture, pages))
         return;
-    DeleteOverlayPicture();
-    m_strOverlayPic = strPicture;
-    CxImage picture;
-    if (!picture.Load(m_strOverlayPic) || !StretchOverlayToA4(picture))
-        return;
-    m_imgOverlay = WhiteTransparent(picture);
-    m_bPlacing = false;
-    m_bOverlay = true;
-    m_ptOverlayPage = PagePoint();
-    m_nOverlayOffset = 0;
     EnableOverlayBar(true);
     viewport()->update();
 }
 
 void CFaxPreview::OnHeaderMove(int v)
 {
-    if (!m_bOverlay)
+    if (!m_stamps.IsOverlayShown())
         return;
-    m_nOverlayOffset = -v;
+    m_stamps.MoveOverlay(v);
     viewport()->update();
 }
 
 void CFaxPreview::OnHeaderApply(int v)
 {
-    if (m_bOverlay) {
-        m_nOverlayOffset = -v;
-        m_bOverlay = false;
+    if (m_stamps.IsOverlayShown()) {
         EnableOverlayBar(false);
-        m_bPlacing = false;
-        const QRect rc = OverlayRect();
-        m_ptOverlayPage = m_layout.OverlayToPage(m_nRotate, rc.width(), rc.height(), rc.x(), rc.y());
-        if (MergeOverlayOnTiff(m_file.ShownPath(), m_strOverlayPic, m_nRotate, m_ptOverlayPage.x, m_ptOverlayPage.y,
-                               m_layout.m_dPageFactor, m_vecOverlayPages, kTransparentWhite)) {
-            DeleteOverlayPicture();
+        if (m_stamps.ApplyOverlay(m_file.ShownPath(), m_layout, m_nRotate, v)) {
             RefreshShownFile();
             m_bModified = true;
         }
@@ -923,10 +691,8 @@ void CFaxPreview::OnHeaderCancel()
 
 void CFaxPreview::DropOverlay()
 {
-    if (!m_bOverlay)
+    if (!m_stamps.DropOverlay())
         return;
-    m_imgOverlay = QImage();
-    m_bOverlay = false;
     EnableOverlayBar(false);
     viewport()->update();
 }

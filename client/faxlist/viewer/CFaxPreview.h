@@ -1,12 +1,13 @@
 #pragma once
 
 #include "CFaxPreviewFile.h"
+#include "CShownPages.h"
 #include "CPreviewLayout.h"
+#include "CPreviewStamps.h"
 #include "Records.h"
 #include "WndMessages.h"
 
 #include <QAbstractScrollArea>
-#include <QByteArray>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -19,8 +20,6 @@
 #include <vector>
 
 class CAudioPanel;
-class CMemBitmap;
-class CxImage;
 
 // The page viewer: shows one fax file a page at a time with zoom, fitting, rotation of the shown
 // copy, paging and panning by dragging, wheel and scroll bars. The file itself, its deciphered
@@ -45,7 +44,7 @@ public:
         WM_PREVIEW_GOTOPAGE = 0x865,    // wParam: pointer to the page box's QString
     };
     // Seals placed on the pages of an approval: the approval window owns the list and its items.
-    using SealBadgeList = std::vector<std::unique_ptr<SealBadge_s>>;
+    using SealBadgeList = CPreviewStamps::SealBadgeList;
 
     explicit CFaxPreview(QWidget* parent = nullptr);
     ~CFaxPreview() override;
@@ -110,10 +109,10 @@ public:
     void OnHeaderApply(int v);
     void OnHeaderCancel();
 
-    bool IsPlacing() const { return m_bPlacing; }
-    bool IsOverlayShown() const { return m_bOverlay; }
+    bool IsPlacing() const { return m_stamps.IsPlacing(); }
+    bool IsOverlayShown() const { return m_stamps.IsOverlayShown(); }
     // The page place of the seal under the cursor, the client rectangle the overlay is drawn in.
-    PagePoint BadgePagePoint() const { return m_ptBadge; }
+    PagePoint BadgePagePoint() const { return m_stamps.SealPagePoint(); }
     QRect OverlayRect() const;
 
     int m_nFaxID = 0;
@@ -133,7 +132,7 @@ public:
     CAudioPanel* AudioPanel() const { return m_pAudioPanel; }
 
     const CPreviewLayout& Layout() const { return m_layout; }
-    bool HasPage() const { return m_pPage != nullptr; }
+    bool HasPage() const { return m_pages.Page() != nullptr; }
     // The resampled picture of the view rectangle (top row first); null before a rendering.
     const uint32_t* DisplayBits() const { return m_display.empty() ? nullptr : m_display.data(); }
 
@@ -158,10 +157,6 @@ private:
     // True when a page or a recording is shown.
     bool ShowFile(bool bDecipher, bool bFirstPageSame = false);
     void LayoutAudioPanel();
-    bool LoadPageImage(int nIndex);
-    int ReadShownFile(bool bFirstPageSame);
-    bool DecodePage(int nIndex, CxImage& image) const;
-    void FreePage();
     void ShowCurrentPage();
     void Rotate(bool bRight);
     // Shows the page the move leads to; stays where it is when there is none.
@@ -181,23 +176,16 @@ private:
     void ChooseCursor(const QPoint& pt);
     LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
     void EnableOverlayBar(bool bShow);
-    // The seal under the cursor: its drawn rectangle and the page place it would be stamped at.
-    QRect BadgeRect();
     void StampSeal();
-    void CancelPlacing();
     void DropOverlay();
     void RefreshAfterFileChange();
-    void DeleteBadgePicture();
-    void DeleteOverlayPicture();
 
     CFaxPreviewFile m_file;
+    CShownPages m_pages;
+    CPreviewStamps m_stamps;
 
     CPreviewLayout m_layout;
-    std::vector<uint32_t> m_pageBits;   // the shown page, top row first
-    std::unique_ptr<CMemBitmap> m_pPage;
     std::vector<uint32_t> m_display;    // m_rcView's picture, top row first
-    QByteArray m_showBytes;             // the shown file as read when it was shown
-    std::unique_ptr<CxImage> m_pFirstPage;
 
     bool m_bDragging = false;
     QPoint m_ptAnchor;
@@ -208,23 +196,4 @@ private:
     QPixmap m_voicePicture;
     CAudioPanel* m_pAudioPanel = nullptr;
     WndHandle m_hWnd = 0;
-
-    // Seal placing.
-    bool m_bPlacing = false;
-    int m_nBadgeID = 0;
-    QString m_strBadgePic;
-    bool m_bDateBadge = false;
-    QImage m_imgBadge;                 // white made transparent, for drawing
-    PagePoint m_ptBadge;
-    SealBadgeList* m_pBadgeList = nullptr;
-    QString* m_pItemsUnique = nullptr;
-    QString* m_pItemsAll = nullptr;
-
-    // Header/footer overlay.
-    bool m_bOverlay = false;
-    QImage m_imgOverlay;               // as long as an A4 page, white made transparent
-    QString m_strOverlayPic;
-    int m_nOverlayOffset = 0;
-    PagePoint m_ptOverlayPage;
-    std::vector<int32_t> m_vecOverlayPages;
 };

@@ -1,5 +1,7 @@
 #include "ShellText.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 template <typename Code>
@@ -43,8 +45,16 @@ QStringList FileFilterToNameFilters(const QString& filter)
         const QString patterns = parts[i + 1].trimmed();
         if (description.isEmpty() || patterns.isEmpty())
             break;
+        // "*.*" means every file; to Qt it means only names with a dot.
+        QString qtPatterns = patterns;
+        qtPatterns.replace(QRegularExpression(QStringLiteral("(^|;)\\*\\.\\*(?=;|$)")), QStringLiteral("\\1*"));
         const QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
-        filters.append(description.endsWith(suffix) ? description : description + QLatin1Char(' ') + suffix);
+        if (description.endsWith(suffix) && qtPatterns == patterns)
+            filters.append(description);
+        else if (description.endsWith(suffix))
+            filters.append(description.chopped(suffix.size()).trimmed() + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
+        else
+            filters.append(description + QStringLiteral(" (") + qtPatterns + QLatin1Char(')'));
     }
     return filters;
 }

@@ -19,6 +19,6 @@ int FindInternalCode(const std::vector<InternalCode_s>& codes, const QString& nu
 int FindInternationalCode(const std::vector<InternationalCode_s>& codes, const QString& number);
 
 // The name filters of a file dialog from a filter text of "description|patterns|" pairs ending
-// in "||": one "description (patterns)" each, or the description alone when it already ends
-// with its patterns in parentheses.
+// in "||": one "description (patterns)" each (a description that already ends with its patterns
+// in parentheses keeps them once); the pattern "*.*" becomes "*", every file.
 QStringList FileFilterToNameFilters(const QString& filter);

@@ -159,11 +159,6 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     // The window may be hidden to the tray as the last one shown: only OnClose ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    m_pSoundPlayer = CSoundPlayer::Create();
-    const QString sound = GetModuleDir() + QStringLiteral("/sound/notify.wav");
-    if (m_pSoundPlayer && QFile::exists(sound))
-        m_pSoundPlayer->Open(sound);
-
     MainFrameServices& services = GetMainFrameServices();
     if (services.createAlert)
         m_pDlgAlert = services.createAlert(this);
@@ -848,6 +843,13 @@ LResult CMainFrame::OnStatusText(const QString* text)
 {
     if (!text)
         return 0;
+    // The notification sound is made when first needed: it loads the desktop's audio.
+    if (!m_pSoundPlayer) {
+        m_pSoundPlayer = CSoundPlayer::Create();
+        const QString sound = GetModuleDir() + QStringLiteral("/sound/notify.wav");
+        if (m_pSoundPlayer && QFile::exists(sound))
+            m_pSoundPlayer->Open(sound);
+    }
     if (m_pSoundPlayer)
         m_pSoundPlayer->Play();
     if (!m_pDlgAlert)

@@ -1,22 +1,8 @@
 #include "CSoundPlayer.h"
 
-#include <QSoundEffect>
-#include <QUrl>
+#include "CAudioModule.h"
 
 namespace {
-
-class CDesktopSoundPlayer : public CSoundPlayer {
-public:
-    bool Open(const QString& path) override
-    {
-        m_effect.setSource(QUrl::fromLocalFile(path));
-        return m_effect.status() != QSoundEffect::Error;
-    }
-    void Play() override { m_effect.play(); }
-
-private:
-    QSoundEffect m_effect;
-};
 
 std::function<std::unique_ptr<CSoundPlayer>()>& Factory()
 {
@@ -26,11 +12,14 @@ std::function<std::unique_ptr<CSoundPlayer>()>& Factory()
 
 } // namespace
 
+// The desktop's player lives in the audio module, loaded here on the first request.
 std::unique_ptr<CSoundPlayer> CSoundPlayer::Create()
 {
     if (Factory())
         return Factory()();
-    return std::make_unique<CDesktopSoundPlayer>();
+    using Make = CSoundPlayer* (*)();
+    const auto make = reinterpret_cast<Make>(CAudioModule::Resolve("TovifaxCreateSoundPlayer"));
+    return std::unique_ptr<CSoundPlayer>(make ? make() : nullptr);
 }
 
 void CSoundPlayer::SetFactory(std::function<std::unique_ptr<CSoundPlayer>()> factory)

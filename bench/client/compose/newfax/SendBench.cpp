@@ -33,6 +33,10 @@ QString g_strFax;
 
 void BM_SendMergedFax(benchmark::State& state)
 {
+    // Counted against what the folder held before this repetition's first iteration.
+    std::vector<Record_s> records;
+    CDBFaxRec::GetFaxRecs(records, 8);
+    const int before = int(records.size());
     int queued = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -55,9 +59,8 @@ void BM_SendMergedFax(benchmark::State& state)
             QApplication::processEvents();
         state.PauseTiming();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::vector<Record_s> records;
         CDBFaxRec::GetFaxRecs(records, 8);
-        queued = int(records.size());
+        queued = int(records.size()) - before;
         state.ResumeTiming();
     }
     if (queued != int(state.iterations()))

@@ -1,29 +1,25 @@
 // Each iteration starts a new process that runs the client's start-up (offscreen platform, a fresh
 // data folder holding the settings of an earlier run) and measures from just before the process
 // is started to the moment its log-on dialog is shown; the dialog is then cancelled and the
-// process shuts down. "--child" runs that process.
+// process shuts down. "--child" runs that process. In the same iteration the bare Qt program
+// beside this one (bench_bare_dialog) shows its dialog, timed the same way: the counters give its
+// time (bare_ms), the client's over it (ratio) and the shared objects each had loaded when its
+// dialog showed (objects, bare_objects).
 #include "CDlgLogIn.h"
 #include "CToviFaxCApp.h"
+#include "StartMarks.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstring>
-#include <time.h>
 
 namespace {
-
-long long MonotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 // Prints the time the log-on dialog is shown and cancels it.
 class ShownWatcher : public QObject {
@@ -32,14 +28,40 @@ public:
     {
         if (event->type() == QEvent::Show) {
             if (auto* dialog = qobject_cast<CDlgLogIn*>(watched)) {
-                std::printf("shown %lld\n", MonotonicNs());
-                std::fflush(stdout);
+                StartMarks::Print();
                 QTimer::singleShot(0, dialog, &QDialog::reject);
             }
         }
         return false;
     }
 };
+
+struct Started {
+    double seconds = 0;  // 0: the process failed or showed no dialog
+    int objects = 0;
+};
+
+Started RunTimed(const QString& program, const QStringList& arguments, const QString& home)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOVIFAX_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    const long long start = StartMarks::MonotonicNs();
+    child.start(program, arguments);
+    if (!child.waitForFinished(30000))
+        return {};
+    Started started;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("shown "))
+            started.seconds = double(line.mid(6).toLongLong() - start) / 1e9;
+        else if (line.startsWith("objects "))
+            started.objects = line.mid(8).toInt();
+    }
+    return started;
+}
 
 int RunChild(int argc, char** argv)
 {
@@ -55,6 +77,11 @@ int RunChild(int argc, char** argv)
 void BM_StartToLogOnDialog(benchmark::State& state)
 {
     const QString program = QCoreApplication::applicationFilePath();
+    const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_bare_dialog"));
+    double client = 0;
+    double yardstick = 0;
+    Started last;
+    Started lastBare;
     for (auto _ : state) {
         QTemporaryDir home;
         QFile settings(home.filePath(QStringLiteral("Preferences.ini")));
@@ -64,29 +91,25 @@ void BM_StartToLogOnDialog(benchmark::State& state)
         }
         settings.write("[General]\nLanguage=2052\n");
         settings.close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOVIFAX_HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        const long long start = MonotonicNs();
-        child.start(program, {QStringLiteral("--child")});
-        if (!child.waitForFinished(30000)) {
-            state.SkipWithError("the start-up did not end");
-            return;
-        }
-        long long shown = 0;
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-            if (line.startsWith("shown "))
-                shown = line.mid(6).toLongLong();
-        }
-        if (!shown) {
+        last = RunTimed(program, {QStringLiteral("--child")}, home.path());
+        if (last.seconds <= 0) {
             state.SkipWithError("no log-on dialog was shown");
             return;
         }
-        state.SetIterationTime(double(shown - start) / 1e9);
+        lastBare = RunTimed(bare, {}, home.path());
+        if (lastBare.seconds <= 0) {
+            state.SkipWithError("the bare dialog program showed nothing");
+            return;
+        }
+        client += last.seconds;
+        yardstick += lastBare.seconds;
+        state.SetIterationTime(last.seconds);
     }
+    const double n = double(state.iterations());
+    state.counters["bare_ms"] = yardstick / n * 1e3;
+    state.counters["ratio"] = client / yardstick;
+    state.counters["objects"] = last.objects;
+    state.counters["bare_objects"] = lastBare.objects;
 }
 BENCHMARK(BM_StartToLogOnDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

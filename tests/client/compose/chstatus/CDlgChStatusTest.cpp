@@ -6,6 +6,7 @@
 #include "CSortListCtrl.h"
 #include "DialogBuilder.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "UiString.h"
 
 #include <QHeaderView>
@@ -94,6 +95,7 @@ TEST_F(ChStatusTest, RowsFollowTheTableByRecordIdWhileShown)
     EXPECT_EQ(dialog.FindRow(11), 1);
     EXPECT_EQ(dialog.FindRow(12), -1);
     SaveScreen(&dialog, QStringLiteral("CDlgChStatus"));
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     // A changed line is rewritten in its row; a new one is appended; a removed one keeps its row.
     fax.ChStatus = QStringLiteral("接收中");

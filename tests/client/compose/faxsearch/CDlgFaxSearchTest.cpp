@@ -12,6 +12,7 @@
 #include "CSortListCtrl.h"
 #include "DialogBuilder.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "UiString.h"
 
 #include <QComboBox>
@@ -368,6 +369,7 @@ TEST_F(FaxSearchTest, TheDialogListsTheHitsAndHandsBackTheChosenRecord)
     EXPECT_EQ(list->GetItemText(first, 8), QStringLiteral("发送成功"));
     EXPECT_EQ(list->GetItemText(first, 10), QStringLiteral("总是有效"));
     SaveScreen(&dialog, QStringLiteral("CDlgFaxSearch"));
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     // View takes the first selected row's record.
     list->topLevelItem(first)->setSelected(true);

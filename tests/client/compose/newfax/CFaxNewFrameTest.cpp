@@ -411,7 +411,7 @@ TEST_F(FaxNewFrameTest, SourceListTakesFilesFromTheFileDialog)
     int asked = 0;
     SetFileDialogHandler([&](QWidget*, bool bOpen, const QString& filter) {
         EXPECT_TRUE(bOpen);
-        EXPECT_EQ(filter, QStringLiteral("All Files (*)"));
+        EXPECT_EQ(filter, QStringLiteral("全部文件 (*)"));
         return chosen[size_t(asked++)];
     });
     auto button = [&](const char* name) { return list->findChild<QToolButton*>(QString::fromLatin1(name)); };

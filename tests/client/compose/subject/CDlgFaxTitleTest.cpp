@@ -3,6 +3,7 @@
 #include "CDlgFaxTitle.h"
 #include "DialogBuilder.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "UiString.h"
 
 #include <QLabel>
@@ -26,6 +27,7 @@ TEST(CDlgFaxTitle, OkTakesTheTypedSubjectEvenAnEmptyOne)
         EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("2")), nullptr) << "closing the window cancels";
         if (!typed.isEmpty())
             SaveScreen(&dialog, QStringLiteral("CDlgFaxTitle"));
+        EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
         edit->setText(typed);
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -16,6 +16,7 @@
 #include "DialogBuilder.h"
 #include "FaxPages.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "StoredCipher.h"
 #include "UiString.h"
 
@@ -150,6 +151,7 @@ TEST_F(ChoosersTest, FooterListsSearchesPreviewsAndReturnsTheTemplateAndPages)
     EXPECT_EQ(dialog.PreviewView()->m_nPageCount, 1);
     EXPECT_FALSE(dialog.PageList()->isEnabled()) << "all pages are chosen";
     SaveScreen(&dialog, QStringLiteral("CDlgFooter"));
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     // Selecting another row shows it.
     dialog.TemplateList()->clearSelection();
@@ -248,6 +250,7 @@ TEST_F(ChoosersTest, CoverListsSearchesPreviewsAndReturnsTheCover)
     EXPECT_EQ(dialog.PreviewedPath(), GetUserCoversDir(user) + QStringLiteral("cover7.tif"));
     EXPECT_EQ(dialog.PreviewView()->m_nPageCount, 1);
     SaveScreen(&dialog, QStringLiteral("CDlgCover"));
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     const struct {
         const char* keyword;

@@ -8,6 +8,7 @@
 #include "CSortListCtrl.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "TestAddressBook.h"
 #include "TestModal.h"
 #include "UiString.h"
@@ -49,7 +50,7 @@ TEST_F(AddressBookWindowTest, OpensWithEveryContactThenEveryGroupAndSearchesByKi
     AddContact(u"甲"_qs, u"8001"_qs, QString(), true, u"东方公司"_qs);
     AddContact(u"乙"_qs, u"8002"_qs, QString(), false);
     AddUser(7, u"用户"_qs, u"8003"_qs);
-    AddGroup(u"组"_qs);
+    AddGroup(u"华东区销售客户组"_qs);
 
     CDlgAddressBook book;
     book.show();
@@ -59,8 +60,9 @@ TEST_F(AddressBookWindowTest, OpensWithEveryContactThenEveryGroupAndSearchesByKi
     auto* property = Item<QComboBox>(&book, 1010);
     EXPECT_EQ(kind->currentText(), LoadUiString(1843));
     EXPECT_EQ(property->currentText(), LoadUiString(1823));
-    EXPECT_EQ(Names(list), (QStringList{u"甲"_qs, u"乙"_qs, u"组"_qs})) << "no internal users here";
+    EXPECT_EQ(Names(list), (QStringList{u"甲"_qs, u"乙"_qs, u"华东区销售客户组"_qs})) << "no internal users here";
     SaveScreen(&book, u"CDlgAddressBook"_qs);
+    EXPECT_EQ(CutTextReport(&book).toStdString(), "");
 
     property->setCurrentIndex(10);  // Email
     Click(&book, IDOK);

@@ -4,6 +4,7 @@
 #include "CDlgContact.h"
 #include "FieldFaultCases.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "MsgBox.h"
 #include "TestAddressBook.h"
 #include "UiString.h"
@@ -68,6 +69,7 @@ TEST_F(ContactDialogTest, NewContactIsWrittenAsPrivateAndRefusalsKeepTheForm)
     EXPECT_EQ(ComboOf(&dialog, 1159)->count(), 32);
     EXPECT_EQ(ComboOf(&dialog, 1159)->currentIndex(), -1);
     SaveScreen(&dialog, u"CDlgContact"_qs);
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     EditOf(&dialog, 1037)->setText(QString(21, u'名'));
     ClickOk(&dialog);

@@ -7,6 +7,7 @@
 #include "CSortListCtrl.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "TestAddressBook.h"
 #include "TestModal.h"
 #include "UiString.h"
@@ -67,6 +68,7 @@ TEST_F(GroupDialogsTest, ANewGroupOfTwoMembersIsStoredWithItsMemberships)
     Click(&dialog, 2236);
     EXPECT_EQ(Names(List(&dialog, 2231)), (QStringList{u"Alice"_qs, u"Carol"_qs, u"Alice"_qs}));
     SaveScreen(&dialog, u"CDlgGroup"_qs);
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     Item<QLineEdit>(&dialog, 2229)->setText(QString(21, u'组'));
     Click(&dialog, IDOK);
@@ -194,6 +196,7 @@ TEST_F(GroupDialogsTest, ChooserListsContactsThenUsersAndEditsOnTheWay)
     CSortListCtrl* list = List(&chooser, 1122);
     EXPECT_EQ(Names(list), (QStringList{u"私人"_qs, u"公共"_qs, u"另一个"_qs, u"用户"_qs}));
     SaveScreen(&chooser, u"CDlgSelContact"_qs);
+    EXPECT_EQ(CutTextReport(&chooser).toStdString(), "");
 
     Click(&chooser, IDOK);
     EXPECT_EQ(boxes, QStringList{Box(1850)}) << "OK with nothing ticked";

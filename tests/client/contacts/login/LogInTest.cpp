@@ -11,6 +11,7 @@
 #include "DialogBuilder.h"
 #include "Linkwork.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "ProgramStart.h"
 #include "ShellFiles.h"
 #include "CommonPaths.h"
@@ -141,6 +142,7 @@ TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
     EXPECT_FALSE(CServer::m_bLogin);
     EXPECT_FALSE(QFile::exists(RegistryFile())) << "a failed log-on saves nothing";
     EXPECT_TRUE(SaveScreen(&dialog, QStringLiteral("CDlgLogIn")));
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     m_boxes.clear();
     m_nextReply = LoginReply(0);

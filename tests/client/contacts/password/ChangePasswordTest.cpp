@@ -8,6 +8,7 @@
 #include "MsgBox.h"
 #include "Packet.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "TestAccountSession.h"
 #include "TestPump.h"
 #include "UiString.h"
@@ -57,6 +58,7 @@ TEST_F(ChangePasswordTest, ChecksInOrderBeforeAnythingIsSent)
     for (int id : {1006, 1007, 1008})
         EXPECT_EQ(Edit(dialog, id)->echoMode(), QLineEdit::Password) << id;
     SaveScreen(&dialog, u"CDlgChangePW"_qs);
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     struct Case {
         QString old, fresh, repeat;

@@ -9,6 +9,7 @@
 #include "MsgBox.h"
 #include "Packet.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "TestAccountSession.h"
 #include "TestPump.h"
 #include "UiString.h"
@@ -81,6 +82,7 @@ TEST_F(RegisterTest, SendsTheFormAsAUserRecordOfDefaults)
     EXPECT_EQ(Edit(&form, 1219)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(form.findChild<QComboBox*>(u"1161"_qs)->count(), 32);
     SaveScreen(&form, u"CDlgRegister"_qs);
+    EXPECT_EQ(CutTextReport(&form).toStdString(), "");
 
     FillValid(&form);
     Edit(&form, 1219)->setText(u"secret"_qs);

@@ -11,6 +11,7 @@
 #include "MsgBox.h"
 #include "Packet.h"
 #include "SaveScreen.h"
+#include "TextFit.h"
 #include "TestAccountSession.h"
 #include "TestModal.h"
 #include "TestPump.h"
@@ -87,6 +88,7 @@ TEST_F(UserInfoTest, ShowsTheAccountPermissionsAndReceiveCopies)
     EXPECT_EQ(receive->currentIndex(), 0);
     EXPECT_TRUE(receive->isEnabled());
     SaveScreen(&dialog, u"CDlgUserInfo"_qs);
+    EXPECT_EQ(CutTextReport(&dialog).toStdString(), "");
 
     // Without permission 29 the receive copies cannot be chosen.
     UserInfo_s user = CServer::GetUserInfo();
@@ -115,6 +117,7 @@ TEST_F(UserInfoTest, ReceiveCopyPickerTicksTheListedUsers)
     EXPECT_TRUE(list->IsTicked(1));
     EXPECT_EQ(list->GetItemData(1), 9);
     SaveScreen(&picker, u"CDlgSelUsr"_qs);
+    EXPECT_EQ(CutTextReport(&picker).toStdString(), "");
     list->SetTicked(0, true);
     list->SetTicked(1, false);
     Click(&picker, IDOK);

@@ -43,4 +43,22 @@ TEST(ShellText, DiallingCodes)
     EXPECT_EQ(FindInternationalCode(international, "02155667788"), -1);
 }
 
+TEST(ShellText, FileFiltersBecomeQtNameFilters)
+{
+    const struct {
+        const char* filter;
+        QStringList names;
+    } cases[] = {
+        {"TIF文件 (*.tif)|*.tif|PDF文件 (*.pdf)|*.pdf|声音文件(*.wav)|*.wav|全部文件 (*.*)|*.*||",
+         {"TIF文件 (*.tif)", "PDF文件 (*.pdf)", "声音文件(*.wav)", "全部文件 (*)"}},
+        {"CSV(*.csv)|*.csv||", {"CSV(*.csv)"}},
+        {"图片|*.bmp;*.png||", {"图片 (*.bmp;*.png)"}},
+        {"全部|*.*;*.x.*||", {"全部 (*;*.x.*)"}},
+        {"", {}},
+        {"无模式||", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileFilterToNameFilters(QString::fromUtf8(c.filter)), c.names) << c.filter;
+}
+
 } // namespace
