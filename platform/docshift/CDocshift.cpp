@@ -148,6 +148,21 @@ bool CDocshift::PdfToFax(const QString& pages, const QString& output) const
                 QStringLiteral("-sOutputFile=") + outputName, pages});
 }
 
+bool CDocshift::StatePageTotals(const QString& path)
+{
+    // Ghostscript writes each page's number with a page total of 0, not knowing the total while it
+    // writes; every page is copied as stored into a file whose pages state it.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pages = file.readAll();
+    file.close();
+    QByteArray stated;
+    if (!CxImage::ChangeTiffPages(pages, [](int32_t, int32_t) { return false; }, [](CxImage&) { return true; }, stated))
+        return false;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(stated) == stated.size() && file.flush();
+}
+
 bool CDocshift::PictureToFax(const QString& picture, const QString& output)
 {
     std::vector<std::unique_ptr<CxImage>> pages;
@@ -214,7 +229,7 @@ int CDocshift::ConvertDoc(const QString& source, const QString& target)
         ok = PictureToFax(document, output);
     } else {
         const QString pages = kind == Kind::Office ? OfficeToPdf(document, work.path()) : document;
-        ok = !pages.isEmpty() && PdfToFax(pages, output);
+        ok = !pages.isEmpty() && PdfToFax(pages, output) && StatePageTotals(output);
     }
     if (!ok || !IsFaxTiff(output))
         return ConverterFailed;

@@ -14,6 +14,9 @@
 
 #include <csignal>
 #include <ostream>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 
 namespace {
@@ -60,6 +63,18 @@ void ExpectFaxPages(const std::vector<FaxPages::PageInfo>& pages)
     }
 }
 
+// The page-number tag of each page, as written in the file: its number from 0 and the file's page
+// total (Ghostscript alone writes a total of 0).
+void ExpectPageNumbers(const std::vector<FaxPages::PageInfo>& pages,
+                       const std::vector<std::pair<uint16_t, uint16_t>>& expected)
+{
+    ASSERT_EQ(pages.size(), expected.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].nPageNumber, expected[i].first) << "page " << i;
+        EXPECT_EQ(pages[i].nPageTotal, expected[i].second) << "page " << i;
+    }
+}
+
 // Nothing but these names is left in the folder (no partial result, no work folder).
 void ExpectOnly(const QTemporaryDir& dir, QStringList names)
 {
@@ -82,6 +97,7 @@ TEST(DocshiftTest, PdfBecomesFaxPages)
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
     ASSERT_EQ(pages.size(), 2u);
     ExpectFaxPages(pages);
+    ExpectPageNumbers(pages, {{0, 2}, {1, 2}});
     for (const FaxPages::PageInfo& page : pages) {
         EXPECT_EQ(page.nHeight, 2292u);
         EXPECT_EQ(page.nCompression, 3) << "CCITT group 3";
@@ -124,6 +140,7 @@ TEST(DocshiftTest, PostScriptAndEpsBecomeFaxPages)
         const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
         ASSERT_EQ(pages.size(), 1u) << c.name;
         ExpectFaxPages(pages);
+        ExpectPageNumbers(pages, {{0, 1}});
         CxImage page;
         ASSERT_TRUE(page.Load(target, IMAGE_FORMAT_TIF)) << c.name;
         const QImage pixels = page.MakeBitmap();
@@ -164,12 +181,16 @@ TEST(DocshiftTest, PicturesBecomeFaxPages)
     struct Case {
         const char* name;
         std::vector<uint32_t> heights;
+        std::vector<std::pair<uint16_t, uint16_t>> numbers;
     };
     // 200 * 1728 / 300 * 196 / 204 = 1106.8; 1 * 1728 * 196 / 204 = 1660.2; pages of the TIFF
     // (at 204 x 196 already) keep their proportion: 500 * 2 = 1000, 1000, 400 * 1728 / 2048 = 337.5.
     const Case cases[] = {
-        {"photo.png", {1107}}, {"photo.jpg", {1107}}, {"photo.bmp", {1107}},
-        {"dot.gif", {1660}},   {"pages.tif", {1000, 1000, 338}},
+        {"photo.png", {1107}, {{0, 1}}},
+        {"photo.jpg", {1107}, {{0, 1}}},
+        {"photo.bmp", {1107}, {{0, 1}}},
+        {"dot.gif", {1660}, {{0, 1}}},
+        {"pages.tif", {1000, 1000, 338}, {{0, 3}, {1, 3}, {2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +199,7 @@ TEST(DocshiftTest, PicturesBecomeFaxPages)
         const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
         ASSERT_EQ(pages.size(), c.heights.size());
         ExpectFaxPages(pages);
+        ExpectPageNumbers(pages, c.numbers);
         for (size_t i = 0; i < pages.size(); ++i)
             EXPECT_NEAR(pages[i].nHeight, c.heights[i], 1u) << "page " << i;
         QFile::remove(target);
@@ -340,6 +362,10 @@ TEST_P(DocshiftOfficeTest, OfficeDocumentBecomesFaxPages)
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
     ASSERT_GE(pages.size(), 1u);
     ExpectFaxPages(pages);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].nPageNumber, i);
+        EXPECT_EQ(pages[i].nPageTotal, pages.size()) << "the file's page total on page " << i;
+    }
     QStringList left{QFileInfo(seed).fileName(), QStringLiteral("fax.tif")};
     if (source != seed)
         left << QFileInfo(source).fileName();
