@@ -2,10 +2,12 @@
 #include "CxImage.h"
 #include "FaxPages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -316,6 +318,79 @@ TEST(DocshiftTest, ResultThatIsNoFaxTiffIsRefused)
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("older"));
     ExpectOnly(dir, {QStringLiteral("bin"), QStringLiteral("a.pdf"), QStringLiteral("fax.tif")});
+}
+
+// The LibreOffice profile made once for the user in the private cache folder: kept for the next
+// conversion while its security settings are the agent's, made afresh when they changed, and
+// never used by two conversions at once (one that finds it taken gets a profile of its own).
+TEST(DocshiftTest, OfficeProfileIsMadeOncePerUserAndKeptSafe)
+{
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 120, false), 0);
+    ASSERT_FALSE(agent.Office().isEmpty()) << "LibreOffice must be installed (scripts/install-deps.sh)";
+    const QString source = dir.filePath(QStringLiteral("note.txt"));
+    ASSERT_TRUE(WriteFile(source, "Fax cover\nTo the office\n"));
+    const QString target = dir.filePath(QStringLiteral("fax.tif"));
+    const QString shared = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/ToviFax-office");
+    const QString settings = shared + QStringLiteral("/profile/user/registrymodifications.xcu");
+    const QString marker = shared + QStringLiteral("/profile/user/marker");
+    const QByteArray kLevel = "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                              "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>";
+    const QByteArray kDisabled = "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                                 "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>";
+    const auto readSettings = [&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    EXPECT_EQ(QFile::permissions(shared) & 0x0077, 0) << "the profile's folder is the user's alone";
+    QByteArray kept = readSettings();
+    EXPECT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled)) << "macros never run";
+
+    // Kept as it is for the next conversion.
+    ASSERT_TRUE(WriteFile(marker, "kept"));
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    EXPECT_TRUE(QFile::exists(marker)) << "the profile is made once, not for every conversion";
+
+    // A profile whose settings let macros run, or trust a place for them, is made afresh.
+    const QByteArray trusted = "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                               "<prop oor:name=\"SecureURL\" oor:op=\"fuse\"><value>file:///tmp</value></prop></item>";
+    for (const QByteArray& tampered :
+         {QByteArray(readSettings()).replace("<value>true</value>", "<value>false</value>"),
+          QByteArray(readSettings()).replace("</oor:items>", trusted + "\n</oor:items>")}) {
+        ASSERT_TRUE(WriteFile(settings, tampered));
+        ASSERT_TRUE(WriteFile(marker, "tampered"));
+        ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+        EXPECT_FALSE(QFile::exists(marker)) << "the changed profile is thrown away";
+        kept = readSettings();
+        EXPECT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled));
+        EXPECT_FALSE(kept.contains("SecureURL"));
+    }
+
+    // Taken by another conversion: this one still converts, on a profile of its own.
+    ASSERT_TRUE(WriteFile(marker, "in use"));
+    const QDateTime before = QFileInfo(settings).lastModified();
+    {
+        QLockFile busy(shared + QStringLiteral("/profile.lock"));
+        ASSERT_TRUE(busy.tryLock(0));
+        EXPECT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    }
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(QFileInfo(settings).lastModified(), before) << "the taken profile was used";
+    ExpectOnly(dir, {QStringLiteral("note.txt"), QStringLiteral("fax.tif")});
+
+    // Two conversions of the user at once both convert.
+    int results[2] = {-1, -1};
+    std::thread first([&] { results[0] = CDocshift(agent).ConvertDoc(source, dir.filePath(QStringLiteral("a.tif"))); });
+    std::thread second([&] { results[1] = CDocshift(agent).ConvertDoc(source, dir.filePath(QStringLiteral("b.tif"))); });
+    first.join();
+    second.join();
+    EXPECT_EQ(results[0], CDocshift::Converted);
+    EXPECT_EQ(results[1], CDocshift::Converted);
+    EXPECT_EQ(FaxPages::ReadTiff(dir.filePath(QStringLiteral("a.tif"))).size(), 1u);
+    EXPECT_EQ(FaxPages::ReadTiff(dir.filePath(QStringLiteral("b.tif"))).size(), 1u);
 }
 
 // Office documents, made by LibreOffice from text in the test; one case per document so that
