@@ -641,3 +641,30 @@ TEST_F(CxImageTest, ReadersRefuseDeclaredSizesBeyondTheBound)
     EXPECT_EQ(page.GetWidth(), 10000u);
     EXPECT_EQ(page.GetHeight(), 4000u);
 }
+
+// An interlaced GIF stores its rows in four passes (every 8th from 0, every 8th from 4, every 4th
+// from 2, every 2nd from 1); they come back in their places. Written by an image program: 2 x 9,
+// rows 0, 3, 5 and 6 black.
+TEST_F(CxImageTest, InterlacedGifRowsComeBackInTheirPlaces)
+{
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396102000900f00100000000ffffff21f904000000000021ff0b496d6167654d616769636b0e67616d6d613d302e"
+        "343534353435002c0000000002000900400206048269681b05003b");
+    CxImage image;
+    ASSERT_TRUE(image.Decode(reinterpret_cast<const uint8_t*>(gif.constData()), size_t(gif.size())));
+    const QImage pixels = image.MakeBitmap();
+    ASSERT_EQ(pixels.size(), QSize(2, 9));
+    for (int y = 0; y < 9; ++y) {
+        const bool black = y == 0 || y == 3 || y == 5 || y == 6;
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(pixels.pixel(x, y), black ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
+    }
+
+    // The graphic control block before a frame names its transparent colour: 2 x 1, red and transparent.
+    const QByteArray transparent = QByteArray::fromHex(
+        "47494638396102000100f00000ff000000000021f90401000001002c0000000002000100000202440a003b");
+    CxImage picture;
+    ASSERT_TRUE(picture.Decode(reinterpret_cast<const uint8_t*>(transparent.constData()), size_t(transparent.size())));
+    EXPECT_EQ(picture.GetImage().pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(picture.GetImage().pixel(1, 0)), 0);
+}
