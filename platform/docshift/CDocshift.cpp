@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLockFile>
 #include <QPainter>
 #include <QProcess>
@@ -218,13 +217,12 @@ bool CDocshift::PictureToFax(const QString& picture, const QString& output)
 {
     std::vector<std::unique_ptr<CxImage>> pages;
     if (QFileInfo(picture).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
-        // The page image library reads no GIF; Qt's reader gives its first picture.
-        QImageReader reader(picture, "gif");
-        const QImage image = reader.read();
-        if (image.isNull())
+        // A GIF's first picture is its page; the frames of an animation are no pages.
+        auto page = std::make_unique<CxImage>();
+        if (!page->Load(picture, IMAGE_FORMAT_GIF))
             return false;
-        pages.push_back(std::make_unique<CxImage>());
-        pages.back()->SetImage(ToFaxPage(image, 0, 0), kFaxXDpi, kFaxYDpi);
+        page->SetImage(ToFaxPage(page->GetImage(), 0, 0), kFaxXDpi, kFaxYDpi);
+        pages.push_back(std::move(page));
     } else {
         // A multi-page TIFF keeps every page; each becomes a fax page where it stands.
         if (!CxImage::LoadFrames(picture, IMAGE_FORMAT_ANY, pages))

@@ -2,7 +2,6 @@
 #include "CxImage.h"
 #include "FaxPages.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +15,7 @@
 
 #include <csignal>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -224,6 +224,10 @@ TEST(DocshiftTest, FailuresLeaveNoTarget)
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("broken.pdf")), "not a PDF at all"));
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("broken.png")), "not a picture"));
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("notes.xyz")), "what is this"));
+    // A GIF declaring a screen 10001 dots wide, beyond what the page readers take.
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("wide.gif")),
+                          QByteArray::fromHex("474946383961" "1127e8030000" "00" "2c" "00000000" "01000100" "80"
+                                              "000000ffffff" "02024401" "00" "3b")));
     struct Case {
         const char* source;
         int result;
@@ -233,11 +237,13 @@ TEST(DocshiftTest, FailuresLeaveNoTarget)
         {"notes.xyz", CDocshift::UnknownType},
         {"broken.pdf", CDocshift::ConverterFailed},
         {"broken.png", CDocshift::ConverterFailed},
+        {"wide.gif", CDocshift::ConverterFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(agent.ConvertDoc(dir.filePath(QString::fromLatin1(c.source)), target), c.result);
-        ExpectOnly(dir, {QStringLiteral("broken.pdf"), QStringLiteral("broken.png"), QStringLiteral("notes.xyz")});
+        ExpectOnly(dir, {QStringLiteral("broken.pdf"), QStringLiteral("broken.png"), QStringLiteral("notes.xyz"),
+                         QStringLiteral("wide.gif")});
     }
 }
 
@@ -321,10 +327,24 @@ TEST(DocshiftTest, ResultThatIsNoFaxTiffIsRefused)
 }
 
 // The LibreOffice profile made once for the user in the private cache folder: kept for the next
-// conversion while its security settings are the agent's, made afresh when they changed, and
-// never used by two conversions at once (one that finds it taken gets a profile of its own).
-TEST(DocshiftTest, OfficeProfileIsMadeOncePerUserAndKeptSafe)
+// conversion while its security settings are the agent's, made afresh when they changed (macros
+// let run, or a place trusted for them). One case per change so that they run side by side.
+struct ProfileCase {
+    const char* name;
+    const char* from; // what the change replaces in the kept settings (empty: no change)
+    const char* to;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* out)
 {
+    *out << c.name;
+}
+
+class DocshiftProfileTest : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(DocshiftProfileTest, OfficeProfileIsKeptOnlyWhileItIsSafe)
+{
+    const ProfileCase& c = GetParam();
     QTemporaryDir dir;
     CDocshift agent;
     ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 120, false), 0);
@@ -347,41 +367,52 @@ TEST(DocshiftTest, OfficeProfileIsMadeOncePerUserAndKeptSafe)
     ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
     EXPECT_EQ(QFile::permissions(shared) & 0x0077, 0) << "the profile's folder is the user's alone";
     QByteArray kept = readSettings();
-    EXPECT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled)) << "macros never run";
+    ASSERT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled)) << "macros never run";
 
-    // Kept as it is for the next conversion.
     ASSERT_TRUE(WriteFile(marker, "kept"));
-    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
-    EXPECT_TRUE(QFile::exists(marker)) << "the profile is made once, not for every conversion";
-
-    // A profile whose settings let macros run, or trust a place for them, is made afresh.
-    const QByteArray trusted = "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-                               "<prop oor:name=\"SecureURL\" oor:op=\"fuse\"><value>file:///tmp</value></prop></item>";
-    for (const QByteArray& tampered :
-         {QByteArray(readSettings()).replace("<value>true</value>", "<value>false</value>"),
-          QByteArray(readSettings()).replace("</oor:items>", trusted + "\n</oor:items>")}) {
-        ASSERT_TRUE(WriteFile(settings, tampered));
-        ASSERT_TRUE(WriteFile(marker, "tampered"));
-        ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
-        EXPECT_FALSE(QFile::exists(marker)) << "the changed profile is thrown away";
-        kept = readSettings();
-        EXPECT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled));
-        EXPECT_FALSE(kept.contains("SecureURL"));
+    if (*c.from) {
+        ASSERT_TRUE(kept.contains(c.from));
+        ASSERT_TRUE(WriteFile(settings, kept.replace(c.from, c.to)));
     }
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    EXPECT_EQ(QFile::exists(marker), !*c.from) << (*c.from ? "the changed profile is thrown away"
+                                                             : "the profile is made once, not for every conversion");
+    kept = readSettings();
+    EXPECT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled));
+    EXPECT_FALSE(kept.contains("SecureURL"));
+    ExpectOnly(dir, {QStringLiteral("note.txt"), QStringLiteral("fax.tif")});
+}
 
-    // Taken by another conversion: this one still converts, on a profile of its own.
-    ASSERT_TRUE(WriteFile(marker, "in use"));
-    const QDateTime before = QFileInfo(settings).lastModified();
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DocshiftProfileTest,
+    ::testing::Values(ProfileCase{"unchanged", "", ""},
+                      ProfileCase{"macros", "<value>true</value>", "<value>false</value>"},
+                      ProfileCase{"trusted", "</oor:items>",
+                                  "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                                  "<prop oor:name=\"SecureURL\" oor:op=\"fuse\"><value>file:///tmp</value></prop>"
+                                  "</item>\n</oor:items>"}),
+    [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+
+// A conversion that finds the kept profile taken by another still converts, on a profile of its
+// own; two conversions of the user at once both convert.
+TEST(DocshiftTest, TakenOfficeProfileLeavesTheConversionAProfileOfItsOwn)
+{
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 120, false), 0);
+    ASSERT_FALSE(agent.Office().isEmpty()) << "LibreOffice must be installed (scripts/install-deps.sh)";
+    const QString source = dir.filePath(QStringLiteral("note.txt"));
+    ASSERT_TRUE(WriteFile(source, "Fax cover\nTo the office\n"));
+    const QString shared = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/ToviFax-office");
     {
+        ASSERT_TRUE(QDir().mkpath(shared));
         QLockFile busy(shared + QStringLiteral("/profile.lock"));
         ASSERT_TRUE(busy.tryLock(0));
-        EXPECT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+        EXPECT_EQ(agent.ConvertDoc(source, dir.filePath(QStringLiteral("fax.tif"))), CDocshift::Converted);
+        EXPECT_FALSE(QFile::exists(shared + QStringLiteral("/profile"))) << "the taken profile was used";
     }
-    EXPECT_TRUE(QFile::exists(marker));
-    EXPECT_EQ(QFileInfo(settings).lastModified(), before) << "the taken profile was used";
     ExpectOnly(dir, {QStringLiteral("note.txt"), QStringLiteral("fax.tif")});
 
-    // Two conversions of the user at once both convert.
     int results[2] = {-1, -1};
     std::thread first([&] { results[0] = CDocshift(agent).ConvertDoc(source, dir.filePath(QStringLiteral("a.tif"))); });
     std::thread second([&] { results[1] = CDocshift(agent).ConvertDoc(source, dir.filePath(QStringLiteral("b.tif"))); });
