@@ -1,6 +1,7 @@
 # The two commands of the README, and the development builds.
-#   make run      installs the dependencies, configures, builds the fax client and the demo fax
-#                 server (build/tests/support/tovifax_demo_server) and starts the client
+#   make run      installs the dependencies, configures, builds the fax client, the other programs
+#                 and the demo fax server (build/tests/support/tovifax_demo_server), checks that
+#                 every build/ path the README names exists, and starts the client
 #   make test     installs the dependencies, configures, builds and runs every test
 #   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make tsan     the same under ThreadSanitizer
@@ -8,6 +9,9 @@
 #   make fuzz     builds the libFuzzer targets with clang (run them from build-fuzz/fuzz/)
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+# Every program the README names: the client, the ones it starts, the publisher's signing tool,
+# the virtual printer's and the demo fax server.
+RUN_TARGETS := ToviFaxC ToviImage Freshen Updater Storemend UpdateSign Presetter Spoolsetup tovifax tovifax_demo_server
 
 .PHONY: deps run test asan tsan bench fuzz clean
 
@@ -16,7 +20,8 @@ deps:
 
 run: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build -j $(JOBS) --target ToviFaxC tovifax_demo_server
+	cmake --build build -j $(JOBS) --target $(RUN_TARGETS)
+	scripts/check-readme-paths.sh README.md build
 	build/client/shell/app/ToviFaxC
 
 test: deps

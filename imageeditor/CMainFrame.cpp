@@ -15,6 +15,7 @@
 #include "EditorHelpers.h"
 #include "ImageEditorArgs.h"
 #include "MsgBox.h"
+#include "SkinBitmap.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -154,33 +155,6 @@ CMainFrame* CMainFrame::Instance()
 
 namespace {
 
-// The pictures of a strip: each command's first character on a tinted square, side by side.
-QPixmap LabelStrip(const QStringList& labels, int size)
-{
-    QPixmap strip(std::max<int>(1, int(labels.size())) * size, size);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    QFont font = painter.font();
-    font.setPixelSize(size * 5 / 8);
-    painter.setFont(font);
-    for (int i = 0; i < labels.size(); ++i) {
-        const QRect cell(i * size + 1, 1, size - 2, size - 2);
-        painter.setPen(QColor(0x36, 0x60, 0x8B));
-        painter.setBrush(QColor(0xD9, 0xE4, 0xF0));
-        painter.drawRoundedRect(cell, size / 6, size / 6);
-        painter.drawText(cell, Qt::AlignCenter, labels[i].left(1));
-    }
-    return strip;
-}
-
-QStringList Labels(const Command* commands, size_t count)
-{
-    QStringList labels;
-    for (size_t i = 0; i < count; ++i)
-        labels.append(QString::fromUtf8(commands[i].label));
-    return labels;
-}
-
 // The line-style palette: pen widths 1 to 6 on 48 x 48 items.
 QPixmap LinePalette()
 {
@@ -243,13 +217,10 @@ void CMainFrame::InitializeRibbon()
     AddRecentFilesArea();
     m_pRibbon->AddApplicationMenuItem(57665, QString::fromUtf8("退出(&X)"));
 
-    // The home category.
-    QStringList homeLabels;
-    for (const char* label : {"新建", "打开", "保存", "打印", "左旋转", "右旋转", "放大", "原始大小", "缩小", "上一页",
-                              "下一页", "窗口", "关于"})
-        homeLabels.append(QString::fromUtf8(label));
-    CMFCRibbonCategory* home = m_pRibbon->AddCategory(ImageString(236), LabelStrip(homeLabels, 16),
-                                                       LabelStrip(homeLabels, 32));
+    // The home category; its pictures at their places in the strips 110 (small) and 111 (large).
+    const QString pictures = QLatin1String(kImageEditorBitmaps);
+    CMFCRibbonCategory* home = m_pRibbon->AddCategory(ImageString(236), LoadSkinBitmap(110, pictures),
+                                                       LoadSkinBitmap(111, pictures));
     CMFCRibbonPanel* file = home->AddPanel(QString::fromUtf8("文件"));
     const int fileIds[] = {57600, 57601, 57603, 57607};
     const char* fileLabels[] = {"新建(&N)", "打开(&O)...", "保存(&S)", "打印"};
@@ -259,23 +230,21 @@ void CMainFrame::InitializeRibbon()
     rotate->AddButton(32804, QString::fromUtf8("左旋转"), 4);
     rotate->AddButton(32805, QString::fromUtf8("右旋转"), 5);
     CMFCRibbonPanel* view = home->AddPanel(QString::fromUtf8("视图"));
-    view->AddButton(32771, QString::fromUtf8("放大"), 6);
-    view->AddButton(32772, QString::fromUtf8("原始大小"), 7);
-    view->AddButton(32773, QString::fromUtf8("缩小"), 8);
+    view->AddButton(32771, QString::fromUtf8("放大"), 9);
+    view->AddButton(32772, QString::fromUtf8("原始大小"), 10);
+    view->AddButton(32773, QString::fromUtf8("缩小"), 11);
     CMFCRibbonPanel* pages = home->AddPanel(QString::fromUtf8("图像页"));
-    pages->AddButton(ID_PAGE_PREV, QString::fromUtf8("上一页"), 9);
+    pages->AddButton(ID_PAGE_PREV, QString::fromUtf8("上一页"), 12);
     pages->AddLabel(QString::fromUtf8(" 当前显示页"));
     m_pPageBox = pages->AddComboBox(ID_PAGE_BOX, 55, false);
-    pages->AddButton(ID_PAGE_NEXT, QString::fromUtf8("下一页"), 10);
+    pages->AddButton(ID_PAGE_NEXT, QString::fromUtf8("下一页"), 13);
     CMFCRibbonPanel* windows = home->AddPanel(QString::fromUtf8("窗口"));
-    windows->AddButton(ID_WINDOWS, QString::fromUtf8("窗口"), 11);
-    windows->AddButton(ID_APP_ABOUT, QString::fromUtf8("关于"), 12);
+    windows->AddButton(ID_WINDOWS, QString::fromUtf8("窗口"), 14);
+    windows->AddButton(ID_APP_ABOUT, QString::fromUtf8("关于"), 15);
 
-    // The drawing category.
-    const QStringList drawLabels = Labels(kEditCommands, std::size(kEditCommands)) +
-                                   Labels(kToolCommands, std::size(kToolCommands));
-    CMFCRibbonCategory* draw = m_pRibbon->AddCategory(QString::fromUtf8("绘图"), LabelStrip(drawLabels, 16),
-                                                       LabelStrip(drawLabels, 32));
+    // The drawing category: the edit commands' pictures, then the tools', in the strips 231 and 233.
+    CMFCRibbonCategory* draw = m_pRibbon->AddCategory(QString::fromUtf8("绘图"), LoadSkinBitmap(231, pictures),
+                                                       LoadSkinBitmap(233, pictures));
     CMFCRibbonPanel* edit = draw->AddPanel(QString::fromUtf8("编辑"));
     for (size_t i = 0; i < std::size(kEditCommands); ++i)
         edit->AddButton(kEditCommands[i].id, QString::fromUtf8(kEditCommands[i].label), int(i));

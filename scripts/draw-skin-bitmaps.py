@@ -754,6 +754,268 @@ def toolbar_strip(buttons):
     return strip
 
 
+class Scaled:
+    """Draws a picture laid out on a grid of `grid` pixels (the toolbars' 20-pixel pictures) onto a
+    Smooth canvas of another size."""
+
+    def __init__(self, c, grid):
+        self.c, self.k = c, grid / float(c.w)
+
+    def fill(self, shape, paint):
+        k = self.k
+        self.c.fill(lambda x, y: shape(x * k, y * k), lambda x, y: paint(x * k, y * k))
+
+
+# The image editor's pictures, laid out on 32 units (u = size / 32).
+WOOD = (90, 60, 30)
+YELLOW = (250, 200, 60)
+STEEL = (150, 160, 175)
+
+
+def open_folder(c, u):
+    """A folder opening, a sheet standing out of it."""
+    lw = max(1.0, 1.2 * u)
+    c.fill(in_polygon([(2 * u, 8 * u), (11 * u, 8 * u), (14 * u, 11 * u), (27 * u, 11 * u), (27 * u, 28 * u),
+                       (2 * u, 28 * u)]), solid((170, 120, 20)))
+    page(c, 8 * u, 3 * u, 25 * u, 22 * u, 4 * u, [(y * u, 21 * u) for y in (9, 13, 17)] if u > 0.6 else [], lw)
+    c.fill(in_polygon([(2 * u, 28 * u), (7 * u, 15 * u), (31 * u, 15 * u), (26 * u, 28 * u)]), solid((170, 120, 20)))
+    c.fill(in_polygon([(2 * u + 1.4 * lw, 28 * u - lw), (7 * u + lw, 15 * u + lw), (31 * u - 1.6 * lw, 15 * u + lw),
+                       (26 * u - lw, 28 * u - lw)]), vpaint(15 * u, 28 * u, (255, 225, 120), (240, 180, 50)))
+
+
+def windows(c, u):
+    """Two windows, one in front of the other: the list of open documents."""
+    lw = max(1.0, 1.2 * u)
+    for x0, y0 in ((3 * u, 4 * u), (11 * u, 12 * u)):
+        c.fill(in_rect(x0, y0, x0 + 18 * u, y0 + 15 * u), solid(INK))
+        c.fill(in_rect(x0 + lw, y0 + lw, x0 + 18 * u - lw, y0 + 15 * u - lw), solid(WHITE))
+        c.fill(in_rect(x0 + lw, y0 + lw, x0 + 18 * u - lw, y0 + 4.5 * u), vpaint(y0, y0 + 4.5 * u, (120, 175, 240), BLUE))
+
+
+def about(c, u):
+    """An "i" on a blue disc."""
+    c.fill(in_ellipse(16 * u, 16 * u, 14 * u, 14 * u), solid(INK))
+    c.fill(in_ellipse(16 * u, 16 * u, 12.6 * u, 12.6 * u), vpaint(3 * u, 29 * u, (120, 175, 240), BLUE))
+    c.fill(in_ellipse(16 * u, 9.5 * u, 2.4 * u, 2.4 * u), solid(WHITE))
+    c.fill(in_round_rect(13.8 * u, 13.5 * u, 18.2 * u, 25 * u, 1 * u), solid(WHITE))
+
+
+def undo_arrow(c, u, back):
+    """An arrow bending over from one side to the other: back to the left (undo) or on to the right
+    (redo)."""
+    def fx(x):
+        return x * u if back else (32 - x) * u
+    arc = [(fx(17 + 9 * math.cos(math.radians(a))), (19 - 9 * math.sin(math.radians(a))) * u)
+           for a in range(-60, 181, 10)]
+    c.fill(in_stroke(arc, 6.5 * u), solid((20, 70, 140)))
+    c.fill(in_polygon([(fx(1.5), 16 * u), (fx(15), 16 * u), (fx(8), 27 * u)]), solid((20, 70, 140)))
+    c.fill(in_stroke(arc, 4 * u), vpaint(8 * u, 28 * u, (120, 175, 240), BLUE))
+    c.fill(in_polygon([(fx(4.2), 17.5 * u), (fx(12.3), 17.5 * u), (fx(8), 24.3 * u)]),
+           vpaint(16 * u, 25 * u, (120, 175, 240), BLUE))
+
+
+def paste_board(c, u):
+    """A clipboard with a sheet on it."""
+    lw = max(1.0, 1.2 * u)
+    c.fill(in_round_rect(4 * u, 5 * u, 24 * u, 30 * u, 2 * u), solid(WOOD))
+    c.fill(in_round_rect(4 * u + lw, 5 * u + lw, 24 * u - lw, 30 * u - lw, 2 * u - lw), solid((200, 150, 90)))
+    c.fill(in_round_rect(9 * u, 2 * u, 19 * u, 8 * u, 1.5 * u), solid(STEEL))
+    c.fill(in_rect(11 * u, 3.5 * u, 17 * u, 5 * u), solid(INK))
+    page(c, 13 * u, 11 * u, 29 * u, 31 * u, 4 * u, [(y * u, 26 * u) for y in (17, 21, 25)] if u > 0.6 else [], lw)
+
+
+def scissors(c, u):
+    """Open scissors: two blades crossing at the pin, two rings below."""
+    for x0, x1 in ((9, 22), (23, 10)):
+        c.fill(in_stroke([(x0 * u, 3 * u), (x1 * u, 20 * u)], 3.4 * u), solid(STEEL))
+        c.fill(in_stroke([(x0 * u, 3 * u), (x1 * u, 20 * u)], 1.4 * u), solid((225, 230, 238)))
+    for cx in (9, 23):
+        ring = minus(in_ellipse(cx * u, 24 * u, 5.2 * u, 5.2 * u), in_ellipse(cx * u, 24 * u, 2.8 * u, 2.8 * u))
+        c.fill(ring, solid(RED))
+    c.fill(in_ellipse(16 * u, 12 * u, 1.6 * u, 1.6 * u), solid(INK))
+
+
+def copy_pages(c, u):
+    """Two sheets, the copy in front of the first."""
+    lw = max(1.0, 1.2 * u)
+    lines = u > 0.6
+    page(c, 3 * u, 2 * u, 19 * u, 22 * u, 4 * u, [(y * u, 16 * u) for y in (8, 12, 16)] if lines else [], lw)
+    page(c, 13 * u, 10 * u, 29 * u, 30 * u, 4 * u, [(y * u, 26 * u) for y in (16, 20, 24)] if lines else [], lw)
+
+
+def arrow_cursor(c, u):
+    """The pointer: choosing and moving what is drawn."""
+    tip = [(8 * u, 3 * u), (8 * u, 26 * u), (13.5 * u, 21 * u), (17.5 * u, 29.5 * u), (21.5 * u, 27.5 * u),
+           (17.5 * u, 19.5 * u), (24.5 * u, 19.5 * u)]
+    c.fill(in_polygon(tip), solid(INK))
+    inner = [(9.6 * u, 7 * u), (9.6 * u, 22.3 * u), (14 * u, 18.4 * u), (18.2 * u, 27.4 * u), (19.5 * u, 26.8 * u),
+             (15.2 * u, 17.9 * u), (20.6 * u, 17.9 * u)]
+    c.fill(in_polygon(inner), solid(WHITE))
+
+
+def dashed(c, u, points):
+    """A dashed outline along the points (closed), dark dashes on a white line."""
+    lw = max(1.0, 1.6 * u)
+    c.fill(in_stroke(points + [points[0]], lw + max(1.0, 0.8 * u)), solid(WHITE))
+    length = 0.0
+    dash = 4 * u
+    for (ax, ay), (bx, by) in zip(points, points[1:] + [points[0]]):
+        d = math.hypot(bx - ax, by - ay)
+        steps = max(1, int(d / (dash / 2)))
+        for k in range(steps):
+            t0, t1 = k / steps, (k + 1) / steps
+            if int((length + d * t0) / dash) % 2 == 0:
+                c.fill(in_stroke([(ax + (bx - ax) * t0, ay + (by - ay) * t0), (ax + (bx - ax) * t1, ay + (by - ay) * t1)],
+                                 lw), solid(INK))
+        length += d
+
+
+def select_rect(c, u):
+    dashed(c, u, [(4 * u, 7 * u), (28 * u, 7 * u), (28 * u, 25 * u), (4 * u, 25 * u)])
+
+
+def select_ellipse(c, u):
+    dashed(c, u, [(16 * u + 12 * u * math.cos(math.radians(a)), 16 * u + 9.5 * u * math.sin(math.radians(a)))
+                  for a in range(0, 360, 12)])
+
+
+def select_free(c, u):
+    """A lasso drawn free-hand around a place."""
+    dashed(c, u, [(6 * u, 12 * u), (12 * u, 5 * u), (20 * u, 7 * u), (27 * u, 5 * u), (28 * u, 14 * u),
+                  (23 * u, 19 * u), (26 * u, 26 * u), (16 * u, 28 * u), (9 * u, 24 * u), (4 * u, 20 * u)])
+
+
+def pencil(c, u):
+    """A pencil drawing a thin line."""
+    c.fill(in_stroke([(4 * u, 29 * u), (13 * u, 27 * u)], max(1.0, 1.4 * u)), solid(INK))
+    c.fill(in_stroke([(27 * u, 5 * u), (10 * u, 22 * u)], 7.2 * u), solid(WOOD))
+    c.fill(in_stroke([(27 * u, 5 * u), (10.8 * u, 21.2 * u)], 4.8 * u), solid(YELLOW))
+    c.fill(in_stroke([(28.5 * u, 3.5 * u), (25 * u, 7 * u)], 6.4 * u), solid((240, 140, 150)))
+    c.fill(in_polygon([(8 * u, 17.5 * u), (14.5 * u, 24 * u), (4 * u, 28 * u)]), solid((230, 200, 160)))
+    c.fill(in_polygon([(5.6 * u, 24.4 * u), (7.6 * u, 26.4 * u), (4 * u, 28 * u)]), solid(INK))
+
+
+def eraser(c, u):
+    """A block of rubber on a slant, its end worn white, over a wiped line."""
+    c.fill(in_stroke([(3 * u, 28 * u), (29 * u, 28 * u)], max(1.0, 1.2 * u)), solid((120, 150, 200)))
+    body = [(4 * u, 20 * u), (16 * u, 8 * u), (28 * u, 15 * u), (16 * u, 27 * u)]
+    c.fill(in_polygon(body), solid(INK))
+    c.fill(in_polygon([(6.2 * u, 20 * u), (16.3 * u, 10 * u), (26 * u, 15.4 * u), (16 * u, 25.3 * u)]),
+           solid((235, 110, 140)))
+    c.fill(in_polygon([(6.2 * u, 20 * u), (11.5 * u, 14.7 * u), (21 * u, 20.4 * u), (16 * u, 25.3 * u)]),
+           solid((245, 245, 250)))
+
+
+def brush(c, u):
+    """A paint brush with a wet tip over a broad stroke."""
+    c.fill(in_stroke([(4 * u, 28 * u), (11 * u, 26 * u), (18 * u, 28.5 * u)], 3.4 * u), solid((30, 110, 200)))
+    c.fill(in_stroke([(28 * u, 3 * u), (17 * u, 14 * u)], 4 * u), solid(WOOD))
+    c.fill(in_stroke([(18 * u, 13 * u), (14.5 * u, 16.5 * u)], 5.6 * u), solid(STEEL))
+    c.fill(in_polygon([(11 * u, 15 * u), (17 * u, 21 * u), (10 * u, 26 * u), (5 * u, 24 * u), (6 * u, 20 * u)]),
+           solid((30, 110, 200)))
+
+
+def fill_bucket(c, u):
+    """A tipped paint bucket pouring a drop."""
+    lw = max(1.0, 1.2 * u)
+    body = [(4 * u, 14 * u), (14 * u, 4 * u), (26 * u, 16 * u), (16 * u, 26 * u)]
+    c.fill(in_polygon(body), solid(INK))
+    c.fill(in_polygon([(6 * u + lw, 14 * u), (14 * u, 6 * u + lw), (24 * u - lw, 16 * u), (16 * u, 24 * u - lw)]),
+           vpaint(4 * u, 26 * u, WHITE, (180, 195, 220)))
+    c.fill(in_polygon([(4 * u, 14 * u), (9 * u, 9 * u), (18 * u, 12 * u), (12 * u, 19 * u)]), solid((30, 110, 200)))
+    c.fill(in_ellipse(27 * u, 25 * u, 3 * u, 4 * u), solid((30, 110, 200)))
+    c.fill(in_polygon([(24.2 * u, 23.5 * u), (27 * u, 16 * u), (29.8 * u, 23.5 * u)]), solid((30, 110, 200)))
+
+
+def picker(c, u):
+    """An eyedropper taking up a colour."""
+    c.fill(in_stroke([(25 * u, 7 * u), (9 * u, 23 * u)], 4.2 * u), solid(INK))
+    c.fill(in_stroke([(24 * u, 8 * u), (9.6 * u, 22.4 * u)], 2.4 * u), solid((225, 235, 245)))
+    c.fill(in_stroke([(17 * u, 15 * u), (10 * u, 22 * u)], 2.4 * u), solid((30, 110, 200)))
+    c.fill(in_stroke([(28 * u, 4 * u), (23 * u, 9 * u)], 6.5 * u), solid((40, 40, 50)))
+    c.fill(in_stroke([(19 * u, 7 * u), (25 * u, 13 * u)], 2.6 * u), solid((40, 40, 50)))
+    c.fill(in_stroke([(8.5 * u, 23.5 * u), (4 * u, 28 * u)], 1.6 * u), solid(INK))
+    c.fill(in_ellipse(4 * u, 28.5 * u, 1.8 * u, 1.8 * u), solid((30, 110, 200)))
+
+
+def line_tool(c, u):
+    c.fill(in_stroke([(4 * u, 27 * u), (28 * u, 5 * u)], 2.6 * u), solid(INK))
+
+
+def ellipse_tool(c, u, filled):
+    c.fill(in_ellipse(16 * u, 16 * u, 13 * u, 9.5 * u), solid(INK))
+    inside = in_ellipse(16 * u, 16 * u, 13 * u - 2.4 * u, 9.5 * u - 2.4 * u)
+    c.fill(inside, vpaint(6 * u, 26 * u, (120, 175, 240), BLUE) if filled else solid(WHITE))
+
+
+def square_tool(c, u, filled):
+    c.fill(in_rect(5 * u, 5 * u, 27 * u, 27 * u), solid(INK))
+    inside = in_rect(7.4 * u, 7.4 * u, 24.6 * u, 24.6 * u)
+    c.fill(inside, vpaint(5 * u, 27 * u, (120, 175, 240), BLUE) if filled else solid(WHITE))
+
+
+def text_tool(c, u):
+    """A capital A: writing text onto the page."""
+    outline = in_polygon([(3 * u, 29 * u), (13 * u, 3 * u), (19 * u, 3 * u), (29 * u, 29 * u), (23.5 * u, 29 * u),
+                          (21 * u, 22 * u), (11 * u, 22 * u), (8.5 * u, 29 * u)])
+    c.fill(minus(outline, in_polygon([(12.6 * u, 17.5 * u), (16 * u, 8 * u), (19.4 * u, 17.5 * u)])), solid(INK))
+
+
+def grid20(draw):
+    """One of the toolbars' 20-pixel pictures, for a strip of another size."""
+    return lambda c, u: draw(Scaled(c, 20))
+
+
+# The image editor's ribbon strips (written to resources/bitmaps/imageeditor/): each command's
+# picture at its place in its category's strip, small (16) and large (32); other places stay empty.
+EDITOR_HOME = {  # 110 small, 111 large: 17 places
+    0: grid20(new_fax),                                     # 新建
+    1: open_folder,                                         # 打开
+    2: save,                                                # 保存
+    3: printer,                                             # 打印
+    4: grid20(lambda c: turn_arrow(c, True)),               # 左旋转
+    5: grid20(lambda c: turn_arrow(c, False)),              # 右旋转
+    9: grid20(lambda c: magnifier(c, 1)),                   # 放大
+    10: grid20(actual_size),                                # 原始大小
+    11: grid20(lambda c: magnifier(c, -1)),                 # 缩小
+    12: grid20(lambda c: page_arrow(c, False, False)),      # 上一页
+    13: grid20(lambda c: page_arrow(c, True, False)),       # 下一页
+    14: windows,                                            # 窗口
+    15: about,                                              # 关于
+}
+EDITOR_DRAW = {  # 231 small, 233 large: 20 places
+    0: lambda c, u: undo_arrow(c, u, True),                 # 撤销
+    1: lambda c, u: undo_arrow(c, u, False),                # 重做
+    2: paste_board,                                         # 粘贴
+    3: scissors,                                            # 剪切
+    4: copy_pages,                                          # 复制
+    5: arrow_cursor,                                        # 选择
+    6: select_rect,                                         # 矩形选择
+    7: select_ellipse,                                      # 圆形选择
+    8: select_free,                                         # 任意选择
+    9: pencil,                                              # 铅笔
+    10: eraser,                                             # 橡皮
+    11: brush,                                              # 画刷
+    12: fill_bucket,                                        # 填充
+    13: picker,                                             # 吸管
+    14: line_tool,                                          # 直线
+    15: lambda c, u: ellipse_tool(c, u, False),             # 椭圆
+    16: lambda c, u: ellipse_tool(c, u, True),              # 填充椭圆
+    17: lambda c, u: square_tool(c, u, False),              # 正方形
+    18: lambda c, u: square_tool(c, u, True),               # 填充正方形
+    19: text_tool,                                          # 文字
+}
+
+
+def editor_strip(pictures, places, n):
+    strip = [[(0, 0, 0, 0)] * (places * n) for _ in range(n)]
+    for index, draw in pictures.items():
+        c = Smooth(n, n)
+        draw(c, n / 32.0)
+        paste(strip, c.rows(), index * n)
+    return strip
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("115.bmp", folder_strip())
@@ -856,6 +1118,11 @@ def main():
     os.makedirs(os.path.join(OUT, "toolbar"), exist_ok=True)
     for toolbar, buttons in TOOLBARS.items():
         write_png(os.path.join("toolbar", "%d.png" % toolbar), toolbar_strip(buttons))
+    # The image editor's ribbon strips (resources/bitmaps/imageeditor/<id>.png).
+    os.makedirs(os.path.join(OUT, "imageeditor"), exist_ok=True)
+    for name, pictures, places, n in ((110, EDITOR_HOME, 17, 16), (111, EDITOR_HOME, 17, 32),
+                                      (231, EDITOR_DRAW, 20, 16), (233, EDITOR_DRAW, 20, 32)):
+        write_png(os.path.join("imageeditor", "%d.png" % name), editor_strip(pictures, places, n))
     return 0
 
 

@@ -17,13 +17,6 @@ bool IsPathExist(const QString& path);
 // existing path gives false.
 bool CreateDirs(QString& path);
 void ToForwardSlashes(QString& text);
-// Whether dir is a real folder (no link) of the process's own user that nobody else may enter
-// (no group or other permission bits).
-bool IsPrivateDir(const QString& dir);
-// Makes dir (its parent must exist) a folder only its user may use: created with mode 0700, or an
-// existing real folder of the user's own set to 0700. False when dir is someone else's, a link or
-// a file, or cannot be made.
-bool CreatePrivateDir(const QString& dir);
 // Whether a name from outside (the server, a package) is one plain path component that stays in
 // the folder it is put in: not empty, not "." or "..", no '/', '\\' or NUL, at most 255 bytes in
 // UTF-8.

@@ -3,6 +3,7 @@
 #include "CommonFiles.h"
 
 #include "AppDirs.h"
+#include "PrivateDir.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,17 +1,19 @@
 #include "CDocshift.h"
 
 #include "CxImage.h"
+#include "PrivateDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QLockFile>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -47,24 +49,53 @@ Kind KindOf(const QString& path)
     return Kind::Unknown;
 }
 
-// A fresh LibreOffice profile that never runs a macro a document brings along.
+// The settings of every LibreOffice profile the agent uses: no macro a document brings along ever
+// runs. LibreOffice keeps them in registrymodifications.xcu, one item a line, as written here.
+const QByteArray kSecurityItems[] = {
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>",
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>",
+};
+
+QString SettingsFile(const QString& profile)
+{
+    return profile + QStringLiteral("/user/registrymodifications.xcu");
+}
+
+// A fresh LibreOffice profile holding only the security settings.
 bool WriteOfficeProfile(const QString& profile)
 {
     if (!QDir().mkpath(profile + QStringLiteral("/user")))
         return false;
-    QFile file(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    QFile file(SettingsFile(profile));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray settings =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-        "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-        "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
-        "</oor:items>\n";
+    QByteArray settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                          "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+    for (const QByteArray& item : kSecurityItems)
+        settings += item + '\n';
+    settings += "</oor:items>\n";
     return file.write(settings) == settings.size() && file.flush();
+}
+
+// Whether a profile kept from earlier conversions is still as safe as a fresh one: its security
+// settings are exactly the agent's (none changed, none added, such as a trusted place for macros).
+bool ProfileStillSafe(const QString& profile)
+{
+    QFile file(SettingsFile(profile));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> security;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.contains("/org.openoffice.Office.Common/Security"))
+            security.append(line.trimmed());
+    QList<QByteArray> expected(std::begin(kSecurityItems), std::end(kSecurityItems));
+    std::sort(security.begin(), security.end());
+    std::sort(expected.begin(), expected.end());
+    return security == expected;
 }
 
 // One picture page as a bilevel fax page as wide as the fax page, keeping its proportions.
@@ -117,11 +148,30 @@ bool CDocshift::Run(const QString& program, const QStringList& arguments) const
 
 QString CDocshift::OfficeToPdf(const QString& document, const QString& work) const
 {
-    // Each conversion has a profile of its own: two at once never meet, nor the user's running
-    // instance.
-    const QString profile = work + QStringLiteral("/profile");
+    // LibreOffice starts faster on a profile it has set up once than on a fresh one (see the
+    // conversion benchmark).
+    // The user's conversions share one, made once in the user's private cache folder and taken by
+    // one conversion at a time (LibreOffice would hand a second one's work to the first instance
+    // on the same profile, or fail); a conversion that finds it taken, or cannot make it, has a
+    // fresh profile of its own, as every conversion once had.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString shared = cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("ToviFax-office"));
+    std::unique_ptr<QLockFile> lock;
+    QString profile = work + QStringLiteral("/profile");
+    if (!shared.isEmpty() && QDir().mkpath(cache) && CreatePrivateDir(shared)) {
+        lock = std::make_unique<QLockFile>(shared + QStringLiteral("/profile.lock"));
+        // Only a dead holder makes the lock stale, never the length of a conversion.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            profile = shared + QStringLiteral("/profile");
+            // A profile whose security settings changed is thrown away and made afresh.
+            if (QFileInfo::exists(profile) && !ProfileStillSafe(profile) && !QDir(profile).removeRecursively())
+                profile = work + QStringLiteral("/profile");
+        }
+    }
     const QString outDir = work + QStringLiteral("/office");
-    if (!WriteOfficeProfile(profile) || !QDir().mkpath(outDir))
+    if ((!QFileInfo::exists(SettingsFile(profile)) && !WriteOfficeProfile(profile)) || !ProfileStillSafe(profile) ||
+        !QDir().mkpath(outDir))
         return QString();
     if (!Run(m_strOffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
@@ -148,17 +198,31 @@ bool CDocshift::PdfToFax(const QString& pages, const QString& output) const
                 QStringLiteral("-sOutputFile=") + outputName, pages});
 }
 
+bool CDocshift::StatePageTotals(const QString& path)
+{
+    // Ghostscript writes each page's number with a page total of 0, not knowing the total while it
+    // writes; every page is copied as stored into a file whose pages state it.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pages = file.readAll();
+    file.close();
+    QByteArray stated;
+    if (!CxImage::ChangeTiffPages(pages, [](int32_t, int32_t) { return false; }, [](CxImage&) { return true; }, stated))
+        return false;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(stated) == stated.size() && file.flush();
+}
+
 bool CDocshift::PictureToFax(const QString& picture, const QString& output)
 {
     std::vector<std::unique_ptr<CxImage>> pages;
     if (QFileInfo(picture).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
-        // The page image library reads no GIF; Qt's reader gives its first picture.
-        QImageReader reader(picture, "gif");
-        const QImage image = reader.read();
-        if (image.isNull())
+        // A GIF's first picture is its page; the frames of an animation are no pages.
+        auto page = std::make_unique<CxImage>();
+        if (!page->Load(picture, IMAGE_FORMAT_GIF))
             return false;
-        pages.push_back(std::make_unique<CxImage>());
-        pages.back()->SetImage(ToFaxPage(image, 0, 0), kFaxXDpi, kFaxYDpi);
+        page->SetImage(ToFaxPage(page->GetImage(), 0, 0), kFaxXDpi, kFaxYDpi);
+        pages.push_back(std::move(page));
     } else {
         // A multi-page TIFF keeps every page; each becomes a fax page where it stands.
         if (!CxImage::LoadFrames(picture, IMAGE_FORMAT_ANY, pages))
@@ -214,7 +278,7 @@ int CDocshift::ConvertDoc(const QString& source, const QString& target)
         ok = PictureToFax(document, output);
     } else {
         const QString pages = kind == Kind::Office ? OfficeToPdf(document, work.path()) : document;
-        ok = !pages.isEmpty() && PdfToFax(pages, output);
+        ok = !pages.isEmpty() && PdfToFax(pages, output) && StatePageTotals(output);
     }
     if (!ok || !IsFaxTiff(output))
         return ConverterFailed;

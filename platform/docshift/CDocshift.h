@@ -47,6 +47,7 @@ private:
     // Office, text, HTML and RTF documents into a PDF in work; empty on failure.
     QString OfficeToPdf(const QString& document, const QString& work) const;
     bool PdfToFax(const QString& pages, const QString& output) const;
+    static bool StatePageTotals(const QString& path);
     static bool PictureToFax(const QString& picture, const QString& output);
     static bool IsFaxTiff(const QString& path);
 

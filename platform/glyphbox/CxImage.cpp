@@ -3,6 +3,7 @@
 #include "BgrColor.h"
 #include "GifCodec.h"
 #include "Jp2Codec.h"
+#include "PageSizeBound.h"
 #include "TiffHandle.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QIODevice>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QPainter>
 #include <QStringList>
 #include <QSaveFile>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -28,8 +31,8 @@
 
 namespace {
 
-// Larger than any page or picture the programs handle (a 600 dpi A3 scan is 50 M pixels); a damaged
-// header claiming more is refused before anything is allocated for it.
+// Images made here (a fax page scaled to square pixels for drawing on it is twice as long as the
+// page read) may grow past what the readers take (PageSizeBound), up to this.
 constexpr uint64_t kMaxPixels = 64u * 1024 * 1024;
 constexpr int kMaxSide = 65535;
 
@@ -209,13 +212,12 @@ bool ReadPng(PngReadSource* pSrc, PngJob* pJob, QImage* pImage, std::vector<png_
         return false;
     }
     png_set_read_fn(png, pSrc, PngRead);
-    png_set_user_limits(png, kMaxSide, kMaxSide);
     png_read_info(png, info);
     png_uint_32 nWidth = 0, nHeight = 0;
     int nDepth = 0, nColour = 0;
     png_get_IHDR(png, info, &nWidth, &nHeight, &nDepth, &nColour, nullptr, nullptr, nullptr);
-    if (!SizeAllowed(nWidth, nHeight))
-        png_error(png, "image too large");
+    if (!PageSizeBound::Allowed(nWidth, nHeight))
+        png_error(png, "image size refused");
     const bool bTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     QImage::Format format;
     if (nDepth == 1 && nColour == PNG_COLOR_TYPE_GRAY && !bTrns) {
@@ -346,8 +348,8 @@ bool ReadJpeg(const uint8_t* pData, size_t nSize, jpeg_decompress_struct* pInfo,
     jpeg_create_decompress(pInfo);
     jpeg_mem_src(pInfo, pData, static_cast<unsigned long>(nSize));
     jpeg_read_header(pInfo, TRUE);
-    if (!SizeAllowed(pInfo->image_width, pInfo->image_height)) {
-        std::snprintf(pError->szMessage, sizeof pError->szMessage, "image too large");
+    if (!PageSizeBound::Allowed(pInfo->image_width, pInfo->image_height)) {
+        std::snprintf(pError->szMessage, sizeof pError->szMessage, "image size refused");
         jpeg_destroy_decompress(pInfo);
         return false;
     }
@@ -517,8 +519,8 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
     uint32_t nWidth = 0, nHeight = 0;
     TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &nWidth);
     TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight);
-    if (!SizeAllowed(nWidth, nHeight))
-        return Fail(QStringLiteral("page %1 has no usable size").arg(m_nFrame + 1));
+    if (!PageSizeBound::Allowed(nWidth, nHeight))
+        return Fail(QStringLiteral("TIFF: page %1 size refused (%2 x %3)").arg(m_nFrame + 1).arg(nWidth).arg(nHeight));
     uint16_t nBits = 1, nSamples = 1, nPhotometric = PHOTOMETRIC_MINISWHITE, nCompression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_BITSPERSAMPLE, &nBits);
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
@@ -638,9 +640,21 @@ bool CxImage::DecodeJpeg(const uint8_t* pData, size_t nSize)
 
 bool CxImage::DecodeBmp(const uint8_t* pData, size_t nSize)
 {
+    if (nSize > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return Fail(QStringLiteral("BMP cannot be read"));
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    // The size comes from the header alone, before the reader allocates the picture; a page stored
+    // top-down declares a negative height.
+    const QSize size = reader.size();
+    const auto nWidth = static_cast<uint64_t>(std::llabs(static_cast<long long>(size.width())));
+    const auto nHeight = static_cast<uint64_t>(std::llabs(static_cast<long long>(size.height())));
+    if (size != QSize(-1, -1) && !PageSizeBound::Allowed(nWidth, nHeight))
+        return Fail(QStringLiteral("BMP size refused (%1 x %2)").arg(nWidth).arg(nHeight));
     QImage image;
-    if (nSize > static_cast<size_t>(std::numeric_limits<int>::max()) ||
-        !image.loadFromData(pData, static_cast<int>(nSize), "BMP") || !SizeAllowed(image.width(), image.height()))
+    if (!reader.read(&image) || !PageSizeBound::Allowed(static_cast<uint64_t>(image.width()), static_cast<uint64_t>(image.height())))
         return Fail(QStringLiteral("BMP cannot be read"));
     if (image.dotsPerMeterX() > 0)
         m_nXDpi = DpiFromPerMetre(image.dotsPerMeterX(), m_nXDpi);

@@ -1,10 +1,13 @@
 #include "GifCodec.h"
 
+#include "PageSizeBound.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace GifCodec {
 
@@ -39,8 +42,52 @@ struct GifCloser {
     }
 };
 
-// Larger than any picture a fax page is made of; damaged headers claiming more are refused.
-constexpr int kMaxSide = 16384;
+// The frame whose description was just read, drawn at its place on a canvas of the screen's size
+// (transparent where the frame leaves it out when the frame has a transparent colour, else white).
+bool ReadFrame(GifFileType* pGif, const GraphicsControlBlock& control, QImage& canvas, QString& error)
+{
+    const GifImageDesc& desc = pGif->Image;
+    const ColorMapObject* pMap = desc.ColorMap ? desc.ColorMap : pGif->SColorMap;
+    if (!pMap) {
+        error = QStringLiteral("GIF frame without colours");
+        return false;
+    }
+    const bool bAlpha = control.TransparentColor != NO_TRANSPARENT_COLOR;
+    canvas = QImage(pGif->SWidth, pGif->SHeight, bAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+    if (canvas.isNull()) {
+        error = QStringLiteral("out of memory");
+        return false;
+    }
+    canvas.fill(bAlpha ? Qt::transparent : Qt::white);
+    // Interlaced frames store every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+    static const int kStart[] = {0, 4, 2, 1};
+    static const int kStep[] = {8, 8, 4, 2};
+    const int nPasses = desc.Interlace ? 4 : 1;
+    for (int nPass = 0; nPass < nPasses; ++nPass) {
+        const int nFirst = desc.Interlace ? kStart[nPass] : 0;
+        const int nStep = desc.Interlace ? kStep[nPass] : 1;
+        for (int y = nFirst; y < desc.Height; y += nStep) {
+            if (DGifGetLine(pGif, line.data(), desc.Width) != GIF_OK) {
+                error = QStringLiteral("damaged GIF file: %1").arg(QString::fromLatin1(GifErrorString(pGif->Error)));
+                return false;
+            }
+            const int cy = desc.Top + y;
+            if (cy < 0 || cy >= canvas.height())
+                continue;
+            auto* pDst = reinterpret_cast<QRgb*>(canvas.scanLine(cy));
+            for (int x = 0; x < desc.Width; ++x) {
+                const int cx = desc.Left + x;
+                const int index = line[static_cast<size_t>(x)];
+                if (cx < 0 || cx >= canvas.width() || index == control.TransparentColor || index >= pMap->ColorCount)
+                    continue;
+                const GifColorType& c = pMap->Colors[index];
+                pDst[cx] = qRgb(c.Red, c.Green, c.Blue);
+            }
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -58,49 +105,73 @@ bool Read(const uint8_t* pData, size_t nSize, int nFrame, QImage& image, int& nF
         error = QStringLiteral("not a GIF file: %1").arg(QString::fromLatin1(GifErrorString(nError)));
         return false;
     }
-    if (gif->SWidth <= 0 || gif->SHeight <= 0 || gif->SWidth > kMaxSide || gif->SHeight > kMaxSide) {
-        error = QStringLiteral("GIF size refused");
+    if (!PageSizeBound::Allowed(static_cast<uint64_t>(std::max(gif->SWidth, 0)),
+                                static_cast<uint64_t>(std::max(gif->SHeight, 0)))) {
+        error = QStringLiteral("GIF size refused (%1 x %2)").arg(gif->SWidth).arg(gif->SHeight);
         return false;
     }
-    if (DGifSlurp(gif.get()) != GIF_OK && gif->ImageCount == 0) {
+    // The records are walked one by one rather than read whole, so that each frame's declared size
+    // is checked before its pixels are allocated, and only the wanted frame is decoded: the others
+    // are only counted. A damaged record after the wanted frame ends the count.
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    QImage canvas;
+    int nIndex = 0;
+    bool bDamaged = false;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK) {
+            bDamaged = true;
+            break;
+        }
+        if (type == TERMINATE_RECORD_TYPE)
+            break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int nCode = 0;
+            GifByteType* pBlock = nullptr;
+            bDamaged = DGifGetExtension(gif.get(), &nCode, &pBlock) != GIF_OK;
+            if (!bDamaged && nCode == GRAPHICS_EXT_FUNC_CODE && pBlock && pBlock[0] >= 4)
+                DGifExtensionToGCB(pBlock[0], pBlock + 1, &control);
+            while (!bDamaged && pBlock)
+                bDamaged = DGifGetExtensionNext(gif.get(), &pBlock) != GIF_OK;
+            if (bDamaged)
+                break;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) != GIF_OK) {
+            bDamaged = true;
+            break;
+        }
+        const GifImageDesc& desc = gif->Image;
+        if (!PageSizeBound::Allowed(static_cast<uint64_t>(std::max(desc.Width, 0)),
+                                    static_cast<uint64_t>(std::max(desc.Height, 0)))) {
+            error = QStringLiteral("GIF frame %1 size refused (%2 x %3)").arg(nIndex + 1).arg(desc.Width).arg(desc.Height);
+            return false;
+        }
+        if (nIndex == nFrame) {
+            if (!ReadFrame(gif.get(), control, canvas, error))
+                return false;
+        } else {
+            int nCodeSize = 0;
+            GifByteType* pCode = nullptr;
+            bDamaged = DGifGetCode(gif.get(), &nCodeSize, &pCode) != GIF_OK;
+            while (!bDamaged && pCode)
+                bDamaged = DGifGetCodeNext(gif.get(), &pCode) != GIF_OK;
+            if (bDamaged)
+                break;
+        }
+        control = GraphicsControlBlock{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        ++nIndex;
+    }
+    if (bDamaged && nIndex <= nFrame) {
         error = QStringLiteral("damaged GIF file: %1").arg(QString::fromLatin1(GifErrorString(gif->Error)));
         return false;
     }
-    nFrames = gif->ImageCount;
-    if (nFrame < 0 || nFrame >= gif->ImageCount) {
+    nFrames = nIndex;
+    if (nFrame < 0 || nFrame >= nIndex) {
         error = QStringLiteral("the file has no page %1").arg(nFrame + 1);
         return false;
-    }
-    const SavedImage& frame = gif->SavedImages[nFrame];
-    const ColorMapObject* pMap = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-    if (!pMap || !frame.RasterBits) {
-        error = QStringLiteral("GIF frame without colours");
-        return false;
-    }
-    GraphicsControlBlock control{};
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif.get(), nFrame, &control);
-    const bool bAlpha = control.TransparentColor != NO_TRANSPARENT_COLOR;
-    QImage canvas(gif->SWidth, gif->SHeight, bAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (canvas.isNull()) {
-        error = QStringLiteral("out of memory");
-        return false;
-    }
-    canvas.fill(bAlpha ? Qt::transparent : Qt::white);
-    const GifImageDesc& desc = frame.ImageDesc;
-    for (int y = 0; y < desc.Height; ++y) {
-        const int cy = desc.Top + y;
-        if (cy < 0 || cy >= canvas.height())
-            continue;
-        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(cy));
-        for (int x = 0; x < desc.Width; ++x) {
-            const int cx = desc.Left + x;
-            const int index = frame.RasterBits[static_cast<size_t>(y) * static_cast<size_t>(desc.Width) + x];
-            if (cx < 0 || cx >= canvas.width() || index == control.TransparentColor || index >= pMap->ColorCount)
-                continue;
-            const GifColorType& c = pMap->Colors[index];
-            line[cx] = qRgb(c.Red, c.Green, c.Blue);
-        }
     }
     image = canvas;
     return true;

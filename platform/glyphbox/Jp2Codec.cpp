@@ -1,5 +1,7 @@
 #include "Jp2Codec.h"
 
+#include "PageSizeBound.h"
+
 #include <openjpeg.h>
 
 #include <algorithm>
@@ -9,9 +11,6 @@
 namespace Jp2Codec {
 
 namespace {
-
-// Larger than any page the programs handle; a damaged header claiming more is refused.
-constexpr uint64_t kMaxPixels = 64u * 1024 * 1024;
 
 struct Memory {
     const uint8_t* pData = nullptr;
@@ -139,9 +138,12 @@ bool Read(const uint8_t* pData, size_t nSize, QImage& image, QString& error)
     }
     std::unique_ptr<opj_image_t, ImageDeleter> raw(pRaw);
     const uint64_t nWidth = raw->x1 - raw->x0, nHeight = raw->y1 - raw->y0;
-    if (raw->numcomps == 0 || nWidth == 0 || nHeight == 0 || nWidth * nHeight > kMaxPixels || nWidth > 65535 ||
-        nHeight > 65535) {
-        error = QStringLiteral("JPEG 2000 size refused");
+    if (raw->x1 < raw->x0 || raw->y1 < raw->y0 || !PageSizeBound::Allowed(nWidth, nHeight)) {
+        error = QStringLiteral("JPEG 2000 size refused (%1 x %2)").arg(nWidth).arg(nHeight);
+        return false;
+    }
+    if (raw->numcomps == 0) {
+        error = QStringLiteral("JPEG 2000 file without components");
         return false;
     }
     if (!opj_decode(codec.get(), stream.get(), raw.get()) || !opj_end_decompress(codec.get(), stream.get())) {

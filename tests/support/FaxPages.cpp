@@ -83,6 +83,7 @@ std::vector<PageInfo> ReadTiff(const QString& path)
         TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &info.nCompression);
         TIFFGetField(pTiff, TIFFTAG_XRESOLUTION, &info.fXRes);
         TIFFGetField(pTiff, TIFFTAG_YRESOLUTION, &info.fYRes);
+        TIFFGetField(pTiff, TIFFTAG_PAGENUMBER, &info.nPageNumber, &info.nPageTotal);
         std::vector<uint32_t> raster(static_cast<size_t>(info.nWidth) * info.nHeight);
         if (!TIFFReadRGBAImageOriented(pTiff, info.nWidth, info.nHeight, raster.data(), ORIENTATION_TOPLEFT, 1)) {
             result.clear();

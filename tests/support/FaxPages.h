@@ -34,6 +34,9 @@ struct PageInfo
     uint16_t nCompression = 0;
     float fXRes = 0;
     float fYRes = 0;
+    // The page-number tag: the page's number from 0 and the file's page total (0xFFFF without the tag).
+    uint16_t nPageNumber = 0xFFFF;
+    uint16_t nPageTotal = 0xFFFF;
     QImage pixels; // RGB32
 };
 

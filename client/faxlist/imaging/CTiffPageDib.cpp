@@ -3,6 +3,7 @@
 #include "DIBSection.h"
 #include "FaxPageGeometry.h"
 #include "LittleEndian.h"
+#include "PageSizeBound.h"
 #include "TiffHandle.h"
 
 #include <QSaveFile>
@@ -20,8 +21,6 @@ constexpr int32_t kDefaultYRes = 98;
 constexpr double kFaxLengthInches = 11.5;
 constexpr double kFaxWidthInches = 8.4;
 constexpr double kLinesPerLength = 1100;
-// Printing one page holds its raster and a 24-bit copy; larger claims come from damaged files.
-constexpr uint64_t kMaxPixels = 64u * 1024 * 1024;
 
 } // namespace
 
@@ -59,7 +58,8 @@ int32_t CTiffPageDib::LoadPage(DIBSection& dib, int32_t nIndex)
     TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight);
     m_nXRes = handle.ReadResolution(TIFFTAG_XRESOLUTION, kDefaultXRes);
     m_nYRes = handle.ReadResolution(TIFFTAG_YRESOLUTION, kDefaultYRes);
-    if (nWidth == 0 || nHeight == 0 || static_cast<uint64_t>(nWidth) * nHeight > kMaxPixels)
+    // Printing one page holds its raster and a 24-bit copy; larger claims come from damaged files.
+    if (!PageSizeBound::Allowed(nWidth, nHeight))
         return 0;
     m_nWidth = static_cast<int32_t>(nWidth);
     m_nHeight = static_cast<int32_t>(nHeight);

@@ -2,6 +2,7 @@
 
 #include "CPrintRegion.h"
 #include "LittleEndian.h"
+#include "PageSizeBound.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr qint64 kBlockBytes = 32768;
 constexpr uint32_t kCoreHeaderSize = 12;
-constexpr int32_t kMaxSide = 65535;
 // No bitmap has more colour-table entries than 8-bit pixels can address.
 constexpr uint32_t kMaxColours = 256;
 
@@ -112,7 +112,7 @@ QByteArray ReadDibHeader(QIODevice& file)
         return {};
     }
     const int32_t nRows = info.nHeight == INT32_MIN ? 0 : std::abs(info.nHeight);
-    if (info.nWidth < 1 || info.nWidth > kMaxSide || nRows < 1 || nRows > kMaxSide)
+    if (info.nWidth < 1 || !PageSizeBound::Allowed(static_cast<uint64_t>(info.nWidth), static_cast<uint64_t>(nRows)))
         return {};
     if (info.nSizeImage == 0) {
         const uint64_t nImage = RowBytes(info.nBitCount, info.nWidth) * static_cast<uint64_t>(nRows);

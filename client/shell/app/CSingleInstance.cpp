@@ -1,7 +1,7 @@
 #include "CSingleInstance.h"
 
 #include "AppDirs.h"
-#include "CommonFiles.h"
+#include "PrivateDir.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -14,6 +15,10 @@
 
 #include <csignal>
 #include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 
 namespace {
@@ -60,6 +65,18 @@ void ExpectFaxPages(const std::vector<FaxPages::PageInfo>& pages)
     }
 }
 
+// The page-number tag of each page, as written in the file: its number from 0 and the file's page
+// total (Ghostscript alone writes a total of 0).
+void ExpectPageNumbers(const std::vector<FaxPages::PageInfo>& pages,
+                       const std::vector<std::pair<uint16_t, uint16_t>>& expected)
+{
+    ASSERT_EQ(pages.size(), expected.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].nPageNumber, expected[i].first) << "page " << i;
+        EXPECT_EQ(pages[i].nPageTotal, expected[i].second) << "page " << i;
+    }
+}
+
 // Nothing but these names is left in the folder (no partial result, no work folder).
 void ExpectOnly(const QTemporaryDir& dir, QStringList names)
 {
@@ -82,6 +99,7 @@ TEST(DocshiftTest, PdfBecomesFaxPages)
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
     ASSERT_EQ(pages.size(), 2u);
     ExpectFaxPages(pages);
+    ExpectPageNumbers(pages, {{0, 2}, {1, 2}});
     for (const FaxPages::PageInfo& page : pages) {
         EXPECT_EQ(page.nHeight, 2292u);
         EXPECT_EQ(page.nCompression, 3) << "CCITT group 3";
@@ -124,6 +142,7 @@ TEST(DocshiftTest, PostScriptAndEpsBecomeFaxPages)
         const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
         ASSERT_EQ(pages.size(), 1u) << c.name;
         ExpectFaxPages(pages);
+        ExpectPageNumbers(pages, {{0, 1}});
         CxImage page;
         ASSERT_TRUE(page.Load(target, IMAGE_FORMAT_TIF)) << c.name;
         const QImage pixels = page.MakeBitmap();
@@ -164,12 +183,16 @@ TEST(DocshiftTest, PicturesBecomeFaxPages)
     struct Case {
         const char* name;
         std::vector<uint32_t> heights;
+        std::vector<std::pair<uint16_t, uint16_t>> numbers;
     };
     // 200 * 1728 / 300 * 196 / 204 = 1106.8; 1 * 1728 * 196 / 204 = 1660.2; pages of the TIFF
     // (at 204 x 196 already) keep their proportion: 500 * 2 = 1000, 1000, 400 * 1728 / 2048 = 337.5.
     const Case cases[] = {
-        {"photo.png", {1107}}, {"photo.jpg", {1107}}, {"photo.bmp", {1107}},
-        {"dot.gif", {1660}},   {"pages.tif", {1000, 1000, 338}},
+        {"photo.png", {1107}, {{0, 1}}},
+        {"photo.jpg", {1107}, {{0, 1}}},
+        {"photo.bmp", {1107}, {{0, 1}}},
+        {"dot.gif", {1660}, {{0, 1}}},
+        {"pages.tif", {1000, 1000, 338}, {{0, 3}, {1, 3}, {2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +201,7 @@ TEST(DocshiftTest, PicturesBecomeFaxPages)
         const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
         ASSERT_EQ(pages.size(), c.heights.size());
         ExpectFaxPages(pages);
+        ExpectPageNumbers(pages, c.numbers);
         for (size_t i = 0; i < pages.size(); ++i)
             EXPECT_NEAR(pages[i].nHeight, c.heights[i], 1u) << "page " << i;
         QFile::remove(target);
@@ -200,6 +224,10 @@ TEST(DocshiftTest, FailuresLeaveNoTarget)
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("broken.pdf")), "not a PDF at all"));
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("broken.png")), "not a picture"));
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("notes.xyz")), "what is this"));
+    // A GIF declaring a screen 10001 dots wide, beyond what the page readers take.
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("wide.gif")),
+                          QByteArray::fromHex("474946383961" "1127e8030000" "00" "2c" "00000000" "01000100" "80"
+                                              "000000ffffff" "02024401" "00" "3b")));
     struct Case {
         const char* source;
         int result;
@@ -209,11 +237,13 @@ TEST(DocshiftTest, FailuresLeaveNoTarget)
         {"notes.xyz", CDocshift::UnknownType},
         {"broken.pdf", CDocshift::ConverterFailed},
         {"broken.png", CDocshift::ConverterFailed},
+        {"wide.gif", CDocshift::ConverterFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(agent.ConvertDoc(dir.filePath(QString::fromLatin1(c.source)), target), c.result);
-        ExpectOnly(dir, {QStringLiteral("broken.pdf"), QStringLiteral("broken.png"), QStringLiteral("notes.xyz")});
+        ExpectOnly(dir, {QStringLiteral("broken.pdf"), QStringLiteral("broken.png"), QStringLiteral("notes.xyz"),
+                         QStringLiteral("wide.gif")});
     }
 }
 
@@ -296,6 +326,104 @@ TEST(DocshiftTest, ResultThatIsNoFaxTiffIsRefused)
     ExpectOnly(dir, {QStringLiteral("bin"), QStringLiteral("a.pdf"), QStringLiteral("fax.tif")});
 }
 
+// The LibreOffice profile made once for the user in the private cache folder: kept for the next
+// conversion while its security settings are the agent's, made afresh when they changed (macros
+// let run, or a place trusted for them). One case per change so that they run side by side.
+struct ProfileCase {
+    const char* name;
+    const char* from; // what the change replaces in the kept settings (empty: no change)
+    const char* to;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DocshiftProfileTest : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(DocshiftProfileTest, OfficeProfileIsKeptOnlyWhileItIsSafe)
+{
+    const ProfileCase& c = GetParam();
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 120, false), 0);
+    ASSERT_FALSE(agent.Office().isEmpty()) << "LibreOffice must be installed (scripts/install-deps.sh)";
+    const QString source = dir.filePath(QStringLiteral("note.txt"));
+    ASSERT_TRUE(WriteFile(source, "Fax cover\nTo the office\n"));
+    const QString target = dir.filePath(QStringLiteral("fax.tif"));
+    const QString shared = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/ToviFax-office");
+    const QString settings = shared + QStringLiteral("/profile/user/registrymodifications.xcu");
+    const QString marker = shared + QStringLiteral("/profile/user/marker");
+    const QByteArray kLevel = "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                              "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>";
+    const QByteArray kDisabled = "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                                 "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>";
+    const auto readSettings = [&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    EXPECT_EQ(QFile::permissions(shared) & 0x0077, 0) << "the profile's folder is the user's alone";
+    QByteArray kept = readSettings();
+    ASSERT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled)) << "macros never run";
+
+    ASSERT_TRUE(WriteFile(marker, "kept"));
+    if (*c.from) {
+        ASSERT_TRUE(kept.contains(c.from));
+        ASSERT_TRUE(WriteFile(settings, kept.replace(c.from, c.to)));
+    }
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    EXPECT_EQ(QFile::exists(marker), !*c.from) << (*c.from ? "the changed profile is thrown away"
+                                                             : "the profile is made once, not for every conversion");
+    kept = readSettings();
+    EXPECT_TRUE(kept.contains(kLevel) && kept.contains(kDisabled));
+    EXPECT_FALSE(kept.contains("SecureURL"));
+    ExpectOnly(dir, {QStringLiteral("note.txt"), QStringLiteral("fax.tif")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DocshiftProfileTest,
+    ::testing::Values(ProfileCase{"unchanged", "", ""},
+                      ProfileCase{"macros", "<value>true</value>", "<value>false</value>"},
+                      ProfileCase{"trusted", "</oor:items>",
+                                  "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                                  "<prop oor:name=\"SecureURL\" oor:op=\"fuse\"><value>file:///tmp</value></prop>"
+                                  "</item>\n</oor:items>"}),
+    [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+
+// A conversion that finds the kept profile taken by another still converts, on a profile of its
+// own; two conversions of the user at once both convert.
+TEST(DocshiftTest, TakenOfficeProfileLeavesTheConversionAProfileOfItsOwn)
+{
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 120, false), 0);
+    ASSERT_FALSE(agent.Office().isEmpty()) << "LibreOffice must be installed (scripts/install-deps.sh)";
+    const QString source = dir.filePath(QStringLiteral("note.txt"));
+    ASSERT_TRUE(WriteFile(source, "Fax cover\nTo the office\n"));
+    const QString shared = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/ToviFax-office");
+    {
+        ASSERT_TRUE(QDir().mkpath(shared));
+        QLockFile busy(shared + QStringLiteral("/profile.lock"));
+        ASSERT_TRUE(busy.tryLock(0));
+        EXPECT_EQ(agent.ConvertDoc(source, dir.filePath(QStringLiteral("fax.tif"))), CDocshift::Converted);
+        EXPECT_FALSE(QFile::exists(shared + QStringLiteral("/profile"))) << "the taken profile was used";
+    }
+    ExpectOnly(dir, {QStringLiteral("note.txt"), QStringLiteral("fax.tif")});
+
+    int results[2] = {-1, -1};
+    std::thread first([&] { results[0] = CDocshift(agent).ConvertDoc(source, dir.filePath(QStringLiteral("a.tif"))); });
+    std::thread second([&] { results[1] = CDocshift(agent).ConvertDoc(source, dir.filePath(QStringLiteral("b.tif"))); });
+    first.join();
+    second.join();
+    EXPECT_EQ(results[0], CDocshift::Converted);
+    EXPECT_EQ(results[1], CDocshift::Converted);
+    EXPECT_EQ(FaxPages::ReadTiff(dir.filePath(QStringLiteral("a.tif"))).size(), 1u);
+    EXPECT_EQ(FaxPages::ReadTiff(dir.filePath(QStringLiteral("b.tif"))).size(), 1u);
+}
+
 // Office documents, made by LibreOffice from text in the test; one case per document so that
 // they run side by side.
 struct OfficeCase {
@@ -340,6 +468,10 @@ TEST_P(DocshiftOfficeTest, OfficeDocumentBecomesFaxPages)
     const std::vector<FaxPages::PageInfo> pages = FaxPages::ReadTiff(target);
     ASSERT_GE(pages.size(), 1u);
     ExpectFaxPages(pages);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].nPageNumber, i);
+        EXPECT_EQ(pages[i].nPageTotal, pages.size()) << "the file's page total on page " << i;
+    }
     QStringList left{QFileInfo(seed).fileName(), QStringLiteral("fax.tif")};
     if (source != seed)
         left << QFileInfo(source).fileName();

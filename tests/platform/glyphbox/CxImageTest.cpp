@@ -566,3 +566,105 @@ TEST_F(CxImageTest, CompressedImagesComeBackAsTheyWere)
         EXPECT_TRUE(image->Decompress()); // nothing to do
     }
 }
+
+namespace {
+
+QByteArray Encoded(const QImage& picture, uint32_t nType)
+{
+    CxImage image;
+    image.SetImage(picture, 96, 96);
+    QByteArray bytes;
+    EXPECT_TRUE(image.Encode(bytes, nType));
+    return bytes;
+}
+
+QByteArray SavedByQt(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format));
+    return bytes;
+}
+
+QByteArray FaxTiff(const QString& path, int nWidth, int nHeight)
+{
+    EXPECT_TRUE(FaxPages::WriteTiff(path, {FaxPages::MakePage(nWidth, nHeight, 1)}));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+} // namespace
+
+// Every reader refuses a picture declaring more than 10,000 dots a side or 40 million in all, with
+// its error, before it allocates the pixels; one at the bound still reads.
+TEST_F(CxImageTest, ReadersRefuseDeclaredSizesBeyondTheBound)
+{
+    QImage wide(10001, 1, QImage::Format_Grayscale8);
+    wide.fill(255);
+    QImage tall(1, 10001, QImage::Format_Grayscale8);
+    tall.fill(255);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        // Found by the imaging fuzz target: an 11516 x 11308 screen and a 1024 x 62208 frame in 77
+        // bytes took 8 s and 1.4 GB.
+        {"fuzzed gif",
+         QByteArray::fromHex("4749463849fffc2c2c2c2c2c2c2c2c2c0000000400f3f3f3f3f3f3f3f3f3f3f3f3f3f3f3f3f3f3f3"
+                             "f3f3f3f3f3f3f3f3f3f3f3f3f3f3f3f340f3f3f3f3f3f3f3f3f3f3f3f327800000002c2cff")},
+        // A 10 x 10 screen holding a frame of 20000 x 1.
+        {"gif frame", QByteArray::fromHex("474946383961" "0a000a000000" "00" "2c" "00000000" "204e0100" "80"
+                                          "000000ffffff" "02024401" "00" "3b")},
+        {"gif screen", Encoded(wide, IMAGE_FORMAT_GIF)},
+        {"tiff wide", FaxTiff(Path("wide.tif"), 10001, 2)},
+        {"tiff too many dots", FaxTiff(Path("many.tif"), 8000, 5001)},
+        {"png", Encoded(wide, IMAGE_FORMAT_PNG)},
+        {"jpeg", SavedByQt(tall, "JPG")},
+        {"bmp", SavedByQt(wide, "BMP")},
+        {"jpeg 2000", Encoded(tall, IMAGE_FORMAT_JP2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        CxImage image;
+        EXPECT_FALSE(image.Decode(reinterpret_cast<const uint8_t*>(c.bytes.constData()), size_t(c.bytes.size())));
+        EXPECT_FALSE(image.IsValid());
+        EXPECT_TRUE(image.GetLastError().contains(QLatin1String("size refused"))) << image.GetLastError().toStdString();
+    }
+
+    const QByteArray atBound = FaxTiff(Path("bound.tif"), 10000, 4000);
+    CxImage page;
+    ASSERT_TRUE(page.Decode(reinterpret_cast<const uint8_t*>(atBound.constData()), size_t(atBound.size())));
+    EXPECT_EQ(page.GetWidth(), 10000u);
+    EXPECT_EQ(page.GetHeight(), 4000u);
+}
+
+// An interlaced GIF stores its rows in four passes (every 8th from 0, every 8th from 4, every 4th
+// from 2, every 2nd from 1); they come back in their places. Written by an image program: 2 x 9,
+// rows 0, 3, 5 and 6 black.
+TEST_F(CxImageTest, InterlacedGifRowsComeBackInTheirPlaces)
+{
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396102000900f00100000000ffffff21f904000000000021ff0b496d6167654d616769636b0e67616d6d613d302e"
+        "343534353435002c0000000002000900400206048269681b05003b");
+    CxImage image;
+    ASSERT_TRUE(image.Decode(reinterpret_cast<const uint8_t*>(gif.constData()), size_t(gif.size())));
+    const QImage pixels = image.MakeBitmap();
+    ASSERT_EQ(pixels.size(), QSize(2, 9));
+    for (int y = 0; y < 9; ++y) {
+        const bool black = y == 0 || y == 3 || y == 5 || y == 6;
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(pixels.pixel(x, y), black ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
+    }
+
+    // The graphic control block before a frame names its transparent colour: 2 x 1, red and transparent.
+    const QByteArray transparent = QByteArray::fromHex(
+        "47494638396102000100f00000ff000000000021f90401000001002c0000000002000100000202440a003b");
+    CxImage picture;
+    ASSERT_TRUE(picture.Decode(reinterpret_cast<const uint8_t*>(transparent.constData()), size_t(transparent.size())));
+    EXPECT_EQ(picture.GetImage().pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(picture.GetImage().pixel(1, 0)), 0);
+}

@@ -54,6 +54,21 @@ TEST_F(CTiffPageDibTest, CountsAndLoadsPagesWithTheirResolution)
     EXPECT_EQ(reader.LoadPage(dib, -1), 0);
 }
 
+// A page declaring more than the page readers' bound (10,000 dots a side, 40 million in all) is
+// not loaded for printing; one at the bound is.
+TEST_F(CTiffPageDibTest, PagesBeyondTheSizeBoundAreNotLoaded)
+{
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("pages.tif"), {FaxPages::MakePage(10001, 2, 0), FaxPages::MakePage(8000, 5001, 1),
+                                                        FaxPages::MakePage(10000, 3, 2)}));
+    CTiffPageDib reader;
+    ASSERT_EQ(reader.ReadPages(Path("pages.tif")), 3);
+    DIBSection dib;
+    EXPECT_EQ(reader.LoadPage(dib, 0), 0);
+    EXPECT_EQ(reader.LoadPage(dib, 1), 0);
+    ASSERT_EQ(reader.LoadPage(dib, 2), 1);
+    EXPECT_EQ(reader.m_nWidth, 10000);
+}
+
 TEST_F(CTiffPageDibTest, ResolutionDefaultsAndCentimetres)
 {
     const std::vector<QImage> pages{FaxPages::MakePage(100, 40, 0)};
