@@ -590,7 +590,7 @@ TEST_F(ApprovalWindowTest, ACheckLostWithTheConnectionCommitsNothingAndTheNextAn
     ASSERT_TRUE(a->OnCommand(CFaxExpBar::ID_SUBMIT));
     ASSERT_TRUE(PumpUntil([&] { return Count(175) == 1; }));
     server->CloseClient();
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(40345)});
     EXPECT_FALSE(a->FaxExpBar()->IsChecking());
     EXPECT_TRUE(a->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT)) << "A may submit again";
