@@ -546,13 +546,17 @@ TEST_F(ApprovalWindowTest, OneSubmitAtATimeAndTheDecisionCarriesTheOpinionChosen
     // Two clicks, by the pane's button and the ribbon, before the answer: one question, one
     // decision.
     Choose(bar, 1914, QStringLiteral("ok"));
-    replies = {0, 0};
     QPointer<CFaxExpFrame> alive(frame);
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_TRUE(bar->IsChecking());
     EXPECT_FALSE(submit->isEnabled());
     EXPECT_FALSE(frame->OnCommand(CFaxExpBar::ID_SUBMIT)) << "a second Submit while one waits does nothing";
     QTest::mouseClick(submit, Qt::LeftButton);
+    frame->UpdateCommandUI();
+    SaveScreen(frame, QStringLiteral("CFaxExpFrame-checking"));
+    ASSERT_TRUE(PumpUntil([&] { return Count(175) >= 2; }));
+    PumpFor(200);
+    server->SendFrame(175, Bytes{0});
     ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
     ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
     PumpFor(300);
