@@ -83,7 +83,7 @@ void CChildFrame::ClosePrintPreview()
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    if (!m_pDoc->SaveModified()) {
+    if (!m_pDoc->SaveModified(true)) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #include "CDlgText.h"
 
+#include "BgrColor.h"
 #include "CMFCRibbonColorButton.h"
 #include "CMainFrame.h"
 #include "CTextEditCtrl.h"
@@ -37,7 +38,7 @@ CDlgText::CDlgText(CToviImageView* view) : QDialog(view), m_pView(view)
     const CMainFrame* frame = CMainFrame::Instance();
     const uint32_t fore = frame ? frame->GetForeColor() : 0;
     m_pColor = new CMFCRibbonColorButton(1001, QString::fromUtf8("颜色"),
-                                         QColor(int(fore & 0xFF), int((fore >> 8) & 0xFF), int((fore >> 16) & 0xFF)), this);
+                                         QColor(RgbOfColor(fore)), this);
     m_pColor->EnableAutomaticButton(QString::fromUtf8("自动"), Qt::black);
     m_pColor->SetColumns(6);
     m_pColor->EnableOtherButton(QString::fromUtf8("其他..."), QString::fromUtf8("其他..."));
@@ -98,8 +99,7 @@ QString CDlgText::GetText() const
 
 uint32_t CDlgText::GetColor() const
 {
-    const QColor color = m_pColor->GetColor();
-    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
+    return ColorOfRgb(m_pColor->GetColor().rgb());
 }
 
 void CDlgText::SetData(const TextFormat& format, const QString& text)

@@ -1,5 +1,7 @@
 #include "CGDIText.h"
 
+#include "BgrColor.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -79,7 +81,7 @@ void CGDIText::Draw(QPainter& painter)
     if (Layout(font, &placed)) {
         painter.save();
         painter.setFont(font);
-        painter.setPen(QColor(int(m_nColor & 0xFF), int((m_nColor >> 8) & 0xFF), int((m_nColor >> 16) & 0xFF)));
+        painter.setPen(QColor(RgbOfColor(m_nColor)));
         const int ascent = QFontMetrics(font).ascent();
         for (const auto& [point, c] : placed)
             painter.drawText(point + QPoint(0, ascent), QString(c));

@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "BgrColor.h"
 #include "CChildFrame.h"
 #include "CDlgAbout.h"
 #include "CDlgWindows.h"
@@ -35,11 +36,6 @@
 namespace {
 
 CMainFrame* g_pMainFrame = nullptr;
-
-QColor QColorOf(uint32_t color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
 
 struct Command {
     int id;
@@ -396,16 +392,14 @@ uint32_t CMainFrame::GetForeColor() const
 {
     if (!m_pForeButton)
         return 0;
-    const QColor color = m_pForeButton->GetColor();
-    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
+    return ColorOfRgb(m_pForeButton->GetColor().rgb());
 }
 
 uint32_t CMainFrame::GetBackColor() const
 {
     if (!m_pBackButton)
         return 0xFFFFFF;
-    const QColor color = m_pBackButton->GetColor();
-    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
+    return ColorOfRgb(m_pBackButton->GetColor().rgb());
 }
 
 void CMainFrame::FillPageBox(int count)
@@ -437,7 +431,7 @@ void CMainFrame::SetColor(int which, uint32_t color)
 {
     CMFCRibbonColorButton* button = which == 0 ? m_pForeButton : which == 1 ? m_pBackButton : nullptr;
     if (button)
-        button->SetColor(QColorOf(color));
+        button->SetColor(QColor(RgbOfColor(color)));
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "CTextEditCtrl.h"
 
+#include "BgrColor.h"
+
 #include <QKeyEvent>
 
 CTextEditCtrl::CTextEditCtrl(QWidget* parent) : QPlainTextEdit(parent)
@@ -12,7 +14,7 @@ void CTextEditCtrl::SetTextColor(uint32_t color)
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+    palette.setColor(QPalette::Text, QColor(RgbOfColor(color)));
     setPalette(palette);
     viewport()->update();
 }

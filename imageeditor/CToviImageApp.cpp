@@ -39,12 +39,16 @@ bool CToviImageApp::InitInstance()
     if (!CheckImageArgs(ParseImageArgs(m_arguments)))
         return false;
     m_pMainFrame = new CMainFrame;
+    // Shown before any document is added: a window added to the tabs of a hidden frame is not
+    // made a tab, and stays an inner window that loses the commands on the first click outside.
+    m_pMainFrame->show();
     if (!g_strWorkFile.isEmpty() && QFileInfo::exists(g_strWorkFile))
         OpenDocumentFile(g_strWorkFile);
     else if (!g_strWorkFile.isEmpty())
         // A named file that is not there gets the same clear word as one that cannot be read.
         CToviImageDoc().OnOpenDocument(g_strWorkFile);
-    m_pMainFrame->show();
+    for (const QString& file : PlainFileArgs(m_arguments))
+        OpenDocumentFile(file);
     return true;
 }
 

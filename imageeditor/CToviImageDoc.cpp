@@ -26,6 +26,12 @@ struct ImageFileType {
     const char* pattern;
 };
 
+// The texts of a step of the history that could not be unpacked, and of a saved fax that could
+// not be enciphered back onto the client's file.
+constexpr unsigned kUndoFailedText = 40430;
+constexpr unsigned kRedoFailedText = 40431;
+constexpr unsigned kStoreFailedText = 40432;
+
 // The writable types the save dialog offers, in its order.
 const ImageFileType kWritableTypes[] = {
     {IMAGE_FORMAT_BMP, "BMP files", "*.bmp"},
@@ -214,8 +220,13 @@ bool CToviImageDoc::OnSaveDocument(const QString& path)
                          QString::fromUtf8("提示"));
         return false;
     }
-    if (workFile)
-        NotifyFaxClient();
+    if (workFile && !NotifyFaxClient()) {
+        // The edit lives only in the working copy now: the document stays modified and the copy
+        // is kept until a later save stores it or the user discards it.
+        EditorMessageBox(nullptr, MB_ICONWARNING, ImageString(kStoreFailedText).arg(g_strWorkFile, g_strFaxFile),
+                         QString::fromUtf8("提示"));
+        return false;
+    }
     SetModifiedFlag(false);
     return true;
 }
@@ -235,18 +246,7 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
             if (offered.contains(QRegularExpression(QStringLiteral("[#%;/\\\\]"))))
                 offered = QStringLiteral("UntitledImage");
         }
-        QStringList filters;
-        QString selected;
-        const uint32_t type = m_pImage->GetType() == IMAGE_FORMAT_ANY ? IMAGE_FORMAT_BMP : m_pImage->GetType();
-        for (const ImageFileType& row : kWritableTypes) {
-            const QString filter = QStringLiteral("%1 (%2)").arg(QLatin1String(row.name),
-                                                                 QString::fromLatin1(row.pattern).replace(';', ' '));
-            filters.append(filter);
-            if (row.type == type)
-                selected = filter;
-        }
-        name = QFileDialog::getSaveFileName(CMainFrame::Instance(), QString::fromUtf8("保存图像文件"), offered,
-                                            filters.join(QStringLiteral(";;")), &selected);
+        name = AskSaveName(offered);
         if (name.isEmpty())
             return false;
     }
@@ -266,7 +266,39 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
     return true;
 }
 
-bool CToviImageDoc::SaveModified()
+QString CToviImageDoc::AskSaveName(const QString& offered) const
+{
+    QStringList filters;
+    const uint32_t type = m_pImage->GetType() == IMAGE_FORMAT_ANY ? IMAGE_FORMAT_BMP : m_pImage->GetType();
+    int selected = 0;
+    for (const ImageFileType& row : kWritableTypes) {
+        if (row.type == type)
+            selected = int(filters.size());
+        filters.append(QStringLiteral("%1 (%2)").arg(QLatin1String(row.name),
+                                                     QString::fromLatin1(row.pattern).replace(';', ' ')));
+    }
+    // The type is that of the name's extension, so a name typed without one takes the chosen
+    // type's: the first extension of its pattern, following the choice.
+    const auto extensionOf = [](int row) {
+        return QString::fromLatin1(kWritableTypes[row].pattern).section(QLatin1Char(';'), 0, 0).mid(2);
+    };
+    QFileDialog dialog(CMainFrame::Instance(), QString::fromUtf8("保存图像文件"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[selected]);
+    dialog.setDefaultSuffix(extensionOf(selected));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, extensionOf](const QString& filter) {
+        dialog.setDefaultSuffix(extensionOf(std::max(0, int(filters.indexOf(filter)))));
+    });
+    if (!offered.isEmpty())
+        dialog.selectFile(offered);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
+bool CToviImageDoc::SaveModified(bool closing)
 {
     if (!m_bModified)
         return true;
@@ -277,6 +309,8 @@ bool CToviImageDoc::SaveModified()
         return false;
     if (answer == IDYES)
         return DoSave(m_strPath);
+    if (closing && IsWorkFile())
+        g_bStorePending = false;
     return true;
 }
 
@@ -290,14 +324,19 @@ void CToviImageDoc::SwapLoadedSize()
     std::swap(m_nLoadedWidth, m_nLoadedHeight);
 }
 
+CToviImageDoc::Snapshot CToviImageDoc::TakeSnapshot()
+{
+    // Held compressed: a colour page is 17 MB, and 256 of them would not fit in memory.
+    Snapshot snapshot{std::make_unique<Image>(*m_pImage), m_nLoadedWidth, m_nLoadedHeight};
+    snapshot.image->Compress();
+    return snapshot;
+}
+
 void CToviImageDoc::BeginEdit()
 {
     if (m_nEditNesting == 0 && int(m_undo.size()) < kUndoLimit && m_pImage) {
         ClearRedo();
-        // Held compressed: a colour page is 17 MB, and 256 of them would not fit in memory.
-        auto snapshot = std::make_unique<Image>(*m_pImage);
-        snapshot->Compress();
-        m_undo.push_back(std::move(snapshot));
+        m_undo.push_back(TakeSnapshot());
     }
     ++m_nEditNesting;
 }
@@ -310,35 +349,37 @@ void CToviImageDoc::EndEdit()
     }
 }
 
+bool CToviImageDoc::SwapSnapshot(History& from, History& to, unsigned messageId)
+{
+    Snapshot step = std::move(from.back());
+    from.pop_back();
+    m_nEditNesting = 0;
+    if (!step.image->Decompress()) {
+        // The step is gone either way; kept, the next undo or redo would stop at it again.
+        EditorMessageBox(nullptr, MB_ICONWARNING, ImageString(messageId), QStringLiteral("ToviImage"));
+        return false;
+    }
+    // Unpacked first, so a step that cannot be unpacked leaves the page as it is.
+    to.push_back(Snapshot{std::move(m_pImage), m_nLoadedWidth, m_nLoadedHeight});
+    m_pImage = std::move(step.image);
+    m_nLoadedWidth = step.loadedWidth;
+    m_nLoadedHeight = step.loadedHeight;
+    to.back().image->Compress();
+    return true;
+}
+
 void CToviImageDoc::Undo()
 {
-    if (m_undo.empty())
+    if (m_undo.empty() || !SwapSnapshot(m_undo, m_redo, kUndoFailedText))
         return;
-    std::unique_ptr<Image> snapshot = std::move(m_undo.back());
-    if (!snapshot->Decompress())
-        return;
-    m_undo.pop_back();
-    m_nEditNesting = 0;
-    m_pImage->Compress();
-    m_redo.push_back(std::move(m_pImage));
-    m_pImage = std::move(snapshot);
     if (m_undo.empty())
         SetModifiedFlag(false);
 }
 
 void CToviImageDoc::Redo()
 {
-    if (m_redo.empty())
-        return;
-    std::unique_ptr<Image> image = std::move(m_redo.back());
-    if (!image->Decompress())
-        return;
-    m_redo.pop_back();
-    m_nEditNesting = 0;
-    m_pImage->Compress();
-    m_undo.push_back(std::move(m_pImage));
-    m_pImage = std::move(image);
-    SetModifiedFlag(true);
+    if (!m_redo.empty() && SwapSnapshot(m_redo, m_undo, kRedoFailedText))
+        SetModifiedFlag(true);
 }
 
 void CToviImageDoc::ClearUndo()

@@ -37,8 +37,8 @@ public:
     // takes the new name.
     bool DoSave(const QString& path, bool replace = true);
     // Asks whether to save a modified document; false when the user cancelled (or a wanted save
-    // failed).
-    bool SaveModified();
+    // failed). When closing, a No gives up the edit the working copy may hold unstored.
+    bool SaveModified(bool closing = false);
 
     const QString& GetPathName() const { return m_strPath; }
     const QString& GetTitle() const { return m_strTitle; }
@@ -58,6 +58,8 @@ public:
 
     void BeginEdit();
     void EndEdit();
+    // A snapshot that cannot be unpacked (out of memory) is dropped with its step, and the user is
+    // told; the page stays as it is.
     void Undo();
     void Redo();
     void ClearUndo();
@@ -108,7 +110,23 @@ signals:
     void ModifiedChanged(bool modified);
 
 private:
+    // An undo or redo step: the page as it was, with the size it is saved back to, which a
+    // rotation in between may have turned.
+    struct Snapshot {
+        std::unique_ptr<Image> image;
+        int loadedWidth = 0;
+        int loadedHeight = 0;
+    };
+    using History = std::deque<Snapshot>;
+
     void Reset();
+    // The current page packed as a step of the history.
+    Snapshot TakeSnapshot();
+    // Moves the newest step of from in place of the page, and the page onto to; false (step
+    // dropped, user told) when the step cannot be unpacked.
+    bool SwapSnapshot(History& from, History& to, unsigned messageId);
+    // Asks for the name and type of a Save As; empty when cancelled.
+    QString AskSaveName(const QString& offered) const;
     void StrokeEllipse(QPoint first, QPoint second, int width, uint32_t color);
     void DrawSpan(float x, float y, bool steep, uint32_t color, int width);
     // The page's pixel at a top-down point.
@@ -124,8 +142,8 @@ private:
     int m_nLoadedHeight = 0;
     bool m_bSizeChanged = false;
     double m_dPageRatio = 297.0 / 210.0;
-    std::deque<std::unique_ptr<Image>> m_undo;
-    std::deque<std::unique_ptr<Image>> m_redo;
+    History m_undo;
+    History m_redo;
     int m_nEditNesting = 0;
 };
 

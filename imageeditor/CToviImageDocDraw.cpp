@@ -2,6 +2,8 @@
 // SetPixel, which brackets itself too: the outermost bracket takes the one undo snapshot.
 #include "CToviImageDoc.h"
 
+#include "BgrColor.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -172,8 +174,7 @@ void CToviImageDoc::FloodFill(QPoint start, uint32_t fill, uint32_t replace)
     const bool bilevel = (fill == 0 || fill == 0xFFFFFF) && m_pImage->GetImage().format() == QImage::Format_Mono;
     QImage& pixels = m_pImage->EditPixels(!bilevel);
     const int W = pixels.width(), H = pixels.height();
-    const auto rgb = [](uint32_t c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
-    const QRgb from = rgb(replace), to = rgb(fill);
+    const QRgb from = RgbOfColor(replace), to = RgbOfColor(fill);
     const uint fromIndex = replace == 0 ? 1u : 0u, toIndex = fill == 0 ? 1u : 0u;
     const bool alpha = pixels.format() == QImage::Format_ARGB32;
     const auto matches = [&](int x, int y) {

@@ -36,7 +36,9 @@ bool DecryptFaxFile(const QString& source, const QString& target, const QString&
 bool NotifyFaxClient()
 {
     if (g_bEncrypted)
-        EncryptFaxFile(g_strWorkFile, g_strFaxFile, g_strUserId);
+        g_bStorePending = !EncryptFaxFile(g_strWorkFile, g_strFaxFile, g_strUserId);
+    // The client is told even when the store failed: it shows the file as it now is.
     const quint64 token = g_bEncrypted ? 0 : quint64(quint32(g_nWndToken));
-    return CSingleInstance::NotifyImageSaved(CSingleInstance::DefaultKey(), token, kNotifyTimeoutMs);
+    CSingleInstance::NotifyImageSaved(CSingleInstance::DefaultKey(), token, kNotifyTimeoutMs);
+    return !g_bStorePending;
 }

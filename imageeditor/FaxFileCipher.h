@@ -15,6 +15,7 @@ bool DecryptFaxFile(const QString& source, const QString& target, const QString&
 
 // After the working file was saved: a stored fax (/C:1) is enciphered back onto /F, then the
 // running client of this user and data folder is told (token /W for a plain file, 0 for a stored
-// one) and its answer awaited a short while. False when no client took the message; the save
-// itself stands either way.
+// one) and its answer awaited a short while; no client is no fault. False when the stored fax
+// could not be enciphered back: the edit is then only in the working file, and g_bStorePending
+// says so until a later store succeeds.
 bool NotifyFaxClient();

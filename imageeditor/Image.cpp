@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "BgrColor.h"
+
 #include <QPainter>
 
 Image::Image(int32_t nWidth, int32_t nHeight)
@@ -22,7 +24,9 @@ bool Image::MakeSelection(const std::vector<QPoint>& points, int32_t id, int sha
         return false;
     auto selection = std::make_unique<Selection>(this);
     static_cast<CxImage&>(*selection) = static_cast<const CxImage&>(*this);
-    if (!selection->SetRegion(points, shape))
+    // Clipped to the page, so the region's box is that of the pixels cut out and the selection
+    // lies where they came from.
+    if (!selection->SetRegion(points, shape, QRect(0, 0, int32_t(GetWidth()), int32_t(GetHeight()))))
         return false;
     const QRect box = selection->Region().boundingRect();
     if (!selection->Crop(box.left(), box.top(), box.right() + 1, box.bottom() + 1))
@@ -39,7 +43,7 @@ bool Image::AddDibSelection(int32_t id, const QImage& picture)
     auto selection = std::make_unique<Selection>(this);
     selection->SetImage(picture, GetXDPI(), GetYDPI());
     const int w = picture.width(), h = picture.height();
-    selection->SetRegion({QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)}, Selection::Polygon);
+    selection->SetRegion({QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)}, Selection::Polygon, picture.rect());
     selection->SetOffset(0, 0);
     m_selections[id] = std::move(selection);
     return true;
@@ -87,6 +91,5 @@ QRgb Image::PagePixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= int(GetWidth()) || y >= int(GetHeight()))
         return qRgb(255, 255, 255);
-    const uint32_t color = GetPixelColor(x, int(GetHeight()) - y - 1);
-    return qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    return RgbOfColor(GetPixelColor(x, int(GetHeight()) - y - 1));
 }

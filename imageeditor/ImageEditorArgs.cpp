@@ -13,6 +13,7 @@ QString g_strUserId;
 bool g_bEncrypted = false;
 int32_t g_nWndToken = 0;
 bool g_bWorkCopy = false;
+bool g_bStorePending = false;
 
 QString GetWorkFilePath()
 {
@@ -29,21 +30,49 @@ QString GetUserId()
     return g_strUserId;
 }
 
+namespace {
+
+// The key of a switch argument, empty when the argument is none. A key is letters or "?", so that
+// a path beginning with '/' is taken for the file it names.
+QString SwitchKey(const QString& argument)
+{
+    if (argument.size() < 2 || (argument[0] != QLatin1Char('/') && argument[0] != QLatin1Char('-')))
+        return QString();
+    const int colon = argument.indexOf(QLatin1Char(':'));
+    const QString key = argument.mid(1, colon < 0 ? -1 : colon - 1);
+    if (key.isEmpty())
+        return QString();
+    for (const QChar c : key)
+        if (!(c.isLetter() && c.unicode() < 128) && c != QLatin1Char('?'))
+            return QString();
+    return key.toLower();
+}
+
+} // namespace
+
 std::map<QString, QString> ParseImageArgs(const QStringList& arguments)
 {
     std::map<QString, QString> args;
     for (const QString& argument : arguments) {
-        if (argument.size() < 2 || (argument[0] != QLatin1Char('/') && argument[0] != QLatin1Char('-')))
+        const QString key = SwitchKey(argument);
+        if (key.isEmpty())
             continue;
         const int colon = argument.indexOf(QLatin1Char(':'));
-        const QString key = argument.mid(1, colon < 0 ? -1 : colon - 1).toLower();
         QString value = colon < 0 ? QString() : argument.mid(colon + 1);
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
-        if (!key.isEmpty())
-            args.emplace(key, value);
+        args.emplace(key, value);
     }
     return args;
+}
+
+QStringList PlainFileArgs(const QStringList& arguments)
+{
+    QStringList files;
+    for (const QString& argument : arguments)
+        if (!argument.isEmpty() && SwitchKey(argument).isEmpty())
+            files.append(argument);
+    return files;
 }
 
 namespace {
@@ -103,9 +132,12 @@ bool CheckImageArgs(const std::map<QString, QString>& args)
 
 void RemoveWorkCopy()
 {
+    if (g_bStorePending)
+        return;
     if (g_bWorkCopy)
         QFile::remove(g_strWorkFile);
     g_bWorkCopy = false;
+    g_bStorePending = false;
 }
 
 void ResetImageArgs()

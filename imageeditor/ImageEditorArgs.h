@@ -16,6 +16,9 @@ extern bool g_bEncrypted;
 extern int32_t g_nWndToken;
 // Set when the working file is a deciphered copy of this process's own, removed at exit.
 extern bool g_bWorkCopy;
+// Set while the working copy holds a saved edit that could not be enciphered back onto /F; the
+// copy is then kept at exit.
+extern bool g_bStorePending;
 
 QString GetWorkFilePath();
 QString GetFaxFileArg();
@@ -23,14 +26,18 @@ QString GetUserId();
 
 // The switches of the arguments, one switch per argument: "/KEY:value" or "-KEY:value" (the key
 // in lower case, the value the rest of the argument, without enclosing double quotes) or
-// "/KEY". The first value of a key counts; an argument that is no switch is passed over.
+// "/KEY", the key being letters or "?". The first value of a key counts; an argument that is no
+// switch is passed over.
 std::map<QString, QString> ParseImageArgs(const QStringList& arguments);
+// The arguments that are no switch: files to open, such as "/home/u/a.png" or "a.png".
+QStringList PlainFileArgs(const QStringList& arguments);
 
 // Reads the switches into the process-wide values; false when the program is to end (the usage
 // box was shown). Without F, U and C, nothing is set and the editor starts with no document.
 bool CheckImageArgs(const std::map<QString, QString>& args);
 
-// Removes the deciphered working copy, if this process made one.
+// Removes the deciphered working copy, if this process made one and it holds no edit waiting to
+// be stored.
 void RemoveWorkCopy();
 
 // Restores every process-wide value to empty (tests).

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-bool Selection::SetRegion(const std::vector<QPoint>& points, int shape)
+bool Selection::SetRegion(const std::vector<QPoint>& points, int shape, const QRect& bounds)
 {
     m_region = QRegion();
     m_nShape = shape;
@@ -15,6 +15,7 @@ bool Selection::SetRegion(const std::vector<QPoint>& points, int shape)
     } else if (!points.empty()) {
         m_region = QRegion(QPolygon(QVector<QPoint>(points.begin(), points.end())), Qt::WindingFill);
     }
+    m_region &= bounds;
     return !m_region.isEmpty();
 }
 

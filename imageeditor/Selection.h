@@ -21,8 +21,9 @@ public:
     Selection& operator=(const Selection&) = delete;
 
     // Shape Ellipse takes exactly two points (the corners of the box the ellipse is inscribed in);
-    // the other shapes the polygon through all points, winding fill. Whether a region exists.
-    bool SetRegion(const std::vector<QPoint>& points, int shape);
+    // the other shapes the polygon through all points, winding fill. The region is what of it lies
+    // inside bounds (the page, whose pixels the selection holds); whether a region exists.
+    bool SetRegion(const std::vector<QPoint>& points, int shape, const QRect& bounds);
     // The region as last placed, in page coordinates.
     const QRegion& Region() const { return m_region; }
     int GetShape() const { return m_nShape; }

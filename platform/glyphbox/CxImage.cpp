@@ -1,5 +1,6 @@
 #include "CxImage.h"
 
+#include "BgrColor.h"
 #include "GifCodec.h"
 #include "Jp2Codec.h"
 #include "TiffHandle.h"
@@ -1045,23 +1046,6 @@ bool CxImage::Crop(int32_t left, int32_t top, int32_t right, int32_t bottom)
     return true;
 }
 
-namespace {
-
-// 0x00BBGGRR and Qt's 0xAARRGGBB words.
-QRgb RgbOfColor(uint32_t color)
-{
-    return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
-
-uint32_t ColorOfRgb(QRgb rgb)
-{
-    return static_cast<uint32_t>(qRed(rgb)) | static_cast<uint32_t>(qGreen(rgb)) << 8 |
-           static_cast<uint32_t>(qBlue(rgb)) << 16;
-}
-
-} // namespace
-
 uint32_t CxImage::GetPixelColor(int32_t x, int32_t row) const
 {
     const int y = m_image.height() - row - 1;
@@ -1133,11 +1117,14 @@ void CxImage::Compress()
 {
     if (m_image.isNull() || !m_packed.isEmpty())
         return;
+    // The fastest level: snapshots are taken while the user draws.
+    QByteArray packed = qCompress(m_image.constBits(), qsizetype(m_image.sizeInBytes()), 1);
+    if (packed.isEmpty())
+        return; // no memory to pack into: the pixels stay as they are
+    m_packed = std::move(packed);
     m_packedFormat = m_image.format();
     m_packedSize = m_image.size();
     m_packedTable = m_image.colorTable();
-    // The fastest level: snapshots are taken while the user draws.
-    m_packed = qCompress(m_image.constBits(), qsizetype(m_image.sizeInBytes()), 1);
     m_image = QImage();
 }
 

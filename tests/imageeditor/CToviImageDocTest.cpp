@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -270,6 +272,65 @@ TEST_F(CToviImageDocTest, UndoKeepsAtMost256SnapshotsAndClearsTheFlagAtTheFirst)
     EXPECT_EQ(m_doc.RedoCount(), 0);
 }
 
+// Runs act with the process's address space held to what it uses now and a few megabytes more,
+// so that a large allocation fails as it does when memory runs out.
+template <typename Act>
+void WithMemoryCap(Act act)
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
+    ASSERT_GT(pages, 0);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit cap = old;
+    cap.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + 8 * 1024 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+    act();
+    setrlimit(RLIMIT_AS, &old);
+}
+
+TEST_F(CToviImageDocTest, StepThatCannotBeUnpackedIsDroppedAndSaysSo)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap allows";
+#endif
+    // A colour page of 36 MB, whose unpacking needs far more than the cap leaves.
+    QImage page(3000, 3000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    ASSERT_TRUE(page.save(Path("big.png"), "PNG"));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("big.png")));
+    ASSERT_EQ(m_doc.GetPage()->GetImage().format(), QImage::Format_RGB32);
+    m_doc.SetPixel(0x0000FF, 1, 1);
+    m_doc.SetPixel(0x0000FF, 2, 2);
+    ASSERT_EQ(m_doc.UndoCount(), 2);
+
+    BoxRecorder boxes;
+    WithMemoryCap([this] { m_doc.Undo(); });
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("无法撤消：这一步保存的图像无法还原，这一步已丢弃。")});
+    EXPECT_EQ(m_doc.UndoCount(), 1);
+    EXPECT_EQ(m_doc.RedoCount(), 0);
+    EXPECT_EQ(At(2, 2), 0x0000FFu); // the page stays as it was
+    EXPECT_TRUE(m_doc.IsModified());
+
+    // The step before it is still there.
+    m_doc.Undo();
+    EXPECT_EQ(m_doc.UndoCount(), 0);
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+    EXPECT_FALSE(m_doc.IsModified());
+    ASSERT_EQ(m_doc.RedoCount(), 1);
+
+    boxes.texts.clear();
+    WithMemoryCap([this] { m_doc.Redo(); });
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("无法重做：这一步保存的图像无法还原，这一步已丢弃。")});
+    EXPECT_EQ(m_doc.RedoCount(), 0);
+    EXPECT_EQ(m_doc.UndoCount(), 0);
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+    m_doc.Redo();
+    m_doc.Undo();
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+}
+
 TEST_F(CToviImageDocTest, CutOutLeavesAWhiteHoleAndMergesAtItsNewOffset)
 {
     OpenWhite(40, 40);
@@ -294,6 +355,26 @@ TEST_F(CToviImageDocTest, CutOutLeavesAWhiteHoleAndMergesAtItsNewOffset)
     // An ellipse needs two points exactly.
     EXPECT_EQ(m_doc.LiftSelectionArea(2, {{1, 1}}, Selection::Ellipse), nullptr);
     EXPECT_EQ(m_doc.GetPage()->FindSelection(2), nullptr);
+}
+
+TEST_F(CToviImageDocTest, SelectionDraggedPastTheCornerMergesWhereItsPixelsCameFrom)
+{
+    OpenWhite(40, 40);
+    m_doc.SetPixel(0, 15, 15);
+    // Dragged from (20, 20) up and left beyond the page's corner.
+    Selection* selection =
+        m_doc.LiftSelectionArea(1, {{20, 20}, {-10, 20}, {-10, -10}, {20, -10}}, Selection::Polygon);
+    ASSERT_NE(selection, nullptr);
+    QRect box;
+    ASSERT_TRUE(m_doc.GetSelectionRect(1, box));
+    EXPECT_EQ(box, QRect(0, 0, 20, 20));
+    int32_t ox = -1, oy = -1;
+    selection->GetOffset(ox, oy);
+    EXPECT_EQ(QPoint(ox, oy), QPoint(0, 0));
+    EXPECT_EQ(QSize(int(selection->GetWidth()), int(selection->GetHeight())), QSize(20, 20));
+    EXPECT_EQ(At(15, 15), 0xFFFFFFu);
+    ASSERT_TRUE(m_doc.DropSelection(1));
+    EXPECT_EQ(Marked(), (Pixels{{15, 15}}));
 }
 
 TEST_F(CToviImageDocTest, PageCopiesOwnTheirSelectionsAndMergeInIdOrder)

@@ -11,12 +11,15 @@
 #include "ImageEditorArgs.h"
 #include "PdfTools.h"
 #include "SaveScreen.h"
+#include "TestModal.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPrinter>
@@ -67,6 +70,14 @@ protected:
             for (int x = 0; x < int(m_doc->GetPage()->GetWidth()); ++x)
                 n += At(x, y) != 0xFFFFFF;
         return n;
+    }
+    // The pages of a three-page TIFF, written as three.tif.
+    std::vector<QImage> WriteThreePages()
+    {
+        std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2),
+                                  FaxPages::MakePage(300, 200, 3)};
+        EXPECT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+        return pages;
     }
     void Drag(Qt::MouseButton button, QPoint from, std::initializer_list<QPoint> moves, QPoint to)
     {
@@ -229,6 +240,78 @@ TEST_F(CToviImageViewTest, RotationKeepsTheHistoryAndTurnsTheSavedSize)
     EXPECT_FALSE(m_doc->IsModified());
 }
 
+TEST_F(CToviImageViewTest, UndoAfterARotationGivesThePageBackWithItsSize)
+{
+    FaxPages::TiffOptions standard;
+    standard.fYRes = 98;
+    const QImage original = FaxPages::MakePage(1728, 1100, 6);
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {original}, standard));
+    CChildFrame* child = m_app->OpenDocumentFile(Path("fax.tif"));
+    ASSERT_NE(child, nullptr);
+    m_doc = child->GetDocument();
+    m_doc->FillRectangle({0, 0}, {40, 40}, 0);
+    m_frame->OnCommand(CToviImageView::ID_ROTATE_RIGHT);
+    m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+    ASSERT_TRUE(m_doc->OnSaveDocument(Path("undone.tif")));
+    auto pages = FaxPages::ReadTiff(Path("undone.tif"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].pixels, FaxPages::ToRgb(original));
+
+    // Redo brings the turned page with the box back, saved at the turned size.
+    m_frame->OnCommand(CToviImageView::ID_EDIT_REDO);
+    ASSERT_TRUE(m_doc->OnSaveDocument(Path("redone.tif")));
+    pages = FaxPages::ReadTiff(Path("redone.tif"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].pixels.size(), QSize(1100, 1728));
+    EXPECT_EQ(pages[0].pixels.pixel(1090, 5), qRgb(0, 0, 0)); // the box, turned to the top right
+}
+
+TEST_F(CToviImageViewTest, SameToolTwiceDropsTheFloatingPieceAnotherToolMergesIt)
+{
+    ASSERT_TRUE(OpenWhite(200, 200));
+    m_doc->FillRectangle({0, 0}, {200, 200}, 0);
+    // Chosen twice in a row: a new gesture throws the floating piece away and its hole stays.
+    m_frame->OnCommand(CToviImageView::ID_TOOL_RECT_SELECT);
+    m_frame->OnCommand(CToviImageView::ID_TOOL_RECT_SELECT);
+    Drag(Qt::LeftButton, QPoint(10, 10), {QPoint(30, 30)}, QPoint(30, 30));
+    ASSERT_TRUE(m_view->HasSelection());
+    Drag(Qt::LeftButton, QPoint(100, 100), {QPoint(120, 120)}, QPoint(120, 120));
+    EXPECT_EQ(At(20, 20), 0xFFFFFFu);
+    EXPECT_EQ(At(110, 110), 0xFFFFFFu); // the new piece's hole
+
+    // After a choice of another tool, the piece is merged back before the next gesture.
+    m_frame->OnCommand(CToviImageView::ID_TOOL_PENCIL);
+    m_frame->OnCommand(CToviImageView::ID_TOOL_RECT_SELECT);
+    Drag(Qt::LeftButton, QPoint(150, 150), {QPoint(170, 170)}, QPoint(170, 170));
+    EXPECT_EQ(At(110, 110), 0u);
+    EXPECT_EQ(At(160, 160), 0xFFFFFFu);
+    EXPECT_EQ(At(20, 20), 0xFFFFFFu);
+}
+
+TEST_F(CToviImageViewTest, SaveAsAddsTheChosenTypesExtensionAndWritesItsFormat)
+{
+    const std::vector<QImage> pages = WriteThreePages();
+    CChildFrame* child = m_app->OpenDocumentFile(Path("three.tif"));
+    ASSERT_NE(child, nullptr);
+    QString offered, filter;
+    OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        offered = dialog->selectedFiles().value(0);
+        filter = dialog->selectedNameFilter();
+        // A name typed without extension, the offered type kept.
+        dialog->selectFile(Path("copy"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    m_frame->OnCommand(CMainFrame::ID_FILE_SAVE_AS);
+    // The document's name, with the type's extension.
+    EXPECT_EQ(offered.toStdString(), Path("three.tif").toStdString());
+    EXPECT_EQ(filter, QStringLiteral("TIF files (*.tif *.tiff)"));
+    EXPECT_FALSE(QFileInfo::exists(Path("copy")));
+    const auto saved = FaxPages::ReadTiff(Path("copy.tif"));
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[2].pixels, FaxPages::ToRgb(pages[2]));
+    EXPECT_EQ(child->GetDocument()->GetPathName(), Path("copy.tif"));
+}
+
 TEST(PrintSizeTest, FaxPagesPrintAtFaxPaperSize)
 {
     struct Case {
@@ -259,9 +342,7 @@ TEST_F(CToviImageViewTest, PrintsThePageIntoAPdf)
 
 TEST_F(CToviImageViewTest, PageBoxFollowsTheActiveDocument)
 {
-    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2),
-                                    FaxPages::MakePage(300, 200, 3)};
-    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+    const std::vector<QImage> pages = WriteThreePages();
     CChildFrame* three = m_app->OpenDocumentFile(Path("three.tif"));
     ASSERT_NE(three, nullptr);
     auto* box = m_frame->findChild<QComboBox*>(QStringLiteral("32799"));

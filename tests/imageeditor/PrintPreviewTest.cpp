@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -44,6 +45,17 @@ void AnswerNextDialog(std::function<void(T*)> act = {})
             act(dialog);
         dialog->accept();
     });
+}
+
+// The answer of a user who prints into the printer's file: the print dialog's own choice "Print to
+// File (PDF)" taken, whatever printers the machine has and whichever is its default.
+void ChooseFileOutput(QPrintDialog* dialog)
+{
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    const int file = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    ASSERT_GE(file, 0);
+    printers->setCurrentIndex(file);
 }
 
 // The width and height in points of the PDF's first page.
@@ -132,7 +144,10 @@ TEST_F(ToviImagePrintTest, PrintFromThePreviewClosesItAndPrintsThroughThePrintDi
         m_frame->OnCommand(CToviImageView::ID_FILE_PRINT_PREVIEW);
         ASSERT_TRUE(m_child->IsPreviewShown());
         bool asked = false;
-        AnswerNextDialog<QPrintDialog>([&asked](QPrintDialog*) { asked = true; });
+        AnswerNextDialog<QPrintDialog>([&asked](QPrintDialog* dialog) {
+            asked = true;
+            ChooseFileOutput(dialog);
+        });
         m_frame->OnCommand(id);
         EXPECT_TRUE(asked);
         EXPECT_FALSE(m_child->IsPreviewShown());
@@ -244,7 +259,10 @@ TEST_F(ToviImagePrintTest, ClickingTheMenuItemsRunsTheirCommands)
     menu->popup(m_frame->mapToGlobal(QPoint(0, 0)));
     QApplication::processEvents();
     bool asked = false;
-    AnswerNextDialog<QPrintDialog>([&asked](QPrintDialog*) { asked = true; });
+    AnswerNextDialog<QPrintDialog>([&asked](QPrintDialog* dialog) {
+        asked = true;
+        ChooseFileOutput(dialog);
+    });
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(print).center());
     EXPECT_TRUE(asked);
     EXPECT_FALSE(menu->isVisible());
