@@ -1,6 +1,7 @@
 // ToviImage, the fax page editor.
 #include "CToviImageApp.h"
 #include "MsgBox.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ToviFax"));
+    InstallQtTranslations();
     MsgBox::setHandler(ShowBox);
     CToviImageApp theApp(QApplication::arguments().mid(1));
     const int code = theApp.InitInstance() ? QApplication::exec() : 0;

@@ -94,7 +94,7 @@ void BM_ApplyArchiveOf2000Entries(benchmark::State& state)
         file.close();
         std::atomic<int> index{0}, count{0};
         state.ResumeTiming();
-        if (FreshenApply::ApplyPackage(path, 2, installation.programs.path(), index, count) != FreshenApply::kApplied)
+        if (FreshenApply::ApplyPackage(path, 2, installation.programs.path(), index, count).id != FreshenApply::kApplied)
             state.SkipWithError("the archive was not applied");
     }
 }

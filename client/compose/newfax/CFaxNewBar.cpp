@@ -1,28 +1,15 @@
 #include "CFaxNewBar.h"
 
-#include "AppFileDialog.h"
 #include "AppMessageBox.h"
-#include "ApprovalFlow.h"
-#include "CDBBadge.h"
 #include "CDBChannelCfg.h"
-#include "CDBContact.h"
 #include "CDBFaxRec.h"
-#include "CDBInternalCode.h"
-#include "CDBInternationalCode.h"
-#include "CDBUser.h"
-#include "CDlgSelBadge.h"
-#include "CDlgSelCheckor.h"
 #include "CEditEx.h"
 #include "CFaxNewFrame.h"
-#include "CFaxPageTool.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
-#include "CFaxManager.h"
 #include "CMFCRibbonDateTime.h"
-#include "COPFaxPageCfg.h"
 #include "COutbox.h"
 #include "CServer.h"
-#include "ComposeAddresses.h"
 #include "ComposeRecordStore.h"
 #include "ContactsServices.h"
 #include "CToolBarList.h"
@@ -31,19 +18,14 @@
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
 #include "FaxMail.h"
-#include "RecipientList.h"
 #include "SendRecord.h"
 #include "SendValidation.h"
-#include "ShellCipher.h"
-#include "ShellFiles.h"
-#include "ShellText.h"
 #include "StoredFaxFile.h"
 #include "SkinBitmap.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -55,27 +37,14 @@
 namespace {
 
 constexpr unsigned int IDS_CAPTION = 1647;
-constexpr unsigned int IDS_NO_SOURCE = 1883;
-constexpr unsigned int IDS_CONVERT_ALL = 1884;
-constexpr unsigned int IDS_AUDIO_MERGE = 1900;
-constexpr unsigned int IDS_MERGE_FAILED = 40300;
-constexpr unsigned int IDS_SOURCE_CAPTION = 1925;
-constexpr unsigned int IDS_FAX_CAPTION = 1941;
 constexpr unsigned int IDS_SUBJECT_LABEL = 2035;
 constexpr unsigned int IDS_REMARK_LABEL = 2036;
 constexpr unsigned int IDS_MERGE_FIRST = 1892;
-constexpr unsigned int IDS_EXT_FAX = 2013;
-constexpr unsigned int IDS_EXT_VOICE = 2014;
-constexpr unsigned int IDS_SAVE_FILTER = 2015;
-constexpr unsigned int IDS_RECIPIENT_TIP = 2228;
-constexpr unsigned int IDS_CC_TIP = 2249;
-constexpr unsigned int IDS_PDF_FAILED = 40210;
 constexpr unsigned int IDS_STORE_FAILED = 40320;
 constexpr unsigned int IDS_RECORD_FAILED = 40321;
 // The record modes of a send and of a draft.
 constexpr int kModeSend = 1;
 constexpr int kModeDraft = 3;
-constexpr int kMergeBitmap = 144;
 constexpr int kConvertBitmap = 147;
 // Channels of this type take no faxes from users.
 const char kHiddenChannelType[] = "02";
@@ -95,12 +64,6 @@ constexpr int kCommands[] = {CFaxNewBar::ID_SEND,          CFaxNewBar::ID_SAVE, 
                              CFaxNewBar::ID_CHANNEL,       CFaxNewBar::ID_CONVERT,        CFaxNewBar::ID_MERGE,
                              CFaxNewBar::ID_AUDIT_FLOW,    CFaxNewBar::ID_BADGE_FLOW,     CFaxNewBar::ID_PICK_RECIPIENTS,
                              CFaxNewBar::ID_PICK_CC};
-
-CFaxNewBar::DocConverter& Converter()
-{
-    static CFaxNewBar::DocConverter converter;
-    return converter;
-}
 
 QWidget* CreateEditEx(QWidget* parent)
 {
@@ -142,7 +105,7 @@ const DialogTemplate& CFaxNewBar::Template()
 
 void CFaxNewBar::SetDocConverter(DocConverter converter)
 {
-    Converter() = std::move(converter);
+    CFaxNewFiles::SetDocConverter(std::move(converter));
 }
 
 CFaxNewBar::CFaxNewBar(CFaxNewFrame* frame, QWidget* parent)
@@ -158,8 +121,9 @@ CFaxNewBar::CFaxNewBar(CFaxNewFrame* frame, QWidget* parent)
     });
     m_wndSourceList = static_cast<CToolBarList*>(DialogBuilder::Item(this, IDC_SOURCE_LIST));
     m_wndFaxList = static_cast<CToolBarList*>(DialogBuilder::Item(this, IDC_FAX_LIST));
-    m_wndSourceList->m_bNotifySelection = false;
-    m_wndFaxList->m_bNotifySelection = true;
+    m_files = std::make_unique<CFaxNewFiles>(this, m_wndSourceList, m_wndFaxList, [this] {
+        return m_pFrame ? m_pFrame->PreviewFrame() : nullptr;
+    });
     m_wndSourceList->SetOwnerWnd(m_hWnd);
     m_wndFaxList->SetOwnerWnd(m_hWnd);
     for (int nID : {IDC_AUDITEXP, IDC_BADGEEXP})
@@ -186,36 +150,30 @@ CFaxNewBar::CFaxNewBar(CFaxNewFrame* frame, QWidget* parent)
             connect(button, &QPushButton::clicked, this, [this, nID] { OnCommand(nID); });
 }
 
-CFaxNewBar::~CFaxNewBar()
-{
-    if (!m_strWorkFile.isEmpty() && QFile::exists(m_strWorkFile)) {
-        QFile::remove(m_strWorkFile);
-        m_strWorkFile.clear();
-    }
-    for (const QString& file : m_arrPlainFiles)
-        QFile::remove(file);
-}
+CFaxNewBar::~CFaxNewBar() = default;
 
 void CFaxNewBar::InitPane()
 {
     m_sizeMin = size();
     setMinimumSize(m_sizeMin);
-    m_wndSourceList->SetStandardButtons(CToolBarList::BTN_NEW | CToolBarList::BTN_DELETE | CToolBarList::BTN_UP
-                                        | CToolBarList::BTN_DOWN);
-    m_wndSourceList->EnableBrowseButton(true);
-    m_wndSourceList->SetCaption(LoadUiString(IDS_SOURCE_CAPTION));
-    m_wndFaxList->SetStandardButtons(CToolBarList::BTN_DELETE | CToolBarList::BTN_UP | CToolBarList::BTN_DOWN);
-    m_wndFaxList->AddButton(LoadSkinBitmap(kMergeBitmap), QStringLiteral("合并传真文件"), ID_MERGE);
-    m_wndFaxList->EnableBrowseButton(false);
-    m_wndFaxList->SetCaption(LoadUiString(IDS_FAX_CAPTION));
+    m_files->InitLists(ID_MERGE);
     auto* convert = static_cast<QPushButton*>(DialogBuilder::Item(this, ID_CONVERT));
     const QPixmap convertImage = LoadSkinBitmap(kConvertBitmap);
     convert->setIcon(QIcon(convertImage));
     convert->setIconSize(convertImage.size());
     convert->setToolTip(LoadUiString(2032));
-    if (!InitAddresses())
+    // The buttons follow the same rules as the ribbon's commands, whether or not the rest of the
+    // set-up can be done; those rules do not change while the window is open.
+    for (int nID : {ID_SEND, ID_AUDIT_FLOW, ID_BADGE_FLOW, ID_PICK_RECIPIENTS, ID_PICK_CC})
+        DialogBuilder::Item(this, nID)->setEnabled(IsCommandEnabled(nID));
+    // Giving the edits their word lists tells them of a change, but their texts stay as they are.
+    const bool saved = m_bSaved;
+    const auto edit = [this](int nID) { return static_cast<CEditEx*>(DialogBuilder::Item(this, nID)); };
+    const bool addresses = m_addresses.Init(edit(IDC_RECIPIENTS), edit(IDC_CC), edit(IDC_AUDITEXP), edit(IDC_BADGEEXP));
+    m_bSaved = saved;
+    if (!addresses)
         return;
-    InitOwnFlows();
+    m_addresses.InitOwnFlows();
     FillChannels();
     UpdateData(false);
     // The button texts are set last, replacing the template's.
@@ -223,9 +181,6 @@ void CFaxNewBar::InitPane()
                                                   {ID_BADGE_FLOW, 2029},      {ID_SEND, 2030},    {ID_MERGE, 2031}};
     for (const auto& [nID, textId] : texts)
         static_cast<QPushButton*>(DialogBuilder::Item(this, nID))->setText(LoadUiString(textId));
-    // The buttons' rules do not change while the window is open.
-    for (int nID : {ID_SEND, ID_AUDIT_FLOW, ID_BADGE_FLOW, ID_PICK_RECIPIENTS, ID_PICK_CC})
-        DialogBuilder::Item(this, nID)->setEnabled(IsCommandEnabled(nID));
 }
 
 QString CFaxNewBar::ChannelText(const ChannelConfig_s& channel)
@@ -254,6 +209,10 @@ void CFaxNewBar::FillChannels()
     for (const ChannelConfig_s& channel : channels)
         if (channel.Type != QLatin1String(kHiddenChannelType))
             combo->addItem(ChannelText(channel), channel.Channel);
+    // The channel sent is the one the combo shows, from its first entry on and whichever way
+    // its entry changes.
+    connect(combo, &QComboBox::currentIndexChanged, this, &CFaxNewBar::OnSelectChannel);
+    OnSelectChannel();
 }
 
 QString CFaxNewBar::ControlText(int nID) const
@@ -281,8 +240,9 @@ void CFaxNewBar::SetControlText(int nID, const QString& text)
 void CFaxNewBar::UpdateData(bool bSaveAndValidate)
 {
     const std::pair<int, QString*> fields[] = {
-        {IDC_RECIPIENTS, &m_strRecipients}, {IDC_CC, &m_strCC},           {IDC_AUDITEXP, &m_strAuditExp},
-        {IDC_BADGEEXP, &m_strBadgeExp},     {IDC_SUBJECT, &m_strSubject}, {IDC_REMARK, &m_strRemark},
+        {IDC_RECIPIENTS, &m_addresses.m_strRecipients}, {IDC_CC, &m_addresses.m_strCC},
+        {IDC_AUDITEXP, &m_addresses.m_strAuditExp},     {IDC_BADGEEXP, &m_addresses.m_strBadgeExp},
+        {IDC_SUBJECT, &m_strSubject},                   {IDC_REMARK, &m_strRemark},
         {IDC_SUBJECT_LABEL, &m_strSubjectLabel}, {IDC_REMARK_LABEL, &m_strRemarkLabel}};
     for (const auto& [nID, member] : fields) {
         if (bSaveAndValidate)
@@ -314,7 +274,7 @@ LResult CFaxNewBar::OnSetAddress(const QString* recipients, const QString* subje
 {
     UpdateData(true);
     if (recipients)
-        m_strRecipients = *recipients;
+        m_addresses.m_strRecipients = *recipients;
     if (subject)
         m_strSubject = *subject;
     UpdateData(false);
@@ -363,7 +323,7 @@ bool CFaxNewBar::IsCommandEnabled(int nID) const
     case ID_SENDTIME:
         return m_bSendTime;
     case ID_AUDITTIME:
-        return m_bAuditTime && m_bHasFlow;
+        return m_bAuditTime && m_addresses.m_bHasFlow;
     case ID_CHANNEL:
         return m_bSetChannel;
     case ID_SEND:
@@ -418,6 +378,7 @@ bool CFaxNewBar::OnCommand(int nID)
     case ID_CHECK_CHANNEL:
         // Choosing whether to pick a channel is no change of the fax itself.
         m_bSetChannel = !m_bSetChannel;
+        OnSelectChannel();
         update();
         break;
     case ID_CHANNEL:
@@ -458,104 +419,22 @@ bool CFaxNewBar::OnCommand(int nID)
 
 void CFaxNewBar::OnConvert()
 {
-    const int nCount = m_wndSourceList->GetCount();
-    if (nCount == 0) {
-        AppMessageBox(this, IDS_NO_SOURCE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+    // Also when nothing converted: the user asked for it.
+    if (!m_files->Convert())
         return;
-    }
-    QStringList sources;
-    if (nCount == 1) {
-        sources << m_wndSourceList->GetItemText(0);
-    } else {
-        const int answer = AppMessageBox(this, IDS_CONVERT_ALL, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return;
-        if (answer == IDYES) {
-            for (int i = 0; i < nCount; ++i)
-                sources << m_wndSourceList->GetItemText(i);
-        } else if (m_wndSourceList->GetSelItem() >= 0) {
-            sources << m_wndSourceList->GetItemText(m_wndSourceList->GetSelItem());
-        }
-    }
-    const QString picDir = GetFaxPicDir();
-    if (!picDir.isEmpty())
-        QDir().mkpath(picDir);
-    for (const QString& source : sources) {
-        // Without the page folder there is nowhere to put pages: nothing converts.
-        if (picDir.isEmpty() || !Converter())
-            break;
-        const QString target = picDir + GetTimeFileName() + QStringLiteral(".tif");
-        // A document that does not convert simply gives no entry.
-        if (Converter()(source, target))
-            m_wndFaxList->AddItem(target);
-    }
     m_bSaved = false;
     RaiseFrame();
 }
 
-QString CFaxNewBar::MergeFaxFiles(const QStringList& files) const
-{
-    QString sendDir = GetSendFilePath(CServer::GetUserInfo(), true);
-    if (sendDir.isEmpty())
-        return QString();
-    CreateDirs(sendDir);
-    // All pages are joined in one pass into a private working file (rewriting the growing result
-    // once per file would write the first pages again and again); one file is copied as it is.
-    QString joined = files.first();
-    QString temp;
-    if (files.size() > 1) {
-        temp = CreateTimeStampFile(QStringLiteral(".tif"));
-        if (temp.isEmpty() || !CFaxPageTool().JoinTiffs(temp, files)) {
-            if (!temp.isEmpty())
-                QFile::remove(temp);
-            return QString();
-        }
-        joined = temp;
-    }
-    QString target = sendDir + GetTimeFileName() + QStringLiteral(".tif");
-    // The result is written beside its place in the send folder and renamed there.
-    if (!ReplaceFileData(target, joined))
-        target.clear();
-    if (!temp.isEmpty())
-        QFile::remove(temp);
-    return target;
-}
-
 void CFaxNewBar::OnMerge()
 {
-    const int nCount = m_wndFaxList->GetCount();
-    if (nCount == 0)
-        return;
-    QStringList files;
-    for (int i = 0; i < nCount; ++i)
-        files << m_wndFaxList->GetItemText(i);
-    for (const QString& file : files)
-        if (IsWaveAudioFile(file)) {
-            AppMessageBox(this, IDS_AUDIO_MERGE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-            return;
-        }
-    const QString merged = MergeFaxFiles(files);
-    if (merged.isEmpty()) {
-        // The list stays as it was, so that no page is lost.
-        AppMessageBox(this, IDS_MERGE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    m_arrPlainFiles << merged;
-    for (int i = nCount - 1; i >= 0; --i)
-        m_wndFaxList->RemoveItem(i);
-    m_wndFaxList->AddItem(merged);
-    m_bSaved = false;
+    if (m_files->Merge())
+        m_bSaved = false;
 }
 
 LResult CFaxNewBar::OnPreviewFile()
 {
-    const int nSel = m_wndFaxList->GetSelItem();
-    if (nSel < 0 || !m_pFrame || !m_pFrame->PreviewFrame())
-        return 0;
-    const QString path = m_wndFaxList->GetItemText(nSel);
-    if (!IsPathExist(path))
-        return 0;
-    return m_pFrame->PreviewFrame()->OpenFax(path, 0, true) ? 1 : 0;
+    return m_files->ShowCurrent() ? 1 : 0;
 }
 
 void CFaxNewBar::OnPrint()
@@ -614,84 +493,13 @@ bool CFaxNewBar::HasTimeCtrls() const
 
 // Set-up of the addresses and flows.
 
-bool CFaxNewBar::InitAddresses()
+void CFaxNewBar::OnFlowBuilder(bool bBadge)
 {
-    CDBBadge::GetBadges(m_vecBadges);
-    CDBUser::GetLocalUsers(m_vecUsers);
-    QStringList users;
-    QStringList holders;
-    for (const UserInfo_s& user : m_vecUsers) {
-        users << MakeRecipient(user.SUserName, user.FaxTel, user.FaxExt);
-        QStringList seals;
-        BadgeIdsToNames(user.BadgeList, m_vecBadges, seals);
-        for (const QString& seal : seals)
-            holders << MakeBadgeHolderItem(user.SUserName, user.FaxTel, user.FaxExt, seal);
-    }
-    const auto edit = [this](int nID) { return static_cast<CEditEx*>(DialogBuilder::Item(this, nID)); };
-    // Underlining the listed words tells the edits of a change, but their texts stay as they are.
-    const bool saved = m_bSaved;
-    edit(IDC_AUDITEXP)->SetWordList(std::make_unique<QStringList>(users));
-    edit(IDC_BADGEEXP)->SetWordList(std::make_unique<QStringList>(holders));
-    m_bSaved = saved;
-    if (!CDBContact::GetContact(m_vecContacts, QUERY_ALL))
-        return false;
-    for (const ContactInfo_s& contact : m_vecContacts)
-        users << MakeRecipient(contact.SName, contact.FaxTel, contact.FaxExt);
-    edit(IDC_CC)->SetWordList(std::make_unique<QStringList>(users));
-    edit(IDC_CC)->SetTipText(LoadUiString(IDS_CC_TIP));
-    edit(IDC_RECIPIENTS)->SetWordList(std::make_unique<QStringList>(users));
-    edit(IDC_RECIPIENTS)->SetTipText(LoadUiString(IDS_RECIPIENT_TIP));
-    m_bSaved = saved;
-    CDBInternalCode::GetInternalCodes(m_vecInternalCodes);
-    CDBInternationalCode::GetInternationalCodes(m_vecInternationalCodes);
-    return true;
-}
-
-void CFaxNewBar::InitOwnFlows()
-{
-    m_bHideCC = ReadComposeGlobalCfg().HideCC;
-    const UserInfo_s user = CServer::GetUserInfo();
-    m_strAuditExtra = m_strAuditExp;
-    m_strBadgeExtra = m_strBadgeExp;
-    m_strLoadedCC = m_strCC;
-    if (!user.CheckExp.isEmpty()) {
-        m_strAuditExp = AuditFlowToDisplay(m_vecUsers, user.CheckExp);
-        m_bHasFlow = true;
-    }
-    if (!user.BadgeExp.isEmpty()) {
-        m_strBadgeExp = BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp);
-        m_bHasFlow = true;
-    }
-    if (!user.SendCC.isEmpty() && m_bHideCC)
-        m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, user.SendCC);
-    COPFaxPageCfg::SendFaxPageCfg(unsigned(user.SUserID));
-    FillDefaultCC(user.SendCC);
-}
-
-void CFaxNewBar::FillDefaultCC(const QString& defaultCC)
-{
-    m_arrDefaultCC << ::FillDefaultCC(defaultCC, m_vecUsers, m_vecContacts);
-}
-
-void CFaxNewBar::ReAddDefaultCC()
-{
-    m_strCC = ::ReAddDefaultCC(m_strCC, m_arrDefaultCC);
-}
-
-QString CFaxNewBar::JoinAuditFlow(const QString& extra) const
-{
-    const QString own = CServer::GetUserInfo().CheckExp;
-    if (own.isEmpty())
-        return extra;
-    return JoinOwnFlow(extra, AuditFlowToDisplay(m_vecUsers, own), ReadComposeGlobalCfg().CheckExpLast);
-}
-
-QString CFaxNewBar::JoinBadgeFlow(const QString& extra) const
-{
-    const QString own = CServer::GetUserInfo().BadgeExp;
-    if (own.isEmpty())
-        return extra;
-    return JoinOwnFlow(extra, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, own), ReadComposeGlobalCfg().BadgeExpLast);
+    UpdateData(true);
+    if (!m_addresses.RunFlowBuilder(bBadge))
+        return;
+    UpdateData(false);
+    m_bSaved = false;
 }
 
 // Addresses and flows chosen by the user.
@@ -699,25 +507,15 @@ QString CFaxNewBar::JoinBadgeFlow(const QString& extra) const
 void CFaxNewBar::OnCCKillFocus()
 {
     UpdateData(true);
-    if (m_bHideCC)
-        ReAddDefaultCC();
+    m_addresses.KeepDefaultCC();
     UpdateData(false);
 }
 
 void CFaxNewBar::PickRecipients(int target)
 {
-    const auto& pick = GetContactsServices().pickRecipients;
-    if (!pick)
-        return;
     UpdateData(true);
-    QString recipients = m_strRecipients;
-    QString cc = m_strCC;
-    if (!pick(target, recipients, cc))
+    if (!m_addresses.PickRecipients(target))
         return;
-    m_strRecipients = recipients;
-    m_strCC = cc;
-    if (m_bHideCC)
-        ReAddDefaultCC();
     UpdateData(false);
     m_bSaved = false;
 }
@@ -734,40 +532,19 @@ void CFaxNewBar::OnPickCC()
 
 void CFaxNewBar::OnAuditCondition()
 {
-    UpdateData(true);
-    CDlgSelCheckor dialog;
-    dialog.m_strExpression = m_strAuditExtra;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_strAuditExtra = dialog.m_strExpression;
-    m_strAuditExp = JoinAuditFlow(m_strAuditExtra);
-    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
-    UpdateData(false);
-    m_bSaved = false;
+    OnFlowBuilder(false);
 }
 
 void CFaxNewBar::OnBadgeCondition()
 {
-    UpdateData(true);
-    CDlgSelBadge dialog;
-    dialog.m_strExpression = m_strBadgeExtra;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_strBadgeExtra = dialog.m_strExpression;
-    m_strBadgeExp = JoinBadgeFlow(m_strBadgeExtra);
-    m_bHasFlow = !m_strAuditExp.isEmpty() || !m_strBadgeExp.isEmpty();
-    UpdateData(false);
-    m_bSaved = false;
+    OnFlowBuilder(true);
 }
 
 void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
 {
     if (!HasTimeCtrls())
         return;
-    m_strRecipients = NumberListToRecipients(m_vecUsers, m_vecContacts, record.TargetNum);
-    m_strCC = NumberListToRecipients(m_vecUsers, m_vecContacts, record.CCNum);
-    m_strAuditExp = AuditFlowToDisplay(m_vecUsers, record.CheckExp);
-    m_strBadgeExp = BadgeFlowToDisplay(m_vecBadges, m_vecUsers, record.BadgeExp);
+    m_addresses.LoadRecord(record);
     QDateTime time;
     if (ParseDateTime(record.SendTime, time))
         m_pFrame->m_pSendTimeCtrl->SetTime(time);
@@ -776,35 +553,13 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
     m_strSubject = record.Title;
     m_strRemark = record.Remark;
     if (!record.CheckTime.isEmpty())
-        m_bHasFlow = true;
+        m_addresses.m_bHasFlow = true;
     if (asDraft && !record.SendTime.isEmpty())
         m_bSendTime = true;
-    m_strAuditExtra = m_strAuditExp;
-    m_strBadgeExtra = m_strBadgeExp;
-    m_strLoadedCC = m_strCC;
-    // A record's flow that already holds the user's own flow (it was joined in when the record
-    // was made) keeps it once.
-    const UserInfo_s user = CServer::GetUserInfo();
-    if (!user.CheckExp.isEmpty()) {
-        if (!FlowHoldsOwn(m_strAuditExtra, AuditFlowToDisplay(m_vecUsers, user.CheckExp)))
-            m_strAuditExp = JoinAuditFlow(m_strAuditExtra);
-        m_bHasFlow = true;
-    }
-    if (!user.BadgeExp.isEmpty()) {
-        if (!FlowHoldsOwn(m_strBadgeExtra, BadgeFlowToDisplay(m_vecBadges, m_vecUsers, user.BadgeExp)))
-            m_strBadgeExp = JoinBadgeFlow(m_strBadgeExtra);
-        m_bHasFlow = true;
-    }
-    if (!user.SendCC.isEmpty() && m_bHideCC)
-        m_strCC = LoadedCCWithDefaults(m_strLoadedCC, user.SendCC, m_arrDefaultCC, m_vecUsers, m_vecContacts);
-    // The working copy is the plain fax of this window; it goes with the pane.
-    const QString workFile = DecipherStoredFile(record.StorePath, QString());
-    if (workFile.isEmpty())
+    // A record saved without a fax (a draft) has no file to decipher and opens with its fields
+    // all the same; a stored file that does not decipher leaves the window as it was.
+    if (!record.StorePath.isEmpty() && !m_files->AddStoredFile(record.StorePath))
         return;
-    if (!m_strWorkFile.isEmpty())
-        QFile::remove(m_strWorkFile);
-    m_strWorkFile = workFile;
-    m_wndFaxList->AddItem(m_strWorkFile);
     UpdateData(false);
     m_bSaved = asDraft;
     m_bEditDraft = asDraft;
@@ -831,19 +586,18 @@ bool CFaxNewBar::ValidateSend()
     UpdateData(true);
     SendCheckInput in;
     in.permission = CServer::Permission;
-    in.recipients = m_strRecipients;
-    in.cc = m_strCC;
+    in.recipients = m_addresses.m_strRecipients;
+    in.cc = m_addresses.m_strCC;
     in.subject = m_strSubject;
-    in.fileCount = m_wndFaxList->GetCount();
-    const CFaxPreview* preview = m_pFrame ? m_pFrame->GetPreview() : nullptr;
-    in.pages = preview ? preview->m_nPageCount : 0;
+    in.fileCount = m_files->FileCount();
+    in.pages = m_files->FilePages();
     in.userId = CServer::GetUserInfo().SUserID;
-    in.users = &m_vecUsers;
-    in.internalCodes = &m_vecInternalCodes;
-    in.internationalCodes = &m_vecInternationalCodes;
+    in.users = &m_addresses.Users();
+    in.internalCodes = &m_addresses.InternalCodes();
+    in.internationalCodes = &m_addresses.InternationalCodes();
     in.haveTimes = HasTimeCtrls();
     in.auditTime = m_bAuditTime;
-    in.hasFlow = m_bHasFlow;
+    in.hasFlow = m_addresses.m_bHasFlow;
     in.sendTime = m_bSendTime;
     if (in.haveTimes) {
         in.auditAt = m_pFrame->m_pAuditTimeCtrl->GetTime().toSecsSinceEpoch();
@@ -869,29 +623,29 @@ bool CFaxNewBar::BuildRecord(int mode, Record_s& record, const QString& path, bo
     if (!HasTimeCtrls())
         return false;
     ComposeRecordInput in;
-    in.recipients = m_strRecipients;
-    in.cc = m_strCC;
-    in.auditExp = m_strAuditExp;
-    in.badgeExp = m_strBadgeExp;
+    in.recipients = m_addresses.m_strRecipients;
+    in.cc = m_addresses.m_strCC;
+    in.auditExp = m_addresses.m_strAuditExp;
+    in.badgeExp = m_addresses.m_strBadgeExp;
     in.subject = m_strSubject;
     in.remark = m_strRemark;
-    in.hideCC = m_bHideCC;
+    in.hideCC = m_addresses.HideCC();
     in.sendTime = m_bSendTime;
     in.sendAt = m_pFrame->m_pSendTimeCtrl->GetTime();
     in.auditTime = m_bAuditTime;
-    in.hasFlow = m_bHasFlow;
+    in.hasFlow = m_addresses.m_bHasFlow;
     in.auditAt = m_pFrame->m_pAuditTimeCtrl->GetTime();
     in.setChannel = m_bSetChannel;
     in.sendCh = m_nSendCh;
     in.cardID = m_strCardID;
+    in.pages = m_files->FilePages();
     CFaxPreview* preview = m_pFrame->GetPreview();
     if (preview) {
         in.hasPreview = true;
-        in.pages = preview->m_nPageCount;
         in.sealExp = preview->m_strBadgeItems;
         in.sealHistory = preview->m_strBadgeItems2;
     }
-    BuildSendRecord(mode, in, path, isAudio, m_vecUsers, m_vecBadges, record);
+    BuildSendRecord(mode, in, path, isAudio, m_addresses.Users(), m_addresses.Badges(), record);
     // Each stamp is reported once, with the first record built after it.
     if (preview)
         preview->m_strBadgeItems2.clear();
@@ -904,7 +658,7 @@ void CFaxNewBar::OnSend()
         return;
     bool isAudio = false;
     QString stored;
-    if (!StoreFaxFile(m_wndFaxList->GetItemText(0), stored, isAudio))
+    if (!StoreFaxFile(m_files->FirstFile(), stored, isAudio))
         return;
     Record_s record;
     if (!BuildRecord(kModeSend, record, stored, isAudio) || !AddComposedRecord(record)) {
@@ -927,14 +681,13 @@ void CFaxNewBar::OnSend()
 
 bool CFaxNewBar::OnSaveDraft()
 {
-    const int nCount = m_wndFaxList->GetCount();
-    if (nCount > 1) {
+    if (m_files->FileCount() > 1) {
         ShowMessage(IDS_MERGE_FIRST);
         return false;
     }
     bool isAudio = false;
     QString stored;
-    if (!StoreFaxFile(nCount == 1 ? m_wndFaxList->GetItemText(0) : QString(), stored, isAudio))
+    if (!StoreFaxFile(m_files->FirstFile(), stored, isAudio))
         return false;
     Record_s record;
     if (!BuildRecord(kModeDraft, record, stored, isAudio)) {
@@ -966,33 +719,14 @@ void CFaxNewBar::OnSave()
 
 void CFaxNewBar::OnSaveAs()
 {
-    if (m_wndFaxList->GetCount() > 1) {
+    if (m_files->FileCount() > 1) {
         ShowMessage(IDS_MERGE_FIRST);
         return;
     }
-    const QString path = m_wndFaxList->GetCount() == 1 ? m_wndFaxList->GetItemText(0) : QString();
+    const QString path = m_files->FirstFile();
     const bool isAudio = IsWaveAudioFile(path);
     Record_s record;
     if (!BuildRecord(kModeDraft, record, path, isAudio))
         return;
-    const bool isFax = record.Type == QLatin1String("01");
-    QString working;
-    if (!CFaxManager::MakeWorkingCopy(working, record.StorePath, record, isFax))
-        return;
-    QString chosen = AppFileDialog(this, false, FileFilterToNameFilters(LoadUiString(IDS_SAVE_FILTER)).join(QStringLiteral(";;")));
-    if (chosen.isEmpty()) {
-        QFile::remove(working);
-        return;
-    }
-    if (GetFileExt(GetFileName(chosen)).isEmpty())
-        chosen += QLatin1Char('.') + LoadUiString(isFax ? IDS_EXT_FAX : IDS_EXT_VOICE);
-    // Pages that cannot become a PDF file are no PDF file: nothing is written under the name.
-    if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
-        && !CFaxPageTool().SaveAsPdf(working, working)) {
-        QFile::remove(working);
-        ShowMessage(IDS_PDF_FAILED);
-        return;
-    }
-    CFaxManager::SaveRecordFileAs(chosen, working, record);
-    QFile::remove(working);
+    CToviFaxCView::SaveRecordAs(this, record);
 }

@@ -5,7 +5,10 @@
 // into the one file that is sent; selecting a fax file shows it in the window's preview. Send
 // checks the fax, stores an enciphered copy and queues its record for the outbox; Save keeps it as
 // a draft, which the window edits from then on. Every command of the compose window, its
-// ribbon's included, is offered to this pane first.
+// ribbon's included, is offered to this pane first. The file lists' work is CFaxNewFiles', the
+// addresses' and flows' CFaxNewAddresses'; the pane ties them to its controls and the ribbon.
+#include "CFaxNewAddresses.h"
+#include "CFaxNewFiles.h"
 #include "DialogTemplate.h"
 #include "Records.h"
 #include "WndMessages.h"
@@ -14,8 +17,7 @@
 #include <QSize>
 #include <QStringList>
 
-#include <functional>
-#include <vector>
+#include <memory>
 
 class CFaxNewFrame;
 class CToolBarList;
@@ -52,8 +54,7 @@ public:
         ID_CHANNEL = 1302,
         ID_CHECK_CHANNEL = 1303,
     };
-    // Converts a document into a fax TIFF; false when it cannot.
-    using DocConverter = std::function<bool(const QString& source, const QString& target)>;
+    using DocConverter = CFaxNewFiles::DocConverter;
 
     static const DialogTemplate& Template();
     // The program's conversion agent, set once it runs; without one nothing converts.
@@ -104,7 +105,6 @@ public:
     void OnAuditCondition();
     void OnBadgeCondition();
     void OnCCKillFocus();
-    void FillDefaultCC(const QString& defaultCC);
     // Fills the pane from a record: as that draft when asDraft is set, else as a new fax made
     // from it. Without the window's time elements nothing happens; a stored file that does not
     // decipher leaves the window without a file and its boxes as they were.
@@ -122,7 +122,7 @@ public:
     QString ControlText(int nID) const;
     bool IsEditingDraft() const { return m_bEditDraft; }
     int GetRecID() const { return m_nRecID; }
-    const QStringList& DefaultCC() const { return m_arrDefaultCC; }
+    const QStringList& DefaultCC() const { return m_addresses.DefaultCC(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -137,17 +137,10 @@ private:
     void UpdateData(bool bSaveAndValidate);
     void SetControlText(int nID, const QString& text);
     void FillChannels();
-    // Merges the fax files into one new file of the user's send folder; empty when a step failed.
-    QString MergeFaxFiles(const QStringList& files) const;
     void RaiseFrame();
-    // Set-up of the caches, word lists and codes; false when the contacts cannot be read.
-    bool InitAddresses();
-    void InitOwnFlows();
-    // The flow box of an extra part joined with the user's own flow.
-    QString JoinAuditFlow(const QString& extra) const;
-    QString JoinBadgeFlow(const QString& extra) const;
+    // Runs the builder of the approval (bBadge false) or seal flow.
+    void OnFlowBuilder(bool bBadge);
     void PickRecipients(int target);
-    void ReAddDefaultCC();
     bool HasTimeCtrls() const;
     // A warning of the pane (caption 1647, exclamation icon).
     void ShowMessage(unsigned int textId);
@@ -158,35 +151,19 @@ private:
     QString m_strCardID;
     int m_nSendCh = -1;
     bool m_bAuditTime = false;
-    bool m_bHasFlow = false;
     bool m_bSendTime = false;
     bool m_bSetChannel = false;
-    QString m_strWorkFile;
     QSize m_sizeMin;
     CToolBarList* m_wndSourceList = nullptr;
     CToolBarList* m_wndFaxList = nullptr;
-    QString m_strRecipients;
-    QString m_strCC;
-    QString m_strAuditExp;
-    QString m_strBadgeExp;
+    // The two file lists and what they hold; the addresses and flows.
+    std::unique_ptr<CFaxNewFiles> m_files;
+    CFaxNewAddresses m_addresses;
     QString m_strSubjectLabel;
     QString m_strSubject;
     QString m_strRemarkLabel;
     QString m_strRemark;
-    QString m_strLoadedCC;
-    QString m_strAuditExtra;
-    QString m_strBadgeExtra;
-    QStringList m_arrDefaultCC;
-    bool m_bHideCC = false;
     bool m_bEditDraft = false;
     int m_nRecID = -1;
     Record_s m_LoadedRecord;
-    // Plain fax files the pane made (merged files): they go with the pane, the sent and saved
-    // faxes being enciphered copies.
-    QStringList m_arrPlainFiles;
-    std::vector<BadgeList_s> m_vecBadges;
-    std::vector<UserInfo_s> m_vecUsers;
-    std::vector<ContactInfo_s> m_vecContacts;
-    std::vector<InternalCode_s> m_vecInternalCodes;
-    std::vector<InternationalCode_s> m_vecInternationalCodes;
 };

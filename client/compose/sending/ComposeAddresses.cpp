@@ -72,12 +72,29 @@ QString JoinOwnFlow(const QString& extra, const QString& own, bool ownLast)
     return ownLast ? extra + arrow + own : own + arrow + extra;
 }
 
-bool FlowHoldsOwn(const QString& flow, const QString& own)
+QString StripOwnFlow(const QString& flow, const QString& own)
 {
-    const QString all = WithoutBlanks(flow);
-    const QString mine = WithoutBlanks(own);
-    if (mine.isEmpty() || all == mine)
-        return !mine.isEmpty();
     const QChar arrow(FlowArrow);
-    return all.startsWith(mine + arrow) || all.endsWith(arrow + mine);
+    const QStringList steps = flow.split(arrow);
+    const QStringList mine = own.split(arrow);
+    const auto same = [](const QStringList& a, const QStringList& b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (WithoutBlanks(a[i]) != WithoutBlanks(b[i]))
+                return false;
+        return true;
+    };
+    if (own.isEmpty() || flow.isEmpty())
+        return flow;
+    if (same(steps, mine))
+        return QString();
+    const qsizetype n = mine.size();
+    if (steps.size() > n) {
+        if (same(steps.mid(0, n), mine))
+            return steps.mid(n).join(arrow).trimmed();
+        if (same(steps.mid(steps.size() - n), mine))
+            return steps.mid(0, steps.size() - n).join(arrow).trimmed();
+    }
+    return flow;
 }

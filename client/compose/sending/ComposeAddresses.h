@@ -25,6 +25,7 @@ QString LoadedCCWithDefaults(const QString& loadedCC, const QString& sendCC, con
 // The flow box of a chosen (extra) flow and the user's own flow: "extra → own" when the own flow
 // comes last, "own → extra" otherwise; either alone when the other is empty.
 QString JoinOwnFlow(const QString& extra, const QString& own, bool ownLast);
-// Whether a flow already holds the own flow as its first or last steps, or is it (blanks do not
-// count): a record's flow was saved with the own flow joined in.
-bool FlowHoldsOwn(const QString& flow, const QString& own);
+// The chosen part of a flow that may hold the own flow as its first or last steps, or be it (a
+// record's flow was saved with the own flow joined in): the flow without those steps; the flow
+// itself when it does not hold the own flow (blanks do not count in the comparison).
+QString StripOwnFlow(const QString& flow, const QString& own);

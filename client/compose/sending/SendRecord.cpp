@@ -80,9 +80,8 @@ void BuildSendRecord(int mode, const ComposeRecordInput& in, const QString& path
     record.FaxID = 0;
     record.FaxServerID = 0;
     record.UserID = user.SUserID;
-    record.PageNum = 0;
+    record.PageNum = in.pages;
     if (in.hasPreview) {
-        record.PageNum = in.pages;
         record.SealExp = in.sealExp;
         for (const QString& item : in.sealHistory.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             SealHis_s history;

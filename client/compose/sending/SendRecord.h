@@ -26,10 +26,11 @@ struct ComposeRecordInput {
     bool setChannel = false;
     int sendCh = -1;
     QString cardID;
-    // The compose window's preview, when it has one: its pages, the seals stamped on them and
-    // the seal history since the last record was built.
-    bool hasPreview = false;
+    // The pages of the fax file that is stored and sent, whether a preview shows it or not.
     int pages = 0;
+    // The compose window's preview, when it has one: the seals stamped on its pages and the seal
+    // history since the last record was built.
+    bool hasPreview = false;
     QString sealExp;
     QString sealHistory;
 };

@@ -16,7 +16,7 @@ struct SendCheckInput {
     QString cc;
     QString subject;
     int fileCount = 0;    // entries of the pane's fax list
-    int pages = 0;        // pages of the preview, 0 without one
+    int pages = 0;        // pages of the fax file that is sent
     int userId = 0;       // whose page allowance counts
     const std::vector<UserInfo_s>* users = nullptr;
     const std::vector<InternalCode_s>* internalCodes = nullptr;

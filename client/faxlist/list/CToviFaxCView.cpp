@@ -45,6 +45,7 @@ enum : unsigned int {
     IDS_EXT_VOICE = 2014,
     IDS_SAVE_FILTER = 2015,
     IDS_PDF_FAILED = 40210,
+    IDS_SAVE_AS_FAILED = 40322,
 };
 
 // The print dialog, or the printer of the user's preferences when printing without asking.
@@ -521,7 +522,8 @@ void CToviFaxCView::SaveRecordAs(QWidget* owner, const Record_s& rec)
         AppMessageBox(owner, IDS_PDF_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
-    CFaxManager::SaveRecordFileAs(chosen, working, rec);
+    if (!CFaxManager::SaveRecordFileAs(chosen, working, rec))
+        AppMessageBox(owner, IDS_SAVE_AS_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
     // The working copy is a plain copy of the fax: it goes as soon as it has served.
     QFile::remove(working);
 }

@@ -76,7 +76,8 @@ public:
     // export file, by the extension chosen.
     void OnSaveAs();
     // Asks where, then saves a plain copy of the record's file there (pages as TIFF or PDF, a
-    // voice message as it is, anything else as the record export); the approval window too.
+    // voice message as it is, anything else as the record export), and says so when nothing
+    // could be written there; the approval and compose windows too.
     static void SaveRecordAs(QWidget* owner, const Record_s& rec);
     bool IsSaveAsEnabled() const;
 

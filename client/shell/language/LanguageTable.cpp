@@ -221,7 +221,8 @@ void SelectStartupLanguage(const QString& folder, bool force, LANGID& language)
         language = kLangChineseSimplified;
     }
     ApplyLanguageCodePage(language);
-    InstallQtTranslations(language);
+    const LanguageRow* row = FindLanguageRow(language);
+    InstallQtTranslations(row ? QLatin1String(row->moduleName) : QString());
 }
 
 bool ApplyLanguageCodePage(LANGID langId)

@@ -118,6 +118,8 @@ bool CUpdateList::ReadList(const QString& xmlPath)
 {
     clear();
     m_hashes.clear();
+    m_sizes.clear();
+    m_refused.clear();
     m_nTotal = 0;
     tinyxml2::XMLDocument document;
     if (document.LoadFile(QFile::encodeName(xmlPath).constData()) != tinyxml2::XML_SUCCESS)
@@ -126,7 +128,7 @@ bool CUpdateList::ReadList(const QString& xmlPath)
     if (!root || !root->FirstChildElement())
         return false;
     for (const tinyxml2::XMLElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement()) {
-        QString originalName, newName, hashValue, localHash;
+        QString originalName, newName, hashValue, localHash, unsafeName;
         qint64 size = 0;
         for (const tinyxml2::XMLElement* field = item->FirstChildElement(); field; field = field->NextSiblingElement()) {
             const QByteArray name(field->Name());
@@ -135,7 +137,9 @@ bool CUpdateList::ReadList(const QString& xmlPath)
                 // A name that leaves the program folder is never compared, so never fetched.
                 if (IsSafeRelativeName(originalName)) {
                     localHash = FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName));
+                    unsafeName.clear();
                 } else {
+                    unsafeName = originalName;
                     originalName.clear();
                     localHash.clear();
                 }
@@ -147,12 +151,21 @@ bool CUpdateList::ReadList(const QString& xmlPath)
                 hashValue = ElementText(field);
             }
         }
-        if (hashValue.isEmpty() || originalName.isEmpty() || !IsPlainFileName(newName))
+        if (hashValue.isEmpty())
+            continue;
+        if (unsafeName.isEmpty() && !newName.isEmpty() && !IsPlainFileName(newName))
+            unsafeName = newName;
+        if (!unsafeName.isEmpty()) {
+            m_refused << unsafeName;
+            continue;
+        }
+        if (originalName.isEmpty() || newName.isEmpty())
             continue;
         if (!localHash.isEmpty() && localHash == hashValue)
             continue;
         insert(newName, originalName);
         m_hashes.insert(newName, hashValue);
+        m_sizes.insert(newName, size);
         // FileSize only feeds a progress bar: a sum past the range stops at its end instead of wrapping.
         if (qAddOverflow(m_nTotal, size, &m_nTotal))
             m_nTotal = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();

@@ -5,6 +5,7 @@
 // nothing downloaded is ever run: the update program does the fetching after the client exits.
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class CUpdateList : public QMap<QString, QString> {
 public:
@@ -22,6 +23,11 @@ public:
     qint64 GetTotal() const { return m_nTotal; }
     // The listed SHA-1 (HashValue) of the new content of the file fetched as newName.
     QString HashValue(const QString& newName) const { return m_hashes.value(newName); }
+    // The listed FileSize of the file fetched as newName: the size of its new content.
+    qint64 FileSize(const QString& newName) const { return m_sizes.value(newName); }
+    // The names of the entries left out because a name was unsafe (the OriginalName that leaves
+    // the program folder, or the NewName that is no plain file name), in list order.
+    const QStringList& RefusedNames() const { return m_refused; }
 
     // Downloads the list into ListFilePath (waiting at most timeoutMs, the window's events served
     // meanwhile) and reads it; false when the download or the list fails.
@@ -47,4 +53,6 @@ private:
     QString m_strFileBaseUrl;
     qint64 m_nTotal = 0;
     QMap<QString, QString> m_hashes;
+    QMap<QString, qint64> m_sizes;
+    QStringList m_refused;
 };

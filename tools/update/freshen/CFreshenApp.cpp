@@ -3,21 +3,13 @@
 #include "CFreshenDlg.h"
 #include "CommonPaths.h"
 #include "FreshenStringTable.h"
+#include "UdtErrorText.h"
 #include "UpdateSettings.h"
 
 #include <QMessageBox>
 
 #include <cstdlib>
 #include <netdb.h>
-
-namespace {
-
-QString UdtMessage(unsigned int id)
-{
-    return FreshenStringTable().text(id).replace(QLatin1String("%s"), QString::fromLocal8Bit(UDT::getlasterror().getErrorMessage()));
-}
-
-} // namespace
 
 unsigned char CFreshenApp::RequestCode(const QStringList& arguments)
 {
@@ -45,13 +37,13 @@ unsigned int CFreshenApp::ConnectAndRequest(const QString& host, int port, unsig
     const int connected = UDT::connect(socket, found->ai_addr, int(found->ai_addrlen));
     freeaddrinfo(found);
     if (connected == UDT::ERROR) {
-        message = UdtMessage(103);
+        message = UdtErrorMessage(103);
         UDT::close(socket);
         return 103;
     }
     const char byte = char(code);
     if (UDT::send(socket, &byte, 1, 0) != 1) {
-        message = UdtMessage(104);
+        message = UdtErrorMessage(104);
         UDT::close(socket);
         return 104;
     }

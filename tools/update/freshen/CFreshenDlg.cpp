@@ -2,6 +2,7 @@
 
 #include "FreshenApply.h"
 #include "FreshenStringTable.h"
+#include "UdtErrorText.h"
 #include "UpdateSettings.h"
 
 #include <QCloseEvent>
@@ -34,12 +35,6 @@ constexpr int kStatusUnpack = 115;
 QString Text(unsigned int id)
 {
     return FreshenStringTable().text(id);
-}
-
-// A message of the table with UDT's last error in place of its %s.
-QString UdtMessage(unsigned int id)
-{
-    return Text(id).replace(QLatin1String("%s"), QString::fromLocal8Bit(UDT::getlasterror().getErrorMessage()));
 }
 
 } // namespace
@@ -88,7 +83,7 @@ void CFreshenDlg::OnInitDialog()
     while (got < 4) {
         const int n = UDT::recv(m_socket, reinterpret_cast<char*>(size) + got, 4 - got, 0);
         if (n == UDT::ERROR) {
-            ShowMessage(UdtMessage(106));
+            ShowMessage(UdtErrorMessage(106));
             return;
         }
         got += n;
@@ -150,7 +145,7 @@ void CFreshenDlg::ReceiveUpdateThread()
     };
     char kind = 0;
     if (UDT::recv(m_socket, &kind, 1, 0) != 1) {
-        message = UdtMessage(106);
+        message = UdtErrorMessage(106);
         finish();
         return;
     }
@@ -171,7 +166,7 @@ void CFreshenDlg::ReceiveUpdateThread()
     const int64_t received = m_nSize > 0 ? UDT::recvfile(m_socket, stream, offset, m_nSize, kBlock) : 0;
     const bool complete = received == m_nSize;
     if (!complete)
-        message = UdtMessage(107);
+        message = UdtErrorMessage(107);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         stream.close();
@@ -185,11 +180,9 @@ void CFreshenDlg::ReceiveUpdateThread()
     }
     m_bReceiving = false;
     SetStatusText(Text(kStatusUnpack));
-    const unsigned int refusal = FreshenApply::ApplyPackage(path, kind, m_strProgramDir, m_nEntry, m_nEntryCount);
-    if (refusal != FreshenApply::kApplied)
-        message = Text(refusal);
-    else
-        FreshenApply::RestartPrograms(m_strProgramDir);
+    const FreshenApply::Outcome outcome = FreshenApply::ApplyPackage(path, kind, m_strProgramDir, m_nEntry, m_nEntryCount);
+    // A package that was not applied starts nothing; the message says what failed.
+    message = outcome.id == FreshenApply::kApplied ? FreshenApply::RestartPrograms(m_strProgramDir) : outcome.message;
     finish();
 }
 

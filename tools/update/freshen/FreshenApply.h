@@ -1,9 +1,11 @@
 #pragma once
 // What Freshen does with a package once it has been received: nothing at all unless the
-// publisher's signature covers it; an installer program is never run here; an archive is
-// unpacked into a staging folder inside the program folder and each file renamed into place, so
-// that no half-written program file is ever started. Then Storemend migrates the users'
-// databases, and only after it has ended does the client start again.
+// publisher's signature covers it; an installer program is never run here. An archive is applied
+// whole or not at all: every entry is unpacked and checked in a staging folder inside the program
+// folder first, then each file is renamed into place with the file it replaces kept aside; when
+// anything fails, what was moved is put back, the staging folder is removed and nothing is
+// started. Then Storemend migrates the users' databases, and the client starts again when it has
+// ended or after a time limit.
 #include <QString>
 
 #include <atomic>
@@ -21,17 +23,31 @@ enum Refusal : unsigned int {
     kInstallerRefused = 110,
     kFolderReadOnly = 111,
     kNoPublisherKey = 112,
+    kEntryRefused = 116,     // %s: the entry's name
+    kEntryNotUnpacked = 117, // %s: the entry's name
+    kArchiveUnreadable = 118,
+    kNotReplaced = 119,      // %s: the file of the program folder
+};
+
+// How long the client waits for Storemend before it starts anyway.
+constexpr int kStoremendLimitMs = 120000;
+
+struct Outcome {
+    unsigned int id = kApplied;
+    QString message; // the refusal's text, empty when applied
 };
 
 // Where a package is received: a new time-stamped name in the data folder.
 QString NewPackagePath(int kind);
 
 // Applies the received package (deleted in every case). entryIndex and entryCount follow the
-// unpacking for the progress bar. Returns kApplied, or the refusal when nothing was changed.
-unsigned int ApplyPackage(const QString& packagePath, int kind, const QString& programDir,
-                          std::atomic<int>& entryIndex, std::atomic<int>& entryCount);
+// unpacking for the progress bar.
+Outcome ApplyPackage(const QString& packagePath, int kind, const QString& programDir,
+                     std::atomic<int>& entryIndex, std::atomic<int>& entryCount);
 
-// Runs Storemend from the program folder and waits for it to end, then starts the client.
-void RestartPrograms(const QString& programDir);
+// Runs Storemend from the program folder and waits for it to end, at most limitMs, then starts
+// the client. Empty, or the message telling that Storemend has not ended in time (it goes on, and
+// the client starts all the same).
+QString RestartPrograms(const QString& programDir, int limitMs = kStoremendLimitMs);
 
 } // namespace FreshenApply

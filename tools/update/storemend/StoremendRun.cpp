@@ -6,6 +6,7 @@
 #include "CommonPaths.h"
 #include "DBSchema.h"
 #include "DaoSettings.h"
+#include "StoremendStringTable.h"
 #include "UpdateSettings.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 namespace StoremendRun {
 
 namespace {
+
+constexpr unsigned int kCannotMigrate = 101;
 
 // One user's file: all four passes or none of them.
 bool MigrateFile(const QString& path, const QByteArray& password, std::FILE* errors)
@@ -27,7 +30,10 @@ bool MigrateFile(const QString& path, const QByteArray& password, std::FILE* err
         db.Close();
         return true;
     } catch (const CDaoException& e) {
-        std::fprintf(errors, "Storemend: %s: %s\n", qUtf8Printable(QDir::toNativeSeparators(path)), e.what());
+        // The engine's own English text follows the sentence, in brackets.
+        const QString line = StoremendStringTable().text(kCannotMigrate).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
+            + QStringLiteral("（") + QString::fromUtf8(e.what()) + QStringLiteral("）");
+        std::fprintf(errors, "%s\n", qUtf8Printable(line));
         try {
             if (db.IsOpen())
                 db.Rollback();

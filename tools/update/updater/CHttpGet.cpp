@@ -14,10 +14,11 @@ constexpr int kIdleTimeoutMs = 60000;
 
 } // namespace
 
-bool CHttpGet::Download(Progress& progress, const QString& url, const QString& localFile,
+bool CHttpGet::Download(Progress& progress, const QString& url, const QString& localFile, qint64 maxBytes,
                         const std::function<void(const Progress&)>& progressChanged)
 {
     progress = Progress();
+    m_bTooLarge = false;
     const QUrl address(url);
     if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return false;
@@ -42,8 +43,15 @@ bool CHttpGet::Download(Progress& progress, const QString& url, const QString& l
     const auto readBlocks = [&] {
         if (progress.contentLength == 0)
             progress.contentLength = qMax<qint64>(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-        while (!m_abort && !writeFailed && reply->bytesAvailable() > 0) {
-            const QByteArray block = reply->read(kBlock);
+        if (progress.contentLength > maxBytes)
+            m_bTooLarge = true;
+        while (!m_abort && !writeFailed && !m_bTooLarge && reply->bytesAvailable() > 0) {
+            // One byte past the limit is enough to know.
+            const QByteArray block = reply->read(qMin(kBlock, maxBytes - progress.bytesRead + 1));
+            if (progress.bytesRead + block.size() > maxBytes) {
+                m_bTooLarge = true;
+                break;
+            }
             if (file.write(block) != block.size()) {
                 writeFailed = true;
                 break;
@@ -51,7 +59,7 @@ bool CHttpGet::Download(Progress& progress, const QString& url, const QString& l
             progress.bytesRead += block.size();
             progressChanged(progress);
         }
-        if (m_abort || writeFailed)
+        if (m_abort || writeFailed || m_bTooLarge)
             reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, readBlocks);
@@ -66,10 +74,10 @@ bool CHttpGet::Download(Progress& progress, const QString& url, const QString& l
     if (!reply->isFinished())
         loop.exec();
     watch.stop();
-    if (!m_abort && !writeFailed)
+    if (!m_abort && !writeFailed && !m_bTooLarge)
         readBlocks();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !m_abort && !writeFailed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const bool ok = !m_abort && !writeFailed && !m_bTooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
     delete reply;
     file.close();
     if (!ok)

@@ -34,6 +34,18 @@ constexpr unsigned int kListNotSigned = 107;
 constexpr unsigned int kFolderReadOnly = 108;
 constexpr unsigned int kNoPublisherKey = 109;
 constexpr unsigned int kCancel = 110;
+constexpr unsigned int kContentMismatch = 111;
+constexpr unsigned int kNamesRefused = 112;
+constexpr unsigned int kIncomplete = 113;
+constexpr unsigned int kNotReplaced = 114;
+constexpr unsigned int kTooLarge = 115;
+constexpr unsigned int kTitle = 116;
+constexpr unsigned int kOverallLabel = 117;
+constexpr unsigned int kFileLabel = 118;
+constexpr unsigned int kDoneCaption = 119;
+
+// The list is a few lines a file; its signature is one trailer.
+constexpr qint64 kListLimit = 1 << 20;
 
 QString Text(unsigned int id)
 {
@@ -56,7 +68,7 @@ QByteArray ReadAll(const QString& path)
 CUpdaterDlg::CUpdaterDlg(const QString& programDir, QWidget* parent)
     : QDialog(parent), m_strProgramDir(programDir), m_list(programDir)
 {
-    setWindowTitle(QStringLiteral("下载信息"));
+    setWindowTitle(Text(kTitle));
     auto* layout = new QGridLayout(this);
     m_pOverall = new QProgressBar(this);
     m_pFile = new QProgressBar(this);
@@ -66,9 +78,9 @@ CUpdaterDlg::CUpdaterDlg(const QString& programDir, QWidget* parent)
         bar->setValue(0);
         bar->setMinimumWidth(300);
     }
-    layout->addWidget(new QLabel(QStringLiteral("总体进度:"), this), 0, 0);
+    layout->addWidget(new QLabel(Text(kOverallLabel), this), 0, 0);
     layout->addWidget(m_pOverall, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("单个进度:"), this), 1, 0);
+    layout->addWidget(new QLabel(Text(kFileLabel), this), 1, 0);
     layout->addWidget(m_pFile, 1, 1);
     layout->addWidget(m_pCount, 2, 0, 1, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -147,8 +159,9 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
         CHttpGet get(m_bAbort);
         CHttpGet::Progress progress;
         const auto none = [](const CHttpGet::Progress&) {};
-        listFetched = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), none);
-        signatureFetched = listFetched && get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), SignaturePath(), none);
+        listFetched = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), kListLimit, none);
+        signatureFetched = listFetched
+            && get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), SignaturePath(), UpdateSignature::kTrailerSize, none);
         fetched = true;
     });
     while (!fetched) {
@@ -183,8 +196,13 @@ void CUpdaterDlg::OnInitDialog()
         StopAndClose();
         return;
     }
+    if (!m_list.RefusedNames().isEmpty())
+        ShowMessage(Text(kNamesRefused).replace(QLatin1String("%s"), m_list.RefusedNames().join(QStringLiteral("、"))), windowTitle(),
+                    QMessageBox::Warning);
     if (m_list.isEmpty()) {
-        ShowMessage(Text(kUpToDate), windowTitle(), QMessageBox::Information);
+        // Up to date only when nothing was left out.
+        if (m_list.RefusedNames().isEmpty())
+            ShowMessage(Text(kUpToDate), windowTitle(), QMessageBox::Information);
         StopAndClose();
         return;
     }
@@ -215,7 +233,7 @@ void CUpdaterDlg::Message(unsigned int id, const QString& argument, int icon)
 {
     QString text = Text(id);
     text.replace(QLatin1String("%s"), argument);
-    QMetaObject::invokeMethod(this, [=] { ShowMessage(text, id == kDone ? QStringLiteral("提示") : windowTitle(), icon); },
+    QMetaObject::invokeMethod(this, [=] { ShowMessage(text, id == kDone ? Text(kDoneCaption) : windowTitle(), icon); },
                               Qt::BlockingQueuedConnection);
 }
 
@@ -225,7 +243,10 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
     CHttpGet::Progress progress;
     const qint64 total = m_list.GetTotal();
     const qint64 before = m_nDone;
-    const bool ok = get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, GetDataDir() + newName,
+    // A zlib stream of the listed content is at most zlib's bound of its size.
+    const qint64 size = m_list.FileSize(newName);
+    const qint64 limit = size >= 0 ? qint64(compressBound(uLong(size))) : -1;
+    const bool ok = get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, GetDataDir() + newName, limit,
                                  [&](const CHttpGet::Progress& now) {
                                      const int overall = total ? int(quint64(before + now.bytesRead) * 100 / quint64(total)) : -1;
                                      const int file = now.contentLength ? int(quint64(now.bytesRead) * 100 / quint64(now.contentLength)) : -1;
@@ -238,30 +259,36 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
                                  });
     if (!ok) {
         if (!m_bAbort)
-            Message(kDownloadFailed, newName, QMessageBox::Warning);
+            Message(get.TooLarge() ? kTooLarge : kDownloadFailed, newName, QMessageBox::Warning);
         return false;
     }
-    m_nDone += QFileInfo(GetDataDir() + newName).size();
+    // The listed size, so that the overall bar ends full: a compressed download is smaller.
+    m_nDone += size;
+    if (total) {
+        const int overall = int(qMin<quint64>(quint64(m_nDone) * 100 / quint64(total), 100));
+        QMetaObject::invokeMethod(this, [=] { m_pOverall->setValue(overall); }, Qt::QueuedConnection);
+    }
     return true;
 }
 
-bool CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString& target, const QString& hashValue)
+unsigned int CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString& target, const QString& hashValue, qint64 size)
 {
     QFile in(download);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return kNotReplaced;
     QDir().mkpath(QFileInfo(target).absolutePath());
-    const QFileDevice::Permissions permissions = QFileInfo::exists(target) ? QFile::permissions(target) : QFileDevice::Permissions();
+    // QSaveFile gives the new file the permissions of the one it replaces (a program stays one).
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return kNotReplaced;
     QCryptographicHash sha1(QCryptographicHash::Sha1);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
-        return false;
+        return kNotReplaced;
     std::vector<unsigned char> input(kBlock), output(kBlock);
     int result = Z_OK;
     bool ok = true;
+    qint64 written = 0;
     while (ok && result != Z_STREAM_END) {
         const qint64 read = in.read(reinterpret_cast<char*>(input.data()), kBlock);
         if (read <= 0) {
@@ -279,6 +306,12 @@ bool CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString& target
                 break;
             }
             const qint64 produced = qint64(output.size() - stream.avail_out);
+            // Never more than the list says the content is.
+            written += produced;
+            if (written > size) {
+                ok = false;
+                break;
+            }
             sha1.addData(QByteArrayView(reinterpret_cast<const char*>(output.data()), produced));
             if (out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
                 ok = false;
@@ -288,19 +321,17 @@ bool CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString& target
     // The comparison is exact: an upper-case HashValue never matches.
     if (!ok || QString::fromLatin1(sha1.result().toHex()) != hashValue) {
         out.cancelWriting();
-        return false;
+        return kContentMismatch;
     }
-    if (!out.commit())
-        return false;
-    if (permissions)
-        QFile::setPermissions(target, permissions);
-    return true;
+    return out.commit() ? 0 : kNotReplaced;
 }
 
 void CUpdaterDlg::UpdateWorkerThread()
 {
     const QStringList names = m_list.keys();
     QStringList downloaded;
+    // Entries left out for their names were named before the downloads began.
+    qsizetype notUpdated = m_list.RefusedNames().size();
     int count = 0;
     for (const QString& newName : names) {
         if (m_bAbort)
@@ -310,16 +341,25 @@ void CUpdaterDlg::UpdateWorkerThread()
         QMetaObject::invokeMethod(this, [=] { SetCountText(text); }, Qt::BlockingQueuedConnection);
         if (DownloadUpdateFile(newName))
             downloaded << newName;
+        else
+            notUpdated++;
+    }
+    for (const QString& newName : downloaded) {
+        if (m_bAbort)
+            break;
+        const QString original = m_list.value(newName);
+        const unsigned int problem = ApplyUpdateFile(GetDataDir() + newName, QDir(m_strProgramDir).filePath(original),
+                                                     m_list.HashValue(newName), m_list.FileSize(newName));
+        if (problem) {
+            notUpdated++;
+            Message(problem, original, QMessageBox::Warning);
+        }
     }
     if (!m_bAbort) {
-        for (const QString& newName : downloaded) {
-            const QString download = GetDataDir() + newName;
-            if (!m_bAbort)
-                ApplyUpdateFile(download, QDir(m_strProgramDir).filePath(m_list.value(newName)), m_list.HashValue(newName));
-            QFile::remove(download);
-        }
-        if (!m_bAbort)
+        if (notUpdated == 0)
             Message(kDone, QString(), QMessageBox::Information);
+        else
+            Message(kIncomplete, QString::number(notUpdated), QMessageBox::Warning);
     }
     for (const QString& newName : downloaded)
         QFile::remove(GetDataDir() + newName);

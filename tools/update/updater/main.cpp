@@ -2,12 +2,14 @@
 // starts nothing itself.
 #include "CUpdaterDlg.h"
 #include "CommonPaths.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    InstallQtTranslations();
     CUpdaterDlg dialog(GetModuleDir());
     dialog.exec();
     return 0;

@@ -2,6 +2,8 @@
 // file, the upload and the seal history the server receives, drafts kept once and reopened, the
 // close question of reopened records, Save As, and a record loaded with the user's own flows and
 // default copies.
+#include "CClientDBManager.h"
+#include "CDBFaxPageCfg.h"
 #include "CDBGlobalCfg.h"
 #include "CDBUser.h"
 #include "CDlgSelCheckor.h"
@@ -14,6 +16,7 @@
 #include "TestFaxFiles.h"
 #include "TestModal.h"
 
+#include <QFileDialog>
 #include <QPushButton>
 
 QT_BEGIN_NAMESPACE
@@ -99,6 +102,16 @@ protected:
         Type(bar, CFaxNewBar::IDC_SUBJECT, subject);
         QFile merged(bar->FaxList()->GetItemText(0));
         return merged.open(QIODevice::ReadOnly) ? merged.readAll() : QByteArray();
+    }
+
+    // The save dialog answers with path.
+    static void AnswerSaveDialog(const QString& path)
+    {
+        OnNextModal<QFileDialog>([path](QFileDialog* dialog) {
+            dialog->selectNameFilter(dialog->nameFilters().constLast());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
     }
 
     static std::vector<Record_s> Folder(int folderId)
@@ -300,7 +313,7 @@ TEST_F(FaxNewBarSendTest, SaveAsWritesAPdfForAnUpperCaseExtension)
     ASSERT_TRUE(bar->IsCommandEnabled(CFaxNewBar::ID_SAVE_AS));
     for (const char* name : {"x.PDF", "y.pdf", "z.tif"}) {
         const QString target = dir.filePath(QString::fromLatin1(name));
-        SetFileDialogHandler([target](QWidget*, bool bOpen, const QString&) { return bOpen ? QString() : target; });
+        AnswerSaveDialog(target);
         ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_SAVE_AS));
         QFile file(target);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
@@ -451,6 +464,174 @@ TEST_F(FaxNewBarSendTest, PickersTakeTheAddressBooksChoiceAndKeepTheDefaultCopie
     EXPECT_EQ(targets, (std::vector<int>{0, 1}));
     EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_RECIPIENTS), QStringLiteral("王五[66003];"));
     EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_CC), QStringLiteral("甲[66001];李四[88002];"));
+    GetContactsServices().pickRecipients = nullptr;
+}
+
+TEST_F(FaxNewBarSendTest, RecordCountsThePagesOfTheFileSentWhetherShownOrNot)
+{
+    // Two faxes of two pages merged, the preview never asked: four pages are queued.
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    for (QString fax : {Fax(QStringLiteral("a.tif"), 2, 1), Fax(QStringLiteral("b.tif"), 2, 3)})
+        bar->FaxList()->AddItem(fax);
+    bar->OnMerge();
+    frame->PreviewFrame()->CloseFax();
+    Type(bar, CFaxNewBar::IDC_RECIPIENTS, QStringLiteral("88001;"));
+    Type(bar, CFaxNewBar::IDC_SUBJECT, QStringLiteral("四页"));
+    ASSERT_TRUE(bar->OnSaveDraft());
+    EXPECT_EQ(Folder(21).front().PageNum, 4) << "the draft counts the file's pages too";
+    bar->OnSend();
+    ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+    ASSERT_EQ(Folder(8).size(), 1u);
+    EXPECT_EQ(Folder(8).front().PageNum, 4);
+
+    // A three-page fax never shown, with no page left of the allowance: refused with 1903.
+    FaxPageCfg_s cfg;
+    cfg.UserID = kUserId;
+    cfg.TotalPage = 10;
+    cfg.SentPage = 10;
+    CDBFaxPageCfg::DelFaxPageCfg(kUserId);
+    ASSERT_TRUE(CDBFaxPageCfg::AddFaxPageCfg(cfg));
+    frame = Open();
+    bar = frame->FaxNewBar();
+    QString three = Fax(QStringLiteral("three.tif"), 3, 1);
+    Send(frame, WM_FAXNEW_ADDFILE, WParam(&three));
+    Type(bar, CFaxNewBar::IDC_RECIPIENTS, QStringLiteral("88001;"));
+    Type(bar, CFaxNewBar::IDC_SUBJECT, QStringLiteral("三页"));
+    EXPECT_EQ(frame->GetPreview()->m_nPageCount, 0);
+    boxes.clear();
+    EXPECT_FALSE(bar->ValidateSend());
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("您共计只可以发送 0 页传真。")});
+    cfg.SentPage = 7;
+    ASSERT_TRUE(CDBFaxPageCfg::ModiFaxPageCfg(cfg));
+    EXPECT_TRUE(bar->ValidateSend()) << "three pages of three left";
+}
+
+TEST_F(FaxNewBarSendTest, ChannelSentIsTheChannelShown)
+{
+    for (const auto& [card, number] : {std::pair{"7", 3}, std::pair{"2", 1}}) {
+        ChannelConfig_s channel;
+        channel.CardID = QString::fromLatin1(card);
+        channel.Channel = number;
+        channel.TelNum = QStringLiteral("8801");
+        channel.Type = QStringLiteral("01");
+        ASSERT_TRUE(CDBChannelCfg::AddChCfg(channel));
+    }
+    CServer::Permission.ParsePerm(QStringLiteral("1|2|3|8|9|11|27|%1").arg(int(PERM_SETSENDCH)));
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    QComboBox* combo = frame->m_pChannelCombo;
+    ASSERT_EQ(combo->currentIndex(), 0);
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CHECK_CHANNEL));
+    EXPECT_EQ(bar->GetCardID(), QStringLiteral("7")) << "the channel the combo shows, untouched";
+    EXPECT_EQ(bar->GetSendChannel(), 3);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(bar->GetCardID(), QStringLiteral("2"));
+    EXPECT_EQ(bar->GetSendChannel(), 1);
+    Compose(frame, QStringLiteral("88001;"), QStringLiteral("通道"));
+    bar->OnSend();
+    ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+    ASSERT_EQ(Folder(8).size(), 1u);
+    EXPECT_EQ(Folder(8).front().SendCh, 1);
+    EXPECT_EQ(Folder(8).front().CardID, QStringLiteral("2"));
+}
+
+TEST_F(FaxNewBarSendTest, ReopenedDraftKeepsItsFlowsThroughTheBuilders)
+{
+    SetMe(QStringLiteral("U2"), QString(), QString());
+    SetGlobal(false, true);
+    struct Case {
+        const char* what;
+        QString recordFlow;
+        QString builderGets;   // the chosen part the builder starts from
+        QString box;           // the box after the builder's OK without change
+    };
+    const QString own = QStringLiteral("李四[88002]");
+    const QString other = QStringLiteral("王五[66003]");
+    const Case cases[] = {
+        {"the own flow alone", QStringLiteral("U2"), QString(), own},
+        {"a chosen approver before the own one", QStringLiteral("U3") + kArrow + QStringLiteral("U2"), other,
+         other + QLatin1Char(' ') + kArrow + QLatin1Char(' ') + own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Compose(Open(), QStringLiteral("88001;"), QStringLiteral("s"));
+        ASSERT_TRUE(g_FaxNewFrames.back()->FaxNewBar()->OnSaveDraft());
+        Record_s rec = Folder(21).back();
+        rec.CheckExp = c.recordFlow;
+        CFaxNewFrame* frame = Open();
+        frame->LoadRecord(rec, true);
+        CFaxNewBar* bar = frame->FaxNewBar();
+        QString given;
+        OnNextModal<CDlgSelCheckor>([&given](CDlgSelCheckor* dialog) {
+            given = dialog->m_strExpression;
+            dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        });
+        ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_AUDIT_FLOW));
+        EXPECT_EQ(given, c.builderGets);
+        EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_AUDITEXP), c.box);
+        Record_s draft;
+        ASSERT_TRUE(bar->BuildRecord(3, draft, QString(), false));
+        EXPECT_EQ(draft.CheckExp, c.recordFlow) << "the flow stays as it was";
+        answers = {IDNO, IDNO};
+        CloseFaxNewFrames();
+        ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+    }
+}
+
+TEST_F(FaxNewBarSendTest, DraftWithoutAFileReopensWithItsFieldsAsTheSameDraft)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    Type(bar, CFaxNewBar::IDC_RECIPIENTS, QStringLiteral("王五[66003];"));
+    Type(bar, CFaxNewBar::IDC_SUBJECT, QStringLiteral("无文件"));
+    ASSERT_TRUE(bar->OnSaveDraft());
+    frame->close();
+    ASSERT_EQ(Folder(21).size(), 1u);
+    const Record_s draft = Folder(21).front();
+    EXPECT_TRUE(draft.StorePath.isEmpty());
+
+    frame = Open();
+    frame->LoadRecord(draft, true);
+    bar = frame->FaxNewBar();
+    EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_RECIPIENTS), QStringLiteral("王五[66003];"));
+    EXPECT_EQ(bar->ControlText(CFaxNewBar::IDC_SUBJECT), QStringLiteral("无文件"));
+    EXPECT_TRUE(bar->IsEditingDraft());
+    EXPECT_TRUE(bar->IsSaved());
+    EXPECT_EQ(bar->FaxList()->GetCount(), 0);
+    Type(bar, CFaxNewBar::IDC_SUBJECT, QStringLiteral("无文件二"));
+    ASSERT_TRUE(bar->OnSaveDraft());
+    ASSERT_EQ(Folder(21).size(), 1u) << "the same draft, saved again";
+    EXPECT_EQ(Folder(21).front().Title, QStringLiteral("无文件二"));
+}
+
+TEST_F(FaxNewBarSendTest, SaveAsThatCannotWriteSaysSo)
+{
+    GetPreferences()->m_nDeleteBeforeSave = 0;
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    Compose(frame, QStringLiteral("88001;"), QStringLiteral("另存"));
+    // A name under a file, not a folder: nothing can be written there.
+    const QString blocker = Fax(QStringLiteral("blocker"), 1, 1);
+    AnswerSaveDialog(blocker + QStringLiteral("/out.tif"));
+    boxes.clear();
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_SAVE_AS));
+    EXPECT_EQ(BoxTexts(), QStringList{LoadUiString(40322)});
+    EXPECT_TRUE(PrivateTempTiffs().isEmpty()) << "the working copy went";
+}
+
+TEST_F(FaxNewBarSendTest, PaneButtonsFollowTheRibbonWhenTheContactsCannotBeRead)
+{
+    GetContactsServices().pickRecipients = [](int, QString&, QString&) { return false; };
+    ASSERT_TRUE(CClientDBManager::Execute("DROP TABLE TCContact;"));
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->RibbonBar()->FindByID(CFaxNewBar::ID_SEND)->isEnabled());
+    for (int nID : {CFaxNewBar::ID_SEND, CFaxNewBar::ID_AUDIT_FLOW, CFaxNewBar::ID_BADGE_FLOW,
+                    CFaxNewBar::ID_PICK_RECIPIENTS, CFaxNewBar::ID_PICK_CC})
+        EXPECT_EQ(DialogBuilder::Item(bar, nID)->isEnabled(), bar->IsCommandEnabled(nID)) << nID;
+    EXPECT_TRUE(DialogBuilder::Item(bar, CFaxNewBar::ID_SEND)->isEnabled());
     GetContactsServices().pickRecipients = nullptr;
 }
 

@@ -5,6 +5,12 @@
 #include "FaxNewFrameFixture.h"
 
 #include <QAbstractButton>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -427,6 +433,140 @@ TEST_F(FaxNewFrameTest, SourceListTakesFilesFromTheFileDialog)
     CToolBarList* faxes = frame->FaxNewBar()->FaxList();
     EXPECT_EQ(faxes->findChild<QToolButton*>(QStringLiteral("new")), nullptr);
     EXPECT_EQ(faxes->findChild<QToolButton*>(QStringLiteral("browse")), nullptr);
+}
+
+TEST_F(FaxNewFrameTest, PreviewFollowsTheCurrentEntryByMouseKeyAndCommand)
+{
+    // The n-th document converts to a fax of n pages, so the page count tells which is shown.
+    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target) {
+        std::vector<QImage> pages;
+        for (int i = 0; i < source.mid(1, 1).toInt(); ++i)
+            pages.push_back(FaxPages::MakePage(1728, 300, i));
+        return FaxPages::WriteTiff(target, pages);
+    });
+    CServer::Permission.ParsePerm(QStringLiteral("%1").arg(int(PERM_FAXSAVE)));
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    CToolBarList* list = bar->FaxList();
+    const CFaxPreview* preview = frame->GetPreview();
+    for (const char* name : {"d1.pdf", "d2.odt", "d3.png"})
+        bar->SourceList()->AddItem(QString::fromLatin1(name));
+    answers = {IDYES};
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(preview->m_nPageCount, 3) << "the last fax made is shown at once";
+
+    const auto click = [list](int row) {
+        QListWidget* view = list->List();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(row)).center());
+    };
+    for (int row : {0, 1, 2, 0}) {
+        click(row);
+        EXPECT_EQ(list->GetSelItem(), row);
+        EXPECT_EQ(preview->m_nPageCount, row + 1) << "clicked entry " << row;
+    }
+    QTest::keyClick(list->List(), Qt::Key_Down);
+    EXPECT_EQ(preview->m_nPageCount, 2) << "the key moves to the second entry";
+    EXPECT_TRUE(SaveScreen(frame, QStringLiteral("CFaxNewFrame-ShowsClickedEntry")));
+
+    // Delete shows the entry that takes the deleted one's place, Merge the merged fax; the last
+    // entry gone, nothing is shown.
+    list->findChild<QToolButton*>(QStringLiteral("delete"))->click();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(preview->m_nPageCount, 3) << "the third entry took the second's place";
+    list->findChild<QToolButton*>(QStringLiteral("1086"))->click();
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(preview->m_nPageCount, 4) << "the merged fax is shown, not the old entry";
+    list->findChild<QToolButton*>(QStringLiteral("delete"))->click();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(preview->m_nPageCount, 0);
+
+    // A list of one entry: the first click shows it, and Save As and Print follow.
+    QString single = Fax(QStringLiteral("single.tif"), 2, 1);
+    Send(frame, WM_FAXNEW_ADDFILE, WParam(&single));
+    click(0);
+    EXPECT_EQ(preview->m_nPageCount, 2);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(bar->IsCommandEnabled(CFaxNewBar::ID_SAVE_AS));
+    EXPECT_TRUE(frame->RibbonBar()->FindByID(CFaxNewBar::ID_PRINT)->isEnabled());
+}
+
+TEST_F(FaxNewFrameTest, SourceListButtonsKeepTheirPlaces)
+{
+    CFaxNewFrame* frame = Open();
+    CToolBarList* list = frame->FaxNewBar()->SourceList();
+    const QStringList names{QStringLiteral("new"), QStringLiteral("delete"), QStringLiteral("up"), QStringLiteral("down")};
+    const auto places = [&] {
+        QList<QPoint> where;
+        for (const QString& name : names)
+            where << list->findChild<QToolButton*>(name)->mapTo(frame, QPoint());
+        return where;
+    };
+    const QList<QPoint> before = places();
+    int asked = 0;
+    SetFileDialogHandler([&](QWidget*, bool, const QString&) { return dir.filePath(QStringLiteral("f%1.pdf").arg(++asked)); });
+    QToolButton* add = list->findChild<QToolButton*>(QStringLiteral("new"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(list->findChild<QToolButton*>(QStringLiteral("browse"))->isVisibleTo(list));
+    EXPECT_EQ(places(), before) << "the browse button takes no other button's place";
+    // A second click on the same spot adds again; it deletes nothing.
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(list->GetCount(), 2);
+}
+
+TEST_F(FaxNewFrameTest, ConversionShowsItsProgressAndCancelStopsAfterTheCurrentDocument)
+{
+    // Each document converts only once the test lets it (or after two seconds, for a window that
+    // would not let the test act while it converts).
+    std::atomic<int> released{0};
+    std::atomic<int> started{0};
+    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target) {
+        const int mine = ++started;
+        for (int waited = 0; released < mine && waited < 2000; waited += 5)
+            QThread::msleep(5);
+        return FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 300, mine)});
+    });
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    for (const char* name : {"one.pdf", "two.odt", "three.png"})
+        bar->SourceList()->AddItem(dir.filePath(QString::fromLatin1(name)));
+    answers = {IDYES};
+    QStringList labels;
+    int ticks = 0;   // of the test's timer while a document converts
+    bool waitCursor = false;
+    bool modal = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!progress || started == released)
+            return;
+        // A few ticks while the document converts, then it may finish.
+        if (++ticks % 3 != 0)
+            return;
+        modal = progress->windowModality() == Qt::ApplicationModal;
+        waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        labels << progress->labelText();
+        if (started == 1) {
+            SaveScreen(progress, QStringLiteral("CFaxNewBar-Converting"));
+        } else {
+            // Cancelled during the second document: that one is kept, the third never starts.
+            progress->findChild<QPushButton*>()->click();
+        }
+        ++released;
+    });
+    watcher.start();
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
+    watcher.stop();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("正在转换第 1 个文件 (共 3 个):\none.pdf"),
+                                   QStringLiteral("正在转换第 2 个文件 (共 3 个):\ntwo.odt")}));
+    EXPECT_EQ(ticks, 6) << "the window's timers run while a document converts";
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(bar->FaxList()->GetCount(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

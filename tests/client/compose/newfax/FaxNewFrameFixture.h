@@ -11,6 +11,7 @@
 #include "CFaxPreviewFrame.h"
 #include "CMFCRibbonBar.h"
 #include "CToolBarList.h"
+#include "CPreferences.h"
 #include "CommonFiles.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
@@ -57,6 +58,9 @@ protected:
             answers.erase(answers.begin());
             return answer;
         });
+        // The preferences are read before the first window, with the box they may show then.
+        GetPreferences();
+        boxes.clear();
         // Conversion writes a one-page fax for every source whose name does not say "bad".
         CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target) {
             converted.emplace_back(source, target);

@@ -57,25 +57,37 @@ TEST(ComposeAddressesTest, OwnFlowJoinsOnItsSide)
     EXPECT_EQ(JoinOwnFlow(extra, QString(), true), extra);
 }
 
-TEST(ComposeAddressesTest, FlowHoldsOwnFindsItAtEitherEnd)
+TEST(ComposeAddressesTest, StripOwnFlowLeavesTheChosenPartOfAFlowThatHoldsTheOwnOne)
 {
     const QString own = QStringLiteral("李四[88002]");
+    const QString arrow{QChar(FlowArrow)};
     struct Case {
         QString flow;
-        bool holds;
+        QString extra;
     };
     const Case cases[] = {
-        {own, true},
-        {QStringLiteral("李四[88002] ") + QChar(FlowArrow) + QStringLiteral(" 甲[66001]"), true},
-        {QStringLiteral("甲[66001]") + QChar(FlowArrow) + QStringLiteral("李四[88002]"), true},
-        {QStringLiteral("甲[66001] ") + QChar(FlowArrow) + QStringLiteral(" 李四[88002] ") + QChar(FlowArrow) + QStringLiteral(" 乙[66002]"), false},
-        {QStringLiteral("李四[88002] & 甲[66001]"), false},
-        {QStringLiteral("李四[880021]"), false},
-        {QString(), false},
+        {own, QString()},
+        {QStringLiteral(" 李四[88002] "), QString()},
+        {QStringLiteral("李四[88002] ") + arrow + QStringLiteral(" 甲[66001]"), QStringLiteral("甲[66001]")},
+        {QStringLiteral("甲[66001]") + arrow + QStringLiteral("李四[88002]"), QStringLiteral("甲[66001]")},
+        {QStringLiteral("甲[66001] ") + arrow + QStringLiteral(" 乙[66002] ") + arrow + QStringLiteral(" 李四[88002]"),
+         QStringLiteral("甲[66001] ") + arrow + QStringLiteral(" 乙[66002]")},
+        // The own flow in the middle, inside a step or in a longer number is no own flow.
+        {QStringLiteral("甲[66001] ") + arrow + QStringLiteral(" 李四[88002] ") + arrow + QStringLiteral(" 乙[66002]"),
+         QStringLiteral("甲[66001] ") + arrow + QStringLiteral(" 李四[88002] ") + arrow + QStringLiteral(" 乙[66002]")},
+        {QStringLiteral("李四[88002] & 甲[66001]"), QStringLiteral("李四[88002] & 甲[66001]")},
+        {QStringLiteral("李四[880021]"), QStringLiteral("李四[880021]")},
+        {QString(), QString()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FlowHoldsOwn(c.flow, own), c.holds) << c.flow.toStdString();
-    EXPECT_FALSE(FlowHoldsOwn(own, QString()));
+        EXPECT_EQ(StripOwnFlow(c.flow, own), c.extra) << c.flow.toStdString();
+    EXPECT_EQ(StripOwnFlow(own, QString()), own);
+    // An own flow of two steps goes whole or not at all.
+    const QString twoSteps = QStringLiteral("甲[66001] ") + arrow + QStringLiteral(" 李四[88002]");
+    EXPECT_EQ(StripOwnFlow(twoSteps + QStringLiteral(" ") + arrow + QStringLiteral(" 乙[66002]"), twoSteps),
+              QStringLiteral("乙[66002]"));
+    EXPECT_EQ(StripOwnFlow(QStringLiteral("李四[88002] ") + arrow + QStringLiteral(" 乙[66002]"), twoSteps),
+              QStringLiteral("李四[88002] ") + arrow + QStringLiteral(" 乙[66002]"));
 }
 
 } // namespace

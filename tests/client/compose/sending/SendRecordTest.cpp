@@ -147,7 +147,8 @@ TEST_F(SendRecordTest, SendRecordCarriesThePanesContentPinnedByHand)
     EXPECT_FALSE(second.AuditAlwaysEnable);
     EXPECT_EQ(second.SendCh, -1);
     EXPECT_TRUE(second.CardID.isEmpty());
-    EXPECT_EQ(second.PageNum, 0);
+    EXPECT_EQ(second.PageNum, 2) << "the file's pages, with or without a preview";
+    EXPECT_TRUE(second.SealExp.isEmpty()) << "seals come from a preview only";
     EXPECT_EQ(second.Type, QStringLiteral("02"));
 }
 

@@ -246,8 +246,11 @@ TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(goneRec, gone));
     ASSERT_TRUE(QFile::remove(goneRec.StorePath));
     ShowAndSelect(view, gone);
+    boxes.clear();
     SaveAs(view, QStringLiteral("gone.tif"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.tif"))));
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(40322)}) << "a save that wrote nothing says so";
+    boxes.clear();
     SaveAs(view, QStringLiteral("gone.txt"));
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("gone.txt"))).count('\n'), 30);
     EXPECT_TRUE(PrivateTempFiles().isEmpty());

@@ -8,6 +8,7 @@
 #include "MainFrameServices.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -109,6 +111,94 @@ TEST_F(PrinterWatchTest, EarlierFilesAndMissingSettingsOpenNothing)
         CPrinterWatch unset;
         EXPECT_TRUE(unset.Folder().isEmpty());
     }
+}
+
+// The account the watch runs as in the next test, and a way back: as root the test plays both the
+// printer's backend (root) and a user without rights to the folder the backend makes; as a user
+// it makes the folder unreadable for itself instead.
+class AsUser {
+public:
+    AsUser() : m_root(::geteuid() == 0)
+    {
+        const passwd* nobody = m_root ? ::getpwnam("nobody") : nullptr;
+        m_user = nobody ? nobody->pw_uid : ::geteuid();
+    }
+    ~AsUser() { Backend(); }
+    bool Root() const { return m_root; }
+    uid_t User() const { return m_user; }
+    void Backend()
+    {
+        if (m_root) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    void Client()
+    {
+        if (m_root) {
+            EXPECT_EQ(::seteuid(m_user), 0);
+        }
+    }
+
+private:
+    bool m_root;
+    uid_t m_user;
+};
+
+// Lets any account pass through the path and read what lies there (the test's own folders are
+// private): only adds the read and search bits of the group and of others, never takes one away
+// (the user keeps root's groups).
+void OpenToAll(const QString& path)
+{
+    for (QString at = path; at != QLatin1String("/"); at = QFileInfo(at).path()) {
+        struct stat info {};
+        const QByteArray name = QFile::encodeName(at);
+        if (::stat(name.constData(), &info) == 0)
+            ::chmod(name.constData(), (info.st_mode & 07777) | (S_ISDIR(info.st_mode) ? 0055 : 0044));
+    }
+}
+
+// The backend makes the user's folder as root and hands it over a moment later: the watch, which
+// cannot read the folder in between, waits for it and takes the first print.
+TEST_F(PrinterWatchTest, AUserFolderMadeByRootAndHandedOverLaterIsWatched)
+{
+    AsUser as;
+    ASSERT_TRUE(QDir().mkpath(m_images));
+    OpenToAll(m_images);
+    OpenToAll(CSpoolprefs::SettingsFolder() + QStringLiteral("/ToviPrinter.conf"));
+    as.Client();
+    std::unique_ptr<CPrinterWatch> watch = std::make_unique<CPrinterWatch>();
+    const QString folder = watch->Folder();
+    QSignalSpy arrived(watch.get(), &CPrinterWatch::FileArrived);
+    QTest::qWait(100);
+
+    as.Backend();
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), as.Root() ? 0700 : 0), 0);
+    as.Client();
+    // The watch sees the folder and cannot read it yet.
+    QTest::qWait(700);
+    EXPECT_TRUE(arrived.isEmpty());
+
+    as.Backend();
+    if (as.Root()) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), as.User(), gid_t(-1)), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    const QString first = folder + QStringLiteral("/20261215110000--1.tif");
+    ASSERT_TRUE(Arrive(first));
+    as.Client();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000)) << "the first print is lost";
+    EXPECT_EQ(arrived.takeFirst().at(0).toString(), first);
+
+    // And every later print.
+    as.Backend();
+    const QString second = folder + QStringLiteral("/20261215110100--2.tif");
+    ASSERT_TRUE(Arrive(second));
+    as.Client();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000));
+    EXPECT_EQ(arrived.takeFirst().at(0).toString(), second);
+    watch.reset();
+    as.Backend();
 }
 
 // As the client wires it: the first printed fax opens a new compose window holding it; later ones

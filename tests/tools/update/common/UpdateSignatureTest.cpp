@@ -82,8 +82,11 @@ TEST(UpdateSignatureTest, ThePinnedKeyIsReadOnlyFromAFileNoOtherAccountMayChange
     const QString path = dir.filePath(QStringLiteral("UpdateKey.pub"));
     ASSERT_TRUE(UpdateSigner::WriteKeyFile(path, kPublic, true));
     EXPECT_EQ(UpdateSignature::ReadPublicKey(path), kPublic);
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
-    EXPECT_TRUE(UpdateSignature::ReadPublicKey(path).isEmpty());
+    // Writable by the group, or by every account.
+    for (const QFileDevice::Permissions open : {QFileDevice::WriteGroup, QFileDevice::WriteOther}) {
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther | open);
+        EXPECT_TRUE(UpdateSignature::ReadPublicKey(path).isEmpty()) << int(open);
+    }
     EXPECT_TRUE(UpdateSignature::ReadPublicKey(WriteFile(dir, "short.pub", "d75a98")).isEmpty());
     EXPECT_TRUE(UpdateSignature::ReadPublicKey(WriteFile(dir, "nothex.pub", QByteArray(64, 'g'))).isEmpty());
     EXPECT_TRUE(UpdateSignature::ReadPublicKey(dir.filePath(QStringLiteral("missing.pub"))).isEmpty());

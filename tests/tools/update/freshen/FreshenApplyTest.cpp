@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +28,7 @@ protected:
         file.write(bytes);
         return path;
     }
-    unsigned int Apply(const QString& path, int kind)
+    FreshenApply::Outcome Apply(const QString& path, int kind)
     {
         std::atomic<int> index{0}, count{0};
         return FreshenApply::ApplyPackage(path, kind, ProgramDir(), index, count);
@@ -37,15 +41,97 @@ TEST_F(FreshenApplyTest, ASignedArchiveReplacesTheFilesThroughAStagingFolderAndI
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    const QString package = Receive(SignedZip({{"d/e/f.txt", "deep"}, {"top.txt", "new"}, {"../escape.txt", "no"}}), 2);
+    const uint32_t program = 0100755u << 16, plain = 0100644u << 16;
+    const QString package = Receive(SignedZip({{"d/e/f.txt", "deep"}, {"top.txt", "new"},
+                                               {"bin/prog", "#!/bin/sh\n", program, 3}, {"bin/data", "x", plain, 3}}), 2);
     EXPECT_TRUE(package.startsWith(QDir::cleanPath(qEnvironmentVariable("TOVIFAX_HOME")))) << qPrintable(package);
 
-    EXPECT_EQ(Apply(package, 2), FreshenApply::kApplied);
+    const FreshenApply::Outcome outcome = Apply(package, 2);
+    EXPECT_EQ(outcome.id, FreshenApply::kApplied);
+    EXPECT_TRUE(outcome.message.isEmpty());
     EXPECT_FALSE(QFile::exists(package));
-    EXPECT_EQ(Tree(ProgramDir()), QStringList({"Storemend", "ToviFaxC", "UpdateKey.pub", "d/", "d/e/", "d/e/f.txt", "top.txt"}));
+    EXPECT_EQ(Tree(ProgramDir()), QStringList({"Storemend", "ToviFaxC", "UpdateKey.pub", "bin/", "bin/data", "bin/prog", "d/", "d/e/",
+                                               "d/e/f.txt", "top.txt"}));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("new"));
-    EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("../escape.txt"))));
+    // A program of the archive can be run; other files cannot.
+    EXPECT_TRUE(QFileInfo(QDir(ProgramDir()).filePath(QStringLiteral("bin/prog"))).isExecutable());
+    EXPECT_FALSE(QFileInfo(QDir(ProgramDir()).filePath(QStringLiteral("bin/data"))).isExecutable());
+}
+
+// Whatever fails, the program folder is as it was, nothing of the update is left beside it, and
+// the message names what failed.
+class FreshenApplyWholeTest : public FreshenApplyTest {
+protected:
+    void SetUp() override
+    {
+        FreshenApplyTest::SetUp();
+        WriteProgram("a.txt", "old a");
+        WriteProgram("keep/k.txt", "old k");
+        // In the way of a file of the same name: a folder is never replaced by a file.
+        WriteProgram("zz/inside.txt", "old inside");
+        m_before = Snapshot();
+    }
+    void WriteProgram(const char* name, const QByteArray& content)
+    {
+        const QString path = QDir(ProgramDir()).filePath(QLatin1String(name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // Every name below the program folder with its content.
+    QStringList Snapshot() const
+    {
+        QStringList entries;
+        for (const QString& name : Tree(ProgramDir())) {
+            QFile file(QDir(ProgramDir()).filePath(name));
+            entries << name + QLatin1Char('=') + (name.endsWith(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly) ? QString() : QString::fromUtf8(file.readAll()));
+        }
+        return entries;
+    }
+    void ExpectUnchanged(const FreshenApply::Outcome& outcome, unsigned int id, const QString& named)
+    {
+        EXPECT_EQ(outcome.id, id);
+        EXPECT_TRUE(outcome.message.contains(named)) << qPrintable(outcome.message);
+        EXPECT_TRUE(outcome.message.contains(QStringLiteral("未做任何更改"))) << qPrintable(outcome.message);
+        EXPECT_EQ(Snapshot(), m_before);
+        EXPECT_TRUE(Log().isEmpty());
+    }
+    QStringList m_before;
+};
+
+TEST_F(FreshenApplyWholeTest, AnEntryWithAnUnsafeNameRefusesThePackage)
+{
+    for (const QByteArray& name : {QByteArray("../escape.txt"), QByteArray("/abs.txt"), QByteArray("sub/../../up.txt")}) {
+        const QString package = Receive(SignedZip({{"a.txt", "new a"}, {name, "no"}, {"new.txt", "new"}}), 2);
+        ExpectUnchanged(Apply(package, 2), FreshenApply::kEntryRefused, QString::fromUtf8(name));
+        EXPECT_FALSE(QFile::exists(package));
+        EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("../escape.txt"))));
+    }
+}
+
+TEST_F(FreshenApplyWholeTest, AWriteThatFailsHalfWayChangesNothing)
+{
+    const QString package = Receive(SignedZip({{"a.txt", "new a"}, {"big.bin", Noise(300000)}, {"new.txt", "new"}}), 2);
+    // The disk is full after 100 KB of any one file.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = before;
+    full.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const FreshenApply::Outcome outcome = Apply(package, 2);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ExpectUnchanged(outcome, FreshenApply::kEntryNotUnpacked, QStringLiteral("big.bin"));
+}
+
+TEST_F(FreshenApplyWholeTest, AFileThatCannotBePutInPlacePutsBackWhatWasMoved)
+{
+    const QString package = Receive(SignedZip({{"a.txt", "new a"}, {"keep/k.txt", "new k"}, {"made/m.txt", "new m"},
+                                               {"new.txt", "new"}, {"zz", "a file for a folder"}}), 2);
+    ExpectUnchanged(Apply(package, 2), FreshenApply::kNotReplaced, QStringLiteral("“zz”"));
 }
 
 TEST_F(FreshenApplyTest, AnUnsignedAlteredForeignOrInstallerPackageChangesNothing)
@@ -70,7 +156,7 @@ TEST_F(FreshenApplyTest, AnUnsignedAlteredForeignOrInstallerPackageChangesNothin
     const QStringList before = Tree(ProgramDir());
     for (const Case& c : cases) {
         const QString package = Receive(c.bytes, c.kind);
-        EXPECT_EQ(Apply(package, c.kind), c.expected) << c.what;
+        EXPECT_EQ(Apply(package, c.kind).id, c.expected) << c.what;
         EXPECT_FALSE(QFile::exists(package)) << c.what;
         EXPECT_EQ(Tree(ProgramDir()), before) << c.what;
     }
@@ -78,18 +164,34 @@ TEST_F(FreshenApplyTest, AnUnsignedAlteredForeignOrInstallerPackageChangesNothin
 
     // Without the pinned key nothing can be trusted.
     QFile::remove(UpdateSettings::PublicKeyPath(ProgramDir()));
-    EXPECT_EQ(Apply(Receive(signedZip, 2), 2), FreshenApply::kNoPublisherKey);
+    EXPECT_EQ(Apply(Receive(signedZip, 2), 2).id, FreshenApply::kNoPublisherKey);
     EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
 }
 
 TEST_F(FreshenApplyTest, TheClientStartsOnlyAfterStoremendHasEnded)
 {
-    FreshenApply::RestartPrograms(ProgramDir());
+    EXPECT_EQ(FreshenApply::RestartPrograms(ProgramDir()), QString());
     QElapsedTimer timer;
     timer.start();
     while (Log().size() < 2 && timer.elapsed() < 10000)
         QThread::msleep(20);
     EXPECT_EQ(Log(), QStringList({"storemend", "client "}));
+}
+
+TEST_F(FreshenApplyTest, AStoremendThatDoesNotEndInTimeIsToldAndTheClientStartsAllTheSame)
+{
+    QFile storemend(QDir(ProgramDir()).filePath(QStringLiteral("Storemend")));
+    ASSERT_TRUE(storemend.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    storemend.write("#!/bin/sh\nsleep 3\necho storemend >> '" + QFile::encodeName(QDir(ProgramDir()).filePath(QStringLiteral("run.log"))) + "'\n");
+    storemend.close();
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = FreshenApply::RestartPrograms(ProgramDir(), 400);
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(message, QStringLiteral("用户数据库的升级（Storemend）1 秒内没有结束。客户端仍将启动，升级在后台继续。"));
+    while (Log().size() < 2 && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(Log(), QStringList({"client ", "storemend"}));
 }
 
 } // namespace

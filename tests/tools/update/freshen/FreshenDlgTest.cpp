@@ -89,19 +89,23 @@ TEST_F(FreshenDlgTest, ANegativeOrOversizedSizeShowsItsMessageAndStartsNothing)
     EXPECT_TRUE(Log().isEmpty());
 }
 
-TEST_F(FreshenDlgTest, ATruncatedTransferOrAnInstallerAppliesNothing)
+TEST_F(FreshenDlgTest, ATruncatedTransferAnInstallerOrAnUnsafeEntryAppliesAndStartsNothing)
 {
-    const QByteArray package = SignedZip({{"x.txt", Noise(200000)}});
+    const QByteArray whole = SignedZip({{"x.txt", Noise(200000)}});
+    const QByteArray unsafe = SignedZip({{"x.txt", "x"}, {"../up.txt", "up"}});
     struct Case {
         const char* what;
+        QByteArray package;
         uint8_t kind;
         qint64 cutAfter;
         QString messageStart;
     } cases[] = {
-        {"truncated", 2, 1000, QStringLiteral("接收文件失败:")},
-        {"installer", 1, -1, FreshenStringTable().text(110)},
+        {"truncated", whole, 2, 1000, QStringLiteral("接收文件失败:")},
+        {"installer", whole, 1, -1, FreshenStringTable().text(110)},
+        {"unsafe entry", unsafe, 2, -1, QStringLiteral("更新包中的条目“../up.txt”的名称不安全")},
     };
     for (const Case& c : cases) {
+        const QByteArray& package = c.package;
         TestUpdateService::Reply reply{int32_t(package.size()), c.kind, package};
         reply.cutAfter = c.cutAfter;
         TestUpdateService service(reply);

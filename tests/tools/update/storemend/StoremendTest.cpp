@@ -140,7 +140,12 @@ TEST(StoremendTest, AFailingDatabaseIsNamedAndTheOthersAreStillMigrated)
 
     const ProgramRun run = RunStoremend();
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(broken).toUtf8())) << run.err.constData();
+    // The system's own sentence names the file; the engine's English text only follows it.
+    const QString line = QString::fromUtf8(run.err).trimmed();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Storemend：用户数据库 ") + QDir::toNativeSeparators(broken)
+                                + QStringLiteral(" 无法升级到当前版本，该用户登录时客户端会再次升级。（")))
+        << run.err.constData();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("）"))) << run.err.constData();
     EXPECT_EQ(FileDigest(broken), brokenBefore);
     EXPECT_TRUE(Columns(good, "TCAudit").contains(QStringLiteral("DateBadge")));
 }

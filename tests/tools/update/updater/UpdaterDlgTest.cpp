@@ -6,6 +6,7 @@
 #include "UpdateSettings.h"
 #include "UpdaterFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,20 @@
 #include <functional>
 
 namespace {
+
+// Bytes that do not compress.
+QByteArray FreshNoise(int size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
 
 class RecordingUpdaterDlg : public CUpdaterDlg {
 public:
@@ -43,6 +58,10 @@ protected:
 TEST_F(UpdaterDlgTest, ChangedAndMissingFilesAreFetchedCountedAndReplaced)
 {
     WriteProgramFile("b.txt", "B old");
+    // A program replaced stays the program it was, with every mode bit.
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    ASSERT_TRUE(QFile::setPermissions(Program("b.txt"), mode));
     WriteProgramFile("c.txt", "C same");
     WriteProgramFile("bin/d", "D old");
     const QByteArray a = Deflated("A new"), b = Deflated("B new"), d = Deflated("D new");
@@ -59,10 +78,12 @@ TEST_F(UpdaterDlgTest, ChangedAndMissingFilesAreFetchedCountedAndReplaced)
     RecordingUpdaterDlg dialog(m_programDir.path());
     RunToEnd(dialog);
     EXPECT_EQ(dialog.m_counts, QStringList({"当前下载(1/3)", "当前下载(2/3)", "当前下载(3/3)"}));
-    EXPECT_EQ(dialog.m_messages, QStringList({"提示|下载完成。"}));
+    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件bin/d的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
+                                              "下载信息|更新未全部完成：1 个文件没有更新。"}));
     EXPECT_EQ(FileRequests(), QList<QByteArray>({"a.z", "b.z", "d.z"}));
     EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A new"));
     EXPECT_EQ(ProgramFile("b.txt"), QByteArray("B new"));
+    EXPECT_EQ(QFile::permissions(Program("b.txt")), mode);
     EXPECT_EQ(ProgramFile("c.txt"), QByteArray("C same"));
     EXPECT_EQ(ProgramFile("bin/d"), QByteArray("D old"));
     EXPECT_EQ(dialog.OverallProgress(), 100);
@@ -84,6 +105,14 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
         {"no entries", [&] { Publish("<UpdateList/>", m_keys.privateKey); }, "下载信息|更新出错,请检查网络连接是否可用。"},
         {"not xml", [&] { Publish("<UpdateList><File>", m_keys.privateKey); }, "下载信息|更新出错,请检查网络连接是否可用。"},
         {"up to date", [&] { Publish(upToDate, m_keys.privateKey); }, "下载信息|当前已经是最新版本，无可用更新。"},
+        {"only unsafe names", [&] { Publish(ListXml({{"../c.txt", "c.z", Sha1("C new"), 5}, {"c.txt", "../c.z", Sha1("C new"), 5}}), m_keys.privateKey); },
+         "下载信息|更新列表中以下文件的名称不安全，已跳过：../c.txt、../c.z"},
+        {"list too long", [&] { Publish(upToDate + QByteArray(1 << 20, ' '), m_keys.privateKey); }, "下载信息|更新出错,请检查网络连接是否可用。"},
+        {"signature too long", [&] {
+             Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 5}}), m_keys.privateKey);
+             m_server.SetRoute("/ToviFax/Download/Update/update.xml.sig",
+                               {200, UpdateSigner::MakeTrailer(ListXml({{"c.txt", "c.z", Sha1("C new"), 5}}), m_keys.privateKey) + "x"});
+         }, "下载信息|更新列表没有发行者的有效签名，可能已被篡改。未做任何更改。"},
         {"another key", [&] { Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), other.privateKey); },
          "下载信息|更新列表没有发行者的有效签名，可能已被篡改。未做任何更改。"},
         {"no signature", [&] {
@@ -112,12 +141,12 @@ TEST_F(UpdaterDlgTest, OnlyWholeMatchingFilesUnderSafeNamesAreApplied)
     WriteProgramFile("keep.txt", "kept");
     WriteProgramFile("broken.txt", "kept");
     const QByteArray good = Deflated("good");
-    Publish(ListXml({{"good.txt", "good.z", Sha1("good"), good.size()},
-                     {"keep.txt", "wrong.z", Sha1("what the list says"), 10},
-                     {"broken.txt", "broken.z", Sha1("whole"), 10},
-                     {"gone.txt", "gone.z", Sha1("gone"), 10},
-                     {"../outside.txt", "out.z", Sha1("out"), 10},
-                     {"x.txt", "sub/x.z", Sha1("x"), 10}}),
+    Publish(ListXml({{"good.txt", "good.z", Sha1("good"), 4},
+                     {"keep.txt", "wrong.z", Sha1("what the list says"), 18},
+                     {"broken.txt", "broken.z", Sha1("whole"), 5},
+                     {"gone.txt", "gone.z", Sha1("gone"), 4},
+                     {"../outside.txt", "out.z", Sha1("out"), 3},
+                     {"x.txt", "sub/x.z", Sha1("x"), 1}}),
             m_keys.privateKey);
     Offer("good.z", good);
     Offer("wrong.z", Deflated("something else"));
@@ -126,7 +155,12 @@ TEST_F(UpdaterDlgTest, OnlyWholeMatchingFilesUnderSafeNamesAreApplied)
 
     RecordingUpdaterDlg dialog(m_programDir.path());
     RunToEnd(dialog);
-    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|下载文件gone.z失败", "提示|下载完成。"}));
+    // What was not updated is named, and the end is no success.
+    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|更新列表中以下文件的名称不安全，已跳过：../outside.txt、sub/x.z",
+                                              "下载信息|下载文件gone.z失败",
+                                              "下载信息|文件broken.txt的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
+                                              "下载信息|文件keep.txt的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
+                                              "下载信息|更新未全部完成：5 个文件没有更新。"}));
     EXPECT_EQ(FileRequests(), QList<QByteArray>({"broken.z", "gone.z", "good.z", "wrong.z"}));
     EXPECT_EQ(ProgramFile("good.txt"), QByteArray("good"));
     EXPECT_EQ(ProgramFile("keep.txt"), QByteArray("kept"));
@@ -141,7 +175,7 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     for (int i = 0; i < big.size(); i++)
         big[i] = char((i * 7919) >> 3);
     const QByteArray body = Deflated(big);
-    Publish(ListXml({{"big.bin", "big.z", Sha1(big), body.size()}}), m_keys.privateKey);
+    Publish(ListXml({{"big.bin", "big.z", Sha1(big), big.size()}}), m_keys.privateKey);
     Offer("big.z", body, {200, {}, true, body.size() / 2});
 
     RecordingUpdaterDlg dialog(m_programDir.path());
@@ -165,7 +199,7 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
 TEST_F(UpdaterDlgTest, AServerWithoutContentLengthFillsOnlyTheOverallBar)
 {
     const QByteArray one = Deflated(QByteArray(50000, 'q'));
-    Publish(ListXml({{"one.bin", "one.z", Sha1(QByteArray(50000, 'q')), one.size()}}), m_keys.privateKey);
+    Publish(ListXml({{"one.bin", "one.z", Sha1(QByteArray(50000, 'q')), 50000}}), m_keys.privateKey);
     Offer("one.z", one, {200, {}, false});
 
     RecordingUpdaterDlg dialog(m_programDir.path());
@@ -173,6 +207,43 @@ TEST_F(UpdaterDlgTest, AServerWithoutContentLengthFillsOnlyTheOverallBar)
     EXPECT_EQ(dialog.OverallProgress(), 100);
     EXPECT_EQ(dialog.FileProgress(), 0);
     EXPECT_EQ(ProgramFile("one.bin"), QByteArray(50000, 'q'));
+}
+
+// A file is taken only up to what the list says it is: a longer download is cut off at zlib's
+// bound of the listed size, and a stream that inflates past the listed size is stopped there.
+TEST_F(UpdaterDlgTest, NothingLongerThanTheListedSizeIsDownloadedOrInflated)
+{
+    WriteProgramFile("long.bin", "kept");
+    WriteProgramFile("bomb.bin", "kept");
+    const QByteArray content(20000, 'c');
+    // 10 MB of zeros in about 10 KB: short enough to download, far too long once inflated.
+    const QByteArray bomb = Deflated(QByteArray(10 << 20, '\0'));
+    ASSERT_LT(bomb.size(), 20000);
+    // The right content, longer than listed: refused all the same.
+    Publish(ListXml({{"long.bin", "long.z", Sha1(content), 1000}, {"bomb.bin", "bomb.z", Sha1(content), 20000},
+                     {"unsized.bin", "unsized.z", Sha1(content), 1000}, {"over.bin", "over.z", Sha1(content), 1000}}),
+            m_keys.privateKey);
+    Offer("over.z", Deflated(content));
+    Offer("long.z", Deflated(FreshNoise(5000)));
+    Offer("bomb.z", bomb);
+    Offer("unsized.z", Deflated(FreshNoise(5000)), {200, {}, false});
+
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    RunToEnd(dialog);
+    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件long.z超过更新列表所列的大小，未下载。",
+                                              "下载信息|文件unsized.z超过更新列表所列的大小，未下载。",
+                                              "下载信息|文件bomb.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
+                                              "下载信息|文件over.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
+                                              "下载信息|更新未全部完成：4 个文件没有更新。"}));
+    EXPECT_EQ(ProgramFile("long.bin"), QByteArray("kept"));
+    EXPECT_EQ(ProgramFile("bomb.bin"), QByteArray("kept"));
+    EXPECT_FALSE(QFile::exists(Program("unsized.bin")));
+    EXPECT_FALSE(QFile::exists(Program("over.bin")));
+    // Nothing of the inflated stream is left beside its target.
+    QStringList left = QDir(m_programDir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"UpdateKey.pub", "bomb.bin", "long.bin"}));
+    EXPECT_TRUE(Downloads().isEmpty());
 }
 
 } // namespace

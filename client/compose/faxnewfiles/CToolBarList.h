@@ -37,7 +37,7 @@ public:
     void SetItemText(int nIndex, const QString& text);
     int AddItem(const QString& text);
     bool RemoveItem(int nIndex);
-    // The selected entry, -1 when none.
+    // The current entry, -1 when none.
     int GetSelItem() const;
     void SelectItem(int nIndex);
     QListWidget* List() const { return m_pList; }

@@ -85,6 +85,10 @@ void CToolBarList::EnableBrowseButton(bool bEnable)
     if (bEnable && !m_pBrowse) {
         m_pBrowse = AddBarButton(QStringLiteral("browse"), QIcon(), tr("Browse"));
         m_pBrowse->setText(QStringLiteral("..."));
+        // Hidden, it keeps its room: the other buttons stay where a second click expects them.
+        QSizePolicy policy = m_pBrowse->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_pBrowse->setSizePolicy(policy);
         connect(m_pBrowse, &QToolButton::clicked, this, &CToolBarList::OnBrowse);
     }
     UpdateBrowse();
@@ -129,8 +133,9 @@ bool CToolBarList::RemoveItem(int nIndex)
 
 int CToolBarList::GetSelItem() const
 {
-    const QList<QListWidgetItem*> selected = m_pList->selectedItems();
-    return selected.isEmpty() ? -1 : m_pList->row(selected.first());
+    // The current entry, not the selection: a click makes the entry current before it selects
+    // it, so whoever hears of the change reads the entry clicked, not the one clicked before.
+    return m_pList->currentRow();
 }
 
 void CToolBarList::SelectItem(int nIndex)

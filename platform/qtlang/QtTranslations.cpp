@@ -4,7 +4,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
 #include <memory>
+
+const char* const kProgramLocaleName = "zh_CN";
 
 namespace {
 
@@ -13,7 +16,7 @@ std::unique_ptr<QTranslator> g_qtTranslator;
 
 } // namespace
 
-bool InstallQtTranslations(LANGID langId, const QString& folder)
+bool InstallQtTranslations(const QString& localeName, const QString& folder)
 {
     if (!QCoreApplication::instance())
         return false;
@@ -21,14 +24,14 @@ bool InstallQtTranslations(LANGID langId, const QString& folder)
         QCoreApplication::removeTranslator(g_qtTranslator.get());
         g_qtTranslator.reset();
     }
-    const LanguageRow* row = FindLanguageRow(langId);
-    if (!row)
+    const QLocale locale = localeName.isEmpty() ? QLocale::c() : QLocale(localeName);
+    QLocale::setDefault(locale);
+    if (locale == QLocale::c())
         return false;
     // "qt_<locale>" names the translations of every Qt module, each in a file of its own beside it.
     auto translator = std::make_unique<QTranslator>();
     const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
-    if (!translator->load(QLocale(QLatin1String(row->moduleName)), QStringLiteral("qt"), QStringLiteral("_"), dir)
-        || !QCoreApplication::installTranslator(translator.get()))
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), dir) || !QCoreApplication::installTranslator(translator.get()))
         return false;
     g_qtTranslator = std::move(translator);
     return true;

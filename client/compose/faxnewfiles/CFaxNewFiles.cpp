@@ -1,0 +1,262 @@
+#include "CFaxNewFiles.h"
+
+#include "AppMessageBox.h"
+#include "CFaxPageTool.h"
+#include "CFaxPreviewFrame.h"
+#include "CServer.h"
+#include "CTiffPageDib.h"
+#include "CToolBarList.h"
+#include "FaxMail.h"
+#include "ShellCipher.h"
+#include "ShellFiles.h"
+#include "SkinBitmap.h"
+#include "UiString.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+constexpr unsigned int IDS_CAPTION = 1647;
+constexpr unsigned int IDS_NO_SOURCE = 1883;
+constexpr unsigned int IDS_CONVERT_ALL = 1884;
+constexpr unsigned int IDS_AUDIO_MERGE = 1900;
+constexpr unsigned int IDS_SOURCE_CAPTION = 1925;
+constexpr unsigned int IDS_FAX_CAPTION = 1941;
+constexpr unsigned int IDS_MERGE_FAILED = 40300;
+constexpr unsigned int IDS_CONVERTING = 40323;
+constexpr unsigned int IDS_CONVERTING_FILE = 40324;
+constexpr int kMergeBitmap = 144;
+
+CFaxNewFiles::DocConverter& Converter()
+{
+    static CFaxNewFiles::DocConverter converter;
+    return converter;
+}
+
+// Runs one conversion on a worker thread while the windows go on painting and the clock ticks;
+// its result.
+bool ConvertAside(const CFaxNewFiles::DocConverter& convert, const QString& source, const QString& target)
+{
+    bool ok = false;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] { ok = convert(source, target); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    return ok;
+}
+
+} // namespace
+
+void CFaxNewFiles::SetDocConverter(DocConverter converter)
+{
+    Converter() = std::move(converter);
+}
+
+CFaxNewFiles::CFaxNewFiles(QWidget* owner, CToolBarList* sources, CToolBarList* faxes,
+                           std::function<CFaxPreviewFrame*()> preview)
+    : m_pOwner(owner)
+    , m_wndSourceList(sources)
+    , m_wndFaxList(faxes)
+    , m_preview(std::move(preview))
+{
+    m_wndSourceList->m_bNotifySelection = false;
+    m_wndFaxList->m_bNotifySelection = true;
+}
+
+CFaxNewFiles::~CFaxNewFiles()
+{
+    if (!m_strWorkFile.isEmpty())
+        QFile::remove(m_strWorkFile);
+    for (const QString& file : m_arrPlainFiles)
+        QFile::remove(file);
+}
+
+void CFaxNewFiles::InitLists(int nMergeID)
+{
+    m_wndSourceList->SetStandardButtons(CToolBarList::BTN_NEW | CToolBarList::BTN_DELETE | CToolBarList::BTN_UP
+                                        | CToolBarList::BTN_DOWN);
+    m_wndSourceList->EnableBrowseButton(true);
+    m_wndSourceList->SetCaption(LoadUiString(IDS_SOURCE_CAPTION));
+    m_wndFaxList->SetStandardButtons(CToolBarList::BTN_DELETE | CToolBarList::BTN_UP | CToolBarList::BTN_DOWN);
+    m_wndFaxList->AddButton(LoadSkinBitmap(kMergeBitmap), QStringLiteral("合并传真文件"), nMergeID);
+    m_wndFaxList->EnableBrowseButton(false);
+    m_wndFaxList->SetCaption(LoadUiString(IDS_FAX_CAPTION));
+}
+
+bool CFaxNewFiles::Convert()
+{
+    const int nCount = m_wndSourceList->GetCount();
+    if (nCount == 0) {
+        AppMessageBox(m_pOwner, IDS_NO_SOURCE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    QStringList sources;
+    if (nCount == 1) {
+        sources << m_wndSourceList->GetItemText(0);
+    } else {
+        const int answer = AppMessageBox(m_pOwner, IDS_CONVERT_ALL, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            for (int i = 0; i < nCount; ++i)
+                sources << m_wndSourceList->GetItemText(i);
+        } else if (m_wndSourceList->GetSelItem() >= 0) {
+            sources << m_wndSourceList->GetItemText(m_wndSourceList->GetSelItem());
+        }
+    }
+    const QString picDir = GetFaxPicDir();
+    if (!picDir.isEmpty())
+        QDir().mkpath(picDir);
+    int nLast = -1;
+    // Without the page folder there is nowhere to put pages: nothing converts.
+    if (!sources.isEmpty() && !picDir.isEmpty() && Converter()) {
+        // An office document takes many seconds: a modal progress window says which one, the
+        // windows keep painting, and Cancel stops once the document under way is done.
+        QProgressDialog progress(m_pOwner);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setWindowTitle(LoadUiString(IDS_CONVERTING));
+        progress.setRange(0, int(sources.size()));
+        progress.setMinimumDuration(0);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (qsizetype i = 0; i < sources.size() && !progress.wasCanceled(); ++i) {
+            progress.setLabelText(
+                LoadUiString(IDS_CONVERTING_FILE).arg(i + 1).arg(sources.size()).arg(GetFileName(sources[i])));
+            progress.setValue(int(i));
+            progress.show();
+            const QString target = picDir + GetTimeFileName() + QStringLiteral(".tif");
+            // A document that does not convert simply gives no entry.
+            if (ConvertAside(Converter(), sources[i], target))
+                nLast = m_wndFaxList->AddItem(target);
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    // The last fax made is the one shown.
+    if (nLast >= 0)
+        ShowEntry(nLast);
+    return true;
+}
+
+QString CFaxNewFiles::MergeFiles(const QStringList& files) const
+{
+    QString sendDir = GetSendFilePath(CServer::GetUserInfo(), true);
+    if (sendDir.isEmpty())
+        return QString();
+    CreateDirs(sendDir);
+    // All pages are joined in one pass into a private working file (rewriting the growing result
+    // once per file would write the first pages again and again); one file is copied as it is.
+    QString joined = files.first();
+    QString temp;
+    if (files.size() > 1) {
+        temp = CreateTimeStampFile(QStringLiteral(".tif"));
+        if (temp.isEmpty() || !CFaxPageTool().JoinTiffs(temp, files)) {
+            if (!temp.isEmpty())
+                QFile::remove(temp);
+            return QString();
+        }
+        joined = temp;
+    }
+    QString target = sendDir + GetTimeFileName() + QStringLiteral(".tif");
+    // The result is written beside its place in the send folder and renamed there.
+    if (!ReplaceFileData(target, joined))
+        target.clear();
+    if (!temp.isEmpty())
+        QFile::remove(temp);
+    return target;
+}
+
+bool CFaxNewFiles::Merge()
+{
+    const int nCount = m_wndFaxList->GetCount();
+    if (nCount == 0)
+        return false;
+    QStringList files;
+    for (int i = 0; i < nCount; ++i)
+        files << m_wndFaxList->GetItemText(i);
+    for (const QString& file : files)
+        if (IsWaveAudioFile(file)) {
+            AppMessageBox(m_pOwner, IDS_AUDIO_MERGE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+    const QString merged = MergeFiles(files);
+    if (merged.isEmpty()) {
+        // The list stays as it was, so that no page is lost.
+        AppMessageBox(m_pOwner, IDS_MERGE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    m_arrPlainFiles << merged;
+    // The entries go without showing each other on their way out; the merged fax is shown.
+    const bool bNotify = m_wndFaxList->m_bNotifySelection;
+    m_wndFaxList->m_bNotifySelection = false;
+    for (int i = nCount - 1; i >= 0; --i)
+        m_wndFaxList->RemoveItem(i);
+    m_wndFaxList->m_bNotifySelection = bNotify;
+    ShowEntry(m_wndFaxList->AddItem(merged));
+    return true;
+}
+
+bool CFaxNewFiles::ShowCurrent()
+{
+    CFaxPreviewFrame* preview = m_preview();
+    if (!preview)
+        return false;
+    const int nSel = m_wndFaxList->GetSelItem();
+    const QString path = nSel >= 0 ? m_wndFaxList->GetItemText(nSel) : QString();
+    // Without a current entry, or with one whose file is gone or refused, the preview shows
+    // nothing rather than the pages of another entry.
+    if (!path.isEmpty() && IsPathExist(path) && preview->OpenFax(path, 0, true))
+        return true;
+    preview->CloseFax();
+    return false;
+}
+
+void CFaxNewFiles::ShowEntry(int nIndex)
+{
+    // Making an entry current shows it; an entry that already was current is shown again, its
+    // file may have changed under it.
+    const bool bNotify = m_wndFaxList->m_bNotifySelection;
+    m_wndFaxList->m_bNotifySelection = false;
+    m_wndFaxList->SelectItem(nIndex);
+    m_wndFaxList->m_bNotifySelection = bNotify;
+    ShowCurrent();
+}
+
+bool CFaxNewFiles::AddStoredFile(const QString& storePath)
+{
+    // The working copy is the plain fax of this window; it goes with the window.
+    const QString workFile = DecipherStoredFile(storePath, QString());
+    if (workFile.isEmpty())
+        return false;
+    if (!m_strWorkFile.isEmpty())
+        QFile::remove(m_strWorkFile);
+    m_strWorkFile = workFile;
+    ShowEntry(m_wndFaxList->AddItem(m_strWorkFile));
+    return true;
+}
+
+int CFaxNewFiles::FilePages() const
+{
+    // The pages of the one file that is stored and sent, whatever the preview shows; a sound or
+    // a file that is no fax has none.
+    return m_wndFaxList->GetCount() == 1 ? CTiffPageDib().ReadPages(m_wndFaxList->GetItemText(0)) : 0;
+}
+
+QString CFaxNewFiles::FirstFile() const
+{
+    return m_wndFaxList->GetCount() > 0 ? m_wndFaxList->GetItemText(0) : QString();
+}
+
+int CFaxNewFiles::FileCount() const
+{
+    return m_wndFaxList->GetCount();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The file side of the compose pane: the list of source documents and the list of fax files to
+// send. Convert turns documents into fax pages with the program's conversion agent under a modal
+// progress window, Merge joins the fax files into the one file that is sent, and the current fax
+// entry is what the window's preview shows. The plain files it makes (merged faxes, the working
+// copy of an opened record) go with it.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CFaxPreviewFrame;
+class CToolBarList;
+class QWidget;
+
+class CFaxNewFiles {
+public:
+    // Converts a document into a fax TIFF; false when it cannot. Called on a worker thread.
+    using DocConverter = std::function<bool(const QString& source, const QString& target)>;
+    // The program's conversion agent, set once it runs; without one nothing converts.
+    static void SetDocConverter(DocConverter converter);
+
+    // owner: the window that owns the messages; preview: the window's preview, null while it has
+    // none.
+    CFaxNewFiles(QWidget* owner, CToolBarList* sources, CToolBarList* faxes, std::function<CFaxPreviewFrame*()> preview);
+    ~CFaxNewFiles();
+    CFaxNewFiles(const CFaxNewFiles&) = delete;
+    CFaxNewFiles& operator=(const CFaxNewFiles&) = delete;
+
+    // The lists' buttons and captions; the fax list's merge button sends command nMergeID.
+    void InitLists(int nMergeID);
+    // Converts all source documents or the current one (asking when there are several); false
+    // when nothing was to be converted or the user cancelled the question.
+    bool Convert();
+    // Joins the fax files into one new file of the user's send folder, which becomes the only
+    // entry; false when nothing changed (no entry, a sound among them, a failing step).
+    bool Merge();
+    // Shows the current fax entry in the preview; false (and nothing shown) without one, when
+    // its file is gone or the preview refuses it.
+    bool ShowCurrent();
+    // Adds the deciphered working copy of a stored fax file and shows it; false when it does not
+    // decipher.
+    bool AddStoredFile(const QString& storePath);
+    // The pages of the fax file that is stored and sent (the list's one entry); 0 without one.
+    int FilePages() const;
+    // The list's first entry, empty without one; the number of entries.
+    QString FirstFile() const;
+    int FileCount() const;
+
+private:
+    // Makes an entry of the fax list current and shows it.
+    void ShowEntry(int nIndex);
+    // The merge of the files into a new file of the user's send folder; empty when a step failed.
+    QString MergeFiles(const QStringList& files) const;
+
+    QWidget* m_pOwner;
+    CToolBarList* m_wndSourceList;
+    CToolBarList* m_wndFaxList;
+    std::function<CFaxPreviewFrame*()> m_preview;
+    // The deciphered working copy of the record the window was opened on.
+    QString m_strWorkFile;
+    // Merged faxes: the sent and saved faxes are enciphered copies of them.
+    QStringList m_arrPlainFiles;
+};

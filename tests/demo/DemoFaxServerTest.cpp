@@ -1,0 +1,402 @@
+// The demo fax server carries faxes the whole way, seen through the client library on 127.0.0.1:
+// a plain fax is taken, reported sending and sent; a fax with an approver goes to the approver
+// (the other demo user), whose step check and decision are answered, and then to sending; order
+// numbers are looked up.
+#include "OnlineFixture.h"
+
+#include "CBadgeFile.h"
+#include "CClientDBManager.h"
+#include "CClientSocket.h"
+#include "CDBBadge.h"
+#include "CDBChannelCfg.h"
+#include "CDBCover.h"
+#include "CDBFaxOrder.h"
+#include "CDBFaxRec.h"
+#include "CDBFooter.h"
+#include "CDBUser.h"
+#include "CLinkwork.h"
+#include "COPAudit.h"
+#include "COPFaxAuditError.h"
+#include "COPFaxFile.h"
+#include "COPFaxOrder.h"
+#include "CServer.h"
+#include "CommonPaths.h"
+#include "DemoFaxOffice.h"
+#include "DemoListener.h"
+#include "FaxPages.h"
+#include "Linkwork.h"
+#include "Packet.h"
+#include "StoredCipher.h"
+#include "TestPump.h"
+#include "WndMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The demo server on a thread of its own with its own event loop, as the program runs it, so
+// that the test's thread stays free to run the client library's.
+class DemoServerThread : public QThread {
+public:
+    ~DemoServerThread() override
+    {
+        quit();
+        wait();
+    }
+
+    uint16_t StartAndWait()
+    {
+        start();
+        PumpUntil([this] { return m_port.load() != 0; });
+        return m_port.load();
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+    bool Printed(const std::string& line) const
+    {
+        const std::vector<std::string> lines = Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+protected:
+    void run() override
+    {
+        DemoListener* listener = nullptr;
+        DemoFaxOffice office(
+            [&listener](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) {
+                listener->Send(connection, opcode, body);
+            },
+            [this](const std::string& line) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_lines.push_back(line);
+            },
+            std::chrono::milliseconds(200));
+        DemoListener server([&office](int connection, uint8_t opcode,
+                                      const TestFaxServer::Bytes& body) { office.OnFrame(connection, opcode, body); },
+                            [&office](int connection) { office.OnDrop(connection); });
+        listener = &server;
+        if (!server.Listen())
+            return;
+        m_port = server.Port();
+        exec();
+    }
+
+private:
+    std::atomic<uint16_t> m_port{0};
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The library's state as the online fixture keeps it and puts it back, but connected to the demo
+// server (on its own thread) instead of the fixture's test server.
+class DemoFaxServerTest : public OnlineFixture {
+protected:
+    DemoServerThread demo;
+    uint16_t port = 0;
+    WndHandle frame = 0;
+    std::vector<TestFaxServer::Bytes> checkReplies;   // bodies of the 175 answers, in order
+
+    void SetUp() override
+    {
+        ResetState();
+        port = demo.StartAndWait();
+        ASSERT_NE(port, 0);
+        frame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
+            if (msg == WM_LW_AUDITERROR) {
+                const auto* packet = reinterpret_cast<const Packet*>(w);
+                const auto* bytes = reinterpret_cast<const uint8_t*>(packet->pBuffer);
+                checkReplies.emplace_back(bytes, bytes + packet->size);
+            }
+            return 0;
+        });
+        SetMainWnd(frame);
+        ASSERT_NE(StartSendProc(), 0u);
+    }
+
+    void TearDown() override
+    {
+        StopSending();
+        UnregisterMsgTarget(frame);
+        OnlineFixture::TearDown();
+    }
+
+    // A fresh connection and a log-on, as a client started anew; done once the server handed over
+    // what was waiting for the user (its answer to the database synchronisation).
+    void LogOnAs(const char16_t* user, const char16_t* password)
+    {
+        CloseConnect();
+        ResetState();
+        CServer::m_bAllowAutoConnect = true;
+        ASSERT_EQ(CreateConnect(u"127.0.0.1", port), 1);
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+        ASSERT_TRUE(PumpUntil([] { return CLinkwork::Connection().ReLogOnTimer() == 0; }));
+        const size_t before = demo.Lines().size();
+        ASSERT_EQ(LogIn(user, password), 1);
+        ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
+        const std::string synchronised = "database synchronisation of " + QString::fromUtf16(user).toStdString();
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<std::string> lines = demo.Lines();
+            return std::any_of(lines.begin() + long(before), lines.end(),
+                               [&](const std::string& line) { return line.rfind(synchronised, 0) == 0; });
+        }));
+    }
+
+    static std::vector<Record_s> Folder(int folder)
+    {
+        std::vector<Record_s> records;
+        CDBFaxRec::GetFaxRecs(records, folder);
+        return records;
+    }
+
+    static Record_s Stored(int recId)
+    {
+        Record_s record;
+        CDBFaxRec::GetFaxRecByRecID(record, recId);
+        return record;
+    }
+
+    // The pages of a stored fax file, deciphered with the log-on id.
+    static int StoredPages(const QString& storePath, const QString& loginId)
+    {
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(QStringLiteral("plain.tif"));
+        if (!DecryptFileTo(storePath, plain, loginId))
+            return -1;
+        return int(FaxPages::ReadTiff(plain).size());
+    }
+
+    static QString WriteTiff(const QTemporaryDir& dir, int pages)
+    {
+        std::vector<QImage> images;
+        for (int page = 0; page < pages; ++page)
+            images.push_back(FaxPages::MakePage(1728, 500, page));
+        const QString path = dir.filePath(QStringLiteral("fax%1.tif").arg(pages));
+        EXPECT_TRUE(FaxPages::WriteTiff(path, images));
+        return path;
+    }
+
+    // demo's decision on the fax at the first approval step, with the seals placed.
+    static void Decide(int faxId, bool agree, const std::vector<SealBadge_s*>& seals = {})
+    {
+        Audit_s decision;
+        decision.FaxID = faxId;
+        decision.UserID = 1;
+        decision.Agree = agree;
+        decision.StepNum = 0;
+        decision.Remark = QStringLiteral("fine");
+        COPAudit::SendAudit(decision, seals, CServer::GetUserInfo());
+    }
+
+    // A fax queued as the compose pane queues one with an approval flow: its file enciphered in
+    // the user's send folder, the record waiting for approval with the upload flag.
+    static int QueueForApproval(const QString& tiff, const QString& checkExp)
+    {
+        const UserInfo_s user = CServer::GetUserInfo();
+        const QString path = GetSendFilePath(user, true) + QStringLiteral("approval.tif");
+        EXPECT_TRUE(QFile::copy(tiff, path));
+        EXPECT_TRUE(EncryptFile(path, user.LoginID));
+        Record_s record;
+        record.RecType = 1;
+        record.FolderID = 15;
+        record.SubType = 4;
+        record.Status = QStringLiteral("08");
+        record.Type = QStringLiteral("01");
+        record.OPType = QStringLiteral("02");
+        record.Title = QStringLiteral("For approval");
+        record.TargetNum = QStringLiteral("01055550002");
+        record.UserID = user.SUserID;
+        record.CheckExp = checkExp;
+        record.PageNum = 1;
+        record.StorePath = QStringLiteral("approval.tif");
+        return CDBFaxRec::AddFaxRec(record);
+    }
+};
+
+TEST_F(DemoFaxServerTest, AfterTheLogOnTheClientHoldsBothUsersTheirSealsTheTemplatesAndTwoChannels)
+{
+    // An unknown user and a wrong password are refused.
+    CServer::m_bAllowAutoConnect = true;
+    ASSERT_EQ(CreateConnect(u"127.0.0.1", port), 1);
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    ASSERT_EQ(LogIn(u"nobody", u"demo"), 1);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("log-on of \"nobody\": unknown user"); }));
+    ASSERT_EQ(LogIn(u"demo", u"demo2"), 1);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("log-on of \"demo\": wrong password"); }));
+    EXPECT_FALSE(CServer::m_bLogin);
+
+    LogOnAs(u"demo", u"demo");
+    EXPECT_TRUE(demo.Printed("log-on of \"demo\": answered"));
+    const UserInfo_s user = CServer::GetUserInfo();
+    EXPECT_EQ(user.SUserID, 1);
+    EXPECT_EQ(user.BadgeList, QStringLiteral("1"));
+    EXPECT_TRUE(CServer::Permission.EnableAudit());
+    EXPECT_TRUE(CServer::Permission.EnableFaxAudit());
+    EXPECT_TRUE(CServer::Permission.EnableFaxBadge());
+    UserInfo_s other;
+    ASSERT_TRUE(PumpUntil([&] { return CDBUser::GetLocalUser(2, other); }));
+    EXPECT_EQ(other.LoginID, QStringLiteral("demo2"));
+    EXPECT_EQ(other.FaxTel, QStringLiteral("01088888889"));
+    EXPECT_EQ(other.BadgeList, QStringLiteral("2"));
+
+    // Each seal file holds a picture and the digest of the seal password "demo".
+    std::vector<BadgeList_s> seals;
+    ASSERT_TRUE(PumpUntil([&] { return CDBBadge::GetBadges(seals) && seals.size() == 2; }));
+    BadgeList_s seal;
+    ASSERT_TRUE(CDBBadge::GetBadge(1, seal));
+    EXPECT_EQ(seal.BadgeName, QStringLiteral("Demo seal"));
+    BadgeFile_s content;
+    ASSERT_TRUE(CBadgeFile().ReadFile(GetUserBadgesDir(user) + seal.Path, content));
+    const std::unique_ptr<unsigned char[]> picture(content.Data);
+    EXPECT_EQ(std::string(content.Password, size_t(content.PwdLen)), "fe01ce2a7fbac8fafaed7c982a04e229");
+    EXPECT_TRUE(QImage::fromData(picture.get(), content.DataLen).width() > 0);
+
+    // One cover page and one header-footer template, each a page the client deciphers.
+    CoverListInf_s cover;
+    ASSERT_TRUE(CDBCover::GetCover(1, cover));
+    EXPECT_EQ(cover.CoverName, QStringLiteral("Demo cover"));
+    EXPECT_EQ(StoredPages(GetUserCoversDir(user) + cover.CoverPath, user.LoginID), 1);
+    FooterListInf_s footer;
+    ASSERT_TRUE(CDBFooter::GetFooter(1, footer));
+    EXPECT_EQ(footer.FooterName, QStringLiteral("Demo header and footer"));
+    EXPECT_EQ(StoredPages(GetUserFootersDir(user) + footer.FooterPath, user.LoginID), 1);
+
+    std::vector<ChannelConfig_s> channels;
+    ASSERT_TRUE(PumpUntil([&] { return CDBChannelCfg::GetChannels(channels) && channels.size() == 2; }));
+    EXPECT_EQ(channels[0].Channel, 0);
+    EXPECT_EQ(channels[0].TelNum, QStringLiteral("01066668880"));
+    EXPECT_EQ(channels[1].Channel, 1);
+    EXPECT_EQ(channels[1].Type, QStringLiteral("01"));
+}
+
+TEST_F(DemoFaxServerTest, APlainFaxIsTakenThenReportedSendingThenSentToEveryNumber)
+{
+    LogOnAs(u"demo", u"demo");
+    QTemporaryDir dir;
+    const int id = SendFax(u"Plain", u"01055550001|01055550009", reinterpret_cast<const char16_t*>(WriteTiff(dir, 2).utf16()),
+                           0, u"", -1, u"T-1");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    const Record_s sent = Stored(id);
+    EXPECT_EQ(sent.Status, QStringLiteral("13"));
+    EXPECT_EQ(sent.FaxID, int(DemoFaxOffice::kFirstFaxId + 2));   // after the two orders held
+    EXPECT_EQ(sent.PageNum, 2);
+    EXPECT_EQ(sent.TargetNum, QStringLiteral("01055550001|01055550009"));
+    EXPECT_TRUE(Folder(20).empty());
+
+    const std::string fax = std::to_string(sent.FaxID);
+    const std::vector<std::string> lines = demo.Lines();
+    const auto taken = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("fax from demo to 01055550001|01055550009: fax 9003, ", 0) == 0;
+    });
+    ASSERT_NE(taken, lines.end());
+    EXPECT_NE(taken->find(", 2 pages (record says 2), sending"), std::string::npos) << *taken;
+    EXPECT_TRUE(demo.Printed("fax " + fax + " of demo: sending on line 1"));
+    EXPECT_TRUE(demo.Printed("fax " + fax + " of demo: sent to 01055550001, 01055550009"));
+}
+
+TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndThenSent)
+{
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    LogOnAs(u"demo2", u"demo2");
+    const int id = QueueForApproval(tiff, QStringLiteral("U1"));
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000));
+    const int faxId = Stored(id).FaxID;
+    const std::string fax = std::to_string(faxId);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " approval step 1: offered to demo"); }));
+
+    // demo, connected later, finds it waiting for its approval, with the fax file.
+    LogOnAs(u"demo", u"demo");
+    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    const Record_s toApprove = Folder(11)[0];
+    EXPECT_EQ(toApprove.FaxID, faxId);
+    EXPECT_EQ(toApprove.Status, QStringLiteral("09"));
+    EXPECT_EQ(toApprove.CheckExp, QStringLiteral("U1"));
+    EXPECT_EQ(toApprove.StepNum, 0);
+    EXPECT_EQ(toApprove.BadgeStepNum, -1);
+    EXPECT_EQ(toApprove.UserID, 2);
+    EXPECT_EQ(StoredPages(toApprove.StorePath, QStringLiteral("demo")), 1);
+
+    // The step check: a step that is not the open one is over; the open one may be decided.
+    COPFaxAuditError::SendAuditError(unsigned(faxId), 1, -1);
+    COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
+    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 2; }));
+    EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{12});
+    EXPECT_EQ(checkReplies[1], TestFaxServer::Bytes{0});
+
+    // The decision with demo's seal on page 1.
+    SealBadge_s seal;
+    seal.BadgeID = 1;
+    seal.StartX = 100;
+    seal.StartY = 200;
+    seal.Factor = 1.0f;
+    seal.Page = 1;
+    Decide(faxId, true, {&seal});
+    // The flow ended for demo: its copy waits in "sealing done".
+    ASSERT_TRUE(PumpUntil([&] { return Folder(14).size() == 1; }));
+    EXPECT_EQ(Folder(14)[0].FaxID, faxId);
+    EXPECT_EQ(Folder(14)[0].Status, QStringLiteral("10"));
+    COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
+    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 3; }));
+    EXPECT_EQ(checkReplies[2], TestFaxServer::Bytes{11});
+    EXPECT_TRUE(demo.Printed("seal use on fax " + fax + ": U1B1 (approval)"));
+    EXPECT_TRUE(demo.Printed("decision of demo on fax " + fax + ": agreed, 1 seals"));
+    EXPECT_TRUE(demo.Printed("fax " + fax + " passed its approval, demo2 told"));
+
+    // demo2, back, hears it passed; the fax goes out and is sent.
+    LogOnAs(u"demo2", u"demo2");
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));
+    ASSERT_EQ(Folder(16).size(), 1u);
+    EXPECT_EQ(Folder(16)[0].FaxID, faxId);
+    EXPECT_TRUE(demo.Printed("fax " + fax + " of demo2: sent to 01055550002"));
+}
+
+TEST_F(DemoFaxServerTest, ADisagreementReturnsTheFaxToItsSender)
+{
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    LogOnAs(u"demo", u"demo");
+    // demo approves its own fax here: one connection both sends and decides.
+    const int id = QueueForApproval(tiff, QStringLiteral("U1"));
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }, 10000));
+    const int faxId = Folder(11)[0].FaxID;
+    Decide(faxId, false);
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 20; }));
+    EXPECT_EQ(Stored(id).Status, QStringLiteral("14"));
+    ASSERT_EQ(Folder(17).size(), 1u);
+    EXPECT_EQ(Folder(17)[0].Status, QStringLiteral("11"));
+    EXPECT_TRUE(demo.Printed("fax " + std::to_string(faxId) + " returned (disagreed), demo told"));
+}
+
+TEST_F(DemoFaxServerTest, OrderLookUpsAnswerWithTheFaxesItHoldsAndNameTheOthers)
+{
+    LogOnAs(u"demo", u"demo");
+    COPFaxOrder::SendReceiveReq({QStringLiteral("A1002"), QStringLiteral("B9")});
+    Record_s order;
+    ASSERT_TRUE(PumpUntil([&] { return CDBFaxOrder::GetFaxRecByOrderNum(order, QStringLiteral("A1002")); }));
+    EXPECT_EQ(order.PageNum, 3);
+    EXPECT_EQ(order.Title, QStringLiteral("Order A1002"));
+    EXPECT_EQ(StoredPages(order.StorePath, QStringLiteral("demo")), 3);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("order look-up of demo: A1002 sent; not held: B9"); }));
+    EXPECT_FALSE(CDBFaxOrder::GetFaxRecByOrderNum(order, QStringLiteral("B9")));
+}
+
+} // namespace

@@ -1,0 +1,642 @@
+#include "DemoFaxOffice.h"
+
+#include "DemoDocuments.h"
+#include "TestAccountMessages.h"
+#include "TestFaxMessages.h"
+#include "TestWireReader.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kVersion = 0x03070000;
+
+// The pre-check's results: the step is open, the fax was decided, the approval step or the seal
+// step is over.
+constexpr uint8_t kStepOpen = 0;
+constexpr uint8_t kAlreadyDecided = 11;
+constexpr uint8_t kApprovalStepOver = 12;
+constexpr uint8_t kSealStepOver = 13;
+
+std::string TextOf(const TestTagRecord& record, uint8_t id)
+{
+    const TestTagRecord::Tag* tag = record.Find(id);
+    return tag ? tag->text : std::string();
+}
+
+uint64_t IntOf(const TestTagRecord& record, uint8_t id)
+{
+    const TestTagRecord::Tag* tag = record.Find(id);
+    return tag ? tag->value : 0;
+}
+
+// The record with the tags of changes in the place of its own of the same id (added when it has
+// none), every other tag as it was.
+TestTagRecord Changed(const TestTagRecord& record, const TestTagRecord& changes)
+{
+    TestTagRecord out;
+    std::set<uint8_t> done;
+    for (const TestTagRecord::Tag& tag : record.Tags()) {
+        const TestTagRecord::Tag* change = changes.Find(tag.id);
+        const TestTagRecord::Tag& use = change ? *change : tag;
+        if (use.kind == 1)
+            out.Int(use.id, use.value);
+        else
+            out.Text(use.id, use.text);
+        done.insert(tag.id);
+    }
+    for (const TestTagRecord::Tag& tag : changes.Tags())
+        if (done.count(tag.id) == 0) {
+            if (tag.kind == 1)
+                out.Int(tag.id, tag.value);
+            else
+                out.Text(tag.id, tag.text);
+        }
+    return out;
+}
+
+// The "|"-separated items of a number list, empty items left out.
+std::vector<std::string> Items(const std::string& list)
+{
+    std::vector<std::string> items;
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t bar = std::min(list.find('|', from), list.size());
+        if (bar > from)
+            items.push_back(list.substr(from, bar - from));
+        from = bar + 1;
+    }
+    return items;
+}
+
+std::string Join(const std::vector<std::string>& items, const char* between)
+{
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : between) + item;
+    return out;
+}
+
+} // namespace
+
+DemoFaxOffice::DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause)
+    : m_send(std::move(send)), m_log(std::move(log)), m_pause(pause), m_catalogue(m_accounts)
+{
+    // Two orders filed before the start, for the batch dialog's look-up.
+    const std::pair<const char*, int> orders[] = {{"A1001", 2}, {"A1002", 3}};
+    for (const auto& [order, pages] : orders) {
+        Fax fax;
+        fax.faxId = m_nextFaxId++;
+        fax.stage = Stage::Order;
+        fax.file = DemoDocuments::Fax(pages, int(fax.faxId));
+        fax.ext = "tif";
+        fax.record = TestTagRecord()
+                         .Int(2, fax.faxId)
+                         .Text(4, "01")
+                         .Text(6, std::string("Order ") + order)
+                         .Text(13, "01066668880")
+                         .Text(17, "2026-01-05 10:00:00")
+                         .Text(18, "2026-01-05 10:01:00")
+                         .Int(20, uint64_t(pages))
+                         .Text(24, "06")
+                         .Text(43, order);
+        m_faxes[fax.faxId] = fax;
+    }
+}
+
+void DemoFaxOffice::OnFrame(int connection, uint8_t opcode, const Bytes& body)
+{
+    Session& session = m_sessions[connection];
+    if (opcode == 128)
+        return;
+    if (opcode == 129) {
+        LogOn(connection, body);
+        return;
+    }
+    if (session.user == 0) {
+        Print("request " + std::to_string(opcode) + " before a log-on: not answered");
+        return;
+    }
+    switch (opcode) {
+    case 132:
+        TakeFilePart(connection, body);
+        return;
+    case 143:
+        TakeFax(connection, body);
+        return;
+    case 175:
+        CheckStep(connection, body);
+        return;
+    case 146:
+        TakeDecision(connection, body);
+        return;
+    case 147:
+        TakeSealStep(connection, body);
+        return;
+    case 187:
+        LookUpOrders(connection, body);
+        return;
+    case 156:
+        Cancel(connection, body);
+        return;
+    case 141:
+        SendReceivedFaxes(connection, session.user);
+        return;
+    case 166: {
+        TestWireReader reader(body);
+        const TestTagRecord history = reader.Record();
+        Print("seal use on fax " + std::to_string(uint32_t(IntOf(history, 214))) + ": " + TextOf(history, 215)
+              + (TextOf(history, 216) == "01" ? " (approval)" : " (sent fax)"));
+        return;
+    }
+    case 133: {
+        const auto record = TestAccountMessages::DecodeUserRequest(body);
+        Reply(connection, 133, record ? TestAccountMessages::UserReply(0, &*record)
+                                      : TestAccountMessages::UserReply(5, nullptr));
+        Print(std::string("user information change: ") + (record ? "confirmed" : "refused"));
+        return;
+    }
+    case 134: {
+        const auto request = TestAccountMessages::DecodePasswordRequest(body);
+        if (request)
+            m_accounts.SetDigest(session.user, request->digest);
+        const TestTagRecord user = DemoAccounts::Record(*m_accounts.ById(session.user));
+        Reply(connection, 134, request ? TestAccountMessages::UserReply(0, &user)
+                                       : TestAccountMessages::UserReply(6, nullptr));
+        Print(std::string("password change: ") + (request ? "confirmed (this run only)" : "refused"));
+        return;
+    }
+    case 162: {
+        // A registration of a name in use is refused as taken.
+        const auto record = TestAccountMessages::DecodeUserRequest(body);
+        const TestTagRecord::Tag* name = record ? record->Find(49) : nullptr;
+        const bool taken = !name || m_accounts.ByLoginId(name->text);
+        Reply(connection, 162, TestAccountMessages::RegisterReply(taken ? 9 : 0));
+        Print(std::string("registration: ") + (taken ? "refused" : "confirmed"));
+        return;
+    }
+    default:
+        AnswerLists(connection, opcode);
+    }
+}
+
+void DemoFaxOffice::OnDrop(int connection)
+{
+    const auto found = m_sessions.find(connection);
+    if (found == m_sessions.end())
+        return;
+    if (found->second.user != 0)
+        Print(UserName(found->second.user) + " disconnected");
+    m_sessions.erase(found);
+}
+
+void DemoFaxOffice::LogOn(int connection, const Bytes& body)
+{
+    TestWireReader reader(body);
+    reader.Tag();   // client version
+    reader.U16();   // count
+    const std::string loginId = reader.String();
+    const std::string digest = reader.String();
+    const DemoAccounts::User* user = m_accounts.ByLoginId(loginId);
+    Bytes reply;
+    TestFaxServer::PutUInt32(reply, kVersion);
+    if (!user) {
+        reply.push_back(2);
+    } else if (digest != user->digest) {
+        reply.push_back(3);
+    } else {
+        reply.push_back(0);
+        DemoAccounts::Record(*user).AppendTo(reply);
+        TestFaxServer::PutUInt32(reply, kVersion);
+        Session& session = m_sessions[connection];
+        session.user = user->id;
+        session.synchronised = false;
+    }
+    Reply(connection, 130, reply);
+    Print("log-on of \"" + loginId + "\": " + (!user ? "unknown user" : digest != user->digest ? "wrong password" : "answered"));
+}
+
+void DemoFaxOffice::AnswerLists(int connection, uint8_t opcode)
+{
+    const uint32_t user = m_sessions[connection].user;
+    if (opcode == 139) {
+        Bytes marker;
+        TestFaxServer::PutString(marker, "demo-" + std::to_string(++m_marker));
+        Reply(connection, 139, marker);
+        m_sessions[connection].synchronised = true;
+        const auto waiting = m_waiting.find(user);
+        const size_t count = waiting == m_waiting.end() ? 0 : waiting->second.size();
+        Print("database synchronisation of " + UserName(user)
+              + (count ? ": " + std::to_string(count) + " waiting messages handed over" : std::string()));
+        Flush(connection);
+        return;
+    }
+    int sent = 0;
+    for (const auto& [id, fax] : m_faxes)
+        if (fax.owner == user && fax.stage == Stage::Sent)
+            sent += int(IntOf(fax.record, 20));
+    std::vector<DemoCatalogue::Frame> frames;
+    std::string line;
+    if (!m_catalogue.Answer(opcode, user, sent, frames, line)) {
+        Print("request " + std::to_string(opcode) + " of " + UserName(user) + ": not answered");
+        return;
+    }
+    for (const DemoCatalogue::Frame& frame : frames)
+        Reply(connection, frame.opcode, frame.body);
+    Print(line + " (" + UserName(user) + ")");
+}
+
+void DemoFaxOffice::TakeFilePart(int connection, const Bytes& body)
+{
+    TestWireReader reader(body);
+    const uint8_t kind = reader.U8();
+    const Bytes hash = reader.Raw(16);
+    auto& uploads = m_sessions[connection].uploads;
+    if (kind == 1) {
+        Upload upload;
+        upload.size = reader.U32();
+        upload.ext = reader.String();
+        if (!reader.Ok() || upload.size > 100000000)
+            return;
+        upload.content.assign(upload.size, 0);
+        uploads[hash] = upload;
+        return;
+    }
+    reader.U8();   // the last-part flag: the size tells when the file is whole
+    const uint32_t offset = reader.U32();
+    const auto found = uploads.find(hash);
+    if (!reader.Ok() || found == uploads.end())
+        return;
+    const Bytes part(body.begin() + 22, body.end());
+    Upload& upload = found->second;
+    if (uint64_t(offset) + part.size() > upload.size)
+        return;
+    std::copy(part.begin(), part.end(), upload.content.begin() + offset);
+    upload.received += uint32_t(part.size());
+}
+
+void DemoFaxOffice::TakeFax(int connection, const Bytes& body)
+{
+    Session& session = m_sessions[connection];
+    TestWireReader reader(body);
+    const Bytes hash = reader.Raw(16);
+    const uint32_t recId = reader.U32();
+    const TestTagRecord record = reader.Record();
+    if (!reader.Ok()) {
+        Print("fax record of " + UserName(session.user) + ": cut short, ignored");
+        return;
+    }
+    Fax fax;
+    fax.faxId = m_nextFaxId++;
+    fax.owner = session.user;
+    fax.ownerRecId = recId;
+    const auto upload = session.uploads.find(hash);
+    if (upload != session.uploads.end() && upload->second.received >= upload->second.size) {
+        fax.file = upload->second.content;
+        fax.ext = upload->second.ext;
+    }
+    if (upload != session.uploads.end())
+        session.uploads.erase(upload);
+    fax.record = Changed(record, TestTagRecord().Int(2, fax.faxId).Int(8, session.user));
+    fax.approval = DemoFlow::Steps(TextOf(record, 22));
+    fax.sealing = DemoFlow::Steps(TextOf(record, 23));
+
+    Bytes id;
+    TestFaxServer::PutUInt32(id, recId);
+    TestFaxServer::PutUInt32(id, fax.faxId);
+    Reply(connection, 144, id);
+
+    const int pages = fax.file.empty() ? 0 : DemoDocuments::PageCount(fax.file);
+    std::string line = "fax from " + UserName(session.user) + " to " + TextOf(record, 9) + ": fax " + std::to_string(fax.faxId)
+                       + ", " + std::to_string(fax.file.size()) + " bytes, " + std::to_string(pages) + " pages (record says "
+                       + std::to_string(IntOf(record, 20)) + ")";
+    const uint32_t faxId = fax.faxId;
+    const bool flow = !fax.approval.empty() || !fax.sealing.empty();
+    m_faxes[faxId] = std::move(fax);
+    if (!flow) {
+        Print(line + ", sending");
+        StartSending(faxId);
+        return;
+    }
+    Print(line + ", to approve");
+    Fax& held = m_faxes[faxId];
+    if (!held.approval.empty())
+        held.step = 0;
+    else
+        held.sealStep = 0;
+    OfferStep(held);
+}
+
+void DemoFaxOffice::OfferStep(Fax& fax)
+{
+    const bool sealing = fax.step < 0;
+    const DemoFlow::Step& step = sealing ? fax.sealing[size_t(fax.sealStep)] : fax.approval[size_t(fax.step)];
+    std::set<uint32_t> users;
+    for (const DemoFlow::Term& term : step)
+        if (m_accounts.ById(term.user))
+            users.insert(term.user);
+    const TestTagRecord record =
+        Changed(FaxRecord(fax, "09"),
+                TestTagRecord().Text(37, std::to_string(fax.step)).Text(38, std::to_string(fax.sealStep)));
+    std::vector<std::string> names;
+    for (uint32_t user : users) {
+        fax.participants.insert(user);
+        Deliver(user, {fax.file, fax.ext, 143, TestFaxMessages::FaxBody(Bytes(16, 0), record)});
+        names.push_back(UserName(user));
+    }
+    Print("fax " + std::to_string(fax.faxId) + (sealing ? " seal step " + std::to_string(fax.sealStep + 1)
+                                                        : " approval step " + std::to_string(fax.step + 1))
+          + (names.empty() ? ": names no demo user, returned" : ": offered to " + Join(names, ", ")));
+    if (names.empty())
+        Return(fax, "nobody to decide");
+}
+
+void DemoFaxOffice::CheckStep(int connection, const Bytes& body)
+{
+    const uint32_t user = m_sessions[connection].user;
+    TestFaxMessages::StepCheck check;
+    const bool read = TestFaxMessages::ReadStepCheck(body, check);
+    const Fax* fax = read ? FindFax(check.faxId) : nullptr;
+    const int step = std::atoi(check.step.c_str());
+    const int sealStep = std::atoi(check.sealStep.c_str());
+    uint8_t result = kStepOpen;
+    if (!fax || fax->stage != Stage::Approval || fax->decided.count(user) != 0)
+        result = kAlreadyDecided;
+    else if (step >= 0 && step != fax->step)
+        result = kApprovalStepOver;
+    else if (sealStep >= 0 && sealStep != fax->sealStep)
+        result = kSealStepOver;
+    Reply(connection, 175, Bytes{result});
+    Print("step check of " + UserName(user) + " on fax " + std::to_string(check.faxId) + " (approval step "
+          + check.step + ", seal step " + check.sealStep + "): " + std::to_string(result)
+          + (result == kStepOpen ? " (open)" : result == kAlreadyDecided ? " (decided)" : " (step over)"));
+}
+
+void DemoFaxOffice::TakeDecision(int connection, const Bytes& body)
+{
+    const uint32_t user = m_sessions[connection].user;
+    TestFaxMessages::Decision decision;
+    if (!TestFaxMessages::ReadDecision(body, decision)) {
+        Print("decision of " + UserName(user) + ": cut short, ignored");
+        return;
+    }
+    const uint32_t faxId = uint32_t(IntOf(decision.decision, 144));
+    const bool agree = IntOf(decision.decision, 147) != 0;
+    const int step = int(IntOf(decision.decision, 153));
+    Fax* fax = FindFax(faxId);
+    const std::string line = "decision of " + UserName(user) + " on fax " + std::to_string(faxId) + ": "
+                             + (agree ? "agreed" : "disagreed") + ", " + std::to_string(decision.seals.size()) + " seals";
+    if (!fax || fax->stage != Stage::Approval || fax->step != step || fax->step < 0
+        || !DemoFlow::Names(fax->approval[size_t(fax->step)], user) || fax->decided.count(user) != 0) {
+        Print(line + ", not this user's open step: ignored");
+        return;
+    }
+    Print(line);
+    fax->decided.insert(user);
+    if (agree)
+        Advance(*fax);
+    else
+        Return(*fax, "disagreed");
+}
+
+void DemoFaxOffice::TakeSealStep(int connection, const Bytes& body)
+{
+    const uint32_t user = m_sessions[connection].user;
+    TestFaxMessages::SealStep sealStep;
+    if (!TestFaxMessages::ReadSealStep(body, sealStep)) {
+        Print("seal step of " + UserName(user) + ": cut short, ignored");
+        return;
+    }
+    const TestTagRecord* first = !sealStep.seals.empty() ? &sealStep.seals.front().placement
+                                 : !sealStep.missing.empty() ? &sealStep.missing.front() : nullptr;
+    const uint32_t faxId = first ? uint32_t(IntOf(*first, 144)) : 0;
+    Fax* fax = FindFax(faxId);
+    const std::string line = "seal step of " + UserName(user) + " on fax " + std::to_string(faxId) + ": "
+                             + std::to_string(sealStep.seals.size()) + " seals placed, "
+                             + std::to_string(sealStep.missing.size()) + " left out";
+    if (!fax || fax->stage != Stage::Approval || fax->sealStep < 0
+        || !DemoFlow::Names(fax->sealing[size_t(fax->sealStep)], user) || fax->decided.count(user) != 0) {
+        Print(line + ", not this user's open step: ignored");
+        return;
+    }
+    Print(line);
+    fax->decided.insert(user);
+    if (sealStep.missing.empty())
+        Advance(*fax);
+    else
+        Return(*fax, "seals left out");
+}
+
+void DemoFaxOffice::Advance(Fax& fax)
+{
+    // One decision of a user the step names decides the step.
+    fax.decided.clear();
+    if (fax.step >= 0) {
+        fax.step = fax.step + 1 < int(fax.approval.size()) ? fax.step + 1 : -1;
+        if (fax.step < 0 && !fax.sealing.empty())
+            fax.sealStep = 0;
+    } else if (fax.sealStep >= 0) {
+        fax.sealStep = fax.sealStep + 1 < int(fax.sealing.size()) ? fax.sealStep + 1 : -1;
+    }
+    if (fax.step >= 0 || fax.sealStep >= 0) {
+        OfferStep(fax);
+        return;
+    }
+    Print("fax " + std::to_string(fax.faxId) + " passed its approval, " + UserName(fax.owner) + " told");
+    Deliver(fax.owner, {fax.file, fax.ext, 154, TestFaxMessages::FaxBody(Bytes(16, 0), Changed(FaxRecord(fax, "10"),
+                                                                                     TestTagRecord().Int(3, fax.ownerRecId)))});
+    EndFlow(fax, "10");
+    StartSending(fax.faxId);
+}
+
+void DemoFaxOffice::Return(Fax& fax, const std::string& why)
+{
+    fax.stage = Stage::Returned;
+    fax.step = -1;
+    fax.sealStep = -1;
+    Print("fax " + std::to_string(fax.faxId) + " returned (" + why + "), " + UserName(fax.owner) + " told");
+    Deliver(fax.owner, {fax.file, fax.ext, 155, TestFaxMessages::FaxBody(Bytes(16, 0), Changed(FaxRecord(fax, "11"),
+                                                                                     TestTagRecord().Int(3, fax.ownerRecId)))});
+    EndFlow(fax, "11");
+}
+
+void DemoFaxOffice::EndFlow(Fax& fax, const std::string& status)
+{
+    for (uint32_t user : fax.participants)
+        Deliver(user, {fax.file, fax.ext, 174, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, status))});
+}
+
+void DemoFaxOffice::StartSending(uint32_t faxId)
+{
+    m_faxes[faxId].stage = Stage::Sending;
+    QTimer::singleShot(m_pause, this, [this, faxId] {
+        Fax* fax = FindFax(faxId);
+        if (!fax || fax->stage != Stage::Sending)
+            return;
+        Bytes state;
+        TestFaxServer::PutUInt32(state, fax->ownerRecId);
+        TestFaxServer::PutString(state, "01");
+        TestFaxServer::PutString(state, Now());
+        Deliver(fax->owner, {{}, {}, 145, state});
+        Print("fax " + std::to_string(faxId) + " of " + UserName(fax->owner) + ": sending on line 1");
+        QTimer::singleShot(m_pause, this, [this, faxId] {
+            Fax* sending = FindFax(faxId);
+            if (!sending || sending->stage != Stage::Sending)
+                return;
+            sending->stage = Stage::Sent;
+            std::vector<std::string> reached = Items(TextOf(sending->record, 9));
+            for (const std::string& copy : Items(TextOf(sending->record, 10)))
+                reached.push_back(copy);
+            const TestTagRecord end = TestTagRecord()
+                                          .Int(2, faxId)
+                                          .Int(3, sending->ownerRecId)
+                                          .Text(32, Join(reached, "|"))
+                                          .Text(33, "")
+                                          .Text(17, Now());
+            Deliver(sending->owner, {{}, {}, 148, end.Encode()});
+            Print("fax " + std::to_string(faxId) + " of " + UserName(sending->owner) + ": sent to " + Join(reached, ", "));
+        });
+    });
+}
+
+void DemoFaxOffice::Cancel(int connection, const Bytes& body)
+{
+    TestWireReader reader(body);
+    const uint32_t faxId = reader.U32();
+    Fax* fax = FindFax(faxId);
+    const uint32_t user = m_sessions[connection].user;
+    if (!fax || fax->owner != user || (fax->stage != Stage::Sending && fax->stage != Stage::Approval)) {
+        Print("cancel of fax " + std::to_string(faxId) + " by " + UserName(user) + ": nothing to cancel");
+        return;
+    }
+    fax->stage = Stage::Cancelled;
+    Bytes reply;
+    TestFaxServer::PutUInt32(reply, faxId);
+    Reply(connection, 156, reply);
+    Print("cancel of fax " + std::to_string(faxId) + " by " + UserName(user) + ": confirmed");
+}
+
+void DemoFaxOffice::LookUpOrders(int connection, const Bytes& body)
+{
+    TestWireReader reader(body);
+    reader.U32();   // the user
+    const uint32_t count = reader.U32();
+    std::vector<std::string> found;
+    std::vector<std::string> missing;
+    for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
+        const std::string order = reader.String();
+        const Fax* match = nullptr;
+        for (const auto& [id, fax] : m_faxes)
+            if (!order.empty() && TextOf(fax.record, 43) == order && !fax.file.empty())
+                match = &fax;
+        if (!match) {
+            missing.push_back(order);
+            continue;
+        }
+        Bytes hash;
+        PushFile(connection, match->file, match->ext, hash);
+        Reply(connection, 187, WithHash(hash, match->record));
+        found.push_back(order);
+    }
+    Print("order look-up of " + UserName(m_sessions[connection].user) + ": "
+          + (found.empty() ? std::string("none found") : Join(found, ", ") + " sent")
+          + (missing.empty() ? std::string() : "; not held: " + Join(missing, ", ")));
+}
+
+// Three received faxes of one, two and three pages, once per user: a server hands each waiting fax
+// over once.
+void DemoFaxOffice::SendReceivedFaxes(int connection, uint32_t user)
+{
+    if (!m_servedReceive.insert(user).second) {
+        Print("receive request of " + UserName(user) + ": nothing new");
+        return;
+    }
+    for (int number = 1; number <= 3; ++number) {
+        Bytes hash;
+        PushFile(connection, DemoDocuments::Fax(number, number), "tif", hash);
+        const std::string day = "2026-01-0" + std::to_string(number);
+        const TestTagRecord record = TestTagRecord()
+                                         .Int(2, uint64_t(100 + number))
+                                         .Text(4, "01")
+                                         .Text(6, "Demo fax " + std::to_string(number))
+                                         .Text(13, "0106666888" + std::to_string(number))
+                                         .Text(17, day + " 09:28:40")   // sent
+                                         .Text(18, day + " 09:30:00")   // received
+                                         .Int(20, uint64_t(number))
+                                         .Text(24, "06");
+        Reply(connection, 142, WithHash(hash, record));
+    }
+    Print("receive request of " + UserName(user) + ": three faxes sent");
+}
+
+void DemoFaxOffice::Deliver(uint32_t user, Delivery delivery)
+{
+    m_waiting[user].push_back(std::move(delivery));
+    for (const auto& [connection, session] : m_sessions)
+        if (session.user == user && session.synchronised) {
+            Flush(connection);
+            return;
+        }
+}
+
+void DemoFaxOffice::Flush(int connection)
+{
+    const uint32_t user = m_sessions[connection].user;
+    std::vector<Delivery> waiting;
+    waiting.swap(m_waiting[user]);
+    for (Delivery& delivery : waiting) {
+        if (!delivery.file.empty()) {
+            Bytes hash;
+            PushFile(connection, delivery.file, delivery.ext, hash);
+            // The message names the file by the hash it went under.
+            std::copy(hash.begin(), hash.end(), delivery.body.begin());
+        }
+        Reply(connection, delivery.opcode, delivery.body);
+    }
+}
+
+void DemoFaxOffice::PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash)
+{
+    for (const DemoCatalogue::Frame& frame : DemoCatalogue::FileFrames(file, ext, hash))
+        Reply(connection, frame.opcode, frame.body);
+}
+
+void DemoFaxOffice::Reply(int connection, uint8_t opcode, const Bytes& body)
+{
+    m_send(connection, opcode, body);
+}
+
+void DemoFaxOffice::Print(const std::string& line)
+{
+    m_log(line);
+}
+
+DemoFaxOffice::Fax* DemoFaxOffice::FindFax(uint32_t faxId)
+{
+    const auto found = m_faxes.find(faxId);
+    return found == m_faxes.end() ? nullptr : &found->second;
+}
+
+std::string DemoFaxOffice::UserName(uint32_t user) const
+{
+    const DemoAccounts::User* found = m_accounts.ById(user);
+    return found ? found->loginId : "user " + std::to_string(user);
+}
+
+TestTagRecord DemoFaxOffice::FaxRecord(const Fax& fax, const std::string& status) const
+{
+    return Changed(fax.record, TestTagRecord().Int(3, 0).Text(24, status));
+}
+
+DemoFaxOffice::Bytes DemoFaxOffice::WithHash(const Bytes& hash, const TestTagRecord& record)
+{
+    return TestFaxMessages::FaxBody(hash, record);
+}
+
+std::string DemoFaxOffice::Now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// What the demo fax server does with each request, as a small real fax server would: it logs the
+// two demo users on (DemoAccounts), answers the lists a client asks for after its log-on
+// (DemoCatalogue), hands each user three received faxes at its first receive request, takes
+// uploaded faxes, and carries each through its approval and seal flow to being sent:
+//  - a fax without a flow gets its id at once, is reported sending a moment later and sent (every
+//    number reached) a moment after that;
+//  - a fax with a flow goes to the users of its first step (the fax file, then the record for their
+//    approval); the step check (175) answers whether the step is still open, a decision (146) or a
+//    seal step (147) moves the fax to its next step, and once every step agreed the sender hears it
+//    passed and the fax is sent; a disagreement (or a seal step with seals left out) returns it.
+//    Whoever is not connected gets what is due at the next log-on;
+//  - order look-ups (187) answer with the faxes of those order numbers: two orders it holds from
+//    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one.
+// Each request handled gives one line to the log; keep-alives and upload parts give none.
+#include "DemoAccounts.h"
+#include "DemoCatalogue.h"
+#include "DemoFlow.h"
+#include "TestFaxServer.h"
+#include "TestTagRecord.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class DemoFaxOffice : public QObject {
+public:
+    using Bytes = TestFaxServer::Bytes;
+    using Sender = std::function<void(int connection, uint8_t opcode, const Bytes& body)>;
+    using Log = std::function<void(const std::string& line)>;
+
+    // pause: between taking a fax for sending, reporting it sending and reporting it sent.
+    DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause = std::chrono::milliseconds(1500));
+
+    void OnFrame(int connection, uint8_t opcode, const Bytes& body);
+    void OnDrop(int connection);
+
+    // The fax ids it gives start here.
+    static constexpr uint32_t kFirstFaxId = 9001;
+
+private:
+    // A file pushed before a message naming it, and the message.
+    struct Delivery {
+        Bytes file;
+        std::string ext;
+        uint8_t opcode = 0;
+        Bytes body;
+    };
+    struct Upload {
+        uint32_t size = 0;
+        std::string ext;
+        Bytes content;
+        uint32_t received = 0;
+    };
+    struct Session {
+        uint32_t user = 0;        // 0 until a log-on succeeds
+        bool synchronised = false; // the client's database takes messages (after its 139)
+        std::map<Bytes, Upload> uploads;
+    };
+    enum class Stage { Approval, Sending, Sent, Returned, Cancelled, Order };
+    struct Fax {
+        uint32_t faxId = 0;
+        uint32_t owner = 0;
+        uint32_t ownerRecId = 0;
+        TestTagRecord record;
+        Bytes file;
+        std::string ext;
+        Stage stage = Stage::Approval;
+        std::vector<DemoFlow::Step> approval;
+        std::vector<DemoFlow::Step> sealing;
+        int step = -1;       // current approval step, -1 when none is open
+        int sealStep = -1;   // current seal step, -1 when none is open
+        std::set<uint32_t> decided;        // who decided the open step
+        std::set<uint32_t> participants;   // every user the flow reached
+    };
+
+    void LogOn(int connection, const Bytes& body);
+    void AnswerLists(int connection, uint8_t opcode);
+    void TakeFilePart(int connection, const Bytes& body);
+    void TakeFax(int connection, const Bytes& body);
+    void CheckStep(int connection, const Bytes& body);
+    void TakeDecision(int connection, const Bytes& body);
+    void TakeSealStep(int connection, const Bytes& body);
+    void LookUpOrders(int connection, const Bytes& body);
+    void Cancel(int connection, const Bytes& body);
+    void SendReceivedFaxes(int connection, uint32_t user);
+
+    // The flow's next step, or the end of the flow: passed, sent.
+    void Advance(Fax& fax);
+    void OfferStep(Fax& fax);
+    void Return(Fax& fax, const std::string& why);
+    void StartSending(uint32_t faxId);
+    void EndFlow(Fax& fax, const std::string& status);
+
+    void Deliver(uint32_t user, Delivery delivery);
+    void Flush(int connection);
+    void PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash);
+    void Reply(int connection, uint8_t opcode, const Bytes& body);
+    void Print(const std::string& line);
+
+    Fax* FindFax(uint32_t faxId);
+    std::string UserName(uint32_t user) const;
+    TestTagRecord FaxRecord(const Fax& fax, const std::string& status) const;
+    static Bytes WithHash(const Bytes& hash, const TestTagRecord& record);
+    static std::string Now();
+
+    Sender m_send;
+    Log m_log;
+    std::chrono::milliseconds m_pause;
+    DemoAccounts m_accounts;
+    DemoCatalogue m_catalogue;
+    std::map<int, Session> m_sessions;
+    std::map<uint32_t, Fax> m_faxes;
+    std::map<uint32_t, std::vector<Delivery>> m_waiting;   // by user
+    std::set<uint32_t> m_servedReceive;                    // users given the received faxes
+    uint32_t m_nextFaxId = kFirstFaxId;
+    int m_marker = 0;
+};
