@@ -21,6 +21,7 @@
 #include "CMOrgInf.h"
 #include "CMProp.h"
 #include "CMUsrInf.h"
+#include "COPFaxAuditError.h"
 #include "COPFaxFile.h"
 #include "COPChannelCfg.h"
 #include "COPDBSync.h"
@@ -113,6 +114,12 @@ void CClientSocket::HandleConnected()
     if (m_reLogOnTimer)
         KillTimer(m_reLogOnTimer);
     m_reLogOnTimer = SetTimer(1, [this](unsigned int id) { ReLogOnTick(id); });
+}
+
+void CClientSocket::HandleDisconnected()
+{
+    DropUnsent(COPFaxAuditError::OP_AUDITCHECK);
+    SendMessage(CLinkwork::MainWnd(), WM_LW_DISCONNECTED, 0, 0);
 }
 
 void CClientSocket::ReLogOnTick(unsigned int id)
@@ -431,7 +438,7 @@ bool CClientSocket::PacketReceived(Packet* packet)
     case 165:
         HandleServerTime(packet);
         break;
-    case 175:
+    case COPFaxAuditError::OP_AUDITCHECK:
         ForwardToMainFrame(WM_LW_AUDITERROR, packet);
         break;
     default:

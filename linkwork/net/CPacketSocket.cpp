@@ -34,11 +34,12 @@ void CPacketSocket::ResetReceive()
 
 void CPacketSocket::Close()
 {
+    bool wasConnected = false;
     {
         // Under the lock, so that the send thread never writes to a descriptor being closed.
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         CAsyncSocketEx::Close();
-        m_state = STATE_CLOSED;
+        wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
         m_busy = false;
         // A frame cut off half-way cannot be finished on a new connection: the server would read
         // its rest as a new frame. Nor can a group whose head went out on this connection: its
@@ -58,6 +59,8 @@ void CPacketSocket::Close()
     }
     ++m_connection;
     ResetReceive();
+    if (wasConnected)
+        HandleDisconnected();
 }
 
 bool CPacketSocket::Connect(const char* host, unsigned int port)
@@ -221,6 +224,7 @@ void CPacketSocket::TakeNextFrame()
 {
     Packet* packet = m_sendQueue.front().packet;
     m_sendGroup = m_sendQueue.front().group;
+    m_sendOpcode = packet->opcode;
     m_sendQueue.pop_front();
     m_sendSize = packet->GetFrameSize();
     m_sendBuffer = packet->DetachFrame();
@@ -244,6 +248,20 @@ void CPacketSocket::ClearSend(int opcode)
         DropGroup(group);
 }
 
+void CPacketSocket::DropUnsent(int opcode)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    ClearSend(opcode);
+    if (!m_sendBuffer || m_sendOffset > 0 || m_sendOpcode != opcode)
+        return;
+    delete[] m_sendBuffer;
+    m_sendBuffer = nullptr;
+    m_sendSize = 0;
+    if (m_sendGroup)
+        DropGroup(m_sendGroup);
+    m_sendGroup = 0;
+}
+
 void CPacketSocket::OnConnect(int error)
 {
     CAsyncSocketEx::OnConnect(error);
@@ -255,11 +273,14 @@ void CPacketSocket::OnConnect(int error)
 
 void CPacketSocket::OnClose(int error)
 {
+    bool wasConnected = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_state = STATE_CLOSED;
+        wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
     }
     CAsyncSocketEx::OnClose(error);
+    if (wasConnected)
+        HandleDisconnected();
 }
 
 void CPacketSocket::OnSend(int error)

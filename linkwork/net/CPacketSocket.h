@@ -53,6 +53,9 @@ public:
     bool IsBusy() const { return m_busy.load(); }
     // Drops every queued packet of the opcode; the frame already being sent goes on.
     void ClearSend(int opcode);
+    // Drops every packet of the opcode none of whose bytes went out: the queued ones and the
+    // frame in hand when it has not begun.
+    void DropUnsent(int opcode);
 
     uint8_t GetState() const { return m_state.load(); }
 
@@ -67,6 +70,8 @@ protected:
     void OnClose(int error) override;
 
     virtual void HandleConnected() = 0;
+    // A connection that was up has ended (closed here or by the peer); once per connection.
+    virtual void HandleDisconnected() {}
     virtual void OnError(int code) = 0;
     // One complete received packet, deleted by the socket right after; false ends the reading
     // of the bytes at hand.
@@ -97,6 +102,7 @@ private:
     };
     std::map<unsigned int, Group> m_groups;
     unsigned int m_sendGroup = 0;     // the group of the frame in hand, 0 for none
+    uint8_t m_sendOpcode = 0;         // the opcode of the frame in hand
     unsigned int m_lastGroup = 0;
     CEvent m_sendWork;
 

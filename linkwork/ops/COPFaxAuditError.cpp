@@ -10,5 +10,5 @@ void COPFaxAuditError::SendAuditError(unsigned int faxId, int stepNum, int badge
     body.WriteUInt32(faxId);
     body.WriteString(QString::number(stepNum));
     body.WriteString(QString::number(badgeStepNum));
-    QueueRequest(175, body);
+    QueueRequest(OP_AUDITCHECK, body);
 }

@@ -50,6 +50,7 @@ constexpr unsigned int IDS_ALREADY_APPROVED = 1919;
 constexpr unsigned int IDS_AUDIT_STEP_DONE = 1920;
 constexpr unsigned int IDS_BADGE_STEP_DONE = 1921;
 constexpr unsigned int IDS_NOT_STORED = 40344;
+constexpr unsigned int IDS_CHECK_LOST = 40345;
 
 // Pre-check results of the server.
 constexpr unsigned char kCheckPassed = 0;
@@ -60,7 +61,9 @@ constexpr unsigned char kCheckBadgeDone = 13;
 // The history keeps at least this width however narrow the opinion's column gets.
 constexpr int kHistoryMinWidth = 100;
 
-const QString kStepDelimiters = QStringLiteral("()|&");
+const char16_t kStepDelimiters[] = u"()|&";
+const char16_t kTermDelimiters[] = {FlowArrow, u'(', u')', u'|', u'&', 0};
+const char16_t kArrow[] = {FlowArrow, 0};
 
 // The panes waiting for a pre-check reply, oldest first.
 std::deque<WndHandle>& WaitingPanes()
@@ -70,45 +73,23 @@ std::deque<WndHandle>& WaitingPanes()
 }
 
 // The non-empty pieces of text at any of the delimiters.
-QStringList SplitAny(const QString& text, const QString& delimiters)
+QStringList SplitAny(const QString& text, const char16_t* delimiters)
 {
     QStringList pieces;
-    QString piece;
-    for (QChar c : text) {
-        if (delimiters.contains(c)) {
-            if (!piece.isEmpty())
-                pieces << piece;
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.isEmpty())
-        pieces << piece;
+    SplitStringBy(text, pieces, delimiters, false);
     return pieces;
 }
 
 // The terms of the step of that index; empty when the flow has no such step.
-QStringList StepTerms(const QString& exp, int step, const QString& delimiters)
+QStringList StepTerms(const QString& exp, int step, const char16_t* delimiters)
 {
-    const QStringList steps = SplitAny(exp, QString(FlowArrow));
+    const QStringList steps = SplitAny(exp, kArrow);
     if (step < 0 || step >= steps.size())
         return {};
     QStringList terms;
     for (const QString& term : SplitAny(steps[step], delimiters))
         terms << term.trimmed();
     return terms;
-}
-
-// A seal term "U<user>B<seal>" as its two pieces; false for any other form.
-bool SplitSealTerm(const QString& term, QString& userId, QString& sealId)
-{
-    const QStringList pieces = SplitAny(term, QStringLiteral("UB"));
-    if (pieces.size() != 2)
-        return false;
-    userId = pieces[0];
-    sealId = pieces[1];
-    return true;
 }
 
 } // namespace
@@ -164,7 +145,15 @@ CFaxExpBar::CFaxExpBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
         connect(qobject_cast<QPushButton*>(DialogBuilder::Item(this, nID)), &QPushButton::clicked, this,
                 [this, nID] { OnCommand(nID); });
     m_hWnd = RegisterMsgTarget(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
-        return msg == WM_AUDIT_CHECKREPLY ? OnAuditCheckReply(reinterpret_cast<const Packet*>(wParam)) : 0;
+        switch (msg) {
+        case WM_AUDIT_CHECKREPLY:
+            return OnAuditCheckReply(reinterpret_cast<const Packet*>(wParam));
+        case WM_AUDIT_CHECKLOST:
+            OnAuditCheckLost();
+            return 0;
+        default:
+            return 0;
+        }
     });
 }
 
@@ -195,8 +184,8 @@ void CFaxExpBar::CollectStepBadgeIds(QStringList& ids, const QString& exp, int s
     ids.clear();
     if (exp.isEmpty())
         return;
-    const QStringList own = SplitAny(user.BadgeList, QString(FlowArrow) + kStepDelimiters);
-    for (const QString& term : StepTerms(exp, step, QString(FlowArrow) + kStepDelimiters)) {
+    const QStringList own = SplitAny(user.BadgeList, kTermDelimiters);
+    for (const QString& term : StepTerms(exp, step, kTermDelimiters)) {
         QString userId, sealId;
         if (!SplitSealTerm(term, userId, sealId))
             continue;
@@ -252,7 +241,7 @@ void CFaxExpBar::LoadRecord(const Record_s& rec)
     if (m_bBadgeStep)
         CollectStepBadgeIds(m_arrBadgeIds, rec.BadgeExp, rec.BadgeStepNum, user);
     else
-        m_arrBadgeIds = SplitAny(user.BadgeList, QStringLiteral("|"));
+        m_arrBadgeIds = SplitAny(user.BadgeList, u"|");
     if (m_pPreviewFrame && IsPathExist(rec.StorePath))
         m_pPreviewFrame->OpenFax(rec.StorePath, rec.FaxID, false);
     if (m_pAuditList)
@@ -269,8 +258,8 @@ bool CFaxExpBar::IsCommandEnabled(int nID) const
     const CFaxPreview* preview = Preview();
     switch (nID) {
     case ID_SUBMIT:
-        // A user who acts on neither step has nothing to decide.
-        return m_bAuditStep || m_bBadgeStep;
+        // A user who acts on neither step has nothing to decide; one pre-check at a time.
+        return (m_bAuditStep || m_bBadgeStep) && !m_bChecking;
     case ID_SELECT_SEAL:
         return preview && bool(GetPreviewDialogs().chooseSeal);
     case ID_SAVE_AS:
@@ -339,6 +328,9 @@ void CFaxExpBar::OnPrint()
 
 void CFaxExpBar::OnSubmit()
 {
+    // Each answer commits at most one decision: a second Submit waits for the first one's.
+    if (m_bChecking)
+        return;
     if (!IsConnected()) {
         AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
         return;
@@ -347,6 +339,13 @@ void CFaxExpBar::OnSubmit()
         return;
     COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum);
     WaitingPanes().push_back(m_hWnd);
+    SetChecking(true);
+}
+
+void CFaxExpBar::SetChecking(bool bChecking)
+{
+    m_bChecking = bChecking;
+    DialogBuilder::Item(this, ID_SUBMIT)->setEnabled(IsCommandEnabled(ID_SUBMIT));
 }
 
 void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
@@ -364,9 +363,30 @@ void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
     }
 }
 
+void CFaxExpBar::AuditChecksLost()
+{
+    // Taken out first: a pane told may submit again before the others are told.
+    std::deque<WndHandle> lost;
+    lost.swap(WaitingPanes());
+    for (const WndHandle pane : lost)
+        SendMessage(pane, WM_AUDIT_CHECKLOST);
+}
+
+void CFaxExpBar::OnAuditCheckLost()
+{
+    SetChecking(false);
+    // Said once the connection's own handling is over: the message box runs an event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { AppMessageBox(this, IDS_CHECK_LOST, IDS_PROMPT, MB_OK | MB_ICONWARNING); },
+        Qt::QueuedConnection);
+}
+
 LResult CFaxExpBar::OnAuditCheckReply(const Packet* packet)
 {
-    if (!packet || packet->size < 1 || !packet->pBuffer)
+    if (!packet)
+        return 0;
+    SetChecking(false);
+    if (packet->size < 1 || !packet->pBuffer)
         return 0;
     switch (static_cast<unsigned char>(packet->pBuffer[0])) {
     case kCheckPassed:

@@ -8,7 +8,9 @@
 //
 // Several approval windows may ask at once: each reply goes to the pane that asked first and has
 // not had its answer (one connection keeps the order of requests and replies); a pane that closes
-// leaves the queue.
+// leaves the queue. A pane asks once at a time: Submit waits for the answer. When the connection
+// ends, no answer comes for the questions asked on it: the queue empties and each pane waiting
+// says so and may submit again.
 #include "CFaxDetailsPane.h"
 #include "CFaxPreview.h"
 #include "WndMessages.h"
@@ -33,6 +35,8 @@ public:
     };
     // wParam: the reply packet of the pre-check, valid during the call.
     enum { WM_AUDIT_CHECKREPLY = 0x102C };
+    // The pane's pre-check was lost with the connection.
+    enum { WM_AUDIT_CHECKLOST = 0x102D };
 
     static const DialogTemplate& Template();
 
@@ -71,6 +75,10 @@ public:
     // Hands a pre-check reply to the pane waiting longest for one; nothing when none waits or the
     // packet is null.
     static void ForwardAuditCheckReply(const Packet* packet);
+    // The connection ended: every pane waiting for a reply is told that none will come.
+    static void AuditChecksLost();
+    // Whether the pane waits for the answer to its pre-check.
+    bool IsChecking() const { return m_bChecking; }
 
     bool m_bAuditStep = false;
     bool m_bBadgeStep = false;
@@ -88,9 +96,13 @@ private:
     // Puts the stamped copy in place of the stored fax, enciphered; false when it cannot.
     bool StoreStampedCopy(const UserInfo_s& user);
     void MoveRecord(bool bAgree);
+    // Waiting for a pre-check answer or not; Submit follows.
+    void SetChecking(bool bChecking);
+    void OnAuditCheckLost();
 
     CFaxPreviewFrame* m_pPreviewFrame;
     QComboBox* m_pOpinion = nullptr;
     Record_s m_Record;
+    bool m_bChecking = false;
     WndHandle m_hWnd = 0;
 };

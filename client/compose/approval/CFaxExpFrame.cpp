@@ -101,22 +101,20 @@ CFaxExpFrame* OpenFaxExpFrame(const Record_s& rec)
 
 void RedrawFaxExpFrames()
 {
-    for (CFaxExpFrame* frame : g_FaxExpFrames) {
-        for (QWidget* child : frame->findChildren<QWidget*>())
-            child->update();
-        frame->update();
-    }
+    CPaneFrame::RedrawFrames(g_FaxExpFrames);
 }
 
 void CloseFaxExpFrames()
 {
-    // Each window leaves the list as it closes: walk a copy.
-    const std::list<CFaxExpFrame*> frames = g_FaxExpFrames;
-    for (CFaxExpFrame* frame : frames)
-        frame->close();
+    CPaneFrame::CloseFrames(g_FaxExpFrames);
 }
 
 void ForwardAuditCheckReply(const Packet* packet)
 {
     CFaxExpBar::ForwardAuditCheckReply(packet);
+}
+
+void AuditChecksLost()
+{
+    CFaxExpBar::AuditChecksLost();
 }

@@ -52,7 +52,10 @@ extern std::list<CFaxExpFrame*> g_FaxExpFrames;
 CFaxExpFrame* OpenFaxExpFrame(const Record_s& rec);
 // Repaints every open approval window with all its children (the look changed).
 void RedrawFaxExpFrames();
-// Closes every open approval window.
+// Closes every open approval window, newest first.
 void CloseFaxExpFrames();
 // A pre-check reply of the server, for the approval pane that asked.
 void ForwardAuditCheckReply(const Packet* packet);
+// The connection to the server ended: the approval panes waiting for a pre-check reply are told
+// that it will not come.
+void AuditChecksLost();

@@ -166,11 +166,7 @@ CFaxNewFrame* CreateFaxNewFrame()
 
 void RedrawFaxNewFrames()
 {
-    for (CFaxNewFrame* frame : g_FaxNewFrames) {
-        for (QWidget* child : frame->findChildren<QWidget*>())
-            child->update();
-        frame->update();
-    }
+    CPaneFrame::RedrawFrames(g_FaxNewFrames);
 }
 
 bool AddFileToLastFaxNewFrame(const QString& file)
@@ -184,8 +180,5 @@ bool AddFileToLastFaxNewFrame(const QString& file)
 
 void CloseFaxNewFrames()
 {
-    // Each window leaves the list as it closes: walk a copy, newest first.
-    const std::list<CFaxNewFrame*> frames = g_FaxNewFrames;
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-        (*it)->close();
+    CPaneFrame::CloseFrames(g_FaxNewFrames);
 }

@@ -14,6 +14,7 @@ constexpr unsigned int IDS_OLD_WRONG = 1799;
 constexpr unsigned int IDS_OLD_LENGTH = 1800;
 constexpr unsigned int IDS_NEW_LENGTH = 1801;
 constexpr unsigned int IDS_REPEAT_DIFFERS = 1802;
+constexpr unsigned int IDS_NEW_UNDIGESTIBLE = 40346;
 } // namespace
 
 const DialogTemplate& CDlgBadgeChgPsd::Template()
@@ -53,6 +54,9 @@ std::pair<unsigned int, int> CDlgBadgeChgPsd::CheckPasswords(const QString& curr
         return {IDS_NEW_LENGTH, IDC_EDIT_NEW};
     if (newPassword != repeat)
         return {IDS_REPEAT_DIFFERS, IDC_EDIT_REPEAT};
+    // Its digest would be empty and the seal would refuse every password from then on.
+    if (!CDlgBadgePsd::IsPasswordDigestible(newPassword))
+        return {IDS_NEW_UNDIGESTIBLE, IDC_EDIT_NEW};
     return {0, 0};
 }
 

@@ -1,6 +1,7 @@
 #include "CDlgBadgePsd.h"
 
 #include "AppMessageBox.h"
+#include "CommonDigest.h"
 #include "MsgBox.h"
 #include "UiString.h"
 
@@ -14,6 +15,7 @@ enum {
 };
 constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_PASSWORD_LENGTH = 1807;
+constexpr unsigned int IDS_PASSWORD_UNDIGESTIBLE = 40346;
 } // namespace
 
 const DialogTemplate& CDlgBadgePsd::Template()
@@ -42,15 +44,26 @@ bool CDlgBadgePsd::IsPasswordLengthValid(const QString& password)
     return !password.isEmpty() && password.size() <= kMaxPassword;
 }
 
+bool CDlgBadgePsd::IsPasswordDigestible(const QString& password)
+{
+    bool ok = false;
+    MD5String(password, ok);
+    return ok;
+}
+
 void CDlgBadgePsd::OnOK()
 {
     m_strPassword = m_editPassword->text();
-    if (IsPasswordLengthValid(m_strPassword)) {
+    const bool lengthValid = IsPasswordLengthValid(m_strPassword);
+    if (lengthValid && IsPasswordDigestible(m_strPassword)) {
         accept();
         return;
     }
-    AppMessageBox(this, FillUiText(LoadUiString(IDS_PASSWORD_LENGTH), {QString::number(kMaxPassword)}),
-                  LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+    if (lengthValid)
+        AppMessageBox(this, IDS_PASSWORD_UNDIGESTIBLE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+    else
+        AppMessageBox(this, FillUiText(LoadUiString(IDS_PASSWORD_LENGTH), {QString::number(kMaxPassword)}),
+                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     m_editPassword->setFocus();
     m_editPassword->selectAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Asks for a seal's use password (1 to 20 characters, typed masked). The seal chooser compares
-// its digest with the seal file's; the seal file generator sets it as a new password.
+// Asks for a seal's use password (1 to 20 characters the digest's code page holds, typed masked).
+// The seal chooser compares its digest with the seal file's; the seal file generator sets it as a
+// new password.
 #include "CSkinDialog.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ public:
     static const DialogTemplate& Template();
     // Whether a seal password of this length is taken (1 to kMaxPassword characters).
     static bool IsPasswordLengthValid(const QString& password);
+    // Whether the password has a digest: its every character is held by the code page its digest
+    // is taken in. A password without one could never be checked, nor kept in a seal file.
+    static bool IsPasswordDigestible(const QString& password);
 
     QString m_strPassword;
 

@@ -201,6 +201,17 @@ void BadgeIdsToNames(const QString& ids, const std::vector<BadgeList_s>& badges,
             names.append(badge->BadgeName);
 }
 
+bool SplitSealTerm(const QString& term, QString& userId, QString& sealId)
+{
+    QStringList pieces;
+    SplitStringBy(term, pieces, u"UB", false);
+    if (pieces.size() != 2)
+        return false;
+    userId = pieces.at(0);
+    sealId = pieces.at(1);
+    return true;
+}
+
 QString ReplaceFlowItem(const QString& text, const QString& term, const QString& replacement)
 {
     if (term.isEmpty())
@@ -245,15 +256,14 @@ QString BadgeFlowToDisplay(const std::vector<BadgeList_s>& badges, const std::ve
     if (users.empty())
         return flow;
     return FlowToDisplay(flow, [&](const QString& token) -> std::optional<QString> {
-        QStringList ids;
-        SplitStringBy(token, ids, u"UB", false);
-        if (ids.size() != 2)
+        QString userText, sealText;
+        if (!SplitSealTerm(token, userText, sealText))
             return std::nullopt;
-        const int userId = ReadLeadingInt(ids.at(0));
+        const int userId = ReadLeadingInt(userText);
         const UserInfo_s* user = FindUser(users, userId);
         if (!user)
             return UnknownUser(userId);
-        const BadgeList_s* badge = FindBadge(badges, ReadLeadingInt(ids.at(1)));
+        const BadgeList_s* badge = FindBadge(badges, ReadLeadingInt(sealText));
         return MakeBadgeHolderItem(user->SUserName, user->FaxTel, user->FaxExt, badge ? badge->BadgeName : QString());
     });
 }

@@ -30,6 +30,10 @@ QString GetBadgeNameById(int badgeId);
 // Appends to names the seal name of every id of the '|'-separated list that has a seal.
 void BadgeIdsToNames(const QString& ids, const std::vector<BadgeList_s>& badges, QStringList& names);
 
+// A seal term "U<user id>B<seal id>" as its two pieces, the texts between its letters U and B as
+// written; false when splitting at those letters does not give exactly two non-empty pieces.
+bool SplitSealTerm(const QString& term, QString& userId, QString& sealId);
+
 // Every occurrence of term in text that is not followed by a decimal digit, replaced (so U1 is
 // not replaced inside U12). An empty term leaves the text as it is.
 QString ReplaceFlowItem(const QString& text, const QString& term, const QString& replacement);

@@ -964,6 +964,10 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         if (wParam && services.forwardRegisterReply)
             services.forwardRegisterReply(reinterpret_cast<const Packet*>(wParam));
         return 0;
+    case WM_LW_DISCONNECTED:
+        if (services.connectionLost)
+            services.connectionLost();
+        return 0;
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));
     default:

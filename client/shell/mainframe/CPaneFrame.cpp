@@ -55,6 +55,21 @@ void CPaneFrame::StartCommandUpdates()
     m_pUpdateTimer->start(kUpdateInterval);
 }
 
+void CPaneFrame::RedrawFrames(const std::vector<CPaneFrame*>& frames)
+{
+    for (CPaneFrame* frame : frames) {
+        for (QWidget* child : frame->findChildren<QWidget*>())
+            child->update();
+        frame->update();
+    }
+}
+
+void CPaneFrame::CloseFrames(const std::vector<CPaneFrame*>& frames)
+{
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        (*it)->close();
+}
+
 void CPaneFrame::closeEvent(QCloseEvent* event)
 {
     if (m_pUpdateTimer)

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QMainWindow>
 
+#include <list>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,22 @@ public:
     // Enables (and checks) the window's commands as they may run now; the lock indicators follow
     // the keys (ShowIndicators).
     virtual void UpdateCommandUI() = 0;
+
+    // The process-wide lists of one kind of window (oldest first): each window repainted with all
+    // its children (the look changed); each asked to close, newest first, from a copy of the list,
+    // which every window leaves as it closes.
+    template <class Frame>
+    static void RedrawFrames(const std::list<Frame*>& frames)
+    {
+        RedrawFrames(std::vector<CPaneFrame*>(frames.begin(), frames.end()));
+    }
+    template <class Frame>
+    static void CloseFrames(const std::list<Frame*>& frames)
+    {
+        CloseFrames(std::vector<CPaneFrame*>(frames.begin(), frames.end()));
+    }
+    static void RedrawFrames(const std::vector<CPaneFrame*>& frames);
+    static void CloseFrames(const std::vector<CPaneFrame*>& frames);
 
 protected:
     // The application button's picture and its size, and the strips of 16 x 16 and 32 x 32

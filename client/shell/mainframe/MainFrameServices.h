@@ -31,6 +31,8 @@ struct MainFrameServices {
     std::function<void(const Packet*)> forwardPasswordReply;
     // The registration reply, for the open registration form.
     std::function<void(const Packet*)> forwardRegisterReply;
+    // The connection to the server ended: the approval windows waiting for a reply are told.
+    std::function<void()> connectionLost;
     // Sends WM_CLOSE to every open compose, then reading, then approval window.
     std::function<void()> closeOtherWindows;
     // Redraws every open compose, approval and reading window (the look changed).

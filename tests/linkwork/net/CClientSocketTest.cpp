@@ -2,11 +2,13 @@
 
 #include "CClientSocket.h"
 #include "CLinkwork.h"
+#include "COPFaxAuditError.h"
 #include "CServer.h"
 #include "Linkwork.h"
 #include "WinTimers.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -52,7 +54,7 @@ protected:
     {
         frameWnd = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
             const auto* packet = reinterpret_cast<const Packet*>(w);
-            mainFrame.push_back({msg, packet->opcode, BodyOf(packet)});
+            mainFrame.push_back({msg, packet ? packet->opcode : uint8_t(0), packet ? BodyOf(packet) : Bytes()});
             return 0;
         });
         SetMainWnd(frameWnd);
@@ -189,6 +191,28 @@ TEST_F(ClientSocketTest, DroppedConnectionIsReestablishedWithinAboutASecond)
     ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2; }, 3000));
     EXPECT_LT(clock.elapsed(), 2000);   // the next tick of the 1,000 ms timer, with room for a loaded machine
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+}
+
+TEST_F(ClientSocketTest, AnEndedConnectionDropsItsUnsentChecksAndTellsTheMainFrameOnce)
+{
+    RegisterMainFrame();
+    // Nothing goes out while the send thread stands: the check and a keep-alive wait queued.
+    ASSERT_NE(StopSendProc(), 0);
+    COPFaxAuditError::SendAuditError(7, 1, 0);
+    CLinkwork::KeepAlive();
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 3000));
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 1; }));
+    PumpFor(100);
+    const std::vector<TestFaxServer::Frame> frames = server.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].opcode, 128) << "the check asked on the old connection never reaches the new one";
+    EXPECT_EQ(frames[0].connection, 2);
+    const auto told = std::count_if(mainFrame.begin(), mainFrame.end(),
+                                    [](const Message& m) { return m.msg == WM_LW_DISCONNECTED; });
+    EXPECT_EQ(told, 1) << "once per connection that ended, not per reconnection attempt";
 }
 
 TEST_F(ClientSocketTest, WithoutAutomaticConnectionAnOpenConnectionClosesAndStaysClosed)

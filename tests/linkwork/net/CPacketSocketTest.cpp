@@ -2,7 +2,9 @@
 
 #include "CSafeMemFile.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -146,6 +148,39 @@ TEST(CPacketSocket, ClearSendLeavesTheOtherOpcodesInOrder)
     ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
     PumpFor(20);
     EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
+}
+
+TEST(CPacketSocket, DropUnsentTakesTheOpcodesQueuedFramesAndItsFrameInHandNotBegun)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    socket.SendPacket(MakePacket(175, {1}).get(), false);
+    socket.SendPacket(MakePacket(128, {}).get(), false);
+    socket.SendPacket(MakePacket(175, {2}).get(), false);
+    socket.DropUnsent(175);
+    EXPECT_EQ(socket.GetPendingSize(), 6u);
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    PumpFor(20);
+    EXPECT_EQ(server.Opcodes(), std::vector<uint8_t>{128});
+
+    // A write the peer refused leaves the frame in hand with none of it sent. The close is not
+    // taken in (no events run), so the socket still counts as connected.
+    server.CloseClient();
+    for (int i = 0; i < 200 && server.IsClientConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(server.IsClientConnected());
+    socket.SendPacket(MakePacket(128, {}).get(), false);
+    EXPECT_TRUE(socket.SendData(6, 1));   // taken by the kernel; the peer answers with a reset
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    socket.SendPacket(MakePacket(175, {3}).get(), false);
+    ASSERT_FALSE(socket.SendData(7, 1));
+    EXPECT_EQ(socket.GetPendingSize(), 7u);
+    socket.DropUnsent(128);
+    EXPECT_EQ(socket.GetPendingSize(), 7u) << "another opcode's drop leaves it";
+    socket.DropUnsent(175);
+    EXPECT_EQ(socket.GetPendingSize(), 0u);
 }
 
 TEST(CPacketSocket, SendDataLimitsAndStates)

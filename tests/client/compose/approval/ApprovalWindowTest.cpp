@@ -29,6 +29,8 @@
 #include "UiString.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -179,9 +181,12 @@ protected:
             replies.erase(replies.begin());
         });
         ASSERT_EQ(InitLinkwork(), 1);
+        // As the main window hands them on.
         mainFrame = RegisterMsgTarget(nullptr, [](unsigned int msg, WParam w, LParam) -> LResult {
             if (msg == WM_LW_AUDITERROR)
                 ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w));
+            else if (msg == WM_LW_DISCONNECTED)
+                AuditChecksLost();
             return 0;
         });
         SetMainWnd(mainFrame);
@@ -198,6 +203,49 @@ protected:
         ASSERT_TRUE(frame->GetPreview()->IsPlacing());
         QTest::mouseMove(frame->GetPreview()->viewport(), at);
         QTest::mouseClick(frame->GetPreview()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // A fax at the user's approval step (the second of U8 then U7), without a seal flow.
+    Record_s AtApprovalStep(int faxId, const QString& storePath)
+    {
+        Record_s rec = Waiting(faxId, storePath, 1);
+        rec.BadgeExp.clear();
+        return rec;
+    }
+
+    static void Choose(CFaxExpBar* bar, unsigned int opinion, const QString& reason)
+    {
+        bar->OpinionCombo()->setCurrentIndex(bar->OpinionCombo()->findText(LoadUiString(opinion)));
+        qobject_cast<QPlainTextEdit*>(DialogBuilder::Item(bar, CFaxExpBar::IDC_REASON))->setPlainText(reason);
+    }
+
+    size_t Count(uint8_t opcode) const
+    {
+        const std::vector<uint8_t> ops = server->Opcodes();
+        return size_t(std::count(ops.begin(), ops.end(), opcode));
+    }
+
+    // The approval decision with no seal as it must travel: the twelve tags of the entry, then a
+    // seal count of 0.
+    static Bytes DecisionBody(uint32_t faxId, bool agree, uint32_t step, const std::string& remark)
+    {
+        Bytes body = TestTagRecord()
+                         .Int(144, faxId)
+                         .Int(145, 7)
+                         .Int(146, 0)
+                         .Int(147, agree ? 1 : 0)
+                         .Text(148, "0")
+                         .Text(149, "0")
+                         .Text(150, "0")
+                         .Text(151, "0.000000")
+                         .Text(152, "0")
+                         .Int(153, step)
+                         .Text(154, remark)
+                         .Text(155, "")
+                         .Encode();
+        body.push_back(0x00);
+        body.push_back(0x00);
+        return body;
     }
 
     Bytes BodyOf(uint8_t opcode) const
@@ -472,4 +520,122 @@ TEST_F(ApprovalWindowTest, ThePaneSplitsItsWidthInHalvesAndColoursItsFields)
     EXPECT_NE(item(1098)->palette().color(QPalette::Base), light);
     for (int id : {1095, 1096})
         EXPECT_TRUE(item(id)->focusPolicy() & Qt::TabFocus) << id;
+}
+
+TEST_F(ApprovalWindowTest, OneSubmitAtATimeAndTheDecisionCarriesTheOpinionChosen)
+{
+    const QString stored = StoreFax(QStringLiteral("decide.tif"));
+    const Record_s rec = AtApprovalStep(908, stored);
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CFaxExpBar* bar = frame->FaxExpBar();
+    ASSERT_TRUE(bar->m_bAuditStep);
+    ASSERT_FALSE(bar->m_bBadgeStep);
+    auto* submit = qobject_cast<QPushButton*>(DialogBuilder::Item(bar, CFaxExpBar::ID_SUBMIT));
+
+    // No opinion: the server's yes asks for one, nothing is decided and Submit is there again.
+    replies = {0};
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("请先选择同意或不同意。")});
+    EXPECT_EQ(g_FaxExpFrames.size(), 1u);
+    EXPECT_FALSE(bar->IsChecking());
+    EXPECT_TRUE(submit->isEnabled());
+
+    // Two clicks, by the pane's button and the ribbon, before the answer: one question, one
+    // decision.
+    Choose(bar, 1914, QStringLiteral("ok"));
+    QPointer<CFaxExpFrame> alive(frame);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_TRUE(bar->IsChecking());
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(CFaxExpBar::ID_SUBMIT)) << "a second Submit while one waits does nothing";
+    QTest::mouseClick(submit, Qt::LeftButton);
+    frame->UpdateCommandUI();
+    SaveScreen(frame, QStringLiteral("CFaxExpFrame-checking"));
+    ASSERT_TRUE(PumpUntil([&] { return Count(175) >= 2; }));
+    PumpFor(200);
+    server->SendFrame(175, Bytes{0});
+    ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
+    PumpFor(300);
+    EXPECT_EQ(Count(175), 2u);
+    EXPECT_EQ(Count(146), 1u);
+    EXPECT_EQ(BodyOf(146), DecisionBody(908, true, 1, "ok"));
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
+
+    // Disagreeing sends Agree 0 and files the fax as disagreed.
+    const Record_s other = AtApprovalStep(909, StoreFax(QStringLiteral("refuse.tif")));
+    CFaxExpFrame* second = OpenFaxExpFrame(other);
+    Choose(second->FaxExpBar(), 1915, QStringLiteral("no"));
+    server->ClearReceived();
+    replies = {0};
+    ASSERT_TRUE(second->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
+    EXPECT_EQ(BodyOf(146), DecisionBody(909, false, 1, "no"));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, other.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Disagreed);
+}
+
+TEST_F(ApprovalWindowTest, ACheckLostWithTheConnectionCommitsNothingAndTheNextAnswerReachesItsOwnWindow)
+{
+    const Record_s first = AtApprovalStep(904, StoreFax(QStringLiteral("a.tif")));
+    const Record_s second = AtApprovalStep(905, StoreFax(QStringLiteral("b.tif")));
+    Connect();
+    CFaxExpFrame* a = OpenFaxExpFrame(first);
+    CFaxExpFrame* b = OpenFaxExpFrame(second);
+    Choose(a->FaxExpBar(), 1914, QString());
+    Choose(b->FaxExpBar(), 1914, QString());
+
+    // A asks; the server takes the question, but the connection drops before it answers.
+    ASSERT_TRUE(a->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return Count(175) == 1; }));
+    server->CloseClient();
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(40345)});
+    EXPECT_FALSE(a->FaxExpBar()->IsChecking());
+    EXPECT_TRUE(a->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT)) << "A may submit again";
+
+    // The connection returns; B asks and the server says yes: B commits fax 905, A nothing.
+    ASSERT_TRUE(PumpUntil([&] { return IsConnected() != 0 && server->AcceptCount() == 2; }, 5000));
+    replies = {0};
+    QPointer<CFaxExpFrame> aliveA(a), aliveB(b);
+    ASSERT_TRUE(b->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return aliveB.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
+    PumpFor(300);
+    EXPECT_FALSE(aliveA.isNull()) << "A's window waits for the user";
+    EXPECT_EQ(Count(146), 1u);
+    EXPECT_EQ(BodyOf(146), DecisionBody(905, true, 1, ""));
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, first.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, second.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ApprovalWindowTest, ClosingEveryWindowClosesTheNewestFirst)
+{
+    const QString stored = StoreFax(QStringLiteral("order.tif"));
+    std::vector<QObject*> opened;
+    for (int faxId : {910, 911, 912})
+        opened.push_back(OpenFaxExpFrame(Waiting(faxId, stored)));
+    struct CloseRecorder : QObject {
+        std::vector<QObject*> closed;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Close)
+                closed.push_back(watched);
+            return false;
+        }
+    } recorder;
+    for (QObject* frame : opened)
+        frame->installEventFilter(&recorder);
+    CloseFaxExpFrames();
+    EXPECT_EQ(recorder.closed, (std::vector<QObject*>{opened[2], opened[1], opened[0]}));
+    EXPECT_TRUE(g_FaxExpFrames.empty());
 }

@@ -248,6 +248,8 @@ TEST_F(FlowBuildersTest, CancelEndsWithoutChecking)
 
 TEST_F(FlowBuildersTest, BadgeListsSealHoldersAndSearchesBySealName)
 {
+    // An approver who has a seal but not the seal permission is no seal holder.
+    AddUser(7, "周九", "88007", "", "13", "1");
     CDlgSelBadge dialog;
     dialog.show();
     auto* list = Item<CListCtrlCell>(&dialog, CDlgSelBadge::IDC_LIST_USER);
@@ -262,7 +264,7 @@ TEST_F(FlowBuildersTest, BadgeListsSealHoldersAndSearchesBySealName)
     EXPECT_EQ(attribute->itemText(14), QStringLiteral("备    注"));
     EXPECT_EQ(list->columnWidth(1), list->CalcColumnWidth(QStringLiteral("授予人")));
     EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), 20);
-    // 孙八 holds the seal permission but no seal; 赵六 holds seals but only 140.
+    // 孙八 holds the seal permission but no seal; 赵六 holds seals but only 140, 周九 only 13.
     EXPECT_EQ(Column(list, 1), (QStringList{QStringLiteral("张三"), QStringLiteral("王五")}));
     EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("财务章"), QStringLiteral("公章")}));
     EXPECT_EQ(list->GetRowData(1), quintptr(3));

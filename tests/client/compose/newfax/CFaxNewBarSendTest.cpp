@@ -636,3 +636,27 @@ TEST_F(FaxNewBarSendTest, PaneButtonsFollowTheRibbonWhenTheContactsCannotBeRead)
 }
 
 } // namespace
+
+TEST_F(FaxNewBarSendTest, AReopenedRecordKeepsItsScheduleOnlyAsADraft)
+{
+    CFaxNewFrame* frame = Open();
+    Compose(frame, QStringLiteral("88001;"), QStringLiteral("定时"));
+    ASSERT_TRUE(frame->FaxNewBar()->OnSaveDraft());
+    Record_s scheduled = Folder(21).front();
+    frame->close();
+    scheduled.SendOnTime = true;
+    scheduled.SendTime = QStringLiteral("2099-01-02 03:04:05");
+    // The draft goes on as it was planned; a fax sent again goes at once unless the user plans it.
+    for (const bool asDraft : {true, false}) {
+        CFaxNewFrame* opened = Open();
+        opened->LoadRecord(scheduled, asDraft);
+        opened->UpdateCommandUI();
+        EXPECT_EQ(opened->FaxNewBar()->IsCommandChecked(CFaxNewBar::ID_CHECK_SENDTIME), asDraft) << asDraft;
+        EXPECT_EQ(qobject_cast<QCheckBox*>(opened->RibbonBar()->FindByID(CFaxNewBar::ID_CHECK_SENDTIME))->isChecked(),
+                  asDraft)
+            << asDraft;
+        answers = {IDNO};
+        opened->close();
+        ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+    }
+}

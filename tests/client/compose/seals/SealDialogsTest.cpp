@@ -22,6 +22,7 @@
 #include "StoredCipher.h"
 #include "TestModal.h"
 #include "UiString.h"
+#include "../../../linkwork/common/LocaleGuard.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -629,4 +630,62 @@ TEST_F(SealDialogsTest, PasswordChangeRefusesInOrderAndKeepsTheDialogOpen)
     EXPECT_EQ(boxes, QStringList{Text(1802)});
     EXPECT_TRUE(change.isVisible());
     EXPECT_TRUE(Item<QLineEdit>(&change, CDlgBadgeChgPsd::IDC_EDIT_REPEAT)->hasFocus());
+}
+
+TEST_F(SealDialogsTest, APasswordTheCodePageCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    // Code page 1252 holds "pw" but not the face: such a password has no digest.
+    const LocaleGuard western("en_US.UTF-8");
+    const QString face = QString::fromUtf16(u"\U0001F600pw");
+    EXPECT_FALSE(CDlgBadgePsd::IsPasswordDigestible(face));
+    EXPECT_TRUE(CDlgBadgePsd::IsPasswordDigestible(QStringLiteral("pw")));
+    const auto [message, field] = CDlgBadgeChgPsd::CheckPasswords(MD5String(QStringLiteral("old")), QStringLiteral("old"),
+                                                                  face, face);
+    EXPECT_EQ(message, 40346u);
+    EXPECT_EQ(field, int(CDlgBadgeChgPsd::IDC_EDIT_NEW));
+
+    const QString bmp = QDir(AppDirs::dataDir()).filePath(QStringLiteral("face.bmp"));
+    ASSERT_TRUE(SealPicture(64).save(bmp, "BMP"));
+    CDlgBadgeGen generator;
+    generator.show();
+    ASSERT_TRUE(generator.UseFile(bmp));
+    // Set: refused in the prompt, which stays open with its field; no digest is taken.
+    bool stayedOpen = false;
+    OnNextModal<CDlgBadgePsd>([&](CDlgBadgePsd* prompt) {
+        Item<QLineEdit>(prompt, 1247)->setText(face);
+        Click(prompt, IDOK);
+        stayedOpen = prompt->isVisible();
+        Click(prompt, IDCANCEL);
+    });
+    Click(&generator, CDlgBadgeGen::IDC_SET_PASSWORD);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes, QStringList{Text(40346)});
+    EXPECT_TRUE(generator.m_strDigest.isEmpty());
+    Click(&generator, CDlgBadgeGen::IDC_GENERATE);
+    EXPECT_EQ(boxes.last(), Text(1805)) << "nothing to write without a password";
+
+    // Change: the seal keeps its digest and still takes its old password.
+    OnNextModal<CDlgBadgePsd>([](CDlgBadgePsd* prompt) {
+        Item<QLineEdit>(prompt, 1247)->setText(QStringLiteral("abc"));
+        Click(prompt, IDOK);
+    });
+    Click(&generator, CDlgBadgeGen::IDC_SET_PASSWORD);
+    const QString sealPath = QDir(AppDirs::dataDir()).filePath(QStringLiteral("face.ksb"));
+    ASSERT_TRUE(generator.GenerateTo(sealPath));
+    ASSERT_TRUE(generator.UseFile(sealPath));
+    boxes.clear();
+    OnNextModal<CDlgBadgeChgPsd>([&](CDlgBadgeChgPsd* change) {
+        Item<QLineEdit>(change, CDlgBadgeChgPsd::IDC_EDIT_OLD)->setText(QStringLiteral("abc"));
+        Item<QLineEdit>(change, CDlgBadgeChgPsd::IDC_EDIT_NEW)->setText(face);
+        Item<QLineEdit>(change, CDlgBadgeChgPsd::IDC_EDIT_REPEAT)->setText(face);
+        Click(change, IDOK);
+        stayedOpen = change->isVisible();
+        Click(change, IDCANCEL);
+    });
+    Click(&generator, IDOK);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes, QStringList{Text(40346)});
+    EXPECT_EQ(generator.m_strDigest, MD5String(QStringLiteral("abc")));
+    ASSERT_TRUE(generator.GenerateTo(sealPath));
+    EXPECT_TRUE(CDlgSelSeal::IsBadgePasswordRight(sealPath, QStringLiteral("abc")));
 }

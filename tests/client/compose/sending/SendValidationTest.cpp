@@ -110,6 +110,10 @@ TEST_F(SendValidationTest, EachCheckTellsItsMessageInOrder)
              in.permission.ParsePerm(QStringLiteral("1|2|8|9|27"));
              in.recipients = QStringLiteral("甲[66001];丁[008613900001111];");
          }, {QStringLiteral("你没有国际传真权限。")}},
+        {"neither domestic nor international permission, an international number first", [](SendCheckInput& in) {
+             in.permission.ParsePerm(QStringLiteral("1|8|9|27"));
+             in.recipients = QStringLiteral("丁[008613900001111];丙[01088886666];");
+         }, {QStringLiteral("你没有国内传真权限。")}},
         {"international without the permission, none dialled", perm("1|2|8|9|27"), {}, true},
         {"local user without inside transfer", [](SendCheckInput& in) {
              in.permission.ParsePerm(QStringLiteral("1|2|3|9|27"));

@@ -574,12 +574,13 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(advert));
-    int audit = 0, userInfo = 0, password = 0, registration = 0, reloads = 0;
+    int audit = 0, userInfo = 0, password = 0, registration = 0, reloads = 0, lost = 0;
     MainFrameServices& services = GetMainFrameServices();
     services.forwardAuditCheckReply = [&audit](const Packet*) { ++audit; };
     services.forwardUserInfoReply = [&userInfo](const Packet*) { ++userInfo; };
     services.forwardPasswordReply = [&password](const Packet*) { ++password; };
     services.forwardRegisterReply = [&registration](const Packet*) { ++registration; };
+    services.connectionLost = [&lost] { ++lost; };
     services.reloadPreview = [&reloads] { return ++reloads == 1; };
     GetPreferences()->m_nCloseMode = 2;
 
@@ -622,6 +623,9 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     EXPECT_EQ(userInfo, 1);
     EXPECT_EQ(password, 1);
     EXPECT_EQ(registration, 1);
+    // 0x871: the connection ended; the approval windows hear of it.
+    EXPECT_EQ(SendMessage(wnd, WM_LW_DISCONNECTED), 0);
+    EXPECT_EQ(lost, 1);
 
     // 0x86F: the channel pane.
     ChStatus_s status;
