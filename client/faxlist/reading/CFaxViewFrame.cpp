@@ -239,11 +239,7 @@ CFaxViewFrame* OpenFaxViewFrame(const Record_s& rec, bool bCanReply)
 
 void RedrawFaxViewFrames()
 {
-    for (CFaxViewFrame* frame : Frames()) {
-        for (QWidget* child : frame->findChildren<QWidget*>())
-            child->update();
-        frame->update();
-    }
+    CPaneFrame::RedrawFrames(Frames());
 }
 
 void CloseFaxViewFrames()
