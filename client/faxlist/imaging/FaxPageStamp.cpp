@@ -1,5 +1,6 @@
 #include "FaxPageStamp.h"
 
+#include "BgrColor.h"
 #include "CxImage.h"
 #include "FaxPageGeometry.h"
 #include "FileBytes.h"
@@ -25,8 +26,7 @@ bool LoadPicture(const QString& strPicture, int32_t nAngle, uint32_t nTransColor
     if (!picture.Rotate(static_cast<float>(-nAngle)))
         return false;
     picture.SetTransIndex(0);
-    picture.SetTransColor(qRgb(static_cast<int>(nTransColor & 0xFF), static_cast<int>((nTransColor >> 8) & 0xFF),
-                               static_cast<int>((nTransColor >> 16) & 0xFF)));
+    picture.SetTransColor(RgbOfColor(nTransColor));
     return true;
 }
 
