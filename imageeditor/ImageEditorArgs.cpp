@@ -137,7 +137,6 @@ void RemoveWorkCopy()
     if (g_bWorkCopy)
         QFile::remove(g_strWorkFile);
     g_bWorkCopy = false;
-    g_bStorePending = false;
 }
 
 void ResetImageArgs()
