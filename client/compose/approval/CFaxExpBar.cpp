@@ -345,7 +345,12 @@ void CFaxExpBar::OnSubmit()
 void CFaxExpBar::SetChecking(bool bChecking)
 {
     m_bChecking = bChecking;
-    DialogBuilder::Item(this, ID_SUBMIT)->setEnabled(IsCommandEnabled(ID_SUBMIT));
+    QWidget* submit = DialogBuilder::Item(this, ID_SUBMIT);
+    // A button greyed while it has the focus hands it on to the next field, which a read-only
+    // line shows by selecting its whole text; while the check waits nothing needs the focus.
+    if (!IsCommandEnabled(ID_SUBMIT) && submit->hasFocus())
+        submit->clearFocus();
+    submit->setEnabled(IsCommandEnabled(ID_SUBMIT));
 }
 
 void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
