@@ -1,28 +1,14 @@
 #include "CAudioModule.h"
 
+#include "LazyLibrary.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibrary>
 #include <QStringList>
 
 namespace {
 
 constexpr char kModuleName[] = "tovifax_audio.so";
-
-// Loaded once; never unloaded, since the players it made may live until the process ends.
-QLibrary* Module()
-{
-    static QLibrary* const module = [] {
-        for (const QString& path : CAudioModule::Candidates()) {
-            auto* library = new QLibrary(path);
-            if (library->load())
-                return library;
-            delete library;
-        }
-        return static_cast<QLibrary*>(nullptr);
-    }();
-    return module;
-}
 
 } // namespace
 
@@ -39,6 +25,6 @@ QStringList CAudioModule::Candidates()
 
 QFunctionPointer CAudioModule::Resolve(const char* symbol)
 {
-    QLibrary* module = Module();
-    return module ? module->resolve(symbol) : nullptr;
+    static LazyLibrary module(Candidates());
+    return module.Resolve(symbol);
 }
