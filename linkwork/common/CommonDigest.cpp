@@ -1,9 +1,7 @@
 #include "CommonDigest.h"
 
+#include "CCryptoModule.h"
 #include "CWcsMbsConvert.h"
-
-#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
-#include <cryptopp/md5.h>
 
 #include <cstring>
 
@@ -26,10 +24,9 @@ QString MD5String(const QString& text, bool& ok)
     if (!ok)
         return QString();
     const char* bytes = convert.GetMBuf();
-    unsigned char digest[CryptoPP::Weak::MD5::DIGESTSIZE];
-    CryptoPP::Weak::MD5 md5;
-    md5.CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(bytes), std::strlen(bytes));
-    return DigestToHex(digest);
+    unsigned char digest[CCryptoModule::kMd5Size];
+    ok = CCryptoModule::Md5(bytes, std::strlen(bytes), digest);
+    return ok ? DigestToHex(digest) : QString();
 }
 
 QString MD5String(const QString& text)

@@ -8,7 +8,8 @@
 QString DigestToHex(const unsigned char digest[16]);
 // The password digest: DigestToHex of the MD5 of the text's bytes in the wire code page
 // (CWcsMbsConvert), without a terminator. When the text cannot be converted to that code page
-// the result is empty (never the digest of nothing) and ok is false.
+// the result is empty (never the digest of nothing) and ok is false; so it is when the cipher
+// module that computes the digest cannot be loaded.
 QString MD5String(const QString& text, bool& ok);
 QString MD5String(const QString& text);
 // The byte whose high four bits are the value of high and low four bits the value of low, where

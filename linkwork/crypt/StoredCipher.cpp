@@ -1,15 +1,10 @@
 #include "StoredCipher.h"
 
+#include "CCryptoModule.h"
 #include "CodePage.h"
 #include "FileBytes.h"
 
 #include <QRandomGenerator>
-
-#include <crypto++/des.h>
-#include <crypto++/hmac.h>
-#include <crypto++/misc.h>
-#include <crypto++/modes.h>
-#include <crypto++/sha.h>
 
 #include <algorithm>
 #include <array>
@@ -27,17 +22,16 @@
 // where Mash(in, n, r) hashes (2-byte big-endian offset || in) for each 20-byte slice of the
 // output and then, r-1 times, (offset || previous output) for each slice. Files written by every
 // earlier build (through the library's filter pipeline) are read unchanged, and the other way
-// round.
+// round. The primitives come from the cipher module, each over a whole buffer.
 
 namespace {
 
-using CryptoPP::byte;
-using Sha1 = CryptoPP::SHA1;
+using byte = unsigned char;
 
-constexpr size_t kBlock = CryptoPP::DES_EDE2::BLOCKSIZE; // 8
-constexpr size_t kKey = CryptoPP::DES_EDE2::DEFAULT_KEYLENGTH; // 16
+constexpr size_t kBlock = CCryptoModule::kDesBlock; // 8
+constexpr size_t kKey = CCryptoModule::kDesKey; // 16
 constexpr size_t kSalt = 8;
-constexpr size_t kDigest = Sha1::DIGESTSIZE; // 20
+constexpr size_t kDigest = CCryptoModule::kSha1Size; // 20
 constexpr size_t kMacKey = 16;
 constexpr unsigned kRounds = 200;
 
@@ -52,27 +46,33 @@ bool PassPhraseBytes(const QString& passphrase, std::string& out)
     return CodePage::toMultiByte(passphrase, CodePage::wireCodePage(), out);
 }
 
-void Mash(const byte* in, size_t inLength, byte* out, size_t outLength, unsigned rounds)
+// False when the cipher module cannot be had.
+bool Mash(const byte* in, size_t inLength, byte* out, size_t outLength, unsigned rounds)
 {
-    const size_t size = CryptoPP::RoundUpToMultipleOf(outLength, kDigest);
-    std::vector<byte> buffer(size), result(size);
-    Sha1 hash;
-    for (size_t i = 0; i < outLength; i += kDigest) {
-        const byte offset[2] = {byte(i >> 8), byte(i)};
-        hash.Update(offset, 2);
-        hash.Update(in, inLength);
-        hash.Final(result.data() + i);
-    }
+    const size_t size = (outLength + kDigest - 1) / kDigest * kDigest;
+    std::vector<byte> result(size);
+    // offset || input, the offset written in front before each hash.
+    std::vector<byte> message(2 + inLength);
+    if (inLength > 0)
+        std::memcpy(message.data() + 2, in, inLength);
+    auto hashAt = [&message, &result](size_t i) {
+        message[0] = byte(i >> 8);
+        message[1] = byte(i);
+        return CCryptoModule::Sha1(message.data(), message.size(), result.data() + i);
+    };
+    for (size_t i = 0; i < outLength; i += kDigest)
+        if (!hashAt(i))
+            return false;
+    if (rounds > 1)
+        message.resize(2 + size);
     while (rounds-- > 1) {
-        buffer = result;
-        for (size_t i = 0; i < size; i += kDigest) {
-            const byte offset[2] = {byte(i >> 8), byte(i)};
-            hash.Update(offset, 2);
-            hash.Update(buffer.data(), size);
-            hash.Final(result.data() + i);
-        }
+        std::memcpy(message.data() + 2, result.data(), size);
+        for (size_t i = 0; i < size; i += kDigest)
+            if (!hashAt(i))
+                return false;
     }
     std::memcpy(out, result.data(), outLength);
+    return true;
 }
 
 // What the phrase and the salt of one text give: the cipher key with its iv, and the check block.
@@ -82,34 +82,36 @@ struct SaltedKeys {
     std::array<byte, kBlock> check;
 };
 
-SaltedKeys DeriveKeys(const std::string& phrase, const byte* salt)
+// False when the cipher module cannot be had.
+bool DeriveKeys(const std::string& phrase, const byte* salt, SaltedKeys& keys)
 {
     std::vector<byte> salted(phrase.size() + kSalt);
     std::memcpy(salted.data(), phrase.data(), phrase.size());
     std::memcpy(salted.data() + phrase.size(), salt, kSalt);
-    SaltedKeys keys;
     std::array<byte, kKey + kBlock> keyIv;
-    Mash(salted.data(), salted.size(), keyIv.data(), keyIv.size(), kRounds);
+    byte digest[kDigest];
+    if (!Mash(salted.data(), salted.size(), keyIv.data(), keyIv.size(), kRounds)
+        || !CCryptoModule::Sha1(salted.data(), salted.size(), digest))
+        return false;
     std::memcpy(keys.key.data(), keyIv.data(), kKey);
     std::memcpy(keys.iv.data(), keyIv.data() + kKey, kBlock);
-    byte digest[kDigest];
-    Sha1().CalculateDigest(digest, salted.data(), salted.size());
     std::memcpy(keys.check.data(), digest, kBlock);
-    return keys;
+    return true;
 }
 
-void MessageMac(const std::string& phrase, const byte* message, size_t length, byte* mac)
+bool MessageMac(const std::string& phrase, const byte* message, size_t length, byte* mac)
 {
     byte macKey[kMacKey];
-    Mash(reinterpret_cast<const byte*>(phrase.data()), phrase.size(), macKey, kMacKey, 1);
-    CryptoPP::HMAC<Sha1>(macKey, kMacKey).CalculateDigest(mac, message, length);
+    return Mash(reinterpret_cast<const byte*>(phrase.data()), phrase.size(), macKey, kMacKey, 1)
+        && CCryptoModule::HmacSha1(macKey, kMacKey, message, length, mac);
 }
 
 // Deciphers length bytes (whole blocks) in place. In chained-block mode every block deciphers on
 // its own from its cipher bytes and those of the block before, so the buffer is cut into one
 // slice per core; each slice starts from the last cipher block of the slice before, taken before
-// any slice is overwritten.
-void DecipherInPlace(const SaltedKeys& keys, byte* data, size_t length)
+// any slice is overwritten. Each slice crosses into the cipher module once. False when a slice
+// could not be deciphered (no cipher module).
+bool DecipherInPlace(const SaltedKeys& keys, byte* data, size_t length)
 {
     const size_t blocks = length / kBlock;
     size_t slices = 1;
@@ -125,9 +127,11 @@ void DecipherInPlace(const SaltedKeys& keys, byte* data, size_t length)
         ivs.push_back(iv);
         ranges.emplace_back(first * kBlock, std::min(perSlice, blocks - first) * kBlock);
     }
+    // One flag per slice, each written by its own thread only.
+    std::vector<char> done(ranges.size(), 0);
     auto decipher = [&](size_t i) {
-        CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Decryption cipher(keys.key.data(), kKey, ivs[i].data());
-        cipher.ProcessData(data + ranges[i].first, data + ranges[i].first, ranges[i].second);
+        done[i] = CCryptoModule::DesEde2CbcDecrypt(keys.key.data(), ivs[i].data(), data + ranges[i].first,
+                                                   ranges[i].second);
     };
     std::vector<std::thread> workers;
     try {
@@ -142,6 +146,7 @@ void DecipherInPlace(const SaltedKeys& keys, byte* data, size_t length)
         decipher(i);
     for (std::thread& worker : workers)
         worker.join();
+    return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
@@ -192,34 +197,40 @@ std::vector<byte> HexDecode(const byte* text, size_t length)
     return out;
 }
 
-// Plain bytes of the cipher text, or false when the text is no cipher text of this phrase.
-// On success the message is the bytes [begin, begin + length) of the returned buffer.
-bool Decipher(const void* text, size_t textLength, const std::string& phrase, std::vector<byte>& buffer,
-              size_t& begin, size_t& length)
+// Plain bytes of the cipher text: Source when the text is no cipher text of this phrase, NoCipher
+// when the cipher module cannot be had. On success the message is the bytes
+// [begin, begin + length) of the returned buffer.
+DecryptFault Decipher(const void* text, size_t textLength, const std::string& phrase, std::vector<byte>& buffer,
+                      size_t& begin, size_t& length)
 {
     buffer = HexDecode(static_cast<const byte*>(text), textLength);
     if (buffer.size() < kSalt + kBlock || (buffer.size() - kSalt) % kBlock != 0)
-        return false;
-    const SaltedKeys keys = DeriveKeys(phrase, buffer.data());
+        return DecryptFault::Source;
+    SaltedKeys keys;
+    if (!DeriveKeys(phrase, buffer.data(), keys))
+        return DecryptFault::NoCipher;
     byte* cipher = buffer.data() + kSalt;
     const size_t cipherLength = buffer.size() - kSalt;
-    DecipherInPlace(keys, cipher, cipherLength);
-    if (!CryptoPP::VerifyBufsEqual(cipher, keys.check.data(), kBlock))
-        return false;
+    if (!DecipherInPlace(keys, cipher, cipherLength))
+        return DecryptFault::NoCipher;
+    if (!CCryptoModule::SameBytes(cipher, keys.check.data(), kBlock))
+        return DecryptFault::Source;
     const byte pad = cipher[cipherLength - 1];
     if (pad == 0 || pad > kBlock || cipherLength < kBlock + pad)
-        return false;
+        return DecryptFault::Source;
     for (size_t i = cipherLength - pad; i < cipherLength; ++i)
         if (cipher[i] != pad)
-            return false;
+            return DecryptFault::Source;
     const size_t macEnd = cipherLength - pad;
     if (macEnd < kBlock + kDigest)
-        return false;
+        return DecryptFault::Source;
     begin = kSalt + kBlock;
     length = macEnd - kBlock - kDigest;
     byte mac[kDigest];
-    MessageMac(phrase, buffer.data() + begin, length, mac);
-    return CryptoPP::VerifyBufsEqual(mac, cipher + macEnd - kDigest, kDigest);
+    if (!MessageMac(phrase, buffer.data() + begin, length, mac))
+        return DecryptFault::NoCipher;
+    return CCryptoModule::SameBytes(mac, cipher + macEnd - kDigest, kDigest) ? DecryptFault::None
+                                                                            : DecryptFault::Source;
 }
 
 } // namespace
@@ -233,7 +244,9 @@ bool EncryptText(const char* passphrase, const void* data, int length, std::stri
         const size_t size = size_t(length);
         byte salt[kSalt];
         QRandomGenerator::system()->generate(salt, salt + kSalt);
-        const SaltedKeys keys = DeriveKeys(phrase, salt);
+        SaltedKeys keys;
+        if (!DeriveKeys(phrase, salt, keys))
+            return false;
 
         // check || message || mac || padding, enciphered in one pass.
         const size_t plainLength = kBlock + size + kDigest;
@@ -242,10 +255,11 @@ bool EncryptText(const char* passphrase, const void* data, int length, std::stri
         std::memcpy(block.data(), keys.check.data(), kBlock);
         if (size > 0)
             std::memcpy(block.data() + kBlock, data, size);
-        MessageMac(phrase, block.data() + kBlock, size, block.data() + kBlock + size);
+        if (!MessageMac(phrase, block.data() + kBlock, size, block.data() + kBlock + size))
+            return false;
         std::memset(block.data() + plainLength, int(pad), pad);
-        CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Encryption cipher(keys.key.data(), kKey, keys.iv.data());
-        cipher.ProcessData(block.data(), block.data(), block.size());
+        if (!CCryptoModule::DesEde2CbcEncrypt(keys.key.data(), keys.iv.data(), block.data(), block.size()))
+            return false;
 
         std::string text(2 * (kSalt + block.size()), '\0');
         char* to = &text[0];
@@ -271,7 +285,7 @@ DecryptFault DecipherFault(const void* text, size_t textLength, const std::strin
                            size_t& begin, size_t& length)
 {
     try {
-        return Decipher(text, textLength, phrase, buffer, begin, length) ? DecryptFault::None : DecryptFault::Source;
+        return Decipher(text, textLength, phrase, buffer, begin, length);
     } catch (const std::bad_alloc&) {
         return DecryptFault::OutOfMemory;
     } catch (...) {

@@ -28,6 +28,7 @@ enum class DecryptFault {
     Source,        // missing, unreadable, or not deciphered with the pass phrase
     OutOfMemory,
     Target,        // the plain copy could not be written
+    NoCipher,      // the cipher module could not be loaded (the file is not at fault)
 };
 
 // Writes the plain content of the encrypted file source into target; source is only read, and

@@ -1,16 +1,17 @@
 #include "CDaoDatabase.h"
 
+#include "CCryptoModule.h"
 #include "CDaoException.h"
 #include "DaoStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cryptopp/sha.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <cstring>
@@ -27,7 +28,14 @@ const int kSaltBytes = 16;
 const int kKeyBytes = 32;
 const int kKeyRounds = 64000;
 
-using CryptoPP::word32;
+using word32 = uint32_t;
+
+// Thrown when the cipher module that hashes the key cannot be had: the file is then not opened,
+// and nothing in it is touched.
+[[noreturn]] void ThrowNoCipher()
+{
+    throw CDaoException(0, "the cipher module cannot be loaded: " + CCryptoModule::ErrorString().toStdString());
+}
 
 // SHA-1 over whole 64-byte blocks given as big-endian words (the form the block function of the
 // hash takes), so that the HMAC pads are hashed once for all rounds of the derivation instead of
@@ -38,13 +46,13 @@ public:
     explicit PadHashes(const QByteArray& password)
     {
         QByteArray key = password;
-        if (key.size() > int(CryptoPP::SHA1::BLOCKSIZE)) {
-            key.resize(CryptoPP::SHA1::DIGESTSIZE);
-            CryptoPP::SHA1().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(key.data()),
-                                             reinterpret_cast<const CryptoPP::byte*>(password.constData()),
-                                             size_t(password.size()));
+        if (key.size() > int(CCryptoModule::kSha1Block)) {
+            key.resize(CCryptoModule::kSha1Size);
+            if (!CCryptoModule::Sha1(password.constData(), size_t(password.size()),
+                                     reinterpret_cast<unsigned char*>(key.data())))
+                ThrowNoCipher();
         }
-        key.resize(CryptoPP::SHA1::BLOCKSIZE, '\0');
+        key.resize(CCryptoModule::kSha1Block, '\0');
         HashPad(key, 0x36, m_inner);
         HashPad(key, 0x5c, m_outer);
         key.fill('\0');
@@ -58,23 +66,27 @@ public:
         word32 inner[5];
         std::copy(m_inner, m_inner + 5, inner);
         std::copy(text, text + 5, block);
-        CryptoPP::SHA1::Transform(inner, block);
+        if (!CCryptoModule::Sha1Transform(inner, block))
+            ThrowNoCipher();
         std::copy(inner, inner + 5, block);
         std::copy(m_outer, m_outer + 5, text);
-        CryptoPP::SHA1::Transform(text, block);
+        if (!CCryptoModule::Sha1Transform(text, block))
+            ThrowNoCipher();
     }
 
 private:
     static void HashPad(const QByteArray& key, unsigned char pad, word32 state[5])
     {
-        CryptoPP::SHA1::InitState(state);
+        if (!CCryptoModule::Sha1InitState(state))
+            ThrowNoCipher();
         word32 block[16];
         for (int i = 0; i < 16; ++i) {
             block[i] = 0;
             for (int b = 0; b < 4; ++b)
                 block[i] = (block[i] << 8) | (static_cast<unsigned char>(key[i * 4 + b]) ^ pad);
         }
-        CryptoPP::SHA1::Transform(state, block);
+        if (!CCryptoModule::Sha1Transform(state, block))
+            ThrowNoCipher();
     }
 
     word32 m_inner[5];
