@@ -14,7 +14,8 @@
 bool EncryptText(const char* passphrase, const void* data, int length, std::string& out);
 
 // Decrypts length bytes of hexadecimal text into the plain bytes (which may hold zeros). False on
-// a wrong pass phrase, damaged or foreign text or a failed code check; out is then unchanged.
+// a wrong pass phrase, damaged or foreign text, a failed code check or no cipher module; out is
+// then unchanged.
 bool DecryptText(const void* text, int length, const char* passphrase, std::string& out);
 
 // Replaces the content of the file at path by its encrypted text. The old content stays in place
