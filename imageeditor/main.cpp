@@ -1,5 +1,6 @@
 // ToviImage, the fax page editor.
 #include "CToviImageApp.h"
+#include "FileDialogLocale.h"
 #include "MsgBox.h"
 #include "QtTranslations.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ToviFax"));
     InstallQtTranslations();
+    FileDialogLocale::Install();
     MsgBox::setHandler(ShowBox);
     CToviImageApp theApp(QApplication::arguments().mid(1));
     const int code = theApp.InitInstance() ? QApplication::exec() : 0;

@@ -1,4 +1,7 @@
 #include "CPainter.h"
+
+#include "ColorKey.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -11,15 +14,8 @@ QRect WholeWhenEmpty(const QPixmap& bitmap, const QRect& src) { return src.isEmp
 QImage Keyed(const QPixmap& bitmap, const QRect& piece, COLORREF key)
 {
     // Parts of the piece outside the bitmap stay transparent.
-    QImage image = bitmap.toImage().convertToFormat(QImage::Format_ARGB32).copy(piece);
-    const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == (keyRgb & 0xFFFFFF))
-                line[x] = 0;
-    }
-    return image;
+    const QImage image = bitmap.toImage().convertToFormat(QImage::Format_ARGB32).copy(piece);
+    return WithColorTransparent(image, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SkinBitmap.h"
 #include <QFile>
+#include <QImageReader>
 
 void InitSkinResources()
 {
@@ -14,10 +15,15 @@ QPixmap LoadSkinBitmap(int id, const QString& folder)
 {
     InitSkinResources();
     const QString base = (folder.isEmpty() ? QStringLiteral(":/bitmaps") : folder) + QLatin1Char('/') + QString::number(id);
-    for (const char* ext : {".bmp", ".png"}) {
-        const QString path = base + QLatin1String(ext);
-        if (QFile::exists(path))
-            return QPixmap(path);
+    for (const char* format : {"bmp", "png"}) {
+        const QString path = base + QLatin1Char('.') + QLatin1String(format);
+        if (QFile::exists(path)) {
+            // Read by the format its name gives: left to guess, Qt would load every image plugin
+            // (and the codec libraries under them) to ask each whether it reads the file.
+            QImageReader reader(path, format);
+            reader.setAutoDetectImageFormat(false);
+            return QPixmap::fromImage(reader.read());
+        }
     }
     return QPixmap();
 }

@@ -1,5 +1,7 @@
 #include "LazyLibrary.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
 
 #include <cstdio>
@@ -9,6 +11,16 @@ LazyLibrary::LazyLibrary(QStringList candidates) : m_candidates(std::move(candid
 
 // Never unloaded: functions and objects of the library may be in use until the process ends.
 LazyLibrary::~LazyLibrary() = default;
+
+QStringList LazyLibrary::ModuleCandidates(const QString& fileName, const QString& builtPath)
+{
+    QStringList paths;
+    if (QCoreApplication::instance())
+        paths << QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+    if (!paths.contains(builtPath))
+        paths << builtPath;
+    return paths;
+}
 
 bool LazyLibrary::Open()
 {

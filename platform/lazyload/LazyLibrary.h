@@ -20,6 +20,10 @@ public:
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
+    // Where one of the program's own modules is looked for, in order: beside the program (when a
+    // QCoreApplication exists), then at the path where the build put it (tests, benchmarks).
+    static QStringList ModuleCandidates(const QString& fileName, const QString& builtPath);
+
     // The library's function of that name, opening the library first; null when the library
     // cannot be opened or has no such symbol (ErrorString says which).
     QFunctionPointer Resolve(const char* symbol);

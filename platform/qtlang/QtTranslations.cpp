@@ -1,5 +1,7 @@
 #include "QtTranslations.h"
 
+#include "QtCatalog.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,7 +14,7 @@ const char* const kProgramLocaleName = "zh_CN";
 namespace {
 
 // The translation installed now; it lives as long as it is installed.
-std::unique_ptr<QTranslator> g_qtTranslator;
+std::unique_ptr<QtCatalog> g_qtTranslator;
 
 } // namespace
 
@@ -29,7 +31,7 @@ bool InstallQtTranslations(const QString& localeName, const QString& folder)
     if (locale == QLocale::c())
         return false;
     // "qt_<locale>" names the translations of every Qt module, each in a file of its own beside it.
-    auto translator = std::make_unique<QTranslator>();
+    auto translator = std::make_unique<QtCatalog>();
     const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
     if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), dir) || !QCoreApplication::installTranslator(translator.get()))
         return false;

@@ -142,6 +142,8 @@ void CFlowBuilderDialog::OnSearch()
         return;
     m_vecUsers = std::move(users);
     FillList();
+    // The columns were sized for their headings; a longer name or number widens its column.
+    m_pList->FitColumnsToTexts();
 }
 
 void CFlowBuilderDialog::OnAdd()

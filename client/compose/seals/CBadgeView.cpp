@@ -1,5 +1,6 @@
 #include "CBadgeView.h"
 
+#include "ColorKey.h"
 #include "CommonFiles.h"
 #include "CxImage.h"
 
@@ -18,19 +19,6 @@ constexpr double kPi = 3.14159265358979323846;
 bool InStrip(const QPoint& pt, int l, int t, int r, int b)
 {
     return pt.x() >= l && pt.x() < r && pt.y() >= t && pt.y() < b;
-}
-
-// The picture with its pure white pixels see-through, so that only the strokes are copied.
-QImage WithoutWhite(const QImage& image)
-{
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
-                line[x] = 0;
-    }
-    return out;
 }
 } // namespace
 
@@ -173,7 +161,7 @@ void CBadgeView::DrawText(QPainter& painter, const BadgeRect& box, int inset) co
     if (text.isNull())
         return;
     if (m_bTransparent)
-        text = WithoutWhite(text);
+        text = WithColorTransparent(text, qRgb(255, 255, 255));
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     const int l = cx - text.width() / 2, t = cy - text.height() / 2;
     const int r = cx + text.width() / 2, b = cy + text.height() / 2;
@@ -346,8 +334,9 @@ QString CBadgeView::RenderDateSeal()
     QImage sealed = m_picture;
     QImage text = MakeTextImage(m_strText, m_font, m_nAngle);
     if (!text.isNull()) {
+        // Pure white left out, only the strokes are copied.
         if (m_bTransparent)
-            text = WithoutWhite(text);
+            text = WithColorTransparent(text, qRgb(255, 255, 255));
         const int cx = (mapped.left + mapped.right) / 2, cy = (mapped.top + mapped.bottom) / 2;
         const int l = cx - text.width() / 2, t = cy - text.height() / 2;
         const int r = cx + text.width() / 2, b = cy + text.height() / 2;

@@ -2,8 +2,6 @@
 
 #include "LazyLibrary.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QStringList>
 
 namespace {
@@ -14,13 +12,7 @@ constexpr char kModuleName[] = "tovifax_audio.so";
 
 QStringList CAudioModule::Candidates()
 {
-    QStringList paths;
-    if (QCoreApplication::instance())
-        paths << QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kModuleName));
-    const QString built = QString::fromUtf8(TOVIFAX_AUDIO_MODULE);
-    if (!paths.contains(built))
-        paths << built;
-    return paths;
+    return LazyLibrary::ModuleCandidates(QString::fromLatin1(kModuleName), QString::fromUtf8(TOVIFAX_AUDIO_MODULE));
 }
 
 QFunctionPointer CAudioModule::Resolve(const char* symbol)

@@ -1,6 +1,7 @@
 #include "CPreviewStamps.h"
 
 #include "CServer.h"
+#include "ColorKey.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CxImage.h"
@@ -23,14 +24,7 @@ int32_t Trunc(double d)
 // The picture for drawing over the page, its white pixels see-through.
 QImage WhiteTransparent(const CxImage& picture)
 {
-    QImage image = picture.MakeBitmap().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == kTransparentWhite)
-                line[x] = 0;
-    }
-    return image;
+    return WithColorTransparent(picture.MakeBitmap(), kTransparentWhite);
 }
 
 // The text between '|' of a seal item list, each trimmed.

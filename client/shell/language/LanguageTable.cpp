@@ -1,5 +1,7 @@
 #include "LanguageTable.h"
 
+#include "FileDialogLocale.h"
+
 #include "AppMessageBox.h"
 #include "CodePage.h"
 #include "QtTranslations.h"
@@ -223,6 +225,7 @@ void SelectStartupLanguage(const QString& folder, bool force, LANGID& language)
     ApplyLanguageCodePage(language);
     const LanguageRow* row = FindLanguageRow(language);
     InstallQtTranslations(row ? QLatin1String(row->moduleName) : QString());
+    FileDialogLocale::Install();
 }
 
 bool ApplyLanguageCodePage(LANGID langId)

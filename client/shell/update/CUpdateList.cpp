@@ -3,6 +3,7 @@
 #include "AppDirs.h"
 #include "CIniFileReader.h"
 #include "CommonPaths.h"
+#include "LazyLibrary.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,18 +13,36 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTimer>
-#include <tinyxml2.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr qint64 kHashBlock = 16000;
 
-QString ElementText(const tinyxml2::XMLElement* element)
+// One item of the list: its fields' names and texts in file order.
+using ListItem = std::vector<std::pair<QByteArray, QString>>;
+
+// The items of the XML list file, read by the XML module (loaded at the first list read); false
+// when the module cannot be had or the file is no XML with items.
+bool ReadListItems(const QString& xmlPath, std::vector<ListItem>& items)
 {
-    const char* text = element->GetText();
-    return text ? QString::fromUtf8(text) : QString();
+    using Field = void (*)(void*, int, const char*, const char*);
+    using Read = int (*)(const char*, Field, void*);
+    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_xmlread.so"),
+                                                           QString::fromUtf8(TOVIFAX_XMLREAD_MODULE)));
+    const auto read = reinterpret_cast<Read>(module.Resolve("TovifaxReadXmlItems"));
+    if (!read)
+        return false;
+    const Field field = [](void* context, int item, const char* name, const char* text) {
+        auto& list = *static_cast<std::vector<ListItem>*>(context);
+        if (size_t(item) >= list.size())
+            list.resize(size_t(item) + 1);
+        list[size_t(item)].emplace_back(QByteArray(name), QString::fromUtf8(text));
+    };
+    return read(QFile::encodeName(xmlPath).constData(), field, &items) != 0;
 }
 
 } // namespace
@@ -121,19 +140,15 @@ bool CUpdateList::ReadList(const QString& xmlPath)
     m_sizes.clear();
     m_refused.clear();
     m_nTotal = 0;
-    tinyxml2::XMLDocument document;
-    if (document.LoadFile(QFile::encodeName(xmlPath).constData()) != tinyxml2::XML_SUCCESS)
+    std::vector<ListItem> items;
+    if (!ReadListItems(xmlPath, items))
         return false;
-    const tinyxml2::XMLElement* root = document.RootElement();
-    if (!root || !root->FirstChildElement())
-        return false;
-    for (const tinyxml2::XMLElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement()) {
+    for (const ListItem& item : items) {
         QString originalName, newName, hashValue, localHash, unsafeName;
         qint64 size = 0;
-        for (const tinyxml2::XMLElement* field = item->FirstChildElement(); field; field = field->NextSiblingElement()) {
-            const QByteArray name(field->Name());
+        for (const auto& [name, text] : item) {
             if (name == "OriginalName") {
-                originalName = ElementText(field);
+                originalName = text;
                 // A name that leaves the program folder is never compared, so never fetched.
                 if (IsSafeRelativeName(originalName)) {
                     localHash = FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName));
@@ -144,11 +159,11 @@ bool CUpdateList::ReadList(const QString& xmlPath)
                     localHash.clear();
                 }
             } else if (name == "NewName") {
-                newName = ElementText(field);
+                newName = text;
             } else if (name == "FileSize") {
-                size = ElementText(field).trimmed().toLongLong();
+                size = text.trimmed().toLongLong();
             } else if (name == "HashValue") {
-                hashValue = ElementText(field);
+                hashValue = text;
             }
         }
         if (hashValue.isEmpty())

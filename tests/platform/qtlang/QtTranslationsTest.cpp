@@ -1,6 +1,7 @@
 // Qt's own texts and formats in the programs' language, from the translations Qt ships.
 #include "QtTranslations.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QLocale>
@@ -27,6 +28,12 @@ TEST(QtTranslationsTest, QtsOwnTextsAndFormatsComeInTheLanguage)
     EXPECT_TRUE(ButtonText(QDialogButtonBox::Yes).startsWith(QStringLiteral("是"))) << ButtonText(QDialogButtonBox::Yes).toStdString();
     EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
     EXPECT_EQ(QLocale().toString(day, QLocale::LongFormat), QStringLiteral("2026年12月15日星期二"));
+    // The file dialogs' type names, asked for under the file icon provider's context.
+    const char* const provider = "QAbstractFileIconProvider";
+    EXPECT_EQ(QCoreApplication::translate(provider, "Folder", "All other platforms"), QStringLiteral("文件夹"));
+    EXPECT_EQ(QCoreApplication::translate(provider, "%1 File", "%1 is a file name suffix, for example txt").arg(QStringLiteral("csv")),
+              QStringLiteral("csv 文件"));
+    EXPECT_EQ(QCoreApplication::translate(provider, "Drive"), QStringLiteral("驱动器"));
 
     // Traditional Chinese replaces it.
     ASSERT_TRUE(InstallQtTranslations(QStringLiteral("zh_TW")));
