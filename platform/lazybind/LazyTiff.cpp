@@ -47,29 +47,16 @@ TOVIFAX_LAZY_BIND(int, TIFFVGetField, (TIFF* tif, uint32_t tag, va_list ap), (ti
 TOVIFAX_LAZY_BIND(int, TIFFVGetFieldDefaulted, (TIFF* tif, uint32_t tag, va_list ap), (tif, tag, ap))
 TOVIFAX_LAZY_BIND(int, TIFFVSetField, (TIFF* tif, uint32_t tag, va_list ap), (tif, tag, ap))
 
-TOVIFAX_LAZY_EXTERN int TIFFGetField(TIFF* tif, uint32_t tag, ...)
-{
-    va_list ap;
-    va_start(ap, tag);
-    const int found = TIFFVGetField(tif, tag, ap);
-    va_end(ap);
-    return found;
-}
+#define TOVIFAX_LAZY_TIFF_TAGS(name, vaName)                                                           \
+    TOVIFAX_LAZY_EXTERN int name(TIFF* tif, uint32_t tag, ...)                                          \
+    {                                                                                                   \
+        va_list ap;                                                                                     \
+        va_start(ap, tag);                                                                              \
+        const int result = vaName(tif, tag, ap);                                                        \
+        va_end(ap);                                                                                     \
+        return result;                                                                                  \
+    }
 
-TOVIFAX_LAZY_EXTERN int TIFFGetFieldDefaulted(TIFF* tif, uint32_t tag, ...)
-{
-    va_list ap;
-    va_start(ap, tag);
-    const int found = TIFFVGetFieldDefaulted(tif, tag, ap);
-    va_end(ap);
-    return found;
-}
-
-TOVIFAX_LAZY_EXTERN int TIFFSetField(TIFF* tif, uint32_t tag, ...)
-{
-    va_list ap;
-    va_start(ap, tag);
-    const int set = TIFFVSetField(tif, tag, ap);
-    va_end(ap);
-    return set;
-}
+TOVIFAX_LAZY_TIFF_TAGS(TIFFGetField, TIFFVGetField)
+TOVIFAX_LAZY_TIFF_TAGS(TIFFGetFieldDefaulted, TIFFVGetFieldDefaulted)
+TOVIFAX_LAZY_TIFF_TAGS(TIFFSetField, TIFFVSetField)
