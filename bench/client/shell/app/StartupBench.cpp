@@ -1,40 +1,20 @@
-// Each iteration starts a new process that runs the client's start-up (offscreen platform, a fresh
-// data folder holding the settings of an earlier run) and measures from just before the process
-// is started to the moment its log-on dialog is shown; the dialog is then cancelled and the
-// process shuts down. "--child" runs that process. In the same iteration the bare Qt program
+// Each iteration starts a new process that runs the client's start-up (bench_client_startup_child
+// beside this one; offscreen platform, a fresh data folder holding the settings of an earlier run)
+// and measures from just before the process is started to the moment its log-on dialog is shown;
+// the dialog is then cancelled and the process shuts down. In the same iteration the bare Qt program
 // beside this one (bench_bare_dialog) shows its dialog, timed the same way: the counters give its
 // time (bare_ms), the client's over it (ratio) and the shared objects each had loaded when its
 // dialog showed (objects, bare_objects).
-#include "CDlgLogIn.h"
-#include "CToviFaxCApp.h"
 #include "StartMarks.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
-#include <cstring>
 
 namespace {
-
-// Prints the time the log-on dialog is shown and cancels it.
-class ShownWatcher : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<CDlgLogIn*>(watched)) {
-                StartMarks::Print();
-                QTimer::singleShot(0, dialog, &QDialog::reject);
-            }
-        }
-        return false;
-    }
-};
 
 struct Started {
     double seconds = 0;  // 0: the process failed or showed no dialog
@@ -63,21 +43,11 @@ Started RunTimed(const QString& program, const QStringList& arguments, const QSt
     return started;
 }
 
-int RunChild(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ToviFax"));
-    ShownWatcher watcher;
-    app.installEventFilter(&watcher);
-    CToviFaxCApp theApp(QString{});
-    theApp.InitInstance();
-    return theApp.ExitInstance();
-}
-
 void BM_StartToLogOnDialog(benchmark::State& state)
 {
-    const QString program = QCoreApplication::applicationFilePath();
-    const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_bare_dialog"));
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString program = here.filePath(QStringLiteral("bench_client_startup_child"));
+    const QString bare = here.filePath(QStringLiteral("bench_bare_dialog"));
     double client = 0;
     double yardstick = 0;
     Started last;
@@ -91,7 +61,7 @@ void BM_StartToLogOnDialog(benchmark::State& state)
         }
         settings.write("[General]\nLanguage=2052\n");
         settings.close();
-        last = RunTimed(program, {QStringLiteral("--child")}, home.path());
+        last = RunTimed(program, {}, home.path());
         if (last.seconds <= 0) {
             state.SkipWithError("no log-on dialog was shown");
             return;
@@ -117,8 +87,6 @@ BENCHMARK(BM_StartToLogOnDialog)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
-        return RunChild(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
