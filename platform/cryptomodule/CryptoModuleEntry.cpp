@@ -59,11 +59,14 @@ extern "C" Q_DECL_EXPORT int TovifaxHmacSha1(const unsigned char* key, size_t ke
     }
 }
 
-extern "C" Q_DECL_EXPORT int TovifaxDesEde2CbcEncrypt(const unsigned char* key, const unsigned char* iv,
-                                                       unsigned char* data, size_t length)
+namespace {
+
+// The data ciphered in place through one of the two directions of DES-EDE2/CBC.
+template <class Direction>
+int DesEde2Cbc(const unsigned char* key, const unsigned char* iv, unsigned char* data, size_t length)
 {
     try {
-        CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Encryption cipher(key, CryptoPP::DES_EDE2::DEFAULT_KEYLENGTH, iv);
+        Direction cipher(key, CryptoPP::DES_EDE2::DEFAULT_KEYLENGTH, iv);
         cipher.ProcessData(data, data, length);
         return 1;
     } catch (...) {
@@ -71,16 +74,18 @@ extern "C" Q_DECL_EXPORT int TovifaxDesEde2CbcEncrypt(const unsigned char* key, 
     }
 }
 
+} // namespace
+
+extern "C" Q_DECL_EXPORT int TovifaxDesEde2CbcEncrypt(const unsigned char* key, const unsigned char* iv,
+                                                       unsigned char* data, size_t length)
+{
+    return DesEde2Cbc<CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Encryption>(key, iv, data, length);
+}
+
 extern "C" Q_DECL_EXPORT int TovifaxDesEde2CbcDecrypt(const unsigned char* key, const unsigned char* iv,
                                                        unsigned char* data, size_t length)
 {
-    try {
-        CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Decryption cipher(key, CryptoPP::DES_EDE2::DEFAULT_KEYLENGTH, iv);
-        cipher.ProcessData(data, data, length);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    return DesEde2Cbc<CryptoPP::CBC_Mode<CryptoPP::DES_EDE2>::Decryption>(key, iv, data, length);
 }
 
 extern "C" Q_DECL_EXPORT int TovifaxSameBytes(const unsigned char* a, const unsigned char* b, size_t length)

@@ -4,36 +4,15 @@
 // cancelled log-on.
 #include "CDlgLogIn.h"
 #include "CToviFaxCApp.h"
-#include "StartMarks.h"
+#include "ShownWatcher.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
-
-namespace {
-
-// Prints the time the log-on dialog is shown and cancels it.
-class ShownWatcher : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<CDlgLogIn*>(watched)) {
-                StartMarks::Print();
-                QTimer::singleShot(0, dialog, &QDialog::reject);
-            }
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ToviFax"));
-    ShownWatcher watcher;
+    ShownWatcher<CDlgLogIn> watcher;
     app.installEventFilter(&watcher);
     CToviFaxCApp theApp(QString{});
     theApp.InitInstance();
