@@ -15,6 +15,17 @@ function(tovifax_add_subdirs dir)
   endforeach()
 endfunction()
 
+# tovifax_modules_beside(<program> <module>...): the modules a program loads at their first use,
+# built with it and copied beside it after each build, where they are looked for first.
+function(tovifax_modules_beside program)
+  add_dependencies(${program} ${ARGN})
+  foreach(module IN LISTS ARGN)
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${module}>" "$<TARGET_FILE_DIR:${program}>"
+      VERBATIM)
+  endforeach()
+endfunction()
+
 # tovifax_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, discovered by CTest.
 # Every test runs with its own fresh data, configuration and runtime folders (tests/TestState.h)
 # and the offscreen Qt platform; GUI tests get a widget application object (QApplication)
