@@ -105,7 +105,7 @@ int FindUserIdByAddress(const QString& name, const QString& number, const QStrin
                         const std::vector<UserInfo_s>& users)
 {
     for (const UserInfo_s& user : users)
-        if (user.SUserName == name && user.FaxTel == number && user.FaxExt == ext)
+        if (RemoveSpaces(user.SUserName) == RemoveSpaces(name) && user.FaxTel == number && user.FaxExt == ext)
             return user.SUserID;
     return -1;
 }

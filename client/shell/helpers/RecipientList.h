@@ -25,6 +25,8 @@ QString NumberListToRecipients(const std::vector<UserInfo_s>& users, const std::
 // Whether the trimmed text contains the written address of any user (a plain substring test, so
 // 5566 is found inside 855667).
 bool ContainsLocalUserNumber(const std::vector<UserInfo_s>& users, const QString& text);
-// SUserID of the first user with exactly this name, number and extension; -1 when none.
+// SUserID of the first user with exactly this number and extension and this name, spaces left
+// out (the approval and seal flows lose their spaces before their terms are read, so a user called
+// "Demo Two" stands there as DemoTwo); -1 when none.
 int FindUserIdByAddress(const QString& name, const QString& number, const QString& ext,
                         const std::vector<UserInfo_s>& users);

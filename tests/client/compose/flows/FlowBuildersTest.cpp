@@ -50,7 +50,7 @@ protected:
         // Approvers hold 13, seal holders 14, as whole items of their permission lists.
         AddUser(1, "张三", "88001", "", "1|13|14", "1|2");
         AddUser(2, "李四", "88002", "12", "13", "");
-        AddUser(3, "Demowang", "66003", "", "2|13|14", "3");
+        AddUser(3, "Demo Wang", "66003", "", "2|13|14", "3");
         AddUser(4, "赵六", "88004", "", "113|130|140", "1");   // neither permission
         AddUser(5, "钱七", "88005", "", "1|2", "2");             // no permission at all
         AddUser(6, "孙八", "88006", "", "14", "");                // seal permission, no seal
@@ -145,7 +145,7 @@ TEST_F(FlowBuildersTest, CheckorListsOnlyApproversAndSearchesTheChosenAttribute)
     }
     EXPECT_EQ(attribute->currentIndex(), 0);
     // The start lists every approver; 113, 130 and a list without 13 do not count.
-    EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("Demowang")}));
+    EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("Demo Wang")}));
     EXPECT_EQ(list->GetItemData(1), 2);
     EXPECT_EQ(list->GetItemText(1, 2), QStringLiteral("12"));
     struct Case {
@@ -155,11 +155,11 @@ TEST_F(FlowBuildersTest, CheckorListsOnlyApproversAndSearchesTheChosenAttribute)
     };
     const Case cases[] = {
         {"880", 1, {QStringLiteral("张三"), QStringLiteral("李四")}},
-        {"600", 1, {QStringLiteral("Demowang")}},
+        {"600", 1, {QStringLiteral("Demo Wang")}},
         {"李", 0, {QStringLiteral("李四")}},
         {"赵", 0, {}},           // no approval permission
         {"88004", 1, {}},
-        {"", 1, {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("Demowang")}},
+        {"", 1, {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("Demo Wang")}},
     };
     for (const Case& c : cases) {
         Search(&dialog, CDlgSelCheckor::IDC_EDIT_KEYWORD, CDlgSelCheckor::IDC_COMBO_ATTRIBUTE,
@@ -190,7 +190,7 @@ TEST_F(FlowBuildersTest, CheckorButtonsAndAddComposeTheFlowThatOkReturns)
     const QRect row = list->visualItemRect(list->topLevelItem(2));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
-    const QString expected = QStringLiteral("( 张三[88001] | 李四[88002:12] ) ") + kArrow + QStringLiteral(" Demowang[66003] ");
+    const QString expected = QStringLiteral("( 张三[88001] | 李四[88002:12] ) ") + kArrow + QStringLiteral(" Demo Wang[66003] ");
     EXPECT_EQ(editor->text(), expected);
     EXPECT_TRUE(editor->IsListedWord(QStringLiteral("李四[88002:12]")));
     EXPECT_FALSE(editor->IsListedWord(QStringLiteral("赵六[88004]")));
@@ -269,12 +269,12 @@ TEST_F(FlowBuildersTest, BadgeListsSealHoldersAndSearchesBySealName)
     EXPECT_GE(list->columnWidth(1), list->CalcColumnWidth(QStringLiteral("授予人")));
     EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), 20);
     // 孙八 holds the seal permission but no seal; 赵六 holds seals but only 140, 周九 only 13.
-    EXPECT_EQ(Column(list, 1), (QStringList{QStringLiteral("张三"), QStringLiteral("Demowang")}));
+    EXPECT_EQ(Column(list, 1), (QStringList{QStringLiteral("张三"), QStringLiteral("Demo Wang")}));
     EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("财务章"), QStringLiteral("公章")}));
     EXPECT_EQ(list->GetRowData(1), quintptr(3));
     EXPECT_EQ(list->GetItemText(0, 2), QStringLiteral("88001"));
     auto* editor = Item<CEditEx>(&dialog, CDlgSelBadge::IDC_EDIT_EXPRESSION);
-    for (const char* word : {"张三[88001][财务章]", "张三[88001][合同章]", "Demowang[66003][公章]"})
+    for (const char* word : {"张三[88001][财务章]", "张三[88001][合同章]", "Demo Wang[66003][公章]"})
         EXPECT_TRUE(editor->IsListedWord(QString::fromUtf8(word))) << word;
     struct Case {
         const char* keyword;
@@ -283,11 +283,11 @@ TEST_F(FlowBuildersTest, BadgeListsSealHoldersAndSearchesBySealName)
     };
     const Case cases[] = {
         {"合同", 0, {QStringLiteral("张三")}},    // by the second seal, the row shows the first
-        {"章", 0, {QStringLiteral("张三"), QStringLiteral("Demowang")}},
+        {"章", 0, {QStringLiteral("张三"), QStringLiteral("Demo Wang")}},
         {"私章", 0, {}},
         {"孙", 1, {}},                             // no seal
         {"880", 2, {QStringLiteral("张三")}},
-        {"", 1, {QStringLiteral("张三"), QStringLiteral("Demowang")}},
+        {"", 1, {QStringLiteral("张三"), QStringLiteral("Demo Wang")}},
     };
     for (const Case& c : cases) {
         Search(&dialog, CDlgSelBadge::IDC_EDIT_KEYWORD, CDlgSelBadge::IDC_COMBO_ATTRIBUTE,
@@ -330,7 +330,7 @@ TEST_F(FlowBuildersTest, BadgeSealChosenInTheCellIsTheOneAdded)
     Click(&dialog, CDlgSelBadge::IDC_BUTTON_AND);
     SelectRows(list, {1});
     Click(&dialog, CDlgSelBadge::IDC_BUTTON_ADD);
-    const QString expected = QStringLiteral("张三[88001][合同章] & Demowang[66003][公章] ");
+    const QString expected = QStringLiteral("张三[88001][合同章] & Demo Wang[66003][公章] ");
     EXPECT_EQ(editor->text(), expected);
     Click(&dialog, IDOK);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();

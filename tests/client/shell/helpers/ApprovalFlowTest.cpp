@@ -6,14 +6,15 @@
 
 namespace {
 
-// Users: Sales (12, 5566, ext 1), Office (13, 7788), Front (20, 9911, ext 3). Seals: 5 Finance,
-// 6 Legal.
+// Users: Sales (12, 5566, ext 1), Office (13, 7788), Front (20, 9911, ext 3), Demo Two (21, 8899:
+// a name with a space, which a flow's text loses). Seals: 5 Finance, 6 Legal.
 std::vector<UserInfo_s> Users()
 {
-    std::vector<UserInfo_s> users(3);
+    std::vector<UserInfo_s> users(4);
     users[0].SUserID = 12, users[0].SUserName = "Sales", users[0].FaxTel = "5566", users[0].FaxExt = "1";
     users[1].SUserID = 13, users[1].SUserName = "Office", users[1].FaxTel = "7788";
     users[2].SUserID = 20, users[2].SUserName = "Front", users[2].FaxTel = "9911", users[2].FaxExt = "3";
+    users[3].SUserID = 21, users[3].SUserName = "Demo Two", users[3].FaxTel = "8899";
     return users;
 }
 
@@ -41,6 +42,7 @@ TEST(ApprovalFlow, ToDisplay)
         {false, "U12→U99", "Sales[5566:1]→99;"},
         {false, "U1&U12", "1;&Sales[5566:1]"},
         {false, "U12&U12", "Sales[5566:1]&Sales[5566:1]"},
+        {false, "U21", "Demo Two[8899]"},
         {false, "", ""},
         {true, "U12B5→U13B6", "Sales[5566:1][Finance]→Office[7788][Legal]"},
         {true, "U12B7", "Sales[5566:1]"},
@@ -67,11 +69,14 @@ TEST(ApprovalFlow, ToIds)
         {false, "Nobody[1234]", ""},
         {false, "(Sales[5566:1]|Office[7788])&Front[9911:3]", "(U12|U13)&U20"},
         {false, "→ Sales[5566:1] →", "U12"},
+        {false, "Sales[5566:1] → Demo Two[8899]", "U12→U21"},
+        {false, "Demo Two[7788]", ""},
         {false, "", ""},
         {true, "Sales[5566:1][Finance] → Office[7788][Legal]", "U12B5→U13B6"},
         {true, "Sales[5566:1][Audit]", ""},
         {true, "Sales[5566:1][Finance] → Nobody[1][Legal]", "U12B5→"},
         {true, "Sales[5566:1][Finance] & Office[7788]", ""},
+        {true, "Demo Two[8899][Legal]", "U21B6"},
     };
     for (const auto& c : cases) {
         const QString flow = c.seal ? BadgeFlowToIds(U(c.display), Users(), Badges()) : AuditFlowToIds(U(c.display), Users());
@@ -101,6 +106,7 @@ TEST(ApprovalFlow, Checks)
         {false, "Sales[5566:1](Office[7788])", false},
         {false, "Sales[5566:1][Finance]", false},
         {false, "Sales Desk[5566:1]", false},
+        {false, "Demo Two[8899] | Office[7788]", true},
         {false, "Sales[5566:1]x", false},
         {false, "Nobody[1234]", false},
         {true, "Sales[5566:1][Finance] | Office[7788][Finance]", true},
