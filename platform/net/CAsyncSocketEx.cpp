@@ -2,11 +2,10 @@
 
 #include "CodePage.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -103,33 +102,31 @@ bool CAsyncSocketEx::Create(unsigned int port, int type, long events, const char
 
 bool CAsyncSocketEx::Connect(const char* host, unsigned int port)
 {
-    if (!IsOpen() || !host || !*host || port == 0 || port > 65535 || m_connecting || m_lookupId >= 0)
+    if (!IsOpen() || !host || !*host || port == 0 || port > 65535 || m_connecting || m_lookup.IsRunning())
         return Refuse(IsOpen() ? EINVAL : EBADF);
     in_addr numeric{};
     if (::inet_pton(AF_INET, host, &numeric) == 1)
         return StartConnect(numeric.s_addr, port);
 
-    // A name: resolved on Qt's look-up threads, so that the event loop never waits for it.
-    const uint64_t generation = m_generation;
-    // The name is multibyte text in the wire code page, as the callers convert it.
+    // A name: resolved on a thread of its own, so that the event loop never waits for it. The name
+    // is multibyte text in the wire code page, as the callers convert it; a name in other letters
+    // reaches the name service in its ASCII form.
     QString name;
     CodePage::toWideReplacing(host, std::strlen(host), CodePage::wireCodePage(), name);
-    m_lookupId = QHostInfo::lookupHost(name, m_context.get(),
-        [this, generation, port](const QHostInfo& info) {
-            if (generation != m_generation)
-                return;
-            m_lookupId = -1;
-            for (const QHostAddress& address : info.addresses()) {
-                bool isV4 = false;
-                const quint32 v4 = address.toIPv4Address(&isV4);
-                if (isV4) {
-                    if (!StartConnect(htonl(v4), port))
-                        ConnectFailed(GetLastError());
-                    return;
-                }
-            }
+    const QByteArray ascii = QUrl::toAce(name);
+    const uint64_t generation = m_generation;
+    if (ascii.isEmpty()) {
+        ConnectFailed(EHOSTUNREACH);
+        return true;
+    }
+    m_lookup.Start(ascii, m_context.get(), [this, generation, port](const std::vector<uint32_t>& addresses) {
+        if (generation != m_generation)
+            return;
+        if (addresses.empty())
             ConnectFailed(EHOSTUNREACH);
-        });
+        else if (!StartConnect(addresses.front(), port))
+            ConnectFailed(GetLastError());
+    });
     return true;
 }
 
@@ -258,10 +255,7 @@ int CAsyncSocketEx::Receive(void* buffer, int length, int flags)
 void CAsyncSocketEx::Close()
 {
     ++m_generation;
-    if (m_lookupId >= 0) {
-        QHostInfo::abortHostLookup(m_lookupId);
-        m_lookupId = -1;
-    }
+    m_lookup.Abort();
     if (m_readNotifier) {
         m_readNotifier->setEnabled(false);
         m_writeNotifier->setEnabled(false);

@@ -8,6 +8,8 @@
 // OnConnect once per connect attempt (with an error code on failure), then OnSend once the
 // connection can take data; OnReceive when data (or the end of the stream) is waiting, again only
 // after Receive was called; OnClose once when the peer closed or the connection failed.
+#include "CHostLookup.h"
+
 #include <QtGlobal>
 #include <atomic>
 #include <cstdint>
@@ -72,8 +74,8 @@ private:
     long m_events = ALL_EVENTS;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
-    std::unique_ptr<QObject> m_context;      // receiver of host-name look-ups
-    int m_lookupId = -1;
+    std::unique_ptr<QObject> m_context;      // receiver of host-name look-ups and late failures
+    CHostLookup m_lookup;
     uint64_t m_generation = 0;               // grows with every Create and Close
     bool m_connecting = false;
     bool m_connected = false;

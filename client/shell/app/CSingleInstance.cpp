@@ -5,11 +5,21 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -39,7 +49,40 @@ QString RuntimePath(const QString& key, const char* suffix)
     return dir.isEmpty() ? QString() : QDir(dir).filePath(key + QLatin1String(suffix));
 }
 
+// The address of the socket file at path; false when the path does not fit in one.
+bool SocketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (native.isEmpty() || native.contains('\0') || size_t(native.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
+// Gives the socket's next send or receive at most what is left until deadline; false when
+// nothing is left.
+bool LimitToDeadline(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    timeval limit{};
+    limit.tv_sec = time_t(left.count() / 1000000);
+    limit.tv_usec = suseconds_t(left.count() % 1000000);
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0
+           && ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
+}
+
 } // namespace
+
+// One accepted connection: what it sent so far.
+struct CSingleInstance::Peer {
+    int fd = -1;
+    QByteArray bytes;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
 
 CSingleInstance::CSingleInstance(const QString& key, QObject* parent)
     : QObject(parent), m_key(key), m_lock(RuntimePath(key, ".lock"))
@@ -75,27 +118,40 @@ bool CSingleInstance::TryAcquire()
 
 bool CSingleInstance::Listen()
 {
-    if (m_server)
+    if (m_listenFd >= 0)
         return true;
     const QString path = SocketPath(m_key);
-    if (path.isEmpty())
+    sockaddr_un address;
+    if (path.isEmpty() || !SocketAddress(path, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
         return false;
     // A socket file left by a process that died; the lock says no live one uses it.
-    QLocalServer::removeServer(path);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path))
+    ::unlink(address.sun_path);
+    // Only the user may connect: the folder is the user's alone, and so is the socket.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
         return false;
-    connect(server.get(), &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
-    m_server = std::move(server);
+    }
+    m_listenFd = fd;
+    m_socketPath = path;
+    m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, &CSingleInstance::OnNewConnection);
     return true;
 }
 
 void CSingleInstance::Release()
 {
-    if (m_server) {
-        m_server->close();
-        m_server.reset();
+    while (!m_peers.empty())
+        ClosePeer(m_peers.back().get());
+    if (m_listenFd >= 0) {
+        m_listenNotifier.reset();
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        QFile::remove(m_socketPath);
+        m_socketPath.clear();
     }
     if (m_lock.isLocked())
         m_lock.unlock();
@@ -103,35 +159,63 @@ void CSingleInstance::Release()
 
 void CSingleInstance::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->property("handled").toBool())
-                return;
-            if (socket->bytesAvailable() < 8)
-                return;
-            uchar head[8];
-            socket->peek(reinterpret_cast<char*>(head), 8);
-            const quint32 message = qFromLittleEndian<quint32>(head);
-            const quint32 size = qFromLittleEndian<quint32>(head + 4);
-            if (size > kMaxMessageBytes) {
-                socket->abort();
-                return;
-            }
-            if (socket->bytesAvailable() < qint64(8 + size))
-                return;
-            socket->read(8);
-            const QByteArray bytes = socket->read(size);
-            socket->setProperty("handled", true);
-            if (!Dispatch(message, bytes)) {
-                socket->abort();
-                return;
-            }
-            socket->write("\1", 1);
-            socket->flush();
-            socket->disconnectFromServer();
-        });
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        auto peer = std::make_unique<Peer>();
+        peer->fd = fd;
+        peer->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        Peer* const raw = peer.get();
+        connect(peer->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { OnPeerReadable(raw); });
+        m_peers.push_back(std::move(peer));
     }
+}
+
+void CSingleInstance::OnPeerReadable(Peer* peer)
+{
+    char block[4096];
+    const ssize_t n = ::recv(peer->fd, block, sizeof block, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n <= 0) {
+        ClosePeer(peer);
+        return;
+    }
+    peer->bytes.append(block, int(n));
+    if (peer->bytes.size() < 8)
+        return;
+    const auto* head = reinterpret_cast<const uchar*>(peer->bytes.constData());
+    const quint32 message = qFromLittleEndian<quint32>(head);
+    const quint32 size = qFromLittleEndian<quint32>(head + 4);
+    if (size > kMaxMessageBytes) {
+        ClosePeer(peer);
+        return;
+    }
+    if (peer->bytes.size() < qsizetype(8 + size))
+        return;
+    // Nothing more is read from this peer: a handler that runs a nested event loop is not entered
+    // again for it.
+    peer->notifier->setEnabled(false);
+    if (Dispatch(message, peer->bytes.mid(8, qsizetype(size))))
+        ::send(peer->fd, "\1", 1, MSG_NOSIGNAL);
+    ClosePeer(peer);
+}
+
+void CSingleInstance::ClosePeer(Peer* peer)
+{
+    const auto it = std::find_if(m_peers.begin(), m_peers.end(), [peer](const auto& held) { return held.get() == peer; });
+    if (it == m_peers.end())
+        return;
+    std::unique_ptr<Peer> closing = std::move(*it);
+    m_peers.erase(it);
+    // The notifier may be the one whose signal is being handled: it goes once that is over (or
+    // with this object, whichever comes first).
+    closing->notifier->setEnabled(false);
+    QSocketNotifier* const notifier = closing->notifier.release();
+    notifier->setParent(this);
+    notifier->deleteLater();
+    ::close(closing->fd);
 }
 
 bool CSingleInstance::Dispatch(quint32 message, const QByteArray& bytes)
@@ -153,20 +237,38 @@ bool CSingleInstance::Dispatch(quint32 message, const QByteArray& bytes)
 bool CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs)
 {
     const QString path = SocketPath(key);
-    if (path.isEmpty())
+    sockaddr_un address;
+    if (path.isEmpty() || !SocketAddress(path, address))
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
         return false;
     QByteArray frame(8, Qt::Uninitialized);
     qToLittleEndian<quint32>(message, frame.data());
     qToLittleEndian<quint32>(quint32(bytes.size()), frame.data() + 4);
-    socket.write(frame + bytes);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    frame += bytes;
+    bool ok = LimitToDeadline(fd, deadline)
+              && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    for (qsizetype sent = 0; ok && sent < frame.size();) {
+        const ssize_t n = LimitToDeadline(fd, deadline)
+                              ? ::send(fd, frame.constData() + sent, size_t(frame.size() - sent), MSG_NOSIGNAL)
+                              : -1;
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        sent += ok ? n : 0;
+    }
     // The answer comes once the first process has handled the message.
-    return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "\1";
+    char answer = 0;
+    ssize_t got = -1;
+    while (ok) {
+        got = LimitToDeadline(fd, deadline) ? ::recv(fd, &answer, 1, 0) : -1;
+        if (got >= 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return ok && got == 1 && answer == 1;
 }
 
 bool CSingleInstance::ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs)

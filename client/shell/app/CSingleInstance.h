@@ -13,8 +13,9 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -54,14 +55,22 @@ signals:
     void ImageSaved(quint64 token);
 
 private:
+    struct Peer;
+
     void OnNewConnection();
+    // Reads what a peer sent; handles and answers its message once it is whole.
+    void OnPeerReadable(Peer* peer);
+    void ClosePeer(Peer* peer);
     // Handles one whole message; false for a message that is not understood.
     bool Dispatch(quint32 message, const QByteArray& bytes);
     static bool Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs);
 
     QString m_key;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listenFd = -1;
+    QString m_socketPath;                       // the socket file while listening
+    std::unique_ptr<QSocketNotifier> m_listenNotifier;
+    std::vector<std::unique_ptr<Peer>> m_peers; // connections whose message is not yet handled
 };
 
 // The program's arguments (without the program name) as one command line: blank-separated, an

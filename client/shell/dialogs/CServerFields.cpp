@@ -5,11 +5,13 @@
 #include "CSkinDialog.h"
 #include "UiString.h"
 
-#include <QHostAddress>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -84,6 +86,15 @@ bool IsHostName(const QString& ascii)
     return !digits.match(labels.last()).hasMatch();
 }
 
+// An IPv6 address, with or without the scope of a link-local one ("fe80::1%eth0").
+bool IsIpv6Literal(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9A-Fa-f:.]+)(%[0-9A-Za-z._-]+)?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    in6_addr address{};
+    return match.hasMatch() && ::inet_pton(AF_INET6, match.captured(1).toLatin1().constData(), &address) == 1;
+}
+
 } // namespace
 
 QString CheckServerAddress(const QString& text)
@@ -97,8 +108,7 @@ QString CheckServerAddress(const QString& text)
     if (address.contains(QLatin1Char(':'))) {
         if (address.startsWith(QLatin1Char('[')) && address.endsWith(QLatin1Char(']')))
             address = address.mid(1, address.size() - 2);
-        const QHostAddress ipv6(address);
-        return ipv6.protocol() == QAbstractSocket::IPv6Protocol ? address : QString();
+        return IsIpv6Literal(address) ? address : QString();
     }
     bool ascii = true;
     for (QChar c : address)

@@ -7,12 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -43,6 +39,24 @@ bool ReadListItems(const QString& xmlPath, std::vector<ListItem>& items)
         list[size_t(item)].emplace_back(QByteArray(name), QString::fromUtf8(text));
     };
     return read(QFile::encodeName(xmlPath).constData(), field, &items) != 0;
+}
+
+// The body at url, fetched by the download module (loaded at the first fetch); false when the
+// module cannot be had, the address is no web address or the server did not answer with success.
+bool WebGet(const QString& url, int timeoutMs, QByteArray& body)
+{
+    using Body = void (*)(void*, const char*, long long);
+    using Get = int (*)(const char*, int, Body, void*);
+    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_webget.so"),
+                                                           QString::fromUtf8(TOVIFAX_WEBGET_MODULE)));
+    const auto get = reinterpret_cast<Get>(module.Resolve("TovifaxWebGet"));
+    if (!get)
+        return false;
+    const Body take = [](void* context, const char* bytes, long long size) {
+        *static_cast<QByteArray*>(context) = QByteArray(bytes, qsizetype(size));
+    };
+    body.clear();
+    return get(url.toUtf8().constData(), timeoutMs, take, &body) != 0;
 }
 
 } // namespace
@@ -109,22 +123,8 @@ bool CUpdateList::FetchUpdateList(int timeoutMs)
     clear();
     m_hashes.clear();
     m_nTotal = 0;
-    const QUrl url(m_strListUrl);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, [reply] { reply->abort(); });
-    if (!reply->isFinished())
-        loop.exec();
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    const QByteArray body = ok ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    if (!ok)
+    QByteArray body;
+    if (!WebGet(m_strListUrl, timeoutMs, body))
         return false;
     QDir().mkpath(GetDataDir());
     QSaveFile file(ListFilePath());

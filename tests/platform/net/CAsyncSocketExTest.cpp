@@ -9,17 +9,10 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-// Host names are looked up on Qt's own thread pool. When the process ends while a pool thread is
-// still parked, ThreadSanitizer sees Qt tear down the pool's wait condition under that thread;
-// both sides lie inside Qt, whose code is not instrumented, so the report cannot be judged.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::~QWaitCondition\n";
-}
 
 namespace {
 
@@ -210,6 +203,30 @@ TEST(CAsyncSocketEx, HostNamesAreResolvedWithoutBlocking)
     ASSERT_TRUE(socket.Connect("localhost", server.Port()));
     ASSERT_TRUE(PumpUntil([&] { return !socket.events.empty(); }));
     EXPECT_EQ(socket.events.front(), "connect");
+}
+
+// A look-up that is still running when the socket is closed, made anew or destroyed never reports
+// into what came after it.
+TEST(CAsyncSocketEx, ALookUpOvertakenByCloseReportsNothing)
+{
+    TestFaxServer server;
+    RecordingSocket socket;
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.Connect("localhost", server.Port()));
+    ASSERT_TRUE(socket.Create()) << "made anew while the name is looked up";
+    ASSERT_TRUE(socket.Connect("localhost", server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return !socket.events.empty(); }));
+    PumpFor(100);
+    EXPECT_EQ(Count(socket.events, "connect"), 1);
+    EXPECT_EQ(Count(socket.events, "connect-failed"), 0);
+
+    for (int i = 0; i < 20; ++i) {
+        auto gone = std::make_unique<RecordingSocket>();
+        ASSERT_TRUE(gone->Create());
+        ASSERT_TRUE(gone->Connect("localhost", server.Port()));
+        EXPECT_FALSE(gone->Connect("localhost", server.Port())) << "one look-up at a time";
+    }
+    PumpFor(100);
 }
 
 TEST(CAsyncSocketEx, CloseStopsEveryEvent)

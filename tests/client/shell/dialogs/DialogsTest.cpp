@@ -64,6 +64,7 @@ TEST_F(DialogsTest, ServerAddressTexts)
         {"2001:db8::7", "2001:db8::7"},
         {"[::1]", "::1"},
         {"fe80::1%eth0", "fe80::1%eth0"},
+        {"::ffff:10.0.0.1", "::ffff:10.0.0.1"},
         {"传真.例子", "xn--dpqy88g.xn--fsqu00a"},
         {"", ""},
         {"   ", ""},
@@ -79,6 +80,9 @@ TEST_F(DialogsTest, ServerAddressTexts)
         {"fax_1.example", ""},
         {"2001:db8::7::1", ""},
         {"[fax.example]", ""},
+        {"fe80::1%", ""},
+        {"fe80::1%eth 0", ""},
+        {"2001:db8::g", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckServerAddress(QString::fromUtf8(c.text)), QString::fromUtf8(c.stored)) << c.text;
