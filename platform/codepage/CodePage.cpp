@@ -284,6 +284,24 @@ bool convert(const char* to, const char* from, const char* in, size_t inLen, std
     return true;
 }
 
+// Every code page iconvName knows writes the 128 ASCII characters as their own bytes, so text of
+// those alone needs no converter (opening one loads its module, at a cost the start-up feels).
+bool isAscii(const char16_t* units, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (units[i] >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(const char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 bool multiByteOf(const QString& text, unsigned int codePage, std::string& out, bool replace, bool& exact)
 {
     out.clear();
@@ -291,6 +309,11 @@ bool multiByteOf(const QString& text, unsigned int codePage, std::string& out, b
     const char* name = iconvName(codePage);
     if (!name)
         return false;
+    if (isAscii(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()))) {
+        out = text.toLatin1().toStdString();
+        exact = true;
+        return true;
+    }
     Replacement question;
     question.bytes = "?";
     question.unit = sizeof(char16_t);
@@ -310,6 +333,11 @@ bool wideOf(const char* data, size_t len, unsigned int codePage, QString& out, b
     const char* name = iconvName(codePage);
     if (!name || (!data && len))
         return false;
+    if (isAscii(data, len)) {
+        out = QString::fromLatin1(data, qsizetype(len));
+        exact = true;
+        return true;
+    }
     Replacement fffd;
     const char16_t mark = 0xFFFD;
     fffd.bytes.assign(reinterpret_cast<const char*>(&mark), sizeof mark);

@@ -114,6 +114,31 @@ TEST(CodePageConversion, TextsRoundTripInTheirCodePages)
     }
 }
 
+// Every code page of the system writes the ASCII characters as their own bytes, in texts of them
+// alone and beside other letters.
+TEST(CodePageConversion, AsciiIsItsOwnBytesInEveryCodePage)
+{
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii.push_back(char(c));
+    const QString text = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
+    for (unsigned int codePage : {874u, 932u, 936u, 949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u,
+                                  1257u, 1258u, 20127u, 28591u, 54936u, 65001u}) {
+        SCOPED_TRACE(codePage);
+        std::string mb;
+        ASSERT_TRUE(CodePage::toMultiByte(text, codePage, mb));
+        EXPECT_EQ(mb, ascii);
+        QString back;
+        ASSERT_TRUE(CodePage::toWide(ascii.data(), ascii.size(), codePage, back));
+        EXPECT_EQ(back, text);
+    }
+    // With a letter outside ASCII the whole text goes through the code page's converter.
+    std::string mb;
+    ASSERT_TRUE(CodePage::toMultiByte(text + QChar(0x4E2D), 936, mb));
+    EXPECT_EQ(mb, ascii + bytes({0xD6, 0xD0}));
+    EXPECT_EQ(CodePage::iconvName(1200), nullptr) << "UTF-16 is no code page of the system";
+}
+
 TEST(CodePageConversion, EmbeddedZeroIsKept)
 {
     QString back;
