@@ -3,7 +3,7 @@
 // network: links to other hosts are not followed.
 #include <QTextBrowser>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 class CViewWeb : public QTextBrowser {
     Q_OBJECT
@@ -12,5 +12,6 @@ public:
 
     static QUrl StartPage();
     void OnInitialUpdate();
-    void OnFilePrint(QPrinter* printer);
+    // The page onto a printer (or any paged device).
+    void OnFilePrint(QPagedPaintDevice* printer);
 };

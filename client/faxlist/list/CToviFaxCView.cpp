@@ -6,6 +6,7 @@
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
 #include "CMultiLanMenu.h"
+#include "CPrintJob.h"
 #include "CServer.h"
 #include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
@@ -27,8 +28,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStyle>
 
 #include <algorithm>
@@ -49,14 +48,13 @@ enum : unsigned int {
 };
 
 // The print dialog, or the printer of the user's preferences when printing without asking.
-bool ChoosePrinter(QWidget* owner, QPrinter& printer, bool autoPrint)
+bool ChoosePrinter(QWidget* owner, CPrintJob& job, bool autoPrint)
 {
     if (autoPrint) {
-        GetPrinterDevHandles(CServer::m_UsrPref.strPrinter, printer);
+        GetPrinterDevHandles(CServer::m_UsrPref.strPrinter, job);
         return true;
     }
-    QPrintDialog dialog(&printer, owner);
-    return dialog.exec() == QDialog::Accepted;
+    return job.Ask(owner);
 }
 
 CToviFaxCView::PrinterChooser g_printerChooser = ChoosePrinter;
@@ -467,10 +465,12 @@ void CToviFaxCView::OnPrint()
 {
     if (!IsPathExist(m_strPrintFile) || m_tiffPrint.ReadPages(m_strPrintFile) < 1)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFromTo(1, m_tiffPrint.m_nPageCount);
-    if (g_printerChooser(this, printer, m_bAutoPrint))
-        PrintFaxFile(m_strPrintFile, printer);
+    const std::unique_ptr<CPrintJob> job = NewPrintJob();
+    if (!job)
+        return;
+    job->SetFromTo(1, m_tiffPrint.m_nPageCount);
+    if (g_printerChooser(this, *job, m_bAutoPrint))
+        PrintFaxFile(m_strPrintFile, *job);
 }
 
 bool CToviFaxCView::IsSaveAsEnabled() const

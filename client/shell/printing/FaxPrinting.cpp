@@ -1,35 +1,37 @@
 #include "FaxPrinting.h"
 
 #include "CPage.h"
+#include "CPrintJob.h"
 #include "CTiffPageDib.h"
 #include "CommonFiles.h"
 #include "DIBSection.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 #include <vector>
 
-int PrintFaxFile(const QString& file, QPrinter& printer)
+int PrintFaxFile(const QString& file, CPrintJob& job)
 {
     CTiffPageDib tiff;
     if (!IsPathExist(file))
         return 0;
     const int nPages = tiff.ReadPages(file);
     // The print dialog leaves the pages the user chose in the printer; without a choice every page prints.
-    const bool bChosen = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
+    const QPageRanges chosen = job.ChosenPages();
     std::vector<int> pages;
     for (int p = 1; p <= nPages; ++p)
-        if (!bChosen || printer.pageRanges().contains(p))
+        if (chosen.isEmpty() || chosen.contains(p))
             pages.push_back(p);
     if (pages.empty())
         return 0;
+    QPagedPaintDevice& printer = job.Device();
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
     // The painter's origin is the top-left corner of the printable area.
-    const QRect rcDraw(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QRect rcDraw(QPoint(0, 0), printer.pageLayout().paintRectPixels(job.Resolution()).size());
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();

@@ -14,6 +14,7 @@
 #include "CFaxViewBar.h"
 #include "CFaxViewFrame.h"
 #include "CKeyLocks.h"
+#include "CPrintJob.h"
 #include "CToviFaxCView.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
@@ -654,7 +655,8 @@ TEST_F(ReadingWindowTest, ReplyForwardAndPrintHandTheFaxOn)
     CToviFaxCView list;
     std::vector<bool> asked;
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, QPrinter& printer, bool autoPrint) {
+    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, CPrintJob& job, bool autoPrint) {
+        QPrinter& printer = job.Printer();
         asked.push_back(autoPrint);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
