@@ -3,10 +3,10 @@
 // loaded, and the print system shows no printer.
 #include "CPrintSupport.h"
 #include "CPrinterBackend.h"
-#include "CServer.h"
 #include "CommonPaths.h"
 #include "FaxPages.h"
 #include "Printers.h"
+#include "PrintingUser.h"
 #include "StoredCipher.h"
 
 #include <QDir>
@@ -46,13 +46,7 @@ TEST(MissingPrintModuleTest, PrintingFailsWithAWarningAndThePrintSystemIsEmpty)
     const QString fax = dir.filePath(QStringLiteral("received.tif"));
     ASSERT_TRUE(FaxPages::WriteTiff(fax, {FaxPages::MakePage(1728, 1143, 0)}, FaxPages::TiffOptions()));
     ASSERT_TRUE(EncryptFile(fax, QStringLiteral("printer-user")));
-    UserInfo_s user;
-    user.LoginID = QStringLiteral("printer-user");
-    CServer::SetUserInfo(user, false);
-    CServer::Permission.ParsePerm(QStringLiteral("1|11"));
-    CServer::m_UsrPref = UsrCfg_s();
-    CServer::m_UsrPref.bPrintDir = 1;
-    CServer::m_UsrPref.strPrinter = QStringLiteral("Front Desk");
+    LogOnPrintingUser();
     g_warnings.clear();
     AutoPrintReceivedFax(fax);
     EXPECT_TRUE(QTest::qWaitFor([] { return !g_warnings.isEmpty(); }, 5000));

@@ -13,6 +13,7 @@
 #include "PdfPrinters.h"
 #include "PdfTools.h"
 #include "Printers.h"
+#include "PrintingUser.h"
 #include "StoredCipher.h"
 #include "WndMessages.h"
 
@@ -33,13 +34,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         g_print = {m_dir.path(), {}};
         CPrinterBackend::SetBackend(std::make_unique<PdfPrinters>());
-        UserInfo_s user;
-        user.LoginID = QStringLiteral("printer-user");
-        CServer::SetUserInfo(user, false);
-        CServer::Permission.ParsePerm(QStringLiteral("1|11"));
-        CServer::m_UsrPref = UsrCfg_s();
-        CServer::m_UsrPref.bPrintDir = 1;
-        CServer::m_UsrPref.strPrinter = QStringLiteral("Front Desk");
+        LogOnPrintingUser();
     }
     void TearDown() override { CPrinterBackend::SetBackend(nullptr); }
 
