@@ -93,24 +93,14 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
     }
     EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
     EXPECT_EQ(tokens, (QList<quint64>{0x100000005ull, 0}));
-}
 
-// A message may arrive in pieces, and a peer may go away halfway; neither disturbs the next one.
-TEST(SingleInstanceTest, AMessageInPiecesIsHandledOnceWhole)
-{
-    const QString key = FreshKey();
-    CSingleInstance first(key);
-    ASSERT_TRUE(first.TryAcquire());
-    ASSERT_TRUE(first.Listen());
-    QStringList received;
-    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
+    // A message may arrive in pieces, and a peer may go away halfway; neither disturbs the next.
     const auto pump = [](int ms) {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     };
-
     {
         QLocalSocket gone;
         gone.connectToServer(CSingleInstance::SocketPath(key));
@@ -120,7 +110,7 @@ TEST(SingleInstanceTest, AMessageInPiecesIsHandledOnceWhole)
         pump(50);
     }
     pump(50);
-
+    received.clear();
     QLocalSocket peer;
     peer.connectToServer(CSingleInstance::SocketPath(key));
     ASSERT_TRUE(peer.waitForConnected(5000));
