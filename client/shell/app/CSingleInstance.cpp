@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -85,10 +87,8 @@ struct CSingleInstance::Peer {
 };
 
 CSingleInstance::CSingleInstance(const QString& key, QObject* parent)
-    : QObject(parent), m_key(key), m_lock(RuntimePath(key, ".lock"))
+    : QObject(parent), m_key(key), m_lockPath(RuntimePath(key, ".lock"))
 {
-    // Only a dead holder makes the lock stale, never its age.
-    m_lock.setStaleLockTime(0);
 }
 
 CSingleInstance::~CSingleInstance()
@@ -111,9 +111,22 @@ QString CSingleInstance::DefaultKey()
 bool CSingleInstance::TryAcquire()
 {
     // Without a folder of the user's own there is no place for the lock that others cannot take.
-    if (m_lock.fileName().isEmpty())
+    if (m_lockPath.isEmpty())
         return false;
-    return m_lock.isLocked() || m_lock.tryLock(0);
+    if (m_lockFd >= 0)
+        return true;
+    // The kernel lets the lock go with its holder, so only a dead holder ever frees it. The file
+    // itself stays: removing it could let two processes lock two different files of one name.
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
 }
 
 bool CSingleInstance::Listen()
@@ -153,8 +166,10 @@ void CSingleInstance::Release()
         QFile::remove(m_socketPath);
         m_socketPath.clear();
     }
-    if (m_lock.isLocked())
-        m_lock.unlock();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
 }
 
 void CSingleInstance::OnNewConnection()

@@ -9,7 +9,6 @@
 // the bytes: 0x4A (a command line, UTF-16LE without a terminator) or 0x85F (a saved fax: the
 // uint64 window token the editor was started with, 0 for the main window's preview). The first
 // process answers the byte 1 once it handled the message; anything else ends the connection.
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -66,7 +65,8 @@ private:
     static bool Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs);
 
     QString m_key;
-    QLockFile m_lock;
+    QString m_lockPath;                         // empty without a folder of the user's own
+    int m_lockFd = -1;                          // the lock file, locked, while held
     int m_listenFd = -1;
     QString m_socketPath;                       // the socket file while listening
     std::unique_ptr<QSocketNotifier> m_listenNotifier;

@@ -93,6 +93,40 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
     }
     EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
     EXPECT_EQ(tokens, (QList<quint64>{0x100000005ull, 0}));
+
+    // A message may arrive in pieces, and a peer may go away halfway; neither disturbs the next.
+    const auto pump = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    {
+        QLocalSocket gone;
+        gone.connectToServer(CSingleInstance::SocketPath(key));
+        ASSERT_TRUE(gone.waitForConnected(5000));
+        gone.write(QByteArray::fromHex("4a000000" "0400"));
+        ASSERT_TRUE(gone.waitForBytesWritten(5000));
+        pump(50);
+    }
+    pump(50);
+    received.clear();
+    QLocalSocket peer;
+    peer.connectToServer(CSingleInstance::SocketPath(key));
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    const QByteArray frame = QByteArray::fromHex("4a000000" "04000000" "41004200");
+    for (int at = 0; at < frame.size(); at += 3) {
+        peer.write(frame.mid(at, 3));
+        ASSERT_TRUE(peer.waitForBytesWritten(5000));
+        pump(30);
+        EXPECT_EQ(received.isEmpty(), at + 3 < frame.size()) << "handled only once whole";
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (peer.bytesAvailable() == 0 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(peer.read(1), QByteArray("\1"));
+    EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
 }
 
 TEST(SingleInstanceTest, SecondStartBeforeTheFirstListensHandsNothingOver)
