@@ -45,23 +45,21 @@ CHostLookup::~CHostLookup()
 void CHostLookup::Start(const QByteArray& name, QObject* receiver, Done done)
 {
     Abort();
-    auto pending = std::make_shared<Pending>();
-    pending->receiver = receiver;
-    m_pending = pending;
-    std::thread([this, pending, name, done = std::move(done)] {
+    m_pending = std::make_shared<Pending>();
+    m_pending->receiver = receiver;
+    std::thread([pending = m_pending, name, done = std::move(done)] {
         // A name holding a zero byte is no name the service could mean.
         const std::vector<uint32_t> addresses = name.contains('\0') ? std::vector<uint32_t>() : ResolveIpv4(name);
         const std::lock_guard<std::mutex> guard(pending->lock);
         if (!pending->receiver)
             return;
-        QMetaObject::invokeMethod(pending->receiver, [this, pending, addresses, done] {
+        QMetaObject::invokeMethod(pending->receiver, [pending, addresses, done] {
             {
                 const std::lock_guard<std::mutex> stillWanted(pending->lock);
                 if (!pending->receiver)
                     return;
                 pending->receiver = nullptr;
             }
-            m_pending.reset();
             done(addresses);
         }, Qt::QueuedConnection);
     }).detach();
@@ -71,9 +69,14 @@ void CHostLookup::Abort()
 {
     if (!m_pending)
         return;
-    {
-        const std::lock_guard<std::mutex> guard(m_pending->lock);
-        m_pending->receiver = nullptr;
-    }
-    m_pending.reset();
+    const std::lock_guard<std::mutex> guard(m_pending->lock);
+    m_pending->receiver = nullptr;
+}
+
+bool CHostLookup::IsRunning() const
+{
+    if (!m_pending)
+        return false;
+    const std::lock_guard<std::mutex> guard(m_pending->lock);
+    return m_pending->receiver != nullptr;
 }

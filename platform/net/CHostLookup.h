@@ -26,9 +26,9 @@ public:
     // The running look-up's answer is never delivered.
     void Abort();
     // Whether a look-up was started and neither answered nor aborted.
-    bool IsRunning() const { return m_pending != nullptr; }
+    bool IsRunning() const;
 
 private:
     struct Pending;
-    std::shared_ptr<Pending> m_pending;
+    std::shared_ptr<Pending> m_pending;     // the last look-up started; its receiver is null once over
 };
