@@ -104,8 +104,9 @@ bool ContainsLocalUserNumber(const std::vector<UserInfo_s>& users, const QString
 int FindUserIdByAddress(const QString& name, const QString& number, const QString& ext,
                         const std::vector<UserInfo_s>& users)
 {
+    const QString wanted = RemoveSpaces(name);
     for (const UserInfo_s& user : users)
-        if (RemoveSpaces(user.SUserName) == RemoveSpaces(name) && user.FaxTel == number && user.FaxExt == ext)
+        if (user.FaxTel == number && user.FaxExt == ext && RemoveSpaces(user.SUserName) == wanted)
             return user.SUserID;
     return -1;
 }
