@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <iconv.h>
 #include <vector>
 
@@ -286,18 +287,11 @@ bool convert(const char* to, const char* from, const char* in, size_t inLen, std
 
 // Every code page iconvName knows writes the 128 ASCII characters as their own bytes, so text of
 // those alone needs no converter (opening one loads its module, at a cost the start-up feels).
-bool isAscii(const char16_t* units, size_t count)
+template <typename Unit>
+bool isAscii(const Unit* units, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        if (units[i] >= 0x80)
-            return false;
-    return true;
-}
-
-bool isAscii(const char* bytes, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+        if (static_cast<std::make_unsigned_t<Unit>>(units[i]) >= 0x80)
             return false;
     return true;
 }
