@@ -114,14 +114,12 @@ bool CAsyncSocketEx::Connect(const char* host, unsigned int port)
     QString name;
     CodePage::toWideReplacing(host, std::strlen(host), CodePage::wireCodePage(), name);
     const QByteArray ascii = QUrl::toAce(name);
-    const uint64_t generation = m_generation;
     if (ascii.isEmpty()) {
         ConnectFailed(EHOSTUNREACH);
         return true;
     }
-    m_lookup.Start(ascii, m_context.get(), [this, generation, port](const std::vector<uint32_t>& addresses) {
-        if (generation != m_generation)
-            return;
+    // Create and Close abort the look-up, so an answer that arrives is for this socket.
+    m_lookup.Start(ascii, m_context.get(), [this, port](const std::vector<uint32_t>& addresses) {
         if (addresses.empty())
             ConnectFailed(EHOSTUNREACH);
         else if (!StartConnect(addresses.front(), port))
