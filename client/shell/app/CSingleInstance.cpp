@@ -115,18 +115,28 @@ bool CSingleInstance::TryAcquire()
         return false;
     if (m_lockFd >= 0)
         return true;
-    // The kernel lets the lock go with its holder, so only a dead holder ever frees it. The file
-    // itself stays: removing it could let two processes lock two different files of one name.
-    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The kernel lets the lock go with its holder, so only a dead holder ever frees it. A holder
+    // that ends in order removes the file while it still holds it; a lock taken on a file that was
+    // removed meanwhile is no lock of this name, so the name is opened again.
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_lockFd = fd;
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    m_lockFd = fd;
-    return true;
+    return false;
 }
 
 bool CSingleInstance::Listen()
@@ -167,6 +177,7 @@ void CSingleInstance::Release()
         m_socketPath.clear();
     }
     if (m_lockFd >= 0) {
+        ::unlink(QFile::encodeName(m_lockPath).constData());
         ::close(m_lockFd);
         m_lockFd = -1;
     }

@@ -148,8 +148,13 @@ TEST(SingleInstanceTest, LockIsFreeAgainAfterRelease)
     ASSERT_TRUE(one.TryAcquire());
     EXPECT_TRUE(one.TryAcquire()) << "taking a held lock again is harmless";
     EXPECT_FALSE(two.TryAcquire());
+    QString lockFile = CSingleInstance::SocketPath(key);
+    lockFile.replace(QStringLiteral(".sock"), QStringLiteral(".lock"));
+    EXPECT_TRUE(QFile::exists(lockFile));
     one.Release();
+    EXPECT_FALSE(QFile::exists(lockFile)) << "a holder that ends in order leaves no file behind";
     EXPECT_TRUE(two.TryAcquire());
+    EXPECT_TRUE(QFile::exists(lockFile));
 }
 
 TEST(SingleInstanceTest, LockOfADeadProcessIsTaken)
