@@ -51,6 +51,7 @@ constexpr unsigned int IDS_AUDIT_STEP_DONE = 1920;
 constexpr unsigned int IDS_BADGE_STEP_DONE = 1921;
 constexpr unsigned int IDS_NOT_STORED = 40344;
 constexpr unsigned int IDS_CHECK_LOST = 40345;
+constexpr unsigned int IDS_DECISION_NOT_SENT = 40348;
 
 // Pre-check results of the server.
 constexpr unsigned char kCheckPassed = 0;
@@ -159,8 +160,13 @@ CFaxExpBar::CFaxExpBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
 
 CFaxExpBar::~CFaxExpBar()
 {
-    std::deque<WndHandle>& waiting = WaitingPanes();
-    waiting.erase(std::remove(waiting.begin(), waiting.end(), m_hWnd), waiting.end());
+    StopMessages();
+}
+
+void CFaxExpBar::StopMessages()
+{
+    // A pane waiting for its answer keeps its place in the queue: its handle goes stale here, and
+    // the answer to its question, when it comes, is taken for it and dropped.
     UnregisterMsgTarget(m_hWnd);
 }
 
@@ -355,17 +361,14 @@ void CFaxExpBar::SetChecking(bool bChecking)
 
 void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
 {
-    if (!packet)
-        return;
     std::deque<WndHandle>& waiting = WaitingPanes();
-    while (!waiting.empty()) {
-        const WndHandle pane = waiting.front();
-        waiting.pop_front();
-        if (IsWindow(pane)) {
-            SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
-            return;
-        }
-    }
+    if (!packet || waiting.empty())
+        return;
+    // The answer belongs to the oldest question; a pane closed since has a stale handle, which
+    // takes no message.
+    const WndHandle pane = waiting.front();
+    waiting.pop_front();
+    SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
 }
 
 void CFaxExpBar::AuditChecksLost()
@@ -454,6 +457,12 @@ void CFaxExpBar::CommitAudit()
     if (m_bBadgeStep && !bAllSeals
         && AppMessageBox(this, IDS_CONFIRM_NO_SEAL, IDS_PROMPT, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // The connection may have ended while the question was open: a decision that cannot go out is
+    // not filed here either, and the user submits again once connected.
+    if (!IsConnected()) {
+        AppMessageBox(this, IDS_DECISION_NOT_SENT, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        return;
+    }
     const UserInfo_s user = CServer::GetUserInfo();
     if (!StoreStampedCopy(user)) {
         AppMessageBox(this, IDS_NOT_STORED, IDS_PROMPT, MB_OK | MB_ICONWARNING);

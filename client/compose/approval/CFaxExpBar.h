@@ -8,7 +8,8 @@
 //
 // Several approval windows may ask at once: each reply goes to the pane that asked first and has
 // not had its answer (one connection keeps the order of requests and replies); a pane that closes
-// leaves the queue. A pane asks once at a time: Submit waits for the answer. When the connection
+// while it waits keeps its place, and the answer meant for it is dropped, never handed to the
+// pane behind. A pane asks once at a time: Submit waits for the answer. When the connection
 // ends, no answer comes for the questions asked on it: the queue empties and each pane waiting
 // says so and may submit again.
 #include "CFaxDetailsPane.h"
@@ -72,11 +73,14 @@ public:
     LResult OnAuditCheckReply(const Packet* packet);
     void CommitAudit();
 
-    // Hands a pre-check reply to the pane waiting longest for one; nothing when none waits or the
-    // packet is null.
+    // Hands a pre-check reply to the pane waiting longest for one (dropped when that pane has
+    // closed); nothing when none waits or the packet is null.
     static void ForwardAuditCheckReply(const Packet* packet);
     // The connection ended: every pane waiting for a reply is told that none will come.
     static void AuditChecksLost();
+    // Its window closed: no message reaches the pane from here on, so that the answer still due
+    // to it is dropped rather than acted on by a window the user no longer sees.
+    void StopMessages();
     // Whether the pane waits for the answer to its pre-check.
     bool IsChecking() const { return m_bChecking; }
 

@@ -85,6 +85,9 @@ void CFaxExpFrame::UpdateCommandUI()
 void CFaxExpFrame::closeEvent(QCloseEvent* event)
 {
     LeaveFrameList();
+    // Between the close and the deletion an answer may still arrive; it is not this window's to
+    // act on any more.
+    m_wndFaxExpBar->StopMessages();
     CPaneFrame::closeEvent(event);
 }
 

@@ -111,6 +111,7 @@ protected:
         PumpUntil([] { return g_FaxExpFrames.empty(); });
         GetPreviewDialogs().chooseSeal = nullptr;
         GetFaxListWindows() = FaxListWindows();
+        CServer::m_bAllowAutoConnect = true;
         if (server) {
             StopSendProc();
             CloseConnect();
@@ -447,15 +448,107 @@ TEST_F(ApprovalWindowTest, RefusalsAreSaidAndEachReplyReachesTheWindowThatAsked)
                                            LoadUiString(1919), QStringLiteral("签章流程[0]已经完成。")}));
     EXPECT_EQ(g_FaxExpFrames.size(), 2u) << "a refusal leaves the windows open";
 
-    // A window that closes while waiting leaves the queue: the reply goes to the next one.
+    // A window that closes while waiting keeps its place: the reply to its question is dropped,
+    // and the next reply goes to the window behind it.
     ASSERT_TRUE(second->OnCommand(CFaxExpBar::ID_SUBMIT));
     ASSERT_TRUE(first->OnCommand(CFaxExpBar::ID_SUBMIT));
     ASSERT_TRUE(PumpUntil([&] { return checks() == 6; }));
     second->close();
-    server->SendFrame(175, Bytes{12});
     const size_t shown = boxes.size();
+    server->SendFrame(175, Bytes{12});
+    server->SendFrame(175, Bytes{13});
     ASSERT_TRUE(PumpUntil([&] { return boxes.size() > shown; }));
-    EXPECT_EQ(boxes.back(), QStringLiteral("签审流程[1]已经完成。"));
+    PumpFor(200);
+    EXPECT_EQ(std::vector<QString>(boxes.begin() + long(shown), boxes.end()),
+              std::vector<QString>{QStringLiteral("签章流程[0]已经完成。")});
+}
+
+TEST_F(ApprovalWindowTest, AnAnswerMeantForAWindowThatClosedIsDroppedAndCommitsNothingElsewhere)
+{
+    const QString storedA = StoreFax(QStringLiteral("a.tif"));
+    const QString storedB = StoreFax(QStringLiteral("b.tif"));
+    QFile fileB(storedB);
+    ASSERT_TRUE(fileB.open(QIODevice::ReadOnly));
+    const QByteArray bytesB = fileB.readAll();
+    fileB.close();
+    const Record_s first = AtApprovalStep(904, storedA);
+    const Record_s second = AtApprovalStep(905, storedB);
+    Connect();
+    CFaxExpFrame* a = OpenFaxExpFrame(first);
+    CFaxExpFrame* b = OpenFaxExpFrame(second);
+    Choose(a->FaxExpBar(), 1914, QString());
+    Choose(b->FaxExpBar(), 1914, QString());
+    ASSERT_TRUE(a->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(b->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return Count(175) == 2; }));
+
+    // A closes; the server answers A's question (yes) and then B's (already decided).
+    QPointer<CFaxExpFrame> aliveB(b);
+    a->close();
+    server->SendFrame(175, Bytes{0});
+    server->SendFrame(175, Bytes{11});
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    PumpFor(300);
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(1919)});
+    ASSERT_FALSE(aliveB.isNull()) << "B took no yes that was not its own";
+    EXPECT_FALSE(b->FaxExpBar()->IsChecking());
+    EXPECT_EQ(Count(146), 0u);
+    Record_s filed;
+    for (const Record_s& rec : {first, second}) {
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+        EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval) << rec.FaxID;
+    }
+    ASSERT_TRUE(fileB.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fileB.readAll(), bytesB);
+}
+
+TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsNeitherFiledNorSent)
+{
+    const QString stored = StoreFax(QStringLiteral("question.tif"));
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const Record_s rec = Waiting(913, stored);
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // A stamp of the user's other seal: the step's seal 3 is still missing, so the commit asks.
+    GetPreviewDialogs().chooseSeal = [this](QWidget*, const QStringList&, BadgeList_s& chosen) {
+        chosen.BadgeID = 5;
+        chosen.LocalValue = 1;
+        chosen.LocalText1 = sealPicture;
+        return true;
+    };
+    Stamp(frame, QPoint(200, 150));
+    ASSERT_EQ(frame->FaxExpBar()->m_arrSeals.size(), 1u);
+
+    // While the question is open the connection ends, and stays down; the user says yes.
+    MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+        boxes.push_back(text);
+        if (text != LoadUiString(1917))
+            return IDOK;
+        CServer::m_bAllowAutoConnect = false;
+        server->CloseClient();
+        EXPECT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+        return IDYES;
+    });
+    replies = {0};
+    QPointer<CFaxExpFrame> alive(frame);
+    ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    EXPECT_TRUE(PumpUntil([&] { return boxes.size() == 2; }));
+    PumpFor(200);
+    CServer::m_bAllowAutoConnect = true;
+    EXPECT_EQ(boxes, (std::vector<QString>{LoadUiString(1917), LoadUiString(40348)}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the stored fax is as it was";
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval);
+    EXPECT_EQ(filed.SubType & 2, 0);
+    EXPECT_EQ(Count(147), 0u);
+    ASSERT_FALSE(alive.isNull()) << "the window stays for another Submit";
+    EXPECT_TRUE(frame->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
 }
 
 TEST_F(ApprovalWindowTest, ACommitThatCannotStoreSendsNothingAndAPlainStoredFileStaysWhole)
