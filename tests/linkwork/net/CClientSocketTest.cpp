@@ -215,6 +215,48 @@ TEST_F(ClientSocketTest, AnEndedConnectionDropsItsUnsentChecksAndTellsTheMainFra
     EXPECT_EQ(told, 1) << "once per connection that ended, not per reconnection attempt";
 }
 
+TEST_F(ClientSocketTest, AConnectionTheClientEndsItselfDropsItsUnsentChecksAndTellsTheMainFrame)
+{
+    // The client closes its own connection on a framing error, and when automatic connection is
+    // switched off; automatic connection stays off until the end is seen, so no reconnection
+    // hides it.
+    struct Case {
+        const char* name;
+        bool framingError;
+    };
+    const Case cases[] = {{"framing error", true}, {"automatic connection off", false}};
+    RegisterMainFrame();
+    int accepts = server.AcceptCount();
+    for (const Case& c : cases) {
+        mainFrame.clear();
+        server.ClearReceived();
+        // Nothing goes out while the send thread stands: the check and a keep-alive wait queued.
+        ASSERT_NE(StopSendProc(), 0) << c.name;
+        COPFaxAuditError::SendAuditError(7, 1, 0);
+        CLinkwork::KeepAlive();
+        CServer::m_bAllowAutoConnect = false;
+        if (c.framingError)
+            server.SendRaw(TestFaxServer::EncodeFrame(133, {1}, 0x00));
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }, 3000)) << c.name;
+        PumpFor(100);
+        const auto told = std::count_if(mainFrame.begin(), mainFrame.end(),
+                                        [](const Message& m) { return m.msg == WM_LW_DISCONNECTED; });
+        EXPECT_EQ(told, 1) << c.name;
+
+        CServer::m_bAllowAutoConnect = true;
+        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepts + 1 && IsConnected() == 1; }, 3000))
+            << c.name;
+        ++accepts;
+        ASSERT_NE(StartSendProc(), 0u) << c.name;
+        ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 1; })) << c.name;
+        PumpFor(100);
+        const std::vector<TestFaxServer::Frame> frames = server.Frames();
+        ASSERT_EQ(frames.size(), 1u) << c.name;
+        EXPECT_EQ(frames[0].opcode, 128) << c.name << ": the check asked on the old connection never reaches the new one";
+        EXPECT_EQ(frames[0].connection, accepts) << c.name;
+    }
+}
+
 TEST_F(ClientSocketTest, WithoutAutomaticConnectionAnOpenConnectionClosesAndStaysClosed)
 {
     CServer::m_bAllowAutoConnect = false;
