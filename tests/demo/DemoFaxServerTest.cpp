@@ -7,6 +7,7 @@
 #include "CBadgeFile.h"
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
+#include "CDBAudit.h"
 #include "CDBBadge.h"
 #include "CDBChannelCfg.h"
 #include "CDBCover.h"
@@ -190,16 +191,25 @@ protected:
         return path;
     }
 
-    // demo's decision on the fax at the first approval step, with the seals placed.
-    static void Decide(int faxId, bool agree, const std::vector<SealBadge_s*>& seals = {})
+    // The logged-on user's decision on the fax at the approval step, with the seals placed.
+    static void Decide(int faxId, bool agree, const std::vector<SealBadge_s*>& seals = {}, int step = 0,
+                       const QString& reason = QStringLiteral("fine"))
     {
         Audit_s decision;
         decision.FaxID = faxId;
-        decision.UserID = 1;
+        decision.UserID = CServer::GetUserInfo().SUserID;
         decision.Agree = agree;
-        decision.StepNum = 0;
-        decision.Remark = QStringLiteral("fine");
+        decision.StepNum = step;
+        decision.Remark = reason;
         COPAudit::SendAudit(decision, seals, CServer::GetUserInfo());
+    }
+
+    // The approval entries the client holds for the fax, in the order stored.
+    static std::vector<Audit_s> History(int faxId)
+    {
+        std::vector<Audit_s> entries;
+        CDBAudit::GetAudit(faxId, entries);
+        return entries;
     }
 
     // A fax queued as the compose pane queues one with an approval flow: its file enciphered in
@@ -305,8 +315,15 @@ TEST_F(DemoFaxServerTest, APlainFaxIsTakenThenReportedSendingThenSentToEveryNumb
     });
     ASSERT_NE(taken, lines.end());
     EXPECT_NE(taken->find(", 2 pages (record says 2), sending"), std::string::npos) << *taken;
-    EXPECT_TRUE(demo.Printed("fax " + fax + " of demo: sending on line 1"));
+    EXPECT_TRUE(demo.Printed("fax " + fax + " of demo: sending on any channel (none asked for)"));
     EXPECT_TRUE(demo.Printed("fax " + fax + " of demo: sent to 01055550001, 01055550009"));
+
+    // A fax that asks for a channel is sent on that one.
+    const int onSecond = SendFax(u"Second line", u"01055550003", reinterpret_cast<const char16_t*>(WriteTiff(dir, 1).utf16()),
+                                 0, u"", 1, u"T-2");
+    ASSERT_GT(onSecond, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Stored(onSecond).FolderID == 19; }, 15000));
+    EXPECT_TRUE(demo.Printed("fax " + std::to_string(Stored(onSecond).FaxID) + " of demo: sending on channel 1"));
 }
 
 TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndThenSent)
@@ -384,6 +401,62 @@ TEST_F(DemoFaxServerTest, ADisagreementReturnsTheFaxToItsSender)
     ASSERT_EQ(Folder(17).size(), 1u);
     EXPECT_EQ(Folder(17)[0].Status, QStringLiteral("11"));
     EXPECT_TRUE(demo.Printed("fax " + std::to_string(faxId) + " returned (disagreed), demo told"));
+}
+
+TEST_F(DemoFaxServerTest, ARefusalAtTheSecondStepReachesTheSenderWithWhoDecidedWhatAndWhy)
+{
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    // Plain ASCII: the wire code page follows the machine's locale, which a test does not choose.
+    const QString reason = QStringLiteral("Price too high, quote again");
+    // demo2 sends, with itself at the first step and demo at the second.
+    LogOnAs(u"demo2", u"demo2");
+    const int id = QueueForApproval(tiff, QStringLiteral("U2\u2192U1"));
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }, 10000));
+    const int faxId = Folder(11)[0].FaxID;
+    const std::string fax = std::to_string(faxId);
+    EXPECT_TRUE(History(faxId).empty()) << "nobody decided yet";
+    Decide(faxId, true);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " approval step 2: offered to demo"); }));
+
+    // demo finds the fax at its step with the first step's entry: demo2 agreed.
+    LogOnAs(u"demo", u"demo");
+    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    EXPECT_EQ(Folder(11)[0].StepNum, 1);
+    std::vector<Audit_s> entries = History(faxId);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].UserID, 2);
+    EXPECT_TRUE(entries[0].Agree);
+    EXPECT_EQ(entries[0].StepNum, 0);
+
+    // A check of the first step, which moved on, is answered over; the open one is open.
+    COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
+    COPFaxAuditError::SendAuditError(unsigned(faxId), 1, -1);
+    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 2; }));
+    EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{12});
+    EXPECT_EQ(checkReplies[1], TestFaxServer::Bytes{0});
+
+    Decide(faxId, false, {}, 1, reason);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " returned (disagreed), demo2 told"); }));
+
+    // demo2 finds its fax returned, and who refused it and why.
+    LogOnAs(u"demo2", u"demo2");
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 20; }));
+    ASSERT_EQ(Folder(17).size(), 1u);
+    EXPECT_EQ(Folder(17)[0].FaxID, faxId);
+    entries = History(faxId);
+    ASSERT_EQ(entries.size(), 2u);
+    const auto refusal = std::find_if(entries.begin(), entries.end(), [](const Audit_s& e) { return !e.Agree; });
+    ASSERT_NE(refusal, entries.end());
+    EXPECT_EQ(refusal->UserID, 1);
+    EXPECT_EQ(refusal->StepNum, 1);
+    EXPECT_EQ(refusal->BadgeID, 0);
+    EXPECT_EQ(refusal->Remark, reason);
+    EXPECT_FALSE(refusal->Data.isEmpty()) << "the entry is dated";
+    UserInfo_s refuser;
+    ASSERT_TRUE(CDBUser::GetLocalUser(refusal->UserID, refuser));
+    EXPECT_EQ(refuser.LoginID, QStringLiteral("demo"));
 }
 
 TEST_F(DemoFaxServerTest, OrderLookUpsAnswerWithTheFaxesItHoldsAndNameTheOthers)

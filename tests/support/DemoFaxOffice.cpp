@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -344,6 +345,7 @@ void DemoFaxOffice::OfferStep(Fax& fax)
     std::vector<std::string> names;
     for (uint32_t user : users) {
         fax.participants.insert(user);
+        DeliverHistory(user, fax);
         Deliver(user, {fax.file, fax.ext, 143, TestFaxMessages::FaxBody(Bytes(16, 0), record)});
         names.push_back(UserName(user));
     }
@@ -363,7 +365,7 @@ void DemoFaxOffice::CheckStep(int connection, const Bytes& body)
     const int step = std::atoi(check.step.c_str());
     const int sealStep = std::atoi(check.sealStep.c_str());
     uint8_t result = kStepOpen;
-    if (!fax || fax->stage != Stage::Approval || fax->decided.count(user) != 0)
+    if (!fax || fax->stage != Stage::Approval)
         result = kAlreadyDecided;
     else if (step >= 0 && step != fax->step)
         result = kApprovalStepOver;
@@ -390,12 +392,12 @@ void DemoFaxOffice::TakeDecision(int connection, const Bytes& body)
     const std::string line = "decision of " + UserName(user) + " on fax " + std::to_string(faxId) + ": "
                              + (agree ? "agreed" : "disagreed") + ", " + std::to_string(decision.seals.size()) + " seals";
     if (!fax || fax->stage != Stage::Approval || fax->step != step || fax->step < 0
-        || !DemoFlow::Names(fax->approval[size_t(fax->step)], user) || fax->decided.count(user) != 0) {
+        || !DemoFlow::Names(fax->approval[size_t(fax->step)], user)) {
         Print(line + ", not this user's open step: ignored");
         return;
     }
     Print(line);
-    fax->decided.insert(user);
+    fax->history.push_back(Changed(decision.decision, TestTagRecord().Int(145, user).Text(155, Now())));
     if (agree)
         Advance(*fax);
     else
@@ -418,12 +420,16 @@ void DemoFaxOffice::TakeSealStep(int connection, const Bytes& body)
                              + std::to_string(sealStep.seals.size()) + " seals placed, "
                              + std::to_string(sealStep.missing.size()) + " left out";
     if (!fax || fax->stage != Stage::Approval || fax->sealStep < 0
-        || !DemoFlow::Names(fax->sealing[size_t(fax->sealStep)], user) || fax->decided.count(user) != 0) {
+        || !DemoFlow::Names(fax->sealing[size_t(fax->sealStep)], user)) {
         Print(line + ", not this user's open step: ignored");
         return;
     }
     Print(line);
-    fax->decided.insert(user);
+    // One entry per seal placed (agreed) and per seal left out (not).
+    for (const auto& seal : sealStep.seals)
+        fax->history.push_back(Changed(seal.placement, TestTagRecord().Int(145, user).Text(155, Now())));
+    for (const TestTagRecord& missing : sealStep.missing)
+        fax->history.push_back(Changed(missing, TestTagRecord().Int(145, user).Text(155, Now())));
     if (sealStep.missing.empty())
         Advance(*fax);
     else
@@ -433,7 +439,6 @@ void DemoFaxOffice::TakeSealStep(int connection, const Bytes& body)
 void DemoFaxOffice::Advance(Fax& fax)
 {
     // One decision of a user the step names decides the step.
-    fax.decided.clear();
     if (fax.step >= 0) {
         fax.step = fax.step + 1 < int(fax.approval.size()) ? fax.step + 1 : -1;
         if (fax.step < 0 && !fax.sealing.empty())
@@ -446,6 +451,7 @@ void DemoFaxOffice::Advance(Fax& fax)
         return;
     }
     Print("fax " + std::to_string(fax.faxId) + " passed its approval, " + UserName(fax.owner) + " told");
+    DeliverHistory(fax.owner, fax);
     Deliver(fax.owner, {fax.file, fax.ext, 154, TestFaxMessages::FaxBody(Bytes(16, 0), Changed(FaxRecord(fax, "10"),
                                                                                      TestTagRecord().Int(3, fax.ownerRecId)))});
     EndFlow(fax, "10");
@@ -458,6 +464,7 @@ void DemoFaxOffice::Return(Fax& fax, const std::string& why)
     fax.step = -1;
     fax.sealStep = -1;
     Print("fax " + std::to_string(fax.faxId) + " returned (" + why + "), " + UserName(fax.owner) + " told");
+    DeliverHistory(fax.owner, fax);
     Deliver(fax.owner, {fax.file, fax.ext, 155, TestFaxMessages::FaxBody(Bytes(16, 0), Changed(FaxRecord(fax, "11"),
                                                                                      TestTagRecord().Int(3, fax.ownerRecId)))});
     EndFlow(fax, "11");
@@ -465,8 +472,10 @@ void DemoFaxOffice::Return(Fax& fax, const std::string& why)
 
 void DemoFaxOffice::EndFlow(Fax& fax, const std::string& status)
 {
-    for (uint32_t user : fax.participants)
+    for (uint32_t user : fax.participants) {
+        DeliverHistory(user, fax);
         Deliver(user, {fax.file, fax.ext, 174, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, status))});
+    }
 }
 
 void DemoFaxOffice::StartSending(uint32_t faxId)
@@ -481,7 +490,13 @@ void DemoFaxOffice::StartSending(uint32_t faxId)
         TestFaxServer::PutString(state, "01");
         TestFaxServer::PutString(state, Now());
         Deliver(fax->owner, {{}, {}, 145, state});
-        Print("fax " + std::to_string(faxId) + " of " + UserName(fax->owner) + ": sending on line 1");
+        // The channel travels as its number in text, -1 for none asked for; the card beside it.
+        const TestTagRecord::Tag* asked = fax->record.Find(42);
+        const int channel = asked ? std::atoi(asked->text.c_str()) : -1;
+        const std::string card = TextOf(fax->record, 46);
+        Print("fax " + std::to_string(faxId) + " of " + UserName(fax->owner) + ": sending "
+              + (channel < 0 ? std::string("on any channel (none asked for)")
+                             : "on channel " + (card.empty() ? std::string() : card + ":") + std::to_string(channel)));
         QTimer::singleShot(m_pause, this, [this, faxId] {
             Fax* sending = FindFax(faxId);
             if (!sending || sending->stage != Stage::Sending)
@@ -580,6 +595,12 @@ void DemoFaxOffice::Deliver(uint32_t user, Delivery delivery)
             Flush(connection);
             return;
         }
+}
+
+void DemoFaxOffice::DeliverHistory(uint32_t user, const Fax& fax)
+{
+    if (!fax.history.empty())
+        Deliver(user, {{}, {}, 172, TestFaxMessages::AuditListBody(fax.history)});
 }
 
 void DemoFaxOffice::Flush(int connection)

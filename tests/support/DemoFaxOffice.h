@@ -9,7 +9,11 @@
 //    approval); the step check (175) answers whether the step is still open, a decision (146) or a
 //    seal step (147) moves the fax to its next step, and once every step agreed the sender hears it
 //    passed and the fax is sent; a disagreement (or a seal step with seals left out) returns it.
+//    Every decision is kept as an approval entry (who, how, which seal, when and the reason typed),
+//    and the entries go ahead of each message that brings the fax to a user (the next approver,
+//    the sender, everyone the flow reached), so that each sees who decided what and why.
 //    Whoever is not connected gets what is due at the next log-on;
+//  - a fax being sent is reported on the channel its record asks for (any, when it asks for none);
 //  - order look-ups (187) answer with the faxes of those order numbers: two orders it holds from
 //    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one.
 // Each request handled gives one line to the log; keep-alives and upload parts give none.
@@ -75,8 +79,10 @@ private:
         std::vector<DemoFlow::Step> sealing;
         int step = -1;       // current approval step, -1 when none is open
         int sealStep = -1;   // current seal step, -1 when none is open
-        std::set<uint32_t> decided;        // who decided the open step
         std::set<uint32_t> participants;   // every user the flow reached
+        // The approval entries so far (who decided which step, how, with which seal, when and
+        // why), handed with the fax to whoever it reaches next.
+        std::vector<TestTagRecord> history;
     };
 
     void LogOn(int connection, const Bytes& body);
@@ -98,6 +104,9 @@ private:
     void EndFlow(Fax& fax, const std::string& status);
 
     void Deliver(uint32_t user, Delivery delivery);
+    // The fax's approval entries (172), ahead of the message that brings the fax; none while the
+    // history is empty.
+    void DeliverHistory(uint32_t user, const Fax& fax);
     void Flush(int connection);
     void PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash);
     void Reply(int connection, uint8_t opcode, const Bytes& body);
