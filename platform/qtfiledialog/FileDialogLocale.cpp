@@ -5,8 +5,15 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,13 +51,49 @@ void FileDialogLocale::Install()
     Q_UNUSED(filter);
 }
 
+namespace {
+
+// Widens the dialog, once it is laid out, until the modification time of its detail list is read
+// whole: Qt sizes that column for a short English time and leaves it the last, which gets only
+// what the other columns leave at the dialog's opening width.
+void FitDateColumn(QFileDialog* dialog)
+{
+    auto* view = dialog->findChild<QTreeView*>();
+    if (!view)
+        return;
+    const QHeaderView* header = view->header();
+    const QDateTime widest(QDate(2000, 12, 28), QTime(23, 58));
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1)
+                        + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int needs =
+        std::max(view->fontMetrics().horizontalAdvance(QLocale().toString(widest, QLocale::ShortFormat)),
+                 header->fontMetrics().horizontalAdvance(view->model()->headerData(kDateColumn, Qt::Horizontal).toString()))
+        + margins;
+    const int has = header->sectionSize(kDateColumn);
+    if (has >= needs)
+        return;
+    if (!header->stretchLastSection() || header->logicalIndex(header->count() - 1) != kDateColumn) {
+        view->header()->resizeSection(kDateColumn, needs);
+        return;
+    }
+    const QScreen* screen = dialog->screen();
+    const int room = screen ? screen->availableGeometry().width() : dialog->width() + needs - has;
+    dialog->resize(std::min(room, dialog->width() + needs - has), dialog->height());
+}
+
+} // namespace
+
 bool FileDialogLocale::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt's own dialog only: a desktop's native dialog has no model and speaks the desktop's language.
     if (event->type() == QEvent::Show) {
         auto* dialog = qobject_cast<QFileDialog*>(watched);
-        if (dialog && !dialog->proxyModel() && dialog->findChild<QFileSystemModel*>())
+        if (dialog && !dialog->proxyModel() && dialog->findChild<QFileSystemModel*>()) {
             dialog->setProxyModel(new LocaleFileModel(dialog));
+            QPointer<QFileDialog> shown(dialog);
+            QMetaObject::invokeMethod(
+                dialog, [shown] { if (shown) FitDateColumn(shown); }, Qt::QueuedConnection);
+        }
     }
     return false;
 }
