@@ -1,8 +1,9 @@
 #pragma once
-// A list of file paths, each shown by a name, under a caption with a small button bar: standard buttons to add (through
-// the file dialog), delete and move entries, buttons of the owner's own that send their command to
-// it, and, while an entry is edited, a browse button that picks its path with the file dialog.
-// A list that notifies selections tells its owner to preview the selected file.
+// A list of file paths, each shown by a name, under a caption with a small button bar: standard
+// buttons to add (through the file dialog), delete and move entries, buttons of the owner's own
+// that send their command to it, and, while an entry is edited, a browse button that picks its
+// path with the file dialog. A list that notifies selections tells its owner to preview the
+// selected file.
 #include "WndMessages.h"
 
 #include <QWidget>
