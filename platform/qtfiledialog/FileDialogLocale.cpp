@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
 
@@ -54,14 +55,14 @@ void FileDialogLocale::Install()
 namespace {
 
 // Widens the dialog, once it is laid out, until the modification time of its detail list is read
-// whole: Qt sizes that column for a short English time and leaves it the last, which gets only
-// what the other columns leave at the dialog's opening width.
+// whole: Qt sizes the columns for a long name and a short English time, so at the dialog's opening
+// width the time, the last column, runs past the list's right edge.
 void FitDateColumn(QFileDialog* dialog)
 {
     auto* view = dialog->findChild<QTreeView*>();
     if (!view)
         return;
-    const QHeaderView* header = view->header();
+    QHeaderView* header = view->header();
     const QDateTime widest(QDate(2000, 12, 28), QTime(23, 58));
     const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1)
                         + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -69,16 +70,22 @@ void FitDateColumn(QFileDialog* dialog)
         std::max(view->fontMetrics().horizontalAdvance(QLocale().toString(widest, QLocale::ShortFormat)),
                  header->fontMetrics().horizontalAdvance(view->model()->headerData(kDateColumn, Qt::Horizontal).toString()))
         + margins;
-    const int has = header->sectionSize(kDateColumn);
-    if (has >= needs)
+    const bool stretched = header->stretchLastSection() && header->logicalIndex(header->count() - 1) == kDateColumn;
+    if (!stretched && header->sectionSize(kDateColumn) < needs)
+        header->resizeSection(kDateColumn, needs);
+    // The columns before the time keep their widths; the list must hold them and the whole time,
+    // with room for a scroll bar that comes once the folder is read.
+    int total = std::max(needs, stretched ? 0 : header->sectionSize(kDateColumn));
+    for (int logical = 0; logical < header->count(); ++logical)
+        if (logical != kDateColumn && !header->isSectionHidden(logical))
+            total += header->sectionSize(logical);
+    const QScrollBar* bar = view->verticalScrollBar();
+    const int room = view->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+    if (total <= room)
         return;
-    if (!header->stretchLastSection() || header->logicalIndex(header->count() - 1) != kDateColumn) {
-        view->header()->resizeSection(kDateColumn, needs);
-        return;
-    }
     const QScreen* screen = dialog->screen();
-    const int room = screen ? screen->availableGeometry().width() : dialog->width() + needs - has;
-    dialog->resize(std::min(room, dialog->width() + needs - has), dialog->height());
+    const int widthMost = screen ? screen->availableGeometry().width() : dialog->width() + total - room;
+    dialog->resize(std::min(widthMost, dialog->width() + total - room), dialog->height());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,9 @@ TEST_F(FileDialogLocaleTest, TheTimesOfTheListAreReadWholeAtTheOpeningSize)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QFileDevice::FileModificationTime));
     file.close();
+    // Enough files for the list to scroll: its scroll bar takes room from the columns.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QFile(QDir(folder.path()).filePath(QStringLiteral("f%1.csv").arg(i))).open(QIODevice::WriteOnly));
 
     QLocale::setDefault(QLocale(QStringLiteral("zh_CN")));
     FileDialogLocale::Install();
@@ -88,7 +92,8 @@ TEST_F(FileDialogLocaleTest, TheTimesOfTheListAreReadWholeAtTheOpeningSize)
     auto* view = dialog.findChild<QTreeView*>();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(RowOf(view->model(), view->rootIndex(), QStringLiteral("list.csv")).isValid());
-    QTest::qWait(50);
+    QTest::qWait(100);
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
     const QHeaderView* header = view->header();
     EXPECT_GE(header->sectionSize(3), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(3));
     EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3), view->viewport()->width());
