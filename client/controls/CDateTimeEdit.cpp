@@ -13,6 +13,13 @@ void CDateTimeEdit::keyPressEvent(QKeyEvent* event)
     const bool goesOn = lineEdit()->cursorPosition() == m_nTypedAt;
     if (digit && !goesOn && !lineEdit()->hasSelectedText() && currentSection() != NoSection)
         setSelectedSection(currentSection());
+    const QString before = lineEdit()->text();
+    const int cursorBefore = lineEdit()->cursorPosition();
+    const bool selectedBefore = lineEdit()->hasSelectedText();
     QDateTimeEdit::keyPressEvent(event);
-    m_nTypedAt = digit ? lineEdit()->cursorPosition() : -1;
+    // A digit the field refused (a 7 after the 1 of a month) changed nothing: the next digit
+    // starts the field under the cursor afresh instead of running on from the refused one.
+    const bool refused = lineEdit()->text() == before && lineEdit()->cursorPosition() == cursorBefore
+                         && lineEdit()->hasSelectedText() == selectedBefore;
+    m_nTypedAt = digit && !refused ? lineEdit()->cursorPosition() : -1;
 }

@@ -5,8 +5,16 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,13 +52,55 @@ void FileDialogLocale::Install()
     Q_UNUSED(filter);
 }
 
+namespace {
+
+// Widens the dialog, once it is laid out, until the modification time of its detail list is read
+// whole: Qt sizes the columns for a long name and a short English time, so at the dialog's opening
+// width the time, the last column, runs past the list's right edge.
+void FitDateColumn(QFileDialog* dialog)
+{
+    auto* view = dialog->findChild<QTreeView*>();
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    const QDateTime widest(QDate(2000, 12, 28), QTime(23, 58));
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1)
+                        + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int needs =
+        std::max(view->fontMetrics().horizontalAdvance(QLocale().toString(widest, QLocale::ShortFormat)),
+                 header->fontMetrics().horizontalAdvance(view->model()->headerData(kDateColumn, Qt::Horizontal).toString()))
+        + margins;
+    const bool stretched = header->stretchLastSection() && header->logicalIndex(header->count() - 1) == kDateColumn;
+    if (!stretched && header->sectionSize(kDateColumn) < needs)
+        header->resizeSection(kDateColumn, needs);
+    // The columns before the time keep their widths; the list must hold them and the whole time,
+    // with room for a scroll bar that comes once the folder is read.
+    int total = std::max(needs, stretched ? 0 : header->sectionSize(kDateColumn));
+    for (int logical = 0; logical < header->count(); ++logical)
+        if (logical != kDateColumn && !header->isSectionHidden(logical))
+            total += header->sectionSize(logical);
+    const QScrollBar* bar = view->verticalScrollBar();
+    const int room = view->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+    if (total <= room)
+        return;
+    const QScreen* screen = dialog->screen();
+    const int widthMost = screen ? screen->availableGeometry().width() : dialog->width() + total - room;
+    dialog->resize(std::min(widthMost, dialog->width() + total - room), dialog->height());
+}
+
+} // namespace
+
 bool FileDialogLocale::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt's own dialog only: a desktop's native dialog has no model and speaks the desktop's language.
     if (event->type() == QEvent::Show) {
         auto* dialog = qobject_cast<QFileDialog*>(watched);
-        if (dialog && !dialog->proxyModel() && dialog->findChild<QFileSystemModel*>())
+        if (dialog && !dialog->proxyModel() && dialog->findChild<QFileSystemModel*>()) {
             dialog->setProxyModel(new LocaleFileModel(dialog));
+            QPointer<QFileDialog> shown(dialog);
+            QMetaObject::invokeMethod(
+                dialog, [shown] { if (shown) FitDateColumn(shown); }, Qt::QueuedConnection);
+        }
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
+#include <QTableView>
 #include <QTreeView>
 
 #include <algorithm>
@@ -83,9 +84,8 @@ void CheckWrappedLabel(QStringList& faults, const QLabel* label)
         faults << QStringLiteral("%1 \"%2\": needs %3 px down, has %4").arg(Name(label), label->text()).arg(needs).arg(label->height());
 }
 
-void CheckList(QStringList& faults, const QTreeView* view)
+void CheckList(QStringList& faults, const QAbstractItemView* view, const QHeaderView* header)
 {
-    const QHeaderView* header = view->header();
     const int count = header->count();
     int last = -1;
     for (int logical = 0; logical < count; ++logical)
@@ -105,7 +105,7 @@ void CheckList(QStringList& faults, const QTreeView* view)
         }
         if (stretched)
             continue;
-        const int needs = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(logical);
+        const int needs = view->sizeHintForColumn(logical);
         if (needs > width)
             Report(faults, view, QStringLiteral("column %1").arg(logical), needs, width);
     }
@@ -156,7 +156,11 @@ QString CutTextReport(const QWidget* window)
         if (!widget->isVisibleTo(window) || widget->isWindow())
             continue;
         if (const auto* view = qobject_cast<const QTreeView*>(widget)) {
-            CheckList(faults, view);
+            CheckList(faults, view, view->header());
+            continue;
+        }
+        if (const auto* view = qobject_cast<const QTableView*>(widget)) {
+            CheckList(faults, view, view->horizontalHeader());
             continue;
         }
         if (const auto* label = qobject_cast<const QLabel*>(widget))

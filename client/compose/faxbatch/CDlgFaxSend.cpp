@@ -9,13 +9,13 @@
 #include "CSortListCtrl.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
-#include "Records.h"
 #include "SkinFonts.h"
 #include "UiString.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -251,15 +251,21 @@ bool CDlgFaxSend::ExportTo(const QString& folder)
     if (CFaxListCommands::RefuseUnsafeOrders(this, orders))
         return false;
     const QDir target(folder);
+    QHash<QString, int> times;
+    QStringList failed;
     for (const StringPair& order : orders) {
-        Record_s rec;
-        if (!CFaxListCommands::FindOrder(order.first, rec))
-            continue;
+        // An order listed again is another row with its own pages: it gets a file of its own
+        // beside the first, "<order>(2).tif" and so on, which no order number can name.
+        const int time = ++times[order.first];
+        const QString name = time == 1 ? order.first + QStringLiteral(".tif")
+                                       : QStringLiteral("%1(%2).tif").arg(order.first).arg(time);
         // The pages are cut in a private copy, which then replaces the target whole.
-        const QString copy = CreateTimeStampFile(QStringLiteral(".tif"));
-        if (!copy.isEmpty() && CFaxListCommands::MakeOrderCopy(rec, order.second, copy))
-            ReplaceFileData(target.filePath(order.first + QStringLiteral(".tif")), copy);
-        QFile::remove(copy);
+        const QString copy = CFaxListCommands::MakeBatchFile(order.first, order.second);
+        if (copy.isEmpty() || !ReplaceFileData(target.filePath(name), copy))
+            failed << order.first;
+        if (!copy.isEmpty())
+            QFile::remove(copy);
     }
+    CFaxListCommands::ReportOrdersWithoutPages(this, failed);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QThread>
 
@@ -137,7 +138,7 @@ bool CFaxNewFiles::Convert()
             const QString target = picDir + GetTimeFileName() + QStringLiteral(".tif");
             // A document that does not convert simply gives no entry.
             if (ConvertAside(Converter(), sources[i], target))
-                nLast = m_wndFaxList->AddItem(target);
+                nLast = m_wndFaxList->AddItem(target, GetFileName(sources[i]));
         }
         QApplication::restoreOverrideCursor();
     }
@@ -229,6 +230,16 @@ void CFaxNewFiles::ShowEntry(int nIndex)
     m_wndFaxList->SelectItem(nIndex);
     m_wndFaxList->m_bNotifySelection = bNotify;
     ShowCurrent();
+}
+
+void CFaxNewFiles::AddFile(const QString& path)
+{
+    // A copy handed over from the private temporary folder (a batch's order) was made for this
+    // window alone: it goes with the window, sent or not.
+    const QString privateDir = GetPrivateTempDir();
+    if (!privateDir.isEmpty() && QFileInfo(path).absolutePath() == QDir(privateDir).absolutePath())
+        m_arrPlainFiles << path;
+    m_wndFaxList->AddItem(path);
 }
 
 bool CFaxNewFiles::AddStoredFile(const QString& storePath)

@@ -38,6 +38,9 @@ public:
     // Shows the current fax entry in the preview; false (and nothing shown) without one, when
     // its file is gone or the preview refuses it.
     bool ShowCurrent();
+    // Adds a fax file handed to the window; one in the private temporary folder becomes the
+    // window's own and is removed with it.
+    void AddFile(const QString& path);
     // Adds the deciphered working copy of a stored fax file and shows it; false when it does not
     // decipher.
     bool AddStoredFile(const QString& storePath);
@@ -59,6 +62,7 @@ private:
     std::function<CFaxPreviewFrame*()> m_preview;
     // The deciphered working copy of the record the window was opened on.
     QString m_strWorkFile;
-    // Merged faxes: the sent and saved faxes are enciphered copies of them.
+    // Merged faxes and handed-over private copies: the sent and saved faxes are enciphered
+    // copies of them.
     QStringList m_arrPlainFiles;
 };

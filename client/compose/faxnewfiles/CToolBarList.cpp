@@ -1,6 +1,7 @@
 #include "CToolBarList.h"
 
 #include "AppFileDialog.h"
+#include "CommonFiles.h"
 #include "FaxComposeServices.h"
 #include "ShellText.h"
 #include "UiString.h"
@@ -117,19 +118,33 @@ int CToolBarList::GetCount() const
 QString CToolBarList::GetItemText(int nIndex) const
 {
     const QListWidgetItem* item = m_pList->item(nIndex);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void CToolBarList::SetItemText(int nIndex, const QString& text, const QString& name)
+{
+    QListWidgetItem* item = m_pList->item(nIndex);
+    if (!item)
+        return;
+    // Working files all live in the same folders under names of a time: the entry shows the
+    // name of the document it stands for, the path is the tooltip's.
+    item->setData(Qt::UserRole, text);
+    item->setText(name.isEmpty() ? GetFileName(text) : name);
+    item->setToolTip(text);
+}
+
+int CToolBarList::AddItem(const QString& text, const QString& name)
+{
+    m_pList->addItem(QString());
+    const int nIndex = m_pList->count() - 1;
+    SetItemText(nIndex, text, name);
+    return nIndex;
+}
+
+QString CToolBarList::GetItemName(int nIndex) const
+{
+    const QListWidgetItem* item = m_pList->item(nIndex);
     return item ? item->text() : QString();
-}
-
-void CToolBarList::SetItemText(int nIndex, const QString& text)
-{
-    if (QListWidgetItem* item = m_pList->item(nIndex))
-        item->setText(text);
-}
-
-int CToolBarList::AddItem(const QString& text)
-{
-    m_pList->addItem(text);
-    return m_pList->count() - 1;
 }
 
 bool CToolBarList::RemoveItem(int nIndex)

@@ -1,8 +1,9 @@
 #pragma once
-// A list of file paths under a caption with a small button bar: standard buttons to add (through
-// the file dialog), delete and move entries, buttons of the owner's own that send their command to
-// it, and, while an entry is edited, a browse button that picks its path with the file dialog.
-// A list that notifies selections tells its owner to preview the selected file.
+// A list of file paths, each shown by a name, under a caption with a small button bar: standard
+// buttons to add (through the file dialog), delete and move entries, buttons of the owner's own
+// that send their command to it, and, while an entry is edited, a browse button that picks its
+// path with the file dialog. A list that notifies selections tells its owner to preview the
+// selected file.
 #include "WndMessages.h"
 
 #include <QWidget>
@@ -33,9 +34,12 @@ public:
     void EnableBrowseButton(bool bEnable);
 
     int GetCount() const;
+    // An entry's path; the name it shows (the path's file name unless given), with the path as
+    // its tooltip.
     QString GetItemText(int nIndex) const;
-    void SetItemText(int nIndex, const QString& text);
-    int AddItem(const QString& text);
+    QString GetItemName(int nIndex) const;
+    void SetItemText(int nIndex, const QString& text, const QString& name = QString());
+    int AddItem(const QString& text, const QString& name = QString());
     bool RemoveItem(int nIndex);
     // The current entry, -1 when none.
     int GetSelItem() const;

@@ -206,13 +206,36 @@ void CFaxNewBar::FillChannels()
         return;
     std::vector<ChannelConfig_s> channels;
     CDBChannelCfg::GetChannels(channels);
+    // The channel sent is the one the combo shows, from its first entry on and whichever way
+    // its entry changes: each change reaches OnSelectChannel once, from the combo itself.
+    connect(combo, &QComboBox::currentIndexChanged, this, &CFaxNewBar::OnSelectChannel);
     for (const ChannelConfig_s& channel : channels)
         if (channel.Type != QLatin1String(kHiddenChannelType))
             combo->addItem(ChannelText(channel), channel.Channel);
-    // The channel sent is the one the combo shows, from its first entry on and whichever way
-    // its entry changes.
-    connect(combo, &QComboBox::currentIndexChanged, this, &CFaxNewBar::OnSelectChannel);
-    OnSelectChannel();
+}
+
+void CFaxNewBar::ShowChannel(const QString& strCardID, int nChannel)
+{
+    QComboBox* combo = m_pFrame ? m_pFrame->m_pChannelCombo : nullptr;
+    if (!combo)
+        return;
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i) {
+        QString card;
+        int channel = -1;
+        if (ParseChannelText(combo->itemText(i), card, channel) && card == strCardID && channel == nChannel)
+            index = i;
+    }
+    // A channel no longer configured here is still the one the fax was saved with: it is shown
+    // (and kept) rather than silently replaced by another.
+    if (index < 0) {
+        ChannelConfig_s saved;
+        saved.CardID = strCardID;
+        saved.Channel = nChannel;
+        combo->addItem(ChannelText(saved), nChannel);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
 }
 
 QString CFaxNewBar::ControlText(int nID) const
@@ -285,7 +308,7 @@ LResult CFaxNewBar::OnAddFile(const QString* path, bool bRaise)
 {
     if (!path)
         return 0;
-    m_wndFaxList->AddItem(*path);
+    m_files->AddFile(*path);
     m_bSaved = false;
     if (bRaise)
         RaiseFrame();
@@ -378,11 +401,10 @@ bool CFaxNewBar::OnCommand(int nID)
     case ID_CHECK_CHANNEL:
         // Choosing whether to pick a channel is no change of the fax itself.
         m_bSetChannel = !m_bSetChannel;
-        OnSelectChannel();
         update();
         break;
     case ID_CHANNEL:
-        OnSelectChannel();
+        // The combo's own change of entry has taken the channel already.
         break;
     case ID_CONVERT:
         OnConvert();
@@ -554,8 +576,16 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
     m_strRemark = record.Remark;
     if (!record.CheckTime.isEmpty())
         m_addresses.m_bHasFlow = true;
+    // A draft opens with every option as it was saved, so that saving it again keeps them; a fax
+    // sent again goes at once, on any channel, unless the user chooses otherwise.
     if (asDraft && !record.SendTime.isEmpty())
         m_bSendTime = true;
+    if (asDraft && m_addresses.m_bHasFlow && !record.AuditAlwaysEnable)
+        m_bAuditTime = true;
+    if (asDraft && record.SendCh >= 0) {
+        m_bSetChannel = true;
+        ShowChannel(record.CardID, record.SendCh);
+    }
     // A record saved without a fax (a draft) has no file to decipher and opens with its fields
     // all the same; a stored file that does not decipher leaves the window as it was.
     if (!record.StorePath.isEmpty() && !m_files->AddStoredFile(record.StorePath))

@@ -137,6 +137,8 @@ private:
     void UpdateData(bool bSaveAndValidate);
     void SetControlText(int nID, const QString& text);
     void FillChannels();
+    // Makes the combo show this channel, adding an entry for it when the list has none.
+    void ShowChannel(const QString& strCardID, int nChannel);
     void RaiseFrame();
     // Runs the builder of the approval (bBadge false) or seal flow.
     void OnFlowBuilder(bool bBadge);

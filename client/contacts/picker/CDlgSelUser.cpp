@@ -4,10 +4,12 @@
 #include "CDBGroup.h"
 #include "CEditEx.h"
 #include "CSortListCtrl.h"
+#include "ContactList.h"
 #include "MsgBox.h"
 #include "RecipientList.h"
 #include "ShellText.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 
 namespace {
@@ -23,6 +25,17 @@ enum {
     IDC_COMBO_PROPERTY = 1127,
     IDC_COMBO_KIND = 1016,
 };
+
+// The list's column of a field of the contact column table (whose first field has no column).
+int ListColumnOf(const char* key)
+{
+    ContactColumns columns;
+    BuildContactColumns(columns);
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (columns[i].key == QLatin1String(key))
+            return int(i) - 1;
+    return -1;
+}
 
 constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_BAD_RECIPIENTS = 1866;
@@ -106,6 +119,12 @@ bool CDlgSelUser::OnInitDialog()
     CSkinDialog::OnInitDialog();
     m_listContacts->m_bCheckBoxMode = true;
     m_search.SetUp();
+    // The fax number and its extension are what a recipient is picked by: they stand beside the
+    // name, where the list opens, not past its right edge.
+    QHeaderView* header = m_listContacts->header();
+    int after = header->visualIndex(ListColumnOf("SName"));
+    for (const char* key : {"FaxTel", "FaxExt"})
+        header->moveSection(header->visualIndex(ListColumnOf(key)), ++after);
     OnBnClickedSearch();
     // The boxes underline the address book's items and delete one whole with Backspace.
     QStringList words;

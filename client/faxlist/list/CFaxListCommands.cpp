@@ -37,6 +37,8 @@ namespace {
 constexpr unsigned int kCaption = 1647;
 // The order numbers that cannot be file names, one a line.
 constexpr unsigned int kUnsafeOrderNumbers = 40380;
+// The orders of rows that gave no file (not found, not deciphered, or no page chosen), one a line.
+constexpr unsigned int kOrdersWithoutPages = 40381;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
 constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
 
@@ -693,9 +695,12 @@ bool CFaxListCommands::FindOrder(const QString& orderNum, Record_s& rec)
 
 bool CFaxListCommands::MakeOrderCopy(const Record_s& rec, const QString& pageList, const QString& target)
 {
+    const std::vector<int32_t> pages = PagesToDelete(pageList, rec.PageNum);
+    // A list that keeps none of the fax's pages gives no fax at all.
+    if (rec.PageNum > 0 && pages.size() >= size_t(rec.PageNum))
+        return false;
     if (!DecryptFileTo(rec.StorePath, target, CServer::GetUserInfo().LoginID))
         return false;
-    const std::vector<int32_t> pages = PagesToDelete(pageList, rec.PageNum);
     if (!pages.empty() && !CFaxPageTool().DeletePages(target, pages)) {
         QFile::remove(target);
         return false;
@@ -715,19 +720,47 @@ bool CFaxListCommands::RefuseUnsafeOrders(QWidget* owner, const std::vector<Stri
     return true;
 }
 
-QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders) const
+QString CFaxListCommands::MakeBatchFile(const QString& orderNum, const QString& pageList)
+{
+    Record_s rec;
+    if (!IsSafeOrderNumber(orderNum) || !FindOrder(orderNum, rec))
+        return QString();
+    // Each row takes a fresh name of its own, so that a repeated order never replaces another
+    // row's pages; the order number stays readable in it.
+    const QString target = CreateTimeStampFile(QLatin1Char('-') + orderNum + QStringLiteral(".tif"));
+    if (target.isEmpty())
+        return QString();
+    if (!MakeOrderCopy(rec, pageList, target)) {
+        QFile::remove(target);
+        return QString();
+    }
+    return target;
+}
+
+bool CFaxListCommands::ReportOrdersWithoutPages(QWidget* owner, const QStringList& orderNums)
+{
+    if (orderNums.isEmpty())
+        return false;
+    QString lines;
+    for (const QString& orderNum : orderNums)
+        lines += orderNum + QLatin1Char('\n');
+    AppMessageBox(owner, FillUiText(LoadUiString(kOrdersWithoutPages), {lines}), LoadUiString(kCaption), kWarning);
+    return true;
+}
+
+QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders, QStringList& failed) const
 {
     QStringList files;
-    const QString folder = GetPrivateTempDir();
-    if (folder.isEmpty())
-        return files;
+    failed.clear();
     for (const StringPair& order : orders) {
+        // Numbers that cannot be names were refused before, with their own message.
         if (!IsSafeOrderNumber(order.first))
             continue;
-        Record_s rec;
-        const QString target = folder + QLatin1Char('/') + order.first + QStringLiteral(".tif");
-        if (FindOrder(order.first, rec) && MakeOrderCopy(rec, order.second, target))
-            files << target;
+        const QString file = MakeBatchFile(order.first, order.second);
+        if (file.isEmpty())
+            failed << order.first;
+        else
+            files << file;
     }
     return files;
 }
@@ -739,7 +772,10 @@ void CFaxListCommands::OnBatch()
     if (!windows.askBatch || !windows.askBatch(Owner(), request))
         return;
     RefuseUnsafeOrders(Owner(), request.orders);
-    const QStringList files = ProcessBatch(request.orders);
+    QStringList failed;
+    const QStringList files = ProcessBatch(request.orders, failed);
+    ReportOrdersWithoutPages(Owner(), failed);
+    // The new fax takes the copies it is handed as its own and removes them when it closes.
     const bool handed = request.send && windows.newFaxWithFiles && !files.isEmpty();
     if (handed)
         windows.newFaxWithFiles(files);

@@ -112,10 +112,17 @@ public:
     // the remark naming the user who blocked it.
     static void BlockSenderNumber(QWidget* owner, const QString& sendNum);
 
-    // Batch processing after the dialog: for each order found locally, its fax deciphered into
-    // the private temporary folder as "<order>.tif" with the pages not listed deleted. Order
-    // numbers that cannot be file names (anything but letters, digits, '-' and '_') are left out.
-    QStringList ProcessBatch(const std::vector<StringPair>& orders) const;
+    // Batch processing after the dialog: for each row, its order's fax deciphered into a file of
+    // its own in the private temporary folder (a fresh name ending in "-<order>.tif") with the
+    // pages not listed deleted. Order numbers that cannot be file names (anything but letters,
+    // digits, '-' and '_') are left out; the orders of the other rows that gave no file are
+    // failed, in row order.
+    QStringList ProcessBatch(const std::vector<StringPair>& orders, QStringList& failed) const;
+    // One row's file as ProcessBatch makes it; empty (and nothing left behind) when the order is
+    // unsafe or not found, does not decipher or keeps no page.
+    static QString MakeBatchFile(const QString& orderNum, const QString& pageList);
+    // Names the orders in message 40381, owned by owner; false, without a message, for none.
+    static bool ReportOrdersWithoutPages(QWidget* owner, const QStringList& orderNums);
     // Names the orders whose numbers cannot be file names in message 40380, owned by owner;
     // false, without a message, when every number can be one.
     static bool RefuseUnsafeOrders(QWidget* owner, const std::vector<StringPair>& orders);
@@ -127,7 +134,7 @@ public:
     // The record of an order: the fax table first, then the order table.
     static bool FindOrder(const QString& orderNum, Record_s& rec);
     // The record's fax deciphered into target with the pages the list does not select deleted;
-    // false, with nothing left at target, when either fails.
+    // false, with nothing left at target, when either fails or the list keeps none of its pages.
     static bool MakeOrderCopy(const Record_s& rec, const QString& pageList, const QString& target);
 
     const QVector<int>& ClipRecIDs() const { return m_arrClipRecIDs; }

@@ -161,11 +161,22 @@ LResult CToviFaxCView::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
 void CToviFaxCView::AddRecordRow(const Record_s& rec, int folderId)
 {
     m_model->AddRecordRow(rec, folderId);
+    FitFlowColumns();
 }
 
 void CToviFaxCView::AddRecordRows(const std::vector<std::pair<int, QString>>& subTypes, int folderId)
 {
     m_model->AddRecordRows(subTypes, folderId);
+    FitFlowColumns();
+}
+
+void CToviFaxCView::FitFlowColumns()
+{
+    // The approvers and seals are names: a name cut to its first letters names nobody. Their
+    // columns grow to the widest shown (never shrink under the user's hand).
+    for (int c : {COL_BADGE, COL_AUDIT})
+        if (!isColumnHidden(c))
+            setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
 }
 
 void CToviFaxCView::UpdateRecordRow(const Record_s& rec, int folderId)
@@ -246,7 +257,13 @@ void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
     if (recId < 1 || !TakeCurrentRecord(recId))
         return;
     m_nPreviewRecId = recId;
-    if (host->HasPreview() && !host->PreviewFax(m_recCurrent.StorePath, m_recCurrent.FaxID))
+    if (!host->HasPreview())
+        return;
+    // A record saved without a fax (a draft of addresses and subject) has nothing to show and
+    // nothing lost: the preview is emptied without a word.
+    if (m_recCurrent.StorePath.isEmpty())
+        host->ClosePreview();
+    else if (!host->PreviewFax(m_recCurrent.StorePath, m_recCurrent.FaxID))
         AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
 }
 
@@ -506,11 +523,27 @@ void CToviFaxCView::SaveRecordAs(QWidget* owner, const Record_s& rec)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    const QStringList filters = FileFilterToNameFilters(LoadUiString(IDS_SAVE_FILTER));
+    const QString filterText = LoadUiString(IDS_SAVE_FILTER);
+    const QStringList filters = FileFilterToNameFilters(filterText);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(LoadUiString(isFax ? IDS_EXT_FAX : IDS_EXT_VOICE));
+    // A name typed without an extension takes the chosen type's, and the type of the name decides
+    // what is written: the PDF type gives a PDF file named .pdf, never a TIFF. The type "every
+    // file" leaves the record's own extension.
+    const QString ownExt = LoadUiString(isFax ? IDS_EXT_FAX : IDS_EXT_VOICE);
+    const QStringList parts = filterText.split(QLatin1Char('|'));
+    const auto extensionOf = [&](const QString& filter) {
+        const qsizetype row = filters.indexOf(filter);
+        const QString ext = row < 0 ? QString() : parts.value(2 * row + 1).section(QLatin1Char(';'), 0, 0).mid(2);
+        return ext.isEmpty() || ext.contains(QLatin1Char('*')) ? ownExt : ext;
+    };
     dialog.selectNameFilter(filters.value(isFax ? 0 : 2));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    dialog.setDefaultSuffix(extensionOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString& filter) { dialog.setDefaultSuffix(extensionOf(filter)); });
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The type shown when the dialog closed is the one chosen, however it was chosen.
+    dialog.setDefaultSuffix(extensionOf(dialog.selectedNameFilter()));
+    if (!accepted || dialog.selectedFiles().isEmpty()) {
         QFile::remove(working);
         return;
     }

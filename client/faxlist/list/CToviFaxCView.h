@@ -100,6 +100,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Widens the seal and approval columns to the names they show.
+    void FitFlowColumns();
     // Open, print and save as: the commands the view runs itself; false for any other id.
     bool IsViewCommandEnabled(int id) const;
     // The list's state is read once for the whole menu: it costs a sort of the selection and may

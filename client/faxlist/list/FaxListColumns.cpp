@@ -38,6 +38,8 @@ QStringList FaxColumnWholeTexts(int column)
     const QString time = QStringLiteral("2000-00-00 00:00:00");
     switch (column) {
     case COL_SENDTIME:
+    // Sent faxes keep the time of their last try under the count of tries.
+    case COL_SENTCOUNT:
         return {time};
     case COL_VALIDTIME:
         return {time, LoadUiString(1740)};

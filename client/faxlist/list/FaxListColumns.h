@@ -17,8 +17,9 @@ enum FaxListColumn : int {
 unsigned int FaxColumnHeadingId(int column);
 // What the heading's text width is multiplied with (after times 5 / 3) for the column's width.
 int FaxColumnWidthFactor(int column);
-// The widest texts a column shows that must be read whole: a full time in the time columns, every
-// state's text in the state column; none for the other columns.
+// The widest texts a column shows that must be read whole: a full time in the time columns (the
+// count of tries, which sent faxes fill with a time, among them), every state's text in the state
+// column; none for the other columns.
 QStringList FaxColumnWholeTexts(int column);
 
 // The local users, the user's seals and every contact, which turn stored numbers and flows into

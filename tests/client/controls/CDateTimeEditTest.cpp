@@ -59,4 +59,35 @@ TEST(CDateTimeEdit, DigitsTypedWhereTheCursorStandsSetTheFields)
     EXPECT_EQ(edit.date(), QDate(2026, 12, 1));
 }
 
+TEST(CDateTimeEdit, ARefusedDigitChangesNothingAndTheNextDigitsStartTheFieldUnderTheCursor)
+{
+    struct Case {
+        const char* format;
+        const char* typed;
+        QDate result;
+    };
+    const Case cases[] = {
+        {"yyyy-M-d   HH:mm:ss", "17", QDate(2026, 1, 10)},
+        {"yyyy-M-d   HH:mm:ss", "1711", QDate(2026, 11, 10)},
+        {"yyyy-M-d   HH:mm:ss", "1712", QDate(2026, 12, 10)},
+        {"yyyy-MM-dd HH:mm:ss", "1711", QDate(2026, 11, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " / " + c.typed);
+        CDateTimeEdit edit;
+        edit.setDisplayFormat(QString::fromLatin1(c.format));
+        edit.setDateTime(QDateTime(QDate(2026, 12, 10), QTime(8, 0, 0)));
+        edit.resize(220, 24);
+        edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        QLineEdit* line = edit.findChild<QLineEdit*>();
+        // The cursor in the month, after a click there.
+        line->deselect();
+        line->setCursorPosition(6);
+        QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit.date(), c.result) << line->text().toStdString();
+        EXPECT_EQ(edit.time(), QTime(8, 0, 0));
+    }
+}
+
 } // namespace

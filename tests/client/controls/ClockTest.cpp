@@ -84,11 +84,12 @@ TEST(CMFCRibbonDateTimeTest, StoredValueAndPicker)
     host->setGeometry(5, 5, 150, 24);
     EXPECT_LE(qAbs(element.GetTime().secsTo(QDateTime::currentDateTime())), 2);
     EXPECT_EQ(host->Picker().displayFormat(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    const QDateTime shown = host->Picker().dateTime();
-    const QDateTime stored(QDate(2026, 3, 1), QTime(8, 30, 0));
+    EXPECT_EQ(host->Picker().dateTime(), element.GetTime());
+    const QDateTime stored(QDate(2026, 12, 16), QTime(9, 30, 0));
     element.SetTime(stored);
     EXPECT_EQ(element.GetTime(), stored);
-    EXPECT_EQ(host->Picker().dateTime(), shown);   // the picker keeps what it shows
+    EXPECT_EQ(host->Picker().dateTime(), stored) << "the picker shows the value stored";
+    EXPECT_EQ(host->Picker().text(), QStringLiteral("2026:12:16 09:30:00"));
     const QDateTime picked(QDate(2026, 4, 2), QTime(9, 0, 0));
     host->Picker().setDateTime(picked);
     EXPECT_EQ(element.GetTime(), picked);

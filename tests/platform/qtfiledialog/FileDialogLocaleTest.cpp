@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,35 @@ TEST_F(FileDialogLocaleTest, SizesAndTimesOfTheListAreInTheDefaultLocale)
     EXPECT_EQ(folderRow.siblingAtColumn(1).data().toString(), QString());
     // Names and everything else come from Qt's model as they are.
     EXPECT_EQ(fileRow.data().toString(), QStringLiteral("list.csv"));
+}
+
+TEST_F(FileDialogLocaleTest, TheTimesOfTheListAreReadWholeAtTheOpeningSize)
+{
+    QTemporaryDir folder;
+    QFile file(QDir(folder.path()).filePath(QStringLiteral("list.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QFileDevice::FileModificationTime));
+    file.close();
+    // Enough files for the list to scroll: its scroll bar takes room from the columns.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QFile(QDir(folder.path()).filePath(QStringLiteral("f%1.csv").arg(i))).open(QIODevice::WriteOnly));
+
+    QLocale::setDefault(QLocale(QStringLiteral("zh_CN")));
+    FileDialogLocale::Install();
+    QFileDialog dialog(nullptr, QString(), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(RowOf(view->model(), view->rootIndex(), QStringLiteral("list.csv")).isValid());
+    QTest::qWait(100);
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+    const QHeaderView* header = view->header();
+    EXPECT_GE(header->sectionSize(3), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(3));
+    EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3), view->viewport()->width());
+    EXPECT_GE(header->sectionSize(0), header->fontMetrics().horizontalAdvance(QStringLiteral("list.csv"))) << "names too";
 }
 
 } // namespace

@@ -306,4 +306,22 @@ TEST_F(FaxSendTest, ExportWritesTheChosenPagesOfEachOrderAndRefusesNamesThatAreN
     EXPECT_EQ(folder.entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(FaxSendTest, ExportWritesEveryRowApartAndNamesTheRowsWithoutPages)
+{
+    AddOrder(QStringLiteral("A1001"), 4);
+    AddOrder(QStringLiteral("A1002"), 4);
+    CDlgFaxSend dialog;
+    dialog.show();
+    const QDir folder(targetPath);
+    const QStringList privateBefore = QDir(GetPrivateTempDir()).entryList(QDir::Files);
+    dialog.ImportFile(WriteCsv(QStringLiteral("orders.csv"), Utf8("申请编号,发送页\nA1001,1|2\nA1002\nA1001,2\n")));
+    ASSERT_EQ(dialog.OrderList()->GetItemCount(), 3);
+    ASSERT_TRUE(dialog.ExportTo(targetPath));
+    EXPECT_EQ(Texts(), std::vector<QString>{Message(40381, QStringLiteral("A1002\n"))});
+    EXPECT_EQ(folder.entryList(QDir::Files), (QStringList{"A1001(2).tif", "A1001.tif"}));
+    EXPECT_EQ(PageSeeds(folder.filePath(QStringLiteral("A1001.tif"))), (std::vector<int>{1, 2}));
+    EXPECT_EQ(PageSeeds(folder.filePath(QStringLiteral("A1001(2).tif"))), (std::vector<int>{2}));
+    EXPECT_EQ(QDir(GetPrivateTempDir()).entryList(QDir::Files), privateBefore) << "no working copy left";
+}
+
 } // namespace

@@ -8,10 +8,12 @@
 #include "CDBUser.h"
 #include "CDlgSelCheckor.h"
 #include "CEditEx.h"
+#include "CMFCRibbonDateTimeCtrl.h"
 #include "CPreferences.h"
 #include "COutbox.h"
 #include "ContactsServices.h"
 #include "FaxNewFrameFixture.h"
+#include "PdfTools.h"
 #include "StoredCipher.h"
 #include "TestFaxFiles.h"
 #include "TestModal.h"
@@ -104,11 +106,16 @@ protected:
         return merged.open(QIODevice::ReadOnly) ? merged.readAll() : QByteArray();
     }
 
-    // The save dialog answers with path.
-    static void AnswerSaveDialog(const QString& path)
+    // The save dialog answers with path, under the type of that row of its list (the last, every
+    // file, when none is given).
+    static void AnswerSaveDialog(const QString& path, int filterRow = -1)
     {
-        OnNextModal<QFileDialog>([path](QFileDialog* dialog) {
-            dialog->selectNameFilter(dialog->nameFilters().constLast());
+        OnNextModal<QFileDialog>([path, filterRow](QFileDialog* dialog) {
+            const QStringList filters = dialog->nameFilters();
+            const QString filter = filterRow < 0 ? filters.constLast() : filters.value(filterRow);
+            dialog->selectNameFilter(filter);
+            // As the user's pick in the type list does.
+            emit dialog->filterSelected(filter);
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
             static_cast<QDialog*>(dialog)->accept();
         });
@@ -261,6 +268,10 @@ TEST_F(FaxNewBarSendTest, DraftsAreKeptOnceReopenedAndRemovedBySending)
     QFile work(draftBar->FaxList()->GetItemText(0));
     ASSERT_TRUE(work.open(QIODevice::ReadOnly));
     EXPECT_EQ(work.readAll(), pages);
+    // Its fax is the current entry, shown in the preview with all its pages.
+    EXPECT_EQ(draftBar->FaxList()->GetSelItem(), 0);
+    ASSERT_NE(reopened->GetPreview(), nullptr);
+    EXPECT_EQ(reopened->GetPreview()->m_nPageCount, 3);
     reopened->close();
     EXPECT_TRUE(boxes.empty());
 
@@ -303,7 +314,7 @@ TEST_F(FaxNewBarSendTest, ResendForwardAndReplyAskBeforeClosing)
     EXPECT_EQ(Folder(21).size(), 1u);
 }
 
-TEST_F(FaxNewBarSendTest, SaveAsWritesAPdfForAnUpperCaseExtension)
+TEST_F(FaxNewBarSendTest, SaveAsWritesTheTypeChosenUnderItsExtension)
 {
     // Without the page choice that may come first.
     GetPreferences()->m_nDeleteBeforeSave = 0;
@@ -311,14 +322,27 @@ TEST_F(FaxNewBarSendTest, SaveAsWritesAPdfForAnUpperCaseExtension)
     CFaxNewBar* bar = frame->FaxNewBar();
     Compose(frame, QStringLiteral("88001;"), QStringLiteral("另存"));
     ASSERT_TRUE(bar->IsCommandEnabled(CFaxNewBar::ID_SAVE_AS));
-    for (const char* name : {"x.PDF", "y.pdf", "z.tif"}) {
-        const QString target = dir.filePath(QString::fromLatin1(name));
-        AnswerSaveDialog(target);
+    struct Case {
+        int filterRow;          // 0 TIF, 1 PDF, -1 every file
+        const char* typed;
+        const char* written;
+        bool pdf;
+    };
+    const Case cases[] = {{-1, "x.PDF", "x.PDF", true}, {-1, "y.pdf", "y.pdf", true}, {-1, "z.tif", "z.tif", false},
+                          {1, "p", "p.pdf", true},      {0, "t", "t.tif", false},     {-1, "n", "n.tif", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AnswerSaveDialog(dir.filePath(QString::fromLatin1(c.typed)), c.filterRow);
         ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_SAVE_AS));
+        const QString target = dir.filePath(QString::fromLatin1(c.written));
         QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-        EXPECT_EQ(file.read(4), target.endsWith(QLatin1String("tif")) ? QByteArray("II*\0", 4) : QByteArray("%PDF")) << name;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(4), c.pdf ? QByteArray("%PDF") : QByteArray("II*\0", 4));
+        if (c.pdf) {
+            EXPECT_EQ(PdfPages(target), 3) << "every page of the fax";
+        }
     }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("p.tif")))) << "no TIFF under the PDF type";
     EXPECT_TRUE(Folder(21).empty()) << "Save As keeps no record";
     EXPECT_TRUE(PrivateTempTiffs().isEmpty()) << "the working copy went";
 }
@@ -659,4 +683,56 @@ TEST_F(FaxNewBarSendTest, AReopenedRecordKeepsItsScheduleOnlyAsADraft)
         opened->close();
         ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
     }
+}
+
+TEST_F(FaxNewBarSendTest, AReopenedDraftShowsItsScheduleAndChannelAndKeepsThem)
+{
+    for (const auto& [card, number] : {std::pair{"7", 3}, std::pair{"0", 1}}) {
+        ChannelConfig_s channel;
+        channel.CardID = QString::fromLatin1(card);
+        channel.Channel = number;
+        channel.TelNum = QStringLiteral("8801");
+        channel.Type = QStringLiteral("01");
+        ASSERT_TRUE(CDBChannelCfg::AddChCfg(channel));
+    }
+    CServer::Permission.ParsePerm(QStringLiteral("1|2|3|8|9|11|27|%1").arg(int(PERM_SETSENDCH)));
+    const QDateTime planned(QDate(2026, 12, 16), QTime(9, 30, 0));
+    const auto picker = [](CFaxNewFrame* frame) -> CLocalDateTimeCtrl& {
+        return static_cast<CMFCRibbonDateTimeCtrl*>(frame->RibbonBar()->FindByID(CFaxNewBar::ID_SENDTIME))->Picker();
+    };
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    Compose(frame, QStringLiteral("88001;"), QStringLiteral("定时通道"));
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CHECK_SENDTIME));
+    picker(frame).setDateTime(planned);
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CHECK_CHANNEL));
+    frame->m_pChannelCombo->setCurrentIndex(1);
+    ASSERT_TRUE(bar->OnSaveDraft());
+    frame->close();
+    ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+
+    // Reopened and saved twice, the draft shows and keeps what was saved.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Folder(21).size(), 1u);
+        const Record_s draft = Folder(21).front();
+        EXPECT_EQ(draft.SendTime, QStringLiteral("2026-12-16 09:30:00"));
+        EXPECT_EQ(draft.CardID, QStringLiteral("0"));
+        EXPECT_EQ(draft.SendCh, 1);
+        frame = Open();
+        frame->LoadRecord(draft, true);
+        frame->UpdateCommandUI();
+        bar = frame->FaxNewBar();
+        EXPECT_EQ(picker(frame).text(), QStringLiteral("2026:12:16 09:30:00"));
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(CFaxNewBar::ID_CHECK_SENDTIME))->isChecked());
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(CFaxNewBar::ID_CHECK_CHANNEL))->isChecked());
+        EXPECT_TRUE(frame->m_pChannelCombo->currentText().startsWith(QStringLiteral("0:1-")))
+            << frame->m_pChannelCombo->currentText().toStdString();
+        EXPECT_TRUE(SaveScreen(frame, QStringLiteral("CFaxNewFrame-reopened-draft")));
+        ASSERT_TRUE(bar->OnSaveDraft());
+        frame->close();
+        ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+    }
+    EXPECT_EQ(Folder(21).front().SendTime, QStringLiteral("2026-12-16 09:30:00"));
+    EXPECT_EQ(Folder(21).front().SendCh, 1);
 }

@@ -392,6 +392,39 @@ TEST_F(FaxNewFrameTest, HandedOverFilesGoToTheWindowMadeLast)
     EXPECT_EQ(g_FaxNewFrames, std::list<CFaxNewFrame*>{older});
 }
 
+TEST_F(FaxNewFrameTest, FaxEntriesShowTheirDocumentsNamesAndPrivateCopiesGoWithTheWindow)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    for (const char* source : {"/home/u/报价单.odt", "/home/u/合同.pdf"})
+        bar->SourceList()->AddItem(QString::fromUtf8(source));
+    answers = {IDYES};
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
+    ASSERT_EQ(bar->FaxList()->GetCount(), 2);
+    EXPECT_EQ(bar->FaxList()->GetItemName(0), QStringLiteral("报价单.odt"));
+    EXPECT_EQ(bar->FaxList()->GetItemName(1), QStringLiteral("合同.pdf"));
+    const QListWidgetItem* first = bar->FaxList()->List()->item(0);
+    EXPECT_EQ(first->toolTip(), bar->FaxList()->GetItemText(0)) << "the working file in the tooltip";
+    EXPECT_TRUE(bar->FaxList()->GetItemText(0).startsWith(GetFaxPicDir()));
+
+    // A copy made for the window in the private folder (a batch's order) goes when it closes
+    // unsent; a file of the user's stays.
+    const QString copy = CreateTimeStampFile(QStringLiteral("-A1001.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(copy, {FaxPages::MakePage(1728, 400, 1)}));
+    QString own = Fax(QStringLiteral("own.tif"), 1, 2);
+    for (QString path : {copy, own})
+        Send(frame, WM_FAXNEW_ADDFILE, WParam(&path));
+    EXPECT_EQ(bar->FaxList()->GetItemName(2), GetFileName(copy));
+    EXPECT_EQ(bar->FaxList()->GetItemName(3), QStringLiteral("own.tif"));
+    SaveScreen(frame, QStringLiteral("CFaxNewFrame-entry-names"));
+    answers = {IDNO};
+    frame->close();
+    ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(QFile::exists(own));
+}
+
 TEST_F(FaxNewFrameTest, ClockShowsTheServersTime)
 {
     const qint64 now = QDateTime(QDate(2026, 3, 7), QTime(9, 15, 30)).toSecsSinceEpoch();

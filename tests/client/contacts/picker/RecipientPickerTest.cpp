@@ -9,6 +9,7 @@
 #include "UiString.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +115,18 @@ TEST_F(RecipientPickerTest, TickedRowsGoToEitherTextAndADoubleClickToItsTarget)
     Click(&picker, 1121);
     Click(&picker, 1121);
     EXPECT_EQ(cc->text(), u"甲[8001:12];丙[8003];甲[8001:12];丙[8003];"_qs) << "again appends again";
+    // The name, the fax number and its extension are seen whole where the list opens.
+    const QHeaderView* header = list->header();
+    for (const QString& caption : {LoadUiString(1823), LoadUiString(1827), LoadUiString(1828)}) {
+        int column = -1;
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->headerItem()->text(c) == caption)
+                column = c;
+        ASSERT_GE(column, 0) << caption.toStdString();
+        EXPECT_GE(header->sectionViewportPosition(column), 0) << caption.toStdString();
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width())
+            << caption.toStdString();
+    }
     SaveScreen(&picker, u"CDlgSelUser"_qs);
 
     // A double click takes the highlighted row to the copy text, whatever is ticked.

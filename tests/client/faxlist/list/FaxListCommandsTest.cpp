@@ -830,13 +830,18 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
         {QStringLiteral("../A001"), QStringLiteral("0")}, {QStringLiteral("NONE"), QStringLiteral("0")},
         {QStringLiteral("B-7_x"), QStringLiteral("0")},   {QStringLiteral("订单9"), QStringLiteral("4")},
         {QStringLiteral("A001.x"), QStringLiteral("0")},  {QString(), QStringLiteral("0")}};
-    const QStringList files = view.Commands().ProcessBatch(orders);
-    const QString temp = GetPrivateTempDir() + QLatin1Char('/');
-    ASSERT_EQ(files, (QStringList{temp + QStringLiteral("A001.tif"), temp + QStringLiteral("a002.tif"),
-                                  temp + QStringLiteral("订单9.tif")}));
+    QStringList failed;
+    const QStringList files = view.Commands().ProcessBatch(orders, failed);
+    const QString temp = GetPrivateTempDir();
+    ASSERT_EQ(files.size(), 3);
+    for (const auto& [file, order] : {std::pair{files[0], "A001"}, std::pair{files[1], "a002"}, std::pair{files[2], "订单9"}}) {
+        EXPECT_EQ(QFileInfo(file).absolutePath(), temp) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QLatin1Char('-') + QString::fromUtf8(order) + QStringLiteral(".tif"))) << file.toStdString();
+    }
     EXPECT_EQ(PageSeeds(files[0]), (std::vector<int>{1, 3}));
     EXPECT_EQ(PageSeeds(files[1]), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(PageSeeds(files[2]), (std::vector<int>{4}));
+    EXPECT_EQ(failed, (QStringList{QStringLiteral("NONE"), QStringLiteral("B-7_x")})) << "not found, not deciphered";
     EXPECT_TRUE(CFaxListCommands::RefuseUnsafeOrders(nullptr, orders));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], FillUiText(LoadUiString(40380), {QStringLiteral("../A001\nA001.x\n\n")}))
@@ -844,7 +849,7 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     boxes.clear();
     EXPECT_FALSE(CFaxListCommands::RefuseUnsafeOrders(nullptr, {orders[0], orders[4]}));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(QFile::exists(temp + QStringLiteral("B-7_x.tif"))) << "its stored file is missing";
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("*B-7_x.tif")}, QDir::Files).isEmpty()) << "its stored file is missing";
 
     // The command: the dialog's orders go to a new fax and to mail; the refused one is named.
     QStringList handed;
@@ -858,11 +863,12 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     windows.newFaxWithFiles = [&handed](const QStringList& list) { handed = list; };
     ASSERT_TRUE(view.IsCommandEnabled(ID_FAX_BATCH));
     view.OnCommand(ID_FAX_BATCH);
-    ASSERT_EQ(handed, QStringList{temp + QStringLiteral("A002.tif")});
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_TRUE(handed[0].endsWith(QStringLiteral("-A002.tif")));
     EXPECT_EQ(PageSeeds(handed[0]), (std::vector<int>{2, 4}));
     const std::vector<QStringList> runs = MailRuns(1);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_TRUE(runs[0].contains(temp + QStringLiteral("A002.tif")));
+    EXPECT_TRUE(runs[0].contains(handed[0]));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], FillUiText(LoadUiString(40380), {QStringLiteral("x y\n")}));
 
@@ -873,10 +879,36 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
     EXPECT_TRUE(handed.empty());
 }
 
+TEST_F(FaxListFilesTest, RepeatedOrdersAreRowsOfTheirOwnAndRowsWithoutPagesAreNamed)
+{
+    AddStoredFax(QStringLiteral("A1001"), 4);
+    AddStoredFax(QStringLiteral("A1002"), 4);
+    QStringList handed;
+    FaxListWindows& windows = GetFaxListWindows();
+    windows.askBatch = [](QWidget*, FaxBatchRequest& request) {
+        request.orders = {{QStringLiteral("A1001"), QStringLiteral("1|2")},
+                          {QStringLiteral("A1002"), QString()},
+                          {QStringLiteral("A1001"), QStringLiteral("2")},
+                          {QStringLiteral("A1003"), QStringLiteral("0")}};
+        request.send = true;
+        request.mail = false;
+        return true;
+    };
+    windows.newFaxWithFiles = [&handed](const QStringList& list) { handed = list; };
+    view.OnCommand(ID_FAX_BATCH);
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_NE(handed[0], handed[1]);
+    EXPECT_EQ(PageSeeds(handed[0]), (std::vector<int>{1, 2}));
+    EXPECT_EQ(PageSeeds(handed[1]), (std::vector<int>{2}));
+    EXPECT_EQ(boxes, std::vector<QString>{FillUiText(LoadUiString(40381), {QStringLiteral("A1002\nA1003\n")})});
+    EXPECT_EQ(QDir(GetPrivateTempDir()).entryList({QStringLiteral("*A1002.tif")}, QDir::Files), QStringList())
+        << "nothing is left of the row without pages";
+}
+
 TEST_F(FaxListFilesTest, BatchCopiesThatGoNowhereAreRemoved)
 {
     AddStoredFax(QStringLiteral("C001"), 2);
-    const QString copy = GetPrivateTempDir() + QStringLiteral("/C001.tif");
+    const auto copies = [] { return QDir(GetPrivateTempDir()).entryList({QStringLiteral("*-C001.tif")}, QDir::Files); };
     FaxBatchRequest asked;
     asked.orders = {{QStringLiteral("C001"), QStringLiteral("0")}};
     FaxListWindows& windows = GetFaxListWindows();
@@ -907,12 +939,13 @@ TEST_F(FaxListFilesTest, BatchCopiesThatGoNowhereAreRemoved)
         mailer.SetExitStatus(c.mailWorks ? 0 : 3);
         handed.clear();
         boxes.clear();
-        QFile::remove(copy);
+        for (const QString& copy : copies())
+            QFile::remove(QDir(GetPrivateTempDir()).filePath(copy));
         view.OnCommand(ID_FAX_BATCH);
         if (c.mail)
             MailRuns(++runs);
         EXPECT_EQ(size_t(handed.size()), c.handedFiles);
-        EXPECT_EQ(QFile::exists(copy), c.kept);
+        EXPECT_EQ(copies().size(), c.kept ? 1 : 0);
         EXPECT_EQ(boxes, c.mailWorks ? std::vector<QString>() : std::vector<QString>{LoadUiString(40211)});
     }
 }

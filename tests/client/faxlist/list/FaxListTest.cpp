@@ -4,10 +4,14 @@
 #include "CToviFaxCView.h"
 #include "FaxListFixture.h"
 #include "SaveScreen.h"
+#include "SystemFolders.h"
+#include "TextFit.h"
+#include "UiString.h"
 
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -153,6 +157,32 @@ TEST_F(FaxListViewTest, SelectingOneRowMarksItReadAndShowsIt)
     ASSERT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(FaxListViewTest, ADraftWithoutAFileEmptiesThePreviewWithoutAWarning)
+{
+    CToviFaxCView view;
+    view.resize(900, 300);
+    host.selected = SystemFolder::Drafts;
+    Record_s draft;
+    draft.FolderID = SystemFolder::Drafts;
+    draft.SubType = 1;
+    draft.Title = QStringLiteral("无文件");
+    const int id = CDBFaxRec::AddFaxRec(draft);
+    const int other = AddFax(SystemFolder::Drafts, true, QStringLiteral("gone"));
+    CFaxManager::FillList(&view, SystemFolder::Drafts, true);
+    // The real preview cannot open an empty path either.
+    host.previewOk = false;
+    view.selectRow(view.FindRowByRecID(id));
+    EXPECT_EQ(view.CurrentRecord().RecID, id);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(host.previewed.empty());
+    EXPECT_EQ(host.previewClosed, 1) << "the pages of the fax shown before go";
+    // A record whose file should be there and is not still says so.
+    view.clearSelection();
+    view.selectRow(view.FindRowByRecID(other));
+    EXPECT_EQ(view.CurrentRecord().RecID, other);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(FaxListViewTest, HallFaxesNeedTheReadPermission)
 {
     CToviFaxCView view;
@@ -220,35 +250,46 @@ TEST_F(FaxListViewTest, ColumnsCarryTheirHeadingsAndTheRecordsTexts)
     }
 }
 
-// Times and states are read whole at the list's own font, also in the bold of unread rows; the
-// last column takes the rest of the list.
-TEST_F(FaxListViewTest, TimesAndStatesFitTheirColumns)
+// Times, states and the approvers' names are read whole at the list's own font, also in the bold
+// of unread rows, at the window's width (a time under the count of tries of sent faxes among
+// them); the last column takes the rest of the list.
+TEST_F(FaxListViewTest, TimesStatesAndNamesFitTheirColumns)
 {
-    // The width the list's own cells ask for, bold rows and margins included.
-    struct MeasuredView : CToviFaxCView {
-        using CToviFaxCView::sizeHintForColumn;
-    };
-    MeasuredView view;
-    view.resize(1600, 300);
-    host.selected = userFolder;
+    UserInfo_s approver;
+    approver.SUserID = 2;
+    approver.LoginID = QStringLiteral("demo2");
+    approver.SUserName = QStringLiteral("Demo Two");
+    approver.FaxTel = QStringLiteral("01088888889");
+    ASSERT_TRUE(CDBUser::AddLocalUser(approver));
+    QWidget window;
+    auto* view = new CToviFaxCView(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(1600, 300);
+    // 已发送/成功.
+    constexpr int kSucceeded = 19;
+    host.selected = kSucceeded;
     for (const char* status : {"00", "03", "08", "13", "14"}) {
         Record_s rec;
-        rec.FolderID = userFolder;
+        rec.FolderID = kSucceeded;
         rec.SubType = 0;
         rec.Title = QStringLiteral("报价单");
         rec.SendTime = QStringLiteral("2026-01-28 18:59:58");
+        rec.SentTime = QStringLiteral("2026-12-15 20:40:08");
+        rec.CheckExp = QStringLiteral("U2");
         rec.CheckTime = QStringLiteral("2026-12-31 23:58:59");
         rec.Status = QString::fromLatin1(status);
         ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
     }
-    CFaxManager::FillList(&view, userFolder, true);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    for (int c : {COL_SENDTIME, COL_STATUS, COL_VALIDTIME})
-        EXPECT_GE(view.columnWidth(c), view.sizeHintForColumn(c)) << c;
-    const QHeaderView* header = view.horizontalHeader();
-    EXPECT_EQ(header->sectionViewportPosition(COL_REMARK) + header->sectionSize(COL_REMARK), view.viewport()->width());
-    SaveScreen(&view, QStringLiteral("CToviFaxCView-columns-whole"));
+    CFaxManager::FillList(view, kSucceeded, true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(view->Model()->Text(0, COL_AUDIT).startsWith(QStringLiteral("Demo Two")));
+    EXPECT_EQ(CutTextReport(&window), QString());
+    const QHeaderView* header = view->horizontalHeader();
+    EXPECT_EQ(header->sectionViewportPosition(COL_REMARK) + header->sectionSize(COL_REMARK), view->viewport()->width());
+    SaveScreen(&window, QStringLiteral("CToviFaxCView-columns-whole"));
 }
 
 TEST_F(FaxListViewTest, EveryColumnCanBeHiddenFromTheHeadingsMenu)
