@@ -1,5 +1,7 @@
 // The Freshen program itself, copied into a program folder of its own, as the client starts it.
 #include "FreshenFixture.h"
+#include "FreshenStringTable.h"
+#include "TestProgramRun.h"
 #include "TestUpdateService.h"
 #include "TestZip.h"
 
@@ -62,6 +64,18 @@ TEST_F(FreshenProgramTest, TheClientsRequestUpdatesFromTheServiceAndStartsTheCli
             QThread::msleep(50);
         EXPECT_EQ(Log(), QStringList({"storemend", "client "}));
     }
+}
+
+TEST_F(FreshenProgramTest, ARefusedPackageEndsTheProgramAfterItsMessage)
+{
+    const QByteArray package = SignedZip({{"lib/new.txt", Noise(2 << 20)}});
+    TestUpdateService service({int32_t(package.size()), 2, package});
+    WritePreferences("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n[Update]\nMaxSizeMB=1\n");
+    TestProgramRun run;
+    EXPECT_TRUE(run.Run(m_program, {QStringLiteral("1")}, 10000)) << "the program ends by itself";
+    EXPECT_EQ(run.Boxes(), QStringList({QStringLiteral("Freshen|") + FreshenStringTable().text(109)}));
+    EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("lib/new.txt"))));
+    EXPECT_TRUE(Log().isEmpty());
 }
 
 } // namespace
