@@ -112,6 +112,29 @@ TEST_F(UpdateJournalTest, WhatWouldLeadOutOfTheFolderOrReplaceAFolderIsRefusedBe
     }
 }
 
+TEST_F(UpdateJournalTest, AMoveThatFailsPutsBackWhatMovedBeforeIt)
+{
+    Write(At("a.txt"), "old a");
+    Write(At("sub/b.txt"), "old b");
+    const QStringList before = Tree();
+    {
+        CUpdateJournal journal(Program(), true);
+        ASSERT_TRUE(journal.Begin());
+        Write(journal.StagingDir() + QStringLiteral("/a.txt"), "new a");
+        Write(journal.StagingDir() + QStringLiteral("/n/c.txt"), "new c");
+        Write(journal.StagingDir() + QStringLiteral("/sub/b.txt"), "new b");
+        // The place where b.txt's original would be kept is taken: the last move fails.
+        const QStringList aside = QDir(Program()).entryList({".replaced-*"}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        Write(At(aside[0] + QStringLiteral("/sub")), "in the way");
+        const CUpdateJournal::Outcome outcome = journal.Apply();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.failed, QStringLiteral("sub/b.txt"));
+        EXPECT_TRUE(outcome.notRestored.isEmpty());
+    }
+    EXPECT_EQ(Tree(), before);
+}
+
 // The states a stopped update can leave, each written out by hand (the journal's form included),
 // and what the next start makes of it.
 TEST_F(UpdateJournalTest, TheNextStartPutsBackWhatAStoppedUpdateMovedAndRemovesWhatItLeft)
