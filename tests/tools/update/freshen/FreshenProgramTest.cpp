@@ -78,4 +78,22 @@ TEST_F(FreshenProgramTest, ARefusedPackageEndsTheProgramAfterItsMessage)
     EXPECT_TRUE(Log().isEmpty());
 }
 
+TEST_F(FreshenProgramTest, AnEarlierUpdateThatCannotBePutBackIsNamedAndNothingIsAsked)
+{
+    // A journal that cannot be read: nobody can tell what moved.
+    QFile journal(QDir(ProgramDir()).filePath(QStringLiteral(".update.journal")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("ToviFax update journal 1\nstaging .update-A\n");
+    journal.close();
+    TestUpdateService service({0, 2, QByteArray()});
+    WritePreferences("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n");
+    TestProgramRun run;
+    EXPECT_TRUE(run.Run(m_program, {QStringLiteral("1")}, 10000));
+    EXPECT_EQ(run.Boxes(), QStringList({QStringLiteral("Freshen|上次中断的更新未能撤消，以下文件未能恢复原状：.update.journal。被替换的原有文件保存在“%1”中，"
+                                                       "请将其放回程序文件夹后再更新。")
+                                            .arg(QDir::cleanPath(ProgramDir()))}));
+    EXPECT_EQ(service.Connections(), 0);
+    EXPECT_TRUE(journal.exists());
+}
+
 } // namespace
