@@ -22,6 +22,7 @@
 #include "CServer.h"
 #include "CTerminationSignals.h"
 #include "CToviFaxCDoc.h"
+#include "CUpdateJournal.h"
 #include "CpuFeatures.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
@@ -50,6 +51,7 @@ enum : unsigned int {
     IDS_PRODUCTINFO = 1961,
     IDS_CONTACTUS = 1962,
     IDS_CAPTION = 1647,
+    IDS_UPDATE_NOT_RESTORED = 40012,
 };
 
 // The Help menu's commands.
@@ -105,6 +107,11 @@ bool CToviFaxCApp::InitInstance()
         return false;
     }
     m_bFirstInstance = true;
+    // An update of the program folder that was stopped half way is put back before its files are used.
+    const CUpdateJournal::Outcome update = CUpdateJournal::RecoverProgramDir(GetModuleDir());
+    if (!update.ok)
+        AppMessageBox(nullptr, FillUiText(LoadUiString(IDS_UPDATE_NOT_RESTORED), {update.notRestored.join(QStringLiteral("、")), update.originals}),
+                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     // Asked to stop, the program ends as through its own exit: settings written, deciphered
     // copies removed.
     m_pSignals = std::make_unique<CTerminationSignals>();

@@ -59,6 +59,16 @@ bool WebGet(const QString& url, int timeoutMs, QByteArray& body)
     return get(url.toUtf8().constData(), timeoutMs, take, &body) != 0;
 }
 
+// The first name that is given (not empty) and not safe; empty when there is none.
+QString FirstUnsafe(const QStringList& names, bool (*isSafe)(const QString&))
+{
+    for (const QString& name : names) {
+        if (!name.isEmpty() && !isSafe(name))
+            return name;
+    }
+    return QString();
+}
+
 } // namespace
 
 CUpdateList::CUpdateList(const QString& localFolder) : m_strLocalFolder(localFolder) {}
@@ -144,38 +154,33 @@ bool CUpdateList::ReadList(const QString& xmlPath)
     if (!ReadListItems(xmlPath, items))
         return false;
     for (const ListItem& item : items) {
-        QString originalName, newName, hashValue, localHash, unsafeName;
+        QStringList originalNames, newNames;
+        QString hashValue;
         qint64 size = 0;
         for (const auto& [name, text] : item) {
-            if (name == "OriginalName") {
-                originalName = text;
-                // A name that leaves the program folder is never compared, so never fetched.
-                if (IsSafeRelativeName(originalName)) {
-                    localHash = FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName));
-                    unsafeName.clear();
-                } else {
-                    unsafeName = originalName;
-                    originalName.clear();
-                    localHash.clear();
-                }
-            } else if (name == "NewName") {
-                newName = text;
-            } else if (name == "FileSize") {
+            if (name == "OriginalName")
+                originalNames << text;
+            else if (name == "NewName")
+                newNames << text;
+            else if (name == "FileSize")
                 size = text.trimmed().toLongLong();
-            } else if (name == "HashValue") {
+            else if (name == "HashValue")
                 hashValue = text;
-            }
         }
-        if (hashValue.isEmpty())
-            continue;
-        if (unsafeName.isEmpty() && !newName.isEmpty() && !IsPlainFileName(newName))
-            unsafeName = newName;
+        // Every name the item gives is checked before anything else is done with it, the
+        // OriginalNames first, then the NewNames; the first unsafe one names the item left out.
+        QString unsafeName = FirstUnsafe(originalNames, IsSafeRelativeName);
+        if (unsafeName.isEmpty())
+            unsafeName = FirstUnsafe(newNames, IsPlainFileName);
         if (!unsafeName.isEmpty()) {
             m_refused << unsafeName;
             continue;
         }
-        if (originalName.isEmpty() || newName.isEmpty())
+        const QString originalName = originalNames.value(originalNames.size() - 1);
+        const QString newName = newNames.value(newNames.size() - 1);
+        if (hashValue.isEmpty() || originalName.isEmpty() || newName.isEmpty())
             continue;
+        const QString localHash = FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName));
         if (!localHash.isEmpty() && localHash == hashValue)
             continue;
         insert(newName, originalName);

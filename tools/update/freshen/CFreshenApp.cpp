@@ -1,6 +1,8 @@
 #include "CFreshenApp.h"
 
 #include "CFreshenDlg.h"
+#include "CUpdateJournal.h"
+#include "FreshenApply.h"
 #include "CommonPaths.h"
 #include "FreshenStringTable.h"
 #include "UdtErrorText.h"
@@ -57,6 +59,13 @@ void CFreshenApp::ShowMessage(const QString& text)
 
 int CFreshenApp::InitInstance(const QStringList& arguments)
 {
+    // Whatever the request, an update that was stopped half way is put back first; while that
+    // cannot be done, no other update could be applied either.
+    const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(GetModuleDir());
+    if (!recovered.ok) {
+        ShowMessage(FreshenApply::NotRestoredText(FreshenApply::kEarlierNotRestored, recovered));
+        return 0;
+    }
     const unsigned char code = RequestCode(arguments);
     if (static_cast<signed char>(code) < 0)
         return 0;

@@ -78,23 +78,29 @@ void CFreshenDlg::showEvent(QShowEvent* event)
 
 void CFreshenDlg::OnInitDialog()
 {
+    // After a refusal nothing is left to show: the window, which has no caption to close it by,
+    // closes (once its modal loop runs) and the program ends.
+    const auto refuse = [this](const QString& message) {
+        ShowMessage(message);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
     unsigned char size[4];
     int got = 0;
     while (got < 4) {
         const int n = UDT::recv(m_socket, reinterpret_cast<char*>(size) + got, 4 - got, 0);
         if (n == UDT::ERROR) {
-            ShowMessage(UdtErrorMessage(106));
+            refuse(UdtErrorMessage(106));
             return;
         }
         got += n;
     }
     m_nSize = int32_t(uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16 | uint32_t(size[3]) << 24);
     if (m_nSize < 0) {
-        ShowMessage(Text(105));
+        refuse(Text(105));
         return;
     }
     if (m_nSize > UpdateSettings::MaxPayloadSize()) {
-        ShowMessage(Text(FreshenApply::kTooLarge));
+        refuse(Text(FreshenApply::kTooLarge));
         return;
     }
     m_nMax = m_nSize;

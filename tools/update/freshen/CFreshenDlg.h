@@ -3,7 +3,8 @@
 // received, then how much of it has been unpacked. On its first showing it receives the
 // package's size; a worker thread receives the kind and the bytes and applies them, and closes
 // the window when it ends. Closing the window during the transfer closes the socket, which ends
-// the transfer, and nothing is applied.
+// the transfer, and nothing is applied. A size that is refused (negative, over the limit, not
+// received) closes the window after its message, so that the program ends.
 #include <udt/udt.h>
 
 #include <QDialog>

@@ -1,5 +1,6 @@
 #include "FreshenApply.h"
 
+#include "CUpdateJournal.h"
 #include "CommonPaths.h"
 #include "FreshenStringTable.h"
 #include "ProgramStart.h"
@@ -10,15 +11,10 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QThread>
-
-#include <cstdio>
-#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,6 +26,7 @@ namespace FreshenApply {
 namespace {
 
 constexpr unsigned int kStoremendLate = 120;
+constexpr unsigned int kNotStarted = 129;
 
 Outcome Refuse(const QString& packagePath, unsigned int refusal, const QString& detail = QString())
 {
@@ -39,111 +36,12 @@ Outcome Refuse(const QString& packagePath, unsigned int refusal, const QString& 
     return {refusal, text};
 }
 
-bool Rename(const QString& from, const QString& to)
+// What could not be put back, and where the originals wait.
+Outcome NotRestored(const QString& packagePath, unsigned int refusal, const CUpdateJournal::Outcome& moved)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    QFile::remove(packagePath);
+    return {refusal, NotRestoredText(refusal, moved)};
 }
-
-// Moves the staged tree into the program folder. Each file it replaces goes to the same relative
-// place below aside, so that all of it can be put back: what has been moved is recorded as it
-// happens and undone, in reverse, when a later step fails.
-class Move {
-public:
-    Move(const QString& staging, const QString& programDir, const QString& aside)
-        : m_staging(staging), m_program(programDir), m_aside(aside)
-    {
-    }
-    ~Move()
-    {
-        if (!m_done)
-            Undo();
-    }
-
-    // False with the program folder's relative name that could not be put in place.
-    bool Run(QString& failed)
-    {
-        QStringList files, folders;
-        QDirIterator it(m_staging, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString relative = QDir(m_staging).relativeFilePath(it.next());
-            (it.fileInfo().isDir() ? folders : files) << relative;
-        }
-        files.sort();
-        folders.sort(); // a parent before its children
-        for (const QString& relative : folders) {
-            if (!MakeFolder(relative)) {
-                failed = relative;
-                return false;
-            }
-        }
-        for (const QString& relative : files) {
-            if (!MoveFile(relative)) {
-                failed = relative;
-                return false;
-            }
-        }
-        m_done = true;
-        return true;
-    }
-
-private:
-    struct Step {
-        QString target;
-        QString kept; // where the replaced file went; empty when there was none
-    };
-
-    bool MakeFolder(const QString& relative)
-    {
-        const QString target = QDir(m_program).filePath(relative);
-        const QFileInfo info(target);
-        if (info.isDir() && !info.isSymLink())
-            return true;
-        if (info.exists() || info.isSymLink() || !QDir().mkdir(target))
-            return false;
-        m_madeFolders << target;
-        return true;
-    }
-
-    bool MoveFile(const QString& relative)
-    {
-        const QString target = QDir(m_program).filePath(relative);
-        const QFileInfo info(target);
-        // A file never takes the place of a folder (whatever is below it would go with it).
-        if (info.isDir() && !info.isSymLink())
-            return false;
-        Step step{target, QString()};
-        if (info.exists() || info.isSymLink()) {
-            step.kept = QDir(m_aside).filePath(relative);
-            if (!QDir().mkpath(QFileInfo(step.kept).path()) || !Rename(target, step.kept))
-                return false;
-        }
-        if (!Rename(QDir(m_staging).filePath(relative), target)) {
-            if (!step.kept.isEmpty() && !Rename(step.kept, target))
-                std::fprintf(stderr, "Freshen: %s could not be put back from %s\n", qUtf8Printable(target), qUtf8Printable(step.kept));
-            return false;
-        }
-        m_steps.push_back(step);
-        return true;
-    }
-
-    void Undo()
-    {
-        for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
-            const bool back = step->kept.isEmpty() ? QFile::remove(step->target) : Rename(step->kept, step->target);
-            if (!back)
-                std::fprintf(stderr, "Freshen: %s could not be put back\n", qUtf8Printable(step->target));
-        }
-        for (auto folder = m_madeFolders.crbegin(); folder != m_madeFolders.crend(); ++folder)
-            QDir().rmdir(*folder);
-    }
-
-    QString m_staging;
-    QString m_program;
-    QString m_aside;
-    std::vector<Step> m_steps;
-    QStringList m_madeFolders;
-    bool m_done = false;
-};
 
 // Unpacks every entry below the staging folder; stops at the first that fails.
 Outcome Stage(const QString& packagePath, const QString& staging, std::atomic<int>& entryIndex, std::atomic<int>& entryCount)
@@ -200,20 +98,31 @@ Outcome ApplyPackage(const QString& packagePath, int kind, const QString& progra
     if (!QFile::resize(packagePath, contentSize))
         return Refuse(packagePath, kBadSignature);
 
-    // Both inside the program folder, so that every move is a rename on one file system.
-    QTemporaryDir staging(QDir(programDir).filePath(QStringLiteral(".update-XXXXXX")));
-    QTemporaryDir aside(QDir(programDir).filePath(QStringLiteral(".replaced-XXXXXX")));
-    if (!staging.isValid() || !aside.isValid())
+    // One update of the program folder at a time; whatever an earlier one left is settled first.
+    CUpdateJournal journal(programDir, true);
+    const CUpdateJournal::Outcome earlier = journal.Recover();
+    if (!earlier.ok)
+        return NotRestored(packagePath, kEarlierNotRestored, earlier);
+    // The staging folder lies inside the program folder, so that every move is a rename.
+    if (!journal.Begin())
         return Refuse(packagePath, kFolderReadOnly);
-    const Outcome staged = Stage(packagePath, staging.path(), entryIndex, entryCount);
+    const Outcome staged = Stage(packagePath, journal.StagingDir(), entryIndex, entryCount);
     if (staged.id != kApplied)
         return staged;
-    QString failed;
-    Move move(staging.path(), programDir, aside.path());
-    if (!move.Run(failed))
-        return Refuse(packagePath, kNotReplaced, failed);
+    const CUpdateJournal::Outcome moved = journal.Apply();
+    if (!moved.ok && moved.notRestored.isEmpty())
+        return Refuse(packagePath, kNotReplaced, moved.failed);
+    if (!moved.ok)
+        return NotRestored(packagePath, kNotRestored, moved);
     QFile::remove(packagePath);
     return {};
+}
+
+QString NotRestoredText(unsigned int id, const CUpdateJournal::Outcome& outcome)
+{
+    const QString text = FreshenStringTable().text(id);
+    const QString names = outcome.notRestored.join(QStringLiteral("、"));
+    return id == kNotRestored ? text.arg(outcome.failed, names, outcome.originals) : text.arg(names, outcome.originals);
 }
 
 QString RestartPrograms(const QString& programDir, int limitMs)
@@ -224,19 +133,26 @@ QString RestartPrograms(const QString& programDir, int limitMs)
     const QByteArray program = QFile::encodeName(QDir(programDir).filePath(QStringLiteral("Storemend")));
     char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
     pid_t pid = 0;
-    QString late;
-    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, arguments, environ) == 0) {
+    QStringList messages;
+    const auto notStarted = [&messages](const QString& path) {
+        messages << FreshenStringTable().text(kNotStarted).replace(QLatin1String("%s"), path);
+    };
+    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, arguments, environ) != 0) {
+        notStarted(QFile::decodeName(program));
+    } else {
         const QDeadlineTimer deadline(limitMs);
         while (::waitpid(pid, nullptr, WNOHANG) == 0) {
             if (deadline.hasExpired()) {
-                late = FreshenStringTable().text(kStoremendLate).replace(QLatin1String("%s"), QString::number((limitMs + 999) / 1000));
+                messages << FreshenStringTable().text(kStoremendLate).replace(QLatin1String("%s"), QString::number((limitMs + 999) / 1000));
                 break;
             }
             QThread::msleep(20);
         }
     }
-    StartProgram(QDir(programDir).filePath(QStringLiteral("ToviFaxC")), {});
-    return late;
+    const QString client = QDir(programDir).filePath(QStringLiteral("ToviFaxC"));
+    if (!StartProgram(client, {}))
+        notStarted(client);
+    return messages.join(QLatin1Char('\n'));
 }
 
 } // namespace FreshenApply

@@ -1,11 +1,15 @@
 #pragma once
 // What Freshen does with a package once it has been received: nothing at all unless the
 // publisher's signature covers it; an installer program is never run here. An archive is applied
-// whole or not at all: every entry is unpacked and checked in a staging folder inside the program
-// folder first, then each file is renamed into place with the file it replaces kept aside; when
-// anything fails, what was moved is put back, the staging folder is removed and nothing is
-// started. Then Storemend migrates the users' databases, and the client starts again when it has
-// ended or after a time limit.
+// whole or not at all, even when Freshen is killed on the way: every entry is unpacked and checked
+// in a staging folder inside the program folder first, then the files go into place under a
+// journal (CUpdateJournal) that the next start of Freshen, Updater or the client reads to put
+// back what an interrupted update moved. When anything fails, what was moved is put back and
+// nothing is started; what cannot be put back is named with the folder that keeps the originals.
+// Then Storemend migrates the users' databases, and the client starts again when it has ended or
+// after a time limit.
+#include "CUpdateJournal.h"
+
 #include <QString>
 
 #include <atomic>
@@ -27,6 +31,8 @@ enum Refusal : unsigned int {
     kEntryNotUnpacked = 117, // %s: the entry's name
     kArchiveUnreadable = 118,
     kNotReplaced = 119,      // %s: the file of the program folder
+    kNotRestored = 127,      // %1: the file not replaced, %2: those not put back, %3: the originals' folder
+    kEarlierNotRestored = 128, // %1: the files an interrupted update left, %2: the originals' folder
 };
 
 // How long the client waits for Storemend before it starts anyway.
@@ -45,9 +51,13 @@ QString NewPackagePath(int kind);
 Outcome ApplyPackage(const QString& packagePath, int kind, const QString& programDir,
                      std::atomic<int>& entryIndex, std::atomic<int>& entryCount);
 
+// The message of an outcome whose originals could not all be put back (kNotRestored or
+// kEarlierNotRestored).
+QString NotRestoredText(unsigned int id, const CUpdateJournal::Outcome& outcome);
+
 // Runs Storemend from the program folder and waits for it to end, at most limitMs, then starts
 // the client. Empty, or the message telling that Storemend has not ended in time (it goes on, and
-// the client starts all the same).
+// the client starts all the same), and a line naming each program that could not be started.
 QString RestartPrograms(const QString& programDir, int limitMs = kStoremendLimitMs);
 
 } // namespace FreshenApply

@@ -1,6 +1,7 @@
 #include "CUpdaterDlg.h"
 
 #include "CHttpGet.h"
+#include "CUpdateJournal.h"
 #include "CommonPaths.h"
 #include "UpdateSettings.h"
 #include "UpdateSignature.h"
@@ -43,6 +44,8 @@ constexpr unsigned int kTitle = 116;
 constexpr unsigned int kOverallLabel = 117;
 constexpr unsigned int kFileLabel = 118;
 constexpr unsigned int kDoneCaption = 119;
+constexpr unsigned int kEarlierNotRestored = 120;
+constexpr unsigned int kThroughLink = 121;
 
 // The list is a few lines a file; its signature is one trailer.
 constexpr qint64 kListLimit = 1 << 20;
@@ -61,6 +64,19 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether a name of the list leads through a link of the program folder (a folder or the file
+// itself): what is written there lands wherever the link points.
+bool PassesLink(const QString& programDir, const QString& name)
+{
+    QString path = programDir;
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        if (QFileInfo(path).isSymLink())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -184,6 +200,11 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
 
 void CUpdaterDlg::OnInitDialog()
 {
+    // An update that was stopped half way is put back before anything is compared.
+    const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(m_strProgramDir);
+    if (!recovered.ok)
+        ShowMessage(Text(kEarlierNotRestored).arg(recovered.notRestored.join(QStringLiteral("、")), recovered.originals), windowTitle(),
+                    QMessageBox::Warning);
     if (!UpdateSettings::IsFolderWritable(m_strProgramDir)) {
         ShowMessage(Text(kFolderReadOnly), windowTitle(), QMessageBox::Critical);
         StopAndClose();
@@ -271,8 +292,11 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
     return true;
 }
 
-unsigned int CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString& target, const QString& hashValue, qint64 size)
+unsigned int CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString& original, const QString& hashValue, qint64 size)
 {
+    if (PassesLink(m_strProgramDir, original))
+        return kThroughLink;
+    const QString target = QDir(m_strProgramDir).filePath(original);
     QFile in(download);
     if (!in.open(QIODevice::ReadOnly))
         return kNotReplaced;
@@ -348,8 +372,7 @@ void CUpdaterDlg::UpdateWorkerThread()
         if (m_bAbort)
             break;
         const QString original = m_list.value(newName);
-        const unsigned int problem = ApplyUpdateFile(GetDataDir() + newName, QDir(m_strProgramDir).filePath(original),
-                                                     m_list.HashValue(newName), m_list.FileSize(newName));
+        const unsigned int problem = ApplyUpdateFile(GetDataDir() + newName, original, m_list.HashValue(newName), m_list.FileSize(newName));
         if (problem) {
             notUpdated++;
             Message(problem, original, QMessageBox::Warning);

@@ -5,6 +5,7 @@
 // into the data folder, inflated, and put in place only when its content has the listed SHA-1.
 // No download is longer than what the list allows (a zlib stream of the listed FileSize, or a
 // fixed bound for the list and its signature), and no content longer than FileSize is inflated.
+// An update of the program folder that was stopped half way (CUpdateJournal) is put back first.
 #include "CUpdateList.h"
 
 #include <QDialog>
@@ -49,9 +50,10 @@ private:
     void StartWorker();
     void UpdateWorkerThread();
     bool DownloadUpdateFile(const QString& newName);
-    // Inflates a download over its target when the result, at most size bytes, has the listed
-    // digest. 0, or the id of the message saying why the target was left as it was.
-    unsigned int ApplyUpdateFile(const QString& download, const QString& target, const QString& hashValue, qint64 size);
+    // Inflates a download over the program folder's file original when the result, at most size
+    // bytes, has the listed digest and the name leads through no link. 0, or the id of the message
+    // saying why the target was left as it was.
+    unsigned int ApplyUpdateFile(const QString& download, const QString& original, const QString& hashValue, qint64 size);
     // From the worker: runs on the window's thread and waits for it.
     void Message(unsigned int id, const QString& argument, int icon);
     void StopAndClose();

@@ -31,6 +31,7 @@
 #include "TestFaxServer.h"
 #include "TestModal.h"
 #include "TestPump.h"
+#include "TestProgramRun.h"
 #include "TestTagRecord.h"
 
 #include <QApplication>
@@ -680,6 +681,53 @@ public:
 public slots:
     void Open(const QUrl& url) { urls.append(url); }
 };
+
+// A copy of the client in a program folder where an update was stopped half way: a.txt replaced
+// (its original kept aside), n.txt new; the journal says so, or cannot be read.
+TEST_F(StartupTest, AStartPutsBackAnUpdateThatWasStoppedHalfWay)
+{
+    const QByteArray whole = "ToviFax update journal 1\nstaging .update-AbC123\naside .replaced-XyZ789\nreplace a.txt\nadd n.txt\nend\n";
+    const struct {
+        const char* what;
+        QByteArray journal;
+        QStringList after;
+        bool told;
+    } cases[] = {
+        {"whole journal", whole, {"ToviFaxC", "a.txt"}, false},
+        {"unreadable journal", whole.left(whole.size() - 4),
+         {".replaced-XyZ789", ".update-AbC123", ".update.journal", "ToviFaxC", "a.txt", "n.txt"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir program;
+        const auto write = [&program](const char* name, const QByteArray& content) {
+            QDir().mkpath(QFileInfo(program.filePath(QLatin1String(name))).path());
+            QFile file(program.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        };
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLIENT_PROGRAM), program.filePath(QStringLiteral("ToviFaxC"))));
+        write("a.txt", "new a");
+        write("n.txt", "new n");
+        write(".replaced-XyZ789/a.txt", "old a");
+        write(".update-AbC123/.keep", "");
+        QFile::remove(program.filePath(QStringLiteral(".update-AbC123/.keep")));
+        write(".update.journal", c.journal);
+        // The client waits in its log-on dialog, and is stopped there.
+        TestProgramRun run;
+        EXPECT_FALSE(run.Run(program.filePath(QStringLiteral("ToviFaxC")), {}, 4000));
+        QStringList after = QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        after.sort();
+        EXPECT_EQ(after, c.after);
+        QFile a(program.filePath(QStringLiteral("a.txt")));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), c.told ? QByteArray("new a") : QByteArray("old a"));
+        const QString text = QStringLiteral("上次中断的更新未能撤消，以下文件未能恢复原状：.update.journal。被替换的原有文件保存在“%1”中，请将其放回程序文件夹。")
+                                 .arg(QDir::cleanPath(program.path()));
+        // (The language box of a folder without language files may come too.)
+        EXPECT_EQ(run.Boxes().filter(QStringLiteral("更新")), c.told ? QStringList({LoadUiString(1647) + QLatin1Char('|') + text}) : QStringList());
+    }
+}
 
 TEST_F(StartupTest, HelpMenuCommands)
 {

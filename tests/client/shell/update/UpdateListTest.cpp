@@ -130,4 +130,41 @@ TEST(UpdateListTest, FailuresOfTheDownloadAndOfTheList)
     EXPECT_FALSE(updates.FetchUpdateList(300)) << "only web addresses";
 }
 
+TEST(UpdateListTest, EveryNameOfAnItemIsCheckedInOneOrderBeforeAnythingElse)
+{
+    QTemporaryDir program;
+    QTemporaryDir outside;
+    const QByteArray absolute = QFile::encodeName(outside.filePath(QStringLiteral("abs.txt")));
+    WriteFile(QString::fromUtf8(absolute), "outside");
+    const QString other = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const QByteArray hash = other.toUtf8();
+    const struct {
+        const char* what;
+        QByteArray item;
+        QStringList refused;
+        QStringList listed;
+    } cases[] = {
+        {"absolute OriginalName", Item(absolute.constData(), "abs.z", other, "1"), {QString::fromUtf8(absolute)}, {}},
+        {"OriginalName above the folder", Item("sub/../../up", "up.z", other, "1"), {"sub/../../up"}, {}},
+        {"OriginalName with a backslash", Item("a\\b", "ab.z", other, "1"), {"a\\b"}, {}},
+        {"NewName with a folder", Item("ok", "sub/ok.z", other, "1"), {"sub/ok.z"}, {}},
+        {"both unsafe: the OriginalName names it", Item("../o", "../n", other, "1"), {"../o"}, {}},
+        {"fields in another order", "<Item><NewName>../n</NewName><HashValue>" + hash + "</HashValue><OriginalName>../o</OriginalName></Item>",
+         {"../o"}, {}},
+        {"no HashValue", Item("../nohash", "nohash.z", QString(), "1"), {"../nohash"}, {}},
+        {"a name given twice", "<Item><OriginalName>../first</OriginalName><OriginalName>ok</OriginalName><NewName>ok.z</NewName><HashValue>" +
+                                   hash + "</HashValue></Item>",
+         {"../first"}, {}},
+        {"safe names", Item("sub/fine", "fine.z", other, "1"), {}, {"fine.z"}},
+    };
+    for (const auto& c : cases) {
+        const QString path = program.filePath(QStringLiteral("update.xml"));
+        WriteFile(path, "<UpdateList>" + c.item + "</UpdateList>");
+        CUpdateList updates(program.path());
+        ASSERT_TRUE(updates.ReadList(path)) << c.what;
+        EXPECT_EQ(updates.RefusedNames(), c.refused) << c.what;
+        EXPECT_EQ(updates.keys(), c.listed) << c.what;
+    }
+}
+
 } // namespace

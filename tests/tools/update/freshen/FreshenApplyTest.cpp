@@ -9,9 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -127,11 +130,42 @@ TEST_F(FreshenApplyWholeTest, AWriteThatFailsHalfWayChangesNothing)
     ExpectUnchanged(outcome, FreshenApply::kEntryNotUnpacked, QStringLiteral("big.bin"));
 }
 
-TEST_F(FreshenApplyWholeTest, AFileThatCannotBePutInPlacePutsBackWhatWasMoved)
+TEST_F(FreshenApplyWholeTest, AFileInThePlaceOfAFolderChangesNothing)
 {
     const QString package = Receive(SignedZip({{"a.txt", "new a"}, {"keep/k.txt", "new k"}, {"made/m.txt", "new m"},
                                                {"new.txt", "new"}, {"zz", "a file for a folder"}}), 2);
     ExpectUnchanged(Apply(package, 2), FreshenApply::kNotReplaced, QStringLiteral("“zz”"));
+}
+
+TEST_F(FreshenApplyWholeTest, AFolderThatIsALinkIsNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(ProgramDir()).filePath(QStringLiteral("lib"))));
+    m_before = Snapshot();
+    const QString package = Receive(SignedZip({{"a.txt", "new a"}, {"lib/x.so", "outside"}}), 2);
+    ExpectUnchanged(Apply(package, 2), FreshenApply::kNotReplaced, QStringLiteral("“lib”"));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST_F(FreshenApplyTest, AReplacedFileKeepsTheModeOfTheFileItReplaces)
+{
+    const auto mode = [this](const char* name) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(QDir(ProgramDir()).filePath(QLatin1String(name))).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    // The client (0700) from an entry that carries no mode; a data file (0640) from an entry that
+    // says 0755; a new program with its mode.
+    QFile data(QDir(ProgramDir()).filePath(QStringLiteral("data.txt")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(data.fileName()).constData(), 0640), 0);
+    ASSERT_EQ(mode("ToviFaxC"), 0700u);
+    const uint32_t program = 0100755u << 16;
+    const QString package = Receive(SignedZip({{"ToviFaxC", "#!/bin/sh\n"}, {"data.txt", "x", program, 3}, {"new", "#!/bin/sh\n", program, 3}}), 2);
+    EXPECT_EQ(Apply(package, 2).id, FreshenApply::kApplied);
+    EXPECT_EQ(mode("ToviFaxC"), 0700u);
+    EXPECT_EQ(mode("data.txt"), 0640u);
+    EXPECT_EQ(mode("new"), 0755u);
 }
 
 TEST_F(FreshenApplyTest, AnUnsignedAlteredForeignOrInstallerPackageChangesNothing)
@@ -176,6 +210,28 @@ TEST_F(FreshenApplyTest, TheClientStartsOnlyAfterStoremendHasEnded)
     while (Log().size() < 2 && timer.elapsed() < 10000)
         QThread::msleep(20);
     EXPECT_EQ(Log(), QStringList({"storemend", "client "}));
+}
+
+TEST_F(FreshenApplyTest, AProgramThatCannotBeStartedIsNamed)
+{
+    const QString storemend = QDir(ProgramDir()).filePath(QStringLiteral("Storemend"));
+    const QString client = QDir(ProgramDir()).filePath(QStringLiteral("ToviFaxC"));
+    const QString notStarted = QStringLiteral("无法启动程序“%1”，请检查该文件是否存在并可以运行。");
+    // Each case breaks one more program.
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        QString message;
+    } cases[] = {
+        {"a client that cannot run", [&] { QFile(client).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); },
+         notStarted.arg(client)},
+        {"and no Storemend", [&] { QFile::remove(storemend); }, notStarted.arg(storemend) + QLatin1Char('\n') + notStarted.arg(client)},
+    };
+    for (const Case& c : cases) {
+        c.breakIt();
+        EXPECT_EQ(FreshenApply::RestartPrograms(ProgramDir()), c.message) << c.what;
+    }
+    EXPECT_EQ(Log(), QStringList({"storemend"})) << "Storemend ran once; the client never";
 }
 
 TEST_F(FreshenApplyTest, AStoremendThatDoesNotEndInTimeIsToldAndTheClientStartsAllTheSame)

@@ -65,7 +65,7 @@ TEST_F(FreshenDlgTest, ASignedArchiveIsReceivedUnpackedAndTheProgramsStartedInOr
     UDT::close(socket);
 }
 
-TEST_F(FreshenDlgTest, ANegativeOrOversizedSizeShowsItsMessageAndStartsNothing)
+TEST_F(FreshenDlgTest, ANegativeOrOversizedSizeShowsItsMessageStartsNothingAndCloses)
 {
     WritePreferences("[Update]\nMaxSizeMB=1\n");
     struct Case {
@@ -77,12 +77,10 @@ TEST_F(FreshenDlgTest, ANegativeOrOversizedSizeShowsItsMessageAndStartsNothing)
         const UDTSOCKET socket = Connect(service);
         RecordingFreshenDlg dialog(socket, ProgramDir());
         dialog.show();
-        PumpFor(200);
+        // The window, which has no caption to be closed by, goes once the message is answered.
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); })) << c.size;
         EXPECT_EQ(dialog.m_messages, QStringList({FreshenStringTable().text(c.message)})) << c.size;
-        // The window stays, idle, until the user closes it.
-        EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.Maximum(), 0);
-        dialog.close();
         EXPECT_TRUE(Packages().isEmpty());
         UDT::close(socket);
     }

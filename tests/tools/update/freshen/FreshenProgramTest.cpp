@@ -1,5 +1,7 @@
 // The Freshen program itself, copied into a program folder of its own, as the client starts it.
 #include "FreshenFixture.h"
+#include "FreshenStringTable.h"
+#include "TestProgramRun.h"
 #include "TestUpdateService.h"
 #include "TestZip.h"
 
@@ -62,6 +64,36 @@ TEST_F(FreshenProgramTest, TheClientsRequestUpdatesFromTheServiceAndStartsTheCli
             QThread::msleep(50);
         EXPECT_EQ(Log(), QStringList({"storemend", "client "}));
     }
+}
+
+TEST_F(FreshenProgramTest, ARefusedPackageEndsTheProgramAfterItsMessage)
+{
+    const QByteArray package = SignedZip({{"lib/new.txt", Noise(2 << 20)}});
+    TestUpdateService service({int32_t(package.size()), 2, package});
+    WritePreferences("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n[Update]\nMaxSizeMB=1\n");
+    TestProgramRun run;
+    EXPECT_TRUE(run.Run(m_program, {QStringLiteral("1")}, 10000)) << "the program ends by itself";
+    EXPECT_EQ(run.Boxes(), QStringList({QStringLiteral("Freshen|") + FreshenStringTable().text(109)}));
+    EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("lib/new.txt"))));
+    EXPECT_TRUE(Log().isEmpty());
+}
+
+TEST_F(FreshenProgramTest, AnEarlierUpdateThatCannotBePutBackIsNamedAndNothingIsAsked)
+{
+    // A journal that cannot be read: nobody can tell what moved.
+    QFile journal(QDir(ProgramDir()).filePath(QStringLiteral(".update.journal")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("ToviFax update journal 1\nstaging .update-A\n");
+    journal.close();
+    TestUpdateService service({0, 2, QByteArray()});
+    WritePreferences("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n");
+    TestProgramRun run;
+    EXPECT_TRUE(run.Run(m_program, {QStringLiteral("1")}, 10000));
+    EXPECT_EQ(run.Boxes(), QStringList({QStringLiteral("Freshen|上次中断的更新未能撤消，以下文件未能恢复原状：.update.journal。被替换的原有文件保存在“%1”中，"
+                                                       "请将其放回程序文件夹后再更新。")
+                                            .arg(QDir::cleanPath(ProgramDir()))}));
+    EXPECT_EQ(service.Connections(), 0);
+    EXPECT_TRUE(journal.exists());
 }
 
 } // namespace

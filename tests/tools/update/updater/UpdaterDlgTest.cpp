@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,63 @@ TEST_F(UpdaterDlgTest, NothingLongerThanTheListedSizeIsDownloadedOrInflated)
     left.sort();
     EXPECT_EQ(left, QStringList({"UpdateKey.pub", "bomb.bin", "long.bin"}));
     EXPECT_TRUE(Downloads().isEmpty());
+}
+
+TEST_F(UpdaterDlgTest, ANameThatLeadsThroughALinkIsNotWritten)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), Program("lib")));
+    WriteProgramFile("real/y.so", "Y old");
+    ASSERT_TRUE(QFile::link(Program("real/y.so"), Program("y.so")));
+    const QByteArray x = Deflated("X new"), y = Deflated("Y new"), z = Deflated("Z new");
+    Publish(ListXml({{"lib/x.so", "x.z", Sha1("X new"), 5}, {"y.so", "y.z", Sha1("Y new"), 5}, {"z.so", "z.z", Sha1("Z new"), 5}}),
+            m_keys.privateKey);
+    Offer("x.z", x);
+    Offer("y.z", y);
+    Offer("z.z", z);
+
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    RunToEnd(dialog);
+    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件lib/x.so的路径经过指向别处的链接（符号链接），未替换。",
+                                              "下载信息|文件y.so的路径经过指向别处的链接（符号链接），未替换。",
+                                              "下载信息|更新未全部完成：2 个文件没有更新。"}));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(ProgramFile("real/y.so"), QByteArray("Y old"));
+    EXPECT_EQ(ProgramFile("z.so"), QByteArray("Z new"));
+}
+
+// An update of the program folder stopped half way (a.txt replaced, its original kept aside) is
+// put back before the list is compared; one whose journal cannot be read is named.
+TEST_F(UpdaterDlgTest, AnUpdateStoppedHalfWayIsPutBackFirst)
+{
+    const QByteArray journal = "ToviFax update journal 1\nstaging .update-AbC123\naside .replaced-XyZ789\nreplace a.txt\nend\n";
+    WriteProgramFile("c.txt", "C same");
+    Publish(ListXml({{"c.txt", "c.z", Sha1("C same"), 6}}), m_keys.privateKey);
+    const QString upToDate = QStringLiteral("下载信息|当前已经是最新版本，无可用更新。");
+    const QString notRestored = QStringLiteral("下载信息|上次中断的更新未能撤消，以下文件未能恢复原状：.update.journal。"
+                                               "被替换的原有文件保存在“%1”中，请将其放回程序文件夹后再更新。")
+                                    .arg(QDir::cleanPath(m_programDir.path()));
+    const struct {
+        QByteArray journal;
+        QStringList messages;
+        QStringList after;
+    } cases[] = {
+        {journal, {upToDate}, {"UpdateKey.pub", "a.txt", "c.txt"}},
+        {journal.left(journal.size() - 4), {notRestored, upToDate}, {".replaced-XyZ789", ".update.journal", "UpdateKey.pub", "a.txt", "c.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.journal.constData());
+        WriteProgramFile("a.txt", "A new");
+        WriteProgramFile(".replaced-XyZ789/a.txt", "A old");
+        WriteProgramFile(".update.journal", c.journal);
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        RunToEnd(dialog);
+        EXPECT_EQ(dialog.m_messages, c.messages);
+        QStringList after = QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        after.sort();
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(ProgramFile("a.txt"), c.messages.size() == 1 ? QByteArray("A old") : QByteArray("A new"));
+    }
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// An update of the program folder that a kill, a crash or a stopped machine cannot leave half
+// done. The new files wait in a staging folder inside the program folder (".update-XXXXXX").
+// Before the first of them moves in, a journal in the program folder names every step: the
+// folders to make, the files that replace one and the files that are new. It is written, synced,
+// and its folder synced. A replaced file first gets a second name in an aside folder
+// (".replaced-XXXXXX", same relative place), then the new file is renamed over it, so no program
+// file is ever missing. Removing the journal is the moment the update holds: whoever finds a
+// journal (the next Freshen or Updater run, or the client as it starts) puts back what it names,
+// and a staging or aside folder without a journal is a leftover that goes. The originals are
+// never removed while one of them could not be put back.
+// One process at a time works on a program folder: it holds a lock on the folder itself, which
+// the system lets go when the process ends, however it ends.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CUpdateJournal {
+public:
+    struct Outcome {
+        bool ok = true;
+        // Apply: the program folder's relative name that could not be put in place.
+        QString failed;
+        // What could not be brought back to its earlier state (a replaced original, a new file or
+        // folder that could not be taken out, the journal that could not be removed), relative
+        // to the program folder; the originals stay in the folder `originals`.
+        QStringList notRestored;
+        QString originals;
+    };
+
+    // The journal in the program folder.
+    static QString JournalName();
+
+    // Takes the program folder's lock: waits for another process that holds it, or gives up at
+    // once (then nothing here touches the folder).
+    CUpdateJournal(const QString& programDir, bool wait);
+    // Removes a staging that was never applied; lets the lock go.
+    ~CUpdateJournal();
+    CUpdateJournal(const CUpdateJournal&) = delete;
+    CUpdateJournal& operator=(const CUpdateJournal&) = delete;
+
+    bool IsLocked() const { return m_lock >= 0; }
+    // Puts back what the journal of an interrupted update names, then removes what earlier
+    // updates left. Not ok when something could not be put back (or the journal cannot be read):
+    // then that journal and its folders stay for the next try.
+    Outcome Recover();
+    // Makes the staging and the aside folder; false when the program folder takes none.
+    bool Begin();
+    // Where the new files go, under the names they take in the program folder.
+    QString StagingDir() const;
+    // Moves the staged files in. A replaced file's permissions pass to the file that replaces it
+    // (a program stays one whatever the package says). Refused before anything moves: a folder
+    // of the program folder that is a link (it would lead the files elsewhere), or a folder where
+    // a file should go. When a move fails, everything moved is put back.
+    Outcome Apply();
+
+    // Recover for a program's start; does nothing while another process updates the folder.
+    static Outcome RecoverProgramDir(const QString& programDir);
+
+private:
+    struct Step {
+        enum Kind { Folder, Replace, Add } kind;
+        QString name;
+    };
+    struct Journal {
+        QString staging;
+        QString aside;
+        std::vector<Step> steps;
+    };
+
+    QString Path(const QString& relative) const;
+    bool WriteJournal(const Journal& journal);
+    static bool ReadJournal(const QByteArray& text, Journal& journal);
+    bool Run(const Step& step, const Journal& journal);
+    Outcome PutBack(const Journal& journal);
+    // Makes the state on disk stay, then removes the journal and the staging and aside folders;
+    // false when the journal stays.
+    bool Finish(const Journal& journal);
+    void RemoveLeftovers(const QStringList& keep);
+
+    QString m_strProgramDir;
+    int m_lock = -1;
+    QString m_staging;
+    QString m_aside;
+    bool m_bSettled = true; // false from Begin until the staging was applied or put back
+};

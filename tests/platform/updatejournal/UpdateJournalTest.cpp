@@ -1,0 +1,266 @@
+// An update of a program folder under its journal: applied whole, refused before anything moves,
+// and put back from whatever state a stopped update left.
+#include "CUpdateJournal.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class UpdateJournalTest : public ::testing::Test {
+protected:
+    QString Program() const { return m_program.path(); }
+    QString At(const QString& relative) const { return Program() + QLatin1Char('/') + relative; }
+    static void Write(const QString& path, const QByteArray& content, mode_t mode = 0644)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+    // Every name below the program folder with its content (folders end with '/').
+    QStringList Tree() const
+    {
+        QStringList entries;
+        QDirIterator it(Program(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(Program()).relativeFilePath(path);
+            QFile file(path);
+            if (it.fileInfo().isSymLink())
+                entries << name + QStringLiteral(" -> link");
+            else if (it.fileInfo().isDir())
+                entries << name + QLatin1Char('/');
+            else
+                entries << name + QLatin1Char('=') + (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+        }
+        entries.sort();
+        return entries;
+    }
+    static unsigned int Mode(const QString& path)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    }
+
+    QTemporaryDir m_program;
+};
+
+TEST_F(UpdateJournalTest, TheStagedFilesGoInPlaceAndNothingOfTheUpdateStaysBeside)
+{
+    Write(At("ToviFaxC"), "old client", 0755);
+    Write(At("sub/b.txt"), "old b");
+    Write(At("keep.txt"), "kept");
+    {
+        CUpdateJournal journal(Program(), true);
+        ASSERT_TRUE(journal.IsLocked());
+        ASSERT_TRUE(journal.Begin());
+        EXPECT_TRUE(journal.StagingDir().startsWith(Program() + QStringLiteral("/.update-")));
+        Write(journal.StagingDir() + QStringLiteral("/ToviFaxC"), "new client", 0644);
+        Write(journal.StagingDir() + QStringLiteral("/sub/b.txt"), "new b");
+        Write(journal.StagingDir() + QStringLiteral("/n/m/c.txt"), "new c", 0750);
+        const CUpdateJournal::Outcome outcome = journal.Apply();
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        EXPECT_TRUE(outcome.notRestored.isEmpty());
+    }
+    EXPECT_EQ(Tree(), QStringList({"ToviFaxC=new client", "keep.txt=kept", "n/", "n/m/", "n/m/c.txt=new c", "sub/", "sub/b.txt=new b"}));
+    // A replaced file keeps its mode (a program stays one); a new one has its own.
+    EXPECT_EQ(Mode(At("ToviFaxC")), 0755u);
+    EXPECT_EQ(Mode(At("n/m/c.txt")), 0750u);
+}
+
+TEST_F(UpdateJournalTest, WhatWouldLeadOutOfTheFolderOrReplaceAFolderIsRefusedBeforeAnythingMoves)
+{
+    QTemporaryDir elsewhere;
+    Write(At("a.txt"), "old a");
+    Write(At("zz/inside.txt"), "inside");
+    Write(At("f"), "a file");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), At("lib")));
+    const QStringList before = Tree();
+    const struct {
+        const char* staged;
+        const char* failed;
+    } cases[] = {
+        {"lib/x.so", "lib"},   // a folder that is a link elsewhere
+        {"zz", "zz"},          // a file where a folder is
+        {"f/x.txt", "f"},      // a folder where a file is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.staged);
+        {
+            CUpdateJournal journal(Program(), true);
+            ASSERT_TRUE(journal.Begin());
+            Write(journal.StagingDir() + QStringLiteral("/a.txt"), "new a");
+            Write(journal.StagingDir() + QLatin1Char('/') + QLatin1String(c.staged), "new");
+            const CUpdateJournal::Outcome outcome = journal.Apply();
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_EQ(outcome.failed, QLatin1String(c.failed));
+            EXPECT_TRUE(outcome.notRestored.isEmpty());
+        }
+        EXPECT_EQ(Tree(), before);
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    }
+}
+
+TEST_F(UpdateJournalTest, AMoveThatFailsPutsBackWhatMovedBeforeIt)
+{
+    Write(At("a.txt"), "old a");
+    Write(At("sub/b.txt"), "old b");
+    const QStringList before = Tree();
+    {
+        CUpdateJournal journal(Program(), true);
+        ASSERT_TRUE(journal.Begin());
+        Write(journal.StagingDir() + QStringLiteral("/a.txt"), "new a");
+        Write(journal.StagingDir() + QStringLiteral("/n/c.txt"), "new c");
+        Write(journal.StagingDir() + QStringLiteral("/sub/b.txt"), "new b");
+        // The place where b.txt's original would be kept is taken: the last move fails.
+        const QStringList aside = QDir(Program()).entryList({".replaced-*"}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        Write(At(aside[0] + QStringLiteral("/sub")), "in the way");
+        const CUpdateJournal::Outcome outcome = journal.Apply();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.failed, QStringLiteral("sub/b.txt"));
+        EXPECT_TRUE(outcome.notRestored.isEmpty());
+    }
+    EXPECT_EQ(Tree(), before);
+}
+
+// The states a stopped update can leave, each written out by hand (the journal's form included),
+// and what the next start makes of it.
+TEST_F(UpdateJournalTest, TheNextStartPutsBackWhatAStoppedUpdateMovedAndRemovesWhatItLeft)
+{
+    const QByteArray journal = "ToviFax update journal 1\n"
+                               "staging .update-AbC123\n"
+                               "aside .replaced-XyZ789\n"
+                               "folder n%20m\n"
+                               "replace a.txt\n"
+                               "replace sub/b.txt\n"
+                               "add n%20m/c.txt\n"
+                               "end\n";
+    const QStringList old = {"a.txt=old a", "keep.txt=kept", "sub/", "sub/b.txt=old b"};
+    const QStringList updated = {"a.txt=new a", "keep.txt=kept", "n m/", "n m/c.txt=new c", "sub/", "sub/b.txt=new b"};
+    struct Case {
+        const char* what;
+        QByteArray journal;      // empty: none
+        QByteArray halfJournal;  // a journal that was being written
+        std::vector<std::pair<const char*, QByteArray>> files; // the program folder as the update left it
+        QStringList after;
+    } cases[] = {
+        {"stopped before any move", journal, {},
+         {{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {".update-AbC123/a.txt", "new a"}, {".update-AbC123/sub/b.txt", "new b"},
+          {".update-AbC123/n m/c.txt", "new c"}},
+         old},
+        {"stopped with one original kept and replaced", journal, {},
+         {{"a.txt", "new a"}, {"sub/b.txt", "old b"}, {"n m/.keepdir", ""}, {".replaced-XyZ789/a.txt", "old a"},
+          {".replaced-XyZ789/sub/b.txt", "old b"}, {".update-AbC123/sub/b.txt", "new b"}, {".update-AbC123/n m/c.txt", "new c"}},
+         old},
+        {"stopped after every move", journal, {},
+         {{"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"n m/c.txt", "new c"}, {".replaced-XyZ789/a.txt", "old a"},
+          {".replaced-XyZ789/sub/b.txt", "old b"}, {".update-AbC123/sub/.keepdir", ""}},
+         old},
+        {"stopped while the journal was written", {}, "ToviFax update journal 1\nstaging .upd",
+         {{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {".update-AbC123/a.txt", "new a"}},
+         old},
+        {"stopped after the journal went", {}, {},
+         {{"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"n m/c.txt", "new c"}, {".replaced-XyZ789/a.txt", "old a"}, {".update-QqQ/x", ""}},
+         updated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(Program()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(Program()));
+        Write(At("keep.txt"), "kept");
+        for (const auto& [name, content] : c.files) {
+            if (QFileInfo(QLatin1String(name)).fileName() == QLatin1String(".keepdir"))
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(At(QLatin1String(name))).path()));
+            else
+                Write(At(QLatin1String(name)), content);
+        }
+        if (!c.journal.isEmpty())
+            Write(At(".update.journal"), c.journal);
+        if (!c.halfJournal.isEmpty())
+            Write(At(".update.journal.new"), c.halfJournal);
+        const CUpdateJournal::Outcome outcome = CUpdateJournal::RecoverProgramDir(Program());
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(Tree(), c.after);
+    }
+}
+
+TEST_F(UpdateJournalTest, OriginalsThatCannotBePutBackStayWithTheJournalUntilTheyCan)
+{
+    Write(At(".update.journal"), "ToviFax update journal 1\nstaging .update-AbC123\naside .replaced-XyZ789\n"
+                                 "replace a.txt\nreplace sub/b.txt\nend\n");
+    Write(At("a.txt"), "new a");
+    Write(At(".replaced-XyZ789/a.txt"), "old a");
+    Write(At(".replaced-XyZ789/sub/b.txt"), "old b");
+    // Something that is no file took b.txt's place: the original cannot go back over it.
+    Write(At("sub/b.txt/in the way"), "x");
+    CUpdateJournal::Outcome outcome = CUpdateJournal::RecoverProgramDir(Program());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.notRestored, QStringList({"sub/b.txt"}));
+    EXPECT_EQ(outcome.originals, Program() + QStringLiteral("/.replaced-XyZ789"));
+    EXPECT_EQ(Tree(), QStringList({".replaced-XyZ789/", ".replaced-XyZ789/sub/", ".replaced-XyZ789/sub/b.txt=old b", ".update.journal=" +
+                                   QStringLiteral("ToviFax update journal 1\nstaging .update-AbC123\naside .replaced-XyZ789\n"
+                                                  "replace a.txt\nreplace sub/b.txt\nend\n"),
+                                   "a.txt=old a", "sub/", "sub/b.txt/", "sub/b.txt/in the way=x"}));
+
+    ASSERT_TRUE(QDir(At("sub/b.txt")).removeRecursively());
+    outcome = CUpdateJournal::RecoverProgramDir(Program());
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(Tree(), QStringList({"a.txt=old a", "sub/", "sub/b.txt=old b"}));
+}
+
+TEST_F(UpdateJournalTest, AJournalThatCannotBeReadLeavesEverythingAsItIs)
+{
+    const QByteArray good = "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n";
+    const QByteArray cases[] = {
+        "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace ../a.txt\nend\n",  // leaves the folder
+        "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace /etc/a.txt\nend\n", // absolute
+        "ToviFax update journal 1\nstaging ../A\naside .replaced-B\nreplace a.txt\nend\n",           // a folder of another name
+        "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace a.txt\n",           // no end
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n",      // another form
+        "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nmove a.txt\nend\n",         // an unknown step
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.constData());
+        ASSERT_TRUE(QDir(Program()).removeRecursively());
+        Write(At("a.txt"), "new a");
+        Write(At(".replaced-B/a.txt"), "old a");
+        Write(At(".update.journal"), text);
+        const QStringList before = Tree();
+        const CUpdateJournal::Outcome outcome = CUpdateJournal::RecoverProgramDir(Program());
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.notRestored, QStringList({".update.journal"}));
+        EXPECT_EQ(Tree(), before);
+    }
+    // The same state with a whole journal is put back.
+    Write(At(".update.journal"), good);
+    EXPECT_TRUE(CUpdateJournal::RecoverProgramDir(Program()).ok);
+    EXPECT_EQ(Tree(), QStringList({"a.txt=old a"}));
+}
+
+TEST_F(UpdateJournalTest, WhileAnUpdateHoldsTheFolderAStartLeavesItAlone)
+{
+    Write(At(".update-AbC123/a.txt"), "staged");
+    {
+        CUpdateJournal updating(Program(), false);
+        ASSERT_TRUE(updating.IsLocked());
+        EXPECT_FALSE(CUpdateJournal(Program(), false).IsLocked());
+        EXPECT_TRUE(CUpdateJournal::RecoverProgramDir(Program()).ok);
+        EXPECT_TRUE(QFile::exists(At(".update-AbC123/a.txt")));
+    }
+    EXPECT_TRUE(CUpdateJournal::RecoverProgramDir(Program()).ok);
+    EXPECT_EQ(Tree(), QStringList());
+}
+
+} // namespace
