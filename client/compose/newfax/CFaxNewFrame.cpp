@@ -65,6 +65,10 @@ void CFaxNewFrame::OnCreate()
     CreateStatusBar();
     setWindowTitle(LoadUiString(IDS_TITLE));
     m_wndFaxNewBar = DockPane<CFaxNewBar>(ID_FAXNEW_PANE, this);
+    connect(m_wndFaxNewBar, &CFaxNewBar::ConversionEnded, this, [this] {
+        if (m_bCloseAfterConversion)
+            close();
+    });
     resize(std::max(m_wndFaxNewBar->minimumWidth() + 20, 1000), 760);
     // The enabling of the ribbon follows the pane's state, the permissions and the preview.
     StartCommandUpdates();
@@ -143,13 +147,22 @@ QTime CFaxNewFrame::ServerTime(qint64 now)
 
 void CFaxNewFrame::closeEvent(QCloseEvent* event)
 {
-    if (!m_wndFaxNewBar->IsSaved()) {
+    if (!m_bCloseAfterConversion && !m_wndFaxNewBar->IsSaved()) {
         const int answer = AppMessageBox(this, IDS_SAVE_DRAFT, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         // A draft that could not be saved keeps the window open; the pane told why.
         if (answer == IDCANCEL || (answer == IDYES && !m_wndFaxNewBar->OnSaveDraft())) {
             event->ignore();
             return;
         }
+    }
+    if (m_wndFaxNewBar->IsConverting()) {
+        // The conversion's event loop runs with this window's pane, lists and progress window on
+        // its stack, and would free them under it: the conversion stops, and the window closes
+        // once it has returned.
+        m_bCloseAfterConversion = true;
+        m_wndFaxNewBar->StopConversion();
+        event->ignore();
+        return;
     }
     LeaveFrameList();
     m_pClockTimer->stop();

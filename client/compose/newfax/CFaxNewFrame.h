@@ -70,6 +70,9 @@ private:
     // The ribbon's elements made by the window (the ribbon only shows them).
     std::vector<std::unique_ptr<CMFCRibbonDateTime>> m_dateTimes;
     std::unique_ptr<CRibbonClock> m_clock;
+    // Closed while it converted: the draft question is answered, the window goes once the
+    // conversion has stopped.
+    bool m_bCloseAfterConversion = false;
 };
 
 // The open compose windows, oldest first, and the one made last (null once it closed).
