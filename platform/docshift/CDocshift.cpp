@@ -4,8 +4,8 @@
 #include "PrivateDir.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPainter>
@@ -135,7 +135,8 @@ bool ReadSecuritySettings(const QByteArray& xml, QStringList& settings)
             paths.removeLast();
             break;
         case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace() && !paths.isEmpty() && paths.last().contains(QLatin1String("security"), Qt::CaseInsensitive))
+            if (!reader.isWhitespace() && !paths.isEmpty() &&
+                paths.last().contains(QLatin1String("security"), Qt::CaseInsensitive))
                 settings << paths.last() + QStringLiteral(" text ") + reader.text().toString();
             break;
         default:

@@ -66,8 +66,8 @@ public:
     WndHandle Handle() const { return m_hWnd; }
     void InitPane();
     bool IsSaved() const { return m_bSaved; }
-    // Whether a conversion runs (the window must outlive it); stops it (ConversionEnded follows
-    // once it has returned).
+    // Whether a conversion runs (the pane must outlive it); stops it (ConversionEnded follows once
+    // it has returned).
     bool IsConverting() const { return m_files->IsConverting(); }
     void StopConversion() { m_files->StopConversion(); }
 

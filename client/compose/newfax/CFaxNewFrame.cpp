@@ -66,8 +66,8 @@ void CFaxNewFrame::OnCreate()
     setWindowTitle(LoadUiString(IDS_TITLE));
     m_wndFaxNewBar = DockPane<CFaxNewBar>(ID_FAXNEW_PANE, this);
     connect(m_wndFaxNewBar, &CFaxNewBar::ConversionEnded, this, [this] {
-        if (m_bCloseAfterConversion)
-            close();
+        if (m_bFreeAfterConversion)
+            deleteLater();
     });
     resize(std::max(m_wndFaxNewBar->minimumWidth() + 20, 1000), 760);
     // The enabling of the ribbon follows the pane's state, the permissions and the preview.
@@ -147,7 +147,7 @@ QTime CFaxNewFrame::ServerTime(qint64 now)
 
 void CFaxNewFrame::closeEvent(QCloseEvent* event)
 {
-    if (!m_bCloseAfterConversion && !m_wndFaxNewBar->IsSaved()) {
+    if (!m_wndFaxNewBar->IsSaved()) {
         const int answer = AppMessageBox(this, IDS_SAVE_DRAFT, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         // A draft that could not be saved keeps the window open; the pane told why.
         if (answer == IDCANCEL || (answer == IDYES && !m_wndFaxNewBar->OnSaveDraft())) {
@@ -157,12 +157,11 @@ void CFaxNewFrame::closeEvent(QCloseEvent* event)
     }
     if (m_wndFaxNewBar->IsConverting()) {
         // The conversion's event loop runs with this window's pane, lists and progress window on
-        // its stack, and would free them under it: the conversion stops, and the window closes
-        // once it has returned.
-        m_bCloseAfterConversion = true;
+        // its stack, and would free them under it: the window closes now (so that the program
+        // can end), its conversion stops, and it is freed once the conversion has returned.
+        m_bFreeAfterConversion = testAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_DeleteOnClose, false);
         m_wndFaxNewBar->StopConversion();
-        event->ignore();
-        return;
     }
     LeaveFrameList();
     m_pClockTimer->stop();

@@ -538,7 +538,8 @@ TEST(DocshiftTest, StoppedConversionEndsItsConverterAndItsFiles)
     QFile temp(tools.filePath(QStringLiteral("temp")));
     ASSERT_TRUE(temp.open(QIODevice::ReadOnly));
     const QString left = QString::fromLocal8Bit(temp.readAll().trimmed());
-    EXPECT_TRUE(left.startsWith(dir.path() + QLatin1Char('/'))) << "the converter's temporary files lie in its work folder";
+    EXPECT_TRUE(left.startsWith(dir.path() + QLatin1Char('/')))
+        << "the converter's temporary files lie in its work folder";
     EXPECT_FALSE(QFile::exists(left));
     ExpectOnly(dir, {QStringLiteral("letter.odt")});
     // Asked to stop before it starts, nothing runs.

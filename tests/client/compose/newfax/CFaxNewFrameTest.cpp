@@ -416,17 +416,18 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
     }
 }
 
-// A window closed while it converts stays whole until the conversion has returned: the
-// conversion stops (the document under way is abandoned, no other starts), the draft question is
-// asked once, and the window closes after. Closed by the window's own close after Cancel in the
-// progress window (which hides it), or by the main window closing every compose window.
+// A window closed while it converts asks its draft question and closes, its conversion stops
+// (the document under way is abandoned, no other starts), and it stays whole until the
+// conversion has returned. Closed by the window's own close after Cancel in the progress window
+// (which hides it), or by the main window closing every compose window.
 TEST_F(FaxNewFrameTest, WindowClosedWhileConvertingClosesOnceTheConversionStopped)
 {
     struct Case {
         const char* what;
         bool cancelFirst;
     };
-    const Case cases[] = {{"Cancel, then the window's close", true}, {"the main window closes the compose windows", false}};
+    const Case cases[] = {{"Cancel, then the window's close", true},
+                          {"the main window closes the compose windows", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StoppableConversion conversion;
@@ -446,10 +447,12 @@ TEST_F(FaxNewFrameTest, WindowClosedWhileConvertingClosesOnceTheConversionStoppe
             if (c.cancelFirst) {
                 progress->findChild<QPushButton*>()->click();
                 EXPECT_FALSE(progress->isVisible()) << "Cancel hides the progress window";
-                frame->close();
+                EXPECT_TRUE(frame->close());
             } else {
                 CloseFaxNewFrames();
             }
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_TRUE(g_FaxNewFrames.empty());
         });
         QObject::connect(frame, &QObject::destroyed, &watcher, [&] { freedWhileConverting = converting; });
         converting = true;
@@ -462,16 +465,20 @@ TEST_F(FaxNewFrameTest, WindowClosedWhileConvertingClosesOnceTheConversionStoppe
         EXPECT_TRUE(g_FaxNewFrames.empty());
         EXPECT_TRUE(conversion.sawStop);
         EXPECT_EQ(conversion.started, 1) << "no other document starts";
-        EXPECT_EQ(BoxTexts(), (QStringList{LoadUiString(1884), LoadUiString(1943)})) << "the draft question is asked once";
-        EXPECT_EQ(QDir(GetFaxPicDir()).entryList(QDir::Files), QStringList()) << "the abandoned document leaves no file";
+        EXPECT_EQ(BoxTexts(), (QStringList{LoadUiString(1884), LoadUiString(1943)}))
+            << "the draft question is asked once";
+        EXPECT_EQ(QDir(GetFaxPicDir()).entryList(QDir::Files), QStringList())
+            << "the abandoned document leaves no file";
     }
 }
 
 // The program ending during a conversion (its main window closing every compose window and
 // quitting, or a stop signal ending the event loops) stops the conversion at once instead of
-// waiting for it and for the documents after it.
+// waiting for it and for the documents after it, and the program ends (as the client, it does
+// not end by its last window closing).
 TEST_F(FaxNewFrameTest, ProgramEndingStopsTheConversion)
 {
+    QApplication::setQuitOnLastWindowClosed(false);
     struct Case {
         const char* what;
         bool closeWindows;
@@ -497,7 +504,17 @@ TEST_F(FaxNewFrameTest, ProgramEndingStopsTheConversion)
         });
         bool converted = false;
         QTimer::singleShot(0, bar, [&] { converted = bar->OnCommand(CFaxNewBar::ID_CONVERT); });
+        // A program that does not end is ended here, so that the test fails instead of waiting.
+        bool ended = true;
+        QTimer never;
+        never.setSingleShot(true);
+        QObject::connect(&never, &QTimer::timeout, [&] {
+            ended = false;
+            QCoreApplication::exit(1);
+        });
+        never.start(20000);
         QCoreApplication::exec();
+        EXPECT_TRUE(ended) << "the program did not end";
         EXPECT_TRUE(watcher.acted);
         EXPECT_TRUE(converted);
         EXPECT_TRUE(conversion.sawStop);
@@ -511,6 +528,7 @@ TEST_F(FaxNewFrameTest, ProgramEndingStopsTheConversion)
         EXPECT_TRUE(g_FaxNewFrames.empty());
         EXPECT_EQ(QDir(GetFaxPicDir()).entryList(QDir::Files), QStringList());
     }
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 // Takes every time-stamped name of two seconds lead seconds ahead in folder as an empty file, then
@@ -522,7 +540,8 @@ QDateTime TakeEveryNameAhead(const QString& folder, const QString& extension, in
     for (int second = 0; second < 2; ++second) {
         const QString stamp = first.addSecs(second).toString(QStringLiteral("yyyyMMddhhmmss"));
         for (int n = 0; n < 32768; ++n) {
-            const QByteArray name = QFile::encodeName(QStringLiteral("%1/%2--%3%4").arg(folder, stamp).arg(n).arg(extension));
+            const QByteArray name =
+                QFile::encodeName(QStringLiteral("%1/%2--%3%4").arg(folder, stamp).arg(n).arg(extension));
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0)
                 ::close(fd);
