@@ -4,26 +4,36 @@
 #include "PrivateDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 // The fax page the converter makes: 1728 dots across at 204 x 196 dpi, A4 long.
 constexpr int kFaxWidth = 1728;
 constexpr int kFaxXDpi = 204;
 constexpr int kFaxYDpi = 196;
+// How often a running converter is checked for a stop or its time limit.
+constexpr int kStopPollMs = 50;
 
 enum class Kind { PageDescription, Office, Picture, Unknown };
 
@@ -50,7 +60,7 @@ Kind KindOf(const QString& path)
 }
 
 // The settings of every LibreOffice profile the agent uses: no macro a document brings along ever
-// runs. LibreOffice keeps them in registrymodifications.xcu, one item a line, as written here.
+// runs.
 const QByteArray kSecurityItems[] = {
     "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
     "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>",
@@ -58,44 +68,137 @@ const QByteArray kSecurityItems[] = {
     "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>",
 };
 
+const QString kRegistryNamespace = QStringLiteral("http://openoffice.org/2001/registry");
+
 QString SettingsFile(const QString& profile)
 {
     return profile + QStringLiteral("/user/registrymodifications.xcu");
 }
 
-// A fresh LibreOffice profile holding only the security settings.
-bool WriteOfficeProfile(const QString& profile)
+QByteArray OfficeSettings()
 {
-    if (!QDir().mkpath(profile + QStringLiteral("/user")))
-        return false;
-    QFile file(SettingsFile(profile));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
                           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
     for (const QByteArray& item : kSecurityItems)
         settings += item + '\n';
-    settings += "</oor:items>\n";
-    return file.write(settings) == settings.size() && file.flush();
+    return settings + "</oor:items>\n";
 }
 
-// Whether a profile kept from earlier conversions is still as safe as a fresh one: its security
-// settings are exactly the agent's (none changed, none added, such as a trusted place for macros).
-bool ProfileStillSafe(const QString& profile)
+// The security settings of a LibreOffice settings file, read as LibreOffice reads it (as XML, with
+// its character references and namespaces): every element on a path that names security, as its
+// path, its name, its attributes and its text, sorted. False for anything that is not plainly such
+// a file (malformed, a document type with entities of its own, an element or a path unknown
+// here): such a file is never taken for safe.
+bool ReadSecuritySettings(const QByteArray& xml, QStringList& settings)
 {
+    static const QStringList kElements{QStringLiteral("items"), QStringLiteral("item"), QStringLiteral("node"),
+                                       QStringLiteral("prop"),  QStringLiteral("value"), QStringLiteral("it")};
+    QXmlStreamReader reader(xml);
+    // The configuration path of each open element: an item's own, a node's or prop's its parent's
+    // and its name, anything else its parent's.
+    QStringList paths;
+    settings.clear();
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return false;
+        case QXmlStreamReader::StartElement: {
+            const QString name = reader.name().toString();
+            if (!kElements.contains(name))
+                return false;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            QString path = paths.isEmpty() ? QString() : paths.last();
+            if (name == QLatin1String("item")) {
+                if (!attributes.hasAttribute(kRegistryNamespace, QStringLiteral("path")))
+                    return false;
+                path = attributes.value(kRegistryNamespace, QStringLiteral("path")).toString();
+            } else if (name == QLatin1String("node") || name == QLatin1String("prop")) {
+                if (!attributes.hasAttribute(kRegistryNamespace, QStringLiteral("name")))
+                    return false;
+                path += QLatin1Char('/') + attributes.value(kRegistryNamespace, QStringLiteral("name")).toString();
+            }
+            paths << path;
+            // Any spelling of the word counts, so that no other way of writing the path slips by.
+            if (!path.contains(QLatin1String("security"), Qt::CaseInsensitive))
+                break;
+            QStringList shown;
+            for (const QXmlStreamAttribute& attribute : attributes)
+                shown << QStringLiteral("{%1}%2=%3").arg(attribute.namespaceUri(), attribute.name(), attribute.value());
+            shown.sort();
+            settings << path + QLatin1Char(' ') + name + QLatin1Char(' ') + shown.join(QLatin1Char(' '));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            paths.removeLast();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace() && !paths.isEmpty() &&
+                paths.last().contains(QLatin1String("security"), Qt::CaseInsensitive))
+                settings << paths.last() + QStringLiteral(" text ") + reader.text().toString();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return false;
+    settings.sort();
+    return true;
+}
+
+// A profile kept from earlier conversions is as safe as a fresh one while it is made of real
+// folders (no link leads elsewhere) and its security settings are exactly the agent's (none
+// changed, none added, such as a trusted place for macros).
+bool IsSafeProfile(const QString& profile)
+{
+    struct stat st;
+    const auto is = [&st](const QString& path, mode_t type) {
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+    };
+    if (!is(profile, S_IFDIR) || !is(profile + QStringLiteral("/user"), S_IFDIR) || !is(SettingsFile(profile), S_IFREG))
+        return false;
     QFile file(SettingsFile(profile));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QList<QByteArray> security;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.contains("/org.openoffice.Office.Common/Security"))
-            security.append(line.trimmed());
-    QList<QByteArray> expected(std::begin(kSecurityItems), std::end(kSecurityItems));
-    std::sort(security.begin(), security.end());
-    std::sort(expected.begin(), expected.end());
-    return security == expected;
+    static const QStringList expected = [] {
+        QStringList settings;
+        ReadSecuritySettings(OfficeSettings(), settings);
+        return settings;
+    }();
+    QStringList found;
+    return ReadSecuritySettings(file.readAll(), found) && found == expected;
+}
+
+// Removes what stands at path: a folder with all it holds, anything else (a link above all) by
+// itself, never what a link leads to. True when nothing is left there.
+bool RemoveProfile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    // Removing a folder's contents never follows the links inside it either.
+    return S_ISDIR(st.st_mode) ? QDir(path).removeRecursively() : ::unlink(name.constData()) == 0;
+}
+
+// A new LibreOffice profile at path holding only the security settings.
+bool WriteOfficeProfile(const QString& profile)
+{
+    if (!QDir().mkpath(profile + QStringLiteral("/user")))
+        return false;
+    QFile file(SettingsFile(profile));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const QByteArray settings = OfficeSettings();
+    return file.write(settings) == settings.size() && file.flush();
+}
+
+bool IsStopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load();
 }
 
 // One picture page as a bilevel fax page as wide as the fax page, keeping its proportions.
@@ -133,56 +236,82 @@ void CDocshift::SetPageFormat(bool fine, bool group4)
     m_bGroup4 = group4;
 }
 
-bool CDocshift::Run(const QString& program, const QStringList& arguments) const
+bool CDocshift::Run(const QString& program, const QStringList& arguments, const QString& work,
+                    const std::atomic<bool>* stop) const
 {
+    if (IsStopped(stop))
+        return false;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // Its temporary files (LibreOffice leaves them behind when it is killed) go with the work
+    // folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), work);
+    process.setProcessEnvironment(environment);
+    // A process group of its own, so that killing it also kills what it started: LibreOffice's
+    // launcher only waits for the program that does the work.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(m_nTimeLimit * 1000)) {
-        process.kill();
-        process.waitForFinished();
+    if (!process.waitForStarted())
         return false;
+    QElapsedTimer running;
+    running.start();
+    while (!process.waitForFinished(kStopPollMs)) {
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        if (IsStopped(stop) || running.hasExpired(qint64(m_nTimeLimit) * 1000)) {
+            ::kill(-pid_t(process.processId()), SIGKILL);
+            process.kill();
+            process.waitForFinished();
+            return false;
+        }
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-QString CDocshift::OfficeToPdf(const QString& document, const QString& work) const
+QString CDocshift::OfficeProfile(const QString& work, std::unique_ptr<QLockFile>& lock)
 {
     // LibreOffice starts faster on a profile it has set up once than on a fresh one (see the
-    // conversion benchmark).
-    // The user's conversions share one, made once in the user's private cache folder and taken by
-    // one conversion at a time (LibreOffice would hand a second one's work to the first instance
-    // on the same profile, or fail); a conversion that finds it taken, or cannot make it, has a
-    // fresh profile of its own, as every conversion once had.
+    // conversion benchmark). The user's conversions share one, made once in the user's private
+    // cache folder and taken by one conversion at a time (LibreOffice would hand a second one's
+    // work to the first instance on the same profile, or fail).
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     const QString shared = cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("ToviFax-office"));
-    std::unique_ptr<QLockFile> lock;
-    QString profile = work + QStringLiteral("/profile");
     if (!shared.isEmpty() && QDir().mkpath(cache) && CreatePrivateDir(shared)) {
         lock = std::make_unique<QLockFile>(shared + QStringLiteral("/profile.lock"));
         // Only a dead holder makes the lock stale, never the length of a conversion.
         lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
-            profile = shared + QStringLiteral("/profile");
-            // A profile whose security settings changed is thrown away and made afresh.
-            if (QFileInfo::exists(profile) && !ProfileStillSafe(profile) && !QDir(profile).removeRecursively())
-                profile = work + QStringLiteral("/profile");
-        }
+        const QString kept = shared + QStringLiteral("/profile");
+        // Its settings are read once: kept while safe, else whatever stands there goes (a link by
+        // itself) and the profile is made afresh.
+        if (lock->tryLock(0) && (IsSafeProfile(kept) || (RemoveProfile(kept) && WriteOfficeProfile(kept))))
+            return kept;
     }
+    // A conversion that finds the kept profile taken, or cannot make it, has a fresh profile of
+    // its own.
+    const QString fresh = work + QStringLiteral("/profile");
+    return WriteOfficeProfile(fresh) ? fresh : QString();
+}
+
+QString CDocshift::OfficeToPdf(const QString& document, const QString& work, const std::atomic<bool>* stop) const
+{
+    std::unique_ptr<QLockFile> lock;
+    const QString profile = OfficeProfile(work, lock);
     const QString outDir = work + QStringLiteral("/office");
-    if ((!QFileInfo::exists(SettingsFile(profile)) && !WriteOfficeProfile(profile)) || !ProfileStillSafe(profile) ||
-        !QDir().mkpath(outDir))
+    if (profile.isEmpty() || !QDir().mkpath(outDir))
         return QString();
-    if (!Run(m_strOffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                           QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                           QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir,
-                           document}))
+    if (!Run(m_strOffice,
+             {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+              QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, document},
+             work, stop))
         return QString();
     const QString pages = QDir(outDir).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
     return QFile::exists(pages) ? pages : QString();
 }
 
-bool CDocshift::PdfToFax(const QString& pages, const QString& output) const
+bool CDocshift::PdfToFax(const QString& pages, const QString& output, const QString& work,
+                         const std::atomic<bool>* stop) const
 {
     // Ghostscript reads '%' in its output name as a page number format.
     QString outputName = output;
@@ -195,7 +324,8 @@ bool CDocshift::PdfToFax(const QString& pages, const QString& output) const
                 m_bGroup4 ? QStringLiteral("-sDEVICE=tiffg4") : QStringLiteral("-sDEVICE=tiffg3"),
                 QStringLiteral("-r%1x%2").arg(kFaxXDpi).arg(yDpi), QStringLiteral("-g%1x%2").arg(kFaxWidth).arg(lines),
                 QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dPDFFitPage"), QStringLiteral("-dEPSFitPage"),
-                QStringLiteral("-sOutputFile=") + outputName, pages});
+                QStringLiteral("-sOutputFile=") + outputName, pages},
+               work, stop);
 }
 
 bool CDocshift::StatePageTotals(const QString& path)
@@ -253,10 +383,12 @@ bool CDocshift::IsFaxTiff(const QString& path)
     return true;
 }
 
-int CDocshift::ConvertDoc(const QString& source, const QString& target)
+int CDocshift::ConvertDoc(const QString& source, const QString& target, const std::atomic<bool>* stop)
 {
     if (m_strGhostscript.isEmpty())
         return NotStarted;
+    if (IsStopped(stop))
+        return Stopped;
     // Absolute paths never read as options of the converters.
     const QString document = QFileInfo(source).absoluteFilePath();
     const QFileInfo info(document);
@@ -277,9 +409,11 @@ int CDocshift::ConvertDoc(const QString& source, const QString& target)
     if (kind == Kind::Picture) {
         ok = PictureToFax(document, output);
     } else {
-        const QString pages = kind == Kind::Office ? OfficeToPdf(document, work.path()) : document;
-        ok = !pages.isEmpty() && PdfToFax(pages, output) && StatePageTotals(output);
+        const QString pages = kind == Kind::Office ? OfficeToPdf(document, work.path(), stop) : document;
+        ok = !pages.isEmpty() && PdfToFax(pages, output, work.path(), stop) && StatePageTotals(output);
     }
+    if (IsStopped(stop))
+        return Stopped;
     if (!ok || !IsFaxTiff(output))
         return ConverterFailed;
     // rename(2) replaces an older target in one step: readers see the old file or the new one.

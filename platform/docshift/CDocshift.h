@@ -9,6 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
+
+class QLockFile;
+
 class CDocshift {
 public:
     // What ConvertDoc answers.
@@ -19,6 +24,7 @@ public:
         ConverterFailed = 3, // a converter failed or ran out of time, or its result is no fax TIFF
         UnknownType = 4,   // a kind of file that nothing here converts
         SourceMissing = 5, // the source cannot be read
+        Stopped = 6,       // the caller asked it to stop before it ended
     };
 
     // Starts the agent for the named virtual printer; each converter run may take at most
@@ -35,18 +41,27 @@ public:
 
     // Converts source into the multi-page fax TIFF target (a Result). On any failure the target
     // is left as it was; the result is made in a private folder and renamed onto the target only
-    // once it reads back as a fax TIFF.
-    int ConvertDoc(const QString& source, const QString& target);
+    // once it reads back as a fax TIFF. Setting *stop (from any thread) ends the conversion within
+    // a fraction of a second: the converter and everything it started are killed, their files
+    // removed with the private folder, and the answer is Stopped.
+    int ConvertDoc(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
 
     // The programs found; empty when missing.
     QString Ghostscript() const { return m_strGhostscript; }
     QString Office() const { return m_strOffice; }
 
 private:
-    bool Run(const QString& program, const QStringList& arguments) const;
+    // Runs a converter in a process group of its own with its temporary files in work; false when
+    // it fails, runs out of time or is stopped (then the whole group is killed).
+    bool Run(const QString& program, const QStringList& arguments, const QString& work,
+             const std::atomic<bool>* stop) const;
+    // The LibreOffice profile of one conversion: the user's kept one while it is free (lock then
+    // holds it) and safe, else one made afresh in work; empty when none can be made.
+    static QString OfficeProfile(const QString& work, std::unique_ptr<QLockFile>& lock);
     // Office, text, HTML and RTF documents into a PDF in work; empty on failure.
-    QString OfficeToPdf(const QString& document, const QString& work) const;
-    bool PdfToFax(const QString& pages, const QString& output) const;
+    QString OfficeToPdf(const QString& document, const QString& work, const std::atomic<bool>* stop) const;
+    bool PdfToFax(const QString& pages, const QString& output, const QString& work,
+                  const std::atomic<bool>* stop) const;
     static bool StatePageTotals(const QString& path);
     static bool PictureToFax(const QString& picture, const QString& output);
     static bool IsFaxTiff(const QString& path);

@@ -43,14 +43,23 @@ CFaxNewFiles::DocConverter& Converter()
 
 // Runs one conversion on a worker thread while the windows go on painting and the clock ticks;
 // its result.
-bool ConvertAside(const CFaxNewFiles::DocConverter& convert, const QString& source, const QString& target)
+bool ConvertAside(const CFaxNewFiles::DocConverter& convert, const QString& source, const QString& target,
+                  std::atomic<bool>& stop)
 {
-    bool ok = false;
+    std::atomic<bool> ok{false};
+    std::atomic<bool> done{false};
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { ok = convert(source, target); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        ok = convert(source, target, stop);
+        done = true;
+    }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
+    // The loop ends before the conversion only when the program ends (which ends every event
+    // loop): the document under way is abandoned rather than waited for.
+    if (!done)
+        stop = true;
     worker->wait();
     return ok;
 }
@@ -120,6 +129,8 @@ bool CFaxNewFiles::Convert()
     int nLast = -1;
     // Without the page folder there is nowhere to put pages: nothing converts.
     if (!sources.isEmpty() && !picDir.isEmpty() && Converter()) {
+        m_bConverting = true;
+        m_bStopConversion = false;
         // An office document takes many seconds: a modal progress window says which one, the
         // windows keep painting, and Cancel stops once the document under way is done.
         QProgressDialog progress(m_pOwner);
@@ -130,17 +141,21 @@ bool CFaxNewFiles::Convert()
         progress.setAutoClose(false);
         progress.setAutoReset(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (qsizetype i = 0; i < sources.size() && !progress.wasCanceled(); ++i) {
+        for (qsizetype i = 0; i < sources.size() && !progress.wasCanceled() && !m_bStopConversion; ++i) {
             progress.setLabelText(
                 LoadUiString(IDS_CONVERTING_FILE).arg(i + 1).arg(sources.size()).arg(GetFileName(sources[i])));
             progress.setValue(int(i));
             progress.show();
-            const QString target = picDir + GetTimeFileName() + QStringLiteral(".tif");
+            // The name is taken before the converter writes it, so no other file is ever replaced.
+            const QString target = CreateTimeStampFileIn(picDir, QStringLiteral(".tif"));
             // A document that does not convert simply gives no entry.
-            if (ConvertAside(Converter(), sources[i], target))
+            if (!target.isEmpty() && ConvertAside(Converter(), sources[i], target, m_bStopConversion))
                 nLast = m_wndFaxList->AddItem(target, GetFileName(sources[i]));
+            else if (!target.isEmpty())
+                QFile::remove(target);
         }
         QApplication::restoreOverrideCursor();
+        m_bConverting = false;
     }
     // The last fax made is the one shown.
     if (nLast >= 0)
@@ -167,10 +182,13 @@ QString CFaxNewFiles::MergeFiles(const QStringList& files) const
         }
         joined = temp;
     }
-    QString target = sendDir + GetTimeFileName() + QStringLiteral(".tif");
-    // The result is written beside its place in the send folder and renamed there.
-    if (!ReplaceFileData(target, joined))
+    // The name is taken first, so that no other file of the folder is ever replaced; the result
+    // is written beside it and renamed there.
+    QString target = CreateTimeStampFileIn(sendDir, QStringLiteral(".tif"));
+    if (!target.isEmpty() && !ReplaceFileData(target, joined)) {
+        QFile::remove(target);
         target.clear();
+    }
     if (!temp.isEmpty())
         QFile::remove(temp);
     return target;

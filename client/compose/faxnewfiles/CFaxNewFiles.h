@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class CFaxPreviewFrame;
@@ -15,8 +16,10 @@ class QWidget;
 
 class CFaxNewFiles {
 public:
-    // Converts a document into a fax TIFF; false when it cannot. Called on a worker thread.
-    using DocConverter = std::function<bool(const QString& source, const QString& target)>;
+    // Converts a document into a fax TIFF; false when it cannot. Called on a worker thread; it
+    // ends soon, with false, once stop is set.
+    using DocConverter =
+        std::function<bool(const QString& source, const QString& target, const std::atomic<bool>& stop)>;
     // The program's conversion agent, set once it runs; without one nothing converts.
     static void SetDocConverter(DocConverter converter);
 
@@ -30,8 +33,12 @@ public:
     // The lists' buttons and captions; the fax list's merge button sends command nMergeID.
     void InitLists(int nMergeID);
     // Converts all source documents or the current one (asking when there are several); false
-    // when nothing was to be converted or the user cancelled the question.
+    // when nothing was to be converted or the user cancelled the question. The windows go on
+    // working meanwhile; the program ending stops the conversion.
     bool Convert();
+    // Whether Convert runs; stops it: the document under way is abandoned, no other starts.
+    bool IsConverting() const { return m_bConverting; }
+    void StopConversion() { m_bStopConversion = true; }
     // Joins the fax files into one new file of the user's send folder, which becomes the only
     // entry; false when nothing changed (no entry, a sound among them, a failing step).
     bool Merge();
@@ -65,4 +72,7 @@ private:
     // Merged faxes and handed-over private copies: the sent and saved faxes are enciphered
     // copies of them.
     QStringList m_arrPlainFiles;
+    bool m_bConverting = false;
+    // Read by the converter's thread.
+    std::atomic<bool> m_bStopConversion{false};
 };

@@ -336,9 +336,11 @@ bool CFaxNewBar::IsCommandEnabled(int nID) const
     switch (nID) {
     case ID_PRINT:
         return bHasPage;
+    case ID_CONVERT:
+        // One conversion at a time: the progress window's Cancel leaves the window usable.
+        return !m_files->IsConverting();
     case ID_CHECK_SENDTIME:
     case ID_CHECK_AUDITTIME:
-    case ID_CONVERT:
     case ID_MERGE:
         return true;
     case ID_CHECK_CHANNEL:
@@ -442,10 +444,11 @@ bool CFaxNewBar::OnCommand(int nID)
 void CFaxNewBar::OnConvert()
 {
     // Also when nothing converted: the user asked for it.
-    if (!m_files->Convert())
-        return;
-    m_bSaved = false;
-    RaiseFrame();
+    if (m_files->Convert()) {
+        m_bSaved = false;
+        RaiseFrame();
+    }
+    emit ConversionEnded();
 }
 
 void CFaxNewBar::OnMerge()

@@ -66,6 +66,10 @@ public:
     WndHandle Handle() const { return m_hWnd; }
     void InitPane();
     bool IsSaved() const { return m_bSaved; }
+    // Whether a conversion runs (the pane must outlive it); stops it (ConversionEnded follows once
+    // it has returned).
+    bool IsConverting() const { return m_files->IsConverting(); }
+    void StopConversion() { m_files->StopConversion(); }
 
     // Whether the pane has the command; whether it may run now; whether its check box is ticked;
     // runs it (false when it cannot).
@@ -123,6 +127,10 @@ public:
     bool IsEditingDraft() const { return m_bEditDraft; }
     int GetRecID() const { return m_nRecID; }
     const QStringList& DefaultCC() const { return m_addresses.DefaultCC(); }
+
+signals:
+    // A conversion has ended and nothing of it is left on the stack.
+    void ConversionEnded();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -65,6 +65,10 @@ void CFaxNewFrame::OnCreate()
     CreateStatusBar();
     setWindowTitle(LoadUiString(IDS_TITLE));
     m_wndFaxNewBar = DockPane<CFaxNewBar>(ID_FAXNEW_PANE, this);
+    connect(m_wndFaxNewBar, &CFaxNewBar::ConversionEnded, this, [this] {
+        if (m_bFreeAfterConversion)
+            deleteLater();
+    });
     resize(std::max(m_wndFaxNewBar->minimumWidth() + 20, 1000), 760);
     // The enabling of the ribbon follows the pane's state, the permissions and the preview.
     StartCommandUpdates();
@@ -150,6 +154,14 @@ void CFaxNewFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    }
+    if (m_wndFaxNewBar->IsConverting()) {
+        // The conversion's event loop runs with this window's pane, lists and progress window on
+        // its stack, and would free them under it: the window closes now (so that the program
+        // can end), its conversion stops, and it is freed once the conversion has returned.
+        m_bFreeAfterConversion = testAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_wndFaxNewBar->StopConversion();
     }
     LeaveFrameList();
     m_pClockTimer->stop();

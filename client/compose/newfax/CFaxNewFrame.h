@@ -70,6 +70,8 @@ private:
     // The ribbon's elements made by the window (the ribbon only shows them).
     std::vector<std::unique_ptr<CMFCRibbonDateTime>> m_dateTimes;
     std::unique_ptr<CRibbonClock> m_clock;
+    // Closed while it converted: freed once the stopped conversion has returned.
+    bool m_bFreeAfterConversion = false;
 };
 
 // The open compose windows, oldest first, and the one made last (null once it closed).

@@ -216,8 +216,8 @@ bool CToviFaxCApp::InitInstance()
         m_pDocshift.reset();
         return false;
     }
-    CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target) {
-        return ConvertDocByPrinter(source, target);
+    CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target, const std::atomic<bool>& stop) {
+        return ConvertDocByPrinter(source, target, &stop);
     });
     // A stop asked for while the start ran nested event loops must not be lost to the main loop.
     return !StopRequested();
@@ -228,9 +228,9 @@ bool CToviFaxCApp::StopRequested() const
     return m_pSignals && m_pSignals->ReceivedSignal() != 0;
 }
 
-bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& target)
+bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& target, const std::atomic<bool>* stop)
 {
-    return m_pDocshift && m_pDocshift->ConvertDoc(source, target) == 0;
+    return m_pDocshift && m_pDocshift->ConvertDoc(source, target, stop) == 0;
 }
 
 int CToviFaxCApp::ExitInstance()

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class CDocshift;
@@ -39,8 +40,8 @@ public:
     MainWindowPanes* Panes() const { return m_pPanes.get(); }
 
     // Converts a document into the fax TIFF target through the conversion agent; false without
-    // the agent or when the conversion fails.
-    bool ConvertDocByPrinter(const QString& source, const QString& target);
+    // the agent or when the conversion fails or is stopped by *stop.
+    bool ConvertDocByPrinter(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
 
     // The help file beside the program.
     static QString HelpFilePath();

@@ -3,16 +3,19 @@
 #include "FaxPages.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <hpdf.h>
 
+#include <atomic>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -390,8 +393,158 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"trusted", "</oor:items>",
                                   "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
                                   "<prop oor:name=\"SecureURL\" oor:op=\"fuse\"><value>file:///tmp</value></prop>"
-                                  "</item>\n</oor:items>"}),
+                                  "</item>\n</oor:items>"},
+                      // The path spelt with a character reference, as an XML reader reads it.
+                      ProfileCase{"reference", "</oor:items>",
+                                  "<item oor:path=\"/org.openoffice.Office.Common/&#83;ecurity/Scripting\">"
+                                  "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>0</value></prop>"
+                                  "</item>\n</oor:items>"},
+                      // The path given by nested nodes under an item of the component.
+                      ProfileCase{"nested", "</oor:items>",
+                                  "<item oor:path=\"/org.openoffice.Office.Common\"><node oor:name=\"Security\">"
+                                  "<node oor:name=\"Scripting\"><prop oor:name=\"DisableMacrosExecution\" "
+                                  "oor:op=\"fuse\"><value>false</value></prop></node></node></item>\n</oor:items>"}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+
+// A kept profile folder that is a symbolic link is never followed: the link goes by itself, the
+// folder it leads to keeps all it holds (a folder of the user's, or one that looks like a safe
+// profile), and the conversion makes a real profile of its own in its place.
+struct LinkCase {
+    const char* name;
+    bool safeLooking; // the folder linked to holds the agent's own settings
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DocshiftProfileLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(DocshiftProfileLinkTest, LinkedProfileFolderIsNeitherFollowedNorEmptied)
+{
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 120, false), 0);
+    ASSERT_FALSE(agent.Office().isEmpty()) << "LibreOffice must be installed (scripts/install-deps.sh)";
+    const QString source = dir.filePath(QStringLiteral("note.txt"));
+    ASSERT_TRUE(WriteFile(source, "Fax cover\nTo the office\n"));
+    const QString target = dir.filePath(QStringLiteral("fax.tif"));
+    // A first conversion makes the kept profile; its settings are what a safe-looking folder holds.
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    const QString shared = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/ToviFax-office");
+    const QString profile = shared + QStringLiteral("/profile");
+    QFile settingsFile(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settings = settingsFile.readAll();
+    settingsFile.close();
+    ASSERT_TRUE(QDir(profile).removeRecursively());
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(WriteFile(elsewhere.filePath(QStringLiteral("keep")), "mine"));
+    if (GetParam().safeLooking) {
+        ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(QStringLiteral("user"))));
+        ASSERT_TRUE(WriteFile(elsewhere.filePath(QStringLiteral("user/registrymodifications.xcu")), settings));
+    }
+    const auto contents = [&] {
+        QStringList found;
+        QDirIterator it(elsewhere.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        return found;
+    };
+    const QStringList before = contents();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), profile));
+
+    ASSERT_EQ(agent.ConvertDoc(source, target), CDocshift::Converted);
+    EXPECT_EQ(contents(), before) << "the folder linked to is left as it was";
+    QFile keep(elsewhere.filePath(QStringLiteral("keep")));
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), QByteArray("mine"));
+    const QFileInfo made(profile);
+    EXPECT_FALSE(made.isSymLink());
+    EXPECT_TRUE(made.isDir()) << "a real profile took the link's place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DocshiftProfileLinkTest,
+                         ::testing::Values(LinkCase{"userFolder", false}, LinkCase{"safeLooking", true}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Whether a process is gone: no such process, or one that has ended and waits to be reaped.
+bool ProcessGone(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray stat = status.readAll();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end < 0 || stat.mid(end + 2, 1) == "Z";
+}
+
+// Stopped while LibreOffice works (the client ends), the conversion ends at once: the converter
+// and what it started are killed, the temporary file it made is gone with the work folder, and no
+// target is made.
+TEST(DocshiftTest, StoppedConversionEndsItsConverterAndItsFiles)
+{
+    QTemporaryDir dir;
+    QTemporaryDir tools;
+    const QString bin = tools.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray records = QFile::encodeName(tools.path());
+    // The launcher starts the program that does the work and waits for it, as LibreOffice's does.
+    ASSERT_TRUE(WriteFile(bin + QStringLiteral("/soffice"),
+                          "#!/bin/sh\n"
+                          ": > \"$TMPDIR/lu-left.tmp\"\n"
+                          "echo \"$TMPDIR/lu-left.tmp\" > '" + records + "/temp'\n"
+                          "sleep 300 &\n"
+                          "echo $! > '" + records + "/worker.tmp'\n"
+                          "echo $$ > '" + records + "/launcher'\n"
+                          "mv '" + records + "/worker.tmp' '" + records + "/worker'\n"
+                          "wait\n"));
+    ASSERT_TRUE(WriteFile(bin + QStringLiteral("/gs"), "#!/bin/sh\nexit 1\n"));
+    for (const char* name : {"soffice", "gs"})
+        QFile::setPermissions(bin + QLatin1Char('/') + QLatin1String(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    CDocshift agent;
+    const int started = agent.InitAgent(QStringLiteral("ToviPrinter"), 300, false);
+    qputenv("PATH", path);
+    ASSERT_EQ(started, 0);
+    const QString source = dir.filePath(QStringLiteral("letter.odt"));
+    ASSERT_TRUE(WriteFile(source, "x"));
+
+    std::atomic<bool> stop{false};
+    int result = -1;
+    std::thread conversion([&] { result = agent.ConvertDoc(source, dir.filePath(QStringLiteral("fax.tif")), &stop); });
+    const QString workerFile = tools.filePath(QStringLiteral("worker"));
+    for (int waited = 0; !QFile::exists(workerFile) && waited < 60000; waited += 10)
+        QThread::msleep(10);
+    stop = true;
+    conversion.join();
+    EXPECT_EQ(result, CDocshift::Stopped);
+
+    const auto readPid = [&](const char* name) {
+        QFile file(tools.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : pid_t(0);
+    };
+    for (const char* name : {"launcher", "worker"}) {
+        const pid_t pid = readPid(name);
+        ASSERT_GT(pid, 0) << name;
+        EXPECT_TRUE(ProcessGone(pid)) << "the " << name << " still runs";
+    }
+    QFile temp(tools.filePath(QStringLiteral("temp")));
+    ASSERT_TRUE(temp.open(QIODevice::ReadOnly));
+    const QString left = QString::fromLocal8Bit(temp.readAll().trimmed());
+    EXPECT_TRUE(left.startsWith(dir.path() + QLatin1Char('/')))
+        << "the converter's temporary files lie in its work folder";
+    EXPECT_FALSE(QFile::exists(left));
+    ExpectOnly(dir, {QStringLiteral("letter.odt")});
+    // Asked to stop before it starts, nothing runs.
+    EXPECT_EQ(agent.ConvertDoc(source, dir.filePath(QStringLiteral("fax.tif")), &stop), CDocshift::Stopped);
+}
 
 // A conversion that finds the kept profile taken by another still converts, on a profile of its
 // own; two conversions of the user at once both convert.

@@ -306,6 +306,9 @@ TEST_F(FaxNewBarSendTest, ResendForwardAndReplyAskBeforeClosing)
         EXPECT_FALSE(opened->FaxNewBar()->IsSaved());
         EXPECT_FALSE(opened->FaxNewBar()->IsEditingDraft());
         EXPECT_EQ(opened->FaxNewBar()->FaxList()->GetCount(), 1);
+        // The record's fax is the current entry and is shown at once.
+        EXPECT_EQ(opened->FaxNewBar()->FaxList()->GetSelItem(), 0);
+        EXPECT_GT(opened->GetPreview()->m_nPageCount, 0);
         boxes.clear();
         answers = {IDNO};
         opened->close();

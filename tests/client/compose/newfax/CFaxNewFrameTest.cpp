@@ -5,14 +5,57 @@
 #include "FaxNewFrameFixture.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+
+// A conversion that runs until it is stopped (or five seconds, for a window that never stops
+// it): how many started, and whether one saw the stop.
+struct StoppableConversion {
+    std::atomic<int> started{0};
+    std::atomic<bool> sawStop{false};
+
+    void Install()
+    {
+        CFaxNewBar::SetDocConverter([this](const QString&, const QString& target, const std::atomic<bool>& stop) {
+            ++started;
+            for (int waited = 0; !stop && waited < 5000; waited += 5)
+                QThread::msleep(5);
+            if (stop) {
+                sawStop = true;
+                return false;
+            }
+            return FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 300, 1)});
+        });
+    }
+};
+
+// Runs action once, from the event loop, as soon as a document converts under the progress window.
+class WhileConverting : public QTimer {
+public:
+    WhileConverting(const StoppableConversion& conversion, std::function<void(QProgressDialog*)> action)
+    {
+        setInterval(20);
+        connect(this, &QTimer::timeout, [this, &conversion, action] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (acted || conversion.started == 0 || !progress)
+                return;
+            acted = true;
+            action(progress);
+        });
+        start();
+    }
+    bool acted = false;
+};
 
 TEST_F(FaxNewFrameTest, OpensWithItsRibbonPaneAndPreview)
 {
@@ -373,6 +416,188 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
     }
 }
 
+// A window closed while it converts asks its draft question and closes, its conversion stops
+// (the document under way is abandoned, no other starts), and it stays whole until the
+// conversion has returned. Closed by the window's own close after Cancel in the progress window
+// (which hides it), or by the main window closing every compose window.
+TEST_F(FaxNewFrameTest, WindowClosedWhileConvertingClosesOnceTheConversionStopped)
+{
+    struct Case {
+        const char* what;
+        bool cancelFirst;
+    };
+    const Case cases[] = {{"Cancel, then the window's close", true},
+                          {"the main window closes the compose windows", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoppableConversion conversion;
+        conversion.Install();
+        CFaxNewFrame* frame = Open();
+        QPointer<CFaxNewFrame> alive(frame);
+        CFaxNewBar* bar = frame->FaxNewBar();
+        QString subject = QStringLiteral("报价");
+        Send(frame, WM_FAXNEW_SETADDRESS, 0, LParam(&subject));
+        for (const char* name : {"one.odt", "two.odt"})
+            bar->SourceList()->AddItem(dir.filePath(QString::fromLatin1(name)));
+        boxes.clear();
+        answers = {IDYES, IDNO};
+        bool converting = false;
+        bool freedWhileConverting = false;
+        WhileConverting watcher(conversion, [&](QProgressDialog* progress) {
+            if (c.cancelFirst) {
+                progress->findChild<QPushButton*>()->click();
+                EXPECT_FALSE(progress->isVisible()) << "Cancel hides the progress window";
+                EXPECT_TRUE(frame->close());
+            } else {
+                CloseFaxNewFrames();
+            }
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_TRUE(g_FaxNewFrames.empty());
+        });
+        QObject::connect(frame, &QObject::destroyed, &watcher, [&] { freedWhileConverting = converting; });
+        converting = true;
+        EXPECT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
+        converting = false;
+        EXPECT_TRUE(watcher.acted);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(freedWhileConverting) << "the window was freed under its conversion";
+        EXPECT_TRUE(alive.isNull()) << "the window closed once its conversion stopped";
+        EXPECT_TRUE(g_FaxNewFrames.empty());
+        EXPECT_TRUE(conversion.sawStop);
+        EXPECT_EQ(conversion.started, 1) << "no other document starts";
+        EXPECT_EQ(BoxTexts(), (QStringList{LoadUiString(1884), LoadUiString(1943)}))
+            << "the draft question is asked once";
+        EXPECT_EQ(QDir(GetFaxPicDir()).entryList(QDir::Files), QStringList())
+            << "the abandoned document leaves no file";
+    }
+}
+
+// The program ending during a conversion (its main window closing every compose window and
+// quitting, or a stop signal ending the event loops) stops the conversion at once instead of
+// waiting for it and for the documents after it, and the program ends (as the client, it does
+// not end by its last window closing).
+TEST_F(FaxNewFrameTest, ProgramEndingStopsTheConversion)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    struct Case {
+        const char* what;
+        bool closeWindows;
+    };
+    const Case cases[] = {{"the main window closes", true}, {"a stop signal", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoppableConversion conversion;
+        conversion.Install();
+        CFaxNewFrame* frame = Open();
+        QPointer<CFaxNewFrame> alive(frame);
+        CFaxNewBar* bar = frame->FaxNewBar();
+        for (const char* name : {"one.odt", "two.odt"})
+            bar->SourceList()->AddItem(dir.filePath(QString::fromLatin1(name)));
+        answers = {IDYES, IDNO};
+        WhileConverting watcher(conversion, [&](QProgressDialog*) {
+            if (c.closeWindows) {
+                CloseFaxNewFrames();
+                QCoreApplication::quit();
+            } else {
+                QCoreApplication::exit(0);
+            }
+        });
+        bool converted = false;
+        QTimer::singleShot(0, bar, [&] { converted = bar->OnCommand(CFaxNewBar::ID_CONVERT); });
+        // A program that does not end is ended here, so that the test fails instead of waiting.
+        bool ended = true;
+        QTimer never;
+        never.setSingleShot(true);
+        QObject::connect(&never, &QTimer::timeout, [&] {
+            ended = false;
+            QCoreApplication::exit(1);
+        });
+        never.start(20000);
+        QCoreApplication::exec();
+        EXPECT_TRUE(ended) << "the program did not end";
+        EXPECT_TRUE(watcher.acted);
+        EXPECT_TRUE(converted);
+        EXPECT_TRUE(conversion.sawStop);
+        EXPECT_EQ(conversion.started, 1) << "no other document starts";
+        EXPECT_EQ(alive.isNull(), c.closeWindows) << "a closed window goes with the program's end";
+        if (alive) {
+            EXPECT_EQ(bar->FaxList()->GetCount(), 0);
+            alive->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(g_FaxNewFrames.empty());
+        EXPECT_EQ(QDir(GetFaxPicDir()).entryList(QDir::Files), QStringList());
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// Takes every time-stamped name of two seconds lead seconds ahead in folder as an empty file, then
+// waits until the first of them begins; that second, or an invalid time when taking the names
+// outlasted the lead.
+QDateTime TakeEveryNameAhead(const QString& folder, const QString& extension, int lead)
+{
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + lead);
+    for (int second = 0; second < 2; ++second) {
+        const QString stamp = first.addSecs(second).toString(QStringLiteral("yyyyMMddhhmmss"));
+        for (int n = 0; n < 32768; ++n) {
+            const QByteArray name =
+                QFile::encodeName(QStringLiteral("%1/%2--%3%4").arg(folder, stamp).arg(n).arg(extension));
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    if (QDateTime::currentDateTime() >= first)
+        return QDateTime();
+    while (QDateTime::currentDateTime() < first)
+        QThread::msleep(5);
+    return first;
+}
+
+// A converted or merged fax never takes the name of a file that is there: with every name of
+// the moment taken, nothing is written over any of them (the step fails instead).
+TEST_F(FaxNewFrameTest, ConvertedAndMergedFilesNeverReplaceAnother)
+{
+    struct Case {
+        const char* what;
+        bool merge;
+    };
+    for (const Case c : {Case{"convert", false}, Case{"merge", true}}) {
+        SCOPED_TRACE(c.what);
+        CFaxNewFrame* frame = Open();
+        CFaxNewBar* bar = frame->FaxNewBar();
+        QString folder = c.merge ? GetUserDir(CServer::GetUserInfo()) + QStringLiteral("Fax/Send/") : GetFaxPicDir();
+        QStringList entries;
+        if (c.merge)
+            entries << Fax(QStringLiteral("a.tif"), 1, 1) << Fax(QStringLiteral("b.tif"), 1, 2);
+        for (const QString& entry : entries)
+            bar->FaxList()->AddItem(entry);
+        bar->SourceList()->AddItem(dir.filePath(QStringLiteral("letter.odt")));
+        // A busy machine takes longer to make the files: a later second then.
+        QDateTime first;
+        for (int lead = 8; !first.isValid() && lead <= 32; lead *= 2) {
+            ASSERT_TRUE(QDir(folder).removeRecursively() && CreateDirs(folder));
+            first = TakeEveryNameAhead(folder, QStringLiteral(".tif"), lead);
+        }
+        ASSERT_TRUE(first.isValid()) << "taking the names outlasted their time";
+        boxes.clear();
+        converted.clear();
+        if (c.merge)
+            bar->OnMerge();
+        else
+            bar->OnCommand(CFaxNewBar::ID_CONVERT);
+        ASSERT_LT(first.secsTo(QDateTime::currentDateTime()), 2) << "the step ran past the names taken";
+        EXPECT_EQ(Entries(bar->FaxList()), entries);
+        EXPECT_EQ(BoxTexts(), c.merge ? QStringList{LoadUiString(40300)} : QStringList());
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), 2 * 32768) << "nothing else is left in the folder";
+        for (const QFileInfo& file : files)
+            ASSERT_EQ(file.size(), 0) << file.fileName().toStdString() << " was written over";
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        frame->close();
+    }
+}
+
 TEST_F(FaxNewFrameTest, HandedOverFilesGoToTheWindowMadeLast)
 {
     EXPECT_FALSE(AddFileToLastFaxNewFrame(QStringLiteral("/tmp/none.tif"))) << "no window: the main window opens one";
@@ -471,7 +696,7 @@ TEST_F(FaxNewFrameTest, SourceListTakesFilesFromTheFileDialog)
 TEST_F(FaxNewFrameTest, PreviewFollowsTheCurrentEntryByMouseKeyAndCommand)
 {
     // The n-th document converts to a fax of n pages, so the page count tells which is shown.
-    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target) {
+    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target, const std::atomic<bool>&) {
         std::vector<QImage> pages;
         for (int i = 0; i < source.mid(1, 1).toInt(); ++i)
             pages.push_back(FaxPages::MakePage(1728, 300, i));
@@ -553,7 +778,7 @@ TEST_F(FaxNewFrameTest, ConversionShowsItsProgressAndCancelStopsAfterTheCurrentD
     // would not let the test act while it converts).
     std::atomic<int> released{0};
     std::atomic<int> started{0};
-    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target) {
+    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target, const std::atomic<bool>&) {
         const int mine = ++started;
         for (int waited = 0; released < mine && waited < 2000; waited += 5)
             QThread::msleep(5);

@@ -62,7 +62,7 @@ protected:
         GetPreferences();
         boxes.clear();
         // Conversion writes a one-page fax for every source whose name does not say "bad".
-        CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target) {
+        CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target, const std::atomic<bool>&) {
             converted.emplace_back(source, target);
             return !source.contains(QLatin1String("bad"))
                 && FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
