@@ -118,7 +118,8 @@ bool CAsyncSocketEx::Connect(const char* host, unsigned int port)
         ConnectFailed(EHOSTUNREACH);
         return true;
     }
-    // Create and Close abort the look-up, so an answer that arrives is for this socket.
+    // Create and Close abort the look-up, so an answer that arrives is for this socket as it now
+    // is; a socket made anew while its name is still being looked up takes that look-up's answer.
     m_lookup.Start(ascii, m_context.get(), [this, port](const std::vector<uint32_t>& addresses) {
         if (addresses.empty())
             ConnectFailed(EHOSTUNREACH);

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -9,11 +10,15 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-// Shared by the owner and the look-up thread: the thread posts its answer only while a receiver
-// is set, and the owner clears it (under the same lock) before the receiver can go away.
-struct CHostLookup::Pending {
+// Shared by the owner and its look-up thread, under the lock: what the owner wants answered, and
+// whether the thread runs. The owner clears the receiver before the receiver can go away, and the
+// thread posts to a receiver only while it is set.
+struct CHostLookup::Shared {
     std::mutex lock;
-    QObject* receiver = nullptr;
+    QByteArray wanted;                  // the name asked for last
+    QObject* receiver = nullptr;        // null while no answer is wanted
+    Done done;
+    bool threadRunning = false;
 };
 
 namespace {
@@ -35,6 +40,14 @@ std::vector<uint32_t> ResolveIpv4(const QByteArray& name)
     return addresses;
 }
 
+std::atomic<CHostLookup::Resolver> s_resolver{&ResolveIpv4};
+
+std::vector<uint32_t> Resolve(const QByteArray& name)
+{
+    // A name holding a zero byte is no name the service could mean.
+    return name.contains('\0') ? std::vector<uint32_t>() : s_resolver.load()(name);
+}
+
 } // namespace
 
 CHostLookup::~CHostLookup()
@@ -42,41 +55,67 @@ CHostLookup::~CHostLookup()
     Abort();
 }
 
+CHostLookup::Resolver CHostLookup::SetResolver(Resolver resolver)
+{
+    return s_resolver.exchange(resolver ? resolver : &ResolveIpv4);
+}
+
 void CHostLookup::Start(const QByteArray& name, QObject* receiver, Done done)
 {
-    Abort();
-    m_pending = std::make_shared<Pending>();
-    m_pending->receiver = receiver;
-    std::thread([pending = m_pending, name, done = std::move(done)] {
-        // A name holding a zero byte is no name the service could mean.
-        const std::vector<uint32_t> addresses = name.contains('\0') ? std::vector<uint32_t>() : ResolveIpv4(name);
-        const std::lock_guard<std::mutex> guard(pending->lock);
-        if (!pending->receiver)
-            return;
-        QMetaObject::invokeMethod(pending->receiver, [pending, addresses, done] {
-            {
-                const std::lock_guard<std::mutex> stillWanted(pending->lock);
-                if (!pending->receiver)
-                    return;
-                pending->receiver = nullptr;
+    if (!m_shared)
+        m_shared = std::make_shared<Shared>();
+    const std::lock_guard<std::mutex> guard(m_shared->lock);
+    m_shared->wanted = name;
+    m_shared->receiver = receiver;
+    m_shared->done = std::move(done);
+    // The running thread answers this name too, or resolves it next.
+    if (m_shared->threadRunning)
+        return;
+    m_shared->threadRunning = true;
+    std::thread([shared = m_shared, first = name] {
+        QByteArray resolving = first;
+        for (;;) {
+            const std::vector<uint32_t> addresses = Resolve(resolving);
+            const std::lock_guard<std::mutex> answered(shared->lock);
+            if (!shared->receiver) {
+                shared->threadRunning = false;
+                return;
             }
-            done(addresses);
-        }, Qt::QueuedConnection);
+            if (shared->wanted != resolving) {
+                resolving = shared->wanted;
+                continue;
+            }
+            shared->threadRunning = false;
+            QMetaObject::invokeMethod(shared->receiver, [shared, resolving, addresses] {
+                Done done;
+                {
+                    // Aborted since, or asked for another name: this answer is nobody's.
+                    const std::lock_guard<std::mutex> stillWanted(shared->lock);
+                    if (!shared->receiver || shared->wanted != resolving)
+                        return;
+                    shared->receiver = nullptr;
+                    done = std::move(shared->done);
+                }
+                done(addresses);
+            }, Qt::QueuedConnection);
+            return;
+        }
     }).detach();
 }
 
 void CHostLookup::Abort()
 {
-    if (!m_pending)
+    if (!m_shared)
         return;
-    const std::lock_guard<std::mutex> guard(m_pending->lock);
-    m_pending->receiver = nullptr;
+    const std::lock_guard<std::mutex> guard(m_shared->lock);
+    m_shared->receiver = nullptr;
+    m_shared->done = nullptr;
 }
 
 bool CHostLookup::IsRunning() const
 {
-    if (!m_pending)
+    if (!m_shared)
         return false;
-    const std::lock_guard<std::mutex> guard(m_pending->lock);
-    return m_pending->receiver != nullptr;
+    const std::lock_guard<std::mutex> guard(m_shared->lock);
+    return m_shared->receiver != nullptr;
 }

@@ -1,6 +1,11 @@
 #pragma once
 // Resolves a host name to its IPv4 addresses on a thread of its own, so that no event loop waits
 // for the name service; the answer is delivered on the receiver's thread through its event loop.
+//
+// One thread at most runs per look-up object. A name service may take seconds, longer than the
+// owner waits between asking again (the connection is re-made every second while it is down): a
+// look-up asked for again while its thread still resolves the same name takes that thread's
+// answer instead of starting over, and a look-up for another name waits for the running one.
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
@@ -14,6 +19,8 @@ public:
     // The addresses in network byte order, in the name service's order; empty when the name is
     // unknown or the service failed.
     using Done = std::function<void(const std::vector<uint32_t>& addresses)>;
+    // The name service's function: the IPv4 addresses of an ASCII name, in its order.
+    using Resolver = std::vector<uint32_t> (*)(const QByteArray& name);
 
     CHostLookup() = default;
     ~CHostLookup();
@@ -21,14 +28,19 @@ public:
     CHostLookup& operator=(const CHostLookup&) = delete;
 
     // Starts resolving name (ASCII, as the name service takes it); done runs later on receiver's
-    // thread unless Abort came first or the receiver is gone. A look-up still running is aborted.
+    // thread, once, unless Abort came first or the receiver is gone. A look-up still wanted is
+    // replaced by this one. One receiver serves an object for its whole life.
     void Start(const QByteArray& name, QObject* receiver, Done done);
-    // The running look-up's answer is never delivered.
+    // No answer is delivered until the next Start.
     void Abort();
-    // Whether a look-up was started and neither answered nor aborted.
+    // Whether an answer is wanted: a look-up was started and neither answered nor aborted.
     bool IsRunning() const;
 
+    // Puts resolver in the place of the system's name service (getaddrinfo) for every look-up
+    // started from now on; null puts the system's back. Returns the one it replaces.
+    static Resolver SetResolver(Resolver resolver);
+
 private:
-    struct Pending;
-    std::shared_ptr<Pending> m_pending;     // the last look-up started; its receiver is null once over
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;       // made at the first Start; shared with its thread
 };

@@ -78,6 +78,7 @@ enum : unsigned int {
     IDS_UPDATE_FAILED = 1966,
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
+    IDS_UPDATE_PART_MISSING = 40030,
 };
 
 enum : int {
@@ -795,7 +796,12 @@ void CMainFrame::OnOnlineUpdate()
     // The same server the update program fetches the files from at exit.
     updates.SetServerUrl(CUpdateList::ServerUrl());
     if (!updates.FetchUpdateList()) {
-        AppMessageBox(this, IDS_UPDATE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        // A part of the installation that is missing is no failure of the server.
+        if (!updates.MissingPart().isEmpty())
+            AppMessageBox(this, LoadUiString(IDS_UPDATE_PART_MISSING).replace(QLatin1String("%s"), updates.MissingPart()),
+                          LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+        else
+            AppMessageBox(this, IDS_UPDATE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
     if (updates.isEmpty()) {

@@ -8,9 +8,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,22 +41,28 @@ bool ReadListItems(const QString& xmlPath, std::vector<ListItem>& items)
     return read(QFile::encodeName(xmlPath).constData(), field, &items) != 0;
 }
 
-// The body at url, fetched by the download module (loaded at the first fetch); false when the
-// module cannot be had, the address is no web address or the server did not answer with success.
-bool WebGet(const QString& url, int timeoutMs, QByteArray& body)
+const char kDownloadModule[] = "tovifax_webget.so";
+
+std::unique_ptr<LazyLibrary>& DownloadModule()
 {
-    using Body = void (*)(void*, const char*, long long);
-    using Get = int (*)(const char*, int, Body, void*);
-    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_webget.so"),
-                                                           QString::fromUtf8(TOVIFAX_WEBGET_MODULE)));
-    const auto get = reinterpret_cast<Get>(module.Resolve("TovifaxWebGet"));
+    static std::unique_ptr<LazyLibrary> module;
+    return module;
+}
+
+// The download module's entry point (the module is loaded at the first fetch); null, with the
+// loader's reason logged, when it cannot be had.
+using WebGet = int (*)(const char* url, const char* path, long long maxBytes, int timeoutMs);
+WebGet DownloadFunction()
+{
+    std::unique_ptr<LazyLibrary>& module = DownloadModule();
+    if (!module)
+        module = std::make_unique<LazyLibrary>(LazyLibrary::ModuleCandidates(QString::fromLatin1(kDownloadModule),
+                                                                             QString::fromUtf8(TOVIFAX_WEBGET_MODULE)));
+    const auto get = reinterpret_cast<WebGet>(module->Resolve("TovifaxWebGet"));
     if (!get)
-        return false;
-    const Body take = [](void* context, const char* bytes, long long size) {
-        *static_cast<QByteArray*>(context) = QByteArray(bytes, qsizetype(size));
-    };
-    body.clear();
-    return get(url.toUtf8().constData(), timeoutMs, take, &body) != 0;
+        qWarning("The update list cannot be downloaded: the download module %s cannot be loaded (%s)", kDownloadModule,
+                 qUtf8Printable(module->ErrorString()));
+    return get;
 }
 
 // The first name that is given (not empty) and not safe; empty when there is none.
@@ -128,17 +134,29 @@ bool CUpdateList::IsPlainFileName(const QString& name)
     return true;
 }
 
+void CUpdateList::SetDownloadModule(const QStringList& candidates)
+{
+    // The module already loaded stays loaded: what it handed out may still be in use.
+    if (candidates.isEmpty())
+        DownloadModule().reset();
+    else
+        DownloadModule() = std::make_unique<LazyLibrary>(candidates);
+}
+
 bool CUpdateList::FetchUpdateList(int timeoutMs)
 {
     clear();
     m_hashes.clear();
     m_nTotal = 0;
-    QByteArray body;
-    if (!WebGet(m_strListUrl, timeoutMs, body))
+    m_strMissingPart.clear();
+    const WebGet get = DownloadFunction();
+    if (!get) {
+        m_strMissingPart = QString::fromLatin1(kDownloadModule);
         return false;
+    }
     QDir().mkpath(GetDataDir());
-    QSaveFile file(ListFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+    // A list that failed leaves no file behind, so nothing of it can be read.
+    if (!get(m_strListUrl.toUtf8().constData(), QFile::encodeName(ListFilePath()).constData(), LIST_LIMIT, timeoutMs))
         return false;
     return ReadList(ListFilePath());
 }

@@ -9,6 +9,9 @@
 
 class CUpdateList : public QMap<QString, QString> {
 public:
+    // The longest list taken (the update program's bound too): a list is a few lines a file.
+    static constexpr qint64 LIST_LIMIT = 1 << 20;
+
     // localFolder holds the installed files (the program folder).
     explicit CUpdateList(const QString& localFolder);
 
@@ -30,8 +33,15 @@ public:
     const QStringList& RefusedNames() const { return m_refused; }
 
     // Downloads the list into ListFilePath (waiting at most timeoutMs, the window's events served
-    // meanwhile) and reads it; false when the download or the list fails.
+    // meanwhile, at most LIST_LIMIT bytes) and reads it; false when the download or the list fails.
     bool FetchUpdateList(int timeoutMs = 30000);
+    // After a failed FetchUpdateList: the file name of the part of the installation that could
+    // not be loaded (the download module), which was logged with the loader's reason; empty when
+    // the failure was another.
+    const QString& MissingPart() const { return m_strMissingPart; }
+    // Where the download module is looked for from now on; empty: beside the program (and where
+    // the build put it). Tests name another place.
+    static void SetDownloadModule(const QStringList& candidates);
     // Reads a downloaded list; false for a file that is no XML or has no items.
     bool ReadList(const QString& xmlPath);
 
@@ -55,4 +65,5 @@ private:
     QMap<QString, QString> m_hashes;
     QMap<QString, qint64> m_sizes;
     QStringList m_refused;
+    QString m_strMissingPart;
 };

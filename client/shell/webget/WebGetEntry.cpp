@@ -1,41 +1,29 @@
 // What the download module offers the program (found by name, see CUpdateList): one web address
-// fetched whole. Qt Network is loaded with this module, so a start that checks for no update never
-// loads it.
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+// fetched into one file, no longer than a limit. Qt Network is loaded with this module, so a start
+// that checks for no update never loads it.
+#include "CHttpGet.h"
+
+#include <QFile>
 #include <QTimer>
-#include <QUrl>
+
+#include <atomic>
 
 extern "C" {
 
-// Called once with the whole body of a successful answer.
-typedef void (*TovifaxWebBody)(void* context, const char* bytes, long long size);
-
-// Fetches url (UTF-8, http or https) on the calling thread, whose events are served meanwhile,
-// waiting at most timeoutMs; 1 when the server answered with success and body received the
-// answer, else 0 and body is not called.
-Q_DECL_EXPORT int TovifaxWebGet(const char* url, int timeoutMs, TovifaxWebBody body, void* context)
+// Fetches url (UTF-8, http or https) into the file at path (local 8-bit file name) on the calling
+// thread, whose events are served meanwhile, waiting at most timeoutMs; 1 when the server answered
+// with success and the whole answer, at most maxBytes long, is in the file; else 0 and no file is
+// left.
+Q_DECL_EXPORT int TovifaxWebGet(const char* url, const char* path, long long maxBytes, int timeoutMs)
 {
-    const QUrl address(QString::fromUtf8(url));
-    if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
-        return 0;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(address);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, [reply] { reply->abort(); });
-    if (!reply->isFinished())
-        loop.exec();
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    if (ok) {
-        const QByteArray bytes = reply->readAll();
-        body(context, bytes.constData(), bytes.size());
-    }
-    delete reply;
-    return ok ? 1 : 0;
+    std::atomic<bool> late{false};
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&late] { late = true; });
+    deadline.start(timeoutMs);
+    CHttpGet get(late);
+    CHttpGet::Progress progress;
+    return get.Download(progress, QString::fromUtf8(url), QFile::decodeName(path), maxBytes) == CHttpGet::Result::Done ? 1 : 0;
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #include "NetTestSupport.h"
 
 #include "CClientSocket.h"
+#include "CHostLookup.h"
 #include "CLinkwork.h"
 #include "COPFaxAuditError.h"
 #include "CServer.h"
@@ -9,7 +10,12 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <netinet/in.h>
+#include <thread>
 
 namespace {
 
@@ -282,6 +288,56 @@ TEST_F(ClientSocketTest, UpdateLocalAsksTheMainViewToReload)
     CClientSocket::UpdateLocal();
     EXPECT_EQ(viewMessages, std::vector<unsigned int>{WM_LW_RELOADLISTS});
     UnregisterMsgTarget(view);
+}
+
+namespace {
+
+// A name service of the test's own: "fax.test" is the loopback address, answered after a delay.
+std::atomic<int> g_nameDelayMs{0};
+std::atomic<int> g_lookups{0};
+std::atomic<int> g_lookupsRunning{0};
+std::atomic<int> g_mostLookupsAtOnce{0};
+
+std::vector<uint32_t> SlowNameService(const QByteArray& name)
+{
+    ++g_lookups;
+    const int now = ++g_lookupsRunning;
+    int most = g_mostLookupsAtOnce.load();
+    while (now > most && !g_mostLookupsAtOnce.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_nameDelayMs.load()));
+    --g_lookupsRunning;
+    return name == "fax.test" ? std::vector<uint32_t>{htonl(INADDR_LOOPBACK)} : std::vector<uint32_t>{};
+}
+
+} // namespace
+
+// A server given by a name whose name service answers only after one or more ticks of automatic
+// connection (which re-makes the socket every second while it is down) connects all the same,
+// through one look-up at a time.
+TEST(ClientSocketByName, ANameServiceSlowerThanTheReconnectTickStillConnects)
+{
+    struct NameServiceInPlace {
+        CHostLookup::Resolver previous = CHostLookup::SetResolver(&SlowNameService);
+        ~NameServiceInPlace() { CHostLookup::SetResolver(previous); }
+    } nameService;
+    CServer::m_bAllowAutoConnect = true;
+    for (const int delayMs : {1100, 1500, 2500}) {
+        TestFaxServer server;
+        g_nameDelayMs = delayMs;
+        g_lookups = 0;
+        g_mostLookupsAtOnce = 0;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_NE(CreateConnect(u"fax.test", server.Port()), 0) << delayMs;
+        EXPECT_TRUE(PumpUntil([] { return IsConnected() == 1; }, delayMs + 3000)) << delayMs;
+        EXPECT_TRUE(PumpUntil([&server] { return server.IsClientConnected(); })) << delayMs;
+        EXPECT_LT(clock.elapsed(), delayMs + 1500) << delayMs;
+        EXPECT_EQ(g_mostLookupsAtOnce, 1) << delayMs;
+        CloseConnect();
+        EXPECT_TRUE(PumpUntil([] { return g_lookupsRunning == 0; }, delayMs + 1000)) << delayMs;
+        EXPECT_LE(g_lookups, 2) << delayMs;
+    }
 }
 
 TEST(ClientSocketAddresses, EachRecreationTakesTheNextLocalAddressInTurn)

@@ -1,14 +1,51 @@
 #include "CodePage.h"
 
 #include <gtest/gtest.h>
+#include <QSysInfo>
 #include <cstdlib>
+#include <iconv.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string bytes(std::initializer_list<unsigned char> list)
 {
     return std::string(list.begin(), list.end());
+}
+
+// The system's converter itself, from one encoding to another: the reference that the code
+// pages' own shortcuts must agree with. False when it refuses the input.
+bool SystemConvert(const char* to, const char* from, const std::string& in, std::string& out)
+{
+    out.clear();
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        return false;
+    std::vector<char> buffer(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = buffer.data();
+    size_t dstLeft = buffer.size();
+    // A converter may hold the last letter back (1258 waits for a combining mark) until flushed.
+    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) && srcLeft == 0
+                    && iconv(cd, nullptr, nullptr, &dst, &dstLeft) != size_t(-1);
+    iconv_close(cd);
+    if (ok)
+        out.assign(buffer.data(), buffer.size() - dstLeft);
+    return ok;
+}
+
+const char* const kUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+
+std::string Utf16Bytes(const QString& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * sizeof(char16_t));
+}
+
+QString FromUtf16Bytes(const std::string& bytes)
+{
+    return QString(reinterpret_cast<const QChar*>(bytes.data()), qsizetype(bytes.size() / sizeof(char16_t)));
 }
 
 struct LocaleCase {
@@ -116,27 +153,75 @@ TEST(CodePageConversion, TextsRoundTripInTheirCodePages)
 
 // Every code page of the system writes the ASCII characters as their own bytes, in texts of them
 // alone and beside other letters.
+const unsigned int kEveryCodePage[] = {874u, 932u, 936u, 949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u,
+                                       1256u, 1257u, 1258u, 20127u, 28591u, 54936u, 65001u};
+
+// The 128 ASCII characters, in both directions, are what the system's converter makes of them in
+// every code page, and they are their own bytes there.
 TEST(CodePageConversion, AsciiIsItsOwnBytesInEveryCodePage)
 {
     std::string ascii;
     for (int c = 0; c < 0x80; ++c)
         ascii.push_back(char(c));
     const QString text = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
-    for (unsigned int codePage : {874u, 932u, 936u, 949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u,
-                                  1257u, 1258u, 20127u, 28591u, 54936u, 65001u}) {
+    for (unsigned int codePage : kEveryCodePage) {
         SCOPED_TRACE(codePage);
+        const char* name = CodePage::iconvName(codePage);
+        ASSERT_NE(name, nullptr);
+        std::string expectedBytes;
+        ASSERT_TRUE(SystemConvert(name, kUtf16, Utf16Bytes(text), expectedBytes));
+        EXPECT_EQ(expectedBytes, ascii);
+        std::string expectedWide;
+        ASSERT_TRUE(SystemConvert(kUtf16, name, ascii, expectedWide));
+        EXPECT_EQ(FromUtf16Bytes(expectedWide), text);
+
         std::string mb;
         ASSERT_TRUE(CodePage::toMultiByte(text, codePage, mb));
-        EXPECT_EQ(mb, ascii);
+        EXPECT_EQ(mb, expectedBytes);
         QString back;
         ASSERT_TRUE(CodePage::toWide(ascii.data(), ascii.size(), codePage, back));
-        EXPECT_EQ(back, text);
+        EXPECT_EQ(back, FromUtf16Bytes(expectedWide));
     }
     // With a letter outside ASCII the whole text goes through the code page's converter.
     std::string mb;
     ASSERT_TRUE(CodePage::toMultiByte(text + QChar(0x4E2D), 936, mb));
     EXPECT_EQ(mb, ascii + bytes({0xD6, 0xD0}));
     EXPECT_EQ(CodePage::iconvName(1200), nullptr) << "UTF-16 is no code page of the system";
+}
+
+// The first unit past ASCII (the letter U+0080, the byte 0x80), alone and behind ASCII text, is
+// converted as the system's converter converts it, or refused where it refuses it: no shortcut
+// for ASCII text reaches it.
+TEST(CodePageConversion, TheFirstUnitPastAsciiGoesThroughTheConverter)
+{
+    for (unsigned int codePage : kEveryCodePage) {
+        SCOPED_TRACE(codePage);
+        const char* name = CodePage::iconvName(codePage);
+        ASSERT_NE(name, nullptr);
+        for (const std::string& prefix : {std::string(), std::string("ab")}) {
+            const QString letter = QString::fromLatin1(prefix.data(), qsizetype(prefix.size())) + QChar(0x80);
+            std::string expected;
+            const bool converts = SystemConvert(name, kUtf16, Utf16Bytes(letter), expected);
+            std::string mb;
+            EXPECT_EQ(CodePage::toMultiByte(letter, codePage, mb), converts);
+            if (converts) {
+                EXPECT_EQ(mb, expected);
+            }
+
+            const std::string byte = prefix + '\x80';
+            std::string wide;
+            const bool reads = SystemConvert(kUtf16, name, byte, wide);
+            QString back;
+            EXPECT_EQ(CodePage::toWide(byte.data(), byte.size(), codePage, back), reads);
+            if (reads) {
+                EXPECT_EQ(back, FromUtf16Bytes(wide));
+            }
+        }
+    }
+    // The byte 0x80 is the euro sign in the Western code page, never the letter U+0080.
+    QString euro;
+    ASSERT_TRUE(CodePage::toWide("\x80", 1, 1252, euro));
+    EXPECT_EQ(euro, QString(QChar(0x20AC)));
 }
 
 TEST(CodePageConversion, EmbeddedZeroIsKept)

@@ -6,8 +6,10 @@
 // both found beside this program, go into CUPS's folders under root ("/" when not given; a
 // packaging or test folder otherwise), and the queue is added with lpadmin: local, not shared,
 // enabled. A file already in place with the same bytes and mode is left alone, so a second run
-// changes nothing. It always ends with 0, as the set-up expects; what failed is one line on the
-// standard error.
+// changes nothing. lpadmin needs the CUPS daemon running. It ends with 0 when every step was done;
+// a step that failed ends it with 1 and one line on the standard error saying what failed (with
+// lpadmin's own last words when lpadmin failed), so that a set-up never takes a printer that was
+// not added for one that was.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +126,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString error = Install(argc, argv);
-    if (!error.isEmpty())
-        std::fprintf(stderr, "Spoolsetup: %s\n", error.toLocal8Bit().constData());
-    return 0;
+    if (error.isEmpty())
+        return 0;
+    std::fprintf(stderr, "Spoolsetup: %s\n", error.toLocal8Bit().constData());
+    return 1;
 }

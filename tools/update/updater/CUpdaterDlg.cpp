@@ -47,9 +47,6 @@ constexpr unsigned int kDoneCaption = 119;
 constexpr unsigned int kEarlierNotRestored = 120;
 constexpr unsigned int kThroughLink = 121;
 
-// The list is a few lines a file; its signature is one trailer.
-constexpr qint64 kListLimit = 1 << 20;
-
 QString Text(unsigned int id)
 {
     return UpdaterStringTable().text(id);
@@ -172,12 +169,14 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
     bool signatureFetched = false;
     QFile::remove(SignaturePath()); // a signature of an earlier list proves nothing about this one
     std::thread fetch([&] {
+        // The list is a few lines a file; its signature is one trailer.
         CHttpGet get(m_bAbort);
         CHttpGet::Progress progress;
-        const auto none = [](const CHttpGet::Progress&) {};
-        listFetched = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), kListLimit, none);
+        listFetched = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), CUpdateList::LIST_LIMIT)
+                      == CHttpGet::Result::Done;
         signatureFetched = listFetched
-            && get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), SignaturePath(), UpdateSignature::kTrailerSize, none);
+            && get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), SignaturePath(), UpdateSignature::kTrailerSize)
+                   == CHttpGet::Result::Done;
         fetched = true;
     });
     while (!fetched) {
@@ -267,20 +266,21 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
     // A zlib stream of the listed content is at most zlib's bound of its size.
     const qint64 size = m_list.FileSize(newName);
     const qint64 limit = size >= 0 ? qint64(compressBound(uLong(size))) : -1;
-    const bool ok = get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, GetDataDir() + newName, limit,
-                                 [&](const CHttpGet::Progress& now) {
-                                     const int overall = total ? int(quint64(before + now.bytesRead) * 100 / quint64(total)) : -1;
-                                     const int file = now.contentLength ? int(quint64(now.bytesRead) * 100 / quint64(now.contentLength)) : -1;
-                                     QMetaObject::invokeMethod(this, [=] {
-                                         if (overall >= 0)
-                                             m_pOverall->setValue(qMin(overall, 100));
-                                         if (file >= 0)
-                                             m_pFile->setValue(qMin(file, 100));
-                                     }, Qt::QueuedConnection);
-                                 });
-    if (!ok) {
+    const auto showProgress = [&](const CHttpGet::Progress& now) {
+        const int overall = total ? int(quint64(before + now.bytesRead) * 100 / quint64(total)) : -1;
+        const int file = now.contentLength ? int(quint64(now.bytesRead) * 100 / quint64(now.contentLength)) : -1;
+        QMetaObject::invokeMethod(this, [=] {
+            if (overall >= 0)
+                m_pOverall->setValue(qMin(overall, 100));
+            if (file >= 0)
+                m_pFile->setValue(qMin(file, 100));
+        }, Qt::QueuedConnection);
+    };
+    const CHttpGet::Result result =
+        get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, GetDataDir() + newName, limit, showProgress);
+    if (result != CHttpGet::Result::Done) {
         if (!m_bAbort)
-            Message(get.TooLarge() ? kTooLarge : kDownloadFailed, newName, QMessageBox::Warning);
+            Message(result == CHttpGet::Result::TooLarge ? kTooLarge : kDownloadFailed, newName, QMessageBox::Warning);
         return false;
     }
     // The listed size, so that the overall bar ends full: a compressed download is smaller.

@@ -4,16 +4,55 @@
 // Later process: hands "arguments" over and exits 3 (handed over) or 4 (nobody listening); with
 // the arguments "--image-saved <token>" it tells that a fax was saved instead, as the image editor
 // does.
+// single_instance_peer --churn <key> <rounds> <marker>
+// Tries to take the lock rounds times; each time it gets it, it makes the file marker (which must
+// not exist: nobody else may hold the lock meanwhile), holds the lock a moment, removes the
+// marker and gives the lock up. Prints "held:<times>" and exits 0, or exits 6 when the marker
+// was there, that is when two processes held the lock at once.
 #include "CSingleInstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int Churn(const QString& key, int rounds, const QByteArray& marker)
+{
+    int held = 0;
+    for (int round = 0; round < rounds; ++round) {
+        CSingleInstance instance(key);
+        if (!instance.TryAcquire())
+            continue;
+        ++held;
+        const int fd = ::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            std::printf("two holders\n");
+            return 6;
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ::unlink(marker.constData());
+        instance.Release();
+    }
+    std::printf("held:%d\n", held);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--churn"))
+        return Churn(args[2], args[3].toInt(), QFile::encodeName(args[4]));
     if (args.size() < 2)
         return 2;
     const QString key = args[1];

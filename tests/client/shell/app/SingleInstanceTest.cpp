@@ -11,6 +11,9 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString FreshKey()
@@ -155,6 +158,32 @@ TEST(SingleInstanceTest, LockIsFreeAgainAfterRelease)
     EXPECT_FALSE(QFile::exists(lockFile)) << "a holder that ends in order leaves no file behind";
     EXPECT_TRUE(two.TryAcquire());
     EXPECT_TRUE(QFile::exists(lockFile));
+}
+
+// Processes that take and give up the lock over and over, as starts and ends of the client do:
+// never two hold it at once, also when one takes the lock on the file that the holder before it
+// was just removing.
+TEST(SingleInstanceTest, NeverTwoHoldersAmongProcessesTakingAndGivingUpTheLock)
+{
+    const QString key = FreshKey();
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("holder"));
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (int i = 0; i < 6; ++i) {
+        peers.push_back(std::make_unique<QProcess>());
+        peers.back()->start(QStringLiteral(PEER_PROGRAM), {QStringLiteral("--churn"), key, QStringLiteral("3000"), marker});
+    }
+    int held = 0;
+    for (const auto& peer : peers) {
+        ASSERT_TRUE(peer->waitForFinished(60000));
+        const QByteArray said = peer->readAllStandardOutput().trimmed();
+        EXPECT_EQ(peer->exitCode(), 0) << said.constData();
+        if (said.startsWith("held:"))
+            held += said.mid(5).toInt();
+    }
+    EXPECT_GT(held, 0);
+    CSingleInstance after(key);
+    EXPECT_TRUE(after.TryAcquire()) << "the last holder gave the lock up";
 }
 
 TEST(SingleInstanceTest, LockOfADeadProcessIsTaken)

@@ -12,6 +12,7 @@
 #include "CServer.h"
 #include "CSoundPlayer.h"
 #include "CToviToolTipCtrl.h"
+#include "CUpdateList.h"
 #include "Linkwork.h"
 #include "MainFrameRules.h"
 #include "MainFrameServices.h"
@@ -751,6 +752,27 @@ TEST_F(MainFrameTest, OnlineUpdateReportsOrAsksAndLeavesTheUpdateForTheExit)
     }
     QFile::remove(QDir(AppDirs::dataDir()).filePath(QStringLiteral("Preferences.ini")));
     g_bUpdatePending = false;
+}
+
+// Without the download module the update check names the part of the installation that is
+// missing, in the user's language, instead of blaming the server.
+TEST_F(MainFrameTest, OnlineUpdateWithoutTheDownloadModuleNamesTheMissingPart)
+{
+    QTemporaryDir nowhere;
+    CUpdateList::SetDownloadModule({nowhere.filePath(QStringLiteral("tovifax_webget.so"))});
+    QStringList boxes;
+    MsgBox::setHandler([&boxes](MsgBox::Owner, const QString& text, const QString& caption, unsigned int flags) {
+        boxes.append(text + QLatin1Char('|') + caption + QLatin1Char('|') + QString::number(flags, 16));
+        return IDOK;
+    });
+    g_bUpdatePending = false;
+    CMainFrame frame;
+    frame.show();
+    frame.OnCommand(32858);
+    CUpdateList::SetDownloadModule({});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("无法检查更新：程序安装不完整，缺少组件 tovifax_webget.so。请重新安装本程序。|提示|30")});
+    EXPECT_FALSE(g_bUpdatePending);
+    frame.OnClose();
 }
 
 TEST_F(MainFrameTest, HandedOverCommandLines)

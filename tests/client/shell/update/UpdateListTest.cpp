@@ -128,6 +128,74 @@ TEST(UpdateListTest, FailuresOfTheDownloadAndOfTheList)
     CUpdateList updates(program.path());
     updates.SetListUrl(QStringLiteral("file:///etc/passwd"));
     EXPECT_FALSE(updates.FetchUpdateList(300)) << "only web addresses";
+    EXPECT_TRUE(updates.MissingPart().isEmpty()) << "no part of the installation is missing";
+}
+
+// A list is a few lines a file: one longer than the update program's bound is not taken, announced
+// or not, and leaves no file; one just within it is read.
+TEST(UpdateListTest, AListPastTheBoundIsNotTaken)
+{
+    QTemporaryDir program;
+    const QString other = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const QByteArray list = "<UpdateList>" + Item("a", "a.z", other, "1") + "</UpdateList>";
+    const QByteArray filling(CUpdateList::LIST_LIMIT - list.size(), ' ');
+    EXPECT_EQ(CUpdateList::LIST_LIMIT, 1 << 20);
+    for (const bool announced : {true, false}) {
+        {
+            TestHttpServer server(200, list + filling);
+            server.SetRoute("/update.xml", {200, list + filling, announced});
+            CUpdateList updates(program.path());
+            updates.SetListUrl(server.Url("/update.xml"));
+            EXPECT_TRUE(updates.FetchUpdateList(5000)) << announced;
+            EXPECT_EQ(updates.size(), 1) << announced;
+        }
+        TestHttpServer server(404, "none");
+        server.SetRoute("/update.xml", {200, list + filling + " ", announced});
+        CUpdateList updates(program.path());
+        updates.SetListUrl(server.Url("/update.xml"));
+        EXPECT_FALSE(updates.FetchUpdateList(5000)) << announced;
+        EXPECT_TRUE(updates.isEmpty()) << announced;
+        EXPECT_FALSE(QFile::exists(CUpdateList::ListFilePath())) << announced;
+    }
+}
+
+namespace {
+
+QStringList g_warnings;
+
+void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+} // namespace
+
+// Without the download module the check says which part of the installation is missing, and the
+// log says why the loader could not load it; nothing is asked of the server.
+TEST(UpdateListTest, WithoutTheDownloadModuleTheMissingPartIsNamedAndLogged)
+{
+    QTemporaryDir program;
+    TestHttpServer server(200, "<UpdateList/>");
+    CUpdateList::SetDownloadModule({program.filePath(QStringLiteral("tovifax_webget.so"))});
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&RecordWarning);
+    CUpdateList updates(program.path());
+    updates.SetListUrl(server.Url("/update.xml"));
+    const bool fetched = updates.FetchUpdateList(5000);
+    qInstallMessageHandler(previous);
+    CUpdateList::SetDownloadModule({});
+    EXPECT_FALSE(fetched);
+    EXPECT_EQ(updates.MissingPart(), QStringLiteral("tovifax_webget.so"));
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("tovifax_webget.so"))) << g_warnings[0].toStdString();
+    EXPECT_TRUE(g_warnings[0].contains(program.path())) << "with the loader's reason: " << g_warnings[0].toStdString();
+    EXPECT_TRUE(server.m_requests.isEmpty());
+
+    // Where the program finds it again, the check works again.
+    updates.SetListUrl(server.Url("/update.xml"));
+    EXPECT_FALSE(updates.FetchUpdateList(5000)) << "a list without items";
+    EXPECT_TRUE(updates.MissingPart().isEmpty());
 }
 
 TEST(UpdateListTest, EveryNameOfAnItemIsCheckedInOneOrderBeforeAnythingElse)

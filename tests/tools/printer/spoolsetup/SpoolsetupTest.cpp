@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -140,7 +142,7 @@ TEST_F(SpoolsetupTest, ChangedFilesAreReplacedWhole)
 }
 
 // The token: the day number in UTC by the C library's reading of a number; today's and
-// yesterday's pass. Any other installs nothing, says so in one line and still ends with 0.
+// yesterday's pass. Any other installs nothing, says so in one line and ends with 1.
 TEST_F(SpoolsetupTest, TokenDecidesAndAFailureIsOneLine)
 {
     struct Case {
@@ -161,7 +163,7 @@ TEST_F(SpoolsetupTest, TokenDecidesAndAFailureIsOneLine)
         QTemporaryDir root;
         const size_t runsBefore = m_lpadmin.Runs().size();
         const Outcome outcome = RunSpoolsetup({c.token, root.path()});
-        EXPECT_EQ(outcome.exitCode, 0) << c.token.toStdString();
+        EXPECT_EQ(outcome.exitCode, c.passes ? 0 : 1) << c.token.toStdString();
         const bool installed = QFile::exists(root.filePath(QStringLiteral("usr/lib/cups/backend/tovifax")));
         EXPECT_EQ(installed, c.passes) << c.token.toStdString();
         EXPECT_EQ(m_lpadmin.Runs().size(), runsBefore + (c.passes ? 1 : 0)) << c.token.toStdString();
@@ -175,20 +177,47 @@ TEST_F(SpoolsetupTest, TokenDecidesAndAFailureIsOneLine)
     }
     // Without any argument there is no token either.
     const Outcome none = RunSpoolsetup({});
-    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.errors.count('\n'), 1);
 }
 
-TEST_F(SpoolsetupTest, LpadminFailingIsOneLine)
+// A queue that could not be added fails the program: the set-up must not take the printer for
+// installed.
+TEST_F(SpoolsetupTest, LpadminFailingFailsTheProgramWithOneLine)
 {
     m_lpadmin.SetExitStatus(1);
     Outcome outcome = RunSpoolsetup({QString::number(Today()), m_root.path()});
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors, QByteArray("Spoolsetup: lpadmin failed with 1\n"));
     m_lpadmin.Remove();
     outcome = RunSpoolsetup({QString::number(Today()), m_root.path()});
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors, QByteArray("Spoolsetup: cannot start lpadmin\n"));
+}
+
+// The system's own lpadmin with no CUPS daemon to reach (a socket nobody serves, never the
+// machine's daemon): the files go in, the queue does not, and the program fails with lpadmin's
+// own reason.
+TEST(SpoolsetupWithoutCups, FailsWithLpadminsReason)
+{
+    const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+    ASSERT_FALSE(lpadmin.isEmpty()) << "lpadmin (cups-client) is installed by scripts/install-deps.sh";
+    QTemporaryDir root;
+    QTemporaryDir bin;
+    ASSERT_TRUE(QFile::link(lpadmin, bin.filePath(QStringLiteral("lpadmin"))));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin.path());
+    environment.insert(QStringLiteral("CUPS_SERVER"), root.filePath(QStringLiteral("no-cupsd.sock")));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(SPOOLSETUP_PROGRAM), {QString::number(Today()), root.path()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(errors.startsWith("Spoolsetup: lpadmin failed with 1: lpadmin: ")) << errors.constData();
+    EXPECT_EQ(errors.count('\n'), 1) << errors.constData();
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("usr/lib/cups/backend/tovifax"))));
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("usr/share/ppd/tovifax/ToviPrinter.ppd"))));
 }
 
 } // namespace

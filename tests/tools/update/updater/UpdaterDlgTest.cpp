@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -44,6 +45,15 @@ protected:
         CUpdaterDlg::SetCountText(text);
     }
 };
+
+std::mutex g_qtMessagesLock;
+QStringList g_qtMessages;
+
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    const std::lock_guard<std::mutex> guard(g_qtMessagesLock);
+    g_qtMessages << message;
+}
 
 class UpdaterDlgTest : public UpdaterFixture {
 protected:
@@ -129,7 +139,14 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
     for (const Case& c : cases) {
         c.setUp();
         RecordingUpdaterDlg dialog(m_programDir.path());
+        // Each answer is handled once: Qt has nothing to say about any of them (a missing
+        // signature once made it report an internal problem).
+        g_qtMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&RecordQtMessage);
         RunToEnd(dialog);
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(g_qtMessages.filter(QStringLiteral("QNetwork")).isEmpty()) << c.what << ": "
+                                                                                << g_qtMessages.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(dialog.m_messages, QStringList({c.message})) << c.what;
         EXPECT_TRUE(dialog.m_counts.isEmpty()) << c.what;
         EXPECT_TRUE(FileRequests().isEmpty()) << c.what;

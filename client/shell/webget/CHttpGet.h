@@ -4,7 +4,8 @@
 // address never falls back to http). Progress is reported after each block of at most 16,384
 // bytes; an abort flag stops the transfer between blocks, and the partial file is then deleted.
 // Nothing longer than the caller's limit is taken: a server that announces more is not read, and
-// one that sends more is cut off at the limit.
+// one that sends more is cut off at the limit. The update program's downloads and the client's
+// update check (through the download module) both fetch through it.
 #include <QString>
 
 #include <atomic>
@@ -17,18 +18,20 @@ public:
         qint64 bytesRead = 0;
     };
 
-    explicit CHttpGet(const std::atomic<bool>& abort) : m_abort(abort) {}
-    virtual ~CHttpGet() = default;
+    // How a download ended; anything but Done deleted the partial file.
+    enum class Result {
+        Done,
+        Aborted,  // the abort flag was set
+        TooLarge, // the answer was, or was announced as, longer than the limit
+        Failed,   // the address, the connection, the server's answer (not 2xx), the file or a read
+    };
 
-    // progressChanged runs after every block. False when stopped by the abort flag, when the
-    // answer is longer than maxBytes (TooLarge), or when the address, the connection, the
-    // server's answer (not 2xx), the file or a read failed; the partial file is then deleted.
-    bool Download(Progress& progress, const QString& url, const QString& localFile, qint64 maxBytes,
-                  const std::function<void(const Progress&)>& progressChanged);
-    // Whether the last download failed for its length.
-    bool TooLarge() const { return m_bTooLarge; }
+    explicit CHttpGet(const std::atomic<bool>& abort) : m_abort(abort) {}
+
+    // progressChanged (may be empty) runs after every block.
+    Result Download(Progress& progress, const QString& url, const QString& localFile, qint64 maxBytes,
+                    const std::function<void(const Progress&)>& progressChanged = {});
 
 private:
     const std::atomic<bool>& m_abort;
-    bool m_bTooLarge = false;
 };

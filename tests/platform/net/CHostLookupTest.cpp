@@ -1,0 +1,153 @@
+// The name look-up against a name service of the test's own: it answers "fax.test" with the
+// loopback address after a delay the test sets, and counts how many look-ups run at once.
+#include "CHostLookup.h"
+#include "TestPump.h"
+
+#include <QObject>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<int> g_delayMs{0};
+std::atomic<int> g_calls{0};
+std::atomic<int> g_running{0};
+std::atomic<int> g_mostAtOnce{0};
+
+std::vector<uint32_t> SlowNameService(const QByteArray& name)
+{
+    ++g_calls;
+    const int now = ++g_running;
+    int most = g_mostAtOnce.load();
+    while (now > most && !g_mostAtOnce.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_delayMs.load()));
+    --g_running;
+    if (name == "fax.test")
+        return {htonl(INADDR_LOOPBACK)};
+    if (name == "other.test")
+        return {htonl(INADDR_LOOPBACK + 1)};
+    return {};
+}
+
+class HostLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_delayMs = 0;
+        g_calls = 0;
+        g_running = 0;
+        g_mostAtOnce = 0;
+        m_previous = CHostLookup::SetResolver(&SlowNameService);
+    }
+    void TearDown() override
+    {
+        // No look-up thread of this test outlives it.
+        EXPECT_TRUE(PumpUntil([] { return g_running == 0; }));
+        CHostLookup::SetResolver(m_previous);
+    }
+
+    // Starts a look-up whose answers are recorded.
+    void Start(CHostLookup& lookup, const char* name)
+    {
+        lookup.Start(name, &m_receiver, [this](const std::vector<uint32_t>& addresses) { m_answers.push_back(addresses); });
+    }
+
+    QObject m_receiver;
+    std::vector<std::vector<uint32_t>> m_answers;
+    CHostLookup::Resolver m_previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(HostLookupTest, TheAnswerArrivesOnceThroughTheReceiversEventLoop)
+{
+    CHostLookup lookup;
+    Start(lookup, "fax.test");
+    EXPECT_TRUE(lookup.IsRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(m_answers.empty()) << "nothing runs outside the event loop";
+    ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
+    PumpFor(50);
+    EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{htonl(INADDR_LOOPBACK)}}));
+    EXPECT_FALSE(lookup.IsRunning());
+}
+
+// An aborted look-up answers nobody: neither when it was aborted while the name service worked,
+// nor when its answer already waited in the event loop.
+TEST_F(HostLookupTest, AnAnswerIsDeliveredOnlyWhileItIsStillWanted)
+{
+    g_delayMs = 200;
+    {
+        CHostLookup lookup;
+        Start(lookup, "fax.test");
+        lookup.Abort();
+        EXPECT_FALSE(lookup.IsRunning());
+        PumpFor(400);
+        EXPECT_TRUE(m_answers.empty()) << "aborted while the name service worked";
+    }
+    g_delayMs = 0;
+    {
+        CHostLookup lookup;
+        Start(lookup, "fax.test");
+        // The answer is posted meanwhile, and waits for the event loop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lookup.Abort();
+        PumpFor(100);
+        EXPECT_TRUE(m_answers.empty()) << "aborted while the answer waited in the event loop";
+    }
+    {
+        auto lookup = std::make_unique<CHostLookup>();
+        Start(*lookup, "fax.test");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lookup.reset();
+        PumpFor(100);
+        EXPECT_TRUE(m_answers.empty()) << "the look-up's owner went away";
+    }
+}
+
+// A look-up asked for again and again while the name service takes its time is one look-up, and
+// its answer goes to the last asking.
+TEST_F(HostLookupTest, AskingAgainForTheSameNameTakesTheRunningAnswer)
+{
+    g_delayMs = 600;
+    CHostLookup lookup;
+    for (int i = 0; i < 5; ++i) {
+        Start(lookup, "fax.test");
+        PumpFor(100);
+        lookup.Abort();
+    }
+    Start(lookup, "fax.test");
+    ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
+    PumpFor(700);
+    EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{htonl(INADDR_LOOPBACK)}}));
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_mostAtOnce, 1);
+}
+
+// Another name waits for the running look-up and is answered alone, by the same one thread.
+TEST_F(HostLookupTest, AnotherNameIsResolvedAfterTheRunningOne)
+{
+    g_delayMs = 300;
+    CHostLookup lookup;
+    Start(lookup, "fax.test");
+    PumpFor(50);
+    Start(lookup, "other.test");
+    ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
+    PumpFor(400);
+    EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{htonl(INADDR_LOOPBACK + 1)}}));
+    EXPECT_EQ(g_calls, 2);
+    EXPECT_EQ(g_mostAtOnce, 1);
+
+    m_answers.clear();
+    Start(lookup, "unknown.test");
+    ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
+    EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{}})) << "an unknown name is answered with no address";
+}
