@@ -28,7 +28,10 @@ CChildFrame::CChildFrame(CToviImageDoc* doc, QWidget* parent) : QMdiSubWindow(pa
 
 void CChildFrame::UpdateTitle()
 {
-    setWindowTitle(m_pDoc->GetTitle() + (m_pDoc->IsModified() ? QStringLiteral("*") : QString()));
+    // A fax's subject may hold "[*]", which a window title would take for its modified mark.
+    QString title = m_pDoc->GetTitle();
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + (m_pDoc->IsModified() ? QStringLiteral("*") : QString()));
 }
 
 bool CChildFrame::ShowPrintPreview(QPrinter& printer)

@@ -115,6 +115,13 @@ void CDlgText::SetData(const TextFormat& format, const QString& text)
     ApplyFont();
 }
 
+void CDlgText::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_pEdit->setFocus(Qt::OtherFocusReason);
+    m_pEdit->moveCursor(QTextCursor::End);
+}
+
 void CDlgText::ApplyFont()
 {
     m_pEdit->setFont(CreateTextFont(m_format));

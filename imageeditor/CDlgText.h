@@ -30,6 +30,10 @@ public:
     void OnOK();
     void OnCancel();
 
+protected:
+    // Each showing starts in the text field, so typing goes into the box at once.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Preview();
     void ApplyFont();

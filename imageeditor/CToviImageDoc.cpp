@@ -22,7 +22,7 @@ namespace {
 
 struct ImageFileType {
     uint32_t type;
-    const char* name;
+    unsigned nameId; // the type's name in the string table, as the open dialog names it
     const char* pattern;
 };
 
@@ -34,12 +34,12 @@ constexpr unsigned kStoreFailedText = 40432;
 
 // The writable types the save dialog offers, in its order.
 const ImageFileType kWritableTypes[] = {
-    {IMAGE_FORMAT_BMP, "BMP files", "*.bmp"},
-    {IMAGE_FORMAT_GIF, "GIF files", "*.gif"},
-    {IMAGE_FORMAT_JPG, "JPG files", "*.jpg;*.jpeg"},
-    {IMAGE_FORMAT_PNG, "PNG files", "*.png"},
-    {IMAGE_FORMAT_TIF, "TIF files", "*.tif;*.tiff"},
-    {IMAGE_FORMAT_JP2, "JP2 files", "*.j2k;*.jp2"},
+    {IMAGE_FORMAT_BMP, 125, "*.bmp"},
+    {IMAGE_FORMAT_GIF, 129, "*.gif"},
+    {IMAGE_FORMAT_JPG, 127, "*.jpg;*.jpeg"},
+    {IMAGE_FORMAT_PNG, 131, "*.png"},
+    {IMAGE_FORMAT_TIF, 135, "*.tif;*.tiff"},
+    {IMAGE_FORMAT_JP2, 139, "*.j2k;*.jp2"},
 };
 
 QString FilePathText(const QString& format, const QString& path)
@@ -141,7 +141,7 @@ bool CToviImageDoc::OnOpenDocument(const QString& path)
     m_nLoadedHeight = int(m_pImage->GetHeight());
     NormalizePageSize();
     m_strPath = path;
-    m_strTitle = QFileInfo(path).fileName();
+    m_strTitle = DocumentTitle(path);
     SetModifiedFlag(false);
     emit PagesChanged();
     emit Updated();
@@ -258,7 +258,7 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
         return false;
     if (replace) {
         m_strPath = name;
-        m_strTitle = QFileInfo(name).fileName();
+        m_strTitle = DocumentTitle(name);
         emit PagesChanged();
     } else {
         SetModifiedFlag(wasModified);
@@ -274,7 +274,7 @@ QString CToviImageDoc::AskSaveName(const QString& offered) const
     for (const ImageFileType& row : kWritableTypes) {
         if (row.type == type)
             selected = int(filters.size());
-        filters.append(QStringLiteral("%1 (%2)").arg(QLatin1String(row.name),
+        filters.append(QStringLiteral("%1 (%2)").arg(ImageString(row.nameId),
                                                      QString::fromLatin1(row.pattern).replace(';', ' ')));
     }
     // The type is that of the name's extension, so a name typed without one takes the chosen
@@ -324,19 +324,65 @@ void CToviImageDoc::SwapLoadedSize()
     std::swap(m_nLoadedWidth, m_nLoadedHeight);
 }
 
-CToviImageDoc::Snapshot CToviImageDoc::TakeSnapshot()
+void CToviImageDoc::RotatePage(bool left)
 {
+    if (!m_pImage)
+        return;
+    MakeWhole(m_undo);
+    MakeWhole(m_redo);
+    if (left)
+        m_pImage->RotateLeft();
+    else
+        m_pImage->RotateRight();
+    SwapLoadedSize();
+    emit Updated();
+}
+
+void CToviImageDoc::MakeWhole(History& history)
+{
+    if (history.empty() || history.back().image)
+        return;
+    Snapshot& step = history.back();
+    auto whole = std::make_unique<Image>(*m_pImage);
+    step.patch.WriteInto(whole->EditPixels(false));
+    step.patch.Clear();
     // Held compressed: a colour page is 17 MB, and 256 of them would not fit in memory.
-    Snapshot snapshot{std::make_unique<Image>(*m_pImage), m_nLoadedWidth, m_nLoadedHeight};
-    snapshot.image->Compress();
-    return snapshot;
+    whole->Compress();
+    step.image = std::move(whole);
+}
+
+void CToviImageDoc::KeepArea(const QRect& area, bool keepsForm)
+{
+    if (!keepsForm) {
+        KeepWholePage();
+        return;
+    }
+    m_editArea |= area;
+    if (m_bRecording && !m_undo.back().image)
+        m_undo.back().patch.Keep(m_pImage->GetImage(), area);
+}
+
+void CToviImageDoc::KeepWholePage()
+{
+    m_bEditWhole = true;
+    if (m_bRecording)
+        MakeWhole(m_undo);
 }
 
 void CToviImageDoc::BeginEdit()
 {
-    if (m_nEditNesting == 0 && int(m_undo.size()) < kUndoLimit && m_pImage) {
-        ClearRedo();
-        m_undo.push_back(TakeSnapshot());
+    if (m_nEditNesting == 0 && m_pImage) {
+        m_editArea = QRect();
+        m_bEditWhole = false;
+        if (int(m_undo.size()) < kUndoLimit) {
+            ClearRedo();
+            // The step starts empty and saves the pixels as the edit reaches them.
+            m_undo.push_back(Snapshot{nullptr, PagePatch(), m_nLoadedWidth, m_nLoadedHeight});
+        }
+        // At the limit no step is added: the newest one takes the pixels of this edit that it does
+        // not hold yet, as they are, which is as they were before it. Its undo so takes the later
+        // edits with it.
+        m_bRecording = !m_undo.empty();
     }
     ++m_nEditNesting;
 }
@@ -344,8 +390,10 @@ void CToviImageDoc::BeginEdit()
 void CToviImageDoc::EndEdit()
 {
     if (--m_nEditNesting == 0) {
+        m_bRecording = false;
         SetModifiedFlag(true);
-        emit Updated();
+        // An edit that changed nothing repaints all, as an edit of the whole page does.
+        emit Updated(m_bEditWhole ? QRect() : m_editArea);
     }
 }
 
@@ -354,17 +402,24 @@ bool CToviImageDoc::SwapSnapshot(History& from, History& to, unsigned messageId)
     Snapshot step = std::move(from.back());
     from.pop_back();
     m_nEditNesting = 0;
-    if (!step.image->Decompress()) {
+    m_bRecording = false;
+    // Unpacked or exchanged first, so a step that cannot be applied leaves the page as it is.
+    const bool applies = step.image ? step.image->Decompress() : step.patch.Exchange(m_pImage->EditPixels(false));
+    if (!applies) {
         // The step is gone either way; kept, the next undo or redo would stop at it again.
         EditorMessageBox(nullptr, MB_ICONWARNING, ImageString(messageId), QStringLiteral("ToviImage"));
         return false;
     }
-    // Unpacked first, so a step that cannot be unpacked leaves the page as it is.
-    to.push_back(Snapshot{std::move(m_pImage), m_nLoadedWidth, m_nLoadedHeight});
-    m_pImage = std::move(step.image);
+    if (step.image) {
+        to.push_back(Snapshot{std::move(m_pImage), PagePatch(), m_nLoadedWidth, m_nLoadedHeight});
+        m_pImage = std::move(step.image);
+        to.back().image->Compress();
+    } else {
+        // The patch now holds what the step had drawn: the step of the other list.
+        to.push_back(Snapshot{nullptr, std::move(step.patch), m_nLoadedWidth, m_nLoadedHeight});
+    }
     m_nLoadedWidth = step.loadedWidth;
     m_nLoadedHeight = step.loadedHeight;
-    to.back().image->Compress();
     return true;
 }
 
@@ -384,6 +439,7 @@ void CToviImageDoc::Redo()
 
 void CToviImageDoc::ClearUndo()
 {
+    m_bRecording = false;
     while (!m_undo.empty())
         m_undo.pop_back();
 }
@@ -464,6 +520,7 @@ bool CToviImageDoc::CopySelection(int32_t id)
 bool CToviImageDoc::CutSelection(int32_t id)
 {
     BeginEdit();
+    KeepWholePage();
     const bool cut = CopySelection(id) && m_pImage->DeleteSelection(id);
     EndEdit();
     return cut;
@@ -477,6 +534,7 @@ Selection* CToviImageDoc::PasteSelection(int32_t id)
     if (picture.isNull())
         return nullptr;
     BeginEdit();
+    KeepWholePage();
     m_pImage->AddDibSelection(id, picture);
     EndEdit();
     return m_pImage->FindSelection(id);
@@ -498,6 +556,7 @@ bool CToviImageDoc::DropSelection(int32_t id)
     if (!m_pImage)
         return false;
     BeginEdit();
+    KeepWholePage();
     const bool dropped = m_pImage->MergeSelection(id);
     EndEdit();
     return dropped;
@@ -508,6 +567,7 @@ Selection* CToviImageDoc::LiftSelectionArea(int32_t id, const std::vector<QPoint
     if (!m_pImage)
         return nullptr;
     BeginEdit();
+    KeepWholePage();
     Selection* selection = nullptr;
     if (m_pImage->MakeSelection(points, id, shape)) {
         selection = m_pImage->FindSelection(id);

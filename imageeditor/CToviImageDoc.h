@@ -2,9 +2,11 @@
 // One image file of one or more pages, of which one page at a time is loaded for editing. A fax
 // page (1728 pixels across, 98 or 196 lines per inch) is scaled to square pixels for editing and
 // back when saved; a multi-page file is saved with all its pages. Every change of page pixels is
-// bracketed by BeginEdit and EndEdit: the outermost bracket takes one undo snapshot (at most
-// 256) and, on closing, marks the document modified and repaints the views.
+// bracketed by BeginEdit and EndEdit: the outermost bracket takes one undo step (at most 256),
+// which keeps what the edit changed, and on closing marks the document modified and repaints
+// what changed in the views.
 #include "Image.h"
+#include "PagePatch.h"
 
 #include <QObject>
 #include <QPoint>
@@ -55,6 +57,9 @@ public:
     bool IsSizeChanged() const { return m_bSizeChanged; }
     // Rotation turns the page; the loaded size turns with it so the save scales back to it.
     void SwapLoadedSize();
+    // Turns the page a quarter left or right, without an undo step; an undo or redo afterwards
+    // brings back the page as it was turned then.
+    void RotatePage(bool left);
 
     void BeginEdit();
     void EndEdit();
@@ -103,25 +108,34 @@ public:
     Selection* LiftSelectionArea(int32_t id, const std::vector<QPoint>& points, int shape);
 
 signals:
-    // The views repaint (and take the page's new size).
-    void Updated();
+    // The views repaint area (top-down page pixels), or all of the page and take its size when
+    // area is null.
+    void Updated(const QRect& area = QRect());
     // The page box of the frame shows the document's pages again.
     void PagesChanged();
     void ModifiedChanged(bool modified);
 
 private:
-    // An undo or redo step: the page as it was, with the size it is saved back to, which a
-    // rotation in between may have turned.
+    // An undo or redo step, with the size the page is saved back to, which a rotation in between
+    // may have turned. A drawing records only the pixels it changes (patch); an edit of the whole
+    // page, of its form or of its floating selections records the whole page as it was (image).
     struct Snapshot {
         std::unique_ptr<Image> image;
+        PagePatch patch;
         int loadedWidth = 0;
         int loadedHeight = 0;
     };
     using History = std::deque<Snapshot>;
 
     void Reset();
-    // The current page packed as a step of the history.
-    Snapshot TakeSnapshot();
+    // Before pixels of area change: the open step saves what they hold, and the views will paint
+    // the area again. keepsForm false: the page's form changes, so every pixel does.
+    void KeepArea(const QRect& area, bool keepsForm = true);
+    // Before a change of the whole page or of its selections: the open step holds the whole page.
+    void KeepWholePage();
+    // The newest step of the list, when it holds changed pixels only, made the whole page it
+    // stands for: the page about to be turned no longer fits its pixels.
+    void MakeWhole(History& history);
     // Moves the newest step of from in place of the page, and the page onto to; false (step
     // dropped, user told) when the step cannot be unpacked.
     bool SwapSnapshot(History& from, History& to, unsigned messageId);
@@ -145,6 +159,11 @@ private:
     History m_undo;
     History m_redo;
     int m_nEditNesting = 0;
+    // The newest undo step is the one the open bracket records into.
+    bool m_bRecording = false;
+    // What the open bracket changed, for the repaint at its close.
+    QRect m_editArea;
+    bool m_bEditWhole = false;
 };
 
 // The image library's format number of a path by its extension (0 when not recognised).

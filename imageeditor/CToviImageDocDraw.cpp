@@ -1,5 +1,7 @@
 // The document's drawing operations. Each brackets itself, and the shapes set every pixel through
-// SetPixel, which brackets itself too: the outermost bracket takes the one undo snapshot.
+// SetPixel, which brackets itself too: the outermost bracket takes the one undo step. SetPixel
+// saves the pixels it reaches into that step; the fill and the text, which change pixels in bulk,
+// save the whole page first.
 #include "CToviImageDoc.h"
 
 #include "BgrColor.h"
@@ -20,7 +22,10 @@ void CToviImageDoc::SetPixel(uint32_t color, int x, int y)
     if (!m_pImage || (m_pImage->IsTransparent() && m_pImage->GetTransColor() == (color & 0xFFFFFF)))
         return;
     BeginEdit();
-    m_pImage->SetPixelColor(x, int(m_pImage->GetHeight()) - y - 1, color);
+    if (x >= 0 && y >= 0 && x < int(m_pImage->GetWidth()) && y < int(m_pImage->GetHeight())) {
+        KeepArea(QRect(x, y, 1, 1), m_pImage->SetKeepsForm(color));
+        m_pImage->SetPixelColor(x, int(m_pImage->GetHeight()) - y - 1, color);
+    }
     EndEdit();
 }
 
@@ -169,6 +174,7 @@ void CToviImageDoc::FloodFill(QPoint start, uint32_t fill, uint32_t replace)
     if (!m_pImage || fill == replace || (m_pImage->IsTransparent() && m_pImage->GetTransColor() == fill))
         return;
     BeginEdit();
+    KeepWholePage();
     // The 4-connected area of the colour to replace around the start, filled row span by row span
     // straight in the page's pixels: a whole page is millions of pixels.
     const bool bilevel = (fill == 0 || fill == 0xFFFFFF) && m_pImage->GetImage().format() == QImage::Format_Mono;
@@ -222,6 +228,7 @@ int CToviImageDoc::DrawTextLine(const QFont& font, uint32_t color, QPoint origin
     const int e = QFontMetrics(font).height();
     const QFontInfo info(font);
     BeginEdit();
+    KeepWholePage();
     m_pImage->DrawString(origin.x(), origin.y() + (line + 1) * e, text, color, font.family(), info.pixelSize(),
                          font.bold() ? 700 : 400, font.italic(), font.underline());
     EndEdit();

@@ -88,7 +88,7 @@ bool CToviImageView::HasSelection() const
     return m_pDoc && m_pDoc->GetPage() && m_pDoc->GetPage()->FindSelection(m_nSelectionId);
 }
 
-void CToviImageView::OnUpdate()
+void CToviImageView::OnUpdate(const QRect& area)
 {
     const Image* image = m_pDoc ? m_pDoc->GetPage() : nullptr;
     const int w = image ? int(image->GetWidth() * m_dZoom) : 0;
@@ -99,7 +99,28 @@ void CToviImageView::OnUpdate()
     verticalScrollBar()->setPageStep(viewport()->height());
     if (m_pDoc && m_pDoc->GetPage() && m_nSelectionId <= 0)
         m_nSelectionId = m_pDoc->GetPage()->TakeSelectionId();
-    viewport()->update();
+    if (area.isNull())
+        viewport()->update();
+    else
+        viewport()->update(PageToClient(area));
+}
+
+QRect CToviImageView::PageToClient(const QRect& area) const
+{
+    // A pixel more on each side for what rounding at a zoom may spread.
+    const QRectF scaled(area.x() * m_dZoom, area.y() * m_dZoom, area.width() * m_dZoom, area.height() * m_dZoom);
+    return scaled.toAlignedRect().translated(-ScrollPos()).adjusted(-1, -1, 1, 1);
+}
+
+QRect CToviImageView::ClientToPageArea(const QRect& client) const
+{
+    const Image* image = m_pDoc ? m_pDoc->GetPage() : nullptr;
+    if (!image)
+        return QRect();
+    const QRectF shown = QRectF(client.translated(ScrollPos()));
+    const QRectF page(shown.x() / m_dZoom, shown.y() / m_dZoom, shown.width() / m_dZoom, shown.height() / m_dZoom);
+    return page.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(
+        QRect(0, 0, int(image->GetWidth()), int(image->GetHeight())));
 }
 
 void CToviImageView::resizeEvent(QResizeEvent* event)
@@ -113,17 +134,20 @@ void CToviImageView::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-void CToviImageView::paintEvent(QPaintEvent*)
+void CToviImageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
     Image* image = m_pDoc ? m_pDoc->GetPage() : nullptr;
     if (!image)
         return;
+    // Only the part of the page the repaint covers: a large picture is many times the window.
+    const QRect area = ClientToPageArea(event->rect());
     painter.save();
     painter.translate(-ScrollPos());
     painter.scale(m_dZoom, m_dZoom);
-    image->PaintWithSelections(painter);
+    if (!area.isEmpty())
+        image->PaintWithSelections(painter, area);
     if (const Selection* selection = image->FindSelection(m_nSelectionId)) {
         // Inverted over what lies beneath, so the outline shows on any page.
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -207,7 +231,6 @@ bool CToviImageView::OnCommand(int id)
 {
     if (!m_pDoc || !m_pDoc->GetPage())
         return id >= ID_TOOL_MOVE && id <= ID_TOOL_TEXT;
-    Image* image = m_pDoc->GetPage();
     switch (id) {
     case ID_ZOOM_IN:
         SetZoomFactor(m_dZoom * kZoomStep, true);
@@ -221,12 +244,7 @@ bool CToviImageView::OnCommand(int id)
         return true;
     case ID_ROTATE_LEFT:
     case ID_ROTATE_RIGHT:
-        if (id == ID_ROTATE_LEFT)
-            image->RotateLeft();
-        else
-            image->RotateRight();
-        m_pDoc->SwapLoadedSize();
-        OnUpdate();
+        m_pDoc->RotatePage(id == ID_ROTATE_LEFT);
         return true;
     case ID_EDIT_COPY:
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -505,20 +523,26 @@ void CToviImageView::OnToolMove(QPoint point, int button)
         if (m_points.empty())
             return;
         const uint32_t stroke = m_nCurrentTool == ID_TOOL_ERASER ? OtherColor(button) : color;
-        if (point == m_points.back()) {
-            const QPoint page = ClientToPage(point);
-            m_pDoc->SetPixel(stroke, page.x(), page.y());
-        } else {
-            m_pDoc->DrawThickLine(ClientToPage(m_points.back()), ClientToPage(point), stroke, g_nLineWidth);
-        }
+        const QPoint from = ClientToPage(m_points.back()), to = ClientToPage(point);
+        if (point == m_points.back())
+            m_pDoc->SetPixel(stroke, to.x(), to.y());
+        else
+            m_pDoc->DrawThickLine(from, to, stroke, g_nLineWidth);
         m_points.back() = point;
-        viewport()->update();
+        // The stroke's bracket stays open until the button is let go: the segment is painted here.
+        const int w = g_nLineWidth;
+        viewport()->update(PageToClient(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                                              QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))
+                                            .adjusted(-w, -w, w, w)));
         return;
     }
-    case ID_TOOL_BRUSH:
-        m_pDoc->StampBitmap(color, ClientToPage(point), LoadBrushShape(g_nBrushShape));
-        viewport()->update();
+    case ID_TOOL_BRUSH: {
+        const QImage shape = LoadBrushShape(g_nBrushShape);
+        const QPoint at = ClientToPage(point);
+        m_pDoc->StampBitmap(color, at, shape);
+        viewport()->update(PageToClient(QRect(at.x(), at.y() - shape.height() + 1, shape.width(), shape.height())));
         return;
+    }
     case ID_TOOL_TEXT:
         if (m_pTextBox)
             m_pTextBox->OnMouseMove(point.x(), point.y());
@@ -571,7 +595,9 @@ void CToviImageView::OnToolUp(QPoint point, int button)
             m_bStrokeOpen = false;
             m_pDoc->EndEdit();
         }
-        break;
+        // Nothing but the stroke to paint, and the stroke painted itself as it went.
+        m_points.clear();
+        return;
     case ID_TOOL_TEXT:
         if (!m_pTextBox)
             break;

@@ -112,7 +112,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void OnUpdate();
+    // New scroll sizes, and a repaint of the page's area (top-down page pixels), or of all when
+    // area is null.
+    void OnUpdate(const QRect& area = QRect());
+    // The client rectangle that shows the page's area, and the page's area a client rectangle
+    // shows (clipped to the page).
+    QRect PageToClient(const QRect& area) const;
+    QRect ClientToPageArea(const QRect& client) const;
     void SetZoomFactor(double factor, bool step);
     void SelectTool(int id);
     uint32_t GestureColor(int button) const;

@@ -80,9 +80,10 @@ bool Image::MergeAllSelections()
     return true;
 }
 
-void Image::PaintWithSelections(QPainter& painter)
+void Image::PaintWithSelections(QPainter& painter, const QRect& area)
 {
-    painter.drawImage(QPoint(0, 0), MakeBitmap());
+    const QRect part = area.isNull() ? QRect(0, 0, int(GetWidth()), int(GetHeight())) : area;
+    painter.drawImage(part.topLeft(), MakeBitmap(part));
     for (auto& entry : m_selections)
         entry.second->DrawFloating(painter);
 }

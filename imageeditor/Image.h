@@ -37,8 +37,9 @@ public:
     bool MergeAllSelections();
     const std::map<int32_t, std::unique_ptr<Selection>>& Selections() const { return m_selections; }
 
-    // The page, then every selection.
-    void PaintWithSelections(QPainter& painter);
+    // The page's part within area (top-down page pixels; all of it when area is null), then every
+    // selection.
+    void PaintWithSelections(QPainter& painter, const QRect& area = QRect());
     // The page's colour at a top-down page point as 0xffRRGGBB (white outside the page).
     QRgb PagePixel(int x, int y) const;
 

@@ -6,12 +6,14 @@
 #include "MsgBox.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QString g_strWorkFile;
 QString g_strFaxFile;
 QString g_strUserId;
 bool g_bEncrypted = false;
 int32_t g_nWndToken = 0;
+QString g_strFaxName;
 bool g_bWorkCopy = false;
 bool g_bStorePending = false;
 
@@ -32,20 +34,29 @@ QString GetUserId()
 
 namespace {
 
-// The key of a switch argument, empty when the argument is none. A key is letters or "?", so that
-// a path beginning with '/' is taken for the file it names.
-QString SwitchKey(const QString& argument)
+// A switch argument split at its first colon: the key in lower case and the value without
+// enclosing double quotes; the key is empty when the argument is no switch. A key is letters or
+// "?", so that a path beginning with '/' is taken for the file it names.
+struct Switch {
+    QString key;
+    QString value;
+};
+
+Switch SwitchKey(const QString& argument)
 {
     if (argument.size() < 2 || (argument[0] != QLatin1Char('/') && argument[0] != QLatin1Char('-')))
-        return QString();
+        return {};
     const int colon = argument.indexOf(QLatin1Char(':'));
     const QString key = argument.mid(1, colon < 0 ? -1 : colon - 1);
     if (key.isEmpty())
-        return QString();
+        return {};
     for (const QChar c : key)
         if (!(c.isLetter() && c.unicode() < 128) && c != QLatin1Char('?'))
-            return QString();
-    return key.toLower();
+            return {};
+    QString value = colon < 0 ? QString() : argument.mid(colon + 1);
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    return {key.toLower(), value};
 }
 
 } // namespace
@@ -54,14 +65,9 @@ std::map<QString, QString> ParseImageArgs(const QStringList& arguments)
 {
     std::map<QString, QString> args;
     for (const QString& argument : arguments) {
-        const QString key = SwitchKey(argument);
-        if (key.isEmpty())
-            continue;
-        const int colon = argument.indexOf(QLatin1Char(':'));
-        QString value = colon < 0 ? QString() : argument.mid(colon + 1);
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            value = value.mid(1, value.size() - 2);
-        args.emplace(key, value);
+        Switch found = SwitchKey(argument);
+        if (!found.key.isEmpty())
+            args.emplace(std::move(found.key), std::move(found.value));
     }
     return args;
 }
@@ -70,7 +76,7 @@ QStringList PlainFileArgs(const QStringList& arguments)
 {
     QStringList files;
     for (const QString& argument : arguments)
-        if (!argument.isEmpty() && SwitchKey(argument).isEmpty())
+        if (!argument.isEmpty() && SwitchKey(argument).key.isEmpty())
             files.append(argument);
     return files;
 }
@@ -81,6 +87,22 @@ QString ValueOf(const std::map<QString, QString>& args, const char* key)
 {
     const auto it = args.find(QLatin1String(key));
     return it == args.end() ? QString() : it->second;
+}
+
+// The fax's name as a title can show it: one line without control or direction characters, at
+// most 100 characters.
+QString ShownName(const QString& text)
+{
+    constexpr int kMaxName = 100;
+    QString name;
+    for (const QChar c : text.simplified()) {
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            name.append(c);
+    }
+    name = name.simplified();
+    if (name.size() > kMaxName)
+        name.truncate(name.at(kMaxName - 1).isHighSurrogate() ? kMaxName - 1 : kMaxName);
+    return name;
 }
 
 // A number as the editor reads its switches: leading decimal digits after an optional sign, 0
@@ -127,7 +149,15 @@ bool CheckImageArgs(const std::map<QString, QString>& args)
     const QString token = ValueOf(args, "w");
     if (!token.isEmpty())
         g_nWndToken = DecimalOf(token);
+    g_strFaxName = ShownName(ValueOf(args, "n"));
     return true;
+}
+
+QString DocumentTitle(const QString& path)
+{
+    if (path.isEmpty() || path != g_strWorkFile)
+        return QFileInfo(path).fileName();
+    return g_strFaxName.isEmpty() ? QFileInfo(g_strFaxFile).fileName() : g_strFaxName;
 }
 
 void RemoveWorkCopy()
@@ -146,5 +176,6 @@ void ResetImageArgs()
     g_strUserId.clear();
     g_bEncrypted = false;
     g_nWndToken = 0;
+    g_strFaxName.clear();
     g_bWorkCopy = false;
 }

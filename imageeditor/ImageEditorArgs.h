@@ -1,7 +1,8 @@
 #pragma once
 // The editor's command line and the values it leaves for the whole process: the fax file named
 // by the fax client (/F), the user's log-on id that keys a stored fax (/U), whether the file is
-// stored enciphered (/C) and the token of the client's preview to name in the save message (/W).
+// stored enciphered (/C), the token of the client's preview to name in the save message (/W) and
+// the fax as the client names it to the user (/N), its subject or number.
 // The working file is what the editor opens and saves: a deciphered copy in the private
 // temporary folder for a stored fax, else /F itself.
 #include <QString>
@@ -14,6 +15,8 @@ extern QString g_strFaxFile;
 extern QString g_strUserId;
 extern bool g_bEncrypted;
 extern int32_t g_nWndToken;
+// What the tab and the questions call the working file: display text only, never a path.
+extern QString g_strFaxName;
 // Set when the working file is a deciphered copy of this process's own, removed at exit.
 extern bool g_bWorkCopy;
 // Set while the working copy holds a saved edit that could not be enciphered back onto /F; the
@@ -31,6 +34,10 @@ QString GetUserId();
 std::map<QString, QString> ParseImageArgs(const QStringList& arguments);
 // The arguments that are no switch: files to open, such as "/home/u/a.png" or "a.png".
 QStringList PlainFileArgs(const QStringList& arguments);
+
+// The title of a document of the path: for the working file the fax's name from /N, else the
+// fax file's own name (not that of a deciphered copy); for any other file its name.
+QString DocumentTitle(const QString& path);
 
 // Reads the switches into the process-wide values; false when the program is to end (the usage
 // box was shown). Without F, U and C, nothing is set and the editor starts with no document.

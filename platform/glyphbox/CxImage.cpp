@@ -1000,9 +1000,10 @@ bool CxImage::Save(const QString& path, uint32_t nImageType) const
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-QImage CxImage::MakeBitmap() const
+QImage CxImage::MakeBitmap(const QRect& area) const
 {
-    return m_image.convertToFormat(QImage::Format_RGB32);
+    // Only the part asked for is converted: a view paints a window's worth of a large picture.
+    return (area.isNull() ? m_image : m_image.copy(area)).convertToFormat(QImage::Format_RGB32);
 }
 
 void CxImage::SetImage(const QImage& image, int32_t nXDpi, int32_t nYDpi)
@@ -1076,17 +1077,22 @@ void CxImage::SetPixelColor(int32_t x, int32_t row, uint32_t color)
     if (!m_image.valid(x, y))
         return;
     color &= 0xFFFFFF;
+    if (!SetKeepsForm(color))
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
     if (m_image.format() == QImage::Format_Mono) {
-        if (color == 0 || color == 0xFFFFFF) {
-            m_image.setPixel(x, y, color == 0 ? 1u : 0u);
-            return;
-        }
-        m_image = m_image.convertToFormat(QImage::Format_RGB32);
-    } else if (m_image.format() == QImage::Format_Grayscale8) {
-        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+        m_image.setPixel(x, y, color == 0 ? 1u : 0u);
+        return;
     }
     const QRgb rgb = RgbOfColor(color);
     m_image.setPixel(x, y, m_image.format() == QImage::Format_ARGB32 ? rgb : rgb | 0xFF000000u);
+}
+
+bool CxImage::SetKeepsForm(uint32_t color) const
+{
+    color &= 0xFFFFFF;
+    if (m_image.format() == QImage::Format_Mono)
+        return color == 0 || color == 0xFFFFFF;
+    return m_image.format() != QImage::Format_Grayscale8;
 }
 
 void CxImage::DrawString(int32_t x, int32_t y, const QString& text, uint32_t color, const QString& face, int32_t height,

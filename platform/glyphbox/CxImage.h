@@ -85,6 +85,9 @@ public:
     // colour first.
     uint32_t GetPixelColor(int32_t x, int32_t row) const;
     void SetPixelColor(int32_t x, int32_t row, uint32_t color);
+    // Whether SetPixelColor with the colour keeps the pixels in their form (else every pixel is
+    // turned to colour first).
+    bool SetKeepsForm(uint32_t color) const;
     // Writes text into the pixels, its lines ('\n' between them, a last empty line counting) one
     // above the other from x, the last line's bottom on y counted top-down, in the colour
     // (0x00BBGGRR) and the font described (height in pixels); the page turns colour unless the
@@ -137,8 +140,8 @@ public:
     bool Decompress();
     bool IsCompressed() const { return !m_packed.isEmpty(); }
 
-    // A 32-bit copy (0xffRRGGBB words) for drawing.
-    QImage MakeBitmap() const;
+    // A 32-bit copy (0xffRRGGBB words) for drawing, of the whole image or of the area (top-down).
+    QImage MakeBitmap(const QRect& area = QRect()) const;
     // The pixels as kept (one of the four forms above).
     const QImage& GetImage() const { return m_image; }
     // Takes a picture made elsewhere, at the given resolution; it is kept in the nearest of the four forms.

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,13 +56,18 @@ protected:
         QApplication::processEvents();
     }
     // Starts the editor as the client does on its stored (enciphered) fax of user alice; its path.
-    QString StartOnStoredFax()
+    QString StartOnStoredFax(const QStringList& more = {})
     {
         const QString stored = Path("stored.tif");
         if (!FaxPages::WriteTiff(stored, {FaxPages::MakePage(1728, 1000, 1)}) || !EncryptFile(stored, QStringLiteral("alice")))
             return QString();
-        Start({"/F:" + stored, QStringLiteral("/U:alice"), QStringLiteral("/C:1")});
+        Start(QStringList{"/F:" + stored, QStringLiteral("/U:alice"), QStringLiteral("/C:1")} + more);
         return stored;
+    }
+    QString TabText() const
+    {
+        const QTabBar* tabs = m_frame->MdiArea()->findChild<QTabBar*>();
+        return tabs && tabs->count() > 0 ? tabs->tabText(0) : QString();
     }
     // The application menu's item of the command.
     QAction* MenuItem(int id) const
@@ -236,6 +242,45 @@ TEST_F(CToviImageAppTest, UnstoredEditGivenUpAtCloseRemovesTheCopy)
     EXPECT_TRUE(m_frame->MdiArea()->subWindowList().isEmpty());
     m_app->ExitInstance();
     EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+TEST_F(CToviImageAppTest, TabAndQuestionsNameTheFaxAsTheClientDoes)
+{
+    // The client's name for the fax, with what a title cannot show: a line break and a direction
+    // override.
+    const QString stored = StartOnStoredFax({QString::fromUtf8("/N:季度报表\n[*] \u202E第二版")});
+    ASSERT_FALSE(stored.isEmpty());
+    CChildFrame* child = m_frame->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    CToviImageDoc* doc = child->GetDocument();
+    ASSERT_NE(g_strWorkFile, stored);
+    const QString name = QString::fromUtf8("季度报表 [*] 第二版");
+    EXPECT_EQ(doc->GetTitle(), name);
+    EXPECT_EQ(TabText(), name);
+    doc->FillRectangle({0, 0}, {50, 50}, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(TabText(), name + QLatin1Char('*'));
+    SaveScreen(m_frame, QStringLiteral("CMainFrame-ToviImageFaxName"));
+    // Saved, the fax keeps its name.
+    ASSERT_TRUE(Click(CMainFrame::ID_FILE_SAVE));
+    EXPECT_EQ(doc->GetTitle(), name);
+    doc->FillRectangle({0, 0}, {60, 60}, 0);
+    {
+        BoxRecorder cancel(IDCANCEL);
+        child->close();
+        EXPECT_EQ(cancel.texts, QStringList{QString::fromUtf8("是否保存对 %1 的更改?").arg(name)});
+    }
+    EXPECT_EQ(m_frame->MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(CToviImageAppTest, StoredFaxWithoutANameIsCalledByItsFile)
+{
+    const QString stored = StartOnStoredFax();
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_NE(m_frame->ActiveChild(), nullptr);
+    // The stored file's name, not that of the deciphered copy.
+    EXPECT_EQ(m_frame->ActiveChild()->GetDocument()->GetTitle(), QStringLiteral("stored.tif"));
+    EXPECT_EQ(TabText(), QStringLiteral("stored.tif"));
 }
 
 } // namespace

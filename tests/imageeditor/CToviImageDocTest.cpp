@@ -272,6 +272,105 @@ TEST_F(CToviImageDocTest, UndoKeepsAtMost256SnapshotsAndClearsTheFlagAtTheFirst)
     EXPECT_EQ(m_doc.RedoCount(), 0);
 }
 
+// A picture of every form the editor keeps pages in, with pixels that differ from their neighbours.
+QImage Patterned(QImage::Format format, int width, int height)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF, 128 + (x + y) % 128));
+    return picture.convertToFormat(format);
+}
+
+TEST_F(CToviImageDocTest, UndoAndRedoOfStrokesGiveEveryPixelBack)
+{
+    struct Case {
+        const char* name;
+        QImage::Format form; // as the page holds it
+        uint32_t color;
+    };
+    // A bilevel page drawn on in red, and a grey one in anything, turn to colour: the step keeps
+    // the whole page then.
+    const Case cases[] = {
+        {"colour", QImage::Format_RGB32, 0x0000FF},
+        {"colour with alpha", QImage::Format_ARGB32, 0x00FF00},
+        {"grey", QImage::Format_Grayscale8, 0},
+        {"bilevel in black", QImage::Format_Mono, 0},
+        {"bilevel in white", QImage::Format_Mono, 0xFFFFFF},
+        {"bilevel in red", QImage::Format_Mono, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Not a multiple of the tiles the steps keep, so strokes reach the odd edges.
+        const QImage picture = Patterned(c.form, 301, 203);
+        const bool bilevel = c.form == QImage::Format_Mono;
+        const QString path = Path(bilevel ? "picture.tif" : "picture.png");
+        ASSERT_TRUE(bilevel ? FaxPages::WriteTiff(path, {picture}) : picture.save(path, "PNG"));
+        CToviImageDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_EQ(doc.GetPage()->GetImage().format(), c.form);
+        const QImage before = doc.GetPage()->GetImage();
+        // A stroke as the pencil makes it, through the page's edges and its last pixels.
+        doc.BeginEdit();
+        doc.DrawThickLine({-5, 3}, {306, 200}, c.color, 3);
+        doc.DrawThickLine({10, 202}, {150, -4}, c.color, 6);
+        doc.SetPixel(c.color, 300, 202);
+        doc.SetPixel(c.color, 0, 0);
+        doc.EndEdit();
+        const QImage stroke = doc.GetPage()->GetImage();
+        ASSERT_NE(stroke, before);
+        g_nLineWidth = 2;
+        doc.FillRectangle({60, 60}, {70, 70}, c.color);
+        doc.DrawEllipse({100, 20}, {180, 190}, c.color);
+        const QImage shapes = doc.GetPage()->GetImage();
+        ASSERT_NE(shapes, stroke);
+        ASSERT_EQ(doc.UndoCount(), 3);
+        doc.Undo();
+        doc.Undo();
+        EXPECT_EQ(doc.GetPage()->GetImage(), stroke);
+        doc.Undo();
+        EXPECT_EQ(doc.GetPage()->GetImage(), before);
+        doc.Redo();
+        EXPECT_EQ(doc.GetPage()->GetImage(), stroke);
+        doc.Redo();
+        doc.Redo();
+        EXPECT_EQ(doc.GetPage()->GetImage(), shapes);
+        // Undone again from the steps the redo left, and the picture saved is the one opened.
+        for (int i = 0; i < 3; ++i)
+            doc.Undo();
+        EXPECT_EQ(doc.GetPage()->GetImage(), before);
+        EXPECT_EQ(doc.RedoCount(), 3);
+        g_nLineWidth = 1;
+    }
+}
+
+TEST_F(CToviImageDocTest, TurnedPageUndoesToThePageAsItWasTurned)
+{
+    const QImage picture = Patterned(QImage::Format_RGB32, 150, 100);
+    ASSERT_TRUE(picture.save(Path("picture.png"), "PNG"));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("picture.png")));
+    const QImage before = m_doc.GetPage()->GetImage();
+    m_doc.DrawThickLine({0, 10}, {150, 10}, 0, 1);
+    m_doc.DrawThickLine({0, 20}, {150, 20}, 0, 1);
+    const QImage drawn = m_doc.GetPage()->GetImage();
+    m_doc.Undo();
+    // Turned with a step to redo and one to undo: each gives back the page as it was turned then.
+    m_doc.RotatePage(false);
+    m_doc.Redo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), drawn);
+    m_doc.Undo();
+    m_doc.Undo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), before);
+    m_doc.Redo();
+    m_doc.Redo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), drawn);
+    m_doc.RotatePage(true);
+    m_doc.RotatePage(true);
+    m_doc.Undo();
+    m_doc.Undo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), before);
+}
+
 // Runs act with the process's address space held to what it uses now and a few megabytes more,
 // so that a large allocation fails as it does when memory runs out.
 template <typename Act>
@@ -301,8 +400,9 @@ TEST_F(CToviImageDocTest, StepThatCannotBeUnpackedIsDroppedAndSaysSo)
     ASSERT_TRUE(page.save(Path("big.png"), "PNG"));
     ASSERT_TRUE(m_doc.OnOpenDocument(Path("big.png")));
     ASSERT_EQ(m_doc.GetPage()->GetImage().format(), QImage::Format_RGB32);
-    m_doc.SetPixel(0x0000FF, 1, 1);
-    m_doc.SetPixel(0x0000FF, 2, 2);
+    // Two fills, each kept as the whole page it changed.
+    m_doc.FloodFill({0, 0}, 0xFF0000, 0xFFFFFF);
+    m_doc.FloodFill({0, 0}, 0x0000FF, 0xFF0000);
     ASSERT_EQ(m_doc.UndoCount(), 2);
 
     BoxRecorder boxes;

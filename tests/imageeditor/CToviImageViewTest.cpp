@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPrinter>
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,65 @@ TEST_F(CToviImageViewTest, PencilClickSetsOnePixelAndAStrokeIsOneUndo)
     m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
     EXPECT_EQ(Marked(), 1);
     EXPECT_TRUE(m_frame->Element(CToviImageView::ID_EDIT_REDO)->isEnabled());
+}
+
+// Records the rectangles a widget is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(CToviImageViewTest, AStrokeRepaintsWhatItDrewOnly)
+{
+    // Larger than the window: the view shows a part of it, scrolled.
+    ASSERT_TRUE(OpenWhite(3000, 2000));
+    m_view->horizontalScrollBar()->setValue(500);
+    m_view->verticalScrollBar()->setValue(300);
+    QApplication::processEvents();
+    g_nLineWidth = 3;
+    for (int tool : {int(CToviImageView::ID_TOOL_PENCIL), int(CToviImageView::ID_TOOL_BRUSH),
+                     int(CToviImageView::ID_TOOL_LINE)}) {
+        m_frame->OnCommand(tool);
+        QApplication::processEvents();
+        PaintRecorder recorder(m_view->viewport());
+        QWidget* viewport = m_view->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QApplication::processEvents();
+        if (tool != CToviImageView::ID_TOOL_LINE) {
+            // No rubber band to paint: each move paints its own piece.
+            QTest::mouseMove(viewport, QPoint(130, 110));
+            QApplication::processEvents();
+            QTest::mouseMove(viewport, QPoint(160, 100));
+            QApplication::processEvents();
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(160, 100));
+            QApplication::processEvents();
+            EXPECT_FALSE(recorder.painted.isEmpty()) << tool;
+            EXPECT_TRUE(QRect(85, 80, 95, 45).contains(recorder.painted.boundingRect()))
+                << tool << " painted " << recorder.painted.boundingRect().x() << ","
+                << recorder.painted.boundingRect().y() << " " << recorder.painted.boundingRect().width() << "x"
+                << recorder.painted.boundingRect().height();
+        } else {
+            QTest::mouseMove(viewport, QPoint(160, 100));
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(160, 100));
+            QApplication::processEvents();
+        }
+        // The strokes lie where they were drawn on the scrolled page.
+        EXPECT_EQ(At(600, 400), 0u) << tool;
+    }
+    EXPECT_EQ(m_doc->UndoCount(), 3);
+    m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+    m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+    m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+    EXPECT_EQ(Marked(), 0);
 }
 
 TEST_F(CToviImageViewTest, LineEndsAtTheLastMovePointAndAClickDrawsNothing)
@@ -294,9 +355,11 @@ TEST_F(CToviImageViewTest, SaveAsAddsTheChosenTypesExtensionAndWritesItsFormat)
     CChildFrame* child = m_app->OpenDocumentFile(Path("three.tif"));
     ASSERT_NE(child, nullptr);
     QString offered, filter;
+    QStringList filters;
     OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
         offered = dialog->selectedFiles().value(0);
         filter = dialog->selectedNameFilter();
+        filters = dialog->nameFilters();
         // A name typed without extension, the offered type kept.
         dialog->selectFile(Path("copy"));
         QMetaObject::invokeMethod(dialog, "accept");
@@ -304,7 +367,12 @@ TEST_F(CToviImageViewTest, SaveAsAddsTheChosenTypesExtensionAndWritesItsFormat)
     m_frame->OnCommand(CMainFrame::ID_FILE_SAVE_AS);
     // The document's name, with the type's extension.
     EXPECT_EQ(offered.toStdString(), Path("three.tif").toStdString());
-    EXPECT_EQ(filter, QStringLiteral("TIF files (*.tif *.tiff)"));
+    EXPECT_EQ(filter, QString::fromUtf8("TIFF 图像 (*.tif *.tiff)"));
+    // The types are named in the user's language, as the open dialog names them.
+    EXPECT_EQ(filters, (QStringList{QString::fromUtf8("BMP 图像 (*.bmp)"), QString::fromUtf8("GIF 图像 (*.gif)"),
+                                    QString::fromUtf8("JPEG 图像 (*.jpg *.jpeg)"), QString::fromUtf8("PNG 图像 (*.png)"),
+                                    QString::fromUtf8("TIFF 图像 (*.tif *.tiff)"),
+                                    QString::fromUtf8("JPEG-2000 图像 (*.j2k *.jp2)")}));
     EXPECT_FALSE(QFileInfo::exists(Path("copy")));
     const auto saved = FaxPages::ReadTiff(Path("copy.tif"));
     ASSERT_EQ(saved.size(), 3u);

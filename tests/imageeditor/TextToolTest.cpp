@@ -174,6 +174,39 @@ TEST_F(TextToolTest, DraggedBoxTakesTheDialogsTextAndAClickBesideItDrawsIt)
             }
 }
 
+TEST_F(TextToolTest, TheDialogTakesTypingAtOnce)
+{
+    // The dialog is hidden between boxes, and a button clicked with the mouse takes the focus:
+    // each opening must start in the text field all the same. Closed by OK, then by Cancel.
+    for (const char* button : {"1", "2", "1"}) {
+        SCOPED_TRACE(button);
+        DragBox();
+        CDlgText* dialog = m_view->TextDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isVisible(); }));
+        // As the window manager does with a window shown (the offscreen platform does not always).
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        auto* edit = dialog->findChild<CTextEditCtrl*>();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        // Typed where the focus is, as a user types.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hi"));
+        auto* clicked = dialog->findChild<QPushButton*>(QLatin1String(button));
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        if (QLatin1String(button) == QLatin1String("2")) {
+            EXPECT_EQ(m_view->TextBox(), nullptr);
+        } else {
+            ASSERT_NE(m_view->TextBox(), nullptr);
+            EXPECT_EQ(m_view->TextBox()->m_strText, QStringLiteral("hi"));
+            QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(350, 250));
+            EXPECT_GT(Marked(), 0);
+        }
+        m_frame->OnCommand(CToviImageView::ID_TOOL_TEXT);
+    }
+}
+
 TEST_F(TextToolTest, CancelDiscardsTheBoxAndSizesOutsideTheRangeAreRefused)
 {
     DragBox();

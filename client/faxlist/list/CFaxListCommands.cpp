@@ -5,6 +5,7 @@
 #include "CDBFaxOrder.h"
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
+#include "CFaxListModel.h"
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
 #include "CommonFiles.h"
@@ -270,6 +271,18 @@ bool CFaxListCommands::ReadSingleRecord(Record_s& rec) const
     QVector<int> ids;
     m_view.GetSelectedRecIDs(ids);
     return ids.size() == 1 && CDBFaxRec::GetFaxRecByRecID(rec, ids.front());
+}
+
+QString CFaxListCommands::ShownFaxName(const Record_s& rec) const
+{
+    const CFaxListModel* model = m_view.Model();
+    const int row = model ? model->FindRowByRecID(rec.RecID) : -1;
+    for (int column : {COL_TITLE, COL_SENDER, COL_TARGET}) {
+        const QString text = row >= 0 ? model->Text(row, column).trimmed() : QString();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
 }
 
 void CFaxListCommands::RemoveFromClipboard(int recId)
@@ -642,9 +655,13 @@ void CFaxListCommands::OnEditFax()
         AppMessageBox(Owner(), 1744, kCaption, kWarning);
         return;
     }
-    // The stored file is enciphered (/C:1): the editor deciphers it with the user's log-on id.
-    const QStringList arguments = {QStringLiteral("/F:") + rec.StorePath,
-                                   QStringLiteral("/U:") + CServer::GetUserInfo().LoginID, QStringLiteral("/C:1")};
+    // The stored file is enciphered (/C:1): the editor deciphers it with the user's log-on id into
+    // a copy of a made-up name, so it is told what the user calls the fax (/N).
+    QStringList arguments = {QStringLiteral("/F:") + rec.StorePath,
+                             QStringLiteral("/U:") + CServer::GetUserInfo().LoginID, QStringLiteral("/C:1")};
+    const QString name = ShownFaxName(rec);
+    if (!name.isEmpty())
+        arguments << QStringLiteral("/N:") + name;
     if (!windows.startImageEditor(arguments))
         AppMessageBox(Owner(), 1748, kCaption, kWarning);
 }

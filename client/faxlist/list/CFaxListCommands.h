@@ -147,6 +147,8 @@ private:
     void TakeFromHall(bool cut);
     // The record of the one selected row; false with no row, several rows or an unreadable record.
     bool ReadSingleRecord(Record_s& rec) const;
+    // The fax as its row names it: the subject, else the sender, else the recipients.
+    QString ShownFaxName(const Record_s& rec) const;
     void RemoveFromClipboard(int recId);
     QWidget* Owner() const;
 

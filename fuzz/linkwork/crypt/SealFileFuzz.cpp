@@ -7,8 +7,10 @@
 #include "StoredCipher.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,12 +27,12 @@ void check(bool condition)
 
 const QString& sealPath()
 {
+    // A folder of the run's own, removed when the run ends.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fuzz-seal-XXXXXX"));
     static const QString path = [] {
-        char pattern[] = "/tmp/fuzz-seal-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (dir == nullptr)
+        if (!dir.isValid())
             std::abort();
-        return QString::fromLocal8Bit(dir) + QStringLiteral("/seal.ksb");
+        return dir.filePath(QStringLiteral("seal.ksb"));
     }();
     return path;
 }

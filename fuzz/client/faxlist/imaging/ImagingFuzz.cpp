@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,7 +100,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
-    g_strFile = QDir::temp().filePath(QStringLiteral("fuzz-imaging-%1.bin").arg(QCoreApplication::applicationPid()));
+    // The print path reads a file: one of the run's own, in a folder that goes when the run ends.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fuzz-imaging-XXXXXX"));
+    if (!dir.isValid())
+        std::abort();
+    g_strFile = dir.filePath(QStringLiteral("page.bin"));
     return 0;
 }
 

@@ -986,6 +986,10 @@ TEST_F(FaxListFilesTest, FaxToMailAttachesDecipheredCopiesOfTheFaxesThatDecipher
 TEST_F(FaxListFilesTest, EditFaxStartsTheImageEditorOnTheStoredFile)
 {
     const int a = AddStoredFax(QStringLiteral("E1"), 1);
+    // Named by its subject: the editor works on a copy of a made-up name.
+    Record_s rec = Read(a);
+    rec.Title = QString::fromUtf8("季度报表 [*] 第二版");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(rec));
     Show(userFolder);
     Select({a});
     EXPECT_FALSE(view.IsCommandEnabled(ID_FAX_EDIT)) << "no image editor in this build";
@@ -999,10 +1003,33 @@ TEST_F(FaxListFilesTest, EditFaxStartsTheImageEditorOnTheStoredFile)
     view.OnCommand(ID_FAX_EDIT);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (QStringList{QStringLiteral("/F:") + Read(a).StorePath, QStringLiteral("/U:filer"),
-                                       QStringLiteral("/C:1")}));
+                                       QStringLiteral("/C:1"), QString::fromUtf8("/N:季度报表 [*] 第二版")}));
     starts = false;
     view.OnCommand(ID_FAX_EDIT);
     EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(1748)});
     host.previewAudio = true;
     EXPECT_FALSE(view.IsCommandEnabled(ID_FAX_EDIT)) << "a voice message is shown";
+}
+
+TEST_F(FaxListFilesTest, EditFaxNamesAFaxWithoutSubjectByItsNumber)
+{
+    const int a = AddStoredFax(QStringLiteral("E2"), 1);
+    Record_s rec = Read(a);
+    rec.SendNum = QStringLiteral("88001234");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(rec));
+    const int b = AddStoredFax(QStringLiteral("E3"), 1);
+    Show(userFolder);
+    std::vector<QStringList> started;
+    GetFaxListWindows().startImageEditor = [&](const QStringList& arguments) {
+        started.push_back(arguments);
+        return true;
+    };
+    Select({a});
+    view.OnCommand(ID_FAX_EDIT);
+    // Neither subject nor number: no name is passed and the editor names the file.
+    Select({b});
+    view.OnCommand(ID_FAX_EDIT);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].value(3), QStringLiteral("/N:88001234"));
+    EXPECT_EQ(started[1].size(), 3);
 }

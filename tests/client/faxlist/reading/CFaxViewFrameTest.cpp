@@ -358,12 +358,13 @@ TEST_F(ReadingWindowTest, PageToolbarForwardsEditAndApprovalToTheMainList)
     // The buttons follow the connection by themselves.
     EXPECT_TRUE(PumpUntil([&] { return preview.Action(kApprove)->isEnabled(); }));
 
-    // The list hands the editor the stored file of its record, enciphered (/C:1).
+    // The list hands the editor the stored file of its record, enciphered (/C:1), and the fax's
+    // subject to call it by.
     Record_s stored;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, rec.RecID));
     preview.Action(kEdit)->trigger();
     EXPECT_EQ(editorArguments, (QStringList{QStringLiteral("/F:") + stored.StorePath, QStringLiteral("/U:reader"),
-                                            QStringLiteral("/C:1")}));
+                                            QStringLiteral("/C:1"), QStringLiteral("/N:Quarterly order")}));
     preview.Action(kApprove)->trigger();
     ASSERT_EQ(approvals.size(), 1u);
     EXPECT_EQ(approvals[0].RecID, rec.RecID);
