@@ -15,14 +15,47 @@ function(tovifax_add_subdirs dir)
   endforeach()
 endfunction()
 
+# Where the build puts the program's modules. Programs look for their modules beside themselves
+# only; tests and benchmarks, which run from the build tree, name this folder themselves.
+set(TOVIFAX_MODULE_DIR "${CMAKE_BINARY_DIR}/modules")
+
+# The folder a program is built into, as a plain path (a copy's name cannot wait for generation):
+# a program built beside another (RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:other>) is in that
+# one's folder.
+function(tovifax_program_dir var program)
+  get_target_property(dir ${program} RUNTIME_OUTPUT_DIRECTORY)
+  if(dir MATCHES "^\\$<TARGET_FILE_DIR:([^>]+)>$")
+    tovifax_program_dir(dir ${CMAKE_MATCH_1})
+  elseif(NOT dir)
+    get_target_property(dir ${program} BINARY_DIR)
+  elseif(dir MATCHES "\\$<")
+    message(FATAL_ERROR "${program}: the folder of the copies must be a plain path, not ${dir}")
+  endif()
+  set(${var} "${dir}" PARENT_SCOPE)
+endfunction()
+
 # tovifax_modules_beside(<program> <module>...): the modules a program loads at their first use,
-# built with it and copied beside it after each build, where they are looked for first.
+# copied beside it. Each copy is a build output of its own that depends on the module's file, so a
+# rebuilt module is copied again whether or not the program relinks. Programs built into the same
+# folder share one copy.
 function(tovifax_modules_beside program)
-  add_dependencies(${program} ${ARGN})
+  tovifax_program_dir(dir ${program})
   foreach(module IN LISTS ARGN)
-    add_custom_command(TARGET ${program} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${module}>" "$<TARGET_FILE_DIR:${program}>"
-      VERBATIM)
+    set(copy "${dir}/${module}${CMAKE_SHARED_MODULE_SUFFIX}")
+    get_property(beside GLOBAL PROPERTY "TOVIFAX_BESIDE_${copy}")
+    if(NOT beside)
+      set(beside "${module}_beside_${program}")
+      add_custom_command(OUTPUT "${copy}"
+        COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${module}>" "${copy}"
+        DEPENDS ${module} "$<TARGET_FILE:${module}>"
+        COMMENT "Copying ${module} beside ${program}"
+        VERBATIM)
+      add_custom_target(${beside} DEPENDS "${copy}")
+      set_property(GLOBAL PROPERTY "TOVIFAX_BESIDE_${copy}" ${beside})
+      # For the test that every copy is the module as last built (tests/scripts).
+      set_property(GLOBAL APPEND PROPERTY TOVIFAX_MODULE_COPIES "${module}=${copy}")
+    endif()
+    add_dependencies(${program} ${beside})
   endforeach()
 endfunction()
 

@@ -4,8 +4,9 @@
 # (DT_NEEDED), as a target that links such a library itself again would bring it back, and
 # everything under it, before the log-on dialog; and none may export one of the forwarders, which
 # would then capture the calls other libraries make to the real library (Qt's image plugins call
-# libjpeg and libtiff). CTest runs it after the whole build.
-#   scripts/check-lazy-bound.sh READELF NM "SONAME..." "FORWARDER ARCHIVE..." FILE...
+# libtiff). The same check serves a module's library: the module's entry points are then the
+# functions no program may export. CTest runs it after the whole build.
+#   scripts/check-lazy-bound.sh READELF NM "SONAME..." "FORWARDER ARCHIVE OR MODULE..." FILE...
 set -eu
 readelf=$1
 nm=$2

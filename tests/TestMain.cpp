@@ -4,6 +4,8 @@
 // application.
 #include "TestState.h"
 
+#include "LazyLibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -102,6 +104,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
+    // A test program has no modules beside it: it takes the build's (a test that wants none
+    // names another folder itself).
+    LazyLibrary::SetModuleFolder(QStringLiteral(TOVIFAX_BUILT_MODULES));
     ::testing::InitGoogleTest(&argc, argv);
     // gtest owns the listener from here.
     ::testing::UnitTest::GetInstance()->listeners().Append(folders);

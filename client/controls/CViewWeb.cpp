@@ -1,6 +1,6 @@
 #include "CViewWeb.h"
 #include "SkinBitmap.h"
-#include <QPagedPaintDevice>
+#include <QPrinter>
 
 CViewWeb::CViewWeb(QWidget* parent) : QTextBrowser(parent)
 {
@@ -16,4 +16,4 @@ void CViewWeb::OnInitialUpdate()
     setSource(StartPage());
 }
 
-void CViewWeb::OnFilePrint(QPagedPaintDevice* printer) { document()->print(printer); }
+void CViewWeb::OnFilePrint(QPrinter* printer) { document()->print(printer); }

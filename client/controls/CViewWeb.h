@@ -3,7 +3,7 @@
 // network: links to other hosts are not followed.
 #include <QTextBrowser>
 
-class QPagedPaintDevice;
+class QPrinter;
 
 class CViewWeb : public QTextBrowser {
     Q_OBJECT
@@ -12,6 +12,5 @@ public:
 
     static QUrl StartPage();
     void OnInitialUpdate();
-    // The page onto a printer (or any paged device).
-    void OnFilePrint(QPagedPaintDevice* printer);
+    void OnFilePrint(QPrinter* printer);
 };

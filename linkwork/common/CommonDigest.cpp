@@ -35,6 +35,11 @@ QString MD5String(const QString& text)
     return MD5String(text, ok);
 }
 
+bool CipherModuleLoaded()
+{
+    return CCryptoModule::ErrorString().isEmpty();
+}
+
 namespace {
 
 unsigned char digitValue(QChar c)

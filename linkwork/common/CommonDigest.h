@@ -12,6 +12,10 @@ QString DigestToHex(const unsigned char digest[16]);
 // module that computes the digest cannot be loaded.
 QString MD5String(const QString& text, bool& ok);
 QString MD5String(const QString& text);
+// Whether the cipher module that computes every digest and cipher can be had (loading it on the
+// first call): what tells a missing part of the installation apart from a text the code page
+// cannot carry or a wrong password.
+bool CipherModuleLoaded();
 // The byte whose high four bits are the value of high and low four bits the value of low, where
 // '1'-'9' count 1-9, 'A'-'F' count 10-15 and every other character (lower case too) counts 0.
 unsigned char HexDigitValue(QChar low, QChar high);

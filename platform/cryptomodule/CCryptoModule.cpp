@@ -34,8 +34,7 @@ bool Take(LazyLibrary& module, const char* symbol, Fn& to)
 
 Entries Load()
 {
-    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_crypto.so"),
-                                                           QString::fromUtf8(TOVIFAX_CRYPTO_MODULE)));
+    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_crypto.so")));
     Entries e;
     if (Take(module, "TovifaxSha1", e.sha1) && Take(module, "TovifaxSha1InitState", e.initState)
         && Take(module, "TovifaxSha1Transform", e.transform) && Take(module, "TovifaxMd5", e.md5)

@@ -3,6 +3,7 @@
 #include "CCryptoModule.h"
 #include "CDaoException.h"
 #include "DaoStatement.h"
+#include "LazySqlcipher.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -180,6 +181,11 @@ CDaoDatabase::~CDaoDatabase()
 void CDaoDatabase::OpenKeyed(const QString& path, const QByteArray& key, int flags)
 {
     Close();
+    // SQLCipher is bound at its first use: an engine that cannot be loaded fails this opening as
+    // any other cause would, and the program goes on.
+    if (!LazySqlcipherUsable())
+        throw CDaoException(SQLITE_CANTOPEN, "cannot open the database file " + path.toStdString()
+                                                 + ": the database engine SQLCipher cannot be loaded");
     sqlite3* db = nullptr;
     // A connection is used by one thread at a time (the client's database lock serialises
     // every use), so the engine's own per-call mutex only costs time on large reads.

@@ -1,5 +1,7 @@
 #include "TiffHandle.h"
 
+#include "LazyTiff.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -107,6 +109,11 @@ int TiffHandle::OnWarning(TIFF*, void*, const char*, const char*, va_list)
 
 bool TiffHandle::Open(const char* pszName, const char* pszMode, bool bMemory)
 {
+    // libtiff is bound at its first use: one that cannot be loaded fails this file, not the program.
+    if (!LazyTiffUsable()) {
+        m_strError = QStringLiteral("libtiff cannot be loaded");
+        return false;
+    }
     TIFFOpenOptions* pOptions = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, kMaxSingleAlloc);
     TIFFOpenOptionsSetErrorHandlerExtR(pOptions, &TiffHandle::OnError, this);

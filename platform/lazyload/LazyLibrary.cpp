@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLibrary>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,14 +13,34 @@ LazyLibrary::LazyLibrary(QStringList candidates) : m_candidates(std::move(candid
 // Never unloaded: functions and objects of the library may be in use until the process ends.
 LazyLibrary::~LazyLibrary() = default;
 
-QStringList LazyLibrary::ModuleCandidates(const QString& fileName, const QString& builtPath)
+namespace {
+
+std::mutex g_folderLock;
+QString g_moduleFolder;
+std::atomic<LazyLibrary::MissingReport> g_missingReport{nullptr};
+
+} // namespace
+
+QStringList LazyLibrary::ModuleCandidates(const QString& fileName)
 {
-    QStringList paths;
-    if (QCoreApplication::instance())
-        paths << QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
-    if (!paths.contains(builtPath))
-        paths << builtPath;
-    return paths;
+    QString folder;
+    {
+        std::lock_guard<std::mutex> lock(g_folderLock);
+        folder = g_moduleFolder;
+    }
+    if (folder.isEmpty() && QCoreApplication::instance())
+        folder = QCoreApplication::applicationDirPath();
+    // Without an application object there is no program folder to trust: a bare name would send
+    // the loader through its library path instead.
+    if (folder.isEmpty())
+        return {};
+    return {QDir(folder).filePath(fileName)};
+}
+
+void LazyLibrary::SetModuleFolder(const QString& folder)
+{
+    std::lock_guard<std::mutex> lock(g_folderLock);
+    g_moduleFolder = folder;
 }
 
 bool LazyLibrary::Open()
@@ -37,7 +58,8 @@ bool LazyLibrary::Open()
             delete library;
         }
         std::lock_guard<std::mutex> lock(m_errorLock);
-        m_strError = reasons.join(QStringLiteral("; "));
+        m_strError = m_candidates.isEmpty() ? QStringLiteral("no program folder to look in")
+                                            : reasons.join(QStringLiteral("; "));
     });
     return m_pLibrary != nullptr;
 }
@@ -69,4 +91,17 @@ QString LazyLibrary::ErrorString() const
 {
     std::lock_guard<std::mutex> lock(m_errorLock);
     return m_strError;
+}
+
+void LazyLibrary::SetMissingReport(MissingReport report)
+{
+    g_missingReport = report;
+}
+
+void LazyLibrary::ReportMissing(const QString& library, const QString& reason)
+{
+    if (const MissingReport report = g_missingReport)
+        report(library, reason);
+    else
+        std::fprintf(stderr, "%s cannot be used: %s\n", qPrintable(library), qPrintable(reason));
 }

@@ -20,10 +20,17 @@ public:
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
-    // Where one of the program's own modules is looked for, in order: beside the program (when a
-    // QCoreApplication exists), then at the path where the build put it (tests, benchmarks).
-    static QStringList ModuleCandidates(const QString& fileName, const QString& builtPath);
+    // Where one of the program's own modules is looked for: beside the program only (when a
+    // QCoreApplication exists), so that an installed program never loads code from a path that
+    // merely happens to exist, such as the folder it was built in.
+    static QStringList ModuleCandidates(const QString& fileName);
+    // A program whose modules lie elsewhere (the tests and benchmarks, run from the build tree,
+    // find them in the build's module folder) names that folder itself, before its first module
+    // is opened; an empty folder goes back to beside the program.
+    static void SetModuleFolder(const QString& folder);
 
+    // Whether the library could be opened (opening it on the first call); ErrorString says why not.
+    bool Open();
     // The library's function of that name, opening the library first; null when the library
     // cannot be opened or has no such symbol (ErrorString says which).
     QFunctionPointer Resolve(const char* symbol);
@@ -33,8 +40,15 @@ public:
     // Why the library could not be opened or the last symbol not be found.
     QString ErrorString() const;
 
+    // What the program does when a library it binds at the first call (platform/lazybind) turns
+    // out missing or unreadable when first needed: the report is called once per library, with
+    // its file name and the loader's reason, on whatever thread first needed it. Without one the
+    // reason goes to the standard error; the caller's work fails in either case, nothing ends.
+    using MissingReport = void (*)(const QString& library, const QString& reason);
+    static void SetMissingReport(MissingReport report);
+    static void ReportMissing(const QString& library, const QString& reason);
+
 private:
-    bool Open();
 
     const QStringList m_candidates;
     std::once_flag m_opened;

@@ -6,6 +6,7 @@
 #include "CFreshenDlg.h"
 #include "DaoSettings.h"
 #include "FreshenApply.h"
+#include "LazyLibrary.h"
 #include "StoremendRun.h"
 #include "TestUpdateService.h"
 #include "TestZip.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Run from the build tree: the cipher module is in the build's module folder.
+    LazyLibrary::SetModuleFolder(QStringLiteral(TOVIFAX_BUILT_MODULES));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

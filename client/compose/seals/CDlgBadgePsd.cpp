@@ -3,6 +3,7 @@
 #include "AppMessageBox.h"
 #include "CommonDigest.h"
 #include "MsgBox.h"
+#include "PartMissing.h"
 #include "UiString.h"
 
 #include <QLineEdit>
@@ -54,6 +55,11 @@ bool CDlgBadgePsd::IsPasswordDigestible(const QString& password)
 void CDlgBadgePsd::OnOK()
 {
     m_strPassword = m_editPassword->text();
+    // Without the cipher module no password digests: that is a missing part, not the code page.
+    if (!CipherModuleLoaded()) {
+        WarnPartMissing(this, PART_CIPHER_MODULE, CipherModuleFile());
+        return;
+    }
     const bool lengthValid = IsPasswordLengthValid(m_strPassword);
     if (lengthValid && IsPasswordDigestible(m_strPassword)) {
         accept();

@@ -18,6 +18,7 @@
 #include "CommonPaths.h"
 #include "Linkwork.h"
 #include "Packet.h"
+#include "PartMissing.h"
 #include "ProgramStart.h"
 #include "ShellCipher.h"
 #include "ShellFiles.h"
@@ -180,6 +181,13 @@ void CDlgLogIn::OnBnClickedOk()
     }
     if (mode == MODE_DOMAIN && m_strDomain.isEmpty()) {
         Warn(FillUiText(LoadUiString(1756), {QString::number(kMaxNameLength)}), m_editDomain);
+        return;
+    }
+    // Every mode needs the cipher module (the database key, the password digest): without it the
+    // user learns which part of the installation is missing, not that his name is unknown or his
+    // password unsendable.
+    if (!CipherModuleLoaded()) {
+        WarnPartMissing(this, PART_CIPHER_MODULE, CipherModuleFile());
         return;
     }
     // The database opens in every mode, also while the server cannot be reached.

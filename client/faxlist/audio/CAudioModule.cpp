@@ -12,7 +12,7 @@ constexpr char kModuleName[] = "tovifax_audio.so";
 
 QStringList CAudioModule::Candidates()
 {
-    return LazyLibrary::ModuleCandidates(QString::fromLatin1(kModuleName), QString::fromUtf8(TOVIFAX_AUDIO_MODULE));
+    return LazyLibrary::ModuleCandidates(QString::fromLatin1(kModuleName));
 }
 
 QFunctionPointer CAudioModule::Resolve(const char* symbol)

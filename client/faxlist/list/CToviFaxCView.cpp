@@ -6,7 +6,6 @@
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
 #include "CMultiLanMenu.h"
-#include "CPrintJob.h"
 #include "CServer.h"
 #include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
@@ -28,6 +27,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStyle>
 
 #include <algorithm>
@@ -48,13 +49,14 @@ enum : unsigned int {
 };
 
 // The print dialog, or the printer of the user's preferences when printing without asking.
-bool ChoosePrinter(QWidget* owner, CPrintJob& job, bool autoPrint)
+bool ChoosePrinter(QWidget* owner, QPrinter& printer, bool autoPrint)
 {
     if (autoPrint) {
-        GetPrinterDevHandles(CServer::m_UsrPref.strPrinter, job);
+        GetPrinterDevHandles(CServer::m_UsrPref.strPrinter, printer);
         return true;
     }
-    return job.Ask(owner);
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 CToviFaxCView::PrinterChooser g_printerChooser = ChoosePrinter;
@@ -482,12 +484,10 @@ void CToviFaxCView::OnPrint()
 {
     if (!IsPathExist(m_strPrintFile) || m_tiffPrint.ReadPages(m_strPrintFile) < 1)
         return;
-    const std::unique_ptr<CPrintJob> job = NewPrintJob();
-    if (!job)
-        return;
-    job->SetFromTo(1, m_tiffPrint.m_nPageCount);
-    if (g_printerChooser(this, *job, m_bAutoPrint))
-        PrintFaxFile(m_strPrintFile, *job);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, m_tiffPrint.m_nPageCount);
+    if (g_printerChooser(this, printer, m_bAutoPrint))
+        PrintFaxFile(m_strPrintFile, printer);
 }
 
 bool CToviFaxCView::IsSaveAsEnabled() const

@@ -14,7 +14,7 @@
 #include <optional>
 
 class QMenu;
-class CPrintJob;
+class QPrinter;
 
 class CToviFaxCView : public QTableView {
     Q_OBJECT
@@ -81,9 +81,9 @@ public:
     static void SaveRecordAs(QWidget* owner, const Record_s& rec);
     bool IsSaveAsEnabled() const;
 
-    // Makes the job's printer ready: the print dialog, or for printing without asking the printer
-    // the user's preferences name; false when cancelled. Tests give a PDF printer.
-    using PrinterChooser = std::function<bool(QWidget* owner, CPrintJob& job, bool autoPrint)>;
+    // Makes the printer ready: the print dialog, or for printing without asking the printer the
+    // user's preferences name; false when cancelled. Tests give a PDF printer.
+    using PrinterChooser = std::function<bool(QWidget* owner, QPrinter& printer, bool autoPrint)>;
     static void SetPrinterChooser(PrinterChooser chooser);
 
 public slots:

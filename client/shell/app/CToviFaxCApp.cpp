@@ -17,6 +17,7 @@
 #include "CPrinterWatch.h"
 #include "MainWindowPanes.h"
 #include "MainFrameServices.h"
+#include "PartMissing.h"
 #include "COPFaxFile.h"
 #include "CPreferences.h"
 #include "CServer.h"
@@ -96,6 +97,7 @@ bool CToviFaxCApp::InitInstance()
     std::srand(unsigned(std::time(nullptr)));
     DialogBuilder::SetTextSource(LoadUiString);
     InstallAppMessageBox();
+    InstallPartMissingReport();
     m_bLinkworkStarted = InitLinkwork() != 0;
     if (!m_bLinkworkStarted)
         return false;

@@ -2,11 +2,11 @@
 
 #include "CDBBadge.h"
 #include "CommonText.h"
-#include "LazyLibrary.h"
 #include "RecipientList.h"
 
+#include <muParser.h>
+
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -37,6 +37,16 @@ QString UnknownUser(int id)
     return QString::number(id) + QLatin1Char(';');
 }
 
+double And(double a, double b)
+{
+    return a != 0 && b != 0;
+}
+
+double Or(double a, double b)
+{
+    return a != 0 || b != 0;
+}
+
 // Whether a step whose terms have become variable names is a complete infix expression of
 // "and", "or" and parentheses. The value does not matter, only whether the parser accepts it.
 bool IsWellFormedStep(const QString& step)
@@ -48,19 +58,20 @@ bool IsWellFormedStep(const QString& step)
     QString expression = step;
     expression.replace(QLatin1Char('&'), QStringLiteral(" and "));
     expression.replace(QLatin1Char('|'), QStringLiteral(" or "));
-    std::vector<std::string> names;
-    for (const QString& term : terms)
-        names.push_back(term.toStdString());
-    std::vector<const char*> pointers;
-    for (const std::string& name : names)
-        pointers.push_back(name.c_str());
-    // The expression parser lives in a module of its own, loaded at the first check; without it
-    // no step can be shown to be well formed.
-    using Check = int (*)(const char*, const char* const*, int);
-    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_stepcheck.so"),
-                                                           QString::fromUtf8(TOVIFAX_STEPCHECK_MODULE)));
-    const auto check = reinterpret_cast<Check>(module.Resolve("TovifaxIsWellFormedStep"));
-    return check && check(expression.toStdString().c_str(), pointers.data(), int(pointers.size())) != 0;
+    std::vector<double> values(size_t(terms.size()), 0.0);
+    try {
+        mu::Parser parser;
+        // muParser 2 spells its logical operators "&&" and "||"; the flows' words are defined here.
+        parser.DefineOprt("and", And, mu::prLAND);
+        parser.DefineOprt("or", Or, mu::prLOR);
+        for (qsizetype k = 0; k < terms.size(); k++)
+            parser.DefineVar(terms.at(k).toStdString(), &values[size_t(k)]);
+        parser.SetExpr(expression.toStdString());
+        parser.Eval();
+    } catch (const mu::Parser::exception_type&) {
+        return false;
+    }
+    return true;
 }
 
 // The step's terms, each replaced (as plain text) by what resolve makes of it; false as soon as

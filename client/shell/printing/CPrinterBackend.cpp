@@ -1,28 +1,20 @@
 #include "CPrinterBackend.h"
 
-#include "CPrintSupport.h"
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
-// The print system as the print module sees it; no printer at all when the module cannot be had.
 class PrintSystemBackend : public CPrinterBackend {
 public:
-    QStringList PrinterNames() const override
+    QStringList PrinterNames() const override { return QPrinterInfo::availablePrinterNames(); }
+    QString DefaultPrinterName() const override { return QPrinterInfo::defaultPrinterName(); }
+    bool SelectPrinter(const QString& name, QPrinter& printer) const override
     {
-        const CPrintSupport* support = CPrintSupport::Get();
-        return support ? support->PrinterNames() : QStringList();
-    }
-    QString DefaultPrinterName() const override
-    {
-        const CPrintSupport* support = CPrintSupport::Get();
-        return support ? support->DefaultPrinterName() : QString();
-    }
-    bool SelectPrinter(const QString& name, CPrintJob& job) const override
-    {
-        const CPrintSupport* support = CPrintSupport::Get();
-        if (name.isEmpty() || !support || !support->IsPrinter(name))
+        if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull())
             return false;
-        job.UseInstalledPrinter(name);
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);
         return true;
     }
 };

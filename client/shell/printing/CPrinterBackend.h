@@ -1,13 +1,12 @@
 #pragma once
 // The desktop's printers behind a small interface: the program asks the print system (CUPS
-// through Qt Print Support, in the print module); tests put in its place a fake that prints into
-// PDF files. Printing picks its printer for each job: the desktop's default printer is only read,
-// never changed.
+// through Qt Print Support); tests put in its place a fake that prints into PDF files. Printing
+// picks its printer for each job: the desktop's default printer is only read, never changed.
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class CPrintJob;
+class QPrinter;
 
 class CPrinterBackend {
 public:
@@ -17,9 +16,9 @@ public:
     virtual QStringList PrinterNames() const = 0;
     // The desktop's default printer; empty when there is none.
     virtual QString DefaultPrinterName() const = 0;
-    // Sends the job to the installed printer of that name; false, job untouched, when there is no
-    // such printer.
-    virtual bool SelectPrinter(const QString& name, CPrintJob& job) const = 0;
+    // Points printer at the installed printer of that name; false, printer untouched, when there
+    // is no such printer.
+    virtual bool SelectPrinter(const QString& name, QPrinter& printer) const = 0;
 
     // The backend in use.
     static const CPrinterBackend& Get();

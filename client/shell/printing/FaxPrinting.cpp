@@ -1,37 +1,35 @@
 #include "FaxPrinting.h"
 
 #include "CPage.h"
-#include "CPrintJob.h"
 #include "CTiffPageDib.h"
 #include "CommonFiles.h"
 #include "DIBSection.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QPagedPaintDevice>
+#include <QPrinter>
 
 #include <vector>
 
-int PrintFaxFile(const QString& file, CPrintJob& job)
+int PrintFaxFile(const QString& file, QPrinter& printer)
 {
     CTiffPageDib tiff;
     if (!IsPathExist(file))
         return 0;
     const int nPages = tiff.ReadPages(file);
     // The print dialog leaves the pages the user chose in the printer; without a choice every page prints.
-    const QPageRanges chosen = job.ChosenPages();
+    const bool bChosen = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
     std::vector<int> pages;
     for (int p = 1; p <= nPages; ++p)
-        if (chosen.isEmpty() || chosen.contains(p))
+        if (!bChosen || printer.pageRanges().contains(p))
             pages.push_back(p);
     if (pages.empty())
         return 0;
-    QPagedPaintDevice& printer = job.Device();
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
     // The painter's origin is the top-left corner of the printable area.
-    const QRect rcDraw(QPoint(0, 0), printer.pageLayout().paintRectPixels(job.Resolution()).size());
+    const QRect rcDraw(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();

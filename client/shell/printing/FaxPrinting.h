@@ -4,9 +4,9 @@
 // area.
 #include <QString>
 
-class CPrintJob;
+class QPrinter;
 
-// Prints the pages the job's chosen pages name (every page when it names none). The number of
-// pages printed; 0 (nothing printed) when the file is missing, has no pages, the range holds none
-// of them, or the printer cannot be opened.
-int PrintFaxFile(const QString& file, CPrintJob& job);
+// Prints the pages the printer's page range chooses (every page when it chooses none). The number
+// of pages printed; 0 (nothing printed) when the file is missing, has no pages, the range holds
+// none of them, or the printer cannot be opened.
+int PrintFaxFile(const QString& file, QPrinter& printer);

@@ -1,6 +1,5 @@
 #include "Printers.h"
 
-#include "CPrintSupport.h"
 #include "CPrinterBackend.h"
 #include "CServer.h"
 #include "FaxPrinting.h"
@@ -8,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPrinter>
 #include <QTimer>
 
 QString GetSystemPrinterName()
@@ -15,19 +15,9 @@ QString GetSystemPrinterName()
     return CPrinterBackend::Get().DefaultPrinterName();
 }
 
-std::unique_ptr<CPrintJob> NewPrintJob()
+bool GetPrinterDevHandles(const QString& name, QPrinter& printer)
 {
-    const CPrintSupport* support = CPrintSupport::Get();
-    if (!support) {
-        qWarning("Printing failed: the print module cannot be loaded (%s)", qUtf8Printable(CPrintSupport::ErrorString()));
-        return nullptr;
-    }
-    return support->NewJob();
-}
-
-bool GetPrinterDevHandles(const QString& name, CPrintJob& job)
-{
-    return !name.isEmpty() && CPrinterBackend::Get().SelectPrinter(name, job);
+    return !name.isEmpty() && CPrinterBackend::Get().SelectPrinter(name, printer);
 }
 
 void AutoPrintReceivedFax(const QString& path)
@@ -41,9 +31,9 @@ void AutoPrintReceivedFax(const QString& path)
     const QString file = bCopy ? copy : path;
     const QString printerName = CServer::m_UsrPref.strPrinter;
     QTimer::singleShot(0, QCoreApplication::instance(), [file, bCopy, printerName] {
-        const std::unique_ptr<CPrintJob> job = NewPrintJob();
-        if (job && (GetPrinterDevHandles(printerName, *job) || GetPrinterDevHandles(GetSystemPrinterName(), *job)))
-            PrintFaxFile(file, *job);
+        QPrinter printer(QPrinter::HighResolution);
+        if (GetPrinterDevHandles(printerName, printer) || GetPrinterDevHandles(GetSystemPrinterName(), printer))
+            PrintFaxFile(file, printer);
         if (bCopy)
             QFile::remove(file);
     });

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <tinyxml2.h>
 
 #include <limits>
 #include <memory>
@@ -21,24 +22,24 @@ constexpr qint64 kHashBlock = 16000;
 // One item of the list: its fields' names and texts in file order.
 using ListItem = std::vector<std::pair<QByteArray, QString>>;
 
-// The items of the XML list file, read by the XML module (loaded at the first list read); false
-// when the module cannot be had or the file is no XML with items.
+// The items of the XML list file (the root's child elements, each a run of fields); false when the
+// file is no XML with items.
 bool ReadListItems(const QString& xmlPath, std::vector<ListItem>& items)
 {
-    using Field = void (*)(void*, int, const char*, const char*);
-    using Read = int (*)(const char*, Field, void*);
-    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_xmlread.so"),
-                                                           QString::fromUtf8(TOVIFAX_XMLREAD_MODULE)));
-    const auto read = reinterpret_cast<Read>(module.Resolve("TovifaxReadXmlItems"));
-    if (!read)
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(QFile::encodeName(xmlPath).constData()) != tinyxml2::XML_SUCCESS)
         return false;
-    const Field field = [](void* context, int item, const char* name, const char* text) {
-        auto& list = *static_cast<std::vector<ListItem>*>(context);
-        if (size_t(item) >= list.size())
-            list.resize(size_t(item) + 1);
-        list[size_t(item)].emplace_back(QByteArray(name), QString::fromUtf8(text));
-    };
-    return read(QFile::encodeName(xmlPath).constData(), field, &items) != 0;
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root || !root->FirstChildElement())
+        return false;
+    for (const tinyxml2::XMLElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement()) {
+        ListItem& fields = items.emplace_back();
+        for (const tinyxml2::XMLElement* element = item->FirstChildElement(); element; element = element->NextSiblingElement()) {
+            const char* text = element->GetText();
+            fields.emplace_back(QByteArray(element->Name()), text ? QString::fromUtf8(text) : QString());
+        }
+    }
+    return true;
 }
 
 const char kDownloadModule[] = "tovifax_webget.so";
@@ -56,8 +57,7 @@ WebGet DownloadFunction()
 {
     std::unique_ptr<LazyLibrary>& module = DownloadModule();
     if (!module)
-        module = std::make_unique<LazyLibrary>(LazyLibrary::ModuleCandidates(QString::fromLatin1(kDownloadModule),
-                                                                             QString::fromUtf8(TOVIFAX_WEBGET_MODULE)));
+        module = std::make_unique<LazyLibrary>(LazyLibrary::ModuleCandidates(QString::fromLatin1(kDownloadModule)));
     const auto get = reinterpret_cast<WebGet>(module->Resolve("TovifaxWebGet"));
     if (!get)
         qWarning("The update list cannot be downloaded: the download module %s cannot be loaded (%s)", kDownloadModule,

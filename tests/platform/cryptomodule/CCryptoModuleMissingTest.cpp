@@ -1,10 +1,13 @@
-// Everything that ciphers, built to look for a cipher module that is not there: each function
-// fails as it documents, nothing aborts, and no file is touched.
+// Everything that ciphers, in a program with no cipher module beside it (although the build has
+// one): each function fails as it documents, nothing aborts, and no file is touched.
 #include "CCryptoModule.h"
 #include "CDaoDatabase.h"
 #include "CDaoException.h"
+#include "LazyLibrary.h"
 #include "StoredCipher.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,6 +17,22 @@
 #include <string>
 
 namespace {
+
+// Before any test: modules are looked for beside this program, as an installed program looks for
+// them, and not in the build's module folder the other tests use.
+class BesideTheProgram : public ::testing::Environment {
+public:
+    void SetUp() override { LazyLibrary::SetModuleFolder(QCoreApplication::applicationDirPath()); }
+};
+const auto* const kBeside = ::testing::AddGlobalTestEnvironment(new BesideTheProgram);
+
+// Only there, never in the build's own folder.
+TEST(CryptoModuleMissing, TheModuleIsLookedForBesideTheProgramOnly)
+{
+    EXPECT_EQ(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_crypto.so")),
+              QStringList{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tovifax_crypto.so"))});
+    ASSERT_FALSE(QFile::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tovifax_crypto.so"))));
+}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -43,7 +62,8 @@ TEST(CryptoModuleMissing, EveryPrimitiveFailsAndSaysWhy)
     EXPECT_FALSE(CCryptoModule::DesEde2CbcDecrypt(out, out, data, 8));
     // Equal bytes are not called equal when nothing could compare them.
     EXPECT_FALSE(CCryptoModule::SameBytes("ab", "ab", 2));
-    EXPECT_TRUE(CCryptoModule::ErrorString().contains(QStringLiteral("tovifax_crypto.so")))
+    EXPECT_TRUE(CCryptoModule::ErrorString().contains(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tovifax_crypto.so"))))
         << CCryptoModule::ErrorString().toStdString();
 }
 

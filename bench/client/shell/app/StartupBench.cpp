@@ -4,15 +4,23 @@
 // the dialog is then cancelled and the process shuts down. In the same iteration the bare Qt program
 // beside this one (bench_bare_dialog) shows its dialog, timed the same way: the counters give its
 // time (bare_ms), the client's over it (ratio) and the shared objects each had loaded when its
-// dialog showed (objects, bare_objects).
+// dialog showed (objects, bare_objects). Which program starts first alternates from one iteration
+// to the next, so that neither always finds the page cache as the other left it.
+//
+// --compare=PATH times another build's client start-up (its bench_client_startup_child) in the
+// same iterations, in turn with the other two: compare_ratio is its time over the bare program's,
+// compare_objects its shared objects, so that two builds are measured in one run.
 #include "StartMarks.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -43,15 +51,20 @@ Started RunTimed(const QString& program, const QStringList& arguments, const QSt
     return started;
 }
 
+QString g_compared;
+
 void BM_StartToLogOnDialog(benchmark::State& state)
 {
     const QDir here(QCoreApplication::applicationDirPath());
-    const QString program = here.filePath(QStringLiteral("bench_client_startup_child"));
-    const QString bare = here.filePath(QStringLiteral("bench_bare_dialog"));
-    double client = 0;
-    double yardstick = 0;
-    Started last;
-    Started lastBare;
+    // The programs timed in each iteration: this build's client, the bare program, and another
+    // build's client when one is given.
+    QStringList programs{here.filePath(QStringLiteral("bench_client_startup_child")),
+                         here.filePath(QStringLiteral("bench_bare_dialog"))};
+    if (!g_compared.isEmpty())
+        programs << g_compared;
+    std::vector<double> total(size_t(programs.size()), 0.0);
+    std::vector<Started> last(size_t(programs.size()));
+    int iteration = 0;
     for (auto _ : state) {
         QTemporaryDir home;
         QFile settings(home.filePath(QStringLiteral("Preferences.ini")));
@@ -61,25 +74,28 @@ void BM_StartToLogOnDialog(benchmark::State& state)
         }
         settings.write("[General]\nLanguage=2052\n");
         settings.close();
-        last = RunTimed(program, {}, home.path());
-        if (last.seconds <= 0) {
-            state.SkipWithError("no log-on dialog was shown");
-            return;
+        // Each program starts first in turn.
+        for (qsizetype k = 0; k < programs.size(); ++k) {
+            const size_t which = size_t((iteration + k) % programs.size());
+            last[which] = RunTimed(programs.at(qsizetype(which)), {}, home.path());
+            if (last[which].seconds <= 0) {
+                state.SkipWithError(qPrintable(QStringLiteral("%1 showed no dialog").arg(programs.at(qsizetype(which)))));
+                return;
+            }
+            total[which] += last[which].seconds;
         }
-        lastBare = RunTimed(bare, {}, home.path());
-        if (lastBare.seconds <= 0) {
-            state.SkipWithError("the bare dialog program showed nothing");
-            return;
-        }
-        client += last.seconds;
-        yardstick += lastBare.seconds;
-        state.SetIterationTime(last.seconds);
+        ++iteration;
+        state.SetIterationTime(last[0].seconds);
     }
     const double n = double(state.iterations());
-    state.counters["bare_ms"] = yardstick / n * 1e3;
-    state.counters["ratio"] = client / yardstick;
-    state.counters["objects"] = last.objects;
-    state.counters["bare_objects"] = lastBare.objects;
+    state.counters["bare_ms"] = total[1] / n * 1e3;
+    state.counters["ratio"] = total[0] / total[1];
+    state.counters["objects"] = last[0].objects;
+    state.counters["bare_objects"] = last[1].objects;
+    if (programs.size() > 2) {
+        state.counters["compare_ratio"] = total[2] / total[1];
+        state.counters["compare_objects"] = last[2].objects;
+    }
 }
 BENCHMARK(BM_StartToLogOnDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -89,6 +105,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // What the benchmark library did not take.
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1String("--compare=")))
+            g_compared = QFileInfo(argument.mid(10)).absoluteFilePath();
+        else
+            return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

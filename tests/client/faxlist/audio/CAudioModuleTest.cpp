@@ -1,12 +1,14 @@
 // The desktop's audio is a module of its own: a process has not loaded Qt Multimedia until it
 // makes its first player, and the players made from the module work.
 #include "CAudioModule.h"
+#include "LazyLibrary.h"
 #include "CSoundPlayer.h"
 #include "CVoicePlayer.h"
 #include "WaveFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,14 +41,20 @@ TEST(CAudioModuleTest, QtMultimediaLoadsWithTheFirstPlayerOnly)
     EXPECT_TRUE(sound->Open(voice));
 }
 
-TEST(CAudioModuleTest, TheModuleIsLookedForBesideTheProgramFirst)
+// One place only: beside the program, or the folder a test program names (the build's, here).
+TEST(CAudioModuleTest, TheModuleIsLookedForInOnePlaceOnly)
 {
     const QStringList candidates = CAudioModule::Candidates();
-    ASSERT_EQ(candidates.size(), 2);
-    EXPECT_EQ(candidates[0], QCoreApplication::applicationDirPath() + QStringLiteral("/tovifax_audio.so"));
-    EXPECT_TRUE(QFile::exists(candidates[1])) << candidates[1].toStdString();
+    ASSERT_EQ(candidates.size(), 1);
+    EXPECT_EQ(QFileInfo(candidates[0]).fileName(), QStringLiteral("tovifax_audio.so"));
+    EXPECT_TRUE(QFile::exists(candidates[0])) << candidates[0].toStdString();
     EXPECT_TRUE(CAudioModule::Resolve("TovifaxCreateVoicePlayer"));
     EXPECT_FALSE(CAudioModule::Resolve("NoSuchFunction"));
+    const QString built = QFileInfo(candidates[0]).path();
+    LazyLibrary::SetModuleFolder(QString());
+    EXPECT_EQ(CAudioModule::Candidates(),
+              QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/tovifax_audio.so")});
+    LazyLibrary::SetModuleFolder(built);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "CDlgDelPage.h"
 #include "CFaxManager.h"
 #include "CPreferences.h"
-#include "CPrintJob.h"
 #include "CReportList.h"
 #include "CToviFaxCView.h"
 #include "CommonFiles.h"
@@ -176,8 +175,7 @@ TEST_F(FaxFileCommandsTest, PrintSendsThePreviewedPagesToThePrinter)
 
     std::vector<bool> asked;
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, CPrintJob& job, bool autoPrint) {
-        QPrinter& printer = job.Printer();
+    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, QPrinter& printer, bool autoPrint) {
         asked.push_back(autoPrint);
         EXPECT_EQ(printer.fromPage(), 1);
         EXPECT_EQ(printer.toPage(), 3);

@@ -14,7 +14,6 @@
 #include "CFaxViewBar.h"
 #include "CFaxViewFrame.h"
 #include "CKeyLocks.h"
-#include "CPrintJob.h"
 #include "CToviFaxCView.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
@@ -656,8 +655,7 @@ TEST_F(ReadingWindowTest, ReplyForwardAndPrintHandTheFaxOn)
     CToviFaxCView list;
     std::vector<bool> asked;
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, CPrintJob& job, bool autoPrint) {
-        QPrinter& printer = job.Printer();
+    CToviFaxCView::SetPrinterChooser([&asked, pdf](QWidget*, QPrinter& printer, bool autoPrint) {
         asked.push_back(autoPrint);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ public:
         return {QStringLiteral("Office Laser"), QStringLiteral("Front Desk"), QStringLiteral("Front Desk 2")};
     }
     QString DefaultPrinterName() const override { return QStringLiteral("Office Laser"); }
-    bool SelectPrinter(const QString&, CPrintJob&) const override { return false; }
+    bool SelectPrinter(const QString&, QPrinter&) const override { return false; }
 };
 
 // A logged-on user with a database of its own (a real encrypted file in the test's data folder), the printers above, the languages folder beside

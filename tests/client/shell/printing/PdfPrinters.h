@@ -1,7 +1,6 @@
 #pragma once
 // Printers of the tests: each job prints into a PDF file of a folder, "<printer>-<job>.pdf", and
 // the jobs are logged in order. "Office Laser" is the default printer.
-#include "CPrintJob.h"
 #include "CPrinterBackend.h"
 #include "PdfTools.h"
 
@@ -19,12 +18,11 @@ class PdfPrinters : public CPrinterBackend {
 public:
     QStringList PrinterNames() const override { return {QStringLiteral("Office Laser"), QStringLiteral("Front Desk")}; }
     QString DefaultPrinterName() const override { return QStringLiteral("Office Laser"); }
-    bool SelectPrinter(const QString& name, CPrintJob& job) const override
+    bool SelectPrinter(const QString& name, QPrinter& printer) const override
     {
         if (!PrinterNames().contains(name))
             return false;
         g_print.jobs.append(name);
-        QPrinter& printer = job.Printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(PdfOf(int(g_print.jobs.size())));
         return true;

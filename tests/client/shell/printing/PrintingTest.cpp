@@ -1,7 +1,5 @@
 #include "CMainFrame.h"
 #include "CPreferences.h"
-#include "CPrintJob.h"
-#include "CPrintSupport.h"
 #include "CPrinterBackend.h"
 #include "CServer.h"
 #include "CSoundPlayer.h"
@@ -73,49 +71,28 @@ protected:
 TEST_F(PrintingTest, PrintersAreChosenByNameAndTheDefaultIsOnlyRead)
 {
     EXPECT_EQ(GetSystemPrinterName(), QStringLiteral("Office Laser"));
-    const std::unique_ptr<CPrintJob> job = NewPrintJob();
-    ASSERT_TRUE(job);
-    QPrinter& printer = job->Printer();
+    QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QStringLiteral("/untouched.pdf"));
     for (const QString& name : {QString(), QStringLiteral("Nowhere"), QStringLiteral("front")}) {
-        EXPECT_FALSE(GetPrinterDevHandles(name, *job)) << qPrintable(name);
+        EXPECT_FALSE(GetPrinterDevHandles(name, printer)) << qPrintable(name);
         EXPECT_EQ(printer.outputFileName(), QStringLiteral("/untouched.pdf"));
     }
-    EXPECT_TRUE(GetPrinterDevHandles(QStringLiteral("Front Desk"), *job));
+    EXPECT_TRUE(GetPrinterDevHandles(QStringLiteral("Front Desk"), printer));
     EXPECT_EQ(printer.outputFileName(), PdfOf(1));
-}
-
-// Without a fake the print system's printers come through the print module; a name it has no
-// printer of leaves the job as it was.
-TEST_F(PrintingTest, ThePrintSystemIsReachedThroughTheModule)
-{
-    CPrinterBackend::SetBackend(nullptr);
-    ASSERT_NE(CPrintSupport::Get(), nullptr) << qPrintable(CPrintSupport::ErrorString());
-    EXPECT_TRUE(CPrintSupport::ErrorString().isEmpty());
-    const std::unique_ptr<CPrintJob> job = NewPrintJob();
-    ASSERT_TRUE(job);
-    job->Printer().setOutputFormat(QPrinter::PdfFormat);
-    job->Printer().setOutputFileName(QStringLiteral("/untouched.pdf"));
-    for (const QString& name : {QString(), QStringLiteral("ToviFax printer that is not installed")}) {
-        EXPECT_FALSE(GetPrinterDevHandles(name, *job)) << qPrintable(name);
-        EXPECT_EQ(job->Printer().outputFormat(), QPrinter::PdfFormat);
-        EXPECT_EQ(job->Printer().outputFileName(), QStringLiteral("/untouched.pdf"));
-    }
 }
 
 TEST_F(PrintingTest, AFaxFileThatCannotBeReadPrintsNothing)
 {
-    const std::unique_ptr<CPrintJob> job = NewPrintJob();
-    ASSERT_TRUE(job);
-    ASSERT_TRUE(GetPrinterDevHandles(QStringLiteral("Office Laser"), *job));
-    EXPECT_EQ(PrintFaxFile(QDir(m_dir.path()).filePath(QStringLiteral("missing.tif")), *job), 0);
+    QPrinter printer;
+    ASSERT_TRUE(GetPrinterDevHandles(QStringLiteral("Office Laser"), printer));
+    EXPECT_EQ(PrintFaxFile(QDir(m_dir.path()).filePath(QStringLiteral("missing.tif")), printer), 0);
     const QString junk = QDir(m_dir.path()).filePath(QStringLiteral("junk.tif"));
     QFile file(junk);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a fax");
     file.close();
-    EXPECT_EQ(PrintFaxFile(junk, *job), 0);
+    EXPECT_EQ(PrintFaxFile(junk, printer), 0);
     EXPECT_FALSE(QFile::exists(PdfOf(1)));
 }
 
@@ -140,16 +117,13 @@ TEST_F(PrintingTest, OnlyThePagesChosenPrint)
     int row = 0;
     for (const Row& r : rows) {
         const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("range%1.pdf").arg(++row));
-        const std::unique_ptr<CPrintJob> job = NewPrintJob();
-        ASSERT_TRUE(job);
-        QPrinter& printer = job->Printer();
-        EXPECT_EQ(printer.resolution(), QPrinter(QPrinter::HighResolution).resolution()) << "a high-resolution printer";
+        QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPrintRange(r.range);
         if (r.from > 0)
             printer.setFromTo(r.from, r.to);
-        EXPECT_EQ(PrintFaxFile(fax, *job), static_cast<int>(r.heights.size())) << "row " << row;
+        EXPECT_EQ(PrintFaxFile(fax, printer), static_cast<int>(r.heights.size())) << "row " << row;
         if (r.heights.empty()) {
             EXPECT_FALSE(QFile::exists(pdf)) << "row " << row;
             continue;
