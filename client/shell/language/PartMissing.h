@@ -12,6 +12,7 @@ enum PartMissingKind : unsigned int {
     PART_IMAGE_LIBRARY = 40392,   // libtiff
     PART_DATABASE_ENGINE = 40393, // SQLCipher
     PART_LIBRARY = 40394,         // any other library
+    PART_DOWNLOAD_MODULE = 40395, // tovifax_webget.so beside the program (the update check)
 };
 
 // "The installation is incomplete: <part> (<file>) is missing ...".

@@ -31,6 +31,7 @@
 #include "TreeItemData.h"
 #include "UiString.h"
 #include "AppMessageBox.h"
+#include "PartMissing.h"
 #include "WidgetWnd.h"
 
 #include <QAction>
@@ -78,7 +79,6 @@ enum : unsigned int {
     IDS_UPDATE_FAILED = 1966,
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
-    IDS_UPDATE_PART_MISSING = 40030,
 };
 
 enum : int {
@@ -798,8 +798,7 @@ void CMainFrame::OnOnlineUpdate()
     if (!updates.FetchUpdateList()) {
         // A part of the installation that is missing is no failure of the server.
         if (!updates.MissingPart().isEmpty())
-            AppMessageBox(this, LoadUiString(IDS_UPDATE_PART_MISSING).replace(QLatin1String("%s"), updates.MissingPart()),
-                          LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+            WarnPartMissing(this, PART_DOWNLOAD_MODULE, updates.MissingPart());
         else
             AppMessageBox(this, IDS_UPDATE_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;

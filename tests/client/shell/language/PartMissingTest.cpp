@@ -41,6 +41,7 @@ TEST_F(PartMissingTest, EachPartIsNamedWithItsFile)
         {PART_IMAGE_LIBRARY, "libtiff.so.6", "程序安装不完整：缺少传真图像库（libtiff.so.6）。请重新安装本程序。"},
         {PART_DATABASE_ENGINE, "libsqlcipher.so.0", "程序安装不完整：缺少数据库引擎（libsqlcipher.so.0）。请重新安装本程序。"},
         {PART_LIBRARY, "libother.so.1", "程序安装不完整：缺少程序库（libother.so.1）。请重新安装本程序。"},
+        {PART_DOWNLOAD_MODULE, "tovifax_webget.so", "程序安装不完整：缺少下载模块（tovifax_webget.so）。请重新安装本程序。"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PartMissingText(c.part, QString::fromLatin1(c.file)), QString::fromUtf8(c.text)) << c.file;

@@ -770,7 +770,7 @@ TEST_F(MainFrameTest, OnlineUpdateWithoutTheDownloadModuleNamesTheMissingPart)
     frame.show();
     frame.OnCommand(32858);
     CUpdateList::SetDownloadModule({});
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("无法检查更新：程序安装不完整，缺少组件 tovifax_webget.so。请重新安装本程序。|提示|30")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("程序安装不完整：缺少下载模块（tovifax_webget.so）。请重新安装本程序。|提示|30")});
     EXPECT_FALSE(g_bUpdatePending);
     frame.OnClose();
 }
