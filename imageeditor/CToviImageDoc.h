@@ -3,7 +3,8 @@
 // page (1728 pixels across, 98 or 196 lines per inch) is scaled to square pixels for editing and
 // back when saved; a multi-page file is saved with all its pages. Every change of page pixels is
 // bracketed by BeginEdit and EndEdit: the outermost bracket takes one undo snapshot (at most
-// 256) and, on closing, marks the document modified and repaints the views.
+// 256) and, on closing, repaints the views. The document is modified while its page differs from
+// what was last saved, which undo and redo can lead away from and back to.
 #include "Image.h"
 
 #include <QObject>
@@ -43,6 +44,7 @@ public:
     const QString& GetPathName() const { return m_strPath; }
     const QString& GetTitle() const { return m_strTitle; }
     bool IsModified() const { return m_bModified; }
+    // Not modified: the page as it stands counts as saved. Modified: no page of the history does.
     void SetModifiedFlag(bool modified = true);
     // The document is the working file named on the command line.
     bool IsWorkFile() const;
@@ -120,6 +122,18 @@ private:
     using History = std::deque<Snapshot>;
 
     void Reset();
+    // The format a save under path writes: the working file is always a TIFF.
+    uint32_t SaveFormat(const QString& path) const;
+    // Writes every page, the edited one from here and the others as the document's file holds
+    // them, as one TIFF or GIF at path.
+    bool WriteAllPages(const QString& path, uint32_t format, const CxImage& edited) const;
+    // The modified flag from where the page stands against the save point.
+    void UpdateModified();
+    // The page changed where it stands, with no step of the history taken for it.
+    void ChangedInPlace();
+    // The step at history depth (the undo list's size when the page was at it) is gone; the
+    // steps above it move down one.
+    void ForgetStep(int depth);
     // The current page packed as a step of the history.
     Snapshot TakeSnapshot();
     // Moves the newest step of from in place of the page, and the page onto to; false (step
@@ -145,6 +159,11 @@ private:
     History m_undo;
     History m_redo;
     int m_nEditNesting = 0;
+    // The history depth (the undo list's size) at which the page is the one last saved, above
+    // the undo list's size when it lies among the redo steps; kNoSavePoint when no undo or redo
+    // leads back to it.
+    static constexpr int kNoSavePoint = -1;
+    int m_nSavePoint = 0;
 };
 
 // The image library's format number of a path by its extension (0 when not recognised).

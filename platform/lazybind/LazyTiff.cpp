@@ -33,6 +33,7 @@ TOVIFAX_LAZY_BIND(int, TIFFReadRGBAImage, (TIFF* tif, uint32_t width, uint32_t h
 TOVIFAX_LAZY_BIND(int, TIFFReadRGBAImageOriented,
     (TIFF* tif, uint32_t width, uint32_t height, uint32_t* raster, int orientation, int stop),
     (tif, width, height, raster, orientation, stop))
+TOVIFAX_LAZY_BIND(int, TIFFReadDirectory, (TIFF* tif), (tif))
 TOVIFAX_LAZY_BIND(tmsize_t, TIFFReadRawStrip, (TIFF* tif, uint32_t strip, void* buf, tmsize_t size), (tif, strip, buf, size))
 TOVIFAX_LAZY_BIND(int, TIFFReadScanline, (TIFF* tif, void* buf, uint32_t row, uint16_t sample), (tif, buf, row, sample))
 TOVIFAX_LAZY_BIND(tmsize_t, TIFFScanlineSize, (TIFF* tif), (tif))
