@@ -208,7 +208,7 @@ uint32_t CToviImageDoc::SaveFormat(const QString& path) const
     return IsWorkFile() && path == m_strPath ? IMAGE_FORMAT_TIF : TypeFromExtension(path);
 }
 
-bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, const CxImage& edited) const
+bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage& edited) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -216,7 +216,7 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, const Cx
     // Written beside the target and renamed over it only when all went out, so a failed save
     // leaves the old file whole.
     if (m_nPageCount <= 1 || m_strPath.isEmpty()) {
-        CxImage* const page = const_cast<CxImage*>(&edited);
+        CxImage* const page = &edited;
         return CxImage::EncodeF(file, &page, 1, format) && file.commit();
     }
     // The document's file is read once, its pages in order.
@@ -242,7 +242,7 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, const Cx
     std::vector<CxImage*> pages;
     for (const auto& page : others)
         pages.push_back(page.get());
-    pages[size_t(m_nCurrentPage)] = const_cast<CxImage*>(&edited);
+    pages[size_t(m_nCurrentPage)] = &edited;
     return CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), format) && file.commit();
 }
 
@@ -297,7 +297,7 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
     }
     // A type of one page keeps only the page shown; the others would be gone without a word.
     const uint32_t format = SaveFormat(name);
-    const bool onePage = format != IMAGE_FORMAT_TIF && format != IMAGE_FORMAT_GIF;
+    const bool onePage = format != IMAGE_FORMAT_TIF && format != IMAGE_FORMAT_GIF && format != IMAGE_FORMAT_ANY;
     if (onePage && m_nPageCount > 1 &&
         EditorMessageBox(nullptr, MB_OKCANCEL | MB_ICONWARNING,
                          ImageString(kOnePageTypeText)

@@ -126,7 +126,7 @@ private:
     uint32_t SaveFormat(const QString& path) const;
     // Writes every page, the edited one from here and the others as the document's file holds
     // them, as one TIFF or GIF at path.
-    bool WriteAllPages(const QString& path, uint32_t format, const CxImage& edited) const;
+    bool WriteAllPages(const QString& path, uint32_t format, CxImage& edited) const;
     // The modified flag from where the page stands against the save point.
     void UpdateModified();
     // The page changed where it stands, with no step of the history taken for it.

@@ -34,6 +34,14 @@ protected:
         ASSERT_TRUE(WriteWhitePng(Path("white.png"), width, height));
         ASSERT_TRUE(m_doc.OnOpenDocument(Path("white.png")));
     }
+    // A fax of the pages at the vertical resolution, written under name and opened.
+    void OpenFax(const QString& name, const std::vector<QImage>& pages, float yRes = 196)
+    {
+        FaxPages::TiffOptions options;
+        options.fYRes = yRes;
+        ASSERT_TRUE(FaxPages::WriteTiff(Path(name), pages, options));
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path(name)));
+    }
     // The page's pixels that are not white.
     Pixels Marked() const
     {
@@ -186,11 +194,8 @@ TEST_F(CToviImageDocTest, FaxPagesOpenSquareAndSaveAtTheirOwnSize)
     // pixels of a page 1728 across; a page keeps its own length.
     for (const Case& c : {Case{98, 2539}, Case{196, 1269}}) {
         SCOPED_TRACE(c.yRes);
-        FaxPages::TiffOptions options;
-        options.fYRes = c.yRes;
         const QImage original = FaxPages::MakePage(1728, 1143, 4);
-        ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {original}, options));
-        ASSERT_TRUE(m_doc.OnOpenDocument(Path("fax.tif")));
+        OpenFax("fax.tif", {original}, c.yRes);
         EXPECT_EQ(m_doc.GetPage()->GetWidth(), 1728u);
         EXPECT_EQ(int(m_doc.GetPage()->GetHeight()), c.openedHeight);
         EXPECT_TRUE(m_doc.IsSizeChanged());
@@ -503,11 +508,8 @@ TEST_F(CToviImageDocTest, EveryThinLineDrawnOnAFaxPageIsSavedAndOtherRowsStayAsR
     for (const LineCase& c : {LineCase{"standard, one pixel", 98, 1}, LineCase{"standard, two pixels", 98, 2},
                               LineCase{"fine, one pixel", 196, 1}}) {
         SCOPED_TRACE(c.name);
-        FaxPages::TiffOptions options;
-        options.fYRes = c.yRes;
         const QImage original = FaxPages::MakePage(1728, 1143, 6);
-        ASSERT_TRUE(FaxPages::WriteTiff(Path("lines.tif"), {original}, options));
-        ASSERT_TRUE(m_doc.OnOpenDocument(Path("lines.tif")));
+        OpenFax("lines.tif", {original}, c.yRes);
         const int height = int(m_doc.GetPage()->GetHeight());
         // 40 lines from x 100 to 1599, on rows spread over the page that fall at every place
         // of the rows a line of the file was stretched to.
@@ -547,10 +549,8 @@ TEST_F(CToviImageDocTest, EveryThinLineDrawnOnAFaxPageIsSavedAndOtherRowsStayAsR
 
 TEST_F(CToviImageDocTest, FinePageLongerThanA4KeepsItsLengthAndOnlyTheDotChanges)
 {
-    FaxPages::TiffOptions fine;
     const QImage original = FaxPages::MakePage(1728, 2744, 8);
-    ASSERT_TRUE(FaxPages::WriteTiff(Path("long.tif"), {original}, fine));
-    ASSERT_TRUE(m_doc.OnOpenDocument(Path("long.tif")));
+    OpenFax("long.tif", {original});
     // Longer than an A4 page (2443) by as much as the file is longer than 2200 lines.
     EXPECT_EQ(m_doc.GetPage()->GetHeight(), 3048u);
     m_doc.SetPixel(0, 500, 1500);
