@@ -299,12 +299,12 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
     const uint32_t format = SaveFormat(name);
     const bool onePage = format != IMAGE_FORMAT_TIF && format != IMAGE_FORMAT_GIF && format != IMAGE_FORMAT_ANY;
     if (onePage && m_nPageCount > 1 &&
-        EditorMessageBox(nullptr, MB_OKCANCEL | MB_ICONWARNING,
+        EditorMessageBox(nullptr, MB_YESNO | MB_ICONWARNING,
                          ImageString(kOnePageTypeText)
                              .arg(QFileInfo(name).suffix().toUpper())
                              .arg(m_nCurrentPage + 1)
                              .arg(m_nPageCount - 1),
-                         QString::fromUtf8("提示")) != IDOK)
+                         QString::fromUtf8("提示")) != IDYES)
         return false;
     const int savePoint = m_nSavePoint;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -583,7 +583,7 @@ TEST_F(CToviImageDocTest, SaveAsOnePageTypeSaysSoAndLeavesAOnePageDocument)
         ASSERT_TRUE(m_doc.GoToPage(1));
         if (c.onePage) {
             // Told before anything is written; a No writes nothing.
-            BoxRecorder no(IDCANCEL);
+            BoxRecorder no(IDNO);
             EXPECT_FALSE(m_doc.DoSave(target));
             EXPECT_EQ(no.texts,
                       QStringList{QString::fromUtf8("%1 文件只能保存一页：只保存当前的第 2 页，其余 2 页不会写入该文件，"
@@ -592,7 +592,7 @@ TEST_F(CToviImageDocTest, SaveAsOnePageTypeSaysSoAndLeavesAOnePageDocument)
             EXPECT_FALSE(QFile::exists(target));
             EXPECT_EQ(m_doc.GetPageCount(), 3);
         }
-        BoxRecorder yes(IDOK);
+        BoxRecorder yes(IDYES);
         ASSERT_TRUE(m_doc.DoSave(target));
         EXPECT_EQ(yes.texts.size(), c.onePage ? 1 : 0);
         EXPECT_EQ(m_doc.GetPathName(), target);

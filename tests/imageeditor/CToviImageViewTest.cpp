@@ -323,7 +323,7 @@ TEST_F(CToviImageViewTest, SaveAsPngOfAThreePageFaxLeavesTheShownPageAlone)
         dialog->selectFile(Path("page.png"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    BoxRecorder yes(IDOK);
+    BoxRecorder yes(IDYES);
     m_frame->OnCommand(CMainFrame::ID_FILE_SAVE_AS);
     ASSERT_EQ(yes.texts.size(), 1);
     EXPECT_TRUE(yes.texts[0].startsWith(QString::fromUtf8("PNG 文件只能保存一页：只保存当前的第 2 页"))) << yes.texts[0].toStdString();
