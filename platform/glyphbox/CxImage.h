@@ -50,8 +50,9 @@ public:
     // Every page of the file, in order. False, with pages empty, when the file or any one of its
     // pages cannot be read: a page left out would be lost from whatever is made of the rest.
     static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
-    // As LoadFrames, from a file's bytes in memory. The file is read once, its pages in order, so a
-    // long fax costs its length and not its length times its pages.
+    // As LoadFrames, from a file's bytes in memory. A TIFF's pages are read in one pass, each
+    // found from the one before it, so a long fax costs its length and not its length times its
+    // pages.
     static bool DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
 
     bool IsValid() const { return !m_image.isNull(); }
