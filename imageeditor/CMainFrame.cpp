@@ -444,8 +444,11 @@ void CMainFrame::OnCommand(int id)
             doc->DoSave(doc->GetPathName());
         break;
     case ID_FILE_SAVE_AS:
-        if (doc && doc->CanSaveAs())
-            doc->DoSave(QString());
+        if (doc && doc->CanSaveAs() && doc->DoSave(QString())) {
+            // Saved in a type of one page, the document has that page alone.
+            FillPageBox(doc->GetPageCount());
+            SelectPage(doc->GetCurrentPage());
+        }
         break;
     case ID_FILE_CLOSE:
         if (child)

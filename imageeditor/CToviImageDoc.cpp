@@ -31,6 +31,13 @@ struct ImageFileType {
 constexpr unsigned kUndoFailedText = 40430;
 constexpr unsigned kRedoFailedText = 40431;
 constexpr unsigned kStoreFailedText = 40432;
+// Before a one-page type is written from a document of several pages.
+constexpr unsigned kOnePageTypeText = 40433;
+
+// Lines of a standard and of a fine fax page that make the 297 mm of an A4 page; the page is
+// shown 1728 pixels across for its 210 mm.
+constexpr long double kStandardLinesA4 = 1100;
+constexpr long double kFineLinesA4 = 2200;
 
 // The writable types the save dialog offers, in its order.
 const ImageFileType kWritableTypes[] = {
@@ -91,10 +98,31 @@ void CToviImageDoc::Reset()
 
 void CToviImageDoc::SetModifiedFlag(bool modified)
 {
+    m_nSavePoint = modified ? kNoSavePoint : UndoCount();
+    UpdateModified();
+}
+
+void CToviImageDoc::UpdateModified()
+{
+    const bool modified = m_nSavePoint != UndoCount();
     if (m_bModified == modified)
         return;
     m_bModified = modified;
     emit ModifiedChanged(modified);
+}
+
+void CToviImageDoc::ChangedInPlace()
+{
+    if (m_nSavePoint == UndoCount())
+        m_nSavePoint = kNoSavePoint;
+}
+
+void CToviImageDoc::ForgetStep(int depth)
+{
+    if (m_nSavePoint == depth)
+        m_nSavePoint = kNoSavePoint;
+    else if (m_nSavePoint > depth)
+        --m_nSavePoint;
 }
 
 bool CToviImageDoc::IsWorkFile() const
@@ -105,12 +133,12 @@ bool CToviImageDoc::IsWorkFile() const
 bool CToviImageDoc::OnNewDocument()
 {
     Reset();
-    const int height = int(m_dPageRatio * kNewPageWidth);
+    // A new page is a fine fax page of the page ratio's length, shown as a loaded one is.
+    const int height = qRound(double(m_dPageRatio * 210 / 297 * kFineLinesA4));
     auto image = std::make_unique<Image>(kNewPageWidth, height);
     if (!image->IsValid())
         return false;
     image->Clear(200);
-    // A new page is a fine fax page, so it keeps its size and saves as one.
     image->SetXDPI(204);
     image->SetYDPI(196);
     m_pImage = std::move(image);
@@ -154,11 +182,13 @@ void CToviImageDoc::NormalizePageSize()
         return;
     int w = int(m_pImage->GetWidth()), h = int(m_pImage->GetHeight());
     const long double xdpi = m_pImage->GetXDPI(), ydpi = m_pImage->GetYDPI();
-    long double length;
-    if (w == kNewPageWidth)
-        length = ydpi > 98 ? 297.0L : (long double)h * 297 / 1100;
-    else
-        length = xdpi > 98 ? 297.0L : (long double)w * 297 / 1100;
+    // The page keeps its own length, longer or shorter than A4, fine or standard alike. Both are
+    // made longer in square pixels, never shorter, so every line of the file has rows of its own
+    // and comes back from them when saved.
+    const auto lengthOf = [](long double lines, long double dpi) {
+        return lines * 297 / (dpi > 98 ? kFineLinesA4 : kStandardLinesA4);
+    };
+    const long double length = w == kNewPageWidth ? lengthOf(h, ydpi) : lengthOf(w, xdpi);
     m_dPageRatio = double(length / 210);
     if (w == kNewPageWidth) {
         h = int(m_dPageRatio * kNewPageWidth);
@@ -173,48 +203,63 @@ void CToviImageDoc::NormalizePageSize()
         m_pImage->Resample(w, h, 1);
 }
 
+uint32_t CToviImageDoc::SaveFormat(const QString& path) const
+{
+    return IsWorkFile() && path == m_strPath ? IMAGE_FORMAT_TIF : TypeFromExtension(path);
+}
+
+bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage& edited) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Written beside the target and renamed over it only when all went out, so a failed save
+    // leaves the old file whole.
+    if (m_nPageCount <= 1 || m_strPath.isEmpty()) {
+        CxImage* const page = &edited;
+        return CxImage::EncodeF(file, &page, 1, format) && file.commit();
+    }
+    // The document's file is read once, its pages in order.
+    QFile source(m_strPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    source.close();
+    QByteArray out;
+    // A TIFF into a TIFF: the pages not edited are copied as stored, never decoded.
+    if (format == IMAGE_FORMAT_TIF &&
+        CxImage::ChangeTiffPages(
+            bytes, [this](int32_t page, int32_t) { return page == m_nCurrentPage; },
+            [&edited](CxImage& page) {
+                page = edited;
+                return true;
+            },
+            out))
+        return file.write(out) == out.size() && file.commit();
+    std::vector<std::unique_ptr<CxImage>> others;
+    if (!CxImage::DecodeFrames(bytes, TypeFromExtension(m_strPath), others) || m_nCurrentPage >= int(others.size()))
+        return false;
+    std::vector<CxImage*> pages;
+    for (const auto& page : others)
+        pages.push_back(page.get());
+    pages[size_t(m_nCurrentPage)] = &edited;
+    return CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), format) && file.commit();
+}
+
 bool CToviImageDoc::OnSaveDocument(const QString& path)
 {
     const bool workFile = IsWorkFile() && path == m_strPath;
     if (!m_pImage)
         return false;
-    uint32_t format;
-    if (workFile) {
-        if (!QFileInfo::exists(m_strPath))
-            return false;
-        format = IMAGE_FORMAT_TIF;
-    } else {
-        format = TypeFromExtension(path);
-    }
+    if (workFile && !QFileInfo::exists(m_strPath))
+        return false;
+    const uint32_t format = SaveFormat(path);
     Image copy(*m_pImage);
     copy.MergeAllSelections();
     if (m_bSizeChanged)
-        copy.Resample(m_nLoadedWidth, m_nLoadedHeight, 1);
-    bool saved;
-    if (format == IMAGE_FORMAT_TIF || format == IMAGE_FORMAT_GIF) {
-        // Every page: the edited one from here, the others as the document's file holds them.
-        // They are written beside the target and renamed over it only when all went out, so a
-        // failed save leaves the old file whole.
-        std::vector<std::unique_ptr<CxImage>> others;
-        std::vector<CxImage*> pages;
-        saved = true;
-        for (int i = 0; i < std::max(m_nPageCount, 1) && saved; ++i) {
-            if (i == m_nCurrentPage) {
-                pages.push_back(&copy);
-                continue;
-            }
-            auto page = std::make_unique<CxImage>();
-            page->SetFrame(i);
-            saved = page->Load(m_strPath, TypeFromExtension(m_strPath));
-            pages.push_back(page.get());
-            others.push_back(std::move(page));
-        }
-        QSaveFile file(path);
-        saved = saved && file.open(QIODevice::WriteOnly) &&
-                CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), format) && file.commit();
-    } else {
-        saved = copy.Save(path, format);
-    }
+        copy.ResampleBack(m_nLoadedWidth, m_nLoadedHeight);
+    const bool saved = format == IMAGE_FORMAT_TIF || format == IMAGE_FORMAT_GIF ? WriteAllPages(path, format, copy)
+                                                                               : copy.Save(path, format);
     if (!saved) {
         EditorMessageBox(nullptr, MB_ICONWARNING, FilePathText(QString::fromUtf8("保持文件(%s)失败!!!"), path),
                          QString::fromUtf8("提示"));
@@ -250,7 +295,18 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
         if (name.isEmpty())
             return false;
     }
-    const bool wasModified = m_bModified;
+    // A type of one page keeps only the page shown; the others would be gone without a word.
+    const uint32_t format = SaveFormat(name);
+    const bool onePage = format != IMAGE_FORMAT_TIF && format != IMAGE_FORMAT_GIF && format != IMAGE_FORMAT_ANY;
+    if (onePage && m_nPageCount > 1 &&
+        EditorMessageBox(nullptr, MB_YESNO | MB_ICONWARNING,
+                         ImageString(kOnePageTypeText)
+                             .arg(QFileInfo(name).suffix().toUpper())
+                             .arg(m_nCurrentPage + 1)
+                             .arg(m_nPageCount - 1),
+                         QString::fromUtf8("提示")) != IDYES)
+        return false;
+    const int savePoint = m_nSavePoint;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(name);
     QApplication::restoreOverrideCursor();
@@ -259,9 +315,15 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
     if (replace) {
         m_strPath = name;
         m_strTitle = DocumentTitle(name);
+        // The document is what was written: the page shown, alone.
+        if (onePage) {
+            m_nPageCount = 1;
+            m_nCurrentPage = 0;
+        }
         emit PagesChanged();
     } else {
-        SetModifiedFlag(wasModified);
+        m_nSavePoint = savePoint;
+        UpdateModified();
     }
     return true;
 }
@@ -378,10 +440,12 @@ void CToviImageDoc::BeginEdit()
             ClearRedo();
             // The step starts empty and saves the pixels as the edit reaches them.
             m_undo.push_back(Snapshot{nullptr, PagePatch(), m_nLoadedWidth, m_nLoadedHeight});
+        } else {
+            // At the limit no step is added: the newest one takes the pixels of this edit that it
+            // does not hold yet, as they are, which is as they were before it. Its undo so takes
+            // the later edits with it, and the page saved is no longer one an undo leads back to.
+            ChangedInPlace();
         }
-        // At the limit no step is added: the newest one takes the pixels of this edit that it does
-        // not hold yet, as they are, which is as they were before it. Its undo so takes the later
-        // edits with it.
         m_bRecording = !m_undo.empty();
     }
     ++m_nEditNesting;
@@ -391,7 +455,7 @@ void CToviImageDoc::EndEdit()
 {
     if (--m_nEditNesting == 0) {
         m_bRecording = false;
-        SetModifiedFlag(true);
+        UpdateModified();
         // An edit that changed nothing repaints all, as an edit of the whole page does.
         emit Updated(m_bEditWhole ? QRect() : m_editArea);
     }
@@ -425,29 +489,39 @@ bool CToviImageDoc::SwapSnapshot(History& from, History& to, unsigned messageId)
 
 void CToviImageDoc::Undo()
 {
-    if (m_undo.empty() || !SwapSnapshot(m_undo, m_redo, kUndoFailedText))
-        return;
     if (m_undo.empty())
-        SetModifiedFlag(false);
+        return;
+    // A step that cannot be unpacked is dropped from below the page.
+    if (!SwapSnapshot(m_undo, m_redo, kUndoFailedText))
+        ForgetStep(UndoCount());
+    UpdateModified();
 }
 
 void CToviImageDoc::Redo()
 {
-    if (!m_redo.empty() && SwapSnapshot(m_redo, m_undo, kRedoFailedText))
-        SetModifiedFlag(true);
+    if (m_redo.empty())
+        return;
+    // ... or from above it.
+    if (!SwapSnapshot(m_redo, m_undo, kRedoFailedText))
+        ForgetStep(UndoCount() + 1);
+    UpdateModified();
 }
 
 void CToviImageDoc::ClearUndo()
 {
     m_bRecording = false;
+    const int depth = UndoCount();
     while (!m_undo.empty())
         m_undo.pop_back();
+    m_nSavePoint = m_nSavePoint >= depth ? m_nSavePoint - depth : kNoSavePoint;
 }
 
 void CToviImageDoc::ClearRedo()
 {
     while (!m_redo.empty())
         m_redo.pop_back();
+    if (m_nSavePoint > UndoCount())
+        m_nSavePoint = kNoSavePoint;
 }
 
 bool CToviImageDoc::GoToPage(int index)
@@ -546,7 +620,8 @@ bool CToviImageDoc::MoveSelection(int32_t id, QPoint topLeft)
     if (!selection)
         return false;
     selection->SetOffset(topLeft.x(), topLeft.y());
-    SetModifiedFlag(true);
+    ChangedInPlace();
+    UpdateModified();
     emit Updated();
     return true;
 }

@@ -3,8 +3,9 @@
 // page (1728 pixels across, 98 or 196 lines per inch) is scaled to square pixels for editing and
 // back when saved; a multi-page file is saved with all its pages. Every change of page pixels is
 // bracketed by BeginEdit and EndEdit: the outermost bracket takes one undo step (at most 256),
-// which keeps what the edit changed, and on closing marks the document modified and repaints
-// what changed in the views.
+// which keeps what the edit changed, and on closing repaints what changed in the views. The
+// document is modified while its page differs from what was last saved, which undo and redo can
+// lead away from and back to.
 #include "Image.h"
 #include "PagePatch.h"
 
@@ -45,6 +46,7 @@ public:
     const QString& GetPathName() const { return m_strPath; }
     const QString& GetTitle() const { return m_strTitle; }
     bool IsModified() const { return m_bModified; }
+    // Not modified: the page as it stands counts as saved. Modified: no page of the history does.
     void SetModifiedFlag(bool modified = true);
     // The document is the working file named on the command line.
     bool IsWorkFile() const;
@@ -136,6 +138,18 @@ private:
     // The newest step of the list, when it holds changed pixels only, made the whole page it
     // stands for: the page about to be turned no longer fits its pixels.
     void MakeWhole(History& history);
+    // The format a save under path writes: the working file is always a TIFF.
+    uint32_t SaveFormat(const QString& path) const;
+    // Writes every page, the edited one from here and the others as the document's file holds
+    // them, as one TIFF or GIF at path.
+    bool WriteAllPages(const QString& path, uint32_t format, CxImage& edited) const;
+    // The modified flag from where the page stands against the save point.
+    void UpdateModified();
+    // The page changed where it stands, with no step of the history taken for it.
+    void ChangedInPlace();
+    // The step at history depth (the undo list's size when the page was at it) is gone; the
+    // steps above it move down one.
+    void ForgetStep(int depth);
     // Moves the newest step of from in place of the page, and the page onto to; false (step
     // dropped, user told) when the step cannot be unpacked.
     bool SwapSnapshot(History& from, History& to, unsigned messageId);
@@ -164,6 +178,11 @@ private:
     // What the open bracket changed, for the repaint at its close.
     QRect m_editArea;
     bool m_bEditWhole = false;
+    // The history depth (the undo list's size) at which the page is the one last saved, above
+    // the undo list's size when it lies among the redo steps; kNoSavePoint when no undo or redo
+    // leads back to it.
+    static constexpr int kNoSavePoint = -1;
+    int m_nSavePoint = 0;
 };
 
 // The image library's format number of a path by its extension (0 when not recognised).

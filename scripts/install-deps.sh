@@ -9,6 +9,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the image editor's benchmark saves a long fax beside libtiff's own tiffcp
+  libtiff-tools
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6sql6 libqt6widgets6 libqt6printsupport6 libqt6test6 libgl-dev
   qt6-multimedia-dev

@@ -1,5 +1,6 @@
 // A stored fax of 10 fine pages (1728 x 2200 at 204 x 196 dpi, G4, lines of text), enciphered as
-// the client keeps it, edited in a view of 800 x 1000 pixels on the offscreen platform.
+// the client keeps it, edited in a view of 800 x 1000 pixels on the offscreen platform; and a
+// plain fax of 300 such pages saved beside tiffcp copying the same file.
 #include "BenchFax.h"
 #include "BenchHome.h"
 #include "CToviImageDoc.h"
@@ -7,8 +8,12 @@
 #include "ImageEditorArgs.h"
 #include "MsgBox.h"
 #include "RunBenchmarks.h"
+#include "SideBySide.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +26,12 @@ constexpr int kPages = 10;
 const QString kLoginID = QStringLiteral("bench");
 
 QString& StoredPath()
+{
+    static QString path;
+    return path;
+}
+
+QString& LongFaxPath()
 {
     static QString path;
     return path;
@@ -115,6 +126,40 @@ void BM_SaveBackEnciphered(benchmark::State& state)
 }
 BENCHMARK(BM_SaveBackEnciphered)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A page of a long fax edited and the whole fax saved onto its file; the engine: libtiff's own
+// tiffcp copying the same file, page by page, into another.
+void BM_SaveLongFaxBesideTiffcp(benchmark::State& state)
+{
+    const QString tiffcp = QStandardPaths::findExecutable(QStringLiteral("tiffcp"));
+    if (tiffcp.isEmpty()) {
+        state.SkipWithError("tiffcp is not installed (Debian package libtiff-tools)");
+        return;
+    }
+    const QString copy = LongFaxPath() + QStringLiteral(".tiffcp.tif");
+    ResetImageArgs();
+    CToviImageDoc doc;
+    if (!doc.OnOpenDocument(LongFaxPath()) || doc.GetPageCount() != int(state.range(0))) {
+        state.SkipWithError("the fax does not open");
+        return;
+    }
+    doc.DrawThickLine(QPoint(100, 100), QPoint(1600, 100), 0, 1);
+    SideBySide sides(state);
+    for (auto _ : state) {
+        sides.Library([&] {
+            if (!doc.OnSaveDocument(LongFaxPath()))
+                state.SkipWithError("the save failed");
+        });
+        sides.Engine([&] {
+            if (QProcess::execute(tiffcp, {LongFaxPath(), copy}) != 0)
+                state.SkipWithError("tiffcp failed");
+        });
+        QFile::remove(copy);
+    }
+    sides.Report();
+    state.counters["file_MB"] = double(QFile(LongFaxPath()).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SaveLongFaxBesideTiffcp)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,7 +168,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
     StoredPath() = home.FilePath(QStringLiteral("stored.tif"));
-    if (!BenchFax(QStringLiteral("第 %1 页 第 %2 行 传真文件 0123456789 ABCDEFGHIJ")).WriteStored(StoredPath(), kPages, kLoginID))
+    const BenchFax fax(QStringLiteral("第 %1 页 第 %2 行 传真文件 0123456789 ABCDEFGHIJ"));
+    if (!fax.WriteStored(StoredPath(), kPages, kLoginID))
+        return 1;
+    LongFaxPath() = home.FilePath(QStringLiteral("long.tif"));
+    if (!fax.Write(LongFaxPath(), 300))
         return 1;
     RunBenchmarks(argc, argv);
     return 0;

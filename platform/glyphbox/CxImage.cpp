@@ -150,6 +150,52 @@ QImage ScaleNearest(const QImage& src, int nWidth, int nHeight)
     return dst;
 }
 
+// A bilevel page back to the size it was enlarged from by ScaleNearest: each pixel is black when any
+// of the pixels made from it is (each row and column of the enlarged page was made from the one
+// under its centre). A pixel nothing was made from, where the page was made smaller, takes the
+// nearest.
+QImage ScaleBackMono(const QImage& src, int nWidth, int nHeight)
+{
+    QImage dst(nWidth, nHeight, QImage::Format_Mono);
+    if (dst.isNull())
+        return dst;
+    dst.setColorTable(src.colorTable());
+    dst.fill(0);
+    const int W = src.width(), H = src.height();
+    const auto isBlack = [](const uchar* pRow, int x) { return (pRow[x >> 3] & (0x80 >> (x & 7))) != 0; };
+    const auto setBlack = [](uchar* pRow, int x) { pRow[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7)); };
+    std::vector<char> columnMade(static_cast<size_t>(nWidth), 0);
+    for (int c = 0; c < W; ++c)
+        columnMade[static_cast<size_t>(NearestSource(c, nWidth, W))] = 1;
+    const int nWholeBytes = nWidth / 8;
+    const auto gather = [&](const uchar* pSrc, uchar* pDst) {
+        if (W == nWidth) {
+            for (int i = 0; i < nWholeBytes; ++i)
+                pDst[i] |= pSrc[i];
+            // The bits of a last part byte beyond the width stay clear.
+            if (nWidth % 8 != 0)
+                pDst[nWholeBytes] |= static_cast<uchar>(pSrc[nWholeBytes] & (0xFF00 >> (nWidth % 8)));
+            return;
+        }
+        for (int c = 0; c < W; ++c)
+            if (isBlack(pSrc, c))
+                setBlack(pDst, NearestSource(c, nWidth, W));
+        for (int x = 0; x < nWidth; ++x)
+            if (!columnMade[static_cast<size_t>(x)] && isBlack(pSrc, NearestSource(x, W, nWidth)))
+                setBlack(pDst, x);
+    };
+    std::vector<char> rowMade(static_cast<size_t>(nHeight), 0);
+    for (int r = 0; r < H; ++r) {
+        const int y = NearestSource(r, nHeight, H);
+        rowMade[static_cast<size_t>(y)] = 1;
+        gather(src.constScanLine(r), dst.scanLine(y));
+    }
+    for (int y = 0; y < nHeight; ++y)
+        if (!rowMade[static_cast<size_t>(y)])
+            gather(src.constScanLine(NearestSource(y, H, nHeight)), dst.scanLine(y));
+    return dst;
+}
+
 // ---- PNG --------------------------------------------------------------------------------------
 
 struct PngReadSource
@@ -436,20 +482,48 @@ bool CxImage::Load(const QString& path, uint32_t nImageType)
 bool CxImage::LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages)
 {
     pages.clear();
-    CxImage first;
-    if (!first.Load(path, nImageType))
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && DecodeFrames(file.readAll(), nImageType, pages);
+}
+
+bool CxImage::DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages)
+{
+    pages.clear();
+    const auto* pData = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto nSize = static_cast<size_t>(bytes.size());
+    auto first = std::make_unique<CxImage>();
+    if (!first->Decode(pData, nSize, nImageType))
         return false;
-    const int32_t nCount = first.GetNumFrames();
-    for (int32_t i = 0; i < nCount; ++i) {
+    const int32_t nCount = first->GetNumFrames();
+    const uint32_t nType = first->GetType();
+    pages.push_back(std::move(first));
+    if (nType == IMAGE_FORMAT_TIF) {
+        // One handle reads the directories in order, each found from the one before it, where a
+        // page read on its own would walk the file from its first directory.
+        TiffHandle handle;
+        bool bRead = nCount == 1 || handle.OpenMemory(pData, nSize);
+        for (int32_t i = 1; i < nCount && bRead; ++i) {
+            auto page = std::make_unique<CxImage>();
+            page->m_nFrame = i;
+            page->m_nNumFrames = nCount;
+            page->m_nType = nType;
+            bRead = TIFFReadDirectory(handle.Get()) && page->ReadTiffPage(handle);
+            pages.push_back(std::move(page));
+        }
+        if (!bRead)
+            pages.clear();
+        return bRead;
+    }
+    for (int32_t i = 1; i < nCount; ++i) {
         auto page = std::make_unique<CxImage>();
         page->SetFrame(i);
-        if (!page->Load(path, nImageType)) {
+        if (!page->Decode(pData, nSize, nImageType)) {
             pages.clear();
             return false;
         }
         pages.push_back(std::move(page));
     }
-    return !pages.empty();
+    return true;
 }
 
 bool CxImage::Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType)
@@ -516,6 +590,12 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
     m_nNumFrames = TIFFNumberOfDirectories(pTiff);
     if (m_nFrame < 0 || m_nFrame >= m_nNumFrames || !TIFFSetDirectory(pTiff, static_cast<tdir_t>(m_nFrame)))
         return Fail(QStringLiteral("the file has no page %1").arg(m_nFrame + 1));
+    return ReadTiffPage(handle);
+}
+
+bool CxImage::ReadTiffPage(const TiffHandle& handle)
+{
+    TIFF* pTiff = handle.Get();
     uint32_t nWidth = 0, nHeight = 0;
     TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &nWidth);
     TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight);
@@ -682,6 +762,18 @@ bool CxImage::Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode)
         m_image = m_image.scaled(nNewWidth, nNewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(format);
     }
+    return IsValid();
+}
+
+bool CxImage::ResampleBack(int32_t nWidth, int32_t nHeight)
+{
+    if (!IsValid() || m_image.format() != QImage::Format_Mono)
+        return Resample(nWidth, nHeight, 1);
+    if (!SizeAllowed(static_cast<uint64_t>(std::max(nWidth, 0)), static_cast<uint64_t>(std::max(nHeight, 0))))
+        return false;
+    if (nWidth == m_image.width() && nHeight == m_image.height())
+        return true;
+    m_image = ScaleBackMono(m_image, nWidth, nHeight);
     return IsValid();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QIODevice;
+class TiffHandle;
 struct tiff;
 
 // File formats by number, as the callers pass them to Load and Save.
@@ -49,6 +50,10 @@ public:
     // Every page of the file, in order. False, with pages empty, when the file or any one of its
     // pages cannot be read: a page left out would be lost from whatever is made of the rest.
     static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
+    // As LoadFrames, from a file's bytes in memory. A TIFF's pages are read in one pass, each
+    // found from the one before it, so a long fax costs its length and not its length times its
+    // pages.
+    static bool DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
 
     bool IsValid() const { return !m_image.isNull(); }
     // The format of the file last loaded (IMAGE_FORMAT_ANY for an image made here).
@@ -68,6 +73,11 @@ public:
     // Scales the image itself to the new size: mode 1, the fast one, takes the nearest pixel (a fax
     // page scaled up and back comes back as it was); any other mode interpolates bilinearly.
     bool Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode = 1);
+    // Scales a page that Resample (..., 1) enlarged back to the size it was made from. A bilevel page
+    // is black wherever any of the pixels made from a pixel is black, so a line one pixel thin drawn
+    // on the enlarged page survives, and what was not drawn on comes back exactly as it was; other
+    // forms take the nearest pixel, as Resample does.
+    bool ResampleBack(int32_t nWidth, int32_t nHeight);
     // Turns the image itself by the angle in degrees, clockwise on screen for a positive angle. Quarter
     // turns are exact; other angles enlarge the image to hold the turned one, with transparent corners.
     bool Rotate(float fAngle);
@@ -152,6 +162,8 @@ public:
 
 private:
     bool DecodeTiff(const uint8_t* pData, size_t nSize);
+    // Reads the page the handle stands on.
+    bool ReadTiffPage(const TiffHandle& handle);
     bool DecodePng(const uint8_t* pData, size_t nSize);
     bool DecodeJpeg(const uint8_t* pData, size_t nSize);
     bool DecodeBmp(const uint8_t* pData, size_t nSize);

@@ -32,6 +32,7 @@ TOVIFAX_LAZY_BIND(int, TIFFReadRGBAImage,
     (TIFF*, tif), (uint32_t, width), (uint32_t, height), (uint32_t*, raster), (int, stop))
 TOVIFAX_LAZY_BIND(int, TIFFReadRGBAImageOriented,
     (TIFF*, tif), (uint32_t, width), (uint32_t, height), (uint32_t*, raster), (int, orientation), (int, stop))
+TOVIFAX_LAZY_BIND(int, TIFFReadDirectory, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(tmsize_t, TIFFReadRawStrip, (TIFF*, tif), (uint32_t, strip), (void*, buf), (tmsize_t, size))
 TOVIFAX_LAZY_BIND(int, TIFFReadScanline, (TIFF*, tif), (void*, buf), (uint32_t, row), (uint16_t, sample))
 TOVIFAX_LAZY_BIND(tmsize_t, TIFFScanlineSize, (TIFF*, tif))

@@ -34,6 +34,14 @@ protected:
         ASSERT_TRUE(WriteWhitePng(Path("white.png"), width, height));
         ASSERT_TRUE(m_doc.OnOpenDocument(Path("white.png")));
     }
+    // A fax of the pages at the vertical resolution, written under name and opened.
+    void OpenFax(const QString& name, const std::vector<QImage>& pages, float yRes = 196)
+    {
+        FaxPages::TiffOptions options;
+        options.fYRes = yRes;
+        ASSERT_TRUE(FaxPages::WriteTiff(Path(name), pages, options));
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path(name)));
+    }
     // The page's pixels that are not white.
     Pixels Marked() const
     {
@@ -182,13 +190,12 @@ TEST_F(CToviImageDocTest, FaxPagesOpenSquareAndSaveAtTheirOwnSize)
         float yRes;
         int openedHeight;
     };
-    for (const Case& c : {Case{98, 2539}, Case{196, 2443}}) {
+    // 1100 lines of a standard page and 2200 of a fine one stand for 297 mm, which are 2443
+    // pixels of a page 1728 across; a page keeps its own length.
+    for (const Case& c : {Case{98, 2539}, Case{196, 1269}}) {
         SCOPED_TRACE(c.yRes);
-        FaxPages::TiffOptions options;
-        options.fYRes = c.yRes;
         const QImage original = FaxPages::MakePage(1728, 1143, 4);
-        ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {original}, options));
-        ASSERT_TRUE(m_doc.OnOpenDocument(Path("fax.tif")));
+        OpenFax("fax.tif", {original}, c.yRes);
         EXPECT_EQ(m_doc.GetPage()->GetWidth(), 1728u);
         EXPECT_EQ(int(m_doc.GetPage()->GetHeight()), c.openedHeight);
         EXPECT_TRUE(m_doc.IsSizeChanged());
@@ -203,7 +210,7 @@ TEST_F(CToviImageDocTest, FaxPagesOpenSquareAndSaveAtTheirOwnSize)
     FaxPages::TiffOptions fine;
     ASSERT_TRUE(FaxPages::WriteTiff(Path("turned.tif"), {FaxPages::MakePage(1000, 1728, 5)}, fine));
     ASSERT_TRUE(m_doc.OnOpenDocument(Path("turned.tif")));
-    EXPECT_EQ(m_doc.GetPage()->GetWidth(), 2443u);
+    EXPECT_EQ(m_doc.GetPage()->GetWidth(), 1110u);
     OpenWhite(640, 480);
     EXPECT_EQ(m_doc.GetPage()->GetWidth(), 640u);
     EXPECT_FALSE(m_doc.IsSizeChanged());
@@ -225,7 +232,7 @@ TEST_F(CToviImageDocTest, SavingOnePageOfThreeKeepsTheOthers)
     EXPECT_EQ(saved[0].pixels, FaxPages::ToRgb(pages[0]));
     EXPECT_EQ(saved[2].pixels, FaxPages::ToRgb(pages[2]));
     EXPECT_NE(saved[1].pixels, FaxPages::ToRgb(pages[1]));
-    EXPECT_EQ(saved[1].pixels.pixel(200, 80), qRgb(0, 0, 0));
+    EXPECT_EQ(saved[1].pixels.pixel(200, 200), qRgb(0, 0, 0));
 }
 
 TEST_F(CToviImageDocTest, PageChangeAsksToSaveAndClearsTheHistory)
@@ -507,7 +514,9 @@ TEST_F(CToviImageDocTest, NewDocumentIsAFineFaxPage)
     ASSERT_TRUE(m_doc.OnSaveDocument(Path("new.tif")));
     const auto pages = FaxPages::ReadTiff(Path("new.tif"));
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].nHeight, 2443u);
+    // An A4 page of fine lines.
+    EXPECT_EQ(pages[0].nHeight, 2200u);
+    EXPECT_FLOAT_EQ(pages[0].fYRes, 196);
 }
 
 TEST_F(CToviImageDocTest, FailedSavesSayWhyAndKeepTheOldFile)
@@ -526,6 +535,206 @@ TEST_F(CToviImageDocTest, FailedSavesSayWhyAndKeepTheOldFile)
     CToviImageDoc other;
     EXPECT_FALSE(other.OnOpenDocument(Path("junk.tif")));
     EXPECT_EQ(boxes.texts.last(), QString::fromUtf8("打开文件(%1)失败!!!").arg(Path("junk.tif")));
+}
+
+TEST_F(CToviImageDocTest, UndoAfterASaveMakesTheDocumentModifiedAgain)
+{
+    OpenWhite(20, 20);
+    m_doc.SetPixel(0, 1, 1);
+    m_doc.SetPixel(0, 2, 2);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("white.png")));
+    EXPECT_FALSE(m_doc.IsModified());
+    // The page differs from the file again, so leaving it asks.
+    m_doc.Undo();
+    EXPECT_TRUE(m_doc.IsModified());
+    {
+        BoxRecorder cancel(IDCANCEL);
+        EXPECT_FALSE(m_doc.SaveModified(true));
+        EXPECT_EQ(cancel.texts.size(), 1);
+    }
+    m_doc.Undo();
+    EXPECT_TRUE(m_doc.IsModified());
+    // Back where it was saved.
+    m_doc.Redo();
+    m_doc.Redo();
+    EXPECT_FALSE(m_doc.IsModified());
+    {
+        BoxRecorder none;
+        EXPECT_TRUE(m_doc.SaveModified(true));
+        EXPECT_TRUE(none.texts.isEmpty());
+    }
+    // A new edit after an undo drops the saved page from the history: no undo or redo leads back.
+    m_doc.Undo();
+    m_doc.SetPixel(0, 5, 5);
+    EXPECT_TRUE(m_doc.IsModified());
+    m_doc.Undo();
+    EXPECT_TRUE(m_doc.IsModified());
+    m_doc.Undo();
+    EXPECT_TRUE(m_doc.IsModified());
+    // Moving a selection changes the saved page without a step of its own.
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("white.png")));
+    ASSERT_NE(m_doc.LiftSelectionArea(1, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, Selection::Polygon), nullptr);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("white.png")));
+    ASSERT_TRUE(m_doc.MoveSelection(1, QPoint(8, 8)));
+    EXPECT_TRUE(m_doc.IsModified());
+    m_doc.Undo();
+    m_doc.Redo();
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(CToviImageDocTest, AtTheHistoryLimitAnEditAfterASaveStaysModified)
+{
+    OpenWhite(300, 2);
+    for (int i = 0; i < CToviImageDoc::kUndoLimit; ++i)
+        m_doc.SetPixel(0, i, 0);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("white.png")));
+    // No step is kept for this one, and no undo gives the saved page back.
+    m_doc.SetPixel(0, 299, 0);
+    EXPECT_TRUE(m_doc.IsModified());
+    m_doc.Undo();
+    m_doc.Redo();
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+// The saved rows of a page that was edited square, for each line drawn across it.
+struct LineCase {
+    const char* name;
+    float yRes;
+    int width;
+};
+
+TEST_F(CToviImageDocTest, EveryThinLineDrawnOnAFaxPageIsSavedAndOtherRowsStayAsRead)
+{
+    for (const LineCase& c : {LineCase{"standard, one pixel", 98, 1}, LineCase{"standard, two pixels", 98, 2},
+                              LineCase{"fine, one pixel", 196, 1}}) {
+        SCOPED_TRACE(c.name);
+        const QImage original = FaxPages::MakePage(1728, 1143, 6);
+        OpenFax("lines.tif", {original}, c.yRes);
+        const int height = int(m_doc.GetPage()->GetHeight());
+        // 40 lines from x 100 to 1599, on rows spread over the page that fall at every place
+        // of the rows a line of the file was stretched to.
+        std::set<int> drawn;
+        for (int k = 0; k < 40; ++k) {
+            const int y = 20 + k * (height - 40) / 40 + k % 3;
+            m_doc.DrawThickLine({100, y}, {1600, y}, 0, c.width);
+            for (int i = -(c.width / 2); i < (c.width + 1) / 2; ++i)
+                drawn.insert(y + i);
+        }
+        ASSERT_TRUE(m_doc.OnSaveDocument(Path("saved.tif")));
+        const auto saved = FaxPages::ReadTiff(Path("saved.tif"));
+        ASSERT_EQ(saved.size(), 1u);
+        ASSERT_EQ(saved[0].nHeight, 1143u);
+        const QImage expectedRows = FaxPages::ToRgb(original);
+        // The file's row each row of the square page was made from: the one under its centre.
+        std::set<int> lineRows;
+        for (int y : drawn)
+            lineRows.insert(int((y + 0.5) * 1143 / height));
+        int lost = 0, changed = 0;
+        for (int row = 0; row < 1143; ++row) {
+            const QRgb* got = reinterpret_cast<const QRgb*>(saved[0].pixels.constScanLine(row));
+            const QRgb* was = reinterpret_cast<const QRgb*>(expectedRows.constScanLine(row));
+            const bool line = lineRows.count(row) != 0;
+            for (int x = 0; x < 1728; ++x) {
+                const QRgb want = line && x >= 100 && x < 1600 ? qRgb(0, 0, 0) : was[x];
+                if (got[x] != want) {
+                    (line ? lost : changed) += 1;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(lost, 0) << "rows with a line not saved whole";
+        EXPECT_EQ(changed, 0) << "rows without a line that differ from the file";
+    }
+}
+
+TEST_F(CToviImageDocTest, FinePageLongerThanA4KeepsItsLengthAndOnlyTheDotChanges)
+{
+    const QImage original = FaxPages::MakePage(1728, 2744, 8);
+    OpenFax("long.tif", {original});
+    // Longer than an A4 page (2443) by as much as the file is longer than 2200 lines.
+    EXPECT_EQ(m_doc.GetPage()->GetHeight(), 3048u);
+    m_doc.SetPixel(0, 500, 1500);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("long.tif")));
+    const auto saved = FaxPages::ReadTiff(Path("long.tif"));
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].nHeight, 2744u);
+    QImage expected = FaxPages::ToRgb(original);
+    // Row 1500 of the square page was made from row 1350 of the file.
+    expected.setPixel(500, 1350, qRgb(0, 0, 0));
+    EXPECT_EQ(saved[0].pixels, expected);
+}
+
+struct OnePageTypeCase {
+    const char* ext;
+    bool onePage;
+};
+
+TEST_F(CToviImageDocTest, SaveAsOnePageTypeSaysSoAndLeavesAOnePageDocument)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2),
+                                    FaxPages::MakePage(300, 200, 3)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages));
+    for (const OnePageTypeCase& c : {OnePageTypeCase{"png", true}, OnePageTypeCase{"bmp", true},
+                                     OnePageTypeCase{"jpg", true}, OnePageTypeCase{"gif", false},
+                                     OnePageTypeCase{"tif", false}}) {
+        SCOPED_TRACE(c.ext);
+        const QString target = Path(QStringLiteral("out.") + QLatin1String(c.ext));
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("three.tif")));
+        ASSERT_TRUE(m_doc.GoToPage(1));
+        if (c.onePage) {
+            // Told before anything is written; a No writes nothing.
+            BoxRecorder no(IDNO);
+            EXPECT_FALSE(m_doc.DoSave(target));
+            EXPECT_EQ(no.texts,
+                      QStringList{QString::fromUtf8("%1 文件只能保存一页：只保存当前的第 2 页，其余 2 页不会写入该文件，"
+                                                    "保存后文档只剩这一页。是否继续?")
+                                      .arg(QString::fromLatin1(c.ext).toUpper())});
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_EQ(m_doc.GetPageCount(), 3);
+        }
+        BoxRecorder yes(IDYES);
+        ASSERT_TRUE(m_doc.DoSave(target));
+        EXPECT_EQ(yes.texts.size(), c.onePage ? 1 : 0);
+        EXPECT_EQ(m_doc.GetPathName(), target);
+        EXPECT_EQ(m_doc.GetPageCount(), c.onePage ? 1 : 3);
+        EXPECT_EQ(m_doc.GetCurrentPage(), c.onePage ? 0 : 1);
+        EXPECT_EQ(m_doc.CanPageNext(), !c.onePage);
+        // What was written is the document: its page opens again as the page shown.
+        CxImage written;
+        ASSERT_TRUE(written.Load(target));
+        EXPECT_EQ(written.GetNumFrames(), c.onePage ? 1 : 3);
+        if (QLatin1String(c.ext) != QLatin1String("jpg") && c.onePage) {
+            EXPECT_EQ(written.MakeBitmap(), FaxPages::ToRgb(pages[1]));
+        }
+    }
+}
+
+TEST_F(CToviImageDocTest, PagesNotEditedAreWrittenAsStored)
+{
+    // Stored by another writer (bit order from the lowest bit, G3 with fill bits), which a page
+    // decoded and encoded again would not keep.
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 400, 1), FaxPages::MakePage(1728, 400, 2),
+                                    FaxPages::MakePage(1728, 400, 3)};
+    FaxPages::TiffOptions g3;
+    g3.nCompression = 3;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), pages, g3));
+    const auto stored = FaxPages::ReadTiff(Path("three.tif"));
+    ASSERT_EQ(stored.size(), 3u);
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("three.tif")));
+    ASSERT_TRUE(m_doc.GoToPage(1));
+    m_doc.SetPixel(0, 10, 0);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("three.tif")));
+    const auto saved = FaxPages::ReadTiff(Path("three.tif"));
+    ASSERT_EQ(saved.size(), 3u);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(saved[i].coded, stored[i].coded);
+        EXPECT_EQ(saved[i].pixels, FaxPages::ToRgb(pages[i]));
+        EXPECT_EQ(saved[i].nPageNumber, i);
+        EXPECT_EQ(saved[i].nPageTotal, 3);
+    }
+    EXPECT_NE(saved[1].coded, stored[1].coded);
+    EXPECT_EQ(saved[1].pixels.pixel(10, 0), qRgb(0, 0, 0));
 }
 
 } // namespace

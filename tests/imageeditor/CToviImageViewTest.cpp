@@ -380,6 +380,38 @@ TEST_F(CToviImageViewTest, SaveAsAddsTheChosenTypesExtensionAndWritesItsFormat)
     EXPECT_EQ(child->GetDocument()->GetPathName(), Path("copy.tif"));
 }
 
+TEST_F(CToviImageViewTest, SaveAsPngOfAThreePageFaxLeavesTheShownPageAlone)
+{
+    const std::vector<QImage> pages = WriteThreePages();
+    CChildFrame* child = m_app->OpenDocumentFile(Path("three.tif"));
+    ASSERT_NE(child, nullptr);
+    m_frame->OnCommand(CMainFrame::ID_PAGE_NEXT);
+    OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectNameFilter(dialog->nameFilters().value(3)); // PNG
+        dialog->selectFile(Path("page.png"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    BoxRecorder yes(IDYES);
+    m_frame->OnCommand(CMainFrame::ID_FILE_SAVE_AS);
+    ASSERT_EQ(yes.texts.size(), 1);
+    EXPECT_TRUE(yes.texts[0].startsWith(QString::fromUtf8("PNG 文件只能保存一页：只保存当前的第 2 页"))) << yes.texts[0].toStdString();
+    CToviImageDoc* doc = child->GetDocument();
+    EXPECT_EQ(doc->GetPathName(), Path("page.png"));
+    EXPECT_EQ(doc->GetPageCount(), 1);
+    // The page box offers the one page, and there is no next page to step to.
+    auto* box = m_frame->findChild<QComboBox*>(QStringLiteral("32799"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(m_frame->GetSelectedPage(), 0);
+    EXPECT_FALSE(m_frame->Element(CMainFrame::ID_PAGE_NEXT)->isEnabled());
+    m_frame->OnCommand(CMainFrame::ID_PAGE_NEXT);
+    EXPECT_EQ(yes.texts.size(), 1);
+    SaveScreen(m_frame, QStringLiteral("CMainFrame-ToviImageSavedAsPng"));
+    CxImage written;
+    ASSERT_TRUE(written.Load(Path("page.png")));
+    EXPECT_EQ(written.MakeBitmap(), FaxPages::ToRgb(pages[1]));
+}
+
 TEST(PrintSizeTest, FaxPagesPrintAtFaxPaperSize)
 {
     struct Case {

@@ -84,6 +84,12 @@ std::vector<PageInfo> ReadTiff(const QString& path)
         TIFFGetField(pTiff, TIFFTAG_XRESOLUTION, &info.fXRes);
         TIFFGetField(pTiff, TIFFTAG_YRESOLUTION, &info.fYRes);
         TIFFGetField(pTiff, TIFFTAG_PAGENUMBER, &info.nPageNumber, &info.nPageTotal);
+        for (tstrip_t s = 0; s < TIFFNumberOfStrips(pTiff); ++s) {
+            QByteArray strip(static_cast<qsizetype>(TIFFRawStripSize(pTiff, s)), '\0');
+            if (TIFFReadRawStrip(pTiff, s, strip.data(), strip.size()) != strip.size())
+                strip.clear();
+            info.coded += strip;
+        }
         std::vector<uint32_t> raster(static_cast<size_t>(info.nWidth) * info.nHeight);
         if (!TIFFReadRGBAImageOriented(pTiff, info.nWidth, info.nHeight, raster.data(), ORIENTATION_TOPLEFT, 1)) {
             result.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -38,6 +39,7 @@ struct PageInfo
     uint16_t nPageNumber = 0xFFFF;
     uint16_t nPageTotal = 0xFFFF;
     QImage pixels; // RGB32
+    QByteArray coded; // the page's strips as stored, compressed
 };
 
 // Every page of the TIFF; empty when it cannot be read.

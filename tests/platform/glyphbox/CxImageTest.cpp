@@ -55,6 +55,14 @@ TEST_P(CxImageFaxTest, ReadsEveryPageWithItsSizeResolutionAndPixels)
         EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
         EXPECT_EQ(image.MakeBitmap(), FaxPages::ToRgb(pages[static_cast<size_t>(i)])) << "page " << i;
     }
+    // All pages at once, in their order.
+    std::vector<std::unique_ptr<CxImage>> all;
+    ASSERT_TRUE(CxImage::LoadFrames(Path("fax.tif"), IMAGE_FORMAT_TIF, all));
+    ASSERT_EQ(all.size(), static_cast<size_t>(c.nPages));
+    for (int i = 0; i < c.nPages; ++i) {
+        EXPECT_EQ(all[static_cast<size_t>(i)]->GetYDPI(), static_cast<int>(c.fYRes));
+        EXPECT_EQ(all[static_cast<size_t>(i)]->MakeBitmap(), FaxPages::ToRgb(pages[static_cast<size_t>(i)])) << "page " << i;
+    }
 
     // Written back, a fax page stays a bilevel page in the scheme it was read with.
     CxImage first;
@@ -473,6 +481,50 @@ QImage ColourPicture(int nWidth, int nHeight)
         picture.setPixel(x, x % nHeight, qRgb(200, 30, 40));
     picture.setPixel(0, nHeight - 1, qRgb(10, 20, 250));
     return picture;
+}
+
+struct BackCase
+{
+    const char* pszName;
+    int nWidth, nHeight;       // the page as read
+    int nUpWidth, nUpHeight;   // in square pixels
+};
+
+// Every pixel of the square page stands for the pixel of the page it was made from: one black
+// pixel drawn on any row or column of it is black in the page scaled back, and a page not drawn
+// on comes back as it was.
+TEST_F(CxImageTest, ResampleBackKeepsEveryBlackPixelAndTheUntouchedPage)
+{
+    for (const BackCase& c : {BackCase{"standard", 1728, 1143, 1728, 2539}, BackCase{"fine", 1728, 1143, 1728, 1269},
+                              BackCase{"standard on its side", 1143, 1728, 2539, 1728},
+                              BackCase{"narrow", 13, 7, 31, 16}}) {
+        SCOPED_TRACE(c.pszName);
+        const QImage page = FaxPages::MakePage(c.nWidth, c.nHeight, 3);
+        CxImage image;
+        image.SetImage(page, 204, 98);
+        ASSERT_TRUE(image.Resample(c.nUpWidth, c.nUpHeight, 1));
+        CxImage untouched = image;
+        ASSERT_TRUE(untouched.ResampleBack(c.nWidth, c.nHeight));
+        EXPECT_EQ(untouched.GetImage(), page);
+        // A dot on every row, at a column that walks across the page.
+        QImage expected = page;
+        for (int y = 0; y < c.nUpHeight; ++y) {
+            const int x = (y * 7) % c.nUpWidth;
+            image.SetPixelColor(x, c.nUpHeight - y - 1, 0);
+            expected.setPixel(int((x + 0.5) * c.nWidth / c.nUpWidth), int((y + 0.5) * c.nHeight / c.nUpHeight), 1);
+        }
+        ASSERT_TRUE(image.ResampleBack(c.nWidth, c.nHeight));
+        EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
+        EXPECT_EQ(image.GetImage(), expected);
+    }
+    // A colour page takes the nearest pixel, as Resample does.
+    CxImage colour, nearest;
+    colour.SetImage(ColourPicture(40, 30), 96, 96);
+    nearest = colour;
+    ASSERT_TRUE(colour.ResampleBack(20, 12));
+    ASSERT_TRUE(nearest.Resample(20, 12, 1));
+    EXPECT_EQ(colour.GetImage(), nearest.GetImage());
+    EXPECT_FALSE(CxImage().ResampleBack(10, 10));
 }
 
 TEST_F(CxImageTest, GifPagesRoundTripFrameByFrame)
