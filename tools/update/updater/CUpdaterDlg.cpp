@@ -199,11 +199,16 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
 
 void CUpdaterDlg::OnInitDialog()
 {
-    // An update that was stopped half way is put back before anything is compared.
+    // An update that was stopped half way is put back before anything is compared. What could not
+    // be put back stays with its journal for the next start, which would put it back over anything
+    // written now: nothing is updated until the user has restored it.
     const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(m_strProgramDir);
-    if (!recovered.ok)
+    if (!recovered.ok) {
         ShowMessage(Text(kEarlierNotRestored).arg(recovered.notRestored.join(QStringLiteral("、")), recovered.originals), windowTitle(),
                     QMessageBox::Warning);
+        StopAndClose();
+        return;
+    }
     if (!UpdateSettings::IsFolderWritable(m_strProgramDir)) {
         ShowMessage(Text(kFolderReadOnly), windowTitle(), QMessageBox::Critical);
         StopAndClose();

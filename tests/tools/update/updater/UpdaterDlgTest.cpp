@@ -304,7 +304,7 @@ TEST_F(UpdaterDlgTest, AnUpdateStoppedHalfWayIsPutBackFirst)
         QStringList after;
     } cases[] = {
         {journal, {upToDate}, {"UpdateKey.pub", "a.txt", "c.txt"}},
-        {journal.left(journal.size() - 4), {notRestored, upToDate}, {".replaced-XyZ789", ".update.journal", "UpdateKey.pub", "a.txt", "c.txt"}},
+        {journal.left(journal.size() - 4), {notRestored}, {".replaced-XyZ789", ".update.journal", "UpdateKey.pub", "a.txt", "c.txt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.journal.constData());
@@ -317,7 +317,7 @@ TEST_F(UpdaterDlgTest, AnUpdateStoppedHalfWayIsPutBackFirst)
         QStringList after = QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         after.sort();
         EXPECT_EQ(after, c.after);
-        EXPECT_EQ(ProgramFile("a.txt"), c.messages.size() == 1 ? QByteArray("A old") : QByteArray("A new"));
+        EXPECT_EQ(ProgramFile("a.txt"), c.messages.front() == upToDate ? QByteArray("A old") : QByteArray("A new"));
     }
 }
 
