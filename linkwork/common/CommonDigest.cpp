@@ -40,6 +40,11 @@ bool CipherModuleLoaded()
     return CCryptoModule::ErrorString().isEmpty();
 }
 
+QString CipherModuleFile()
+{
+    return QString::fromLatin1(CCryptoModule::kModuleFile);
+}
+
 namespace {
 
 unsigned char digitValue(QChar c)

@@ -34,7 +34,7 @@ bool Take(LazyLibrary& module, const char* symbol, Fn& to)
 
 Entries Load()
 {
-    static LazyLibrary module(LazyLibrary::ModuleCandidates(QStringLiteral("tovifax_crypto.so")));
+    static LazyLibrary module(LazyLibrary::ModuleCandidates(QString::fromLatin1(CCryptoModule::kModuleFile)));
     Entries e;
     if (Take(module, "TovifaxSha1", e.sha1) && Take(module, "TovifaxSha1InitState", e.initState)
         && Take(module, "TovifaxSha1Transform", e.transform) && Take(module, "TovifaxMd5", e.md5)

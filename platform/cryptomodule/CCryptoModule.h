@@ -19,6 +19,7 @@ public:
     static constexpr size_t kMd5Size = 16;
     static constexpr size_t kDesBlock = 8;     // DES-EDE2 block and iv
     static constexpr size_t kDesKey = 16;      // DES-EDE2 key (two DES keys)
+    static constexpr char kModuleFile[] = "tovifax_crypto.so"; // looked for beside the program
 
     // SHA-1 of length bytes.
     static bool Sha1(const void* data, size_t length, unsigned char digest[kSha1Size]);

@@ -68,10 +68,8 @@ void CDlgBadgeChgPsd::OnBnClickedOk()
     m_strRepeat = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_REPEAT))->text();
     // Without the cipher module no password digests, so the old one would read as wrong and the
     // new one as unfit for the code page: the user is told the part that is missing instead.
-    if (!CipherModuleLoaded()) {
-        WarnPartMissing(this, PART_CIPHER_MODULE, CipherModuleFile());
+    if (!CipherModuleOrWarn(this))
         return;
-    }
     const auto [message, field] = CheckPasswords(m_strCurDigest, m_strOld, m_strNew, m_strRepeat);
     if (message == 0) {
         accept();

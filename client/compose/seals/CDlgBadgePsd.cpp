@@ -56,10 +56,8 @@ void CDlgBadgePsd::OnOK()
 {
     m_strPassword = m_editPassword->text();
     // Without the cipher module no password digests: that is a missing part, not the code page.
-    if (!CipherModuleLoaded()) {
-        WarnPartMissing(this, PART_CIPHER_MODULE, CipherModuleFile());
+    if (!CipherModuleOrWarn(this))
         return;
-    }
     const bool lengthValid = IsPasswordLengthValid(m_strPassword);
     if (lengthValid && IsPasswordDigestible(m_strPassword)) {
         accept();

@@ -186,10 +186,8 @@ void CDlgLogIn::OnBnClickedOk()
     // Every mode needs the cipher module (the database key, the password digest): without it the
     // user learns which part of the installation is missing, not that his name is unknown or his
     // password unsendable.
-    if (!CipherModuleLoaded()) {
-        WarnPartMissing(this, PART_CIPHER_MODULE, CipherModuleFile());
+    if (!CipherModuleOrWarn(this))
         return;
-    }
     // The database opens in every mode, also while the server cannot be reached.
     CClientDBManager::ConnectDB(m_strAccount);
 

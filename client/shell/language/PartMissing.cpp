@@ -1,6 +1,7 @@
 #include "PartMissing.h"
 
 #include "AppMessageBox.h"
+#include "CommonDigest.h"
 #include "LazyLibrary.h"
 #include "UiString.h"
 
@@ -45,9 +46,12 @@ void WarnPartMissing(QWidget* owner, unsigned int partId, const QString& file)
     AppMessageBox(owner, PartMissingText(partId, file), LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
 }
 
-QString CipherModuleFile()
+bool CipherModuleOrWarn(QWidget* owner)
 {
-    return QStringLiteral("tovifax_crypto.so");
+    if (CipherModuleLoaded())
+        return true;
+    WarnPartMissing(owner, PART_CIPHER_MODULE, CipherModuleFile());
+    return false;
 }
 
 void InstallPartMissingReport()

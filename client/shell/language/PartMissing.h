@@ -19,8 +19,9 @@ enum PartMissingKind : unsigned int {
 QString PartMissingText(unsigned int partId, const QString& file);
 // Shows that text in a warning box over owner.
 void WarnPartMissing(QWidget* owner, unsigned int partId, const QString& file);
-// The cipher module's file name, as it is looked for beside the program.
-QString CipherModuleFile();
+// Whether the cipher module can be had; when it cannot, says so in a warning box over owner (a
+// password or digest asked for then fails for that reason, not for the text given).
+bool CipherModuleOrWarn(QWidget* owner);
 // Libraries bound at their first use (platform/lazybind) that cannot be loaded are shown with the
 // message above, on the user-interface thread once the work that needed them has failed.
 void InstallPartMissingReport();

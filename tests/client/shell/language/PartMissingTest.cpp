@@ -2,6 +2,7 @@
 // library bound at its first use that cannot be loaded.
 #include "LazyLibrary.h"
 #include "MsgBox.h"
+#include "CommonDigest.h"
 #include "PartMissing.h"
 
 #include <QCoreApplication>
