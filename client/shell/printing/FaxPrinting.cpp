@@ -18,10 +18,10 @@ int PrintFaxFile(const QString& file, QPrinter& printer)
         return 0;
     const int nPages = tiff.ReadPages(file);
     // The print dialog leaves the pages the user chose in the printer; without a choice every page prints.
-    const bool bChosen = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
+    const QPageRanges chosen = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     std::vector<int> pages;
     for (int p = 1; p <= nPages; ++p)
-        if (!bChosen || printer.pageRanges().contains(p))
+        if (chosen.isEmpty() || chosen.contains(p))
             pages.push_back(p);
     if (pages.empty())
         return 0;
