@@ -288,7 +288,8 @@ QString CDocshift::OfficeProfile(const QString& work, std::unique_ptr<QLockFile>
             return kept;
     }
     // A conversion that finds the kept profile taken, or cannot make it, has a fresh profile of
-    // its own.
+    // its own, and leaves the kept one to the next conversion.
+    lock.reset();
     const QString fresh = work + QStringLiteral("/profile");
     return WriteOfficeProfile(fresh) ? fresh : QString();
 }
