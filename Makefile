@@ -1,7 +1,7 @@
 # The two commands of the README, and the development builds.
 #   make run      installs the dependencies, configures, builds the fax client, the other programs
 #                 and the demo fax server (build/tests/support/tovifax_demo_server), checks that
-#                 every build/ path the README names exists, and starts the client
+#                 every build/ path the README and docs/ name exists, and starts the client
 #   make test     installs the dependencies, configures, builds and runs every test
 #   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make tsan     the same under ThreadSanitizer
@@ -21,7 +21,7 @@ deps:
 run: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS) --target $(RUN_TARGETS)
-	scripts/check-readme-paths.sh README.md build
+	scripts/check-readme-paths.sh README.md docs/*.md build
 	build/client/shell/app/ToviFaxC
 
 test: deps
