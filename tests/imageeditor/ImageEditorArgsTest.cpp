@@ -91,6 +91,33 @@ TEST(TypeFromExtensionTest, ExtensionsGiveTheLibraryFormats)
     }
 }
 
+TEST_F(ImageEditorArgsTest, FaxNameKeepsWhatATitleShows)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString::fromUtf8("季度报表"), QString::fromUtf8("季度报表")},
+        {QStringLiteral("a\nb\tc"), QStringLiteral("a b c")},
+        {QString::fromUtf8("A\u202EB\u200BC"), QStringLiteral("ABC")},
+        // Invisible characters beyond the first 65536: tag characters and musical formatting.
+        {QStringLiteral("A") + QString::fromUcs4(U"\U000E0001\U000E0041\U000E007F") + QStringLiteral("B"),
+         QStringLiteral("AB")},
+        {QStringLiteral("A") + QString::fromUcs4(U"\U0001D173\U0001D17A") + QStringLiteral("B"), QStringLiteral("AB")},
+        // Visible ones there stay whole.
+        {QString::fromUcs4(U"A\U0001F600B\U00020000"), QString::fromUcs4(U"A\U0001F600B\U00020000")},
+        // At most 100 characters, a pair of halves not cut.
+        {QString(99, QLatin1Char('x')) + QString::fromUcs4(U"\U0001F600"), QString(99, QLatin1Char('x'))},
+        {QString(120, QLatin1Char('y')), QString(100, QLatin1Char('y'))},
+    };
+    for (const auto& [given, shown] : cases) {
+        SCOPED_TRACE(given.toStdString());
+        ResetImageArgs();
+        ASSERT_TRUE(CheckImageArgs({{QStringLiteral("f"), Path("a.tif")},
+                                   {QStringLiteral("u"), QStringLiteral("alice")},
+                                   {QStringLiteral("c"), QStringLiteral("0")},
+                                   {QStringLiteral("n"), given}}));
+        EXPECT_EQ(g_strFaxName, shown);
+    }
+}
+
 // The client's stored fax: a fax TIFF enciphered in place by the library under the log-on id.
 QString WriteStoredFax(const QString& path, const QString& userId)
 {
