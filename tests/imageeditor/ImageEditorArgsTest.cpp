@@ -80,10 +80,13 @@ TEST_F(ImageEditorArgsTest, CommandLinesSetTheValuesOrShowTheUsage)
 
 TEST(TypeFromExtensionTest, ExtensionsGiveTheLibraryFormats)
 {
+    // The whole extension, in any case; a part of one, or none, is no type.
     const std::pair<const char*, uint32_t> cases[] = {
-        {"a.bmp", 1},  {"a.jpg", 3},  {"a.jpeg", 3}, {"a.gif", 2},  {"a.png", 4},   {"a.tif", 6},
-        {"a.tiff", 6}, {"a.tga", 7},  {"a.jp2", 11}, {"a.j2k", 11}, {"a.jpc", 12},  {"a.j2c", 12},
-        {"a.pgx", 13}, {"a.TIF", 0},  {"a.xyz", 0},  {"noext", 1},  {"dir.d/noext", 1}, {"a.", 1},
+        {"a.bmp", 1},     {"a.jpg", 3},    {"a.jpeg", 3},   {"a.gif", 2},       {"a.png", 4},     {"a.tif", 6},
+        {"a.tiff", 6},    {"a.tga", 7},    {"a.jp2", 11},   {"a.j2k", 11},      {"a.jpc", 12},    {"a.j2c", 12},
+        {"a.pgx", 13},    {"UP.TIF", 6},   {"a.Tiff", 6},   {"a.JPEG", 3},      {"a.J2C", 12},    {"a.PGX", 13},
+        {"a.xyz", 0},     {"a.pdf", 0},    {"a.t", 0},      {"a.jp", 0},        {"a.b", 0},       {"a.tif.bak", 0},
+        {"noext", 0},     {"dir.tif/noext", 0}, {"a.", 0},  {".tif", 6},
     };
     for (const auto& [path, type] : cases) {
         SCOPED_TRACE(path);
