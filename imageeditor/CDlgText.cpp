@@ -115,9 +115,12 @@ void CDlgText::SetData(const TextFormat& format, const QString& text)
     ApplyFont();
 }
 
-void CDlgText::showEvent(QShowEvent* event)
+void CDlgText::Open(const TextFormat& format, const QString& text)
 {
-    QDialog::showEvent(event);
+    SetData(format, text);
+    show();
+    raise();
+    activateWindow();
     m_pEdit->setFocus(Qt::OtherFocusReason);
     m_pEdit->moveCursor(QTextCursor::End);
 }

@@ -18,8 +18,10 @@ class CDlgText : public QDialog {
 public:
     explicit CDlgText(CToviImageView* view);
 
-    // Shows the format and the text in the controls.
-    void SetData(const TextFormat& format, const QString& text);
+    // Shows the dialog with the format and the text, or brings it back to the front when it is
+    // open, as the active window with the text field focused, so typing goes into the box at once
+    // (a window shown is not activated where no window manager does it).
+    void Open(const TextFormat& format, const QString& text);
     const TextFormat& GetFormat() const { return m_format; }
     QString GetText() const;
     // The colour chosen (0x00BBGGRR).
@@ -30,11 +32,9 @@ public:
     void OnOK();
     void OnCancel();
 
-protected:
-    // Each showing starts in the text field, so typing goes into the box at once.
-    void showEvent(QShowEvent* event) override;
-
 private:
+    // Shows the format and the text in the controls.
+    void SetData(const TextFormat& format, const QString& text);
     void Preview();
     void ApplyFont();
 

@@ -33,6 +33,12 @@ constexpr unsigned kRedoFailedText = 40431;
 constexpr unsigned kStoreFailedText = 40432;
 // Before a one-page type is written from a document of several pages.
 constexpr unsigned kOnePageTypeText = 40433;
+// The reason a save failed, below the failure; the reasons the editor gives itself: a type it does
+// not write, a name without a type, and the document's own pages that cannot be read.
+constexpr unsigned kReasonText = 40434;
+constexpr unsigned kUnwritableTypeText = 40435;
+constexpr unsigned kNoExtensionText = 40436;
+constexpr unsigned kPagesUnreadableText = 40437;
 
 // Lines of a standard and of a fine fax page that make the 297 mm of an A4 page; the page is
 // shown 1728 pixels across for its 210 mm.
@@ -58,24 +64,26 @@ QString FilePathText(const QString& format, const QString& path)
 
 uint32_t TypeFromExtension(const QString& path)
 {
+    // The extension is the text after the last dot of the file's name, matched whole and in any
+    // case against the patterns of the open dialog's types: "UP.TIF" is a TIFF, while "a.t" and a
+    // name without a dot are none.
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : name.mid(dot);
-    static const std::pair<unsigned, uint32_t> kOrder[] = {{126, IMAGE_FORMAT_BMP}, {128, IMAGE_FORMAT_JPG},
-                                                          {130, IMAGE_FORMAT_GIF}, {133, IMAGE_FORMAT_PNG},
-                                                          {136, IMAGE_FORMAT_TIF}, {138, IMAGE_FORMAT_TGA}};
+    if (dot < 0)
+        return IMAGE_FORMAT_ANY;
+    const QString pattern = QStringLiteral("*.") + name.mid(dot + 1).toLower();
+    static const std::pair<unsigned, uint32_t> kOrder[] = {
+        {126, IMAGE_FORMAT_BMP}, {128, IMAGE_FORMAT_JPG}, {130, IMAGE_FORMAT_GIF}, {133, IMAGE_FORMAT_PNG},
+        {136, IMAGE_FORMAT_TIF}, {138, IMAGE_FORMAT_TGA}, {140, IMAGE_FORMAT_JP2}};
     for (const auto& [id, type] : kOrder) {
-        if (ImageString(id).contains(ext))
-            return type;
-    }
-    if (ImageString(140).contains(ext)) {
-        const QString lower = ext.toLower();
-        if (lower == QLatin1String(".j2k") || lower == QLatin1String(".jp2"))
-            return IMAGE_FORMAT_JP2;
-        if (lower == QLatin1String(".jpc") || lower == QLatin1String(".j2c"))
+        if (!ImageString(id).split(QLatin1Char(';')).contains(pattern, Qt::CaseInsensitive))
+            continue;
+        // The JPEG 2000 patterns name three formats.
+        if (pattern == QLatin1String("*.jpc") || pattern == QLatin1String("*.j2c"))
             return IMAGE_FORMAT_JPC;
-        if (lower == QLatin1String(".pgx"))
+        if (pattern == QLatin1String("*.pgx"))
             return IMAGE_FORMAT_PGX;
+        return type;
     }
     return IMAGE_FORMAT_ANY;
 }
@@ -92,6 +100,7 @@ void CToviImageDoc::Reset()
     m_nEditNesting = 0;
     ClearRedo();
     m_pImage.reset();
+    m_pLoaded.reset();
     m_nPageCount = 0;
     m_nCurrentPage = 0;
 }
@@ -143,9 +152,7 @@ bool CToviImageDoc::OnNewDocument()
     image->SetYDPI(196);
     m_pImage = std::move(image);
     m_nPageCount = 1;
-    m_nLoadedWidth = int(m_pImage->GetWidth());
-    m_nLoadedHeight = int(m_pImage->GetHeight());
-    NormalizePageSize();
+    TakeLoadedPage();
     m_strPath.clear();
     m_strTitle = QStringLiteral("ToviImage1");
     SetModifiedFlag(false);
@@ -165,15 +172,36 @@ bool CToviImageDoc::OnOpenDocument(const QString& path)
     }
     m_pImage = std::move(image);
     m_nPageCount = m_pImage->GetNumFrames();
-    m_nLoadedWidth = int(m_pImage->GetWidth());
-    m_nLoadedHeight = int(m_pImage->GetHeight());
-    NormalizePageSize();
+    TakeLoadedPage();
     m_strPath = path;
     m_strTitle = DocumentTitle(path);
     SetModifiedFlag(false);
     emit PagesChanged();
     emit Updated();
     return true;
+}
+
+void CToviImageDoc::TakeLoadedPage()
+{
+    m_nLoadedWidth = int(m_pImage->GetWidth());
+    m_nLoadedHeight = int(m_pImage->GetHeight());
+    m_nTurns = 0;
+    m_pLoaded.reset();
+    if (m_pImage->GetImage().format() == QImage::Format_Mono)
+        m_pLoaded = std::make_unique<CxImage>(static_cast<const CxImage&>(*m_pImage));
+    NormalizePageSize();
+}
+
+void CToviImageDoc::ScaleBack(CxImage& page) const
+{
+    if (!m_pLoaded) {
+        page.Resample(m_nLoadedWidth, m_nLoadedHeight, 1);
+        return;
+    }
+    CxImage loaded(*m_pLoaded);
+    for (int i = 0; i < m_nTurns; ++i)
+        loaded.RotateRight();
+    page.ResampleBack(loaded);
 }
 
 void CToviImageDoc::NormalizePageSize()
@@ -208,42 +236,68 @@ uint32_t CToviImageDoc::SaveFormat(const QString& path) const
     return IsWorkFile() && path == m_strPath ? IMAGE_FORMAT_TIF : TypeFromExtension(path);
 }
 
-bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage& edited) const
+bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage& edited, QString& error) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Written beside the target and renamed over it only when all went out, so a failed save
     // leaves the old file whole.
+    const auto written = [&file, &error](bool encoded) {
+        if (encoded && file.commit())
+            return true;
+        error = file.errorString();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return written(false);
     if (m_nPageCount <= 1 || m_strPath.isEmpty()) {
         CxImage* const page = &edited;
-        return CxImage::EncodeF(file, &page, 1, format) && file.commit();
+        return written(CxImage::EncodeF(file, &page, 1, format));
     }
     // The document's file is read once, its pages in order.
     QFile source(m_strPath);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly)) {
+        error = ImageString(kPagesUnreadableText).arg(m_strPath) + QLatin1Char(' ') + source.errorString();
         return false;
+    }
     const QByteArray bytes = source.readAll();
     source.close();
-    QByteArray out;
     // A TIFF into a TIFF: the pages not edited are copied as stored, never decoded.
-    if (format == IMAGE_FORMAT_TIF &&
-        CxImage::ChangeTiffPages(
-            bytes, [this](int32_t page, int32_t) { return page == m_nCurrentPage; },
-            [&edited](CxImage& page) {
-                page = edited;
-                return true;
-            },
-            out))
-        return file.write(out) == out.size() && file.commit();
+    if (format == IMAGE_FORMAT_TIF) {
+        QByteArray out;
+        QString copyError;
+        if (CxImage::ChangeTiffPages(
+                bytes, [this](int32_t page, int32_t) { return page == m_nCurrentPage; },
+                [&edited](CxImage& page) {
+                    page = edited;
+                    return true;
+                },
+                out, &copyError))
+            return written(file.write(out) == out.size());
+        // Decoding every page writes the same pages, only slower.
+        qWarning("The pages of %s cannot be copied as stored (%s); every page is decoded and written again",
+                 qUtf8Printable(m_strPath), qUtf8Printable(copyError));
+    }
     std::vector<std::unique_ptr<CxImage>> others;
-    if (!CxImage::DecodeFrames(bytes, TypeFromExtension(m_strPath), others) || m_nCurrentPage >= int(others.size()))
+    if (!CxImage::DecodeFrames(bytes, TypeFromExtension(m_strPath), others) || m_nCurrentPage >= int(others.size())) {
+        error = ImageString(kPagesUnreadableText).arg(m_strPath);
         return false;
+    }
     std::vector<CxImage*> pages;
     for (const auto& page : others)
         pages.push_back(page.get());
     pages[size_t(m_nCurrentPage)] = &edited;
-    return CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), format) && file.commit();
+    return written(CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), format));
+}
+
+QString CToviImageDoc::UnwritableTypeText(const QString& path)
+{
+    QStringList writable;
+    for (const ImageFileType& row : kWritableTypes)
+        writable += QString::fromLatin1(row.pattern).split(QLatin1Char(';'));
+    const QString suffix = QFileInfo(path).suffix();
+    const QString list = writable.join(QString::fromUtf8("、"));
+    return suffix.isEmpty() ? ImageString(kNoExtensionText).arg(list)
+                            : ImageString(kUnwritableTypeText).arg(suffix.toUpper(), list);
 }
 
 bool CToviImageDoc::OnSaveDocument(const QString& path)
@@ -254,14 +308,26 @@ bool CToviImageDoc::OnSaveDocument(const QString& path)
     if (workFile && !QFileInfo::exists(m_strPath))
         return false;
     const uint32_t format = SaveFormat(path);
-    Image copy(*m_pImage);
-    copy.MergeAllSelections();
-    if (m_bSizeChanged)
-        copy.ResampleBack(m_nLoadedWidth, m_nLoadedHeight);
-    const bool saved = format == IMAGE_FORMAT_TIF || format == IMAGE_FORMAT_GIF ? WriteAllPages(path, format, copy)
-                                                                               : copy.Save(path, format);
+    QString reason;
+    bool saved = false;
+    if (!CxImage::CanWrite(format)) {
+        reason = UnwritableTypeText(path);
+    } else {
+        Image copy(*m_pImage);
+        copy.MergeAllSelections();
+        if (m_bSizeChanged)
+            ScaleBack(copy);
+        if (format == IMAGE_FORMAT_TIF || format == IMAGE_FORMAT_GIF) {
+            saved = WriteAllPages(path, format, copy, reason);
+        } else {
+            saved = copy.Save(path, format);
+            reason = copy.GetLastError();
+        }
+    }
     if (!saved) {
-        EditorMessageBox(nullptr, MB_ICONWARNING, FilePathText(QString::fromUtf8("保持文件(%s)失败!!!"), path),
+        EditorMessageBox(nullptr, MB_ICONWARNING,
+                         FilePathText(QString::fromUtf8("保持文件(%s)失败!!!"), path) + QLatin1Char('\n') +
+                             ImageString(kReasonText).arg(reason),
                          QString::fromUtf8("提示"));
         return false;
     }
@@ -297,7 +363,7 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
     }
     // A type of one page keeps only the page shown; the others would be gone without a word.
     const uint32_t format = SaveFormat(name);
-    const bool onePage = format != IMAGE_FORMAT_TIF && format != IMAGE_FORMAT_GIF && format != IMAGE_FORMAT_ANY;
+    const bool onePage = CxImage::CanWrite(format) && format != IMAGE_FORMAT_TIF && format != IMAGE_FORMAT_GIF;
     if (onePage && m_nPageCount > 1 &&
         EditorMessageBox(nullptr, MB_YESNO | MB_ICONWARNING,
                          ImageString(kOnePageTypeText)
@@ -397,6 +463,7 @@ void CToviImageDoc::RotatePage(bool left)
     else
         m_pImage->RotateRight();
     SwapLoadedSize();
+    m_nTurns = (m_nTurns + (left ? 3 : 1)) % 4;
     emit Updated();
 }
 
@@ -439,7 +506,7 @@ void CToviImageDoc::BeginEdit()
         if (int(m_undo.size()) < kUndoLimit) {
             ClearRedo();
             // The step starts empty and saves the pixels as the edit reaches them.
-            m_undo.push_back(Snapshot{nullptr, PagePatch(), m_nLoadedWidth, m_nLoadedHeight});
+            m_undo.push_back(Snapshot{nullptr, PagePatch(), m_nLoadedWidth, m_nLoadedHeight, m_nTurns});
         } else {
             // At the limit no step is added: the newest one takes the pixels of this edit that it
             // does not hold yet, as they are, which is as they were before it. Its undo so takes
@@ -475,15 +542,16 @@ bool CToviImageDoc::SwapSnapshot(History& from, History& to, unsigned messageId)
         return false;
     }
     if (step.image) {
-        to.push_back(Snapshot{std::move(m_pImage), PagePatch(), m_nLoadedWidth, m_nLoadedHeight});
+        to.push_back(Snapshot{std::move(m_pImage), PagePatch(), m_nLoadedWidth, m_nLoadedHeight, m_nTurns});
         m_pImage = std::move(step.image);
         to.back().image->Compress();
     } else {
         // The patch now holds what the step had drawn: the step of the other list.
-        to.push_back(Snapshot{nullptr, std::move(step.patch), m_nLoadedWidth, m_nLoadedHeight});
+        to.push_back(Snapshot{nullptr, std::move(step.patch), m_nLoadedWidth, m_nLoadedHeight, m_nTurns});
     }
     m_nLoadedWidth = step.loadedWidth;
     m_nLoadedHeight = step.loadedHeight;
+    m_nTurns = step.turns;
     return true;
 }
 
@@ -543,9 +611,7 @@ bool CToviImageDoc::GoToPage(int index)
     }
     m_pImage = std::move(image);
     m_nCurrentPage = index;
-    m_nLoadedWidth = int(m_pImage->GetWidth());
-    m_nLoadedHeight = int(m_pImage->GetHeight());
-    NormalizePageSize();
+    TakeLoadedPage();
     SetModifiedFlag(false);
     emit Updated();
     return true;

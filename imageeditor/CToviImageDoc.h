@@ -118,18 +118,25 @@ signals:
     void ModifiedChanged(bool modified);
 
 private:
-    // An undo or redo step, with the size the page is saved back to, which a rotation in between
-    // may have turned. A drawing records only the pixels it changes (patch); an edit of the whole
-    // page, of its form or of its floating selections records the whole page as it was (image).
+    // An undo or redo step, with the size the page is saved back to and the quarter turns of the
+    // page from the page as read, which a rotation in between may have changed. A drawing records
+    // only the pixels it changes (patch); an edit of the whole page, of its form or of its
+    // floating selections records the whole page as it was (image).
     struct Snapshot {
         std::unique_ptr<Image> image;
         PagePatch patch;
         int loadedWidth = 0;
         int loadedHeight = 0;
+        int turns = 0;
     };
     using History = std::deque<Snapshot>;
 
     void Reset();
+    // The page just read is the page as loaded: its size, and a bilevel page itself, for the save.
+    void TakeLoadedPage();
+    // The edited page back at the size it was loaded at; a bilevel page keeps what was drawn on it
+    // in either colour, and every pixel not drawn on is the one read.
+    void ScaleBack(CxImage& page) const;
     // Before pixels of area change: the open step saves what they hold, and the views will paint
     // the area again. keepsForm false: the page's form changes, so every pixel does.
     void KeepArea(const QRect& area, bool keepsForm = true);
@@ -141,8 +148,10 @@ private:
     // The format a save under path writes: the working file is always a TIFF.
     uint32_t SaveFormat(const QString& path) const;
     // Writes every page, the edited one from here and the others as the document's file holds
-    // them, as one TIFF or GIF at path.
-    bool WriteAllPages(const QString& path, uint32_t format, CxImage& edited) const;
+    // them, as one TIFF or GIF at path; false with the reason in error.
+    bool WriteAllPages(const QString& path, uint32_t format, CxImage& edited, QString& error) const;
+    // Why a save under path does not write: its type is none the editor writes.
+    static QString UnwritableTypeText(const QString& path);
     // The modified flag from where the page stands against the save point.
     void UpdateModified();
     // The page changed where it stands, with no step of the history taken for it.
@@ -169,6 +178,9 @@ private:
     int m_nLoadedWidth = 0;
     int m_nLoadedHeight = 0;
     bool m_bSizeChanged = false;
+    // A bilevel page as read, not turned, and the page's quarter turns to the right from it.
+    std::unique_ptr<CxImage> m_pLoaded;
+    int m_nTurns = 0;
     double m_dPageRatio = 297.0 / 210.0;
     History m_undo;
     History m_redo;

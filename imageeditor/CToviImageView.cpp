@@ -401,8 +401,7 @@ void CToviImageView::OnEditText()
         return;
     if (!m_pDlgText)
         m_pDlgText = new CDlgText(this);
-    m_pDlgText->SetData(m_textFormat, m_pTextBox->m_strText);
-    m_pDlgText->show();
+    m_pDlgText->Open(m_textFormat, m_pTextBox->m_strText);
 }
 
 void CToviImageView::OnApplyText()

@@ -90,14 +90,15 @@ QString ValueOf(const std::map<QString, QString>& args, const char* key)
 }
 
 // The fax's name as a title can show it: one line without control or direction characters, at
-// most 100 characters.
+// most 100 characters. Characters are taken whole, as code points: the invisible ones beyond the
+// first 65536 (tag characters, musical formatting) come as two halves that each look harmless.
 QString ShownName(const QString& text)
 {
     constexpr int kMaxName = 100;
     QString name;
-    for (const QChar c : text.simplified()) {
-        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
-            name.append(c);
+    for (const char32_t c : text.simplified().toUcs4()) {
+        if (QChar::category(c) != QChar::Other_Control && QChar::category(c) != QChar::Other_Format)
+            name.append(QString::fromUcs4(&c, 1));
     }
     name = name.simplified();
     if (name.size() > kMaxName)

@@ -150,49 +150,49 @@ QImage ScaleNearest(const QImage& src, int nWidth, int nHeight)
     return dst;
 }
 
-// A bilevel page back to the size it was enlarged from by ScaleNearest: each pixel is black when any
-// of the pixels made from it is (each row and column of the enlarged page was made from the one
-// under its centre). A pixel nothing was made from, where the page was made smaller, takes the
-// nearest.
-QImage ScaleBackMono(const QImage& src, int nWidth, int nHeight)
+// A bilevel page back to the original it was enlarged from by ScaleNearest (each row and column
+// of the enlarged page was made from the one under its centre): a pixel of the original turns to
+// the other colour when any pixel made from it has that colour, and stays as it was otherwise. So
+// a line one pixel thin drawn in black on white or in white on black survives, and what was not
+// drawn on comes back exactly as it was read.
+QImage ScaleBackMono(const QImage& src, const QImage& original)
 {
-    QImage dst(nWidth, nHeight, QImage::Format_Mono);
+    const int nWidth = original.width(), nHeight = original.height();
+    const int W = src.width(), H = src.height();
+    const auto nRowBytes = static_cast<size_t>((nWidth + 7) / 8);
+    // The bits of the original that a pixel made from them turned, row by row.
+    std::vector<uchar> turned(nRowBytes * static_cast<size_t>(nHeight), 0);
+    const auto isBlack = [](const uchar* pRow, int x) { return (pRow[x >> 3] & (0x80 >> (x & 7))) != 0; };
+    std::vector<int> columns(static_cast<size_t>(W));
+    for (int c = 0; c < W; ++c)
+        columns[static_cast<size_t>(c)] = NearestSource(c, nWidth, W);
+    for (int y = 0; y < H; ++y) {
+        const int r = NearestSource(y, nHeight, H);
+        const uchar* pSrc = src.constScanLine(y);
+        const uchar* pOriginal = original.constScanLine(r);
+        uchar* pTurned = turned.data() + nRowBytes * static_cast<size_t>(r);
+        if (W == nWidth) {
+            for (size_t i = 0; i < nRowBytes; ++i)
+                pTurned[i] |= static_cast<uchar>(pSrc[i] ^ pOriginal[i]);
+            continue;
+        }
+        for (int c = 0; c < W; ++c) {
+            const int x = columns[static_cast<size_t>(c)];
+            if (isBlack(pSrc, c) != isBlack(pOriginal, x))
+                pTurned[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+        }
+    }
+    QImage dst = original.copy();
     if (dst.isNull())
         return dst;
-    dst.setColorTable(src.colorTable());
-    dst.fill(0);
-    const int W = src.width(), H = src.height();
-    const auto isBlack = [](const uchar* pRow, int x) { return (pRow[x >> 3] & (0x80 >> (x & 7))) != 0; };
-    const auto setBlack = [](uchar* pRow, int x) { pRow[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7)); };
-    std::vector<char> columnMade(static_cast<size_t>(nWidth), 0);
-    for (int c = 0; c < W; ++c)
-        columnMade[static_cast<size_t>(NearestSource(c, nWidth, W))] = 1;
-    const int nWholeBytes = nWidth / 8;
-    const auto gather = [&](const uchar* pSrc, uchar* pDst) {
-        if (W == nWidth) {
-            for (int i = 0; i < nWholeBytes; ++i)
-                pDst[i] |= pSrc[i];
-            // The bits of a last part byte beyond the width stay clear.
-            if (nWidth % 8 != 0)
-                pDst[nWholeBytes] |= static_cast<uchar>(pSrc[nWholeBytes] & (0xFF00 >> (nWidth % 8)));
-            return;
-        }
-        for (int c = 0; c < W; ++c)
-            if (isBlack(pSrc, c))
-                setBlack(pDst, NearestSource(c, nWidth, W));
-        for (int x = 0; x < nWidth; ++x)
-            if (!columnMade[static_cast<size_t>(x)] && isBlack(pSrc, NearestSource(x, W, nWidth)))
-                setBlack(pDst, x);
-    };
-    std::vector<char> rowMade(static_cast<size_t>(nHeight), 0);
-    for (int r = 0; r < H; ++r) {
-        const int y = NearestSource(r, nHeight, H);
-        rowMade[static_cast<size_t>(y)] = 1;
-        gather(src.constScanLine(r), dst.scanLine(y));
+    // The bits of a last part byte beyond the width stay as the original has them.
+    const uchar last = nWidth % 8 != 0 ? static_cast<uchar>(0xFF00 >> (nWidth % 8)) : 0xFF;
+    for (int r = 0; r < nHeight; ++r) {
+        uchar* pDst = dst.scanLine(r);
+        const uchar* pTurned = turned.data() + nRowBytes * static_cast<size_t>(r);
+        for (size_t i = 0; i < nRowBytes; ++i)
+            pDst[i] ^= static_cast<uchar>(pTurned[i] & (i + 1 == nRowBytes ? last : 0xFF));
     }
-    for (int y = 0; y < nHeight; ++y)
-        if (!rowMade[static_cast<size_t>(y)])
-            gather(src.constScanLine(NearestSource(y, H, nHeight)), dst.scanLine(y));
     return dst;
 }
 
@@ -765,15 +765,13 @@ bool CxImage::Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode)
     return IsValid();
 }
 
-bool CxImage::ResampleBack(int32_t nWidth, int32_t nHeight)
+bool CxImage::ResampleBack(const CxImage& original)
 {
-    if (!IsValid() || m_image.format() != QImage::Format_Mono)
-        return Resample(nWidth, nHeight, 1);
-    if (!SizeAllowed(static_cast<uint64_t>(std::max(nWidth, 0)), static_cast<uint64_t>(std::max(nHeight, 0))))
+    if (!IsValid() || !original.IsValid())
         return false;
-    if (nWidth == m_image.width() && nHeight == m_image.height())
-        return true;
-    m_image = ScaleBackMono(m_image, nWidth, nHeight);
+    if (m_image.format() != QImage::Format_Mono || original.m_image.format() != QImage::Format_Mono)
+        return Resample(original.m_image.width(), original.m_image.height(), 1);
+    m_image = ScaleBackMono(m_image, original.m_image);
     return IsValid();
 }
 
@@ -1011,33 +1009,43 @@ bool CxImage::EncodeTiff(QByteArray& out, const CxImage* const* ppImages, int32_
 }
 
 bool CxImage::ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
-                              const std::function<bool(CxImage&)>& change, QByteArray& out)
+                              const std::function<bool(CxImage&)>& change, QByteArray& out, QString* pError)
 {
+    const auto fail = [pError](const QString& text) {
+        if (pError)
+            *pError = text;
+        return false;
+    };
     const auto* pData = reinterpret_cast<const uint8_t*>(tiff.constData());
     const auto nSize = static_cast<size_t>(tiff.size());
     TiffHandle reader;
     if (!reader.OpenMemory(pData, nSize))
-        return false;
+        return fail(reader.GetLastError());
     const int nCount = TIFFNumberOfDirectories(reader.Get());
     if (nCount <= 0 || nCount > 65535)
-        return false;
+        return fail(QStringLiteral("%1 pages").arg(nCount));
     TiffHandle writer;
     if (!writer.CreateInMemory(out))
-        return false;
+        return fail(writer.GetLastError());
     const auto nPages = static_cast<uint16_t>(nCount);
     for (int i = 0; i < nCount; ++i) {
         const auto nPage = static_cast<uint16_t>(i);
         const bool bChosen = chosen(i, nCount);
         if (!bChosen && TIFFSetDirectory(reader.Get(), static_cast<tdir_t>(i)) && reader.CanCopyPage()) {
             if (!writer.CopyPageFrom(reader, nPage, nPages))
-                return false;
+                return fail(QStringLiteral("page %1 cannot be copied: %2")
+                                .arg(i + 1)
+                                .arg(writer.GetLastError().isEmpty() ? reader.GetLastError() : writer.GetLastError()));
             continue;
         }
         CxImage page;
         page.SetFrame(i);
-        if (!page.Decode(pData, nSize, IMAGE_FORMAT_TIF) || (bChosen && !change(page)) ||
-            !page.WriteTiffPage(writer.Get(), nPage, nPages))
-            return false;
+        if (!page.Decode(pData, nSize, IMAGE_FORMAT_TIF))
+            return fail(QStringLiteral("page %1 cannot be read: %2").arg(i + 1).arg(page.GetLastError()));
+        if (bChosen && !change(page))
+            return fail(QStringLiteral("page %1 cannot be changed").arg(i + 1));
+        if (!page.WriteTiffPage(writer.Get(), nPage, nPages))
+            return fail(QStringLiteral("page %1 cannot be written: %2").arg(i + 1).arg(writer.GetLastError()));
     }
     writer.Close();
     return true;
@@ -1083,13 +1091,40 @@ bool CxImage::EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount,
     return file.write(bytes) == bytes.size();
 }
 
+bool CxImage::CanWrite(uint32_t nImageType)
+{
+    switch (nImageType) {
+    case IMAGE_FORMAT_BMP:
+    case IMAGE_FORMAT_GIF:
+    case IMAGE_FORMAT_JPG:
+    case IMAGE_FORMAT_PNG:
+    case IMAGE_FORMAT_TIF:
+    case IMAGE_FORMAT_JP2:
+    case IMAGE_FORMAT_JPC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CxImage::Save(const QString& path, uint32_t nImageType) const
 {
+    m_strError.clear();
     QByteArray bytes;
-    if (!Encode(bytes, nImageType))
+    if (!CanWrite(nImageType)) {
+        m_strError = QStringLiteral("format %1 cannot be written").arg(nImageType);
         return false;
+    }
+    if (!Encode(bytes, nImageType)) {
+        if (m_strError.isEmpty())
+            m_strError = QStringLiteral("the image cannot be encoded in format %1").arg(nImageType);
+        return false;
+    }
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    m_strError = file.errorString();
+    return false;
 }
 
 QImage CxImage::MakeBitmap(const QRect& area) const

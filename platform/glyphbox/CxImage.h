@@ -73,11 +73,12 @@ public:
     // Scales the image itself to the new size: mode 1, the fast one, takes the nearest pixel (a fax
     // page scaled up and back comes back as it was); any other mode interpolates bilinearly.
     bool Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode = 1);
-    // Scales a page that Resample (..., 1) enlarged back to the size it was made from. A bilevel page
-    // is black wherever any of the pixels made from a pixel is black, so a line one pixel thin drawn
-    // on the enlarged page survives, and what was not drawn on comes back exactly as it was; other
-    // forms take the nearest pixel, as Resample does.
-    bool ResampleBack(int32_t nWidth, int32_t nHeight);
+    // Scales a page that Resample (..., 1) enlarged from original back to original's size. A
+    // bilevel page made from a bilevel original keeps what was drawn on it: a pixel of the original
+    // takes the other colour when any of the pixels made from it has that colour, and stays as it
+    // was otherwise, so a line one pixel thin drawn in black or in white survives and what was not
+    // drawn on comes back exactly as it was; other forms take the nearest pixel, as Resample does.
+    bool ResampleBack(const CxImage& original);
     // Turns the image itself by the angle in degrees, clockwise on screen for a positive angle. Quarter
     // turns are exact; other angles enlarge the image to hold the turned one, with transparent corners.
     bool Rotate(float fAngle);
@@ -128,8 +129,11 @@ public:
     // scaled back. When only the height grows, only the rows the picture covers are worked out.
     bool MixFromScaled(const CxImage& picture, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight);
 
+    // Whether Save and Encode write the format: BMP, GIF, JPEG, PNG, TIFF and JPEG 2000 (both forms).
+    static bool CanWrite(uint32_t nImageType);
     // Writes the image as BMP, GIF, JPEG, PNG, TIFF or JPEG 2000, through a temporary file renamed
-    // into place.
+    // into place; false with the reason in GetLastError (the system's, when the file cannot be
+    // written), the file at path as it was.
     bool Save(const QString& path, uint32_t nImageType) const;
     // The file's bytes as Save would write them.
     bool Encode(QByteArray& out, uint32_t nImageType) const;
@@ -138,10 +142,12 @@ public:
     // The multi-page TIFF in tiff written again into out with each page that chosen picks (given
     // the page's index from 0 and the number of pages) read, handed to change and written as EncodeF writes a page. Every other page
     // is copied as stored, never decoded, so that changing one page of many costs one page; one
-    // whose layout cannot be copied so is read and written again. False when the TIFF or a page
-    // that must be read cannot be read, or change fails.
+    // whose layout cannot be copied so is read and written again. False, with the reason in pError
+    // when given, when the TIFF or a page that must be read cannot be read, a page cannot be
+    // written, or change fails.
     static bool ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
-                                const std::function<bool(CxImage&)>& change, QByteArray& out);
+                                const std::function<bool(CxImage&)>& change, QByteArray& out,
+                                QString* pError = nullptr);
 
     // Keeps the pixels compressed while the image is set aside (the editor's undo snapshots): the
     // image is invalid until Decompress gives them back. Decompress of an image not compressed
@@ -184,7 +190,8 @@ private:
     QRgb m_transColor = 0xFFFFFF;
     uint16_t m_nFaxCompression = 0; // CCITT scheme a bilevel TIFF page was read with, 0 when none
     uint32_t m_nT4Options = 0;
-    QString m_strError;
+    // Set by a failed save too, which leaves the image as it is.
+    mutable QString m_strError;
     QByteArray m_packed;
     QImage::Format m_packedFormat = QImage::Format_Invalid;
     QSize m_packedSize;

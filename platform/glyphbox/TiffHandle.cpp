@@ -174,13 +174,12 @@ int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const
 bool TiffHandle::CanCopyPage() const
 {
     uint16_t nCompression = COMPRESSION_NONE, nPlanar = PLANARCONFIG_CONTIG, nPhotometric = 0;
-    uint32_t nHeight = 0, nRows = 0;
+    uint32_t nHeight = 0;
     if (!m_pTiff || TIFFIsTiled(m_pTiff) || !TIFFGetField(m_pTiff, TIFFTAG_PHOTOMETRIC, &nPhotometric) ||
         !TIFFGetField(m_pTiff, TIFFTAG_IMAGELENGTH, &nHeight))
         return false;
     TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_COMPRESSION, &nCompression);
     TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
-    TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_ROWSPERSTRIP, &nRows);
     switch (nCompression) {
     case COMPRESSION_NONE:
     case COMPRESSION_CCITTRLE:
@@ -205,9 +204,10 @@ bool TiffHandle::CanCopyPage() const
     default:
         return false;
     }
-    // The strips written must be the strips read: as many as the rows per strip make.
-    const uint64_t nStrips = nRows == 0 ? 0 : nRows >= nHeight ? 1 : (uint64_t(nHeight) + nRows - 1) / nRows;
-    return nPlanar == PLANARCONFIG_CONTIG && nHeight > 0 && nStrips == TIFFNumberOfStrips(m_pTiff);
+    // The copy is written in one plane, its strips those of the rows per strip: a page whose
+    // samples lie in planes of their own has a set of strips for each, which read as one plane
+    // would give other pixels.
+    return nPlanar == PLANARCONFIG_CONTIG && nHeight > 0;
 }
 
 bool TiffHandle::CopyPageFrom(const TiffHandle& from, uint16_t nPage, uint16_t nPages)

@@ -3,15 +3,21 @@
 #include "FaxPages.h"
 #include "ImageEditorArgs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 namespace {
@@ -436,6 +442,17 @@ TEST_F(CToviImageDocTest, StepThatCannotBeUnpackedIsDroppedAndSaysSo)
     m_doc.Redo();
     m_doc.Undo();
     EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+
+    // The step lost leads back to the page as saved: nothing does any more, and the page shown
+    // is not the one saved.
+    m_doc.FloodFill({0, 0}, 0xFF0000, 0xFFFFFF);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("big.png")));
+    m_doc.FloodFill({0, 0}, 0x00FF00, 0xFF0000);
+    boxes.texts.clear();
+    WithMemoryCap([this] { m_doc.Undo(); });
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(At(2, 2), 0x00FF00u);
+    EXPECT_TRUE(m_doc.IsModified());
 }
 
 TEST_F(CToviImageDocTest, CutOutLeavesAWhiteHoleAndMergesAtItsNewOffset)
@@ -519,22 +536,101 @@ TEST_F(CToviImageDocTest, NewDocumentIsAFineFaxPage)
     EXPECT_FLOAT_EQ(pages[0].fYRes, 196);
 }
 
+// Runs act with the folder closed to writing: mode 0555, and for the super-user, whom modes do
+// not stop, as the unprivileged user 65534 while act runs.
+template <typename Act>
+void InReadOnlyFolder(const QString& folder, Act act)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const bool root = ::geteuid() == 0;
+    ASSERT_TRUE(!root || ::seteuid(65534) == 0);
+    act();
+    if (root)
+        EXPECT_EQ(::seteuid(0), 0);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+struct FailedSaveCase {
+    const char* target;
+    bool readOnly; // the target's folder is closed to writing
+    QString reason;
+};
+
 TEST_F(CToviImageDocTest, FailedSavesSayWhyAndKeepTheOldFile)
 {
-    OpenWhite(10, 10);
-    BoxRecorder boxes;
-    EXPECT_FALSE(m_doc.OnSaveDocument(Path("missing-folder/out.png")));
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("保持文件(%1)失败!!!").arg(Path("missing-folder/out.png")));
-    EXPECT_FALSE(m_doc.OnSaveDocument(Path("out.xyz")));
+    const QString writable = QString::fromUtf8("*.bmp、*.gif、*.jpg、*.jpeg、*.png、*.tif、*.tiff、*.j2k、*.jp2");
+    const FailedSaveCase cases[] = {
+        {"missing-folder/out.png", false, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"closed/out.png", true, QString::fromLocal8Bit(std::strerror(EACCES))},
+        {"closed/old.png", true, QString::fromLocal8Bit(std::strerror(EACCES))},
+        {"closed/out.tif", true, QString::fromLocal8Bit(std::strerror(EACCES))},
+        // Types the editor does not write, told before anything is written.
+        {"out.pdf", false, QString::fromUtf8("编辑器不能写入 PDF 文件，请选择 TIF 或其他可写入的类型（%1）。").arg(writable)},
+        {"out.Tga", false, QString::fromUtf8("编辑器不能写入 TGA 文件，请选择 TIF 或其他可写入的类型（%1）。").arg(writable)},
+        {"out", false,
+         QString::fromUtf8("文件名没有扩展名，编辑器不知道写入哪种类型，请选择 TIF 或其他可写入的类型（%1）。").arg(writable)},
+    };
+    const std::vector<QImage> pages{FaxPages::MakePage(300, 200, 1), FaxPages::MakePage(300, 200, 2)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("two.tif"), pages));
+    ASSERT_TRUE(QDir().mkdir(Path("closed")));
+    ASSERT_TRUE(WriteWhitePng(Path("closed/old.png"), 5, 5));
+    const QByteArray old = [this] {
+        QFile file(Path("closed/old.png"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const FailedSaveCase& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("two.tif")));
+        m_doc.SetPixel(0, 1, 1);
+        const QString target = Path(QString::fromLatin1(c.target));
+        BoxRecorder boxes;
+        bool saved = true;
+        if (c.readOnly)
+            InReadOnlyFolder(Path("closed"), [&] { saved = m_doc.OnSaveDocument(target); });
+        else
+            saved = m_doc.OnSaveDocument(target);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(boxes.texts,
+                  QStringList{QString::fromUtf8("保持文件(%1)失败!!!\n原因：%2").arg(target, c.reason)});
+        EXPECT_TRUE(m_doc.IsModified());
+        EXPECT_FALSE(QFileInfo::exists(target) && target != Path("closed/old.png"));
+    }
+    QFile kept(Path("closed/old.png"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    EXPECT_EQ(QDir(Path("closed")).entryList(QDir::Files), QStringList{QStringLiteral("old.png")});
     // Unreadable file: the open fails with its message.
     QFile junk(Path("junk.tif"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not an image");
     junk.close();
+    BoxRecorder boxes;
     CToviImageDoc other;
     EXPECT_FALSE(other.OnOpenDocument(Path("junk.tif")));
-    EXPECT_EQ(boxes.texts.last(), QString::fromUtf8("打开文件(%1)失败!!!").arg(Path("junk.tif")));
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("打开文件(%1)失败!!!").arg(Path("junk.tif"))});
+}
+
+TEST_F(CToviImageDocTest, UpperCaseExtensionsSaveAsTheirType)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 400, 1), FaxPages::MakePage(1728, 400, 2)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("UP.TIF"), pages));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("UP.TIF")));
+    ASSERT_EQ(m_doc.GetPageCount(), 2);
+    m_doc.FillRectangle({10, 10}, {20, 20}, 0);
+    BoxRecorder boxes;
+    ASSERT_TRUE(m_doc.DoSave(m_doc.GetPathName()));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_FALSE(m_doc.IsModified());
+    const auto saved = FaxPages::ReadTiff(Path("UP.TIF"));
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].pixels.pixel(15, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(saved[1].pixels, FaxPages::ToRgb(pages[1]));
+    // Another type by its upper-case name, and back in.
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("PAGE.PNG")));
+    CToviImageDoc png;
+    ASSERT_TRUE(png.OnOpenDocument(Path("PAGE.PNG")));
+    EXPECT_EQ(png.GetPage()->GetImage().format(), QImage::Format_Mono);
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST_F(CToviImageDocTest, UndoAfterASaveMakesTheDocumentModifiedAgain)
@@ -644,6 +740,151 @@ TEST_F(CToviImageDocTest, EveryThinLineDrawnOnAFaxPageIsSavedAndOtherRowsStayAsR
         }
         EXPECT_EQ(lost, 0) << "rows with a line not saved whole";
         EXPECT_EQ(changed, 0) << "rows without a line that differ from the file";
+    }
+}
+
+TEST_F(CToviImageDocTest, WhiteLinesDrawnAcrossBlackOnAStandardPageAreSaved)
+{
+    // A standard page (98 lines per inch) with a black band over rows 300 to 799 of the file.
+    QImage original = FaxPages::MakePage(1728, 1143, 6);
+    for (int row = 300; row < 800; ++row)
+        for (int x = 0; x < 1728; ++x)
+            original.setPixel(x, row, 1);
+    OpenFax("band.tif", {original}, 98);
+    const int height = int(m_doc.GetPage()->GetHeight());
+    ASSERT_EQ(height, 2539);
+    // 20 white lines one pixel thin across the band, on rows that fall at every place of the
+    // rows a line of the file was stretched to, and a black line down through them.
+    std::set<int> lineRows;
+    for (int k = 0; k < 20; ++k) {
+        const int y = 700 + k * 53 + k % 3;
+        m_doc.DrawThickLine({100, y}, {1600, y}, 0xFFFFFF, 1);
+        lineRows.insert(int((y + 0.5) * 1143 / height));
+    }
+    m_doc.DrawThickLine({800, 690}, {800, 1750}, 0, 1);
+    ASSERT_EQ(m_doc.GetPage()->GetImage().format(), QImage::Format_Mono);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("saved.tif")));
+    const auto saved = FaxPages::ReadTiff(Path("saved.tif"));
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].nHeight, 1143u);
+    const QImage was = FaxPages::ToRgb(original);
+    for (int row = 0; row < 1143; ++row) {
+        SCOPED_TRACE(row);
+        QImage expected = was.copy(0, row, 1728, 1);
+        if (lineRows.count(row)) {
+            for (int x = 100; x < 1600; ++x)
+                expected.setPixel(x, 0, x == 800 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+        // Rows not drawn on are the rows read, to the byte.
+        ASSERT_EQ(saved[0].pixels.copy(0, row, 1728, 1), expected);
+    }
+    // Opened again, the lines are there on the square page.
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("saved.tif")));
+    for (int k = 0; k < 20; ++k) {
+        const int y = 700 + k * 53 + k % 3;
+        EXPECT_EQ(At(500, y), 0xFFFFFFu);
+        EXPECT_EQ(At(800, y), 0u);
+        EXPECT_EQ(At(50, y), 0u);
+    }
+}
+
+// A long fax whose pages are G4 fax pages but for one colour page stored in separate planes and
+// one grey page stored in tiles, written with libtiff as other programs write them.
+bool WriteMixedFax(const QString& path, int count, int planar, int tiled)
+{
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!out)
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < count; ++i) {
+        TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(out, TIFFTAG_PAGENUMBER, i, count);
+        TIFFSetField(out, TIFFTAG_XRESOLUTION, 204.0f);
+        TIFFSetField(out, TIFFTAG_YRESOLUTION, 196.0f);
+        TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        if (i == planar || i == tiled) {
+            const int w = 64, h = 48;
+            const uint16_t samples = i == planar ? 3 : 1;
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, h);
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, i == planar ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+            const auto value = [](int x, int y, int s) { return uint8_t((x * 4 + y * 3 + s * 80) & 0xFF); };
+            if (i == planar) {
+                TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+                TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 8);
+                std::vector<uint8_t> row(size_t(w), 0);
+                for (uint16_t s = 0; ok && s < samples; ++s)
+                    for (int y = 0; ok && y < h; ++y) {
+                        for (int x = 0; x < w; ++x)
+                            row[size_t(x)] = value(x, y, s);
+                        ok = TIFFWriteScanline(out, row.data(), uint32_t(y), s) == 1;
+                    }
+            } else {
+                TIFFSetField(out, TIFFTAG_TILEWIDTH, 16);
+                TIFFSetField(out, TIFFTAG_TILELENGTH, 16);
+                std::vector<uint8_t> tile(16 * 16, 0);
+                for (int ty = 0; ok && ty < h; ty += 16)
+                    for (int tx = 0; ok && tx < w; tx += 16) {
+                        for (int y = 0; y < 16; ++y)
+                            for (int x = 0; x < 16; ++x)
+                                tile[size_t(y * 16 + x)] = value(tx + x, ty + y, 0);
+                        ok = TIFFWriteTile(out, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) > 0;
+                    }
+            }
+        } else {
+            const QImage page = FaxPages::MakePage(1728, 120, i);
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, page.width());
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, page.height());
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, page.height());
+            for (int y = 0; ok && y < page.height(); ++y)
+                ok = TIFFWriteScanline(out, const_cast<uchar*>(page.constScanLine(y)), uint32_t(y), 0) == 1;
+        }
+        ok = ok && TIFFWriteDirectory(out);
+    }
+    TIFFClose(out);
+    return ok;
+}
+
+TEST_F(CToviImageDocTest, PagesStoredInPlanesOrTilesAmongALongFaxAreWrittenWhole)
+{
+    constexpr int kPages = 40, kPlanar = 12, kTiled = 27, kEdited = 33;
+    ASSERT_TRUE(WriteMixedFax(Path("long.tif"), kPages, kPlanar, kTiled));
+    const auto stored = FaxPages::ReadTiff(Path("long.tif"));
+    ASSERT_EQ(stored.size(), size_t(kPages));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("long.tif")));
+    ASSERT_TRUE(m_doc.GoToPage(kEdited));
+    m_doc.SetPixel(0, 10, 0);
+    // The pages of other layouts are decoded and written again on their own; the save does not
+    // fall back to decoding every page, which it would log.
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    const bool saved = m_doc.OnSaveDocument(Path("long.tif"));
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('|')).toStdString();
+    const auto pages = FaxPages::ReadTiff(Path("long.tif"));
+    ASSERT_EQ(pages.size(), size_t(kPages));
+    for (int i = 0; i < kPages; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[size_t(i)].nPageNumber, i);
+        if (i == kEdited) {
+            EXPECT_EQ(pages[size_t(i)].pixels.pixel(10, 0), qRgb(0, 0, 0));
+            continue;
+        }
+        EXPECT_EQ(pages[size_t(i)].pixels, stored[size_t(i)].pixels);
+        // The fax pages are copied as stored.
+        if (i != kPlanar && i != kTiled) {
+            EXPECT_EQ(pages[size_t(i)].coded, stored[size_t(i)].coded);
+        }
     }
 }
 

@@ -80,14 +80,44 @@ TEST_F(ImageEditorArgsTest, CommandLinesSetTheValuesOrShowTheUsage)
 
 TEST(TypeFromExtensionTest, ExtensionsGiveTheLibraryFormats)
 {
+    // The whole extension, in any case; a part of one, or none, is no type.
     const std::pair<const char*, uint32_t> cases[] = {
-        {"a.bmp", 1},  {"a.jpg", 3},  {"a.jpeg", 3}, {"a.gif", 2},  {"a.png", 4},   {"a.tif", 6},
-        {"a.tiff", 6}, {"a.tga", 7},  {"a.jp2", 11}, {"a.j2k", 11}, {"a.jpc", 12},  {"a.j2c", 12},
-        {"a.pgx", 13}, {"a.TIF", 0},  {"a.xyz", 0},  {"noext", 1},  {"dir.d/noext", 1}, {"a.", 1},
+        {"a.bmp", 1},     {"a.jpg", 3},    {"a.jpeg", 3},   {"a.gif", 2},       {"a.png", 4},     {"a.tif", 6},
+        {"a.tiff", 6},    {"a.tga", 7},    {"a.jp2", 11},   {"a.j2k", 11},      {"a.jpc", 12},    {"a.j2c", 12},
+        {"a.pgx", 13},    {"UP.TIF", 6},   {"a.Tiff", 6},   {"a.JPEG", 3},      {"a.J2C", 12},    {"a.PGX", 13},
+        {"a.xyz", 0},     {"a.pdf", 0},    {"a.t", 0},      {"a.jp", 0},        {"a.b", 0},       {"a.tif.bak", 0},
+        {"noext", 0},     {"dir.tif/noext", 0}, {"a.", 0},  {".tif", 6},
     };
     for (const auto& [path, type] : cases) {
         SCOPED_TRACE(path);
         EXPECT_EQ(TypeFromExtension(QString::fromLatin1(path)), type);
+    }
+}
+
+TEST_F(ImageEditorArgsTest, FaxNameKeepsWhatATitleShows)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString::fromUtf8("季度报表"), QString::fromUtf8("季度报表")},
+        {QStringLiteral("a\nb\tc"), QStringLiteral("a b c")},
+        {QString::fromUtf8("A\u202EB\u200BC"), QStringLiteral("ABC")},
+        // Invisible characters beyond the first 65536: tag characters and musical formatting.
+        {QStringLiteral("A") + QString::fromUcs4(U"\U000E0001\U000E0041\U000E007F") + QStringLiteral("B"),
+         QStringLiteral("AB")},
+        {QStringLiteral("A") + QString::fromUcs4(U"\U0001D173\U0001D17A") + QStringLiteral("B"), QStringLiteral("AB")},
+        // Visible ones there stay whole.
+        {QString::fromUcs4(U"A\U0001F600B\U00020000"), QString::fromUcs4(U"A\U0001F600B\U00020000")},
+        // At most 100 characters, a pair of halves not cut.
+        {QString(99, QLatin1Char('x')) + QString::fromUcs4(U"\U0001F600"), QString(99, QLatin1Char('x'))},
+        {QString(120, QLatin1Char('y')), QString(100, QLatin1Char('y'))},
+    };
+    for (const auto& [given, shown] : cases) {
+        SCOPED_TRACE(given.toStdString());
+        ResetImageArgs();
+        ASSERT_TRUE(CheckImageArgs({{QStringLiteral("f"), Path("a.tif")},
+                                   {QStringLiteral("u"), QStringLiteral("alice")},
+                                   {QStringLiteral("c"), QStringLiteral("0")},
+                                   {QStringLiteral("n"), given}}));
+        EXPECT_EQ(g_strFaxName, shown);
     }
 }
 

@@ -138,6 +138,21 @@ protected:
         QApplication::processEvents();
     }
 
+    // The main window becomes the active one, as when the user clicks on it.
+    void ActivateFrame()
+    {
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_frame; }));
+    }
+    // The dialog becomes the active window by itself, with its text field focused, and what is
+    // typed where the focus is (as a user types) goes into the field.
+    void ExpectTyping(CDlgText* dialog, const QString& text)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        ASSERT_EQ(QApplication::focusWidget(), dialog->findChild<CTextEditCtrl*>());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+
     CToviImageView* m_view = nullptr;
     CToviImageDoc* m_doc = nullptr;
 };
@@ -176,22 +191,17 @@ TEST_F(TextToolTest, DraggedBoxTakesTheDialogsTextAndAClickBesideItDrawsIt)
 
 TEST_F(TextToolTest, TheDialogTakesTypingAtOnce)
 {
-    // The dialog is hidden between boxes, and a button clicked with the mouse takes the focus:
-    // each opening must start in the text field all the same. Closed by OK, then by Cancel.
+    // The main window is active when the dialog opens, the dialog is hidden between boxes, and a
+    // button clicked with the mouse takes the focus: each opening must make the dialog the active
+    // window with its text field focused all the same. Closed by OK, then by Cancel.
     for (const char* button : {"1", "2", "1"}) {
         SCOPED_TRACE(button);
+        ActivateFrame();
         DragBox();
         CDlgText* dialog = m_view->TextDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isVisible(); }));
-        // As the window manager does with a window shown (the offscreen platform does not always).
-        dialog->activateWindow();
-        QApplication::setActiveWindow(dialog);
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
-        auto* edit = dialog->findChild<CTextEditCtrl*>();
-        ASSERT_EQ(QApplication::focusWidget(), edit);
-        // Typed where the focus is, as a user types.
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hi"));
+        ExpectTyping(dialog, QStringLiteral("hi"));
         auto* clicked = dialog->findChild<QPushButton*>(QLatin1String(button));
         QTest::mouseClick(clicked, Qt::LeftButton);
         EXPECT_FALSE(dialog->isVisible());
@@ -205,6 +215,18 @@ TEST_F(TextToolTest, TheDialogTakesTypingAtOnce)
         }
         m_frame->OnCommand(CToviImageView::ID_TOOL_TEXT);
     }
+    // Left open while the user went back to the page, and opened again on the box: it comes to
+    // the front and takes the typing.
+    ActivateFrame();
+    DragBox();
+    CDlgText* dialog = m_view->TextDialog();
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isVisible(); }));
+    ExpectTyping(dialog, QStringLiteral("a"));
+    dialog->findChild<QComboBox*>(QStringLiteral("1007"))->setFocus();
+    ActivateFrame();
+    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    ExpectTyping(dialog, QStringLiteral("b"));
+    EXPECT_TRUE(dialog->GetText().endsWith(QLatin1Char('b')));
 }
 
 TEST_F(TextToolTest, CancelDiscardsTheBoxAndSizesOutsideTheRangeAreRefused)

@@ -490,41 +490,48 @@ struct BackCase
     int nUpWidth, nUpHeight;   // in square pixels
 };
 
-// Every pixel of the square page stands for the pixel of the page it was made from: one black
-// pixel drawn on any row or column of it is black in the page scaled back, and a page not drawn
-// on comes back as it was.
-TEST_F(CxImageTest, ResampleBackKeepsEveryBlackPixelAndTheUntouchedPage)
+// Every pixel of the square page stands for the pixel of the page it was made from: one pixel
+// drawn on any row or column of it in the colour that pixel does not have, black on white or
+// white on black, turns it in the page scaled back, and a page not drawn on comes back as it was.
+TEST_F(CxImageTest, ResampleBackKeepsWhatWasDrawnInEitherColourAndTheUntouchedPage)
 {
     for (const BackCase& c : {BackCase{"standard", 1728, 1143, 1728, 2539}, BackCase{"fine", 1728, 1143, 1728, 1269},
                               BackCase{"standard on its side", 1143, 1728, 2539, 1728},
                               BackCase{"narrow", 13, 7, 31, 16}}) {
         SCOPED_TRACE(c.pszName);
         const QImage page = FaxPages::MakePage(c.nWidth, c.nHeight, 3);
-        CxImage image;
-        image.SetImage(page, 204, 98);
+        CxImage original;
+        original.SetImage(page, 204, 98);
+        CxImage image = original;
         ASSERT_TRUE(image.Resample(c.nUpWidth, c.nUpHeight, 1));
         CxImage untouched = image;
-        ASSERT_TRUE(untouched.ResampleBack(c.nWidth, c.nHeight));
+        ASSERT_TRUE(untouched.ResampleBack(original));
         EXPECT_EQ(untouched.GetImage(), page);
         // A dot on every row, at a column that walks across the page.
         QImage expected = page;
+        int white = 0;
         for (int y = 0; y < c.nUpHeight; ++y) {
             const int x = (y * 7) % c.nUpWidth;
-            image.SetPixelColor(x, c.nUpHeight - y - 1, 0);
-            expected.setPixel(int((x + 0.5) * c.nWidth / c.nUpWidth), int((y + 0.5) * c.nHeight / c.nUpHeight), 1);
+            const int sx = int((x + 0.5) * c.nWidth / c.nUpWidth), sy = int((y + 0.5) * c.nHeight / c.nUpHeight);
+            const bool onBlack = page.pixelIndex(sx, sy) == 1;
+            white += onBlack;
+            image.SetPixelColor(x, c.nUpHeight - y - 1, onBlack ? 0xFFFFFF : 0);
+            expected.setPixel(sx, sy, onBlack ? 0 : 1);
         }
-        ASSERT_TRUE(image.ResampleBack(c.nWidth, c.nHeight));
+        EXPECT_GT(white, 0);
+        ASSERT_TRUE(image.ResampleBack(original));
         EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
         EXPECT_EQ(image.GetImage(), expected);
     }
     // A colour page takes the nearest pixel, as Resample does.
-    CxImage colour, nearest;
+    CxImage colour, nearest, small;
     colour.SetImage(ColourPicture(40, 30), 96, 96);
+    small.SetImage(ColourPicture(20, 12), 96, 96);
     nearest = colour;
-    ASSERT_TRUE(colour.ResampleBack(20, 12));
+    ASSERT_TRUE(colour.ResampleBack(small));
     ASSERT_TRUE(nearest.Resample(20, 12, 1));
     EXPECT_EQ(colour.GetImage(), nearest.GetImage());
-    EXPECT_FALSE(CxImage().ResampleBack(10, 10));
+    EXPECT_FALSE(CxImage().ResampleBack(small));
 }
 
 TEST_F(CxImageTest, GifPagesRoundTripFrameByFrame)
