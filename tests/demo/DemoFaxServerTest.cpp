@@ -572,8 +572,8 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     // The server goes while the fax waits for demo's decision; a new one starts on its file.
     port = demo.Restart();
     ASSERT_NE(port, 0);
-    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 3 faxes (1 waiting for a "
-                             "decision, 0 being sent), 0 messages waiting for users"));
+    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (1 waiting "
+                             "for a decision, 0 being sent), 0 messages waiting for users"));
     LogOnAs(u"demo", u"demo");
     COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
     ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 1; }));
@@ -592,8 +592,8 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
 
     // What is due to demo2, who was away, outlasts another restart.
     port = demo.Restart();
-    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 3 faxes (0 waiting for a "
-                             "decision, 0 being sent), 4 messages waiting for users"));
+    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (0 waiting "
+                             "for a decision, 0 being sent), 4 messages waiting for users"));
     LogOnAs(u"demo2", u"demo2");
     ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
     EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));

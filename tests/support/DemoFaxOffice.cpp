@@ -73,6 +73,11 @@ std::vector<std::string> Items(const std::string& list)
     return items;
 }
 
+std::string Counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string Join(const std::vector<std::string>& items, const char* between)
 {
     std::string out;
@@ -133,9 +138,12 @@ void DemoFaxOffice::TakeUpState()
               + "; faxes of earlier runs are gone, starting afresh");
         break;
     case DemoOfficeState::Read::Taken: {
+        // The orders held from the start are no fax of a user.
+        int faxes = 0;
         int waitingFaxes = 0;
         std::vector<uint32_t> sending;
         for (const auto& [id, fax] : m_state.faxes) {
+            faxes += fax.stage == Stage::Order ? 0 : 1;
             waitingFaxes += fax.stage == Stage::Approval ? 1 : 0;
             if (fax.stage == Stage::Sending)
                 sending.push_back(id);
@@ -143,9 +151,10 @@ void DemoFaxOffice::TakeUpState()
         size_t messages = 0;
         for (const auto& [user, deliveries] : m_state.waiting)
             messages += deliveries.size();
-        Print("state kept in " + path + ": taken up from the last run, " + std::to_string(m_state.faxes.size())
-              + " faxes (" + std::to_string(waitingFaxes) + " waiting for a decision, " + std::to_string(sending.size())
-              + " being sent), " + std::to_string(messages) + " messages waiting for users");
+        Print("state kept in " + path + ": taken up from the last run, " + Counted(size_t(faxes), "fax", "faxes")
+              + " of the users (" + std::to_string(waitingFaxes) + " waiting for a decision, "
+              + std::to_string(sending.size()) + " being sent), " + Counted(messages, "message", "messages")
+              + " waiting for users");
         for (uint32_t faxId : sending)
             StartSending(faxId);
         break;
