@@ -69,14 +69,16 @@ public:
         return m_port.load();
     }
 
+    // The server ended; the next start listens on the same port, as a server started again behind
+    // a relay of a fixed port, so that clients reconnect by themselves.
     void Stop()
     {
         quit();
         wait();
-        m_port = 0;
+        m_listenPort = m_port.exchange(0);
     }
 
-    // The server ended and a new one started, on another port, as after a kill and a new start.
+    // The server ended and a new one started, as after a kill and a new start.
     uint16_t Restart()
     {
         Stop();
@@ -121,7 +123,7 @@ protected:
                                       const TestFaxServer::Bytes& body) { office.OnFrame(connection, opcode, body); },
                             [&office](int connection) { office.OnDrop(connection); });
         listener = &server;
-        if (!server.Listen())
+        if (!server.Listen(m_listenPort))
             return;
         m_port = server.Port();
         exec();
@@ -129,6 +131,7 @@ protected:
 
 private:
     std::atomic<uint16_t> m_port{0};
+    uint16_t m_listenPort = 0;
     QString m_statePath;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
@@ -559,6 +562,7 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     const QString tiff = WriteTiff(dir, 1);
     const std::string state = statePath.toStdString();
     EXPECT_TRUE(demo.Printed("state kept in " + state + ": no earlier run, starting afresh"));
+    // demo2 sends, with demo to approve; demo is away.
     LogOnAs(u"demo2", u"demo2");
     const int id = QueueForApproval(tiff, QStringLiteral("U1"));
     StartSending();
@@ -566,20 +570,38 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     const int faxId = Stored(id).FaxID;
     const std::string fax = std::to_string(faxId);
     ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " approval step 1: offered to demo"); }));
+
+    // The server goes and a new one starts on its file: what waits for demo is still there.
+    port = demo.Restart();
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (1 waiting "
+                             "for a decision, 0 being sent), 1 message waiting for users"));
     LogOnAs(u"demo", u"demo");
     ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    EXPECT_EQ(Folder(11)[0].FaxID, faxId);
 
-    // The server goes while the fax waits for demo's decision; a new one starts on its file.
+    // Again, while the fax waits for demo's decision; the client logs on again by itself.
+    const auto logOns = [&] {
+        const std::vector<std::string> lines = demo.Lines();
+        return std::count(lines.begin(), lines.end(), "log-on of \"demo\": answered");
+    };
+    const auto before = logOns();
     port = demo.Restart();
     ASSERT_NE(port, 0);
     EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (1 waiting "
                              "for a decision, 0 being sent), 0 messages waiting for users"));
-    LogOnAs(u"demo", u"demo");
+    ASSERT_TRUE(PumpUntil([&] { return logOns() == before + 1; }, 15000));
+    // Its keep-alive shows its data open.
+    CLinkwork::KeepAlive();
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("reconnection of demo"); }));
     COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
     ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 1; }));
     EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{0}) << "the step is still open";
     Decide(faxId, true);
     ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " passed its approval, demo2 told"); }));
+    // The end of the flow reaches the client that logged on again by itself.
+    ASSERT_TRUE(PumpUntil([&] { return Folder(14).size() == 1; }));
+    EXPECT_EQ(Folder(14)[0].FaxID, faxId);
     // Taken once: the same decision again is not this user's open step any more.
     Decide(faxId, true);
     ASSERT_TRUE(PumpUntil([&] {

@@ -187,6 +187,7 @@ void DemoFaxOffice::KeepState()
 
 void DemoFaxOffice::OnFrame(int connection, uint8_t opcode, const Bytes& body)
 {
+    TakeReconnection(connection, opcode);
     // Keep-alives change nothing, and an upload part only the connection's own upload.
     if (opcode == 128)
         return;
@@ -195,6 +196,25 @@ void DemoFaxOffice::OnFrame(int connection, uint8_t opcode, const Bytes& body)
         return;
     }
     Handle(connection, opcode, body);
+    KeepState();
+}
+
+void DemoFaxOffice::TakeReconnection(int connection, uint8_t opcode)
+{
+    // A client that logs on again by itself after its connection was lost (to this server or to
+    // one started since) sends no database synchronisation: its database is open, and the first
+    // request other than those of a log-on (a keep-alive at the latest) shows it.
+    static const std::set<uint8_t> logOnRequests{129, 135, 136, 137, 138, 139, 151, 152, 153,
+                                                 160, 165, 182, 183, 185, 186, 188, 189, 190};
+    Session& session = m_sessions[connection];
+    if (session.user == 0 || session.synchronised || logOnRequests.count(opcode) != 0)
+        return;
+    session.synchronised = true;
+    const auto waiting = m_state.waiting.find(session.user);
+    const size_t count = waiting == m_state.waiting.end() ? 0 : waiting->second.size();
+    Print("reconnection of " + UserName(session.user)
+          + (count ? ": " + std::to_string(count) + " waiting messages handed over" : std::string()));
+    Flush(connection);
     KeepState();
 }
 

@@ -12,7 +12,8 @@
 //    Every decision is kept as an approval entry (who, how, which seal, when and the reason typed),
 //    and the entries go ahead of each message that brings the fax to a user (the next approver,
 //    the sender, everyone the flow reached), so that each sees who decided what and why.
-//    Whoever is not connected gets what is due at the next log-on;
+//    Whoever is not connected gets what is due at the next log-on (after the client's database
+//    synchronisation, or, for a client that logged on again by itself, at its next request);
 //  - a fax being sent is reported on the channel its record asks for (any, when it asks for none);
 //  - order look-ups (187) answer with the faxes of those order numbers: two orders it holds from
 //    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one.
@@ -73,6 +74,9 @@ private:
     };
 
     void Handle(int connection, uint8_t opcode, const Bytes& body);
+    // Hands what waits to a client that logged on again by itself, at its first request that is
+    // not part of a log-on.
+    void TakeReconnection(int connection, uint8_t opcode);
     void LogOn(int connection, const Bytes& body);
     void AnswerLists(int connection, uint8_t opcode);
     void TakeFilePart(int connection, const Bytes& body);
