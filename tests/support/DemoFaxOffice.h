@@ -17,7 +17,8 @@
 //  - a fax being sent is reported on the channel its record asks for (any, when it asks for none);
 //  - order look-ups (187) answer with the faxes of those order numbers: two orders it holds from
 //    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one.
-// Each request handled gives one line to the log; keep-alives and upload parts give none.
+// Each request handled gives one line to the log; keep-alives and upload parts give none (but
+// the line of a reconnection they reveal).
 // Given a state file, it takes up at its start where the last run with that file stopped (the
 // faxes, their steps and approval entries, the messages waiting for users; a fax being sent goes
 // on being sent) and writes the state again after each change; a file that cannot be read is
