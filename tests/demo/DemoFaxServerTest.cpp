@@ -4,6 +4,7 @@
 // numbers are looked up.
 #include "OnlineFixture.h"
 
+#include "ApprovalFlow.h"
 #include "CBadgeFile.h"
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
@@ -34,6 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -55,11 +59,30 @@ public:
         wait();
     }
 
+    // The file its state is kept in (none: the state lasts for the run), for the next start.
+    void SetStatePath(const QString& path) { m_statePath = path; }
+
     uint16_t StartAndWait()
     {
         start();
         PumpUntil([this] { return m_port.load() != 0; });
         return m_port.load();
+    }
+
+    // The server ended; the next start listens on the same port, as a server started again behind
+    // a relay of a fixed port, so that clients reconnect by themselves.
+    void Stop()
+    {
+        quit();
+        wait();
+        m_listenPort = m_port.exchange(0);
+    }
+
+    // The server ended and a new one started, as after a kill and a new start.
+    uint16_t Restart()
+    {
+        Stop();
+        return StartAndWait();
     }
 
     std::vector<std::string> Lines() const
@@ -74,6 +97,15 @@ public:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
+    // The last line printed that starts so; empty when none does.
+    std::string Starting(const std::string& start) const
+    {
+        const std::vector<std::string> lines = Lines();
+        const auto found = std::find_if(lines.rbegin(), lines.rend(),
+                                        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+        return found == lines.rend() ? std::string() : *found;
+    }
+
 protected:
     void run() override
     {
@@ -86,12 +118,12 @@ protected:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_lines.push_back(line);
             },
-            std::chrono::milliseconds(200));
+            std::chrono::milliseconds(200), m_statePath);
         DemoListener server([&office](int connection, uint8_t opcode,
                                       const TestFaxServer::Bytes& body) { office.OnFrame(connection, opcode, body); },
                             [&office](int connection) { office.OnDrop(connection); });
         listener = &server;
-        if (!server.Listen())
+        if (!server.Listen(m_listenPort))
             return;
         m_port = server.Port();
         exec();
@@ -99,6 +131,8 @@ protected:
 
 private:
     std::atomic<uint16_t> m_port{0};
+    uint16_t m_listenPort = 0;
+    QString m_statePath;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
 };
@@ -107,6 +141,8 @@ private:
 // server (on its own thread) instead of the fixture's test server.
 class DemoFaxServerTest : public OnlineFixture {
 protected:
+    QTemporaryDir stateDir;
+    const QString statePath = stateDir.filePath(QStringLiteral("tovifax_demo_server.state"));
     DemoServerThread demo;
     uint16_t port = 0;
     WndHandle frame = 0;
@@ -115,6 +151,7 @@ protected:
     void SetUp() override
     {
         ResetState();
+        demo.SetStatePath(statePath);
         port = demo.StartAndWait();
         ASSERT_NE(port, 0);
         frame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
@@ -214,7 +251,7 @@ protected:
 
     // A fax queued as the compose pane queues one with an approval flow: its file enciphered in
     // the user's send folder, the record waiting for approval with the upload flag.
-    static int QueueForApproval(const QString& tiff, const QString& checkExp)
+    static int QueueForApproval(const QString& tiff, const QString& checkExp, const QString& badgeExp = QString())
     {
         const UserInfo_s user = CServer::GetUserInfo();
         const QString path = GetSendFilePath(user, true) + QStringLiteral("approval.tif");
@@ -231,6 +268,7 @@ protected:
         record.TargetNum = QStringLiteral("01055550002");
         record.UserID = user.SUserID;
         record.CheckExp = checkExp;
+        record.BadgeExp = badgeExp;
         record.PageNum = 1;
         record.StorePath = QStringLiteral("approval.tif");
         return CDBFaxRec::AddFaxRec(record);
@@ -268,7 +306,7 @@ TEST_F(DemoFaxServerTest, AfterTheLogOnTheClientHoldsBothUsersTheirSealsTheTempl
     ASSERT_TRUE(PumpUntil([&] { return CDBBadge::GetBadges(seals) && seals.size() == 2; }));
     BadgeList_s seal;
     ASSERT_TRUE(CDBBadge::GetBadge(1, seal));
-    EXPECT_EQ(seal.BadgeName, QStringLiteral("Demo seal"));
+    EXPECT_EQ(seal.BadgeName, QStringLiteral("DemoSeal"));
     BadgeFile_s content;
     ASSERT_TRUE(CBadgeFile().ReadFile(GetUserBadgesDir(user) + seal.Path, content));
     const std::unique_ptr<unsigned char[]> picture(content.Data);
@@ -385,6 +423,65 @@ TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndT
     EXPECT_TRUE(demo.Printed("fax " + fax + " of demo2: sent to 01055550002"));
 }
 
+TEST_F(DemoFaxServerTest, ASealStepNamingTheOtherUsersSealIsAskedForStampedByItsHolderAndPassed)
+{
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    LogOnAs(u"demo2", u"demo2");
+    // demo2 names demo's seal in the seal-holder builder as its row for demo offers it; the
+    // builder's check (message 1876 when it fails) and the ids the flow becomes.
+    std::vector<UserInfo_s> users;
+    std::vector<BadgeList_s> seals;
+    ASSERT_TRUE(PumpUntil([&] {
+        return CDBUser::GetLocalUsers(users) && users.size() == 2 && CDBBadge::GetBadges(seals) && seals.size() == 2;
+    }));
+    UserInfo_s holder;
+    ASSERT_TRUE(CDBUser::GetLocalUser(1, holder));
+    QStringList holderSeals;
+    BadgeIdsToNames(holder.BadgeList, seals, holderSeals);
+    ASSERT_EQ(holderSeals.size(), 1);
+    const QString flow = MakeBadgeHolderItem(holder.SUserName, holder.FaxTel, holder.FaxExt, holderSeals[0]) + u' ';
+    ASSERT_TRUE(CheckBadgeFlow(flow, users, seals)) << flow.toStdString();
+    const QString badgeExp = BadgeFlowToIds(flow, users, seals);
+    EXPECT_EQ(badgeExp, QStringLiteral("U1B1"));
+    const int id = QueueForApproval(tiff, QString(), badgeExp);
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000));
+    const int faxId = Stored(id).FaxID;
+    const std::string fax = std::to_string(faxId);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " seal step 1: offered to demo"); }));
+
+    // demo finds it at its seal step, holding the seal named.
+    LogOnAs(u"demo", u"demo");
+    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    const Record_s toStamp = Folder(11)[0];
+    EXPECT_EQ(toStamp.FaxID, faxId);
+    EXPECT_EQ(toStamp.BadgeExp, QStringLiteral("U1B1"));
+    EXPECT_EQ(toStamp.BadgeStepNum, 0);
+    EXPECT_TRUE(CServer::GetUserInfo().BadgeList.split(u'|').contains(QStringLiteral("1")));
+    COPFaxAuditError::SendAuditError(unsigned(faxId), -1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 1; }));
+    EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{0});
+
+    SealBadge_s seal;
+    seal.BadgeID = 1;
+    seal.StartX = 300;
+    seal.StartY = 400;
+    seal.Factor = 1.0f;
+    seal.Page = 1;
+    QStringList required{QStringLiteral("1")};
+    COPAudit::SendBadgeAudit(toStamp, QStringLiteral("stamped"), CServer::GetUserInfo(), {&seal}, required);
+    EXPECT_TRUE(required.isEmpty());
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " passed its approval, demo2 told"); }));
+    EXPECT_TRUE(demo.Printed("seal step of demo on fax " + fax + ": 1 seals placed, 0 left out"));
+
+    // demo2, back, hears it passed; the fax goes out and is sent.
+    LogOnAs(u"demo2", u"demo2");
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));
+    EXPECT_TRUE(demo.Printed("fax " + fax + " of demo2: sent to 01055550002"));
+}
+
 TEST_F(DemoFaxServerTest, ADisagreementReturnsTheFaxToItsSender)
 {
     QTemporaryDir dir;
@@ -457,6 +554,136 @@ TEST_F(DemoFaxServerTest, ARefusalAtTheSecondStepReachesTheSenderWithWhoDecidedW
     UserInfo_s refuser;
     ASSERT_TRUE(CDBUser::GetLocalUser(refusal->UserID, refuser));
     EXPECT_EQ(refuser.LoginID, QStringLiteral("demo"));
+}
+
+TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakesTheDecisionOnce)
+{
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    const std::string state = statePath.toStdString();
+    EXPECT_TRUE(demo.Printed("state kept in " + state + ": no earlier run, starting afresh"));
+    // demo2 sends, with demo to approve; demo is away.
+    LogOnAs(u"demo2", u"demo2");
+    const int id = QueueForApproval(tiff, QStringLiteral("U1"));
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000));
+    const int faxId = Stored(id).FaxID;
+    const std::string fax = std::to_string(faxId);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " approval step 1: offered to demo"); }));
+
+    // The server goes and a new one starts on its file: what waits for demo is still there.
+    port = demo.Restart();
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (1 waiting "
+                             "for a decision, 0 being sent), 1 message waiting for users"));
+    LogOnAs(u"demo", u"demo");
+    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    EXPECT_EQ(Folder(11)[0].FaxID, faxId);
+
+    // Again, while the fax waits for demo's decision; the client logs on again by itself.
+    const auto logOns = [&] {
+        const std::vector<std::string> lines = demo.Lines();
+        return std::count(lines.begin(), lines.end(), "log-on of \"demo\": answered");
+    };
+    const auto before = logOns();
+    port = demo.Restart();
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (1 waiting "
+                             "for a decision, 0 being sent), 0 messages waiting for users"));
+    ASSERT_TRUE(PumpUntil([&] { return logOns() == before + 1; }, 15000));
+    // Its keep-alive shows its data open.
+    CLinkwork::KeepAlive();
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("reconnection of demo"); }));
+    COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
+    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 1; }));
+    EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{0}) << "the step is still open";
+    Decide(faxId, true);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " passed its approval, demo2 told"); }));
+    // The end of the flow reaches the client that logged on again by itself.
+    ASSERT_TRUE(PumpUntil([&] { return Folder(14).size() == 1; }));
+    EXPECT_EQ(Folder(14)[0].FaxID, faxId);
+    // Taken once: the same decision again is not this user's open step any more.
+    Decide(faxId, true);
+    ASSERT_TRUE(PumpUntil([&] {
+        return demo.Printed("decision of demo on fax " + fax + ": agreed, 0 seals, not this user's open step: ignored");
+    }));
+    COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
+    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 2; }));
+    EXPECT_EQ(checkReplies[1], TestFaxServer::Bytes{11});
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " of demo2: sent to 01055550002"); }, 15000));
+
+    // What is due to demo2, who was away, outlasts another restart.
+    port = demo.Restart();
+    EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (0 waiting "
+                             "for a decision, 0 being sent), 4 messages waiting for users"));
+    LogOnAs(u"demo2", u"demo2");
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));
+    const std::vector<Audit_s> entries = History(faxId);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].UserID, 1);
+    EXPECT_TRUE(entries[0].Agree);
+    // Fax ids go on after the last one given.
+    const int next = SendFax(u"After", u"01055550004", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-3");
+    ASSERT_GT(next, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Stored(next).FaxID != 0; }, 10000));
+    EXPECT_EQ(Stored(next).FaxID, faxId + 1);
+}
+
+TEST_F(DemoFaxServerTest, AStateFileThatCannotBeReadIsSaidMovedAsideAndTheServerStartsAfresh)
+{
+    // A whole state of this server, to spoil in the cases below.
+    QFile written(statePath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QJsonObject whole = QJsonDocument::fromJson(written.readAll()).object();
+    written.close();
+    ASSERT_EQ(whole.value(QStringLiteral("faxes")).toArray().size(), 2) << "the two orders";
+    const auto spoiled = [&](const QString& key, const QJsonValue& value) {
+        QJsonArray faxes = whole.value(QStringLiteral("faxes")).toArray();
+        QJsonObject first = faxes[0].toObject();
+        first[key] = value;
+        faxes[0] = first;
+        QJsonObject root = whole;
+        root[QStringLiteral("faxes")] = faxes;
+        return QJsonDocument(root).toJson();
+    };
+    const std::vector<std::pair<QByteArray, std::string>> cases = {
+        {QByteArray("{\"format\": \"tovifax demo server st"), "not a JSON object ("},
+        {QByteArray("{\"format\": \"another program's file\"}"), "not marked \"tovifax demo server state 1\""},
+        // A record cut after its tag count.
+        {spoiled(QStringLiteral("record"), QStringLiteral("AQA=")), "a fax record is no whole record"},
+        {spoiled(QStringLiteral("stage"), QStringLiteral("lost")), "a fax stage \"lost\" is unknown"},
+        // An order has no approval step to be at.
+        {spoiled(QStringLiteral("step"), 0), "\"step\" is no whole number in its range"},
+    };
+    const std::string state = statePath.toStdString();
+    const QString aside = statePath + QStringLiteral(".damaged");
+    for (const auto& [content, problem] : cases) {
+        // Spoiled while no server runs: a running one writes its state after each request.
+        demo.Stop();
+        QFile::remove(aside);
+        QFile file(statePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        port = demo.StartAndWait();
+        ASSERT_NE(port, 0);
+        const std::string line = demo.Starting("state file " + state + " cannot be read (");
+        EXPECT_EQ(line.rfind("state file " + state + " cannot be read (" + problem, 0), 0u) << line;
+        EXPECT_NE(line.find("): moved aside to " + aside.toStdString()
+                            + "; faxes of earlier runs are gone, starting afresh"),
+                  std::string::npos)
+            << line;
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << problem;
+        EXPECT_EQ(kept.readAll(), content) << problem;
+        // The new run keeps a whole state again, and serves.
+        QFile again(statePath);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(again.readAll()).object().value(QStringLiteral("faxes")).toArray().size(), 2)
+            << problem;
+        LogOnAs(u"demo", u"demo");
+    }
 }
 
 TEST_F(DemoFaxServerTest, OrderLookUpsAnswerWithTheFaxesItHoldsAndNameTheOthers)

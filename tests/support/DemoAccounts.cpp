@@ -9,8 +9,10 @@
 
 DemoAccounts::DemoAccounts()
 {
-    m_users.push_back({1, "demo", Md5Hex("demo"), "Demo", "01088888888", 1, "Demo seal", "demo-seal.ksb"});
-    m_users.push_back({2, "demo2", Md5Hex("demo2"), "Demo Two", "01088888889", 2, "Demo2 seal", "demo2-seal.ksb"});
+    // Seal names without blanks: a seal flow is read with every blank removed and names its seals
+    // exactly, so a seal named with a blank could never be asked for in a seal step.
+    m_users.push_back({1, "demo", Md5Hex("demo"), "Demo", "01088888888", 1, "DemoSeal", "demo-seal.ksb"});
+    m_users.push_back({2, "demo2", Md5Hex("demo2"), "Demo Two", "01088888889", 2, "Demo2Seal", "demo2-seal.ksb"});
 }
 
 const DemoAccounts::User* DemoAccounts::ByLoginId(const std::string& loginId) const

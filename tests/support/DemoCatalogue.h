@@ -1,9 +1,9 @@
 #pragma once
 // The lists the demo fax server gives a client after its log-on, as the frames to send: both demo
-// users, their seals (each file pushed in parts before the list), one cover page and one
-// header-footer template (likewise), two channels, no public contacts, properties, channel states,
-// hall faxes nor advertisements, the global settings, the user's page allowance and the server
-// time. The files are made once.
+// users, both their seals to each (a seal step may name either; each file pushed in parts before
+// the list), one cover page and one header-footer template (likewise), two channels, no public
+// contacts, properties, channel states, hall faxes nor advertisements, the global settings, the
+// user's page allowance and the server time. The files are made once.
 #include "DemoAccounts.h"
 #include "TestFaxServer.h"
 

@@ -73,6 +73,11 @@ std::vector<std::string> Items(const std::string& list)
     return items;
 }
 
+std::string Counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string Join(const std::vector<std::string>& items, const char* between)
 {
     std::string out;
@@ -83,14 +88,15 @@ std::string Join(const std::vector<std::string>& items, const char* between)
 
 } // namespace
 
-DemoFaxOffice::DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause)
-    : m_send(std::move(send)), m_log(std::move(log)), m_pause(pause), m_catalogue(m_accounts)
+DemoFaxOffice::DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause, const QString& statePath)
+    : m_send(std::move(send)), m_log(std::move(log)), m_pause(pause), m_catalogue(m_accounts), m_statePath(statePath)
 {
+    m_state.nextFaxId = kFirstFaxId;
     // Two orders filed before the start, for the batch dialog's look-up.
     const std::pair<const char*, int> orders[] = {{"A1001", 2}, {"A1002", 3}};
     for (const auto& [order, pages] : orders) {
         Fax fax;
-        fax.faxId = m_nextFaxId++;
+        fax.faxId = m_state.nextFaxId++;
         fax.stage = Stage::Order;
         fax.file = DemoDocuments::Fax(pages, int(fax.faxId));
         fax.ext = "tif";
@@ -104,15 +110,117 @@ DemoFaxOffice::DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pau
                          .Int(20, uint64_t(pages))
                          .Text(24, "06")
                          .Text(43, order);
-        m_faxes[fax.faxId] = fax;
+        m_state.faxes[fax.faxId] = fax;
     }
+    TakeUpState();
+}
+
+void DemoFaxOffice::TakeUpState()
+{
+    if (m_statePath.isEmpty())
+        return;
+    const std::string path = m_statePath.toStdString();
+    std::string problem;
+    QString aside;
+    switch (m_state.Load(m_statePath, problem, aside)) {
+    case DemoOfficeState::Read::Missing:
+        Print("state kept in " + path + ": no earlier run, starting afresh");
+        break;
+    case DemoOfficeState::Read::Damaged:
+        if (aside.isEmpty()) {
+            // Not written over: what it holds may still be wanted.
+            Print("state file " + path + " cannot be read (" + problem
+                  + ") nor moved aside: faxes of earlier runs are gone, and this run keeps its state in memory only");
+            m_statePath.clear();
+            return;
+        }
+        Print("state file " + path + " cannot be read (" + problem + "): moved aside to " + aside.toStdString()
+              + "; faxes of earlier runs are gone, starting afresh");
+        break;
+    case DemoOfficeState::Read::Taken: {
+        // The orders held from the start are no fax of a user.
+        int faxes = 0;
+        int waitingFaxes = 0;
+        std::vector<uint32_t> sending;
+        for (const auto& [id, fax] : m_state.faxes) {
+            faxes += fax.stage == Stage::Order ? 0 : 1;
+            waitingFaxes += fax.stage == Stage::Approval ? 1 : 0;
+            if (fax.stage == Stage::Sending)
+                sending.push_back(id);
+        }
+        size_t messages = 0;
+        for (const auto& [user, deliveries] : m_state.waiting)
+            messages += deliveries.size();
+        Print("state kept in " + path + ": taken up from the last run, " + Counted(size_t(faxes), "fax", "faxes")
+              + " of the users (" + std::to_string(waitingFaxes) + " waiting for a decision, "
+              + std::to_string(sending.size()) + " being sent), " + Counted(messages, "message", "messages")
+              + " waiting for users");
+        for (uint32_t faxId : sending)
+            StartSending(faxId);
+        break;
+    }
+    }
+    KeepState();
+}
+
+void DemoFaxOffice::KeepState()
+{
+    if (m_statePath.isEmpty())
+        return;
+    const QByteArray text = m_state.Encode();
+    if (text == m_kept)
+        return;
+    std::string problem;
+    if (!DemoOfficeState::Write(m_statePath, text, problem)) {
+        // Said once, not at every request.
+        if (!m_keepFailed)
+            Print("state file " + m_statePath.toStdString() + " cannot be written (" + problem
+                  + "): a restart would lose what changed since");
+        m_keepFailed = true;
+        return;
+    }
+    if (m_keepFailed)
+        Print("state file " + m_statePath.toStdString() + " written again");
+    m_keepFailed = false;
+    m_kept = text;
 }
 
 void DemoFaxOffice::OnFrame(int connection, uint8_t opcode, const Bytes& body)
 {
-    Session& session = m_sessions[connection];
+    TakeReconnection(connection, opcode);
+    // Keep-alives change nothing, and an upload part only the connection's own upload.
     if (opcode == 128)
         return;
+    if (opcode == 132 && m_sessions[connection].user != 0) {
+        TakeFilePart(connection, body);
+        return;
+    }
+    Handle(connection, opcode, body);
+    KeepState();
+}
+
+void DemoFaxOffice::TakeReconnection(int connection, uint8_t opcode)
+{
+    // A client that logs on again by itself after its connection was lost (to this server or to
+    // one started since) sends no database synchronisation: its database is open, and the first
+    // request other than those of a log-on (a keep-alive at the latest) shows it.
+    static const std::set<uint8_t> logOnRequests{129, 135, 136, 137, 138, 139, 151, 152, 153,
+                                                 160, 165, 182, 183, 185, 186, 188, 189, 190};
+    Session& session = m_sessions[connection];
+    if (session.user == 0 || session.synchronised || logOnRequests.count(opcode) != 0)
+        return;
+    session.synchronised = true;
+    const auto waiting = m_state.waiting.find(session.user);
+    const size_t count = waiting == m_state.waiting.end() ? 0 : waiting->second.size();
+    Print("reconnection of " + UserName(session.user)
+          + (count ? ": " + std::to_string(count) + " waiting messages handed over" : std::string()));
+    Flush(connection);
+    KeepState();
+}
+
+void DemoFaxOffice::Handle(int connection, uint8_t opcode, const Bytes& body)
+{
+    Session& session = m_sessions[connection];
     if (opcode == 129) {
         LogOn(connection, body);
         return;
@@ -122,9 +230,6 @@ void DemoFaxOffice::OnFrame(int connection, uint8_t opcode, const Bytes& body)
         return;
     }
     switch (opcode) {
-    case 132:
-        TakeFilePart(connection, body);
-        return;
     case 143:
         TakeFax(connection, body);
         return;
@@ -225,18 +330,18 @@ void DemoFaxOffice::AnswerLists(int connection, uint8_t opcode)
     const uint32_t user = m_sessions[connection].user;
     if (opcode == 139) {
         Bytes marker;
-        TestFaxServer::PutString(marker, "demo-" + std::to_string(++m_marker));
+        TestFaxServer::PutString(marker, "demo-" + std::to_string(++m_state.marker));
         Reply(connection, 139, marker);
         m_sessions[connection].synchronised = true;
-        const auto waiting = m_waiting.find(user);
-        const size_t count = waiting == m_waiting.end() ? 0 : waiting->second.size();
+        const auto waiting = m_state.waiting.find(user);
+        const size_t count = waiting == m_state.waiting.end() ? 0 : waiting->second.size();
         Print("database synchronisation of " + UserName(user)
               + (count ? ": " + std::to_string(count) + " waiting messages handed over" : std::string()));
         Flush(connection);
         return;
     }
     int sent = 0;
-    for (const auto& [id, fax] : m_faxes)
+    for (const auto& [id, fax] : m_state.faxes)
         if (fax.owner == user && fax.stage == Stage::Sent)
             sent += int(IntOf(fax.record, 20));
     std::vector<DemoCatalogue::Frame> frames;
@@ -291,7 +396,7 @@ void DemoFaxOffice::TakeFax(int connection, const Bytes& body)
         return;
     }
     Fax fax;
-    fax.faxId = m_nextFaxId++;
+    fax.faxId = m_state.nextFaxId++;
     fax.owner = session.user;
     fax.ownerRecId = recId;
     const auto upload = session.uploads.find(hash);
@@ -316,14 +421,14 @@ void DemoFaxOffice::TakeFax(int connection, const Bytes& body)
                        + std::to_string(IntOf(record, 20)) + ")";
     const uint32_t faxId = fax.faxId;
     const bool flow = !fax.approval.empty() || !fax.sealing.empty();
-    m_faxes[faxId] = std::move(fax);
+    m_state.faxes[faxId] = std::move(fax);
     if (!flow) {
         Print(line + ", sending");
         StartSending(faxId);
         return;
     }
     Print(line + ", to approve");
-    Fax& held = m_faxes[faxId];
+    Fax& held = m_state.faxes[faxId];
     if (!held.approval.empty())
         held.step = 0;
     else
@@ -372,9 +477,14 @@ void DemoFaxOffice::CheckStep(int connection, const Bytes& body)
     else if (sealStep >= 0 && sealStep != fax->sealStep)
         result = kSealStepOver;
     Reply(connection, 175, Bytes{result});
+    // A fax it does not hold is answered as decided too: the client has no other answer that tells
+    // the user the fax cannot be decided (it drops any result it does not know).
     Print("step check of " + UserName(user) + " on fax " + std::to_string(check.faxId) + " (approval step "
           + check.step + ", seal step " + check.sealStep + "): " + std::to_string(result)
-          + (result == kStepOpen ? " (open)" : result == kAlreadyDecided ? " (decided)" : " (step over)"));
+          + (result == kStepOpen           ? " (open)"
+             : !fax                        ? " (no such fax here)"
+             : result == kAlreadyDecided ? " (decided)"
+                                           : " (step over)"));
 }
 
 void DemoFaxOffice::TakeDecision(int connection, const Bytes& body)
@@ -480,7 +590,7 @@ void DemoFaxOffice::EndFlow(Fax& fax, const std::string& status)
 
 void DemoFaxOffice::StartSending(uint32_t faxId)
 {
-    m_faxes[faxId].stage = Stage::Sending;
+    m_state.faxes[faxId].stage = Stage::Sending;
     QTimer::singleShot(m_pause, this, [this, faxId] {
         Fax* fax = FindFax(faxId);
         if (!fax || fax->stage != Stage::Sending)
@@ -513,7 +623,9 @@ void DemoFaxOffice::StartSending(uint32_t faxId)
                                           .Text(17, Now());
             Deliver(sending->owner, {{}, {}, 148, end.Encode()});
             Print("fax " + std::to_string(faxId) + " of " + UserName(sending->owner) + ": sent to " + Join(reached, ", "));
+            KeepState();
         });
+        KeepState();
     });
 }
 
@@ -544,7 +656,7 @@ void DemoFaxOffice::LookUpOrders(int connection, const Bytes& body)
     for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
         const std::string order = reader.String();
         const Fax* match = nullptr;
-        for (const auto& [id, fax] : m_faxes)
+        for (const auto& [id, fax] : m_state.faxes)
             if (!order.empty() && TextOf(fax.record, 43) == order && !fax.file.empty())
                 match = &fax;
         if (!match) {
@@ -565,7 +677,7 @@ void DemoFaxOffice::LookUpOrders(int connection, const Bytes& body)
 // over once.
 void DemoFaxOffice::SendReceivedFaxes(int connection, uint32_t user)
 {
-    if (!m_servedReceive.insert(user).second) {
+    if (!m_state.servedReceive.insert(user).second) {
         Print("receive request of " + UserName(user) + ": nothing new");
         return;
     }
@@ -589,7 +701,7 @@ void DemoFaxOffice::SendReceivedFaxes(int connection, uint32_t user)
 
 void DemoFaxOffice::Deliver(uint32_t user, Delivery delivery)
 {
-    m_waiting[user].push_back(std::move(delivery));
+    m_state.waiting[user].push_back(std::move(delivery));
     for (const auto& [connection, session] : m_sessions)
         if (session.user == user && session.synchronised) {
             Flush(connection);
@@ -607,7 +719,7 @@ void DemoFaxOffice::Flush(int connection)
 {
     const uint32_t user = m_sessions[connection].user;
     std::vector<Delivery> waiting;
-    waiting.swap(m_waiting[user]);
+    waiting.swap(m_state.waiting[user]);
     for (Delivery& delivery : waiting) {
         if (!delivery.file.empty()) {
             Bytes hash;
@@ -637,8 +749,8 @@ void DemoFaxOffice::Print(const std::string& line)
 
 DemoFaxOffice::Fax* DemoFaxOffice::FindFax(uint32_t faxId)
 {
-    const auto found = m_faxes.find(faxId);
-    return found == m_faxes.end() ? nullptr : &found->second;
+    const auto found = m_state.faxes.find(faxId);
+    return found == m_state.faxes.end() ? nullptr : &found->second;
 }
 
 std::string DemoFaxOffice::UserName(uint32_t user) const

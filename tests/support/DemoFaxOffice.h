@@ -12,18 +12,27 @@
 //    Every decision is kept as an approval entry (who, how, which seal, when and the reason typed),
 //    and the entries go ahead of each message that brings the fax to a user (the next approver,
 //    the sender, everyone the flow reached), so that each sees who decided what and why.
-//    Whoever is not connected gets what is due at the next log-on;
+//    Whoever is not connected gets what is due at the next log-on (after the client's database
+//    synchronisation, or, for a client that logged on again by itself, at its next request);
 //  - a fax being sent is reported on the channel its record asks for (any, when it asks for none);
 //  - order look-ups (187) answer with the faxes of those order numbers: two orders it holds from
 //    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one.
-// Each request handled gives one line to the log; keep-alives and upload parts give none.
+// Each request handled gives one line to the log; keep-alives and upload parts give none (but
+// the line of a reconnection they reveal).
+// Given a state file, it takes up at its start where the last run with that file stopped (the
+// faxes, their steps and approval entries, the messages waiting for users; a fax being sent goes
+// on being sent) and writes the state again after each change; a file that cannot be read is
+// reported and moved aside, and the run starts afresh. Without one, the state lasts for the run.
 #include "DemoAccounts.h"
 #include "DemoCatalogue.h"
 #include "DemoFlow.h"
+#include "DemoOfficeState.h"
 #include "TestFaxServer.h"
 #include "TestTagRecord.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -39,7 +48,9 @@ public:
     using Log = std::function<void(const std::string& line)>;
 
     // pause: between taking a fax for sending, reporting it sending and reporting it sent.
-    DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause = std::chrono::milliseconds(1500));
+    // statePath: the file the state is kept in (empty: none); the start logs what was found there.
+    DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause = std::chrono::milliseconds(1500),
+                  const QString& statePath = QString());
 
     void OnFrame(int connection, uint8_t opcode, const Bytes& body);
     void OnDrop(int connection);
@@ -48,13 +59,9 @@ public:
     static constexpr uint32_t kFirstFaxId = 9001;
 
 private:
-    // A file pushed before a message naming it, and the message.
-    struct Delivery {
-        Bytes file;
-        std::string ext;
-        uint8_t opcode = 0;
-        Bytes body;
-    };
+    using Delivery = DemoOfficeState::Delivery;
+    using Stage = DemoOfficeState::Stage;
+    using Fax = DemoOfficeState::Fax;
     struct Upload {
         uint32_t size = 0;
         std::string ext;
@@ -66,25 +73,11 @@ private:
         bool synchronised = false; // the client's database takes messages (after its 139)
         std::map<Bytes, Upload> uploads;
     };
-    enum class Stage { Approval, Sending, Sent, Returned, Cancelled, Order };
-    struct Fax {
-        uint32_t faxId = 0;
-        uint32_t owner = 0;
-        uint32_t ownerRecId = 0;
-        TestTagRecord record;
-        Bytes file;
-        std::string ext;
-        Stage stage = Stage::Approval;
-        std::vector<DemoFlow::Step> approval;
-        std::vector<DemoFlow::Step> sealing;
-        int step = -1;       // current approval step, -1 when none is open
-        int sealStep = -1;   // current seal step, -1 when none is open
-        std::set<uint32_t> participants;   // every user the flow reached
-        // The approval entries so far (who decided which step, how, with which seal, when and
-        // why), handed with the fax to whoever it reaches next.
-        std::vector<TestTagRecord> history;
-    };
 
+    void Handle(int connection, uint8_t opcode, const Bytes& body);
+    // Hands what waits to a client that logged on again by itself, at its first request that is
+    // not part of a log-on.
+    void TakeReconnection(int connection, uint8_t opcode);
     void LogOn(int connection, const Bytes& body);
     void AnswerLists(int connection, uint8_t opcode);
     void TakeFilePart(int connection, const Bytes& body);
@@ -111,6 +104,10 @@ private:
     void PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash);
     void Reply(int connection, uint8_t opcode, const Bytes& body);
     void Print(const std::string& line);
+    // Takes up the state of the file, or says why the run starts afresh.
+    void TakeUpState();
+    // Writes the state when it changed since last written.
+    void KeepState();
 
     Fax* FindFax(uint32_t faxId);
     std::string UserName(uint32_t user) const;
@@ -124,9 +121,8 @@ private:
     DemoAccounts m_accounts;
     DemoCatalogue m_catalogue;
     std::map<int, Session> m_sessions;
-    std::map<uint32_t, Fax> m_faxes;
-    std::map<uint32_t, std::vector<Delivery>> m_waiting;   // by user
-    std::set<uint32_t> m_servedReceive;                    // users given the received faxes
-    uint32_t m_nextFaxId = kFirstFaxId;
-    int m_marker = 0;
+    DemoOfficeState m_state;
+    QString m_statePath;      // empty: the state is kept for the run only
+    QByteArray m_kept;        // the state as last written
+    bool m_keepFailed = false;
 };

@@ -3,7 +3,10 @@
 // listens on 127.0.0.1 (a port the kernel picks, printed at start), serves several clients at once
 // and prints one line per request it handles. Users "demo" and "demo2", each with its log-on id as
 // password. In each settings file given (one per data folder of a client), the server address and
-// port are set to this server's, so that the client's next start connects here. Ends with Ctrl+C.
+// port are set to this server's, so that the client's next start connects here. Its faxes, their
+// flows and the messages waiting for users are kept in "tovifax_demo_server.state" beside the first
+// settings file given, and taken up at the next start with that file (DemoFaxOffice). Ends with
+// Ctrl+C.
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
 
@@ -56,19 +59,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    DemoListener* listener = nullptr;
-    DemoFaxOffice office(
-        [&listener](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) {
-            listener->Send(connection, opcode, body);
-        },
-        [](const std::string& line) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        });
+    // The office is made once the port and the settings are printed, so that the port stays the
+    // first line; the event loop, which hands it the first request, runs after that.
+    DemoFaxOffice* office = nullptr;
     DemoListener server([&office](int connection, uint8_t opcode,
-                                  const TestFaxServer::Bytes& body) { office.OnFrame(connection, opcode, body); },
-                        [&office](int connection) { office.OnDrop(connection); });
-    listener = &server;
+                                  const TestFaxServer::Bytes& body) { office->OnFrame(connection, opcode, body); },
+                        [&office](int connection) { office->OnDrop(connection); });
     if (!server.Listen()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
@@ -83,6 +79,20 @@ int main(int argc, char** argv)
         }
         std::printf("%s now points the client here\n", argv[arg]);
     }
+    // The state goes with the clients it served: beside the first settings file.
+    QString statePath;
+    if (argc > 1)
+        statePath = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteDir().filePath(QStringLiteral("tovifax_demo_server.state"));
+    else
+        std::printf("no settings file given: faxes are kept for this run only\n");
     std::fflush(stdout);
+    DemoFaxOffice demoOffice(
+        [&server](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) { server.Send(connection, opcode, body); },
+        [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        },
+        std::chrono::milliseconds(1500), statePath);
+    office = &demoOffice;
     return app.exec();
 }

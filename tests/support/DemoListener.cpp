@@ -20,9 +20,9 @@ DemoListener::~DemoListener()
         peer.socket->disconnect(this);
 }
 
-bool DemoListener::Listen()
+bool DemoListener::Listen(uint16_t port)
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 uint16_t DemoListener::Port() const

@@ -23,8 +23,8 @@ public:
     DemoListener(FrameHandler onFrame, DropHandler onDrop);
     ~DemoListener() override;
 
-    // False when 127.0.0.1 cannot be listened on.
-    bool Listen();
+    // False when 127.0.0.1 cannot be listened on; port 0 lets the kernel pick one.
+    bool Listen(uint16_t port = 0);
     uint16_t Port() const;
 
     // Queues one frame to the connection; nothing when it has gone.

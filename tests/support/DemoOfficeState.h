@@ -1,0 +1,69 @@
+#pragma once
+// What the demo fax server must still know after a restart for every fax to go on where it
+// stopped: the faxes with their flows, steps and approval entries, the messages waiting for users
+// who are not connected, whose received faxes were handed over, and the next fax id. Kept as a
+// JSON text (records and files in base64, as they go on the wire), written aside and renamed into
+// place, so that a server killed at any moment leaves the last whole state behind.
+#include "DemoFlow.h"
+#include "TestFaxServer.h"
+#include "TestTagRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class DemoOfficeState {
+public:
+    using Bytes = TestFaxServer::Bytes;
+
+    // A file pushed before a message naming it, and the message.
+    struct Delivery {
+        Bytes file;
+        std::string ext;
+        uint8_t opcode = 0;
+        Bytes body;
+    };
+    enum class Stage { Approval, Sending, Sent, Returned, Cancelled, Order };
+    struct Fax {
+        uint32_t faxId = 0;
+        uint32_t owner = 0;
+        uint32_t ownerRecId = 0;
+        TestTagRecord record;
+        Bytes file;
+        std::string ext;
+        Stage stage = Stage::Approval;
+        // Read from the record's flows (tags 22 and 23).
+        std::vector<DemoFlow::Step> approval;
+        std::vector<DemoFlow::Step> sealing;
+        int step = -1;       // current approval step, -1 when none is open
+        int sealStep = -1;   // current seal step, -1 when none is open
+        std::set<uint32_t> participants;   // every user the flow reached
+        // The approval entries so far (who decided which step, how, with which seal, when and
+        // why), handed with the fax to whoever it reaches next.
+        std::vector<TestTagRecord> history;
+    };
+
+    std::map<uint32_t, Fax> faxes;
+    std::map<uint32_t, std::vector<Delivery>> waiting;   // by user
+    std::set<uint32_t> servedReceive;                    // users given the received faxes
+    uint32_t nextFaxId = 0;
+    int marker = 0;   // the last database synchronisation marker given
+
+    QByteArray Encode() const;
+    // The state the text holds; false, with what is wrong and the state left as it was, when the
+    // text is not a whole state of this server.
+    bool Decode(const QByteArray& text, std::string& problem);
+
+    // How reading the file went.
+    enum class Read { Taken, Missing, Damaged };
+    // Reads the file into the state. A file that cannot be read or is not a whole state is moved
+    // aside (to aside, when that succeeded; empty otherwise) and the state stays as it was.
+    Read Load(const QString& path, std::string& problem, QString& aside);
+    // Writes the text (an Encode()) to a file beside path and renames it into place; false with
+    // the reason.
+    static bool Write(const QString& path, const QByteArray& text, std::string& problem);
+};
