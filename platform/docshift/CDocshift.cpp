@@ -21,6 +21,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <sys/stat.h>
@@ -217,6 +218,29 @@ QImage ToFaxPage(const QImage& picture, int xDpi, int yDpi)
     return flat.scaled(kFaxWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::DiffuseDither);
 }
+
+// Reads the pages of a TIFF one by one, handing each to take, with a stop heeded before each page
+// (a long fax takes seconds to read). False when a page cannot be read, take refuses one or a stop
+// is asked for.
+bool ReadPages(const QString& path, const std::atomic<bool>* stop, const std::function<bool(const CxImage&)>& take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    int32_t nCount = 1;
+    for (int32_t i = 0; i < nCount; ++i) {
+        if (IsStopped(stop))
+            return false;
+        CxImage page;
+        page.SetFrame(i);
+        if (!page.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), IMAGE_FORMAT_TIF)
+            || !take(page))
+            return false;
+        nCount = page.GetNumFrames();
+    }
+    return true;
+}
 } // namespace
 
 int CDocshift::InitAgent(const QString& printerName, int timeLimitSeconds, bool)
@@ -344,44 +368,48 @@ bool CDocshift::StatePageTotals(const QString& path)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(stated) == stated.size() && file.flush();
 }
 
-bool CDocshift::PictureToFax(const QString& picture, const QString& output)
+bool CDocshift::PictureToFax(const QString& picture, const QString& output, const std::atomic<bool>* stop)
 {
-    std::vector<std::unique_ptr<CxImage>> pages;
-    if (QFileInfo(picture).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
-        // A GIF's first picture is its page; the frames of an animation are no pages.
-        auto page = std::make_unique<CxImage>();
-        if (!page->Load(picture, IMAGE_FORMAT_GIF))
-            return false;
-        page->SetImage(ToFaxPage(page->GetImage(), 0, 0), kFaxXDpi, kFaxYDpi);
-        pages.push_back(std::move(page));
-    } else {
-        // A multi-page TIFF keeps every page; each becomes a fax page where it stands.
-        if (!CxImage::LoadFrames(picture, IMAGE_FORMAT_ANY, pages))
-            return false;
-        for (const auto& page : pages) {
-            if (!page->IsValid() || page->GetWidth() == 0)
-                return false;
-            page->SetImage(ToFaxPage(page->GetImage(), page->GetXDPI(), page->GetYDPI()), kFaxXDpi, kFaxYDpi);
-        }
-    }
-    std::vector<CxImage*> list;
-    for (const auto& page : pages)
-        list.push_back(page.get());
-    QFile file(output);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile source(picture);
+    if (!source.open(QIODevice::ReadOnly))
         return false;
-    return CxImage::EncodeF(file, list.data(), int32_t(list.size()), IMAGE_FORMAT_TIF) && file.flush();
+    const QByteArray bytes = source.readAll();
+    // A GIF's first picture is its page: the frames of an animation are no pages.
+    const bool gif = QFileInfo(picture).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
+    CxImage first;
+    if (!first.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
+                      gif ? IMAGE_FORMAT_GIF : IMAGE_FORMAT_ANY)
+        || !first.IsValid() || first.GetWidth() == 0)
+        return false;
+    QByteArray fax;
+    if (first.GetType() == IMAGE_FORMAT_TIF) {
+        // Every page of a TIFF becomes a fax page where it stands. The pages are read, made and
+        // written one at a time (a long fax takes many seconds), and a stop is heeded between any
+        // two.
+        const auto all = [](int32_t, int32_t) { return true; };
+        const auto makeFaxPage = [stop](CxImage& page) {
+            if (IsStopped(stop) || page.GetWidth() == 0)
+                return false;
+            page.SetImage(ToFaxPage(page.GetImage(), page.GetXDPI(), page.GetYDPI()), kFaxXDpi, kFaxYDpi);
+            return true;
+        };
+        if (!CxImage::ChangeTiffPages(bytes, all, makeFaxPage, fax))
+            return false;
+    } else {
+        first.SetImage(ToFaxPage(first.GetImage(), gif ? 0 : first.GetXDPI(), gif ? 0 : first.GetYDPI()), kFaxXDpi,
+                       kFaxYDpi);
+        if (!first.Encode(fax, IMAGE_FORMAT_TIF))
+            return false;
+    }
+    QFile file(output);
+    return file.open(QIODevice::WriteOnly) && file.write(fax) == fax.size() && file.flush();
 }
 
-bool CDocshift::IsFaxTiff(const QString& path)
+bool CDocshift::IsFaxTiff(const QString& path, const std::atomic<bool>* stop)
 {
-    std::vector<std::unique_ptr<CxImage>> pages;
-    if (!CxImage::LoadFrames(path, IMAGE_FORMAT_TIF, pages))
-        return false;
-    for (const auto& page : pages)
-        if (page->GetWidth() != uint32_t(kFaxWidth) || page->GetImage().format() != QImage::Format_Mono)
-            return false;
-    return true;
+    return ReadPages(path, stop, [](const CxImage& page) {
+        return page.GetWidth() == uint32_t(kFaxWidth) && page.GetImage().format() == QImage::Format_Mono;
+    });
 }
 
 int CDocshift::ConvertDoc(const QString& source, const QString& target, const std::atomic<bool>* stop)
@@ -407,15 +435,21 @@ int CDocshift::ConvertDoc(const QString& source, const QString& target, const st
         return ConverterFailed;
     const QString output = work.filePath(QStringLiteral("fax.tif"));
     bool ok = false;
+    // Every step heeds a stop: the converters are killed, a picture's pages are made one by one,
+    // and no step starts once it is asked for.
     if (kind == Kind::Picture) {
-        ok = PictureToFax(document, output);
+        ok = PictureToFax(document, output, stop);
     } else {
         const QString pages = kind == Kind::Office ? OfficeToPdf(document, work.path(), stop) : document;
-        ok = !pages.isEmpty() && PdfToFax(pages, output, work.path(), stop) && StatePageTotals(output);
+        ok = !pages.isEmpty() && PdfToFax(pages, output, work.path(), stop) && !IsStopped(stop)
+             && StatePageTotals(output);
     }
     if (IsStopped(stop))
         return Stopped;
-    if (!ok || !IsFaxTiff(output))
+    const bool fax = ok && IsFaxTiff(output, stop);
+    if (IsStopped(stop))
+        return Stopped;
+    if (!fax)
         return ConverterFailed;
     // rename(2) replaces an older target in one step: readers see the old file or the new one.
     return std::rename(QFile::encodeName(output).constData(), QFile::encodeName(targetInfo.filePath()).constData()) == 0

@@ -63,8 +63,10 @@ private:
     bool PdfToFax(const QString& pages, const QString& output, const QString& work,
                   const std::atomic<bool>* stop) const;
     static bool StatePageTotals(const QString& path);
-    static bool PictureToFax(const QString& picture, const QString& output);
-    static bool IsFaxTiff(const QString& path);
+    // Pictures into fax pages, page by page; false when stopped.
+    static bool PictureToFax(const QString& picture, const QString& output, const std::atomic<bool>* stop);
+    // Whether every page is a fax page; false when stopped.
+    static bool IsFaxTiff(const QString& path, const std::atomic<bool>* stop);
 
     QString m_strPrinter;
     int m_nTimeLimit = 0;

@@ -6,21 +6,24 @@
 #include "CServer.h"
 #include "CTiffPageDib.h"
 #include "CToolBarList.h"
+#include "CWindowLoops.h"
 #include "FaxMail.h"
 #include "ShellCipher.h"
 #include "ShellFiles.h"
 #include "SkinBitmap.h"
 #include "UiString.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,7 @@ constexpr unsigned int IDS_FAX_CAPTION = 1941;
 constexpr unsigned int IDS_MERGE_FAILED = 40300;
 constexpr unsigned int IDS_CONVERTING = 40323;
 constexpr unsigned int IDS_CONVERTING_FILE = 40324;
+constexpr unsigned int IDS_STOPPING = 40325;
 constexpr int kMergeBitmap = 144;
 
 CFaxNewFiles::DocConverter& Converter()
@@ -41,28 +45,54 @@ CFaxNewFiles::DocConverter& Converter()
     return converter;
 }
 
-// Runs one conversion on a worker thread while the windows go on painting and the clock ticks;
-// its result.
+// Runs one conversion on a worker thread while the windows go on working and the clock ticks;
+// its result, false when it was stopped.
 bool ConvertAside(const CFaxNewFiles::DocConverter& convert, const QString& source, const QString& target,
-                  std::atomic<bool>& stop)
+                  CWindowLoops::Guard& loop)
 {
     std::atomic<bool> ok{false};
-    std::atomic<bool> done{false};
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        ok = convert(source, target, stop);
-        done = true;
-    }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QEventLoop events;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { ok = convert(source, target, loop.StopFlag()); }));
+    QObject::connect(worker.get(), &QThread::finished, &events, &QEventLoop::quit);
     worker->start();
-    loop.exec();
+    events.exec();
     // The loop ends before the conversion only when the program ends (which ends every event
     // loop): the document under way is abandoned rather than waited for.
-    if (!done)
-        stop = true;
+    if (!worker->isFinished())
+        loop.Stop();
     worker->wait();
-    return ok;
+    return ok && !loop.Stopped();
 }
+
+// Keeps the window's own parts from input while it converts; the window itself stays free, so
+// that it can still be closed (which stops the conversion), and so do its dialogs.
+class WindowPartsOff {
+public:
+    explicit WindowPartsOff(QWidget* window)
+        : m_pWindow(window)
+    {
+        for (QWidget* part : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!part->isWindow() && part->isEnabled()) {
+                part->setEnabled(false);
+                m_parts.emplace_back(part);
+            }
+        window->setCursor(Qt::WaitCursor);
+    }
+    ~WindowPartsOff()
+    {
+        for (const QPointer<QWidget>& part : m_parts)
+            if (part)
+                part->setEnabled(true);
+        m_pWindow->unsetCursor();
+    }
+    WindowPartsOff(const WindowPartsOff&) = delete;
+    WindowPartsOff& operator=(const WindowPartsOff&) = delete;
+
+private:
+    QWidget* m_pWindow;
+    std::vector<QPointer<QWidget>> m_parts;
+};
 
 } // namespace
 
@@ -104,6 +134,9 @@ void CFaxNewFiles::InitLists(int nMergeID)
 
 bool CFaxNewFiles::Convert()
 {
+    // The window is not freed under its questions or its conversion; closed meanwhile, nothing
+    // more is done for it.
+    CWindowLoops::Guard loop(m_pOwner);
     const int nCount = m_wndSourceList->GetCount();
     if (nCount == 0) {
         AppMessageBox(m_pOwner, IDS_NO_SOURCE, IDS_CAPTION, MB_OK | MB_ICONWARNING);
@@ -114,7 +147,7 @@ bool CFaxNewFiles::Convert()
         sources << m_wndSourceList->GetItemText(0);
     } else {
         const int answer = AppMessageBox(m_pOwner, IDS_CONVERT_ALL, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
+        if (answer == IDCANCEL || loop.Closed())
             return false;
         if (answer == IDYES) {
             for (int i = 0; i < nCount; ++i)
@@ -128,39 +161,54 @@ bool CFaxNewFiles::Convert()
         QDir().mkpath(picDir);
     int nLast = -1;
     // Without the page folder there is nowhere to put pages: nothing converts.
-    if (!sources.isEmpty() && !picDir.isEmpty() && Converter()) {
-        m_bConverting = true;
-        m_bStopConversion = false;
-        // An office document takes many seconds: a modal progress window says which one, the
-        // windows keep painting, and Cancel stops once the document under way is done.
-        QProgressDialog progress(m_pOwner);
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setWindowTitle(LoadUiString(IDS_CONVERTING));
-        progress.setRange(0, int(sources.size()));
-        progress.setMinimumDuration(0);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (qsizetype i = 0; i < sources.size() && !progress.wasCanceled() && !m_bStopConversion; ++i) {
-            progress.setLabelText(
-                LoadUiString(IDS_CONVERTING_FILE).arg(i + 1).arg(sources.size()).arg(GetFileName(sources[i])));
-            progress.setValue(int(i));
-            progress.show();
-            // The name is taken before the converter writes it, so no other file is ever replaced.
-            const QString target = CreateTimeStampFileIn(picDir, QStringLiteral(".tif"));
-            // A document that does not convert simply gives no entry.
-            if (!target.isEmpty() && ConvertAside(Converter(), sources[i], target, m_bStopConversion))
-                nLast = m_wndFaxList->AddItem(target, GetFileName(sources[i]));
-            else if (!target.isEmpty())
-                QFile::remove(target);
-        }
-        QApplication::restoreOverrideCursor();
-        m_bConverting = false;
-    }
+    if (!sources.isEmpty() && !picDir.isEmpty() && Converter())
+        nLast = ConvertSources(sources, picDir, loop);
+    if (loop.Closed())
+        return false;
     // The last fax made is the one shown.
     if (nLast >= 0)
         ShowEntry(nLast);
     return true;
+}
+
+int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picDir, CWindowLoops::Guard& loop)
+{
+    // An office document takes many seconds: a progress window over the compose window says
+    // which one. Only this window waits for it; the program's other windows go on working.
+    QWidget* window = m_pOwner->window();
+    const WindowPartsOff off(window);
+    QProgressDialog progress(window);
+    progress.setWindowModality(Qt::NonModal);
+    progress.setWindowTitle(LoadUiString(IDS_CONVERTING));
+    progress.setRange(0, int(sources.size()));
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    // Cancel, like closing the window, stops the document under way too; until it has stopped,
+    // the progress window says so.
+    QObject::disconnect(&progress, SIGNAL(canceled()), &progress, SLOT(cancel()));
+    QObject::connect(&progress, &QProgressDialog::canceled, loop.Loops(), &CWindowLoops::Stop);
+    QObject::connect(loop.Loops(), &CWindowLoops::Stopping, &progress, [&progress] {
+        progress.setLabelText(LoadUiString(IDS_STOPPING));
+        if (auto* cancel = progress.findChild<QPushButton*>())
+            cancel->setEnabled(false);
+    });
+    int nLast = -1;
+    for (qsizetype i = 0; i < sources.size() && !loop.Stopped(); ++i) {
+        progress.setLabelText(
+            LoadUiString(IDS_CONVERTING_FILE).arg(i + 1).arg(sources.size()).arg(GetFileName(sources[i])));
+        progress.setValue(int(i));
+        progress.show();
+        // The name is taken before the converter writes it, so no other file is ever replaced.
+        const QString target = CreateTimeStampFileIn(picDir, QStringLiteral(".tif"));
+        // A document that does not convert simply gives no entry; the entry is known by its
+        // document's name, and its tooltip names the document itself, not the working file.
+        if (!target.isEmpty() && ConvertAside(Converter(), sources[i], target, loop))
+            nLast = m_wndFaxList->AddItem(target, GetFileName(sources[i]), QFileInfo(sources[i]).absoluteFilePath());
+        else if (!target.isEmpty())
+            QFile::remove(target);
+    }
+    return nLast;
 }
 
 QString CFaxNewFiles::MergeFiles(const QStringList& files) const
@@ -257,7 +305,8 @@ void CFaxNewFiles::AddFile(const QString& path)
     const QString privateDir = GetPrivateTempDir();
     if (!privateDir.isEmpty() && QFileInfo(path).absolutePath() == QDir(privateDir).absolutePath())
         m_arrPlainFiles << path;
-    m_wndFaxList->AddItem(path);
+    // The fax handed over (printed to the virtual printer) is shown at once.
+    ShowEntry(m_wndFaxList->AddItem(path));
 }
 
 bool CFaxNewFiles::AddStoredFile(const QString& storePath)

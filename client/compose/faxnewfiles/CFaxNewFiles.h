@@ -1,9 +1,11 @@
 #pragma once
 // The file side of the compose pane: the list of source documents and the list of fax files to
-// send. Convert turns documents into fax pages with the program's conversion agent under a modal
-// progress window, Merge joins the fax files into the one file that is sent, and the current fax
+// send. Convert turns documents into fax pages with the program's conversion agent under a
+// progress window that keeps the compose window from input, Merge joins the fax files into the one file that is sent, and the current fax
 // entry is what the window's preview shows. The plain files it makes (merged faxes, the working
 // copy of an opened record) go with it.
+#include "CWindowLoops.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,20 +35,18 @@ public:
     // The lists' buttons and captions; the fax list's merge button sends command nMergeID.
     void InitLists(int nMergeID);
     // Converts all source documents or the current one (asking when there are several); false
-    // when nothing was to be converted or the user cancelled the question. The windows go on
-    // working meanwhile; the program ending stops the conversion.
+    // when nothing was to be converted, the user cancelled the question or the window closed
+    // meanwhile. The other windows go on working; Cancel, the window closing or the program
+    // ending stops the conversion (the document under way is abandoned, no other starts).
     bool Convert();
-    // Whether Convert runs; stops it: the document under way is abandoned, no other starts.
-    bool IsConverting() const { return m_bConverting; }
-    void StopConversion() { m_bStopConversion = true; }
     // Joins the fax files into one new file of the user's send folder, which becomes the only
     // entry; false when nothing changed (no entry, a sound among them, a failing step).
     bool Merge();
     // Shows the current fax entry in the preview; false (and nothing shown) without one, when
     // its file is gone or the preview refuses it.
     bool ShowCurrent();
-    // Adds a fax file handed to the window; one in the private temporary folder becomes the
-    // window's own and is removed with it.
+    // Adds a fax file handed to the window and shows it; one in the private temporary folder
+    // becomes the window's own and is removed with it.
     void AddFile(const QString& path);
     // Adds the deciphered working copy of a stored fax file and shows it; false when it does not
     // decipher.
@@ -58,6 +58,9 @@ public:
     int FileCount() const;
 
 private:
+    // Converts the documents one after the other under the progress window; the index of the
+    // last entry made, -1 when none.
+    int ConvertSources(const QStringList& sources, const QString& picDir, CWindowLoops::Guard& loop);
     // Makes an entry of the fax list current and shows it.
     void ShowEntry(int nIndex);
     // The merge of the files into a new file of the user's send folder; empty when a step failed.
@@ -72,7 +75,4 @@ private:
     // Merged faxes and handed-over private copies: the sent and saved faxes are enciphered
     // copies of them.
     QStringList m_arrPlainFiles;
-    bool m_bConverting = false;
-    // Read by the converter's thread.
-    std::atomic<bool> m_bStopConversion{false};
 };

@@ -1,6 +1,7 @@
 #include "CToolBarList.h"
 
 #include "AppFileDialog.h"
+#include "CWindowLoops.h"
 #include "CommonFiles.h"
 #include "FaxComposeServices.h"
 #include "ShellText.h"
@@ -121,23 +122,23 @@ QString CToolBarList::GetItemText(int nIndex) const
     return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
-void CToolBarList::SetItemText(int nIndex, const QString& text, const QString& name)
+void CToolBarList::SetItemText(int nIndex, const QString& text, const QString& name, const QString& tip)
 {
     QListWidgetItem* item = m_pList->item(nIndex);
     if (!item)
         return;
     // Working files all live in the same folders under names of a time: the entry shows the
-    // name of the document it stands for, the path is the tooltip's.
+    // name of the document it stands for, and the tooltip names that document's own path.
     item->setData(Qt::UserRole, text);
     item->setText(name.isEmpty() ? GetFileName(text) : name);
-    item->setToolTip(text);
+    item->setToolTip(tip.isEmpty() ? text : tip);
 }
 
-int CToolBarList::AddItem(const QString& text, const QString& name)
+int CToolBarList::AddItem(const QString& text, const QString& name, const QString& tip)
 {
     m_pList->addItem(QString());
     const int nIndex = m_pList->count() - 1;
-    SetItemText(nIndex, text, name);
+    SetItemText(nIndex, text, name, tip);
     return nIndex;
 }
 
@@ -182,15 +183,18 @@ void CToolBarList::OnBrowse()
     const int nSel = GetSelItem();
     if (nSel < 0)
         return;
+    // The window is not freed under its file dialog; closed meanwhile, nothing changes.
+    const CWindowLoops::Guard loop(this);
     const QString path = AppFileDialog(this, true, AllFilesFilter());
-    if (!path.isEmpty())
+    if (!path.isEmpty() && !loop.Closed())
         SetItemText(nSel, path);
 }
 
 void CToolBarList::OnNew()
 {
+    const CWindowLoops::Guard loop(this);
     const QString path = AppFileDialog(this, true, AllFilesFilter());
-    if (!path.isEmpty())
+    if (!path.isEmpty() && !loop.Closed())
         SelectItem(AddItem(path));
 }
 

@@ -34,12 +34,12 @@ public:
     void EnableBrowseButton(bool bEnable);
 
     int GetCount() const;
-    // An entry's path; the name it shows (the path's file name unless given), with the path as
-    // its tooltip.
+    // An entry's path; the name it shows (the path's file name unless given), with the path, or
+    // the tip given (the document a working file was made from), as its tooltip.
     QString GetItemText(int nIndex) const;
     QString GetItemName(int nIndex) const;
-    void SetItemText(int nIndex, const QString& text, const QString& name = QString());
-    int AddItem(const QString& text, const QString& name = QString());
+    void SetItemText(int nIndex, const QString& text, const QString& name = QString(), const QString& tip = QString());
+    int AddItem(const QString& text, const QString& name = QString(), const QString& tip = QString());
     bool RemoveItem(int nIndex);
     // The current entry, -1 when none.
     int GetSelItem() const;

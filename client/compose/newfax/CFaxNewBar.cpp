@@ -13,6 +13,7 @@
 #include "ComposeRecordStore.h"
 #include "ContactsServices.h"
 #include "CToolBarList.h"
+#include "CWindowLoops.h"
 #include "CToviFaxCView.h"
 #include "DateTimeText.h"
 #include "DialogBuilder.h"
@@ -189,14 +190,12 @@ QString CFaxNewBar::ChannelText(const ChannelConfig_s& channel)
         .leftJustified(kChannelTextWidth, QLatin1Char(' '));
 }
 
-bool CFaxNewBar::ParseChannelText(const QString& text, QString& strCardID, int& nChannel)
+void CFaxNewBar::AddChannel(QComboBox* combo, const ChannelConfig_s& channel)
 {
-    const QStringList parts = text.section(QLatin1Char('-'), 0, 0).split(QLatin1Char(':'));
-    if (parts.size() < 2)
-        return false;
-    strCardID = parts[0];
-    nChannel = parts[1].trimmed().toInt();
-    return true;
+    // The entry carries its card and channel: its text is only shown, never read back (a card id
+    // may hold any character).
+    combo->addItem(ChannelText(channel), channel.Channel);
+    combo->setItemData(combo->count() - 1, channel.CardID, kCardRole);
 }
 
 void CFaxNewBar::FillChannels()
@@ -206,12 +205,13 @@ void CFaxNewBar::FillChannels()
         return;
     std::vector<ChannelConfig_s> channels;
     CDBChannelCfg::GetChannels(channels);
+    for (const ChannelConfig_s& channel : channels)
+        if (channel.Type != QLatin1String(kHiddenChannelType))
+            AddChannel(combo, channel);
     // The channel sent is the one the combo shows, from its first entry on and whichever way
     // its entry changes: each change reaches OnSelectChannel once, from the combo itself.
     connect(combo, &QComboBox::currentIndexChanged, this, &CFaxNewBar::OnSelectChannel);
-    for (const ChannelConfig_s& channel : channels)
-        if (channel.Type != QLatin1String(kHiddenChannelType))
-            combo->addItem(ChannelText(channel), channel.Channel);
+    OnSelectChannel();
 }
 
 void CFaxNewBar::ShowChannel(const QString& strCardID, int nChannel)
@@ -220,22 +220,21 @@ void CFaxNewBar::ShowChannel(const QString& strCardID, int nChannel)
     if (!combo)
         return;
     int index = -1;
-    for (int i = 0; i < combo->count() && index < 0; ++i) {
-        QString card;
-        int channel = -1;
-        if (ParseChannelText(combo->itemText(i), card, channel) && card == strCardID && channel == nChannel)
+    for (int i = 0; i < combo->count() && index < 0; ++i)
+        if (combo->itemData(i, kCardRole).toString() == strCardID && combo->itemData(i).toInt() == nChannel)
             index = i;
-    }
     // A channel no longer configured here is still the one the fax was saved with: it is shown
     // (and kept) rather than silently replaced by another.
     if (index < 0) {
         ChannelConfig_s saved;
         saved.CardID = strCardID;
         saved.Channel = nChannel;
-        combo->addItem(ChannelText(saved), nChannel);
+        AddChannel(combo, saved);
         index = combo->count() - 1;
     }
     combo->setCurrentIndex(index);
+    // The entry added to an empty combo was current before it carried its card.
+    OnSelectChannel();
 }
 
 QString CFaxNewBar::ControlText(int nID) const
@@ -337,8 +336,8 @@ bool CFaxNewBar::IsCommandEnabled(int nID) const
     case ID_PRINT:
         return bHasPage;
     case ID_CONVERT:
-        // One conversion at a time: the progress window's Cancel leaves the window usable.
-        return !m_files->IsConverting();
+        // Not while the window waits for a question or a conversion of its own.
+        return !CWindowLoops::IsRunning(this);
     case ID_CHECK_SENDTIME:
     case ID_CHECK_AUDITTIME:
     case ID_MERGE:
@@ -386,6 +385,9 @@ bool CFaxNewBar::OnCommand(int nID)
 {
     if (!HasCommand(nID) || !IsCommandEnabled(nID))
         return false;
+    // The questions and dialogs of a command run with this pane on their stack: the window is
+    // not freed under them.
+    const CWindowLoops::Guard loop(this);
     switch (nID) {
     case ID_PRINT:
         OnPrint();
@@ -448,7 +450,6 @@ void CFaxNewBar::OnConvert()
         m_bSaved = false;
         RaiseFrame();
     }
-    emit ConversionEnded();
 }
 
 void CFaxNewBar::OnMerge()
@@ -473,7 +474,8 @@ void CFaxNewBar::OnSelectChannel()
     const QComboBox* combo = m_pFrame ? m_pFrame->m_pChannelCombo : nullptr;
     if (!combo || combo->currentIndex() < 0)
         return;
-    ParseChannelText(combo->currentText(), m_strCardID, m_nSendCh);
+    m_strCardID = combo->currentData(kCardRole).toString();
+    m_nSendCh = combo->currentData().toInt();
 }
 
 void CFaxNewBar::resizeEvent(QResizeEvent* event)
@@ -585,7 +587,9 @@ void CFaxNewBar::LoadRecord(const Record_s& record, bool asDraft)
         m_bSendTime = true;
     if (asDraft && m_addresses.m_bHasFlow && !record.AuditAlwaysEnable)
         m_bAuditTime = true;
-    if (asDraft && record.SendCh >= 0) {
+    // A channel is applied only while the user may choose one: without the permission the fax
+    // goes on any channel, as every fax of the user does.
+    if (asDraft && record.SendCh >= 0 && CServer::Permission.EnableSetSendCh()) {
         m_bSetChannel = true;
         ShowChannel(record.CardID, record.SendCh);
     }
@@ -687,7 +691,9 @@ bool CFaxNewBar::BuildRecord(int mode, Record_s& record, const QString& path, bo
 
 void CFaxNewBar::OnSend()
 {
-    if (!ValidateSend())
+    // A window closed while it asked is not sent.
+    const CWindowLoops::Guard loop(this);
+    if (!ValidateSend() || loop.Closed())
         return;
     bool isAudio = false;
     QString stored;

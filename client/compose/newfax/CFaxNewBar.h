@@ -21,6 +21,7 @@
 
 class CFaxNewFrame;
 class CToolBarList;
+class QComboBox;
 
 class CFaxNewBar : public QDialog {
     Q_OBJECT
@@ -66,10 +67,6 @@ public:
     WndHandle Handle() const { return m_hWnd; }
     void InitPane();
     bool IsSaved() const { return m_bSaved; }
-    // Whether a conversion runs (the pane must outlive it); stops it (ConversionEnded follows once
-    // it has returned).
-    bool IsConverting() const { return m_files->IsConverting(); }
-    void StopConversion() { m_files->StopConversion(); }
 
     // Whether the pane has the command; whether it may run now; whether its check box is ticked;
     // runs it (false when it cannot).
@@ -114,10 +111,10 @@ public:
     // decipher leaves the window without a file and its boxes as they were.
     void LoadRecord(const Record_s& record, bool asDraft);
 
-    // The channel combo's entry of a channel ("card:channel-number", at least 13 characters), and
-    // the card and channel read back from an entry; false when it has no "card:channel" part.
+    // The channel combo's entry of a channel ("card:channel-number", at least 13 characters); the
+    // entry carries the channel number as its data and the card id under kCardRole.
     static QString ChannelText(const ChannelConfig_s& channel);
-    static bool ParseChannelText(const QString& text, QString& strCardID, int& nChannel);
+    static constexpr int kCardRole = Qt::UserRole + 1;
 
     CToolBarList* SourceList() const { return m_wndSourceList; }
     CToolBarList* FaxList() const { return m_wndFaxList; }
@@ -127,10 +124,6 @@ public:
     bool IsEditingDraft() const { return m_bEditDraft; }
     int GetRecID() const { return m_nRecID; }
     const QStringList& DefaultCC() const { return m_addresses.DefaultCC(); }
-
-signals:
-    // A conversion has ended and nothing of it is left on the stack.
-    void ConversionEnded();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -145,6 +138,8 @@ private:
     void UpdateData(bool bSaveAndValidate);
     void SetControlText(int nID, const QString& text);
     void FillChannels();
+    // Adds the combo's entry of a channel.
+    static void AddChannel(QComboBox* combo, const ChannelConfig_s& channel);
     // Makes the combo show this channel, adding an entry for it when the list has none.
     void ShowChannel(const QString& strCardID, int nChannel);
     void RaiseFrame();

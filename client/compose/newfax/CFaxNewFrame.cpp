@@ -9,6 +9,7 @@
 #include "CMFCRibbonPanel.h"
 #include "CRibbonClock.h"
 #include "CServer.h"
+#include "CWindowLoops.h"
 #include "FaxComposeServices.h"
 #include "UiString.h"
 
@@ -65,10 +66,6 @@ void CFaxNewFrame::OnCreate()
     CreateStatusBar();
     setWindowTitle(LoadUiString(IDS_TITLE));
     m_wndFaxNewBar = DockPane<CFaxNewBar>(ID_FAXNEW_PANE, this);
-    connect(m_wndFaxNewBar, &CFaxNewBar::ConversionEnded, this, [this] {
-        if (m_bFreeAfterConversion)
-            deleteLater();
-    });
     resize(std::max(m_wndFaxNewBar->minimumWidth() + 20, 1000), 760);
     // The enabling of the ribbon follows the pane's state, the permissions and the preview.
     StartCommandUpdates();
@@ -147,6 +144,11 @@ QTime CFaxNewFrame::ServerTime(qint64 now)
 
 void CFaxNewFrame::closeEvent(QCloseEvent* event)
 {
+    // A question, dialog or conversion of the window may be running below this close, with the
+    // pane on its stack. Its work stops first (a conversion would only add to what is asked about).
+    CWindowLoops* loops = CWindowLoops::IsRunning(this) ? CWindowLoops::Find(this) : nullptr;
+    if (loops)
+        loops->Stop();
     if (!m_wndFaxNewBar->IsSaved()) {
         const int answer = AppMessageBox(this, IDS_SAVE_DRAFT, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         // A draft that could not be saved keeps the window open; the pane told why.
@@ -155,13 +157,11 @@ void CFaxNewFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    if (m_wndFaxNewBar->IsConverting()) {
-        // The conversion's event loop runs with this window's pane, lists and progress window on
-        // its stack, and would free them under it: the window closes now (so that the program
-        // can end), its conversion stops, and it is freed once the conversion has returned.
-        m_bFreeAfterConversion = testAttribute(Qt::WA_DeleteOnClose);
+    // The window closes now (so that the program can end), and is freed once its loops have
+    // returned.
+    if (loops) {
+        loops->Close(testAttribute(Qt::WA_DeleteOnClose));
         setAttribute(Qt::WA_DeleteOnClose, false);
-        m_wndFaxNewBar->StopConversion();
     }
     LeaveFrameList();
     m_pClockTimer->stop();
@@ -174,6 +174,22 @@ CFaxNewFrame* CreateFaxNewFrame()
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
     return frame;
+}
+
+void OpenFaxNewFrame(const Record_s& record, bool asDraft)
+{
+    for (CFaxNewFrame* frame : g_FaxNewFrames) {
+        const CFaxNewBar* bar = frame->FaxNewBar();
+        if (asDraft && bar->IsEditingDraft() && bar->GetRecID() == record.RecID) {
+            if (frame->isMinimized())
+                frame->showNormal();
+            frame->raise();
+            frame->activateWindow();
+            return;
+        }
+    }
+    g_bComposePreview = true;
+    CreateFaxNewFrame()->LoadRecord(record, asDraft);
 }
 
 void RedrawFaxNewFrames()

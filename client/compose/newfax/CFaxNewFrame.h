@@ -70,8 +70,6 @@ private:
     // The ribbon's elements made by the window (the ribbon only shows them).
     std::vector<std::unique_ptr<CMFCRibbonDateTime>> m_dateTimes;
     std::unique_ptr<CRibbonClock> m_clock;
-    // Closed while it converted: freed once the stopped conversion has returned.
-    bool m_bFreeAfterConversion = false;
 };
 
 // The open compose windows, oldest first, and the one made last (null once it closed).
@@ -80,6 +78,9 @@ extern CFaxNewFrame* g_pFaxNewFrame;
 
 // A new compose window, shown (the caller sets g_bComposePreview first); deleted when it closes.
 CFaxNewFrame* CreateFaxNewFrame();
+// A compose window on a record: as that draft, or as a new fax made from it. A draft that an open
+// window edits is not opened a second time: that window comes up.
+void OpenFaxNewFrame(const Record_s& record, bool asDraft);
 // Repaints every open compose window with all its children (the look changed).
 void RedrawFaxNewFrames();
 // Hands a file (as by a later start of the program) to the compose window made last and brings

@@ -11,7 +11,6 @@
 #include "CFaxNewBar.h"
 #include "CFaxExpFrame.h"
 #include "CFaxNewFrame.h"
-#include "CFaxPreviewFrame.h"
 #include "CFaxViewFrame.h"
 #include "CMainFrame.h"
 #include "CPrinterWatch.h"
@@ -165,10 +164,7 @@ bool CToviFaxCApp::InitInstance()
         RedrawFaxViewFrames();
     };
     GetFaxComposeServices().createFaxNewFrame = [] { return CreateFaxNewFrame()->FaxNewBar()->Handle(); };
-    GetFaxComposeServices().openFaxNewFrame = [](const Record_s& rec, bool draft) {
-        g_bComposePreview = true;
-        CreateFaxNewFrame()->LoadRecord(rec, draft);
-    };
+    GetFaxComposeServices().openFaxNewFrame = OpenFaxNewFrame;
     // A file handed over by a later start goes to the compose window made last, which comes up.
     GetMainFrameServices().addFileToOpenCompose = AddFileToLastFaxNewFrame;
     commands.insert(ID_OPTIONS, [](QWidget* owner) {

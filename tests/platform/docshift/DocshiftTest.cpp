@@ -16,7 +16,9 @@
 #include <hpdf.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -546,6 +548,35 @@ TEST(DocshiftTest, StoppedConversionEndsItsConverterAndItsFiles)
     EXPECT_EQ(agent.ConvertDoc(source, dir.filePath(QStringLiteral("fax.tif")), &stop), CDocshift::Stopped);
 }
 
+// Stopped while a long fax converts (the client ends), the conversion of a picture ends with the
+// page under way, as a converter's does: every step heeds the stop, and no target is made. Making
+// the 300 pages takes many seconds; the end of the stopped conversion is awaited far less long.
+TEST(DocshiftTest, StoppedPictureConversionEndsWithThePageUnderWay)
+{
+    QTemporaryDir dir;
+    CDocshift agent;
+    ASSERT_EQ(agent.InitAgent(QStringLiteral("ToviPrinter"), 300, false), 0);
+    const QString source = dir.filePath(QStringLiteral("long.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(source, std::vector<QImage>(300, FaxPages::MakePage(1728, 2292, 1))));
+    std::atomic<bool> stop{false};
+    std::promise<int> result;
+    std::future<int> ended = result.get_future();
+    std::thread conversion(
+        [&] { result.set_value(agent.ConvertDoc(source, dir.filePath(QStringLiteral("fax.tif")), &stop)); });
+    // Under way once its work folder is made beside the target.
+    const auto underWay = [&] {
+        return !QDir(dir.path()).entryList({QStringLiteral(".docshift-*")}, QDir::Dirs | QDir::Hidden).isEmpty();
+    };
+    for (int waited = 0; !underWay() && waited < 60000; waited += 5)
+        QThread::msleep(5);
+    stop = true;
+    const bool endedSoon = ended.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    conversion.join();
+    EXPECT_TRUE(endedSoon) << "the stop was not heeded while the pages were made";
+    EXPECT_EQ(ended.get(), CDocshift::Stopped);
+    ExpectOnly(dir, {QStringLiteral("long.tif")});
+}
+
 // A conversion that finds the kept profile taken by another still converts, on a profile of its
 // own; two conversions of the user at once both convert.
 TEST(DocshiftTest, TakenOfficeProfileLeavesTheConversionAProfileOfItsOwn)
@@ -644,3 +675,4 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocshiftOfficeTest,
                          });
 
 } // namespace
+

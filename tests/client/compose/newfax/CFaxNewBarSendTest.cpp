@@ -512,7 +512,7 @@ TEST_F(FaxNewBarSendTest, RecordCountsThePagesOfTheFileSentWhetherShownOrNot)
     ASSERT_EQ(Folder(8).size(), 1u);
     EXPECT_EQ(Folder(8).front().PageNum, 4);
 
-    // A three-page fax never shown, with no page left of the allowance: refused with 1903.
+    // A three-page fax no longer shown, with no page left of the allowance: refused with 1903.
     FaxPageCfg_s cfg;
     cfg.UserID = kUserId;
     cfg.TotalPage = 10;
@@ -525,6 +525,7 @@ TEST_F(FaxNewBarSendTest, RecordCountsThePagesOfTheFileSentWhetherShownOrNot)
     Send(frame, WM_FAXNEW_ADDFILE, WParam(&three));
     Type(bar, CFaxNewBar::IDC_RECIPIENTS, QStringLiteral("88001;"));
     Type(bar, CFaxNewBar::IDC_SUBJECT, QStringLiteral("三页"));
+    frame->PreviewFrame()->CloseFax();
     EXPECT_EQ(frame->GetPreview()->m_nPageCount, 0);
     boxes.clear();
     EXPECT_FALSE(bar->ValidateSend());
@@ -688,9 +689,13 @@ TEST_F(FaxNewBarSendTest, AReopenedRecordKeepsItsScheduleOnlyAsADraft)
     }
 }
 
+// A draft reopened shows and keeps its schedule, its approval time and its channel, twice over; a
+// channel with '-' in its card id stays that channel. Once the user may no longer choose a
+// channel, the saved one is not applied.
 TEST_F(FaxNewBarSendTest, AReopenedDraftShowsItsScheduleAndChannelAndKeepsThem)
 {
-    for (const auto& [card, number] : {std::pair{"7", 3}, std::pair{"0", 1}}) {
+    SetMe(QStringLiteral("U2"), QString(), QString());
+    for (const auto& [card, number] : {std::pair{"7", 3}, std::pair{"DB-1", 3}}) {
         ChannelConfig_s channel;
         channel.CardID = QString::fromLatin1(card);
         channel.Channel = number;
@@ -698,16 +703,23 @@ TEST_F(FaxNewBarSendTest, AReopenedDraftShowsItsScheduleAndChannelAndKeepsThem)
         channel.Type = QStringLiteral("01");
         ASSERT_TRUE(CDBChannelCfg::AddChCfg(channel));
     }
-    CServer::Permission.ParsePerm(QStringLiteral("1|2|3|8|9|11|27|%1").arg(int(PERM_SETSENDCH)));
+    const QString withChannel = QStringLiteral("1|2|3|8|9|11|27|%1").arg(int(PERM_SETSENDCH));
+    CServer::Permission.ParsePerm(withChannel);
     const QDateTime planned(QDate(2026, 12, 16), QTime(9, 30, 0));
-    const auto picker = [](CFaxNewFrame* frame) -> CLocalDateTimeCtrl& {
-        return static_cast<CMFCRibbonDateTimeCtrl*>(frame->RibbonBar()->FindByID(CFaxNewBar::ID_SENDTIME))->Picker();
+    const QDateTime approveBy(QDate(2026, 12, 16), QTime(8, 0, 0));
+    const auto picker = [](CFaxNewFrame* frame, int nID) -> CLocalDateTimeCtrl& {
+        return static_cast<CMFCRibbonDateTimeCtrl*>(frame->RibbonBar()->FindByID(nID))->Picker();
+    };
+    const auto ticked = [](CFaxNewFrame* frame, int nID) {
+        return qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(nID))->isChecked();
     };
     CFaxNewFrame* frame = Open();
     CFaxNewBar* bar = frame->FaxNewBar();
     Compose(frame, QStringLiteral("88001;"), QStringLiteral("定时通道"));
     ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CHECK_SENDTIME));
-    picker(frame).setDateTime(planned);
+    picker(frame, CFaxNewBar::ID_SENDTIME).setDateTime(planned);
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CHECK_AUDITTIME));
+    picker(frame, CFaxNewBar::ID_AUDITTIME).setDateTime(approveBy);
     ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CHECK_CHANNEL));
     frame->m_pChannelCombo->setCurrentIndex(1);
     ASSERT_TRUE(bar->OnSaveDraft());
@@ -720,16 +732,22 @@ TEST_F(FaxNewBarSendTest, AReopenedDraftShowsItsScheduleAndChannelAndKeepsThem)
         ASSERT_EQ(Folder(21).size(), 1u);
         const Record_s draft = Folder(21).front();
         EXPECT_EQ(draft.SendTime, QStringLiteral("2026-12-16 09:30:00"));
-        EXPECT_EQ(draft.CardID, QStringLiteral("0"));
-        EXPECT_EQ(draft.SendCh, 1);
+        EXPECT_EQ(draft.CheckTime, QStringLiteral("2026-12-16 08:00:00"));
+        EXPECT_FALSE(draft.AuditAlwaysEnable);
+        EXPECT_EQ(draft.CardID, QStringLiteral("DB-1"));
+        EXPECT_EQ(draft.SendCh, 3);
         frame = Open();
         frame->LoadRecord(draft, true);
         frame->UpdateCommandUI();
         bar = frame->FaxNewBar();
-        EXPECT_EQ(picker(frame).text(), QStringLiteral("2026:12:16 09:30:00"));
-        EXPECT_TRUE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(CFaxNewBar::ID_CHECK_SENDTIME))->isChecked());
-        EXPECT_TRUE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(CFaxNewBar::ID_CHECK_CHANNEL))->isChecked());
-        EXPECT_TRUE(frame->m_pChannelCombo->currentText().startsWith(QStringLiteral("0:1-")))
+        EXPECT_EQ(picker(frame, CFaxNewBar::ID_SENDTIME).text(), QStringLiteral("2026:12:16 09:30:00"));
+        EXPECT_EQ(picker(frame, CFaxNewBar::ID_AUDITTIME).text(), QStringLiteral("2026:12:16 08:00:00"));
+        EXPECT_TRUE(ticked(frame, CFaxNewBar::ID_CHECK_SENDTIME));
+        EXPECT_TRUE(ticked(frame, CFaxNewBar::ID_CHECK_AUDITTIME));
+        EXPECT_TRUE(frame->RibbonBar()->FindByID(CFaxNewBar::ID_AUDITTIME)->isEnabled());
+        EXPECT_TRUE(ticked(frame, CFaxNewBar::ID_CHECK_CHANNEL));
+        EXPECT_EQ(frame->m_pChannelCombo->currentIndex(), 1);
+        EXPECT_TRUE(frame->m_pChannelCombo->currentText().startsWith(QStringLiteral("DB-1:3-")))
             << frame->m_pChannelCombo->currentText().toStdString();
         EXPECT_TRUE(SaveScreen(frame, QStringLiteral("CFaxNewFrame-reopened-draft")));
         ASSERT_TRUE(bar->OnSaveDraft());
@@ -737,5 +755,54 @@ TEST_F(FaxNewBarSendTest, AReopenedDraftShowsItsScheduleAndChannelAndKeepsThem)
         ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
     }
     EXPECT_EQ(Folder(21).front().SendTime, QStringLiteral("2026-12-16 09:30:00"));
-    EXPECT_EQ(Folder(21).front().SendCh, 1);
+    EXPECT_EQ(Folder(21).front().SendCh, 3);
+
+    // The channel permission withdrawn: the box is neither ticked nor stuck, and the fax goes on
+    // any channel.
+    CServer::Permission.ParsePerm(QStringLiteral("1|2|3|8|9|11|27"));
+    frame = Open();
+    frame->LoadRecord(Folder(21).front(), true);
+    frame->UpdateCommandUI();
+    bar = frame->FaxNewBar();
+    EXPECT_FALSE(ticked(frame, CFaxNewBar::ID_CHECK_CHANNEL));
+    EXPECT_FALSE(bar->IsCommandChecked(CFaxNewBar::ID_CHECK_CHANNEL));
+    EXPECT_FALSE(frame->m_pChannelCombo->isEnabled());
+    Record_s rebuilt;
+    ASSERT_TRUE(bar->BuildRecord(1, rebuilt, QString(), false));
+    EXPECT_EQ(rebuilt.SendCh, -1);
+    EXPECT_TRUE(rebuilt.CardID.isEmpty());
+    EXPECT_EQ(rebuilt.SendTime, QStringLiteral("2026-12-16 09:30:00")) << "the rest stays as saved";
+}
+
+// A draft an open window edits is not opened a second time (a double click in the fax list):
+// that window comes up. A fax made from the draft (resend) opens a window of its own.
+TEST_F(FaxNewBarSendTest, ADraftOpenedAgainRaisesTheWindowThatEditsIt)
+{
+    CFaxNewFrame* frame = Open();
+    Compose(frame, QStringLiteral("88001;"), QStringLiteral("草稿"));
+    ASSERT_TRUE(frame->FaxNewBar()->OnSaveDraft());
+    ASSERT_EQ(Folder(21).size(), 1u);
+    const Record_s draft = Folder(21).front();
+
+    // The window that saved the draft edits it; so does a window the draft was opened in.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        OpenFaxNewFrame(draft, false);
+        ASSERT_EQ(g_FaxNewFrames.size(), 2u) << "a fax made from the draft has a window of its own";
+        CFaxNewFrame* resent = g_FaxNewFrames.back();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(resent));
+        QApplication::setActiveWindow(resent);
+        OpenFaxNewFrame(draft, true);
+        EXPECT_EQ(g_FaxNewFrames.size(), 2u) << "no second window on the draft";
+        EXPECT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == frame; })) << "its window comes up";
+        answers = {IDNO, IDNO};
+        resent->close();
+        frame->close();
+        ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+        OpenFaxNewFrame(draft, true);
+        ASSERT_EQ(g_FaxNewFrames.size(), 1u);
+        frame = g_FaxNewFrames.front();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        EXPECT_TRUE(frame->FaxNewBar()->IsEditingDraft());
+    }
 }

@@ -23,10 +23,12 @@ namespace {
 struct StoppableConversion {
     std::atomic<int> started{0};
     std::atomic<bool> sawStop{false};
+    const std::atomic<bool>* stopFlag = nullptr;
 
     void Install()
     {
         CFaxNewBar::SetDocConverter([this](const QString&, const QString& target, const std::atomic<bool>& stop) {
+            stopFlag = &stop;
             ++started;
             for (int waited = 0; !stop && waited < 5000; waited += 5)
                 QThread::msleep(5);
@@ -39,6 +41,15 @@ struct StoppableConversion {
     }
 };
 
+// The conversion's progress window while it shows.
+QProgressDialog* ShownProgress()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(window); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
 // Runs action once, from the event loop, as soon as a document converts under the progress window.
 class WhileConverting : public QTimer {
 public:
@@ -46,7 +57,7 @@ public:
     {
         setInterval(20);
         connect(this, &QTimer::timeout, [this, &conversion, action] {
-            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            QProgressDialog* progress = ShownProgress();
             if (acted || conversion.started == 0 || !progress)
                 return;
             acted = true;
@@ -298,7 +309,7 @@ TEST_F(FaxNewFrameTest, ChannelsOfTheComboAndTheChoice)
         int channel;
         const char* number;
         const char* type;
-    } rows[] = {{"7", 3, "8801", "01"}, {"2", 1, "1234567890123", "00"}, {"9", 4, "5555", "02"}};
+    } rows[] = {{"7", 3, "8801", "01"}, {"2", 1, "1234567890123", "00"}, {"9", 4, "5555", "02"}, {"DB-1", 3, "8802", "01"}};
     for (const auto& row : rows) {
         ChannelConfig_s channel;
         channel.CardID = QString::fromLatin1(row.card);
@@ -311,11 +322,17 @@ TEST_F(FaxNewFrameTest, ChannelsOfTheComboAndTheChoice)
     CFaxNewFrame* frame = Open();
     CFaxNewBar* bar = frame->FaxNewBar();
     QComboBox* combo = frame->m_pChannelCombo;
-    ASSERT_EQ(combo->count(), 2) << "channels of type 02 are left out";
+    ASSERT_EQ(combo->count(), 3) << "channels of type 02 are left out";
     EXPECT_EQ(combo->itemText(0), QStringLiteral("7:3-8801     "));
     EXPECT_EQ(combo->itemText(0).size(), 13);
     EXPECT_EQ(combo->itemText(1), QStringLiteral("2:1-1234567890123"));
-    EXPECT_EQ(combo->itemData(0).toInt(), 3);
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("DB-1:3-8802  "));
+    // Each entry carries its channel number and card: its text is never read back.
+    const std::pair<const char*, int> data[] = {{"7", 3}, {"2", 1}, {"DB-1", 3}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(combo->itemData(i).toInt(), data[i].second) << i;
+        EXPECT_EQ(combo->itemData(i, CFaxNewBar::kCardRole).toString(), QString::fromLatin1(data[i].first)) << i;
+    }
 
     // Picking a channel needs the permission and the check box; ticking it is no change of the fax.
     EXPECT_FALSE(bar->OnCommand(CFaxNewBar::ID_CHECK_CHANNEL));
@@ -327,24 +344,11 @@ TEST_F(FaxNewFrameTest, ChannelsOfTheComboAndTheChoice)
     frame->UpdateCommandUI();
     EXPECT_TRUE(qobject_cast<QCheckBox*>(frame->RibbonBar()->FindByID(1303))->isChecked());
     EXPECT_TRUE(combo->isEnabled());
-    combo->setCurrentIndex(0);
-    emit combo->activated(0);
-    EXPECT_EQ(bar->GetCardID(), QStringLiteral("7"));
-    EXPECT_EQ(bar->GetSendChannel(), 3);
-
-    const struct {
-        const char* text;
-        bool ok;
-        const char* card;
-        int channel;
-    } texts[] = {{"7:3-1234", true, "7", 3}, {"12:15-", true, "12", 15}, {"7-3:1", false, "", -1},
-                 {"nothing", false, "", -1}};
-    for (const auto& t : texts) {
-        QString card;
-        int channel = -1;
-        EXPECT_EQ(CFaxNewBar::ParseChannelText(QString::fromLatin1(t.text), card, channel), t.ok) << t.text;
-        EXPECT_EQ(card, QString::fromLatin1(t.card)) << t.text;
-        EXPECT_EQ(channel, t.channel) << t.text;
+    for (const int i : {2, 0, 2}) {
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        EXPECT_EQ(bar->GetCardID(), QString::fromLatin1(data[i].first)) << i;
+        EXPECT_EQ(bar->GetSendChannel(), data[i].second) << i;
     }
 }
 
@@ -416,18 +420,20 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
     }
 }
 
-// A window closed while it converts asks its draft question and closes, its conversion stops
-// (the document under way is abandoned, no other starts), and it stays whole until the
-// conversion has returned. Closed by the window's own close after Cancel in the progress window
-// (which hides it), or by the main window closing every compose window.
+// A window closed while it converts stops its conversion (the document under way is abandoned,
+// no other starts), then asks its draft question and closes, and it stays whole until the
+// conversion has returned. Nothing modal blocks the close: closed by its own close, after Cancel
+// in the progress window or not, or by the main window closing every compose window.
 TEST_F(FaxNewFrameTest, WindowClosedWhileConvertingClosesOnceTheConversionStopped)
 {
     struct Case {
         const char* what;
         bool cancelFirst;
+        bool closeAll;
     };
-    const Case cases[] = {{"Cancel, then the window's close", true},
-                          {"the main window closes the compose windows", false}};
+    const Case cases[] = {{"the window's close", false, false},
+                          {"Cancel, then the window's close", true, false},
+                          {"the main window closes the compose windows", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StoppableConversion conversion;
@@ -439,18 +445,28 @@ TEST_F(FaxNewFrameTest, WindowClosedWhileConvertingClosesOnceTheConversionStoppe
         Send(frame, WM_FAXNEW_SETADDRESS, 0, LParam(&subject));
         for (const char* name : {"one.odt", "two.odt"})
             bar->SourceList()->AddItem(dir.filePath(QString::fromLatin1(name)));
-        boxes.clear();
-        answers = {IDYES, IDNO};
+        QStringList asked;
+        bool stoppedBeforeDraftQuestion = false;
+        MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            asked << text;
+            if (text != LoadUiString(1943))
+                return IDYES;
+            stoppedBeforeDraftQuestion = conversion.stopFlag && *conversion.stopFlag;
+            return IDNO;
+        });
         bool converting = false;
         bool freedWhileConverting = false;
         WhileConverting watcher(conversion, [&](QProgressDialog* progress) {
+            EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "nothing blocks the window's close";
             if (c.cancelFirst) {
                 progress->findChild<QPushButton*>()->click();
-                EXPECT_FALSE(progress->isVisible()) << "Cancel hides the progress window";
-                EXPECT_TRUE(frame->close());
-            } else {
-                CloseFaxNewFrames();
+                EXPECT_TRUE(progress->isVisible()) << "the progress window says it stops";
+                EXPECT_EQ(progress->labelText(), LoadUiString(40325));
             }
+            if (c.closeAll)
+                CloseFaxNewFrames();
+            else
+                EXPECT_TRUE(frame->close());
             EXPECT_FALSE(frame->isVisible());
             EXPECT_TRUE(g_FaxNewFrames.empty());
         });
@@ -464,11 +480,59 @@ TEST_F(FaxNewFrameTest, WindowClosedWhileConvertingClosesOnceTheConversionStoppe
         EXPECT_TRUE(alive.isNull()) << "the window closed once its conversion stopped";
         EXPECT_TRUE(g_FaxNewFrames.empty());
         EXPECT_TRUE(conversion.sawStop);
+        EXPECT_TRUE(stoppedBeforeDraftQuestion) << "the conversion is stopped before the question";
         EXPECT_EQ(conversion.started, 1) << "no other document starts";
-        EXPECT_EQ(BoxTexts(), (QStringList{LoadUiString(1884), LoadUiString(1943)}))
-            << "the draft question is asked once";
+        EXPECT_EQ(asked, (QStringList{LoadUiString(1884), LoadUiString(1943)})) << "the draft question is asked once";
+        EXPECT_EQ(ShownProgress(), nullptr);
         EXPECT_EQ(QDir(GetFaxPicDir()).entryList(QDir::Files), QStringList())
             << "the abandoned document leaves no file";
+    }
+}
+
+// Closing the window while it asks before converting (the tray's 退出 closes every compose window
+// while the question waits) never frees it under its question: it hides and leaves the list at
+// once, asks its draft question, is freed once the question has returned, and nothing converts.
+TEST_F(FaxNewFrameTest, WindowClosedUnderItsQuestionIsFreedOnlyAfterIt)
+{
+    struct Case {
+        const char* what;
+        QStringList sources;
+        unsigned int question;
+    };
+    const Case cases[] = {{"convert every document?", {QStringLiteral("a.pdf"), QStringLiteral("b.doc")}, 1884},
+                          {"no document", {}, 1883}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFaxNewFrame* frame = Open();
+        QPointer<CFaxNewFrame> alive(frame);
+        CFaxNewBar* bar = frame->FaxNewBar();
+        QString subject = QStringLiteral("报价");
+        Send(frame, WM_FAXNEW_SETADDRESS, 0, LParam(&subject));
+        for (const QString& source : c.sources)
+            bar->SourceList()->AddItem(dir.filePath(source));
+        converted.clear();
+        QStringList asked;
+        bool freedUnderQuestion = false;
+        MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            asked << text;
+            if (text == LoadUiString(1943))
+                return IDNO;
+            // What happens while the question's own event loop runs: every compose window is
+            // closed, and the objects whose deletion was asked for meanwhile are deleted.
+            CloseFaxNewFrames();
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_TRUE(g_FaxNewFrames.empty());
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            freedUnderQuestion = alive.isNull();
+            return IDYES;
+        });
+        bar->OnCommand(CFaxNewBar::ID_CONVERT);
+        EXPECT_FALSE(freedUnderQuestion) << "the window was freed under its question";
+        EXPECT_EQ(asked, (QStringList{LoadUiString(c.question), LoadUiString(1943)}));
+        EXPECT_TRUE(converted.empty()) << "nothing converts for a closed window";
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull()) << "the window is freed once its question returned";
+        EXPECT_TRUE(g_FaxNewFrames.empty());
     }
 }
 
@@ -628,8 +692,9 @@ TEST_F(FaxNewFrameTest, FaxEntriesShowTheirDocumentsNamesAndPrivateCopiesGoWithT
     ASSERT_EQ(bar->FaxList()->GetCount(), 2);
     EXPECT_EQ(bar->FaxList()->GetItemName(0), QStringLiteral("报价单.odt"));
     EXPECT_EQ(bar->FaxList()->GetItemName(1), QStringLiteral("合同.pdf"));
-    const QListWidgetItem* first = bar->FaxList()->List()->item(0);
-    EXPECT_EQ(first->toolTip(), bar->FaxList()->GetItemText(0)) << "the working file in the tooltip";
+    // The tooltip names the document itself, not the working file made from it.
+    EXPECT_EQ(bar->FaxList()->List()->item(0)->toolTip(), QStringLiteral("/home/u/报价单.odt"));
+    EXPECT_EQ(bar->FaxList()->List()->item(1)->toolTip(), QStringLiteral("/home/u/合同.pdf"));
     EXPECT_TRUE(bar->FaxList()->GetItemText(0).startsWith(GetFaxPicDir()));
 
     // A copy made for the window in the private folder (a batch's order) goes when it closes
@@ -641,6 +706,7 @@ TEST_F(FaxNewFrameTest, FaxEntriesShowTheirDocumentsNamesAndPrivateCopiesGoWithT
         Send(frame, WM_FAXNEW_ADDFILE, WParam(&path));
     EXPECT_EQ(bar->FaxList()->GetItemName(2), GetFileName(copy));
     EXPECT_EQ(bar->FaxList()->GetItemName(3), QStringLiteral("own.tif"));
+    EXPECT_EQ(bar->FaxList()->List()->item(3)->toolTip(), own);
     SaveScreen(frame, QStringLiteral("CFaxNewFrame-entry-names"));
     answers = {IDNO};
     frame->close();
@@ -648,6 +714,26 @@ TEST_F(FaxNewFrameTest, FaxEntriesShowTheirDocumentsNamesAndPrivateCopiesGoWithT
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_TRUE(QFile::exists(own));
+}
+
+// A fax handed to the window (printed to the virtual printer) is shown at once: its pages in the
+// preview, and the commands that need a page ready, without a click on its entry.
+TEST_F(FaxNewFrameTest, AFaxHandedToTheWindowIsShownAtOnce)
+{
+    CServer::Permission.ParsePerm(QStringLiteral("%1").arg(int(PERM_FAXSAVE)));
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    for (const auto& [name, pages] : {std::pair{"printed.tif", 2}, std::pair{"again.tif", 3}}) {
+        SCOPED_TRACE(name);
+        QString printed = Fax(QString::fromLatin1(name), pages, 1);
+        Send(frame, WM_FAXNEW_ADDFILE, WParam(&printed));
+        EXPECT_EQ(bar->FaxList()->GetSelItem(), bar->FaxList()->GetCount() - 1);
+        EXPECT_EQ(frame->GetPreview()->m_nPageCount, pages);
+        EXPECT_EQ(frame->GetPreview()->GetFilePath(), printed);
+        frame->UpdateCommandUI();
+        for (int nID : {CFaxNewBar::ID_SAVE_AS, CFaxNewBar::ID_PRINT})
+            EXPECT_TRUE(frame->RibbonBar()->FindByID(nID)->isEnabled()) << nID;
+    }
 }
 
 TEST_F(FaxNewFrameTest, ClockShowsTheServersTime)
@@ -772,59 +858,83 @@ TEST_F(FaxNewFrameTest, SourceListButtonsKeepTheirPlaces)
     EXPECT_EQ(list->GetCount(), 2);
 }
 
-TEST_F(FaxNewFrameTest, ConversionShowsItsProgressAndCancelStopsAfterTheCurrentDocument)
+// The progress window holds only its own compose window: the program's other windows go on
+// working. Cancel stops the document under way too, and the window says so until it has stopped.
+TEST_F(FaxNewFrameTest, ConversionHoldsItsOwnWindowOnlyAndCancelStopsTheDocumentUnderWay)
 {
-    // Each document converts only once the test lets it (or after two seconds, for a window that
-    // would not let the test act while it converts).
+    // Each document converts only once the test lets it; a stopped one ends only once the test
+    // has seen the window while it stops (or after two seconds, for a window that would not let
+    // the test act while it converts).
     std::atomic<int> released{0};
     std::atomic<int> started{0};
-    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target, const std::atomic<bool>&) {
+    std::atomic<bool> sawStop{false};
+    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target, const std::atomic<bool>& stop) {
         const int mine = ++started;
-        for (int waited = 0; released < mine && waited < 2000; waited += 5)
+        for (int waited = 0; released < mine && !stop && waited < 2000; waited += 5)
             QThread::msleep(5);
+        if (stop) {
+            sawStop = true;
+            for (int waited = 0; released < mine && waited < 2000; waited += 5)
+                QThread::msleep(5);
+            return false;
+        }
         return FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 300, mine)});
     });
     CFaxNewFrame* frame = Open();
     CFaxNewBar* bar = frame->FaxNewBar();
+    CFaxNewFrame* other = Open();
     for (const char* name : {"one.pdf", "two.odt", "three.png"})
         bar->SourceList()->AddItem(dir.filePath(QString::fromLatin1(name)));
     answers = {IDYES};
     QStringList labels;
     int ticks = 0;   // of the test's timer while a document converts
-    bool waitCursor = false;
-    bool modal = false;
+    bool held = true;
+    bool cancelled = false;
     QTimer watcher;
     watcher.setInterval(20);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        QProgressDialog* progress = ShownProgress();
         if (!progress || started == released)
             return;
         // A few ticks while the document converts, then it may finish.
         if (++ticks % 3 != 0)
             return;
-        modal = progress->windowModality() == Qt::ApplicationModal;
-        waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         labels << progress->labelText();
+        // The window's own parts wait, the window and the program's other windows do not.
+        held = held && progress->windowModality() == Qt::NonModal && !QGuiApplication::modalWindow()
+               && !QApplication::overrideCursor() && !bar->isEnabled() && !frame->RibbonBar()->isEnabled()
+               && frame->cursor().shape() == Qt::WaitCursor && other->FaxNewBar()->isEnabled()
+               && progress->parentWidget() == frame;
         if (started == 1) {
             SaveScreen(progress, QStringLiteral("CFaxNewBar-Converting"));
-        } else {
-            // Cancelled during the second document: that one is kept, the third never starts.
+            ++released;
+        } else if (!cancelled) {
+            // Cancelled during the second document: it stops at once, the third never starts.
             progress->findChild<QPushButton*>()->click();
+            cancelled = true;
+        } else {
+            // Until it has stopped, the window says so and cannot be cancelled again.
+            EXPECT_TRUE(sawStop);
+            EXPECT_FALSE(progress->findChild<QPushButton*>()->isEnabled());
+            SaveScreen(progress, QStringLiteral("CFaxNewBar-Stopping"));
+            ++released;
         }
-        ++released;
     });
     watcher.start();
     ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
     watcher.stop();
     EXPECT_EQ(labels, (QStringList{QStringLiteral("正在转换第 1 个文件 (共 3 个):\none.pdf"),
-                                   QStringLiteral("正在转换第 2 个文件 (共 3 个):\ntwo.odt")}));
-    EXPECT_EQ(ticks, 6) << "the window's timers run while a document converts";
-    EXPECT_TRUE(modal);
-    EXPECT_TRUE(waitCursor);
+                                   QStringLiteral("正在转换第 2 个文件 (共 3 个):\ntwo.odt"), LoadUiString(40325)}));
+    EXPECT_EQ(ticks, 9) << "the window's timers run while a document converts";
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(sawStop);
     EXPECT_EQ(started, 2);
-    EXPECT_EQ(bar->FaxList()->GetCount(), 2);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(bar->FaxList()->GetCount(), 1) << "the document under way when cancelled gives no entry";
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_TRUE(frame->RibbonBar()->isEnabled());
+    EXPECT_EQ(frame->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(ShownProgress(), nullptr);
+    EXPECT_EQ(QDir(GetFaxPicDir()).entryList(QDir::Files).size(), 1);
 }
 
 } // namespace
