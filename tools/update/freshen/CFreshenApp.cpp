@@ -6,6 +6,7 @@
 #include "CommonPaths.h"
 #include "FreshenStringTable.h"
 #include "UdtErrorText.h"
+#include "UpdatePackages.h"
 #include "UpdateSettings.h"
 
 #include <QMessageBox>
@@ -63,9 +64,11 @@ int CFreshenApp::InitInstance(const QStringList& arguments)
     // cannot be done, no other update could be applied either.
     const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(GetModuleDir());
     if (!recovered.ok) {
-        ShowMessage(FreshenApply::NotRestoredText(FreshenApply::kEarlierNotRestored, recovered));
+        ShowMessage(CUpdateJournal::NotRestoredText(FreshenStringTable().text(FreshenApply::kEarlierNotRestored), recovered));
         return 0;
     }
+    // A package that an earlier run left (it was killed while it received or applied one) goes.
+    UpdatePackages::RemoveLeftPackages();
     const unsigned char code = RequestCode(arguments);
     if (static_cast<signed char>(code) < 0)
         return 0;
