@@ -227,9 +227,10 @@ TEST_F(UpdateJournalTest, OriginalsThatCannotBePutBackStayWithTheJournalUntilThe
     EXPECT_EQ(Tree(), QStringList({"a.txt=old a", "sub/", "sub/b.txt=old b"}));
 }
 
-TEST_F(UpdateJournalTest, AJournalThatCannotBeReadLeavesEverythingAsItIs)
+TEST_F(UpdateJournalTest, AJournalThatCannotBeReadOrDoesNotMatchItsDigestLeavesEverythingAsItIs)
 {
-    const QByteArray good = "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n";
+    const QByteArray kDigest = "digest 615afa26cdba5b9f6c2168a7d30264c09442d2ee083da31ddbff48376c4704a2\n";
+    const QByteArray good = "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\n" + kDigest + "end\n";
     const QByteArray cases[] = {
         "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace ../a.txt\nend\n",  // leaves the folder
         "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace /etc/a.txt\nend\n", // absolute
@@ -238,6 +239,12 @@ TEST_F(UpdateJournalTest, AJournalThatCannotBeReadLeavesEverythingAsItIs)
         "ToviFax update journal 3\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n",      // another form
         "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n",      // no digest
         "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nmove a.txt\nend\n",         // an unknown step
+        // Bytes changed that still read as a journal: with one name changed, the file of the real
+        // name would stay new and its original be deleted with the aside folder.
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txu\n" + kDigest + "end\n",
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nadd a.txt\n" + kDigest + "end\n",
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\n" + QByteArray(kDigest).replace("615a", "615b")
+            + "end\n",
     };
     for (const QByteArray& text : cases) {
         SCOPED_TRACE(text.constData());
@@ -255,36 +262,6 @@ TEST_F(UpdateJournalTest, AJournalThatCannotBeReadLeavesEverythingAsItIs)
     Write(At(".update.journal"), good);
     EXPECT_TRUE(CUpdateJournal::RecoverProgramDir(Program()).ok);
     EXPECT_EQ(Tree(), QStringList({"a.txt=old a"}));
-}
-
-// A journal whose bytes changed but still read as a journal is not acted on: with one name
-// changed, the file of the real name would stay new and its original be deleted with the aside
-// folder.
-TEST_F(UpdateJournalTest, AJournalThatDoesNotMatchItsDigestLeavesEverythingAsItIs)
-{
-    const QByteArray digest = "digest 45ad09d9a995c39731fe4149889ecbb060efa12ea76b67bbd0ccf297c2153545\n";
-    const QByteArray steps = "staging .update-AbC123\naside .replaced-XyZ789\nfolder n%20m\nreplace a.txt\nreplace sub/b.txt\n"
-                             "add n%20m/c.txt\n";
-    const QByteArray cases[] = {
-        "ToviFax update journal 2\n" + QByteArray(steps).replace("replace a.txt", "replace a.txu") + digest + "end\n",
-        "ToviFax update journal 2\n" + QByteArray(steps).replace("replace sub/b.txt", "add sub/b.txt") + digest + "end\n",
-        "ToviFax update journal 2\n" + steps + QByteArray(digest).replace("45ad", "45ae") + "end\n",
-    };
-    for (const QByteArray& text : cases) {
-        SCOPED_TRACE(text.constData());
-        ASSERT_TRUE(QDir(Program()).removeRecursively());
-        Write(At("a.txt"), "new a");
-        Write(At("sub/b.txt"), "new b");
-        Write(At("n m/c.txt"), "new c");
-        Write(At(".replaced-XyZ789/a.txt"), "old a");
-        Write(At(".replaced-XyZ789/sub/b.txt"), "old b");
-        Write(At(".update.journal"), text);
-        const QStringList before = Tree();
-        const CUpdateJournal::Outcome outcome = CUpdateJournal::RecoverProgramDir(Program());
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.notRestored, QStringList({".update.journal"}));
-        EXPECT_EQ(Tree(), before);
-    }
 }
 
 // The journal's own names come from no package, at the top of the folder; the same names below
