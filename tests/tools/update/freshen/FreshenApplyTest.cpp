@@ -110,7 +110,10 @@ protected:
 
 TEST_F(FreshenApplyWholeTest, AnEntryWithAnUnsafeNameRefusesThePackage)
 {
-    for (const QByteArray& name : {QByteArray("../escape.txt"), QByteArray("/abs.txt"), QByteArray("sub/../../up.txt")}) {
+    // The names the update's journal keeps for itself at the top of the program folder too: an
+    // entry of that name would take the place of the live journal.
+    for (const QByteArray& name : {QByteArray("../escape.txt"), QByteArray("/abs.txt"), QByteArray("sub/../../up.txt"),
+                                   QByteArray(".update.journal"), QByteArray(".update.journal.new"), QByteArray(".replaced-1")}) {
         const QString package = Receive(SignedZip({{"a.txt", "new a"}, {name, "no"}, {"new.txt", "new"}}), 2);
         ExpectUnchanged(Apply(package, 2), FreshenApply::kEntryRefused, QString::fromUtf8(name));
         EXPECT_FALSE(QFile::exists(package));
