@@ -60,6 +60,8 @@ void CFreshenApp::ShowMessage(const QString& text)
 
 int CFreshenApp::InitInstance(const QStringList& arguments)
 {
+    // A package that an earlier run left (it was killed while it received or applied one) goes.
+    UpdatePackages::RemoveLeftPackages();
     // Whatever the request, an update that was stopped half way is put back first; while that
     // cannot be done, no other update could be applied either.
     const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(GetModuleDir());
@@ -67,8 +69,6 @@ int CFreshenApp::InitInstance(const QStringList& arguments)
         ShowMessage(CUpdateJournal::NotRestoredText(FreshenStringTable().text(FreshenApply::kEarlierNotRestored), recovered));
         return 0;
     }
-    // A package that an earlier run left (it was killed while it received or applied one) goes.
-    UpdatePackages::RemoveLeftPackages();
     const unsigned char code = RequestCode(arguments);
     if (static_cast<signed char>(code) < 0)
         return 0;

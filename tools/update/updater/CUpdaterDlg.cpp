@@ -220,6 +220,8 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
 
 void CUpdaterDlg::OnInitDialog()
 {
+    // A package that a killed Freshen left in the data folder goes.
+    UpdatePackages::RemoveLeftPackages();
     // An update that was stopped half way is put back before anything is compared. What could not
     // be put back stays with its journal for the next start, which would put it back over anything
     // written now: nothing is updated until the user has restored it.
@@ -229,8 +231,6 @@ void CUpdaterDlg::OnInitDialog()
         StopAndClose();
         return;
     }
-    // A package that a killed Freshen left in the data folder goes.
-    UpdatePackages::RemoveLeftPackages();
     if (!UpdateSettings::IsFolderWritable(m_strProgramDir)) {
         ShowMessage(Text(kFolderReadOnly), windowTitle(), QMessageBox::Critical);
         StopAndClose();
