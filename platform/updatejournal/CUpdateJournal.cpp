@@ -1,10 +1,12 @@
 #include "CUpdateJournal.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,9 +17,13 @@
 namespace {
 
 // The journal's form: a first line naming it, the staging and aside folders, one line per step
-// in the order they run, and a last line that says the journal is whole. Names are UTF-8 with
-// every byte but letters, digits, "-._~" and '/' written as %XX, so that a name never breaks a line.
-const QByteArray kHeader = "ToviFax update journal 1";
+// in the order they run, the SHA-256 of every byte above as "digest <hex>", and a last line that
+// says the journal is whole. Names are UTF-8 with every byte but letters, digits, "-._~" and '/'
+// written as %XX, so that a name never breaks a line. The first form, without the digest, is
+// still read: a journal left by the build before.
+const QByteArray kHeader = "ToviFax update journal 2";
+const QByteArray kHeaderUndigested = "ToviFax update journal 1";
+const QByteArray kDigest = "digest ";
 const QByteArray kEnd = "end";
 const QLatin1String kStagingPrefix(".update-");
 const QLatin1String kAsidePrefix(".replaced-");
@@ -57,6 +63,11 @@ bool IsOwnFolderName(const QString& name, QLatin1String prefix)
     return name.size() > prefix.size() && name.startsWith(prefix) && !name.contains(QLatin1Char('/')) && IsRelativeName(name);
 }
 
+QByteArray Digest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
 bool WriteAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
@@ -76,6 +87,30 @@ bool WriteAll(int fd, const QByteArray& bytes)
 QString CUpdateJournal::JournalName()
 {
     return QStringLiteral(".update.journal");
+}
+
+bool CUpdateJournal::IsOwnName(const QString& relative)
+{
+    const QString top = relative.section(QLatin1Char('/'), 0, 0);
+    return top == JournalName() || top == JournalName() + QLatin1String(".new") || top.startsWith(kStagingPrefix)
+        || top.startsWith(kAsidePrefix);
+}
+
+QString CUpdateJournal::NotRestoredText(QString text, const Outcome& outcome)
+{
+    QStringList values;
+    if (!outcome.failed.isEmpty())
+        values << outcome.failed;
+    values << outcome.notRestored.join(QStringLiteral("、")) << outcome.originals;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
 }
 
 CUpdateJournal::CUpdateJournal(const QString& programDir, bool wait) : m_strProgramDir(QDir::cleanPath(programDir))
@@ -100,6 +135,8 @@ CUpdateJournal::~CUpdateJournal()
         QDir(Path(m_staging)).removeRecursively();
         QDir(Path(m_aside)).removeRecursively();
     }
+    if (!m_work.isEmpty())
+        QDir(Path(m_work)).removeRecursively();
     if (m_lock >= 0)
         ::close(m_lock);
 }
@@ -138,6 +175,17 @@ bool CUpdateJournal::Begin()
     return true;
 }
 
+QString CUpdateJournal::MakeWorkDir()
+{
+    if (!IsLocked() || !m_work.isEmpty())
+        return QString();
+    QByteArray work = Native(Path(kStagingPrefix + QLatin1String("XXXXXX")));
+    if (!::mkdtemp(work.data()))
+        return QString();
+    m_work = QFileInfo(QFile::decodeName(work)).fileName();
+    return Path(m_work);
+}
+
 bool CUpdateJournal::WriteJournal(const Journal& journal)
 {
     static const char* const kinds[] = {"folder ", "replace ", "add "};
@@ -146,6 +194,7 @@ bool CUpdateJournal::WriteJournal(const Journal& journal)
     text += "aside " + Encoded(journal.aside) + '\n';
     for (const Step& step : journal.steps)
         text += kinds[step.kind] + Encoded(step.name) + '\n';
+    text += kDigest + Digest(text) + '\n';
     text += kEnd + '\n';
     // Written under another name and renamed, so that a journal that is there is whole; synced
     // with its folder before anything moves.
@@ -168,9 +217,20 @@ bool CUpdateJournal::ReadJournal(const QByteArray& text, Journal& journal)
 {
     if (!text.endsWith('\n'))
         return false;
-    const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
-    if (lines.size() < 4 || lines.first() != kHeader || lines.last() != kEnd)
+    QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
+    if (lines.size() < 4 || lines.last() != kEnd)
         return false;
+    if (lines.first() == kHeader) {
+        // Whatever changed in the steps, a name or a kind, is a journal that no longer tells what
+        // moved.
+        const QByteArray& digest = lines[lines.size() - 2];
+        const qsizetype stepsEnd = text.size() - kEnd.size() - 1 - digest.size() - 1;
+        if (lines.size() < 5 || !digest.startsWith(kDigest) || digest.mid(kDigest.size()) != Digest(text.left(stepsEnd)))
+            return false;
+        lines.removeAt(lines.size() - 2);
+    } else if (lines.first() != kHeaderUndigested) {
+        return false;
+    }
     journal = Journal();
     for (qsizetype i = 1; i < lines.size() - 1; i++) {
         const QByteArray& line = lines[i];
@@ -211,16 +271,54 @@ CUpdateJournal::Outcome CUpdateJournal::Apply()
     }
     folders.sort(); // a parent before its children
     files.sort();
+    for (const QString& relative : folders + files) {
+        if (IsOwnName(relative) && !outcome.ownNames.contains(relative.section(QLatin1Char('/'), 0, 0)))
+            outcome.ownNames << relative.section(QLatin1Char('/'), 0, 0);
+    }
+    if (!outcome.ownNames.isEmpty()) {
+        outcome.failed = outcome.ownNames.first();
+        return outcome;
+    }
+    // A link would lead what goes below it out of the program folder: every name that passes one
+    // is named before anything moves.
+    QStringList linkFolders;
+    const auto belowLink = [&linkFolders](const QString& relative) {
+        for (const QString& link : linkFolders) {
+            if (relative.startsWith(link + QLatin1Char('/')))
+                return true;
+        }
+        return false;
+    };
     for (const QString& relative : folders) {
-        const QFileInfo info(Path(relative));
-        if (info.isDir() && !info.isSymLink())
+        if (belowLink(relative))
             continue;
-        // A link would lead what goes below it out of the program folder; a file is in the way.
-        if (info.exists() || info.isSymLink()) {
+        const QFileInfo info(Path(relative));
+        if (info.isSymLink()) {
+            linkFolders << relative;
+            continue;
+        }
+        if (info.isDir())
+            continue;
+        // A file is in the way.
+        if (info.exists()) {
             outcome.failed = relative;
             return outcome;
         }
         journal.steps.push_back({Step::Folder, relative});
+    }
+    for (const QString& relative : files) {
+        if (belowLink(relative))
+            outcome.throughLink << relative;
+    }
+    for (const QString& link : linkFolders) {
+        if (!outcome.throughLink.contains(link) && !std::any_of(outcome.throughLink.cbegin(), outcome.throughLink.cend(),
+                                                                [&link](const QString& name) { return name.startsWith(link + QLatin1Char('/')); }))
+            outcome.throughLink << link;
+    }
+    if (!outcome.throughLink.isEmpty()) {
+        outcome.throughLink.sort();
+        outcome.failed = outcome.throughLink.first();
+        return outcome;
     }
     for (const QString& relative : files) {
         const QString target = Path(relative);
@@ -371,7 +469,7 @@ void CUpdateJournal::RemoveLeftovers(const QStringList& keep)
     const QStringList found = QDir(m_strProgramDir).entryList({kStagingPrefix + QLatin1Char('*'), kAsidePrefix + QLatin1Char('*')},
                                                              QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString& name : found) {
-        if (!keep.contains(name) && name != m_staging && name != m_aside)
+        if (!keep.contains(name) && name != m_staging && name != m_aside && name != m_work)
             QDir(Path(name)).removeRecursively();
     }
 }

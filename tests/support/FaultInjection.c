@@ -1,6 +1,7 @@
 // Loaded into a real program of the build (LD_PRELOAD) by tests that stop it for good, or make
 // one of its calls fail, at the n-th change it makes below one folder: the n-th rename, link,
-// unlink, rmdir or mkdir with a path below TOVIFAX_FAULT_DIR (TOVIFAX_FAULT_AT = n) is met by
+// unlink, rmdir or mkdir with a path below TOVIFAX_FAULT_DIR, or write into a file below it
+// (TOVIFAX_FAULT_AT = n), is met by
 // SIGKILL before it happens (TOVIFAX_FAULT = kill), fails once with EIO (fail), or fails with EIO
 // from then on (failfrom). The count goes on without a fault when n is 0, and the number of calls
 // counted is written to the file TOVIFAX_FAULT_COUNT at exit. Programs the process starts run
@@ -63,10 +64,8 @@ static int Below(const char* path)
 }
 
 // Whether this call fails; a call that is to be killed never returns.
-static int Fault(const char* a, const char* b)
+static int Counted(void)
 {
-    if (!Below(a) && !Below(b))
-        return 0;
     const long n = atomic_fetch_add(&g_count, 1) + 1;
     if (g_at <= 0)
         return 0;
@@ -77,6 +76,26 @@ static int Fault(const char* a, const char* b)
         return 1;
     }
     return 0;
+}
+
+// Whether an open descriptor is a file below the folder.
+static int FileBelow(int fd)
+{
+    if (!g_dirLength || fd < 0)
+        return 0;
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return 0;
+    path[n] = '\0';
+    return Below(path);
+}
+
+static int Fault(const char* a, const char* b)
+{
+    return (Below(a) || Below(b)) && Counted();
 }
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
@@ -125,4 +144,9 @@ int rmdir(const char* path)
 int mkdir(const char* path, mode_t mode)
 {
     return Fault(path, NULL) ? -1 : REAL("mkdir", int (*)(const char*, mode_t))(path, mode);
+}
+
+ssize_t write(int fd, const void* bytes, size_t size)
+{
+    return FileBelow(fd) && Counted() ? -1 : REAL("write", ssize_t (*)(int, const void*, size_t))(fd, bytes, size);
 }

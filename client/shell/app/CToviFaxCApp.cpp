@@ -111,8 +111,8 @@ bool CToviFaxCApp::InitInstance()
     // An update of the program folder that was stopped half way is put back before its files are used.
     const CUpdateJournal::Outcome update = CUpdateJournal::RecoverProgramDir(GetModuleDir());
     if (!update.ok)
-        AppMessageBox(nullptr, FillUiText(LoadUiString(IDS_UPDATE_NOT_RESTORED), {update.notRestored.join(QStringLiteral("、")), update.originals}),
-                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+        AppMessageBox(nullptr, CUpdateJournal::NotRestoredText(LoadUiString(IDS_UPDATE_NOT_RESTORED), update), LoadUiString(IDS_CAPTION),
+                      MB_OK | MB_ICONWARNING);
     // Asked to stop, the program ends as through its own exit: settings written, deciphered
     // copies removed.
     m_pSignals = std::make_unique<CTerminationSignals>();

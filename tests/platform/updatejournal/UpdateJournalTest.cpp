@@ -91,7 +91,7 @@ TEST_F(UpdateJournalTest, WhatWouldLeadOutOfTheFolderOrReplaceAFolderIsRefusedBe
         const char* staged;
         const char* failed;
     } cases[] = {
-        {"lib/x.so", "lib"},   // a folder that is a link elsewhere
+        {"lib/x.so", "lib/x.so"}, // a folder that is a link elsewhere
         {"zz", "zz"},          // a file where a folder is
         {"f/x.txt", "f"},      // a folder where a file is
     };
@@ -139,14 +139,17 @@ TEST_F(UpdateJournalTest, AMoveThatFailsPutsBackWhatMovedBeforeIt)
 // and what the next start makes of it.
 TEST_F(UpdateJournalTest, TheNextStartPutsBackWhatAStoppedUpdateMovedAndRemovesWhatItLeft)
 {
-    const QByteArray journal = "ToviFax update journal 1\n"
-                               "staging .update-AbC123\n"
-                               "aside .replaced-XyZ789\n"
-                               "folder n%20m\n"
-                               "replace a.txt\n"
-                               "replace sub/b.txt\n"
-                               "add n%20m/c.txt\n"
-                               "end\n";
+    const QByteArray steps = "staging .update-AbC123\n"
+                             "aside .replaced-XyZ789\n"
+                             "folder n%20m\n"
+                             "replace a.txt\n"
+                             "replace sub/b.txt\n"
+                             "add n%20m/c.txt\n";
+    const QByteArray journal = "ToviFax update journal 2\n" + steps
+        + "digest 45ad09d9a995c39731fe4149889ecbb060efa12ea76b67bbd0ccf297c2153545\n"
+          "end\n";
+    // As the build before wrote it, without a digest.
+    const QByteArray undigested = "ToviFax update journal 1\n" + steps + "end\n";
     const QStringList old = {"a.txt=old a", "keep.txt=kept", "sub/", "sub/b.txt=old b"};
     const QStringList updated = {"a.txt=new a", "keep.txt=kept", "n m/", "n m/c.txt=new c", "sub/", "sub/b.txt=new b"};
     struct Case {
@@ -167,6 +170,10 @@ TEST_F(UpdateJournalTest, TheNextStartPutsBackWhatAStoppedUpdateMovedAndRemovesW
         {"stopped after every move", journal, {},
          {{"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"n m/c.txt", "new c"}, {".replaced-XyZ789/a.txt", "old a"},
           {".replaced-XyZ789/sub/b.txt", "old b"}, {".update-AbC123/sub/.keepdir", ""}},
+         old},
+        {"stopped after every move, by the build before", undigested, {},
+         {{"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"n m/c.txt", "new c"}, {".replaced-XyZ789/a.txt", "old a"},
+          {".replaced-XyZ789/sub/b.txt", "old b"}},
          old},
         {"stopped while the journal was written", {}, "ToviFax update journal 1\nstaging .upd",
          {{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {".update-AbC123/a.txt", "new a"}},
@@ -220,16 +227,24 @@ TEST_F(UpdateJournalTest, OriginalsThatCannotBePutBackStayWithTheJournalUntilThe
     EXPECT_EQ(Tree(), QStringList({"a.txt=old a", "sub/", "sub/b.txt=old b"}));
 }
 
-TEST_F(UpdateJournalTest, AJournalThatCannotBeReadLeavesEverythingAsItIs)
+TEST_F(UpdateJournalTest, AJournalThatCannotBeReadOrDoesNotMatchItsDigestLeavesEverythingAsItIs)
 {
-    const QByteArray good = "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n";
+    const QByteArray kDigest = "digest 615afa26cdba5b9f6c2168a7d30264c09442d2ee083da31ddbff48376c4704a2\n";
+    const QByteArray good = "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\n" + kDigest + "end\n";
     const QByteArray cases[] = {
         "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace ../a.txt\nend\n",  // leaves the folder
         "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace /etc/a.txt\nend\n", // absolute
         "ToviFax update journal 1\nstaging ../A\naside .replaced-B\nreplace a.txt\nend\n",           // a folder of another name
         "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nreplace a.txt\n",           // no end
-        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n",      // another form
+        "ToviFax update journal 3\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n",      // another form
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\nend\n",      // no digest
         "ToviFax update journal 1\nstaging .update-A\naside .replaced-B\nmove a.txt\nend\n",         // an unknown step
+        // Bytes changed that still read as a journal: with one name changed, the file of the real
+        // name would stay new and its original be deleted with the aside folder.
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txu\n" + kDigest + "end\n",
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nadd a.txt\n" + kDigest + "end\n",
+        "ToviFax update journal 2\nstaging .update-A\naside .replaced-B\nreplace a.txt\n" + QByteArray(kDigest).replace("615a", "615b")
+            + "end\n",
     };
     for (const QByteArray& text : cases) {
         SCOPED_TRACE(text.constData());
@@ -247,6 +262,93 @@ TEST_F(UpdateJournalTest, AJournalThatCannotBeReadLeavesEverythingAsItIs)
     Write(At(".update.journal"), good);
     EXPECT_TRUE(CUpdateJournal::RecoverProgramDir(Program()).ok);
     EXPECT_EQ(Tree(), QStringList({"a.txt=old a"}));
+}
+
+// The journal's own names come from no package, at the top of the folder; the same names below
+// it are a package's like any other.
+TEST_F(UpdateJournalTest, ANameTheJournalKeepsForItselfIsRefusedBeforeAnythingMoves)
+{
+    Write(At("a.txt"), "old a");
+    const QStringList before = Tree();
+    for (const char* name : {".update.journal", ".update.journal.new", ".update-XyZ/x", ".replaced-Q", ".update-"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(CUpdateJournal::IsOwnName(QLatin1String(name)));
+        {
+            CUpdateJournal journal(Program(), true);
+            ASSERT_TRUE(journal.Begin());
+            Write(journal.StagingDir() + QStringLiteral("/a.txt"), "new a");
+            Write(journal.StagingDir() + QLatin1Char('/') + QLatin1String(name), "not the journal");
+            const CUpdateJournal::Outcome outcome = journal.Apply();
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_EQ(outcome.ownNames, QStringList({QString(QLatin1String(name)).section(QLatin1Char('/'), 0, 0)}));
+            EXPECT_TRUE(outcome.notRestored.isEmpty());
+        }
+        EXPECT_EQ(Tree(), before);
+    }
+    for (const char* name : {"sub/.update.journal", "x.update-1", "update-1", ".updates", "sub/.replaced-1"})
+        EXPECT_FALSE(CUpdateJournal::IsOwnName(QLatin1String(name))) << name;
+}
+
+// Every file that would go through a link is named at once.
+TEST_F(UpdateJournalTest, EveryNameThroughALinkIsNamed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), At("lib")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), At("empty")));
+    Write(At("real/y.so"), "Y old");
+    ASSERT_TRUE(QFile::link(At("real/y.so"), At("y.so")));
+    const QStringList before = Tree();
+    {
+        CUpdateJournal journal(Program(), true);
+        ASSERT_TRUE(journal.Begin());
+        for (const char* name : {"lib/a.so", "lib/sub/b.so", "lib/c.so", "y.so"})
+            Write(journal.StagingDir() + QLatin1Char('/') + QLatin1String(name), "new");
+        ASSERT_TRUE(QDir().mkpath(journal.StagingDir() + QStringLiteral("/empty/folder")));
+        const CUpdateJournal::Outcome outcome = journal.Apply();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.throughLink, QStringList({"empty", "lib/a.so", "lib/c.so", "lib/sub/b.so"}));
+        EXPECT_EQ(outcome.failed, QStringLiteral("empty"));
+    }
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    // A file that is a link is replaced itself; what it leads to stays.
+    {
+        CUpdateJournal journal(Program(), true);
+        ASSERT_TRUE(journal.Begin());
+        Write(journal.StagingDir() + QStringLiteral("/y.so"), "Y new");
+        EXPECT_TRUE(journal.Apply().ok);
+    }
+    EXPECT_FALSE(QFileInfo(At("y.so")).isSymLink());
+    EXPECT_TRUE(Tree().contains(QStringLiteral("y.so=Y new")));
+    EXPECT_TRUE(Tree().contains(QStringLiteral("real/y.so=Y old")));
+}
+
+TEST_F(UpdateJournalTest, TheNotRestoredMessageNamesWhatFailedWhatStayedAndWhere)
+{
+    CUpdateJournal::Outcome outcome;
+    outcome.ok = false;
+    outcome.notRestored = QStringList({"a.txt", "sub/b.txt"});
+    outcome.originals = QStringLiteral("/opt/p/.replaced-Q");
+    EXPECT_EQ(CUpdateJournal::NotRestoredText(QStringLiteral("未能恢复：%s。原有文件在“%s”中。"), outcome),
+              QStringLiteral("未能恢复：a.txt、sub/b.txt。原有文件在“/opt/p/.replaced-Q”中。"));
+    outcome.failed = QStringLiteral("c%s.txt");
+    EXPECT_EQ(CUpdateJournal::NotRestoredText(QStringLiteral("无法替换“%s”，未能恢复：%s。原有文件在“%s”中。%s"), outcome),
+              QStringLiteral("无法替换“c%s.txt”，未能恢复：a.txt、sub/b.txt。原有文件在“/opt/p/.replaced-Q”中。%s"));
+}
+
+// The folder for the update's own files goes with the journal object, and as a leftover.
+TEST_F(UpdateJournalTest, TheWorkFolderGoesWithTheUpdate)
+{
+    QString work;
+    {
+        CUpdateJournal journal(Program(), true);
+        work = journal.MakeWorkDir();
+        ASSERT_TRUE(work.startsWith(Program() + QStringLiteral("/.update-")));
+        Write(work + QStringLiteral("/download.z"), "x");
+        EXPECT_TRUE(journal.Recover().ok);
+        EXPECT_TRUE(QFile::exists(work + QStringLiteral("/download.z")));
+    }
+    EXPECT_EQ(Tree(), QStringList());
 }
 
 TEST_F(UpdateJournalTest, WhileAnUpdateHoldsTheFolderAStartLeavesItAlone)

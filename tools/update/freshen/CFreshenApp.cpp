@@ -6,6 +6,7 @@
 #include "CommonPaths.h"
 #include "FreshenStringTable.h"
 #include "UdtErrorText.h"
+#include "UpdatePackages.h"
 #include "UpdateSettings.h"
 
 #include <QMessageBox>
@@ -59,11 +60,13 @@ void CFreshenApp::ShowMessage(const QString& text)
 
 int CFreshenApp::InitInstance(const QStringList& arguments)
 {
+    // A package that an earlier run left (it was killed while it received or applied one) goes.
+    UpdatePackages::RemoveLeftPackages();
     // Whatever the request, an update that was stopped half way is put back first; while that
     // cannot be done, no other update could be applied either.
     const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(GetModuleDir());
     if (!recovered.ok) {
-        ShowMessage(FreshenApply::NotRestoredText(FreshenApply::kEarlierNotRestored, recovered));
+        ShowMessage(CUpdateJournal::NotRestoredText(FreshenStringTable().text(FreshenApply::kEarlierNotRestored), recovered));
         return 0;
     }
     const unsigned char code = RequestCode(arguments);

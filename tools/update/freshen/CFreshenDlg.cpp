@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <fstream>
+#include <unistd.h>
 
 // The pictures are compiled into the static library, whose resources are not registered by
 // themselves.
@@ -145,7 +146,10 @@ void CFreshenDlg::SetStatusText(const QString& text)
 void CFreshenDlg::ReceiveUpdateThread()
 {
     QString message;
+    int held = -1; // the package's hold: a start of Freshen or Updater meanwhile leaves it alone
     const auto finish = [&] {
+        if (held >= 0)
+            ::close(held);
         QMetaObject::invokeMethod(this, "OnWorkerDone", Qt::QueuedConnection, Q_ARG(QString, message));
         m_bWorkerDone = true;
     };
@@ -155,12 +159,16 @@ void CFreshenDlg::ReceiveUpdateThread()
         finish();
         return;
     }
-    const QString path = FreshenApply::NewPackagePath(kind);
+    QString path;
+    held = FreshenApply::NewPackage(kind, path);
     std::fstream stream;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        stream.open(QFile::encodeName(path).constData(), std::ios::out | std::ios::binary | std::ios::trunc);
+        if (held >= 0)
+            stream.open(QFile::encodeName(path).constData(), std::ios::out | std::ios::binary | std::ios::trunc);
         if (!stream.is_open()) {
+            if (held >= 0)
+                QFile::remove(path);
             finish();
             return;
         }

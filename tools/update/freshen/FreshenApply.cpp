@@ -1,19 +1,17 @@
 #include "FreshenApply.h"
 
 #include "CUpdateJournal.h"
-#include "CommonPaths.h"
 #include "FreshenStringTable.h"
 #include "ProgramStart.h"
+#include "UpdatePackages.h"
 #include "UpdateSettings.h"
 #include "UpdateSignature.h"
 #include "ZipUnpack.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <spawn.h>
@@ -40,7 +38,7 @@ Outcome Refuse(const QString& packagePath, unsigned int refusal, const QString& 
 Outcome NotRestored(const QString& packagePath, unsigned int refusal, const CUpdateJournal::Outcome& moved)
 {
     QFile::remove(packagePath);
-    return {refusal, NotRestoredText(refusal, moved)};
+    return {refusal, CUpdateJournal::NotRestoredText(FreshenStringTable().text(refusal), moved)};
 }
 
 // Unpacks every entry below the staging folder; stops at the first that fails.
@@ -72,13 +70,9 @@ Outcome Stage(const QString& packagePath, const QString& staging, std::atomic<in
 
 } // namespace
 
-QString NewPackagePath(int kind)
+int NewPackage(int kind, QString& path)
 {
-    const QString folder = GetDataDir();
-    QDir().mkpath(folder);
-    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("--")
-        + QString::number(QRandomGenerator::global()->bounded(1000000)) + (kind == kKindInstaller ? QStringLiteral(".exe") : QStringLiteral(".zip"));
-    return folder + name;
+    return UpdatePackages::CreateHeld(kind == kKindInstaller ? QStringLiteral(".exe") : QStringLiteral(".zip"), path);
 }
 
 Outcome ApplyPackage(const QString& packagePath, int kind, const QString& programDir,
@@ -110,19 +104,16 @@ Outcome ApplyPackage(const QString& packagePath, int kind, const QString& progra
     if (staged.id != kApplied)
         return staged;
     const CUpdateJournal::Outcome moved = journal.Apply();
+    if (!moved.ownNames.isEmpty())
+        return Refuse(packagePath, kEntryRefused, moved.ownNames.join(QStringLiteral("、")));
+    if (!moved.throughLink.isEmpty())
+        return Refuse(packagePath, kThroughLink, moved.throughLink.join(QStringLiteral("、")));
     if (!moved.ok && moved.notRestored.isEmpty())
         return Refuse(packagePath, kNotReplaced, moved.failed);
     if (!moved.ok)
         return NotRestored(packagePath, kNotRestored, moved);
     QFile::remove(packagePath);
     return {};
-}
-
-QString NotRestoredText(unsigned int id, const CUpdateJournal::Outcome& outcome)
-{
-    const QString text = FreshenStringTable().text(id);
-    const QString names = outcome.notRestored.join(QStringLiteral("、"));
-    return id == kNotRestored ? text.arg(outcome.failed, names, outcome.originals) : text.arg(names, outcome.originals);
 }
 
 QString RestartPrograms(const QString& programDir, int limitMs)

@@ -31,8 +31,9 @@ enum Refusal : unsigned int {
     kEntryNotUnpacked = 117, // %s: the entry's name
     kArchiveUnreadable = 118,
     kNotReplaced = 119,      // %s: the file of the program folder
-    kNotRestored = 127,      // %1: the file not replaced, %2: those not put back, %3: the originals' folder
-    kEarlierNotRestored = 128, // %1: the files an interrupted update left, %2: the originals' folder
+    kNotRestored = 127,      // CUpdateJournal::NotRestoredText of an update that failed
+    kEarlierNotRestored = 128, // CUpdateJournal::NotRestoredText of an interrupted update
+    kThroughLink = 130,      // %s: the names that lead through a link of the program folder
 };
 
 // How long the client waits for Storemend before it starts anyway.
@@ -43,17 +44,14 @@ struct Outcome {
     QString message; // the refusal's text, empty when applied
 };
 
-// Where a package is received: a new time-stamped name in the data folder.
-QString NewPackagePath(int kind);
+// Where a package is received: a new time-stamped file in the data folder, held until the
+// descriptor returned is closed (UpdatePackages); -1 when none can be made.
+int NewPackage(int kind, QString& path);
 
 // Applies the received package (deleted in every case). entryIndex and entryCount follow the
 // unpacking for the progress bar.
 Outcome ApplyPackage(const QString& packagePath, int kind, const QString& programDir,
                      std::atomic<int>& entryIndex, std::atomic<int>& entryCount);
-
-// The message of an outcome whose originals could not all be put back (kNotRestored or
-// kEarlierNotRestored).
-QString NotRestoredText(unsigned int id, const CUpdateJournal::Outcome& outcome);
 
 // Runs Storemend from the program folder and waits for it to end, at most limitMs, then starts
 // the client. Empty, or the message telling that Storemend has not ended in time (it goes on, and

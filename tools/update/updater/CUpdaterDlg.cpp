@@ -3,6 +3,7 @@
 #include "CHttpGet.h"
 #include "CUpdateJournal.h"
 #include "CommonPaths.h"
+#include "UpdatePackages.h"
 #include "UpdateSettings.h"
 #include "UpdateSignature.h"
 #include "UpdaterStringTable.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QThread>
 
 #include <zlib.h>
@@ -46,6 +46,9 @@ constexpr unsigned int kFileLabel = 118;
 constexpr unsigned int kDoneCaption = 119;
 constexpr unsigned int kEarlierNotRestored = 120;
 constexpr unsigned int kThroughLink = 121;
+constexpr unsigned int kListTooLarge = 122;
+constexpr unsigned int kNothingChanged = 123;
+constexpr unsigned int kNotRestored = 124;
 
 QString Text(unsigned int id)
 {
@@ -63,17 +66,24 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Whether a name of the list leads through a link of the program folder (a folder or the file
-// itself): what is written there lands wherever the link points.
-bool PassesLink(const QString& programDir, const QString& name)
+// Whether content is a program: an ELF file or a script with its interpreter line.
+bool IsProgram(const QByteArray& head)
 {
-    QString path = programDir;
-    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
-        if (QFileInfo(path).isSymLink())
-            return true;
-    }
-    return false;
+    return head.startsWith("\x7f" "ELF") || head.startsWith("#!");
+}
+
+// Gives a file execution wherever it can be read.
+bool MakeExecutable(const QString& path)
+{
+    const QFileDevice::Permissions mode = QFile::permissions(path);
+    QFileDevice::Permissions run = mode;
+    if (mode & QFileDevice::ReadOwner)
+        run |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (mode & QFileDevice::ReadGroup)
+        run |= QFileDevice::ExeGroup;
+    if (mode & QFileDevice::ReadOther)
+        run |= QFileDevice::ExeOther;
+    return QFile::setPermissions(path, run);
 }
 
 } // namespace
@@ -165,16 +175,15 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
     QDir().mkpath(GetDataDir());
     // The list and its signature are fetched while the window goes on being served.
     std::atomic<bool> fetched{false};
-    bool listFetched = false;
+    CHttpGet::Result list = CHttpGet::Result::Failed;
     bool signatureFetched = false;
     QFile::remove(SignaturePath()); // a signature of an earlier list proves nothing about this one
     std::thread fetch([&] {
         // The list is a few lines a file; its signature is one trailer.
         CHttpGet get(m_bAbort);
         CHttpGet::Progress progress;
-        listFetched = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), CUpdateList::LIST_LIMIT)
-                      == CHttpGet::Result::Done;
-        signatureFetched = listFetched
+        list = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), CUpdateList::LIST_LIMIT);
+        signatureFetched = list == CHttpGet::Result::Done
             && get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), SignaturePath(), UpdateSignature::kTrailerSize)
                    == CHttpGet::Result::Done;
         fetched = true;
@@ -184,7 +193,9 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
         QThread::msleep(2);
     }
     fetch.join();
-    if (!listFetched)
+    if (list == CHttpGet::Result::TooLarge)
+        message = kListTooLarge;
+    if (list != CHttpGet::Result::Done)
         return false;
     message = kListNotSigned;
     if (!signatureFetched
@@ -193,19 +204,30 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
     message = kFetchFailed;
     if (!m_list.ReadList(CUpdateList::ListFilePath()))
         return false;
+    // The names the update's journal keeps for itself are no program's files.
+    m_refused = m_list.RefusedNames();
+    for (auto entry = m_list.begin(); entry != m_list.end();) {
+        if (CUpdateJournal::IsOwnName(entry.value())) {
+            m_refused << entry.value();
+            entry = m_list.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
     message = 0;
     return true;
 }
 
 void CUpdaterDlg::OnInitDialog()
 {
+    // A package that a killed Freshen left in the data folder goes.
+    UpdatePackages::RemoveLeftPackages();
     // An update that was stopped half way is put back before anything is compared. What could not
     // be put back stays with its journal for the next start, which would put it back over anything
     // written now: nothing is updated until the user has restored it.
     const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(m_strProgramDir);
     if (!recovered.ok) {
-        ShowMessage(Text(kEarlierNotRestored).arg(recovered.notRestored.join(QStringLiteral("、")), recovered.originals), windowTitle(),
-                    QMessageBox::Warning);
+        ShowMessage(CUpdateJournal::NotRestoredText(Text(kEarlierNotRestored), recovered), windowTitle(), QMessageBox::Warning);
         StopAndClose();
         return;
     }
@@ -221,12 +243,12 @@ void CUpdaterDlg::OnInitDialog()
         StopAndClose();
         return;
     }
-    if (!m_list.RefusedNames().isEmpty())
-        ShowMessage(Text(kNamesRefused).replace(QLatin1String("%s"), m_list.RefusedNames().join(QStringLiteral("、"))), windowTitle(),
+    if (!m_refused.isEmpty())
+        ShowMessage(Text(kNamesRefused).replace(QLatin1String("%s"), m_refused.join(QStringLiteral("、"))), windowTitle(),
                     QMessageBox::Warning);
     if (m_list.isEmpty()) {
         // Up to date only when nothing was left out.
-        if (m_list.RefusedNames().isEmpty())
+        if (m_refused.isEmpty())
             ShowMessage(Text(kUpToDate), windowTitle(), QMessageBox::Information);
         StopAndClose();
         return;
@@ -254,15 +276,13 @@ void CUpdaterDlg::StartWorker()
     m_worker = std::thread([this] { UpdateWorkerThread(); });
 }
 
-void CUpdaterDlg::Message(unsigned int id, const QString& argument, int icon)
+void CUpdaterDlg::Message(const QString& text, int icon, const QString& caption)
 {
-    QString text = Text(id);
-    text.replace(QLatin1String("%s"), argument);
-    QMetaObject::invokeMethod(this, [=] { ShowMessage(text, id == kDone ? Text(kDoneCaption) : windowTitle(), icon); },
+    QMetaObject::invokeMethod(this, [=] { ShowMessage(text, caption.isEmpty() ? windowTitle() : caption, icon); },
                               Qt::BlockingQueuedConnection);
 }
 
-bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
+bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem)
 {
     CHttpGet get(m_bAbort);
     CHttpGet::Progress progress;
@@ -282,10 +302,9 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
         }, Qt::QueuedConnection);
     };
     const CHttpGet::Result result =
-        get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, GetDataDir() + newName, limit, showProgress);
+        get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, folder + QLatin1Char('/') + newName, limit, showProgress);
     if (result != CHttpGet::Result::Done) {
-        if (!m_bAbort)
-            Message(result == CHttpGet::Result::TooLarge ? kTooLarge : kDownloadFailed, newName, QMessageBox::Warning);
+        problem = result == CHttpGet::Result::TooLarge ? kTooLarge : kDownloadFailed;
         return false;
     }
     // The listed size, so that the overall bar ends full: a compressed download is smaller.
@@ -297,18 +316,13 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName)
     return true;
 }
 
-unsigned int CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString& original, const QString& hashValue, qint64 size)
+unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString& staged, const QString& hashValue, qint64 size)
 {
-    if (PassesLink(m_strProgramDir, original))
-        return kThroughLink;
-    const QString target = QDir(m_strProgramDir).filePath(original);
     QFile in(download);
     if (!in.open(QIODevice::ReadOnly))
         return kNotReplaced;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    // QSaveFile gives the new file the permissions of the one it replaces (a program stays one).
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    QFile out(staged);
+    if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return kNotReplaced;
     QCryptographicHash sha1(QCryptographicHash::Sha1);
     z_stream stream{};
@@ -317,7 +331,9 @@ unsigned int CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString
     std::vector<unsigned char> input(kBlock), output(kBlock);
     int result = Z_OK;
     bool ok = true;
-    qint64 written = 0;
+    bool written = true;
+    qint64 produced = 0;
+    QByteArray head;
     while (ok && result != Z_STREAM_END) {
         const qint64 read = in.read(reinterpret_cast<char*>(input.data()), kBlock);
         if (read <= 0) {
@@ -334,63 +350,106 @@ unsigned int CUpdaterDlg::ApplyUpdateFile(const QString& download, const QString
                 ok = false;
                 break;
             }
-            const qint64 produced = qint64(output.size() - stream.avail_out);
+            const qint64 block = qint64(output.size() - stream.avail_out);
             // Never more than the list says the content is.
-            written += produced;
-            if (written > size) {
+            produced += block;
+            if (produced > size) {
                 ok = false;
                 break;
             }
-            sha1.addData(QByteArrayView(reinterpret_cast<const char*>(output.data()), produced));
-            if (out.write(reinterpret_cast<const char*>(output.data()), produced) != produced)
-                ok = false;
+            const QByteArrayView bytes(reinterpret_cast<const char*>(output.data()), block);
+            if (head.size() < 4)
+                head += bytes.first(qMin<qsizetype>(4 - head.size(), block));
+            sha1.addData(bytes);
+            if (out.write(bytes.data(), block) != block)
+                written = ok = false;
         } while (ok && stream.avail_out == 0 && result != Z_STREAM_END);
     }
     inflateEnd(&stream);
+    written = out.flush() && written;
+    out.close();
+    if (!written)
+        return kNotReplaced;
     // The comparison is exact: an upper-case HashValue never matches.
-    if (!ok || QString::fromLatin1(sha1.result().toHex()) != hashValue) {
-        out.cancelWriting();
+    if (!ok || QString::fromLatin1(sha1.result().toHex()) != hashValue)
         return kContentMismatch;
+    // The list has no mode: a new program is one by its content. A file that replaces another
+    // takes the mode of the one it replaces (CUpdateJournal).
+    if (IsProgram(head) && !MakeExecutable(staged))
+        return kNotReplaced;
+    return 0;
+}
+
+std::unique_ptr<CUpdateJournal> CUpdaterDlg::HoldProgramDir()
+{
+    // Another update of the folder (Freshen, another Updater) is waited for; Cancel stops the wait.
+    while (!m_bAbort) {
+        auto journal = std::make_unique<CUpdateJournal>(m_strProgramDir, false);
+        if (journal->IsLocked() || !QFileInfo(m_strProgramDir).isDir())
+            return journal;
+        QThread::msleep(20);
     }
-    return out.commit() ? 0 : kNotReplaced;
+    return nullptr;
 }
 
 void CUpdaterDlg::UpdateWorkerThread()
 {
+    // Every file is downloaded and checked before the first goes into place; then they all go in
+    // under the journal of the program folder, whose lock keeps other updates out meanwhile. The
+    // downloads lie in a folder of the journal's, which goes with it, also when Updater is killed.
     const QStringList names = m_list.keys();
-    QStringList downloaded;
-    // Entries left out for their names were named before the downloads began.
-    qsizetype notUpdated = m_list.RefusedNames().size();
-    int count = 0;
-    for (const QString& newName : names) {
-        if (m_bAbort)
-            break;
-        count++;
-        const QString text = Text(kCountFormat).replace(QLatin1String("%d/%d"), QStringLiteral("%1/%2").arg(count).arg(names.size()));
-        QMetaObject::invokeMethod(this, [=] { SetCountText(text); }, Qt::BlockingQueuedConnection);
-        if (DownloadUpdateFile(newName))
-            downloaded << newName;
-        else
-            notUpdated++;
-    }
-    for (const QString& newName : downloaded) {
-        if (m_bAbort)
-            break;
-        const QString original = m_list.value(newName);
-        const unsigned int problem = ApplyUpdateFile(GetDataDir() + newName, original, m_list.HashValue(newName), m_list.FileSize(newName));
-        if (problem) {
-            notUpdated++;
-            Message(problem, original, QMessageBox::Warning);
+    unsigned int problem = 0;
+    QString named;
+    QString problemText;
+    const std::unique_ptr<CUpdateJournal> journal = HoldProgramDir();
+    if (journal && !m_bAbort) {
+        const CUpdateJournal::Outcome earlier = journal->Recover();
+        const QString downloads = earlier.ok && journal->Begin() ? journal->MakeWorkDir() : QString();
+        if (!earlier.ok)
+            problemText = CUpdateJournal::NotRestoredText(Text(kEarlierNotRestored), earlier);
+        else if (downloads.isEmpty())
+            problem = kFolderReadOnly;
+        int count = 0;
+        for (const QString& newName : names) {
+            if (m_bAbort || problem || !problemText.isEmpty())
+                break;
+            count++;
+            const QString text = Text(kCountFormat).replace(QLatin1String("%d/%d"), QStringLiteral("%1/%2").arg(count).arg(names.size()));
+            QMetaObject::invokeMethod(this, [=] { SetCountText(text); }, Qt::BlockingQueuedConnection);
+            if (!DownloadUpdateFile(newName, downloads, problem)) {
+                named = newName;
+                break;
+            }
+            const QString original = m_list.value(newName);
+            problem = StageUpdateFile(downloads + QLatin1Char('/') + newName, journal->StagingDir() + QLatin1Char('/') + original,
+                                      m_list.HashValue(newName), m_list.FileSize(newName));
+            QFile::remove(downloads + QLatin1Char('/') + newName);
+            if (problem)
+                named = original;
+        }
+        if (!m_bAbort && !problem && problemText.isEmpty()) {
+            const CUpdateJournal::Outcome moved = journal->Apply();
+            if (!moved.notRestored.isEmpty()) {
+                problemText = CUpdateJournal::NotRestoredText(Text(kNotRestored), moved);
+            } else if (!moved.throughLink.isEmpty()) {
+                problem = kThroughLink;
+                named = moved.throughLink.join(QStringLiteral("、"));
+            } else if (!moved.ok) {
+                problem = kNotReplaced;
+                named = moved.failed;
+            }
         }
     }
+    if (problem)
+        problemText = Text(problem).replace(QLatin1String("%s"), named) + QLatin1Char('\n') + Text(kNothingChanged);
     if (!m_bAbort) {
-        if (notUpdated == 0)
-            Message(kDone, QString(), QMessageBox::Information);
+        if (!problemText.isEmpty())
+            Message(problemText, QMessageBox::Warning);
+        else if (!m_refused.isEmpty())
+            Message(Text(kIncomplete).replace(QLatin1String("%s"), QString::number(m_refused.size())), QMessageBox::Warning);
         else
-            Message(kIncomplete, QString::number(notUpdated), QMessageBox::Warning);
+            Message(Text(kDone), QMessageBox::Information, Text(kDoneCaption));
     }
-    for (const QString& newName : downloaded)
-        QFile::remove(GetDataDir() + newName);
     m_bWorkerDone = true;
     QMetaObject::invokeMethod(this, [this] { StopAndClose(); }, Qt::QueuedConnection);
 }

@@ -1,17 +1,23 @@
 #pragma once
 // Updater's one window ("下载信息"): the overall and the current file's progress and which file of
 // how many is being fetched. The update list is applied only when its detached signature verifies
-// against the publisher's key pinned beside the programs; then every changed file is downloaded
-// into the data folder, inflated, and put in place only when its content has the listed SHA-1.
-// No download is longer than what the list allows (a zlib stream of the listed FileSize, or a
-// fixed bound for the list and its signature), and no content longer than FileSize is inflated.
-// An update of the program folder that was stopped half way (CUpdateJournal) is put back first.
+// against the publisher's key pinned beside the programs; then every changed file is downloaded,
+// inflated into the staging folder of an update of the program folder (CUpdateJournal) and
+// checked against the listed SHA-1; only when every one of them is whole do they all go into
+// place, under the journal, so that a kill at any moment leaves the folder all old or all new
+// after the next start of Updater, Freshen or the client. No download is longer than what the
+// list allows (a zlib stream of the listed FileSize, or a fixed bound for the list and its
+// signature), and no content longer than FileSize is inflated. An update of the program folder
+// that was stopped half way is put back first.
 #include "CUpdateList.h"
 
 #include <QDialog>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+
+class CUpdateJournal;
 
 class QLabel;
 class QProgressBar;
@@ -49,17 +55,23 @@ private:
     void OnInitDialog();
     void StartWorker();
     void UpdateWorkerThread();
-    bool DownloadUpdateFile(const QString& newName);
-    // Inflates a download over the program folder's file original when the result, at most size
-    // bytes, has the listed digest and the name leads through no link. 0, or the id of the message
-    // saying why the target was left as it was.
-    unsigned int ApplyUpdateFile(const QString& download, const QString& original, const QString& hashValue, qint64 size);
-    // From the worker: runs on the window's thread and waits for it.
-    void Message(unsigned int id, const QString& argument, int icon);
+    // Downloads newName into folder; false with the id of the message saying why not.
+    bool DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem);
+    // Inflates a download into staged, which must come to at most size bytes with the listed
+    // digest; a new program (by its content) is made executable. 0, or the id of the message
+    // saying what is wrong.
+    unsigned int StageUpdateFile(const QString& download, const QString& staged, const QString& hashValue, qint64 size);
+    // The program folder's update, once no other process updates it; null when cancelled.
+    std::unique_ptr<CUpdateJournal> HoldProgramDir();
+    // From the worker: runs on the window's thread and waits for it. The caption is the window's
+    // title unless one is given.
+    void Message(const QString& text, int icon, const QString& caption = QString());
     void StopAndClose();
 
     QString m_strProgramDir;
     CUpdateList m_list;
+    // The list's entries left out for their names.
+    QStringList m_refused;
     qint64 m_nDone = 0;
     std::atomic<bool> m_bAbort{true};
     std::atomic<bool> m_bWorkerDone{true};

@@ -120,6 +120,31 @@ TEST_F(HttpGetTest, AnAnswerAnnouncedPastTheLimitIsNotRead)
     EXPECT_FALSE(QFile::exists(Target()));
 }
 
+// An answer with no success status is no file, and is not read past the limit either: a server
+// that goes on sending (here: stops half way, so that a download reading to the end would wait
+// for the rest) is given up at the limit.
+TEST_F(HttpGetTest, AnErrorAnswerIsNotReadPastTheLimit)
+{
+    TestHttpServer server(404, "none");
+    std::atomic<bool> abort{false};
+    for (const bool sendLength : {true, false}) {
+        TestHttpServer::Route endless{404, QByteArray(100000, 'e'), sendLength};
+        endless.stallAfter = 500;
+        server.SetRoute("/file", endless);
+        abort = false;
+        // Only a download that waits for the rest sees this.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&abort] { abort = true; });
+        giveUp.start(5000);
+        CHttpGet get(abort);
+        CHttpGet::Progress progress;
+        EXPECT_EQ(get.Download(progress, server.Url("/file"), Target(), 100), CHttpGet::Result::Failed) << sendLength;
+        EXPECT_EQ(progress.bytesRead, 0);
+        EXPECT_FALSE(QFile::exists(Target()));
+    }
+}
+
 // No web address, no server or no file to write fails; a limit at the end of the range serves as
 // any other.
 TEST_F(HttpGetTest, AddressServerFileAndLimit)

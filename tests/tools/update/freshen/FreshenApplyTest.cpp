@@ -16,6 +16,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,13 @@ class FreshenApplyTest : public FreshenFixture {
 protected:
     QString Receive(const QByteArray& bytes, int kind)
     {
-        const QString path = FreshenApply::NewPackagePath(kind);
+        QString path;
+        const int held = FreshenApply::NewPackage(kind, path);
+        EXPECT_GE(held, 0);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+        ::close(held);
         return path;
     }
     FreshenApply::Outcome Apply(const QString& path, int kind)
@@ -106,7 +110,10 @@ protected:
 
 TEST_F(FreshenApplyWholeTest, AnEntryWithAnUnsafeNameRefusesThePackage)
 {
-    for (const QByteArray& name : {QByteArray("../escape.txt"), QByteArray("/abs.txt"), QByteArray("sub/../../up.txt")}) {
+    // The names the update's journal keeps for itself at the top of the program folder too: an
+    // entry of that name would take the place of the live journal.
+    for (const QByteArray& name : {QByteArray("../escape.txt"), QByteArray("/abs.txt"), QByteArray("sub/../../up.txt"),
+                                   QByteArray(".update.journal"), QByteArray(".update.journal.new"), QByteArray(".replaced-1")}) {
         const QString package = Receive(SignedZip({{"a.txt", "new a"}, {name, "no"}, {"new.txt", "new"}}), 2);
         ExpectUnchanged(Apply(package, 2), FreshenApply::kEntryRefused, QString::fromUtf8(name));
         EXPECT_FALSE(QFile::exists(package));
@@ -143,7 +150,9 @@ TEST_F(FreshenApplyWholeTest, AFolderThatIsALinkIsNotFollowed)
     ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(ProgramDir()).filePath(QStringLiteral("lib"))));
     m_before = Snapshot();
     const QString package = Receive(SignedZip({{"a.txt", "new a"}, {"lib/x.so", "outside"}}), 2);
-    ExpectUnchanged(Apply(package, 2), FreshenApply::kNotReplaced, QStringLiteral("“lib”"));
+    const FreshenApply::Outcome outcome = Apply(package, 2);
+    ExpectUnchanged(outcome, FreshenApply::kThroughLink, QStringLiteral("“lib/x.so”"));
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("链接"))) << qPrintable(outcome.message);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 

@@ -1,10 +1,10 @@
 #include "FreshenFixture.h"
+#include "TestProgramFolder.h"
 
 #include "TestZip.h"
 #include "UpdateSettings.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -62,14 +62,7 @@ QStringList FreshenFixture::Log() const
 
 QStringList FreshenFixture::Tree(const QString& folder)
 {
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        names << QDir(folder).relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
-    }
-    names.sort();
-    return names;
+    return TestProgramFolder::Tree(folder);
 }
 
 void FreshenFixture::WritePreferences(const QByteArray& text)

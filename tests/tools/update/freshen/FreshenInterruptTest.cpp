@@ -3,11 +3,13 @@
 // start the folder is all old or all new, with nothing of the update beside it; and a failure is
 // never left half done without the user being told which files and where their originals are.
 #include "FreshenFixture.h"
+#include "TestProgramFolder.h"
 #include "TestProgramRun.h"
 #include "TestUpdateService.h"
 #include "TestZip.h"
 #include "UpdateSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,59 +46,23 @@ protected:
         Write(m_pristine + QStringLiteral("/Languages/zh_CN.tsv"), "old lang", false);
         m_old = Snapshot(m_pristine);
     }
-    void TearDown() override { ClearFault(); }
-    static void ClearFault()
-    {
-        for (const char* name : {"LD_PRELOAD", "TOVIFAX_FAULT", "TOVIFAX_FAULT_AT", "TOVIFAX_FAULT_DIR", "TOVIFAX_FAULT_COUNT"})
-            qunsetenv(name);
-    }
+    void TearDown() override { TestProgramFolder::ClearFault(); }
 
     static QString Home() { return qEnvironmentVariable("TOVIFAX_HOME"); }
     static void Write(const QString& path, const QByteArray& content, bool program)
     {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
-                            | (program ? QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther : QFileDevice::Permissions()));
+        ASSERT_TRUE(TestProgramFolder::Write(path, content, program));
     }
     // A new program folder as the pristine one.
     QString NewFolder()
     {
         const QString folder = Home() + QStringLiteral("/program-%1").arg(++m_folders);
-        for (const QString& name : Tree(m_pristine)) {
-            const QString to = folder + QLatin1Char('/') + name;
-            if (name.endsWith(QLatin1Char('/')))
-                EXPECT_TRUE(QDir().mkpath(to));
-            else
-                EXPECT_TRUE(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(m_pristine + QLatin1Char('/') + name, to)) << qPrintable(name);
-        }
+        EXPECT_TRUE(TestProgramFolder::Copy(m_pristine, folder));
         return folder;
     }
     // Every name below the folder but Freshen and the log, with its content and whether it can run.
-    static QStringList Snapshot(const QString& folder)
-    {
-        QStringList entries;
-        for (const QString& name : Tree(folder)) {
-            if (name == QLatin1String("Freshen") || name == QLatin1String("run.log"))
-                continue;
-            QFile file(folder + QLatin1Char('/') + name);
-            const bool program = QFileInfo(file).isExecutable() && !name.endsWith(QLatin1Char('/'));
-            entries << name + (program ? QStringLiteral("*=") : QStringLiteral("="))
-                           + (name.endsWith(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly) ? QString() : QString::fromUtf8(file.readAll()));
-        }
-        return entries;
-    }
-    // The program folder's own files: the snapshot without the journal and the update's folders.
-    static QStringList Programs(const QString& folder)
-    {
-        QStringList entries = Snapshot(folder);
-        entries.removeIf([](const QString& entry) {
-            return entry.startsWith(QLatin1String(".update")) || entry.startsWith(QLatin1String(".replaced-"));
-        });
-        return entries;
-    }
+    static QStringList Snapshot(const QString& folder) { return TestProgramFolder::Snapshot(folder, {"Freshen", "run.log"}); }
+    static QStringList Programs(const QString& folder) { return TestProgramFolder::Programs(folder, {"Freshen", "run.log"}); }
     static QStringList LogOf(const QString& folder)
     {
         QFile file(folder + QStringLiteral("/run.log"));
@@ -111,14 +77,9 @@ protected:
     {
         TestUpdateService service({int32_t(m_package.size()), 2, m_package});
         WritePreferences("[Server]\nAddress=127.0.0.1\nUDPPort=" + QByteArray::number(service.Port()) + "\n");
-        qputenv("LD_PRELOAD", FAULTS_MODULE);
-        qputenv("TOVIFAX_FAULT", fault);
-        qputenv("TOVIFAX_FAULT_AT", QByteArray::number(at));
-        qputenv("TOVIFAX_FAULT_DIR", QFile::encodeName(folder));
-        if (!countFile.isEmpty())
-            qputenv("TOVIFAX_FAULT_COUNT", QFile::encodeName(countFile));
+        TestProgramFolder::SetFault(fault, at, folder, countFile);
         const bool ended = m_run.Run(folder + QStringLiteral("/Freshen"), {QStringLiteral("1")}, 20000);
-        ClearFault();
+        TestProgramFolder::ClearFault();
         return ended;
     }
     // The next start: Freshen asked for nothing settles the folder and ends.
@@ -142,8 +103,7 @@ protected:
         for (int i = 0; i < 100 && LogOf(folder).size() < 2; i++)
             QThread::msleep(50);
         EXPECT_EQ(LogOf(folder), QStringList({"storemend", "new client"}));
-        QFile file(count);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLong() : 0;
+        return TestProgramFolder::ReadCount(count);
     }
     // The journal as it must be while the files move in, written out by hand.
     static QByteArray ExpectedJournal(const QString& folder)
@@ -152,15 +112,15 @@ protected:
         const QStringList aside = QDir(folder).entryList({".replaced-*"}, QDir::Dirs | QDir::Hidden);
         if (staging.size() != 1 || aside.size() != 1)
             return "staging and aside folders missing";
-        return "ToviFax update journal 1\n"
-               "staging " + staging[0].toUtf8() + "\n"
-               "aside " + aside[0].toUtf8() + "\n"
-               "folder lib\n"
-               "replace Languages/zh_CN.tsv\n"
-               "replace ToviFaxC\n"
-               "replace a.txt\n"
-               "add lib/new%20one.so\n"
-               "end\n";
+        const QByteArray steps = "ToviFax update journal 2\n"
+                                 "staging " + staging[0].toUtf8() + "\n"
+                                 "aside " + aside[0].toUtf8() + "\n"
+                                 "folder lib\n"
+                                 "replace Languages/zh_CN.tsv\n"
+                                 "replace ToviFaxC\n"
+                                 "replace a.txt\n"
+                                 "add lib/new%20one.so\n";
+        return steps + "digest " + QCryptographicHash::hash(steps, QCryptographicHash::Sha256).toHex() + "\nend\n";
     }
 
     int FailEachChange(const char* fault);
@@ -195,6 +155,8 @@ TEST_F(FreshenInterruptTest, KilledAtAnyChangeTheNextStartLeavesTheFolderAllOldO
         NextStart(folder);
         const QStringList now = Snapshot(folder);
         EXPECT_TRUE(now == m_old || now == m_new) << qPrintable(now.join('\n'));
+        // Nor is the package the killed run received left in the data folder.
+        EXPECT_EQ(QDir(Home() + QStringLiteral("/Data")).entryList({"*.zip"}, QDir::Files), QStringList());
         olds += now == m_old;
         news += now == m_new;
         EXPECT_TRUE(LogOf(folder).isEmpty()) << "a stopped update starts nothing";

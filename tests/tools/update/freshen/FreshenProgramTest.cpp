@@ -1,4 +1,5 @@
 // The Freshen program itself, copied into a program folder of its own, as the client starts it.
+#include "FreshenApply.h"
 #include "FreshenFixture.h"
 #include "FreshenStringTable.h"
 #include "TestProgramRun.h"
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QThread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,32 @@ TEST_F(FreshenProgramTest, ARefusedPackageEndsTheProgramAfterItsMessage)
     EXPECT_EQ(run.Boxes(), QStringList({QStringLiteral("Freshen|") + FreshenStringTable().text(109)}));
     EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("lib/new.txt"))));
     EXPECT_TRUE(Log().isEmpty());
+}
+
+// Packages that a killed run left in the data folder go at the next start, whatever it asks for;
+// a package that a running Freshen holds, and every other file, stay.
+TEST_F(FreshenProgramTest, PackagesAnEarlierRunLeftGoAtTheNextStart)
+{
+    const QString data = qEnvironmentVariable("TOVIFAX_HOME") + QStringLiteral("/Data/");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QStringList left = {"20260101120000--1.zip", "20260101120000--999999.exe"};
+    const QStringList others = {"20260101120000--1.zip.txt", "notes.zip", "2026010112--1.zip", "20260101120000-1.zip", "TempUpdate.xml"};
+    for (const QString& name : left + others) {
+        QFile file(data + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QString heldPath;
+    const int held = FreshenApply::NewPackage(2, heldPath);
+    ASSERT_GE(held, 0);
+    EXPECT_TRUE(Run({}));
+    QStringList after = QDir(data).entryList(QDir::Files);
+    QStringList expected = others;
+    expected << QFileInfo(heldPath).fileName();
+    after.sort();
+    expected.sort();
+    EXPECT_EQ(after, expected);
+    ::close(held);
 }
 
 TEST_F(FreshenProgramTest, AnEarlierUpdateThatCannotBePutBackIsNamedAndNothingIsAsked)

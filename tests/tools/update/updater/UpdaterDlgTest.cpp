@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,7 +67,9 @@ protected:
     }
 };
 
-TEST_F(UpdaterDlgTest, ChangedAndMissingFilesAreFetchedCountedAndReplaced)
+const QString kNothingChanged = QStringLiteral("\n更新没有进行，程序文件夹未做任何更改。");
+
+TEST_F(UpdaterDlgTest, ChangedAndMissingFilesAreFetchedCountedAndReplacedAllAtOnce)
 {
     WriteProgramFile("b.txt", "B old");
     // A program replaced stays the program it was, with every mode bit.
@@ -76,30 +79,65 @@ TEST_F(UpdaterDlgTest, ChangedAndMissingFilesAreFetchedCountedAndReplaced)
     WriteProgramFile("c.txt", "C same");
     WriteProgramFile("bin/d", "D old");
     const QByteArray a = Deflated("A new"), b = Deflated("B new"), d = Deflated("D new");
-    Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), a.size()},
-                     {"b.txt", "b.z", Sha1("B new"), b.size()},
-                     {"c.txt", "c.z", Sha1("C same"), 7},
-                     // Upper-case digits never equal the digest: fetched every time, never applied.
-                     {"bin/d", "d.z", Sha1("D new").toUpper(), d.size()}}),
-            m_keys.privateKey);
+    const auto list = [&](const QByteArray& dHash) {
+        return ListXml({{"a.txt", "a.z", Sha1("A new"), a.size()},
+                        {"b.txt", "b.z", Sha1("B new"), b.size()},
+                        {"c.txt", "c.z", Sha1("C same"), 7},
+                        {"bin/d", "d.z", dHash, d.size()}});
+    };
     Offer("a.z", a);
     Offer("b.z", b);
     Offer("d.z", d, {200, {}, false});
-
+    // Upper-case digits never equal the digest: the last file does not check, and so none of them
+    // goes into place.
+    Publish(list(Sha1("D new").toUpper()), m_keys.privateKey);
+    {
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        RunToEnd(dialog);
+        EXPECT_EQ(dialog.m_counts, QStringList({"当前下载(1/3)", "当前下载(2/3)", "当前下载(3/3)"}));
+        EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件bin/d的内容与更新列表不符（校验值不同或超过所列大小），未替换。" + kNothingChanged}));
+        EXPECT_EQ(FileRequests(), QList<QByteArray>({"a.z", "b.z", "d.z"}));
+        EXPECT_EQ(ProgramFile("a.txt"), QByteArray("<missing>"));
+        EXPECT_EQ(ProgramFile("b.txt"), QByteArray("B old"));
+        EXPECT_EQ(ProgramFile("bin/d"), QByteArray("D old"));
+    }
+    Publish(list(Sha1("D new")), m_keys.privateKey);
     RecordingUpdaterDlg dialog(m_programDir.path());
     RunToEnd(dialog);
-    EXPECT_EQ(dialog.m_counts, QStringList({"当前下载(1/3)", "当前下载(2/3)", "当前下载(3/3)"}));
-    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件bin/d的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
-                                              "下载信息|更新未全部完成：1 个文件没有更新。"}));
-    EXPECT_EQ(FileRequests(), QList<QByteArray>({"a.z", "b.z", "d.z"}));
+    EXPECT_EQ(dialog.m_messages, QStringList({"提示|下载完成。"}));
     EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A new"));
     EXPECT_EQ(ProgramFile("b.txt"), QByteArray("B new"));
     EXPECT_EQ(QFile::permissions(Program("b.txt")), mode);
     EXPECT_EQ(ProgramFile("c.txt"), QByteArray("C same"));
-    EXPECT_EQ(ProgramFile("bin/d"), QByteArray("D old"));
+    EXPECT_EQ(ProgramFile("bin/d"), QByteArray("D new"));
     EXPECT_EQ(dialog.OverallProgress(), 100);
     EXPECT_TRUE(Downloads().isEmpty());
     EXPECT_TRUE(QFile::exists(GetDataDir() + QStringLiteral("TempUpdate.xml")));
+    // Nothing of the update is left beside the files.
+    EXPECT_EQ(QDir(m_programDir.path()).entryList({".update*", ".replaced*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// The list has no mode: a new file is a program when its content is one (an ELF file or a script).
+TEST_F(UpdaterDlgTest, ANewProgramCanBeRun)
+{
+    const QByteArray elf = QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0');
+    const QByteArray script = "#!/bin/sh\necho new\n";
+    const QByteArray files[][2] = {{"bin/tool", elf}, {"bin/run.sh", script}, {"lib/data.txt", "#not a program"}, {"lib/e", "E"}};
+    std::vector<ListEntry> entries;
+    for (const auto& file : files) {
+        const QByteArray newName = QFileInfo(QString::fromLatin1(file[0])).fileName().toLatin1() + ".z";
+        entries.push_back({file[0], newName, Sha1(file[1]), file[1].size()});
+        Offer(newName, Deflated(file[1]));
+    }
+    Publish(ListXml(entries), m_keys.privateKey);
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    RunToEnd(dialog);
+    EXPECT_EQ(dialog.m_messages, QStringList({"提示|下载完成。"}));
+    EXPECT_EQ(ProgramFile("bin/tool"), elf);
+    EXPECT_TRUE(QFileInfo(Program("bin/tool")).isExecutable());
+    EXPECT_TRUE(QFileInfo(Program("bin/run.sh")).isExecutable());
+    EXPECT_FALSE(QFileInfo(Program("lib/data.txt")).isExecutable());
+    EXPECT_FALSE(QFileInfo(Program("lib/e")).isExecutable());
 }
 
 TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothing)
@@ -118,7 +156,8 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
         {"up to date", [&] { Publish(upToDate, m_keys.privateKey); }, "下载信息|当前已经是最新版本，无可用更新。"},
         {"only unsafe names", [&] { Publish(ListXml({{"../c.txt", "c.z", Sha1("C new"), 5}, {"c.txt", "../c.z", Sha1("C new"), 5}}), m_keys.privateKey); },
          "下载信息|更新列表中以下文件的名称不安全，已跳过：../c.txt、../c.z"},
-        {"list too long", [&] { Publish(upToDate + QByteArray(1 << 20, ' '), m_keys.privateKey); }, "下载信息|更新出错,请检查网络连接是否可用。"},
+        {"list too long", [&] { Publish(upToDate + QByteArray(1 << 20, ' '), m_keys.privateKey); },
+         "下载信息|更新列表超过允许的大小（1 MB），不是有效的更新列表。未做任何更改。"},
         {"signature too long", [&] {
              Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 5}}), m_keys.privateKey);
              m_server.SetRoute("/ToviFax/Download/Update/update.xml.sig",
@@ -154,37 +193,72 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
     }
 }
 
-TEST_F(UpdaterDlgTest, OnlyWholeMatchingFilesUnderSafeNamesAreApplied)
+// One file that cannot be downloaded or does not check keeps every file of the list out, and the
+// message names it; nothing of the update is left beside the program files.
+TEST_F(UpdaterDlgTest, OneFileThatIsNotWholeAndMatchingKeepsEveryFileOut)
 {
     WriteProgramFile("keep.txt", "kept");
-    WriteProgramFile("broken.txt", "kept");
+    const QStringList before = QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QByteArray good = Deflated("good");
-    Publish(ListXml({{"good.txt", "good.z", Sha1("good"), 4},
-                     {"keep.txt", "wrong.z", Sha1("what the list says"), 18},
-                     {"broken.txt", "broken.z", Sha1("whole"), 5},
-                     {"gone.txt", "gone.z", Sha1("gone"), 4},
-                     {"../outside.txt", "out.z", Sha1("out"), 3},
-                     {"x.txt", "sub/x.z", Sha1("x"), 1}}),
-            m_keys.privateKey);
     Offer("good.z", good);
     Offer("wrong.z", Deflated("something else"));
     Offer("broken.z", Deflated("whole").left(6));
-    Offer("out.z", Deflated("out"));
+    // The right content, longer than listed.
+    const QByteArray content(20000, 'c');
+    Offer("over.z", Deflated(content));
+    Offer("long.z", Deflated(FreshNoise(5000)));
+    Offer("unsized.z", Deflated(FreshNoise(5000)), {200, {}, false});
+    // 10 MB of zeros in about 10 KB: short enough to download, far too long once inflated.
+    const QByteArray bomb = Deflated(QByteArray(10 << 20, '\0'));
+    ASSERT_LT(bomb.size(), 20000);
+    Offer("bomb.z", bomb);
+    const ListEntry goodEntry{"good.txt", "good.z", Sha1("good"), 4};
+    const struct {
+        ListEntry entry;
+        QString message;
+    } cases[] = {
+        {{"keep.txt", "wrong.z", Sha1("what the list says"), 18}, "文件keep.txt的内容与更新列表不符（校验值不同或超过所列大小），未替换。"},
+        {{"broken.txt", "broken.z", Sha1("whole"), 5}, "文件broken.txt的内容与更新列表不符（校验值不同或超过所列大小），未替换。"},
+        {{"gone.txt", "gone.z", Sha1("gone"), 4}, "下载文件gone.z失败"},
+        {{"long.bin", "long.z", Sha1(content), 1000}, "文件long.z超过更新列表所列的大小，未下载。"},
+        {{"unsized.bin", "unsized.z", Sha1(content), 1000}, "文件unsized.z超过更新列表所列的大小，未下载。"},
+        {{"bomb.bin", "bomb.z", Sha1(content), 20000}, "文件bomb.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。"},
+        {{"over.bin", "over.z", Sha1(content), 1000}, "文件over.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.newName.constData());
+        Publish(ListXml({goodEntry, c.entry}), m_keys.privateKey);
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        RunToEnd(dialog);
+        EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|" + c.message + kNothingChanged}));
+        EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(ProgramFile("keep.txt"), QByteArray("kept"));
+        EXPECT_TRUE(Downloads().isEmpty());
+    }
+}
 
+// Entries whose names are unsafe, or that the update's journal keeps for itself, are left out and
+// named; the others are applied.
+TEST_F(UpdaterDlgTest, EntriesUnderUnsafeNamesAreLeftOutAndNamed)
+{
+    Publish(ListXml({{"good.txt", "good.z", Sha1("good"), 4},
+                     {"../outside.txt", "out.z", Sha1("out"), 3},
+                     {"x.txt", "sub/x.z", Sha1("x"), 1},
+                     {".update.journal", "journal.z", Sha1("journal"), 7},
+                     {".replaced-1/a", "replaced.z", Sha1("r"), 1}}),
+            m_keys.privateKey);
+    Offer("good.z", Deflated("good"));
+    Offer("out.z", Deflated("out"));
+    Offer("journal.z", Deflated("journal"));
+    Offer("replaced.z", Deflated("r"));
     RecordingUpdaterDlg dialog(m_programDir.path());
     RunToEnd(dialog);
-    // What was not updated is named, and the end is no success.
-    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|更新列表中以下文件的名称不安全，已跳过：../outside.txt、sub/x.z",
-                                              "下载信息|下载文件gone.z失败",
-                                              "下载信息|文件broken.txt的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
-                                              "下载信息|文件keep.txt的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
-                                              "下载信息|更新未全部完成：5 个文件没有更新。"}));
-    EXPECT_EQ(FileRequests(), QList<QByteArray>({"broken.z", "gone.z", "good.z", "wrong.z"}));
+    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|更新列表中以下文件的名称不安全，已跳过：../outside.txt、sub/x.z、.update.journal、.replaced-1/a",
+                                              "下载信息|更新未全部完成：4 个文件没有更新。"}));
+    EXPECT_EQ(FileRequests(), QList<QByteArray>({"good.z"}));
     EXPECT_EQ(ProgramFile("good.txt"), QByteArray("good"));
-    EXPECT_EQ(ProgramFile("keep.txt"), QByteArray("kept"));
-    EXPECT_EQ(ProgramFile("broken.txt"), QByteArray("kept"));
     EXPECT_FALSE(QFile::exists(m_programDir.filePath(QStringLiteral("../outside.txt"))));
-    EXPECT_TRUE(Downloads().isEmpty());
+    EXPECT_EQ(QDir(m_programDir.path()).entryList({".update*", ".replaced*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothing)
@@ -199,7 +273,15 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     RecordingUpdaterDlg dialog(m_programDir.path());
     dialog.SetServerUrl(m_server.Url(""));
     dialog.show();
-    EXPECT_TRUE(PumpUntil([&] { return dialog.FileProgress() > 0 && QFile::exists(GetDataDir() + QStringLiteral("big.z")); }, 10000));
+    // The download goes into a folder of the update's inside the program folder.
+    const auto partial = [&] {
+        for (const QString& folder : QDir(m_programDir.path()).entryList({".update-*"}, QDir::Dirs | QDir::Hidden)) {
+            if (QFile::exists(m_programDir.filePath(folder + QStringLiteral("/big.z"))))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return dialog.FileProgress() > 0 && partial(); }, 10000));
     EXPECT_EQ(dialog.CountText(), QStringLiteral("当前下载(1/1)"));
     // Enter while a download runs starts nothing and closes nothing.
     dialog.accept();
@@ -209,8 +291,8 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.IsWorking());
-    EXPECT_FALSE(QFile::exists(GetDataDir() + QStringLiteral("big.z")));
-    EXPECT_FALSE(QFile::exists(Program("big.bin")));
+    EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"UpdateKey.pub"}));
+    EXPECT_TRUE(Downloads().isEmpty());
     EXPECT_TRUE(dialog.m_messages.isEmpty());
 }
 
@@ -227,64 +309,42 @@ TEST_F(UpdaterDlgTest, AServerWithoutContentLengthFillsOnlyTheOverallBar)
     EXPECT_EQ(ProgramFile("one.bin"), QByteArray(50000, 'q'));
 }
 
-// A file is taken only up to what the list says it is: a longer download is cut off at zlib's
-// bound of the listed size, and a stream that inflates past the listed size is stopped there.
-TEST_F(UpdaterDlgTest, NothingLongerThanTheListedSizeIsDownloadedOrInflated)
-{
-    WriteProgramFile("long.bin", "kept");
-    WriteProgramFile("bomb.bin", "kept");
-    const QByteArray content(20000, 'c');
-    // 10 MB of zeros in about 10 KB: short enough to download, far too long once inflated.
-    const QByteArray bomb = Deflated(QByteArray(10 << 20, '\0'));
-    ASSERT_LT(bomb.size(), 20000);
-    // The right content, longer than listed: refused all the same.
-    Publish(ListXml({{"long.bin", "long.z", Sha1(content), 1000}, {"bomb.bin", "bomb.z", Sha1(content), 20000},
-                     {"unsized.bin", "unsized.z", Sha1(content), 1000}, {"over.bin", "over.z", Sha1(content), 1000}}),
-            m_keys.privateKey);
-    Offer("over.z", Deflated(content));
-    Offer("long.z", Deflated(FreshNoise(5000)));
-    Offer("bomb.z", bomb);
-    Offer("unsized.z", Deflated(FreshNoise(5000)), {200, {}, false});
-
-    RecordingUpdaterDlg dialog(m_programDir.path());
-    RunToEnd(dialog);
-    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件long.z超过更新列表所列的大小，未下载。",
-                                              "下载信息|文件unsized.z超过更新列表所列的大小，未下载。",
-                                              "下载信息|文件bomb.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
-                                              "下载信息|文件over.bin的内容与更新列表不符（校验值不同或超过所列大小），未替换。",
-                                              "下载信息|更新未全部完成：4 个文件没有更新。"}));
-    EXPECT_EQ(ProgramFile("long.bin"), QByteArray("kept"));
-    EXPECT_EQ(ProgramFile("bomb.bin"), QByteArray("kept"));
-    EXPECT_FALSE(QFile::exists(Program("unsized.bin")));
-    EXPECT_FALSE(QFile::exists(Program("over.bin")));
-    // Nothing of the inflated stream is left beside its target.
-    QStringList left = QDir(m_programDir.path()).entryList(QDir::Files | QDir::Hidden);
-    left.sort();
-    EXPECT_EQ(left, QStringList({"UpdateKey.pub", "bomb.bin", "long.bin"}));
-    EXPECT_TRUE(Downloads().isEmpty());
-}
-
+// A folder of the program folder that is a link would lead the files elsewhere: one message names
+// every file that would go through it, and nothing is applied. A file that is a link is replaced
+// itself, never what it leads to.
 TEST_F(UpdaterDlgTest, ANameThatLeadsThroughALinkIsNotWritten)
 {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), Program("lib")));
     WriteProgramFile("real/y.so", "Y old");
     ASSERT_TRUE(QFile::link(Program("real/y.so"), Program("y.so")));
-    const QByteArray x = Deflated("X new"), y = Deflated("Y new"), z = Deflated("Z new");
-    Publish(ListXml({{"lib/x.so", "x.z", Sha1("X new"), 5}, {"y.so", "y.z", Sha1("Y new"), 5}, {"z.so", "z.z", Sha1("Z new"), 5}}),
-            m_keys.privateKey);
-    Offer("x.z", x);
-    Offer("y.z", y);
-    Offer("z.z", z);
-
+    std::vector<ListEntry> entries = {{"y.so", "y.z", Sha1("Y new"), 5}, {"z.so", "z.z", Sha1("Z new"), 5}};
+    Offer("y.z", Deflated("Y new"));
+    Offer("z.z", Deflated("Z new"));
+    for (int i = 0; i < 20; i++) {
+        const QByteArray name = "x" + QByteArray::number(i);
+        entries.push_back({"lib/" + name + ".so", name + ".z", Sha1("X new"), 5});
+        Offer(name + ".z", Deflated("X new"));
+    }
+    Publish(ListXml(entries), m_keys.privateKey);
+    {
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        RunToEnd(dialog);
+        ASSERT_EQ(dialog.m_messages.size(), 1);
+        EXPECT_TRUE(dialog.m_messages[0].startsWith(QStringLiteral("下载信息|文件lib/x0.so、lib/x1.so、lib/x10.so、")));
+        EXPECT_TRUE(dialog.m_messages[0].endsWith(QStringLiteral("lib/x9.so的路径经过指向别处的链接（符号链接），未替换。") + kNothingChanged));
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        EXPECT_EQ(ProgramFile("z.so"), QByteArray("<missing>"));
+    }
+    ASSERT_TRUE(QFile::remove(Program("lib")));
     RecordingUpdaterDlg dialog(m_programDir.path());
     RunToEnd(dialog);
-    EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|文件lib/x.so的路径经过指向别处的链接（符号链接），未替换。",
-                                              "下载信息|文件y.so的路径经过指向别处的链接（符号链接），未替换。",
-                                              "下载信息|更新未全部完成：2 个文件没有更新。"}));
-    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(dialog.m_messages, QStringList({"提示|下载完成。"}));
     EXPECT_EQ(ProgramFile("real/y.so"), QByteArray("Y old"));
+    EXPECT_FALSE(QFileInfo(Program("y.so")).isSymLink());
+    EXPECT_EQ(ProgramFile("y.so"), QByteArray("Y new"));
     EXPECT_EQ(ProgramFile("z.so"), QByteArray("Z new"));
+    EXPECT_EQ(ProgramFile("lib/x7.so"), QByteArray("X new"));
 }
 
 // An update of the program folder stopped half way (a.txt replaced, its original kept aside) is

@@ -45,8 +45,16 @@ TEST_F(UpdaterProgramTest, TheSignedListsFilesArePutInPlaceAndTheProgramEndsAfte
     Offer("added.z", added);
     Offer("Updater.z", updater);
 
+    // A package that a killed Freshen left in the data folder goes; other files stay.
+    for (const char* name : {"20260101120000--7.zip", "notes.txt"}) {
+        QFile file(GetDataDir() + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
     EXPECT_TRUE(RunUpdater());
     EXPECT_EQ(m_run.Boxes(), QStringList({"提示|下载完成。"}));
+    EXPECT_FALSE(QFile::exists(GetDataDir() + QStringLiteral("20260101120000--7.zip")));
+    EXPECT_TRUE(QFile::exists(GetDataDir() + QStringLiteral("notes.txt")));
     EXPECT_EQ(FileRequests(), QList<QByteArray>({"Updater.z", "added.z", "tool.z"}));
     EXPECT_EQ(ProgramFile("bin/tool"), QByteArray("tool new"));
     EXPECT_TRUE(QFile::permissions(Program("bin/tool")) & QFileDevice::ExeOwner);
