@@ -38,6 +38,8 @@
 #include "Packet.h"
 #include "WinTimers.h"
 
+#include <QtGlobal>
+
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -149,14 +151,26 @@ void CClientSocket::ForwardToMainFrame(unsigned int msg, Packet* packet)
     SendMessage(CLinkwork::MainWnd(), msg, reinterpret_cast<WParam>(packet), 0);
 }
 
+namespace {
+// 9999-12-31 23:59:59 UTC in seconds since 1970.
+constexpr uint64_t kLatestServerTime = 253402300799ULL;
+} // namespace
+
 void CClientSocket::HandleServerTime(Packet* packet)
 {
     // A time cut short would be taken for 1970 and put the server's clock decades behind.
     if (!packet || packet->size < 8)
         return;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
-    const auto serverTime = static_cast<int64_t>(body.ReadUInt64());
-    CServer::m_ServerTimeDiff = serverTime - static_cast<int64_t>(std::time(nullptr));
+    const uint64_t serverTime = body.ReadUInt64();
+    // Only a time a date can be shown for is taken: the difference and the local clock plus it
+    // then stay far inside the signed 64-bit range. Anything else is a broken server clock.
+    if (serverTime > kLatestServerTime) {
+        qWarning("The server's time %llu lies beyond the year 9999; the clock difference is kept",
+                 static_cast<unsigned long long>(serverTime));
+        return;
+    }
+    CServer::m_ServerTimeDiff = static_cast<int64_t>(serverTime) - static_cast<int64_t>(std::time(nullptr));
 }
 
 LOGIN_CODE CClientSocket::ErrToLocal(int result)

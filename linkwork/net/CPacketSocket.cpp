@@ -265,6 +265,8 @@ void CPacketSocket::DropUnsent(int opcode)
 void CPacketSocket::OnConnect(int error)
 {
     CAsyncSocketEx::OnConnect(error);
+    if (!error)
+        ++m_connectionsMade;
     m_state = error ? STATE_CLOSED : STATE_CONNECTED;
     if (!error)
         WakeSender();

@@ -58,6 +58,8 @@ public:
     void DropUnsent(int opcode);
 
     uint8_t GetState() const { return m_state.load(); }
+    // Which connection is up: a number no other connection of this socket has; 0 while none is.
+    uint64_t ConnectionNumber() const { return m_state.load() == STATE_CONNECTED ? m_connectionsMade : 0; }
 
     // For the send thread: waits until packets are queued or the connection came up, or timeoutMs.
     void WaitForSendWork(int timeoutMs) { m_sendWork.Wait(timeoutMs); }
@@ -113,4 +115,5 @@ private:
     uint32_t m_receivedCount = 0;
     std::unique_ptr<char[]> m_receiveBuffer;
     uint64_t m_connection = 0;   // grows with every Close: a walk stops when a handler closed
+    uint64_t m_connectionsMade = 0;
 };

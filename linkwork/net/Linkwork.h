@@ -101,6 +101,9 @@ void SendPacket(Packet* packet, bool handedOver);
 void ClearSend(int opcode);
 // 1 while connected, else 0.
 int IsConnected(void);
+// The number of the connection now up, which no later connection has; 0 while not connected. An
+// answer that came by one connection holds only while that connection is up.
+unsigned long long ConnectionNumber(void);
 
 // Creates the socket on the machine's first IPv4 address, starts connecting to host (UTF-16,
 // a name or a dotted address) and port, and starts automatic connection; 1.

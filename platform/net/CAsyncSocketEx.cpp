@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ CAsyncSocketEx::CAsyncSocketEx() = default;
 CAsyncSocketEx::~CAsyncSocketEx()
 {
     CAsyncSocketEx::Close();
+    m_hangupNotifier.reset();
+    if (m_hangupFd >= 0)
+        ::close(m_hangupFd);
 }
 
 int CAsyncSocketEx::GetLastError()
@@ -64,6 +68,13 @@ void CAsyncSocketEx::EnsureNotifiers()
                      [this] { ReadActivated(); });
     QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, m_context.get(),
                      [this] { WriteActivated(); });
+    m_hangupFd = ::epoll_create1(EPOLL_CLOEXEC);
+    if (m_hangupFd >= 0) {
+        m_hangupNotifier = std::make_unique<QSocketNotifier>(m_hangupFd, QSocketNotifier::Read);
+        m_hangupNotifier->setEnabled(false);
+        QObject::connect(m_hangupNotifier.get(), &QSocketNotifier::activated, m_context.get(),
+                         [this] { HangupActivated(); });
+    }
 }
 
 bool CAsyncSocketEx::Create(unsigned int port, int type, long events, const char* address)
@@ -94,6 +105,13 @@ bool CAsyncSocketEx::Create(unsigned int port, int type, long events, const char
     EnsureNotifiers();
     m_readNotifier->setSocket(fd);
     m_writeNotifier->setSocket(fd);
+    if (m_hangupFd >= 0) {
+        // Closing the descriptor takes it out of the set again.
+        epoll_event hangup{};
+        hangup.events = EPOLLRDHUP;   // errors and hang-ups are always reported
+        hangup.data.fd = fd;
+        ::epoll_ctl(m_hangupFd, EPOLL_CTL_ADD, fd, &hangup);
+    }
     m_events = events;
     ++m_generation;
     m_fd.store(fd);
@@ -185,20 +203,52 @@ void CAsyncSocketEx::WriteActivated()
 void CAsyncSocketEx::ReadActivated()
 {
     // No further read event until this one is handled and Receive was called: a handler that
-    // runs a nested event loop is not entered again.
+    // runs a nested event loop is not entered again. The end of the connection is watched for
+    // meanwhile, so that such a handler (a question to the user) learns that it came.
     m_readNotifier->setEnabled(false);
     const uint64_t generation = m_generation;
+    const bool outerDispatching = m_dispatching;
+    m_dispatching = true;
+    if (m_hangupNotifier && m_connected && !m_peerClosed && (m_events & FD_CLOSE))
+        m_hangupNotifier->setEnabled(true);
     m_receiveCalled = false;
     OnReceive(0);
+    m_dispatching = outerDispatching;
     if (generation != m_generation)
         return;
+    if (m_hangupNotifier && !m_dispatching)
+        m_hangupNotifier->setEnabled(false);
     if (m_peerClosed) {
         if (m_events & FD_CLOSE)
-            OnClose(m_closeError);
+            ReportClose();
         return;
     }
     if (m_receiveCalled && (m_events & FD_READ))
         m_readNotifier->setEnabled(true);
+}
+
+void CAsyncSocketEx::HangupActivated()
+{
+    m_hangupNotifier->setEnabled(false);
+    // Outside a read handler the read notifier finds the end of the stream itself.
+    if (!m_dispatching || !m_connected || m_peerClosed)
+        return;
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(m_fd.load(), SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+        error = errno;
+    m_peerClosed = true;
+    m_closeError = error;
+    if (m_events & FD_CLOSE)
+        ReportClose();
+}
+
+void CAsyncSocketEx::ReportClose()
+{
+    if (m_closeReported)
+        return;
+    m_closeReported = true;
+    OnClose(m_closeError);
 }
 
 int CAsyncSocketEx::Send(const void* data, int length, int flags)
@@ -259,12 +309,15 @@ void CAsyncSocketEx::Close()
         m_readNotifier->setEnabled(false);
         m_writeNotifier->setEnabled(false);
     }
+    if (m_hangupNotifier)
+        m_hangupNotifier->setEnabled(false);
     const int fd = m_fd.exchange(-1);
     if (fd >= 0)
         ::close(fd);
     m_connecting = false;
     m_connected = false;
     m_peerClosed = false;
+    m_closeReported = false;
     m_closeError = 0;
 }
 
@@ -273,6 +326,8 @@ bool CAsyncSocketEx::AsyncSelect(long events)
     m_events = events;
     if (!m_readNotifier)
         return true;
+    if (!(events & FD_CLOSE) && m_hangupNotifier)
+        m_hangupNotifier->setEnabled(false);
     if (!(events & FD_READ))
         m_readNotifier->setEnabled(false);
     else if (m_connected && !m_peerClosed)

@@ -7,7 +7,10 @@
 // Events follow the classic asynchronous-socket contract the derived classes rely on:
 // OnConnect once per connect attempt (with an error code on failure), then OnSend once the
 // connection can take data; OnReceive when data (or the end of the stream) is waiting, again only
-// after Receive was called; OnClose once when the peer closed or the connection failed.
+// after Receive was called; OnClose once when the peer closed or the connection failed. While an
+// OnReceive handler runs (it may wait for the user in a nested event loop) no further OnReceive
+// comes, but the end of the connection is still noticed: OnClose comes at once, from inside that
+// handler's event loop, and what the peer sent before it and was not read is lost with it.
 #include "CHostLookup.h"
 
 #include <QtGlobal>
@@ -68,12 +71,18 @@ private:
     bool StartConnect(uint32_t address, unsigned int port);
     void ReadActivated();
     void WriteActivated();
+    void HangupActivated();
+    void ReportClose();
     void ConnectFailed(int error);
 
     std::atomic<int> m_fd{-1};
     long m_events = ALL_EVENTS;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    // Readable when the peer closed or the connection failed, whatever is still unread: watched
+    // while a read handler runs, when the read notifier is off.
+    int m_hangupFd = -1;
+    std::unique_ptr<QSocketNotifier> m_hangupNotifier;
     std::unique_ptr<QObject> m_context;      // receiver of host-name look-ups and late failures
     CHostLookup m_lookup;
     uint64_t m_generation = 0;               // grows with every Create and Close
@@ -81,5 +90,7 @@ private:
     bool m_connected = false;
     bool m_receiveCalled = false;
     bool m_peerClosed = false;
+    bool m_closeReported = false;
+    bool m_dispatching = false;              // an OnReceive handler runs
     int m_closeError = 0;
 };

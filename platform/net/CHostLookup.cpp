@@ -1,5 +1,6 @@
 #include "CHostLookup.h"
 
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <atomic>
@@ -10,15 +11,16 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-// Shared by the owner and its look-up thread, under the lock: what the owner wants answered, and
-// whether the thread runs. The owner clears the receiver before the receiver can go away, and the
-// thread posts to a receiver only while it is set.
+// Shared by the owner and its look-up threads, under the lock: what the owner wants answered, and
+// which names threads are resolving. The owner clears the receiver before the receiver can go
+// away, and a thread posts to a receiver only while it is set and its name is still the one
+// wanted.
 struct CHostLookup::Shared {
     std::mutex lock;
     QByteArray wanted;                  // the name asked for last
     QObject* receiver = nullptr;        // null while no answer is wanted
     Done done;
-    bool threadRunning = false;
+    QList<QByteArray> resolving;        // one thread per name
 };
 
 namespace {
@@ -68,38 +70,29 @@ void CHostLookup::Start(const QByteArray& name, QObject* receiver, Done done)
     m_shared->wanted = name;
     m_shared->receiver = receiver;
     m_shared->done = std::move(done);
-    // The running thread answers this name too, or resolves it next.
-    if (m_shared->threadRunning)
+    // A thread already resolving this name answers it; another name never waits for a look-up
+    // that may hang for as long as the name service likes.
+    if (m_shared->resolving.contains(name))
         return;
-    m_shared->threadRunning = true;
-    std::thread([shared = m_shared, first = name] {
-        QByteArray resolving = first;
-        for (;;) {
-            const std::vector<uint32_t> addresses = Resolve(resolving);
-            const std::lock_guard<std::mutex> answered(shared->lock);
-            if (!shared->receiver) {
-                shared->threadRunning = false;
-                return;
+    m_shared->resolving.append(name);
+    std::thread([shared = m_shared, name] {
+        const std::vector<uint32_t> addresses = Resolve(name);
+        const std::lock_guard<std::mutex> answered(shared->lock);
+        shared->resolving.removeOne(name);
+        if (!shared->receiver || shared->wanted != name)
+            return;   // aborted, or another name is wanted now: the answer is dropped
+        QMetaObject::invokeMethod(shared->receiver, [shared, name, addresses] {
+            Done done;
+            {
+                // Aborted since, or asked for another name: this answer is nobody's.
+                const std::lock_guard<std::mutex> stillWanted(shared->lock);
+                if (!shared->receiver || shared->wanted != name)
+                    return;
+                shared->receiver = nullptr;
+                done = std::move(shared->done);
             }
-            if (shared->wanted != resolving) {
-                resolving = shared->wanted;
-                continue;
-            }
-            shared->threadRunning = false;
-            QMetaObject::invokeMethod(shared->receiver, [shared, resolving, addresses] {
-                Done done;
-                {
-                    // Aborted since, or asked for another name: this answer is nobody's.
-                    const std::lock_guard<std::mutex> stillWanted(shared->lock);
-                    if (!shared->receiver || shared->wanted != resolving)
-                        return;
-                    shared->receiver = nullptr;
-                    done = std::move(shared->done);
-                }
-                done(addresses);
-            }, Qt::QueuedConnection);
-            return;
-        }
+            done(addresses);
+        }, Qt::QueuedConnection);
     }).detach();
 }
 

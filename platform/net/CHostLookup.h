@@ -2,10 +2,11 @@
 // Resolves a host name to its IPv4 addresses on a thread of its own, so that no event loop waits
 // for the name service; the answer is delivered on the receiver's thread through its event loop.
 //
-// One thread at most runs per look-up object. A name service may take seconds, longer than the
-// owner waits between asking again (the connection is re-made every second while it is down): a
-// look-up asked for again while its thread still resolves the same name takes that thread's
-// answer instead of starting over, and a look-up for another name waits for the running one.
+// A name service may take seconds, or never answer, longer than the owner waits between asking
+// again (the connection is re-made every second while it is down): a look-up asked for again while
+// a thread still resolves the same name takes that thread's answer instead of starting over. A
+// look-up for another name starts at once on a thread of its own; the answer of a thread whose
+// name is no longer wanted is dropped when it comes.
 #include <QByteArray>
 #include <cstdint>
 #include <functional>

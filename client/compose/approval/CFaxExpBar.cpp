@@ -445,6 +445,8 @@ void CFaxExpBar::CommitAudit()
         AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
         return;
     }
+    // The server's yes holds for the connection it came by.
+    const unsigned long long connection = ConnectionNumber();
     bool bAgree = false;
     if (m_bAuditStep) {
         if (m_pOpinion->currentIndex() < 0) {
@@ -457,9 +459,10 @@ void CFaxExpBar::CommitAudit()
     if (m_bBadgeStep && !bAllSeals
         && AppMessageBox(this, IDS_CONFIRM_NO_SEAL, IDS_PROMPT, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // The connection may have ended while the question was open: a decision that cannot go out is
-    // not filed here either, and the user submits again once connected.
-    if (!IsConnected()) {
+    // The connection may have ended while the question was open, and perhaps come back: a
+    // decision that cannot go out on it is not filed here either, and the user submits again, so
+    // that the server is asked anew on the connection the decision goes by.
+    if (ConnectionNumber() != connection) {
         AppMessageBox(this, IDS_DECISION_NOT_SENT, IDS_PROMPT, MB_OK | MB_ICONWARNING);
         return;
     }

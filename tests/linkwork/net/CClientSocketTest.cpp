@@ -125,6 +125,45 @@ TEST_F(ClientSocketTest, ServerTimeSetsTheDifference)
     EXPECT_NEAR(double(CServer::m_ServerTimeDiff), -120.0, 1.0);
 }
 
+// Times no date can be shown for are a broken server clock: ignored, the difference kept. The
+// difference of an accepted time never leaves the signed 64-bit range, nor does the local clock
+// plus it.
+TEST_F(ClientSocketTest, AServerTimeBeyondTheYear9999IsIgnored)
+{
+    RegisterMainFrame();
+    const int64_t now = int64_t(std::time(nullptr));
+    struct Case {
+        uint64_t serverTime;
+        bool taken;
+    } cases[] = {
+        {0x8000000000000000ULL, false},
+        {0xFFFFFFFFFFFFFFFFULL, false},
+        {0x7FFFFFFFFFFFFFFFULL, false},
+        {253402300800ULL, false},   // 10000-01-01 00:00:00
+        {253402300799ULL, true},    // 9999-12-31 23:59:59
+        {0, true},
+        {uint64_t(now) + 60, true},
+    };
+    int64_t expected = 0;
+    for (const Case& c : cases) {
+        Bytes body;
+        TestFaxServer::PutUInt64(body, c.serverTime);
+        mainFrame.clear();
+        server.SendFrame(165, body);
+        server.SendFrame(133, {1});   // handled once the 133 behind it arrived
+        ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 1; })) << c.serverTime;
+        if (c.taken)
+            expected = int64_t(c.serverTime) - now;
+        EXPECT_NEAR(double(CServer::m_ServerTimeDiff), double(expected), 2.0) << c.serverTime;
+        int64_t serverNow = 0;
+        ASSERT_FALSE(__builtin_add_overflow(int64_t(std::time(nullptr)), CServer::m_ServerTimeDiff, &serverNow))
+            << c.serverTime;
+        EXPECT_GE(serverNow, -2) << c.serverTime;
+        EXPECT_LE(serverNow, int64_t(253402300799) + 2) << c.serverTime;
+    }
+    EXPECT_EQ(IsConnected(), 1);
+}
+
 TEST_F(ClientSocketTest, IgnoredOpcodesChangeNothing)
 {
     RegisterMainFrame();

@@ -139,6 +139,41 @@ TEST(CAsyncSocketEx, ReceiveHandlerIsNeverEnteredAgainFromANestedLoop)
     EXPECT_EQ(socket.maxReceiveDepth, 1);
 }
 
+// A handler that waits in a nested event loop (a question to the user) learns that the peer closed:
+// the close comes at once, once, with the receive handler not entered again; bytes the peer sent
+// before it and that were not read go with the connection.
+TEST(CAsyncSocketEx, ThePeersCloseIsReportedWhileAReceiveHandlerWaits)
+{
+    const struct Case {
+        const char* name;
+        bool bytesBeforeTheClose;
+    } cases[] = {{"nothing unread", false}, {"bytes unread before the close", true}};
+    for (const Case& c : cases) {
+        TestFaxServer server;
+        RecordingSocket socket;
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        bool nested = false;
+        bool closedWhileWaiting = false;
+        socket.onReceiveExtra = [&] {
+            if (nested)
+                return;
+            nested = true;
+            if (c.bytesBeforeTheClose)
+                server.SendRaw({9, 9});
+            server.CloseClient();
+            closedWhileWaiting = PumpUntil([&] { return Count(socket.events, "close") == 1; });
+        };
+        server.SendRaw({1});
+        ASSERT_TRUE(PumpUntil([&] { return nested && socket.receiveDepth == 0; })) << c.name;
+        PumpFor(50);
+        EXPECT_TRUE(closedWhileWaiting) << c.name;
+        EXPECT_EQ(Count(socket.events, "close"), 1) << c.name;
+        EXPECT_EQ(Count(socket.events, "receive"), 1) << c.name;
+        EXPECT_EQ(socket.received, std::vector<uint8_t>{1}) << c.name;
+        EXPECT_EQ(socket.maxReceiveDepth, 1) << c.name;
+    }
+}
+
 TEST(CAsyncSocketEx, SendToAVanishedPeerFailsWithoutASignal)
 {
     TestFaxServer server;

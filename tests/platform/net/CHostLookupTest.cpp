@@ -1,5 +1,6 @@
 // The name look-up against a name service of the test's own: it answers "fax.test" with the
-// loopback address after a delay the test sets, and counts how many look-ups run at once.
+// loopback address after a delay the test sets, can hang on one name until the test lets it go,
+// and counts how many look-ups run at once.
 #include "CHostLookup.h"
 #include "TestPump.h"
 
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +23,19 @@ std::atomic<int> g_delayMs{0};
 std::atomic<int> g_calls{0};
 std::atomic<int> g_running{0};
 std::atomic<int> g_mostAtOnce{0};
+std::atomic<int> g_returned{0};
+// The name the service does not answer until the test releases it.
+QByteArray g_hangName;
+std::mutex g_hangLock;
+std::condition_variable g_hangRelease;
+bool g_hangReleased = false;
+
+void ReleaseHung()
+{
+    const std::lock_guard<std::mutex> guard(g_hangLock);
+    g_hangReleased = true;
+    g_hangRelease.notify_all();
+}
 
 std::vector<uint32_t> SlowNameService(const QByteArray& name)
 {
@@ -29,7 +45,12 @@ std::vector<uint32_t> SlowNameService(const QByteArray& name)
     while (now > most && !g_mostAtOnce.compare_exchange_weak(most, now)) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(g_delayMs.load()));
+    if (!g_hangName.isEmpty() && name == g_hangName) {
+        std::unique_lock<std::mutex> hung(g_hangLock);
+        g_hangRelease.wait(hung, [] { return g_hangReleased; });
+    }
     --g_running;
+    ++g_returned;
     if (name == "fax.test")
         return {htonl(INADDR_LOOPBACK)};
     if (name == "other.test")
@@ -45,11 +66,15 @@ protected:
         g_calls = 0;
         g_running = 0;
         g_mostAtOnce = 0;
+        g_returned = 0;
+        g_hangName.clear();
+        g_hangReleased = false;
         m_previous = CHostLookup::SetResolver(&SlowNameService);
     }
     void TearDown() override
     {
         // No look-up thread of this test outlives it.
+        ReleaseHung();
         EXPECT_TRUE(PumpUntil([] { return g_running == 0; }));
         CHostLookup::SetResolver(m_previous);
     }
@@ -132,22 +157,52 @@ TEST_F(HostLookupTest, AskingAgainForTheSameNameTakesTheRunningAnswer)
     EXPECT_EQ(g_mostAtOnce, 1);
 }
 
-// Another name waits for the running look-up and is answered alone, by the same one thread.
-TEST_F(HostLookupTest, AnotherNameIsResolvedAfterTheRunningOne)
+// A name service that never answers one name holds no other name back: the other name is looked up
+// at once, and the hung look-up's answer, when it finally comes, is dropped.
+TEST_F(HostLookupTest, AnotherNameIsLookedUpAtOnceAndTheHungAnswerIsDropped)
 {
-    g_delayMs = 300;
+    g_hangName = "hung.test";
     CHostLookup lookup;
-    Start(lookup, "fax.test");
-    PumpFor(50);
+    Start(lookup, "hung.test");
+    ASSERT_TRUE(PumpUntil([] { return g_running == 1; }));
     Start(lookup, "other.test");
     ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
-    PumpFor(400);
     EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{htonl(INADDR_LOOPBACK + 1)}}));
+    EXPECT_EQ(g_running, 1) << "the hung look-up still hangs";
+
+    // The hung name asked for again joins its hanging thread instead of starting another; a name
+    // asked for after it is again answered at once.
+    m_answers.clear();
+    Start(lookup, "hung.test");
+    PumpFor(50);
     EXPECT_EQ(g_calls, 2);
-    EXPECT_EQ(g_mostAtOnce, 1);
+    Start(lookup, "fax.test");
+    ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
+    EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{htonl(INADDR_LOOPBACK)}}));
+    ReleaseHung();
+    ASSERT_TRUE(PumpUntil([] { return g_running == 0; }));
+    PumpFor(100);
+    EXPECT_EQ(m_answers.size(), 1u) << "the late answer for a name no longer wanted is dropped";
+    EXPECT_EQ(g_calls, 3);
 
     m_answers.clear();
     Start(lookup, "unknown.test");
     ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
     EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{}})) << "an unknown name is answered with no address";
+}
+
+// An answer already waiting in the event loop when another name is asked for is not taken for it.
+TEST_F(HostLookupTest, AnAnswerQueuedBeforeAnotherNameWasAskedForIsDropped)
+{
+    CHostLookup lookup;
+    Start(lookup, "fax.test");
+    // Waited for without running the event loop: the answer is posted meanwhile, and waits in it.
+    for (int i = 0; i < 5000 && g_returned == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(g_returned, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Start(lookup, "other.test");
+    ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
+    PumpFor(100);
+    EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{htonl(INADDR_LOOPBACK + 1)}}));
 }

@@ -38,6 +38,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 using namespace TestFaxMessages;
@@ -67,6 +69,7 @@ protected:
     WndHandle mainFrame = 0;
     std::unique_ptr<TestFaxServer> server;
     std::vector<uint8_t> replies;   // results the server answers 175 with, in order
+    std::function<void()> onUserInfo;   // what the main window does with a 133
     QString sealPicture;
 
     void SetUp() override
@@ -183,9 +186,11 @@ protected:
         });
         ASSERT_EQ(InitLinkwork(), 1);
         // As the main window hands them on.
-        mainFrame = RegisterMsgTarget(nullptr, [](unsigned int msg, WParam w, LParam) -> LResult {
+        mainFrame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
             if (msg == WM_LW_AUDITERROR)
                 ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w));
+            else if (msg == WM_LW_USERINFOREPLY && onUserInfo)
+                onUserInfo();
             else if (msg == WM_LW_DISCONNECTED)
                 AuditChecksLost();
             return 0;
@@ -502,6 +507,9 @@ TEST_F(ApprovalWindowTest, AnAnswerMeantForAWindowThatClosedIsDroppedAndCommitsN
     EXPECT_EQ(fileB.readAll(), bytesB);
 }
 
+// The question runs inside the handling of the server's answer, with automatic reconnection on as
+// users run the client: the end of the connection is noticed while it is open, and a decision is
+// filed only when it goes out on the connection the server's yes came by.
 TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsNeitherFiledNorSent)
 {
     const QString stored = StoreFax(QStringLiteral("question.tif"));
@@ -522,33 +530,102 @@ TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsN
     };
     Stamp(frame, QPoint(200, 150));
     ASSERT_EQ(frame->FaxExpBar()->m_arrSeals.size(), 1u);
+    QPointer<CFaxExpFrame> alive(frame);
 
-    // While the question is open the connection ends, and stays down; the user says yes.
+    // While the question is open the server closes the connection; the user says yes.
+    struct Case {
+        const char* name;
+        bool reconnect;
+        bool backBeforeTheAnswer;   // a new connection is up when the user answers
+    } cases[] = {
+        {"reconnection on, the connection down", true, false},
+        {"reconnection off", false, false},
+        {"reconnection on, a new connection up", true, true},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        MsgBox::setHandler([this, &c](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            boxes.push_back(text);
+            if (text != LoadUiString(1917))
+                return IDOK;
+            CServer::m_bAllowAutoConnect = c.reconnect;
+            const int accepts = server->AcceptCount();
+            server->CloseClient();
+            EXPECT_TRUE(PumpUntil([] { return IsConnected() == 0; })) << c.name;
+            if (c.backBeforeTheAnswer) {
+                EXPECT_TRUE(PumpUntil([&] { return IsConnected() != 0 && server->AcceptCount() == accepts + 1; }))
+                    << c.name;
+            }
+            return IDYES;
+        });
+        replies = {0};
+        ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT)) << c.name;
+        EXPECT_TRUE(PumpUntil([&] { return boxes.size() == 2; })) << c.name;
+        PumpFor(200);
+        EXPECT_EQ(boxes, (std::vector<QString>{LoadUiString(1917), LoadUiString(40348)})) << c.name;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << c.name << ": the stored fax is as it was";
+        file.close();
+        Record_s filed;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+        EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval) << c.name;
+        EXPECT_EQ(filed.SubType & 2, 0) << c.name;
+        EXPECT_EQ(Count(147), 0u) << c.name;
+        ASSERT_FALSE(alive.isNull()) << c.name << ": the window stays for another Submit";
+        EXPECT_TRUE(frame->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT)) << c.name;
+        CServer::m_bAllowAutoConnect = true;
+        ASSERT_TRUE(PumpUntil([this] { return IsConnected() != 0 && server->IsClientConnected(); })) << c.name;
+    }
+
+    // Submitted again on the connection now up, the decision goes out once and the fax is filed.
+    boxes.clear();
     MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
         boxes.push_back(text);
-        if (text != LoadUiString(1917))
-            return IDOK;
-        CServer::m_bAllowAutoConnect = false;
-        server->CloseClient();
-        EXPECT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
-        return IDYES;
+        return text == LoadUiString(1917) ? IDYES : IDOK;
     });
     replies = {0};
-    QPointer<CFaxExpFrame> alive(frame);
     ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
-    EXPECT_TRUE(PumpUntil([&] { return boxes.size() == 2; }));
-    PumpFor(200);
-    CServer::m_bAllowAutoConnect = true;
-    EXPECT_EQ(boxes, (std::vector<QString>{LoadUiString(1917), LoadUiString(40348)}));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before) << "the stored fax is as it was";
+    ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Count(147) == 1; }));
+    PumpFor(300);
+    EXPECT_EQ(Count(147), 1u);
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(1917)});
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Disagreed) << "a seal missing counts as not agreed";
+}
+
+// The window closed while its answer was on its way, and the answer comes before the window is
+// deleted (in the same read as the message that closed it): nothing is decided.
+TEST_F(ApprovalWindowTest, AnAnswerArrivingBetweenTheCloseAndTheDeletionOfItsWindowDecidesNothing)
+{
+    const QString stored = StoreFax(QStringLiteral("closing.tif"));
+    const Record_s rec = AtApprovalStep(914, stored);
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    Choose(frame->FaxExpBar(), 1914, QString());
+    ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return Count(175) == 1; }));
+
+    QPointer<CFaxExpFrame> alive(frame);
+    bool closedBeforeTheAnswer = false;
+    onUserInfo = [&] {
+        frame->close();
+        closedBeforeTheAnswer = !alive.isNull();
+    };
+    Bytes both = TestFaxServer::EncodeFrame(133, {1});
+    const Bytes answer = TestFaxServer::EncodeFrame(175, {0});
+    both.insert(both.end(), answer.begin(), answer.end());
+    server->SendRaw(both);
+    ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
+    PumpFor(300);
+    EXPECT_TRUE(closedBeforeTheAnswer) << "the window was closed, not yet deleted, when the answer came";
+    EXPECT_EQ(Count(146), 0u);
+    EXPECT_TRUE(boxes.empty());
     Record_s filed;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
     EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval);
-    EXPECT_EQ(filed.SubType & 2, 0);
-    EXPECT_EQ(Count(147), 0u);
-    ASSERT_FALSE(alive.isNull()) << "the window stays for another Submit";
-    EXPECT_TRUE(frame->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
 }
 
 TEST_F(ApprovalWindowTest, ACommitThatCannotStoreSendsNothingAndAPlainStoredFileStaysWhole)
