@@ -107,6 +107,11 @@ int TiffHandle::OnWarning(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+bool TiffHandle::LibraryUsable()
+{
+    return LazyTiffUsable();
+}
+
 bool TiffHandle::Open(const char* pszName, const char* pszMode, bool bMemory)
 {
     // libtiff is bound at its first use: one that cannot be loaded fails this file, not the program.

@@ -16,6 +16,9 @@ public:
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
 
+    // Whether libtiff can be had (opening it if need be): false means no page file opens, for that
+    // reason and not for the file's content.
+    static bool LibraryUsable();
     // Reads the file at path (mode "r").
     bool OpenFile(const QString& path);
     // Reads a TIFF held in memory; the bytes must outlive the handle.

@@ -251,20 +251,18 @@ bool CDlgFaxSend::ExportTo(const QString& folder)
     if (CFaxListCommands::RefuseUnsafeOrders(this, orders))
         return false;
     const QDir target(folder);
-    QHash<QString, int> times;
     QStringList failed;
-    for (const StringPair& order : orders) {
+    QHash<QString, int> times;
+    for (const StringPair& file : CFaxListCommands::ProcessBatch(orders, failed)) {
         // An order listed again is another row with its own pages: it gets a file of its own
         // beside the first, "<order>(2).tif" and so on, which no order number can name.
-        const int time = ++times[order.first];
-        const QString name = time == 1 ? order.first + QStringLiteral(".tif")
-                                       : QStringLiteral("%1(%2).tif").arg(order.first).arg(time);
-        // The pages are cut in a private copy, which then replaces the target whole.
-        const QString copy = CFaxListCommands::MakeBatchFile(order.first, order.second);
-        if (copy.isEmpty() || !ReplaceFileData(target.filePath(name), copy))
-            failed << order.first;
-        if (!copy.isEmpty())
-            QFile::remove(copy);
+        const int time = ++times[file.first];
+        const QString name = time == 1 ? file.first + QStringLiteral(".tif")
+                                       : QStringLiteral("%1(%2).tif").arg(file.first).arg(time);
+        // The pages were cut in a private copy, which now replaces the target whole.
+        if (!ReplaceFileData(target.filePath(name), file.second))
+            failed << file.first;
+        QFile::remove(file.second);
     }
     CFaxListCommands::ReportOrdersWithoutPages(this, failed);
     return true;

@@ -18,5 +18,13 @@ QStringList CAudioModule::Candidates()
 QFunctionPointer CAudioModule::Resolve(const char* symbol)
 {
     static LazyLibrary module(Candidates());
-    return module.Resolve(symbol);
+    // A module that cannot be loaded is reported once, by its file name: the voice message that
+    // does not play and the notification that makes no sound are not left to speak for it.
+    static const bool opened = [] {
+        if (module.Open())
+            return true;
+        LazyLibrary::ReportMissing(QString::fromLatin1(kModuleName), module.ErrorString());
+        return false;
+    }();
+    return opened ? module.Resolve(symbol) : nullptr;
 }

@@ -9,7 +9,7 @@ class CAudioModule
 {
 public:
     // The module's function of that name, loading the module first; null when the module cannot
-    // be loaded or has no such function.
+    // be loaded (reported once, see LazyLibrary::SetMissingReport) or has no such function.
     static QFunctionPointer Resolve(const char* symbol);
     // Where the module is looked for, in order: beside the program, then the build's own copy.
     static QStringList Candidates();

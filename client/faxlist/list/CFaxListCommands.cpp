@@ -737,6 +737,17 @@ bool CFaxListCommands::RefuseUnsafeOrders(QWidget* owner, const std::vector<Stri
     return true;
 }
 
+bool CFaxListCommands::ReportOrdersWithoutPages(QWidget* owner, const QStringList& orderNums)
+{
+    if (orderNums.isEmpty())
+        return false;
+    QString lines;
+    for (const QString& orderNum : orderNums)
+        lines += orderNum + QLatin1Char('\n');
+    AppMessageBox(owner, FillUiText(LoadUiString(kOrdersWithoutPages), {lines}), LoadUiString(kCaption), kWarning);
+    return true;
+}
+
 QString CFaxListCommands::MakeBatchFile(const QString& orderNum, const QString& pageList)
 {
     Record_s rec;
@@ -754,20 +765,9 @@ QString CFaxListCommands::MakeBatchFile(const QString& orderNum, const QString& 
     return target;
 }
 
-bool CFaxListCommands::ReportOrdersWithoutPages(QWidget* owner, const QStringList& orderNums)
+std::vector<StringPair> CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders, QStringList& failed)
 {
-    if (orderNums.isEmpty())
-        return false;
-    QString lines;
-    for (const QString& orderNum : orderNums)
-        lines += orderNum + QLatin1Char('\n');
-    AppMessageBox(owner, FillUiText(LoadUiString(kOrdersWithoutPages), {lines}), LoadUiString(kCaption), kWarning);
-    return true;
-}
-
-QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders, QStringList& failed) const
-{
-    QStringList files;
+    std::vector<StringPair> files;
     failed.clear();
     for (const StringPair& order : orders) {
         // Numbers that cannot be names were refused before, with their own message.
@@ -777,7 +777,7 @@ QStringList CFaxListCommands::ProcessBatch(const std::vector<StringPair>& orders
         if (file.isEmpty())
             failed << order.first;
         else
-            files << file;
+            files.push_back({order.first, file});
     }
     return files;
 }
@@ -790,7 +790,9 @@ void CFaxListCommands::OnBatch()
         return;
     RefuseUnsafeOrders(Owner(), request.orders);
     QStringList failed;
-    const QStringList files = ProcessBatch(request.orders, failed);
+    QStringList files;
+    for (const StringPair& file : ProcessBatch(request.orders, failed))
+        files << file.second;
     ReportOrdersWithoutPages(Owner(), failed);
     // The new fax takes the copies it is handed as its own and removes them when it closes.
     const bool handed = request.send && windows.newFaxWithFiles && !files.isEmpty();

@@ -112,15 +112,13 @@ public:
     // the remark naming the user who blocked it.
     static void BlockSenderNumber(QWidget* owner, const QString& sendNum);
 
-    // Batch processing after the dialog: for each row, its order's fax deciphered into a file of
-    // its own in the private temporary folder (a fresh name ending in "-<order>.tif") with the
-    // pages not listed deleted. Order numbers that cannot be file names (anything but letters,
-    // digits, '-' and '_') are left out; the orders of the other rows that gave no file are
-    // failed, in row order.
-    QStringList ProcessBatch(const std::vector<StringPair>& orders, QStringList& failed) const;
-    // One row's file as ProcessBatch makes it; empty (and nothing left behind) when the order is
-    // unsafe or not found, does not decipher or keeps no page.
-    static QString MakeBatchFile(const QString& orderNum, const QString& pageList);
+    // The rows of a batch (the list's command, the batch dialog's export): for each row, its
+    // order's fax deciphered into a file of its own in the private temporary folder (a fresh name
+    // ending in "-<order>.tif") with the pages not listed deleted, as (order number, file) in row
+    // order; an order listed twice gives two files. Order numbers that cannot be file names
+    // (anything but letters, digits, '-' and '_') are left out; the orders of the other rows that
+    // gave no file are failed, in row order. The caller removes the files once they have served.
+    static std::vector<StringPair> ProcessBatch(const std::vector<StringPair>& orders, QStringList& failed);
     // Names the orders in message 40381, owned by owner; false, without a message, for none.
     static bool ReportOrdersWithoutPages(QWidget* owner, const QStringList& orderNums);
     // Names the orders whose numbers cannot be file names in message 40380, owned by owner;
@@ -141,6 +139,9 @@ public:
     bool ClipCopy() const { return m_bClipCopy; }
 
 private:
+    // One row's file as ProcessBatch makes it; empty (and nothing left behind) when the order is
+    // unsafe or not found, does not decipher or keeps no page.
+    static QString MakeBatchFile(const QString& orderNum, const QString& pageList);
     void PutAside(bool copy);
     void CopyOrMoveToFolder(bool copy);
     void Mark(bool read);

@@ -10,6 +10,7 @@
 #include "CommonFiles.h"
 #include "CommonText.h"
 #include "FaxFolderHost.h"
+#include "SaveAsTypes.h"
 #include "Linkwork.h"
 #include "ShellCipher.h"
 
@@ -187,11 +188,13 @@ bool CFaxManager::ExportRecord(const QString& path, const Record_s& rec)
 
 bool CFaxManager::SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec)
 {
-    const QString ext = GetFileExt(GetFileName(chosenPath)).toLower();
-    if (ext == QLatin1String("tiff") || ext == QLatin1String("tif") || ext == QLatin1String("pdf")
-        || ext == QLatin1String("wav"))
-        return CopyFileData(chosenPath, workingPath);
-    return ExportRecord(chosenPath, rec);
+    const SaveAsType& type = SaveAsTypeOfName(chosenPath);
+    // A name of a type the record is not (a recording named .pdf) is never written.
+    if (!SaveAsTypeFits(type, IsFaxRecord(rec)))
+        return false;
+    if (type.writer == SaveAsType::RecordExport)
+        return ExportRecord(chosenPath, rec);
+    return CopyFileData(chosenPath, workingPath);
 }
 
 bool CFaxManager::MakeWorkingCopy(QString& workingPath, const QString& storedPath, const Record_s& rec, bool ask)

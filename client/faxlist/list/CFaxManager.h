@@ -36,7 +36,9 @@ public:
     // keeping the pages fails or no private folder can be had; no copy is left then. The caller
     // removes the copy once it has served.
     static bool MakeWorkingCopy(QString& workingPath, const QString& storedPath, const Record_s& rec, bool ask);
-    // Copies the working file to a chosen ".tif", ".tiff", ".pdf" or ".wav" (any case); any other
-    // name gets the record export file.
+    // Writes the type the chosen name names (SaveAsTypes): the working file copied as it is for the
+    // record's pages or recording (a PDF is made in the working file beforehand), the record
+    // export file for any name of no listed type. False, and nothing written, for a name of a type
+    // the record cannot be (a recording under a page file's name, pages under a sound file's).
     static bool SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec);
 };

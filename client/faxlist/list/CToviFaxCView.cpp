@@ -6,6 +6,7 @@
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
 #include "CMultiLanMenu.h"
+#include "CSaveAsDialog.h"
 #include "CServer.h"
 #include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
@@ -14,8 +15,8 @@
 #include "FaxPrinting.h"
 #include "Linkwork.h"
 #include "Printers.h"
+#include "SaveAsTypes.h"
 #include "ShellFiles.h"
-#include "ShellText.h"
 #include "SystemFolders.h"
 #include "TreeItemData.h"
 #include "UiString.h"
@@ -23,12 +24,13 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QFileDialog>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -41,9 +43,6 @@ constexpr int ID_FAX_OPEN = 32840;
 enum : unsigned int {
     IDS_CAPTION = 1647,
     IDS_SELECT_RECORD = 1741,
-    IDS_EXT_FAX = 2013,
-    IDS_EXT_VOICE = 2014,
-    IDS_SAVE_FILTER = 2015,
     IDS_PDF_FAILED = 40210,
     IDS_SAVE_AS_FAILED = 40322,
 };
@@ -117,6 +116,17 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { OnItemChanged(selected); });
+    // The approvers' and seals' names are fitted as rows come into view: filled, added, rewritten,
+    // sorted, scrolled to, or their column shown again.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CToviFaxCView::FitFlowColumns);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CToviFaxCView::FitFlowColumns);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CToviFaxCView::FitFlowColumns);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &CToviFaxCView::FitFlowColumns);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CToviFaxCView::FitFlowColumns);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int oldWidth, int) {
+        if (oldWidth == 0 && IsFlowColumn(column))
+            FitFlowColumns();
+    });
     const std::pair<int, QKeySequence> keys[] = {
         {ID_EDIT_SELECTALL, QKeySequence(Qt::CTRL | Qt::Key_A)}, {ID_EDIT_CUT, QKeySequence(Qt::CTRL | Qt::Key_X)},
         {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},      {ID_EDIT_PASTE, QKeySequence(Qt::CTRL | Qt::Key_V)},
@@ -163,22 +173,47 @@ LResult CToviFaxCView::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
 void CToviFaxCView::AddRecordRow(const Record_s& rec, int folderId)
 {
     m_model->AddRecordRow(rec, folderId);
-    FitFlowColumns();
 }
 
 void CToviFaxCView::AddRecordRows(const std::vector<std::pair<int, QString>>& subTypes, int folderId)
 {
     m_model->AddRecordRows(subTypes, folderId);
-    FitFlowColumns();
+}
+
+bool CToviFaxCView::IsFlowColumn(int column)
+{
+    return column == COL_BADGE || column == COL_AUDIT;
 }
 
 void CToviFaxCView::FitFlowColumns()
 {
     // The approvers and seals are names: a name cut to its first letters names nobody. Their
-    // columns grow to the widest shown (never shrink under the user's hand).
-    for (int c : {COL_BADGE, COL_AUDIT})
-        if (!isColumnHidden(c))
-            setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
+    // columns grow to the widest name on screen (never shrink under the user's hand). Only the
+    // rows in view are measured: each name is made from the stored flow, and a folder may hold a
+    // hundred thousand faxes; the others are measured when they come into view.
+    const int first = rowAt(0);
+    if (first < 0)
+        return;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    for (int c : {COL_BADGE, COL_AUDIT}) {
+        // A hidden column is fitted when it is shown again.
+        if (isColumnHidden(c))
+            continue;
+        int width = columnWidth(c);
+        for (int row = first; row <= last; ++row)
+            width = std::max(width, sizeHintForIndex(m_model->index(row, c)).width());
+        if (width != columnWidth(c))
+            setColumnWidth(c, width);
+    }
+}
+
+void CToviFaxCView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // A taller list shows more rows.
+    FitFlowColumns();
 }
 
 void CToviFaxCView::UpdateRecordRow(const Record_s& rec, int folderId)
@@ -249,23 +284,39 @@ const CToviFaxCView::SelectionSummary& CToviFaxCView::Selection() const
 
 void CToviFaxCView::OnItemChanged(const QItemSelection& selected)
 {
-    FaxFolderHost* host = GetFaxFolderHost();
-    if (!host || selected.isEmpty() || Selection().rows != 1)
+    if (!GetFaxFolderHost() || selected.isEmpty() || Selection().rows != 1)
         return;
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.size() != 1 || !selected.contains(rows.front()))
         return;
-    const int recId = m_model->RecIdAt(rows.front().row());
-    if (recId < 1 || !TakeCurrentRecord(recId))
+    ReadRecord(m_model->RecIdAt(rows.front().row()), true);
+}
+
+void CToviFaxCView::ReadRecord(int recId, bool showAgain)
+{
+    FaxFolderHost* host = GetFaxFolderHost();
+    if (!host || recId < 1 || !TakeCurrentRecord(recId))
         return;
+    const bool shownAlready = !showAgain && recId == m_nPreviewRecId && m_previewResult == FaxPreviewResult::Shown;
     m_nPreviewRecId = recId;
-    if (!host->HasPreview())
-        return;
+    FaxPreviewResult shown = FaxPreviewResult::Shown;
     // A record saved without a fax (a draft of addresses and subject) has nothing to show and
     // nothing lost: the preview is emptied without a word.
-    if (m_recCurrent.StorePath.isEmpty())
+    if (host->HasPreview() && m_recCurrent.StorePath.isEmpty())
         host->ClosePreview();
-    else if (!host->PreviewFax(m_recCurrent.StorePath, m_recCurrent.FaxID))
+    else if (host->HasPreview() && !shownAlready)
+        shown = host->PreviewFax(m_recCurrent.StorePath, m_recCurrent.FaxID);
+    m_previewResult = shown;
+    // A part of the installation that is missing is named by its own message; the fax is not
+    // damaged, and stays unread until it can be shown.
+    if (shown == FaxPreviewResult::PartMissing)
+        return;
+    if ((m_recCurrent.SubType & 1) == 0) {
+        Record_s rec = m_recCurrent;
+        CFaxListCommands::MarkRecord(rec, true);
+        m_recCurrent.SubType = rec.SubType;
+    }
+    if (shown == FaxPreviewResult::Unreadable)
         AppMessageBox(this, 1747, 1647, MB_OK | MB_ICONWARNING);
 }
 
@@ -282,10 +333,6 @@ bool CToviFaxCView::TakeCurrentRecord(int recId)
         AppMessageBox(this, 1744, 1647, MB_OK | MB_ICONWARNING);
         return false;
     }
-    if ((rec.SubType & 1) == 0) {
-        CFaxListCommands::MarkRecord(rec, true);
-        m_recCurrent.SubType = rec.SubType;
-    }
     return true;
 }
 
@@ -299,7 +346,7 @@ void CToviFaxCView::mousePressEvent(QMouseEvent* event)
         && selectionModel()->isRowSelected(at.row(), QModelIndex());
     QTableView::mousePressEvent(event);
     if (again && m_model->IsUnreadAt(at.row()))
-        TakeCurrentRecord(m_model->RecIdAt(at.row()));
+        ReadRecord(m_model->RecIdAt(at.row()), false);
 }
 
 bool CToviFaxCView::IsOpenEnabled() const
@@ -515,42 +562,18 @@ void CToviFaxCView::OnSaveAs()
 
 void CToviFaxCView::SaveRecordAs(QWidget* owner, const Record_s& rec)
 {
-    const bool isFax = rec.Type == QLatin1String("01");
+    const bool isFax = IsFaxRecord(rec);
     QString working;
     if (!CFaxManager::MakeWorkingCopy(working, rec.StorePath, rec, isFax))
         return;
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    const QString filterText = LoadUiString(IDS_SAVE_FILTER);
-    const QStringList filters = FileFilterToNameFilters(filterText);
-    dialog.setNameFilters(filters);
-    // A name typed without an extension takes the chosen type's, and the type of the name decides
-    // what is written: the PDF type gives a PDF file named .pdf, never a TIFF. The type "every
-    // file" leaves the record's own extension.
-    const QString ownExt = LoadUiString(isFax ? IDS_EXT_FAX : IDS_EXT_VOICE);
-    const QStringList parts = filterText.split(QLatin1Char('|'));
-    const auto extensionOf = [&](const QString& filter) {
-        const qsizetype row = filters.indexOf(filter);
-        const QString ext = row < 0 ? QString() : parts.value(2 * row + 1).section(QLatin1Char(';'), 0, 0).mid(2);
-        return ext.isEmpty() || ext.contains(QLatin1Char('*')) ? ownExt : ext;
-    };
-    dialog.selectNameFilter(filters.value(isFax ? 0 : 2));
-    dialog.setDefaultSuffix(extensionOf(dialog.selectedNameFilter()));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&](const QString& filter) { dialog.setDefaultSuffix(extensionOf(filter)); });
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    // The type shown when the dialog closed is the one chosen, however it was chosen.
-    dialog.setDefaultSuffix(extensionOf(dialog.selectedNameFilter()));
-    if (!accepted || dialog.selectedFiles().isEmpty()) {
+    CSaveAsDialog dialog(owner, isFax);
+    const QString chosen = dialog.exec() == QDialog::Accepted ? dialog.ChosenPath() : QString();
+    if (chosen.isEmpty()) {
         QFile::remove(working);
         return;
     }
-    const QString chosen = dialog.selectedFiles().front();
     // Pages that cannot become a PDF file are no PDF file: nothing is written under the name.
-    if (isFax && GetFileExt(GetFileName(chosen)).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
-        && !CFaxPageTool().SaveAsPdf(working, working)) {
+    if (SaveAsTypeOfName(chosen).writer == SaveAsType::PdfPages && !CFaxPageTool().SaveAsPdf(working, working)) {
         QFile::remove(working);
         AppMessageBox(owner, IDS_PDF_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;

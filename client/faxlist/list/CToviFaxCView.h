@@ -4,6 +4,7 @@
 #include "CFaxListCommands.h"
 #include "CFaxListModel.h"
 #include "CTiffPageDib.h"
+#include "FaxFolderHost.h"
 #include "Records.h"
 #include "WndMessages.h"
 
@@ -98,19 +99,24 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // A click on the row already selected alone reads an unread fax there, as selecting it does.
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Widens the seal and approval columns to the names they show.
+    // Widens the seal and approval columns to the names of the rows in view.
     void FitFlowColumns();
+    static bool IsFlowColumn(int column);
     // Open, print and save as: the commands the view runs itself; false for any other id.
     bool IsViewCommandEnabled(int id) const;
     // The list's state is read once for the whole menu: it costs a sort of the selection and may
     // cost a query of the block list.
     void UpdateMenuCommands(QMenu* menu, const FaxListCommandState& state) const;
     void OnItemChanged(const QItemSelection& selected);
-    // The record of the row becomes the current one and is marked read; false (nothing marked) when
-    // it cannot be read, has no folder, or lies in the fax hall without the permission to read
-    // there (message 1744).
+    // The record of the row becomes the current one and is shown in the preview (with showAgain
+    // unset, not again when the preview shows it already); it is marked read unless a missing part
+    // kept its pages or recording from being shown.
+    void ReadRecord(int recId, bool showAgain);
+    // Reads the record into the current one; false when it cannot be read, has no folder, or lies
+    // in the fax hall without the permission to read there (message 1744).
     bool TakeCurrentRecord(int recId);
     LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
     LResult OnPrintFile(WParam wParam, LParam lParam);
@@ -122,6 +128,8 @@ private:
     Record_s m_recCurrent;
     // The record whose fax the preview was asked to show; its row going closes the preview.
     int m_nPreviewRecId = 0;
+    // What became of it.
+    FaxPreviewResult m_previewResult = FaxPreviewResult::Shown;
     mutable std::optional<SelectionSummary> m_selection;
     // Starts descending and is flipped before each sort, so the first sort is ascending.
     bool m_bSortDescending = true;

@@ -7,6 +7,11 @@
 
 class QAbstractItemModel;
 
+// What became of a fax the preview was asked to show: shown, not readable (damaged), or not
+// shown because a part of the installation it needs is missing (that part is named by its own
+// message).
+enum class FaxPreviewResult { Shown, Unreadable, PartMissing };
+
 class FaxFolderHost {
 public:
     virtual ~FaxFolderHost() = default;
@@ -21,8 +26,8 @@ public:
     virtual const QAbstractItemModel* FolderTreeModel() const = 0;
     // Whether a preview pane exists.
     virtual bool HasPreview() const = 0;
-    // Closes the fax the preview shows and opens this one; false when it cannot be shown.
-    virtual bool PreviewFax(const QString& storePath, int faxId) = 0;
+    // Closes the fax the preview shows and opens this one.
+    virtual FaxPreviewResult PreviewFax(const QString& storePath, int faxId) = 0;
     // Closes the fax the preview shows, leaving it empty.
     virtual void ClosePreview() = 0;
     // Whether the preview shows a voice message.

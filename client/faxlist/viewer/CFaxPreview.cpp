@@ -15,6 +15,7 @@
 #include "CommonPaths.h"
 #include "FaxMail.h"
 #include "ImageResampler.h"
+#include "TiffHandle.h"
 #include "PreviewDialogs.h"
 #include "SkinBitmap.h"
 #include "WidgetWnd.h"
@@ -128,12 +129,17 @@ bool CFaxPreview::ShowFile(bool bDecipher, bool bFirstPageSame)
         RemoveScrollBars();
     LayoutAudioPanel();
     m_pAudioPanel->ReleasePlayer();
-    if (m_bAudio && !m_pAudioPanel->StartPlayer(strShown))
+    m_bPartMissing = false;
+    if (m_bAudio && !m_pAudioPanel->StartPlayer(strShown)) {
+        // No player at all: the audio module cannot be had.
+        m_bPartMissing = !m_pAudioPanel->HasPlayer();
         return false;
+    }
     m_pages.Free();
     m_layout.ClearPage();
     m_nPageCount = m_bAudio ? 0 : m_pages.Read(m_file.ShownPath(), bFirstPageSame);
     if (m_nPageCount <= 0 && !m_bAudio) {
+        m_bPartMissing = !TiffHandle::LibraryUsable();
         // The page shown before is gone, and the buttons that needed it go off.
         viewport()->update();
         emit CommandStateChanged();

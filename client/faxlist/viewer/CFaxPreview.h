@@ -57,6 +57,10 @@ public:
     // bFirstPageSame only later pages changed, and the first page decoded before is shown as it is.
     bool RefreshShownFile(bool bFirstPageSame = false);
     void CloseFax();
+    // The last file could not be shown because a part of the installation is missing (the page
+    // library, the audio module), not because the file is damaged; that part has been named by its
+    // own message.
+    bool PartMissing() const { return m_bPartMissing; }
     QString GetFilePath() const { return m_file.ShownPath(); }
 
     // Whether a command of the viewer can run now (the toolbar and menus ask).
@@ -118,6 +122,7 @@ public:
     int m_nFaxID = 0;
     bool m_bNoAudit = false;
     bool m_bAudio = false;
+    bool m_bPartMissing = false;
     int m_nPageCount = 0;
     int m_nCurPage = 0;
     int m_nRotate = 0;

@@ -139,12 +139,15 @@ bool MainWindowPanes::HasPreview() const
     return m_pPreview != nullptr;
 }
 
-bool MainWindowPanes::PreviewFax(const QString& storePath, int faxId)
+FaxPreviewResult MainWindowPanes::PreviewFax(const QString& storePath, int faxId)
 {
     if (!m_pPreview)
-        return false;
+        return FaxPreviewResult::Unreadable;
     m_pPreview->CloseFax();
-    return m_pPreview->OpenFax(storePath, faxId, false);
+    if (m_pPreview->OpenFax(storePath, faxId, false))
+        return FaxPreviewResult::Shown;
+    const CFaxPreview* preview = m_pPreview->GetPreview();
+    return preview && preview->PartMissing() ? FaxPreviewResult::PartMissing : FaxPreviewResult::Unreadable;
 }
 
 void MainWindowPanes::ClosePreview()

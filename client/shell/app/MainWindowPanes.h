@@ -39,7 +39,7 @@ public:
     void SetFolderItem(int folderId, const QString& caption, bool bold) override;
     const QAbstractItemModel* FolderTreeModel() const override;
     bool HasPreview() const override;
-    bool PreviewFax(const QString& storePath, int faxId) override;
+    FaxPreviewResult PreviewFax(const QString& storePath, int faxId) override;
     void ClosePreview() override;
     bool PreviewShowsAudio() const override;
     void ShowRecord(int folderId, int recId) override;

@@ -19,6 +19,8 @@ unsigned int PartOfLibrary(const QString& library)
         return PART_IMAGE_LIBRARY;
     if (library.startsWith(QLatin1String("libsqlcipher")))
         return PART_DATABASE_ENGINE;
+    if (library.startsWith(QLatin1String("tovifax_audio")))
+        return PART_AUDIO_MODULE;
     return PART_LIBRARY;
 }
 

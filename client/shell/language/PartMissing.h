@@ -13,6 +13,7 @@ enum PartMissingKind : unsigned int {
     PART_DATABASE_ENGINE = 40393, // SQLCipher
     PART_LIBRARY = 40394,         // any other library
     PART_DOWNLOAD_MODULE = 40395, // tovifax_webget.so beside the program (the update check)
+    PART_AUDIO_MODULE = 40396,    // tovifax_audio.so beside the program (voice messages, new-fax sound)
 };
 
 // "The installation is incomplete: <part> (<file>) is missing ...".

@@ -39,7 +39,7 @@ public:
     void SetFolderItem(int, const QString&, bool) override {}
     const QAbstractItemModel* FolderTreeModel() const override { return nullptr; }
     bool HasPreview() const override { return false; }
-    bool PreviewFax(const QString&, int) override { return false; }
+    FaxPreviewResult PreviewFax(const QString&, int) override { return FaxPreviewResult::Unreadable; }
     void ClosePreview() override {}
     bool PreviewShowsAudio() const override { return false; }
     void ShowRecord(int, int) override {}

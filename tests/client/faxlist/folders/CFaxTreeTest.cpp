@@ -32,7 +32,7 @@ public:
     }
     const QAbstractItemModel* FolderTreeModel() const override { return m_tree->model(); }
     bool HasPreview() const override { return false; }
-    bool PreviewFax(const QString&, int) override { return false; }
+    FaxPreviewResult PreviewFax(const QString&, int) override { return FaxPreviewResult::Unreadable; }
     void ClosePreview() override {}
     bool PreviewShowsAudio() const override { return false; }
     void ShowRecord(int, int) override {}

@@ -161,17 +161,33 @@ TEST(ExportRecordTest, SaveAsCopiesPagesAndSoundsAndExportsAnythingElse)
 {
     QTemporaryDir dir;
     const QString working = dir.filePath(QStringLiteral("working"));
-    WriteAll(working, "RIFF-audio-bytes");
-    const Record_s rec = Sample(working);
+    WriteAll(working, "stored-bytes");
+    Record_s rec = Sample(working);
+    enum Written { Copied, Exported, Refused };
     struct Case {
+        const char* type;
         const char* name;
-        bool copied;
+        Written written;
     };
-    const Case cases[] = {{"a.tif", true}, {"b.TIF", true}, {"c.tiff", true}, {"d.Pdf", true},
-                          {"e.wav", true}, {"f.txt", false}, {"g", false}, {"h.tif.bak", false}};
+    // A fax's pages go under page file names, a voice message under sound file names; any other
+    // name gets the record export, and a name of the other kind's type nothing.
+    const Case cases[] = {
+        {"01", "a.tif", Copied},      {"01", "b.TIF", Copied},    {"01", "c.tiff", Copied},
+        {"01", "d.Pdf", Copied},      {"01", "e.wav", Refused},   {"01", "f.txt", Exported},
+        {"01", "g", Exported},        {"01", "h.tif.bak", Exported},
+        {"02", "i.wav", Copied},      {"02", "j.WAV", Copied},    {"02", "k.tif", Refused},
+        {"02", "l.pdf", Refused},     {"02", "m.txt", Exported},
+    };
     for (const Case& c : cases) {
+        rec.Type = QString::fromLatin1(c.type);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        ASSERT_TRUE(CFaxManager::SaveRecordFileAs(path, working, rec)) << c.name;
-        EXPECT_EQ(ReadAll(path), c.copied ? QByteArray("RIFF-audio-bytes") : kLines + "RIFF-audio-bytes") << c.name;
+        EXPECT_EQ(CFaxManager::SaveRecordFileAs(path, working, rec), c.written != Refused) << c.name;
+        if (c.written == Refused)
+            EXPECT_FALSE(QFile::exists(path)) << c.name;
+        else if (c.written == Copied)
+            EXPECT_EQ(ReadAll(path), QByteArray("stored-bytes")) << c.name;
+        else
+            EXPECT_TRUE(ReadAll(path).startsWith("1\n" + QByteArray(c.type) + '\n')
+                        && ReadAll(path).endsWith("\n-1\nstored-bytes")) << c.name;
     }
 }

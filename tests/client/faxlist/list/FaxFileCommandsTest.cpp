@@ -4,6 +4,7 @@
 #include "CFaxManager.h"
 #include "CPreferences.h"
 #include "CReportList.h"
+#include "CSaveAsDialog.h"
 #include "CToviFaxCView.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
@@ -15,8 +16,11 @@
 #include "TestModal.h"
 #include "UiString.h"
 #include "PdfTools.h"
+#include "SaveScreen.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -111,29 +115,49 @@ protected:
         view.selectRow(view.FindRowByRecID(recId));
     }
 
-    // Save-as answered with the name in the file dialog; what the dialog offered.
+    // Save-as answered with the name in the file dialog, under the type of that filter (the type
+    // "every file" when none is named); what the dialog offered, and whether it kept the name
+    // (a refused name leaves the dialog open: it is then cancelled).
     struct Offer {
         QString suffix;
         QString filter;
+        QStringList filters;
         bool shown = false;
+        bool refused = false;
     };
-    Offer SaveAs(CToviFaxCView& view, const QString& name)
+    Offer SaveAs(CToviFaxCView& view, const QString& name, const QString& filter = QString())
     {
         Offer offer;
         const QString folder = dir.path();
-        const QPointer<QTimer> waiter = OnNextModal<QFileDialog>([&offer, folder, name](QFileDialog* dialog) {
+        const QPointer<QTimer> waiter = OnNextModal<QFileDialog>([&offer, folder, name, filter](QFileDialog* dialog) {
             offer.shown = true;
             offer.suffix = dialog->defaultSuffix();
             offer.filter = dialog->selectedNameFilter();
-            // Every name is taken under "all files"; the offered filter would refuse other names.
-            dialog->selectNameFilter(dialog->nameFilters().constLast());
+            offer.filters = dialog->nameFilters();
+            ChooseType(dialog, filter.isEmpty() ? dialog->nameFilters().constLast() : filter);
             dialog->setDirectory(folder);
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
             static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible()) {
+                offer.refused = true;
+                dialog->reject();
+            }
         });
         view.OnSaveAs();
         delete waiter.data();
         return offer;
+    }
+
+    // The type chosen in the dialog's type box, as a user chooses it.
+    static void ChooseType(QFileDialog* dialog, const QString& filter)
+    {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_TRUE(types);
+        const int row = types->findText(filter);
+        ASSERT_GE(row, 0) << filter.toStdString();
+        types->setCurrentIndex(row);
+        emit types->activated(row);
+        emit types->textActivated(filter);
     }
 
 private:
@@ -229,7 +253,7 @@ TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
     EXPECT_TRUE(exported.endsWith(ReadAll(rec.StorePath))) << "the stored file follows as it is stored";
     EXPECT_TRUE(PrivateTempFiles().isEmpty()) << PrivateTempFiles().join(' ').toStdString();
 
-    // A voice message is offered as sound and copied unchanged, whatever the name.
+    // A voice message is offered as sound (or the record) and copied unchanged.
     const QByteArray wav = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(40, '\x7f');
     const int voice = AddStoredFax(QStringLiteral("02"), wav, false);
     ShowAndSelect(view, voice);
@@ -237,8 +261,6 @@ TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
     EXPECT_EQ(offer.suffix, QStringLiteral("wav"));
     EXPECT_EQ(offer.filter, QStringLiteral("声音文件(*.wav)"));
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("v.wav"))), wav);
-    SaveAs(view, QStringLiteral("v.tif"));
-    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("v.tif"))), wav);
 
     // A fax whose stored file is gone gives no page file, only the record's lines.
     const int gone = AddStoredFax(QStringLiteral("01"), plainBytes, true);
@@ -264,6 +286,105 @@ TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
     view.clearSelection();
     view.OnSaveAs();
     EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("请先选中一条记录")});
+}
+
+// The dialog offers the types the record can be written as, and a name of any other type is
+// refused in the dialog, so that a file's content always matches its name: never a recording
+// named .pdf or .tif, never pages named .wav.
+TEST_F(FaxFileCommandsTest, SaveAsOffersAndWritesOnlyTypesTheRecordIs)
+{
+    CToviFaxCView view;
+    CServer::Permission.ParsePerm(QStringLiteral("11"));
+    const QByteArray wav = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(40, '\x7f');
+    const int voice = AddStoredFax(QStringLiteral("02"), wav, false);
+    const int fax = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    const QString refusal = QStringLiteral("这条记录不能另存为“%1”文件，请选择对话框中列出的文件类型。");
+    struct Case {
+        bool isFax;
+        const char* name;   // typed under the type "every file"
+        const char* written; // the file written, null when the name is refused
+        const char* magic;  // what that file starts with
+    };
+    const Case cases[] = {
+        {false, "v.pdf", nullptr, ""},      {false, "v.TIF", nullptr, ""},   {false, "v.tiff", nullptr, ""},
+        {false, "v", "v.wav", "RIFF"},      {false, "v.txt", "v.txt", "1\n02\n"},
+        {true, "f.wav", nullptr, ""},       {true, "f.WAV", nullptr, ""},    {true, "f", "f.tif", "II*"},
+        {true, "f.pdf", "f.pdf", "%PDF"},   {true, "f.txt", "f.txt", "1\n01\n"},
+    };
+    const QStringList faxTypes = {QStringLiteral("TIF文件 (*.tif)"), QStringLiteral("PDF文件 (*.pdf)"), QStringLiteral("全部文件 (*)")};
+    const QStringList voiceTypes = {QStringLiteral("声音文件(*.wav)"), QStringLiteral("全部文件 (*)")};
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        ShowAndSelect(view, c.isFax ? fax : voice);
+        boxes.clear();
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        const Offer offer = SaveAs(view, name);
+        EXPECT_EQ(offer.filters, c.isFax ? faxTypes : voiceTypes) << c.name;
+        const QStringList written = QDir(dir.path()).entryList(QDir::Files);
+        if (!c.written) {
+            EXPECT_TRUE(offer.refused) << c.name;
+            EXPECT_EQ(written, before) << c.name << ": nothing is written under a name of another type";
+            EXPECT_EQ(boxes, std::vector<QString>{refusal.arg(name.section(QLatin1Char('.'), -1))}) << c.name;
+        } else {
+            EXPECT_FALSE(offer.refused) << c.name;
+            EXPECT_TRUE(boxes.empty()) << c.name;
+            EXPECT_TRUE(ReadAll(dir.filePath(QString::fromLatin1(c.written))).startsWith(c.magic)) << c.written;
+        }
+        EXPECT_TRUE(PrivateTempFiles().isEmpty()) << c.name;
+    }
+
+    // The writer keeps to the same table, whoever names the file.
+    Record_s voiceRec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(voiceRec, voice));
+    const QString working = dir.filePath(QStringLiteral("working"));
+    ASSERT_TRUE(QFile::copy(voiceRec.StorePath, working));
+    EXPECT_FALSE(CFaxManager::SaveRecordFileAs(dir.filePath(QStringLiteral("w.pdf")), working, voiceRec));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("w.pdf"))));
+    EXPECT_TRUE(CFaxManager::SaveRecordFileAs(dir.filePath(QStringLiteral("w.wav")), working, voiceRec));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("w.wav"))), wav);
+
+    CSaveAsDialog shown(nullptr, false);
+    shown.setDirectory(dir.path());
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    SaveScreen(&shown, QStringLiteral("CSaveAsDialog-voice"));
+}
+
+// A name typed without extension under the PDF type is the .pdf file: the dialog asks before it
+// replaces one that exists, and writes a PDF file there only when told to.
+TEST_F(FaxFileCommandsTest, ANameWithoutExtensionUnderPdfAsksBeforeReplacingThatPdf)
+{
+    CToviFaxCView view;
+    CServer::Permission.ParsePerm(QStringLiteral("11"));
+    const int fax = AddStoredFax(QStringLiteral("01"), plainBytes, true);
+    ShowAndSelect(view, fax);
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QStringList asked;
+        const QPointer<QTimer> question = OnNextModal<QMessageBox>([&asked, answer](QMessageBox* box) {
+            asked << box->text();
+            box->button(answer)->click();
+        });
+        const Offer offer = SaveAs(view, QStringLiteral("report"), QStringLiteral("PDF文件 (*.pdf)"));
+        delete question.data();
+        ASSERT_EQ(asked.size(), 1) << "the existing report.pdf is not replaced without a question";
+        EXPECT_TRUE(asked.front().contains(QStringLiteral("report.pdf"))) << asked.front().toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("report.tif"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("report"))));
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(offer.refused) << "the dialog stays for another name";
+            EXPECT_EQ(ReadAll(pdf), QByteArray("kept"));
+        } else {
+            EXPECT_FALSE(offer.refused);
+            EXPECT_EQ(PdfPages(pdf), 3);
+        }
+    }
+    EXPECT_TRUE(PrivateTempFiles().isEmpty()) << PrivateTempFiles().join(' ').toStdString();
 }
 
 TEST_F(FaxFileCommandsTest, SaveAsPdfThatCannotBeMadeWritesNothingAndSaysSo)

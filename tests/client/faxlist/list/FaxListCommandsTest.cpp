@@ -831,12 +831,16 @@ TEST_F(FaxListFilesTest, BatchProcessingKeepsTheListedPagesOfEachOrder)
         {QStringLiteral("B-7_x"), QStringLiteral("0")},   {QStringLiteral("订单9"), QStringLiteral("4")},
         {QStringLiteral("A001.x"), QStringLiteral("0")},  {QString(), QStringLiteral("0")}};
     QStringList failed;
-    const QStringList files = view.Commands().ProcessBatch(orders, failed);
+    const std::vector<StringPair> rows = CFaxListCommands::ProcessBatch(orders, failed);
     const QString temp = GetPrivateTempDir();
-    ASSERT_EQ(files.size(), 3);
-    for (const auto& [file, order] : {std::pair{files[0], "A001"}, std::pair{files[1], "a002"}, std::pair{files[2], "订单9"}}) {
-        EXPECT_EQ(QFileInfo(file).absolutePath(), temp) << file.toStdString();
-        EXPECT_TRUE(file.endsWith(QLatin1Char('-') + QString::fromUtf8(order) + QStringLiteral(".tif"))) << file.toStdString();
+    ASSERT_EQ(rows.size(), 3u);
+    QStringList files;
+    for (const auto& [row, order] : {std::pair{rows[0], "A001"}, std::pair{rows[1], "a002"}, std::pair{rows[2], "订单9"}}) {
+        EXPECT_EQ(row.first, QString::fromUtf8(order));
+        EXPECT_EQ(QFileInfo(row.second).absolutePath(), temp) << row.second.toStdString();
+        EXPECT_TRUE(row.second.endsWith(QLatin1Char('-') + QString::fromUtf8(order) + QStringLiteral(".tif")))
+            << row.second.toStdString();
+        files << row.second;
     }
     EXPECT_EQ(PageSeeds(files[0]), (std::vector<int>{1, 3}));
     EXPECT_EQ(PageSeeds(files[1]), (std::vector<int>{1, 2, 3, 4}));

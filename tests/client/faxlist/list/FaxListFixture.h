@@ -23,7 +23,7 @@ public:
     int selected = 0;
     bool hasPreview = true;
     bool previewAudio = false;
-    bool previewOk = true;
+    FaxPreviewResult previewResult = FaxPreviewResult::Shown;
     std::map<QString, QString> captions;
     std::map<QString, bool> bold;
     std::vector<QString> previewed;
@@ -78,10 +78,10 @@ public:
     }
     const QAbstractItemModel* FolderTreeModel() const override { return &tree; }
     bool HasPreview() const override { return hasPreview; }
-    bool PreviewFax(const QString& storePath, int) override
+    FaxPreviewResult PreviewFax(const QString& storePath, int) override
     {
         previewed.push_back(storePath);
-        return previewOk;
+        return previewResult;
     }
     void ClosePreview() override { ++previewClosed; }
     bool PreviewShowsAudio() const override { return previewAudio; }

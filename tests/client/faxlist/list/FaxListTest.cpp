@@ -18,6 +18,36 @@
 using FaxManagerTest = FaxListFixture;
 using FaxListViewTest = FaxListFixture;
 
+namespace {
+// The list filling a window as wide as the main window's and a few rows high.
+CToviFaxCView* ListInWindow(QWidget& window)
+{
+    auto* view = new CToviFaxCView(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(1600, 300);
+    return view;
+}
+
+// The approver and seal texts of the rows in view that are wider than their columns.
+QString CutNamesInView(const CToviFaxCView& view)
+{
+    QStringList cut;
+    const int first = view.rowAt(0);
+    int last = view.rowAt(view.viewport()->height() - 1);
+    if (last < 0)
+        last = view.Model()->rowCount() - 1;
+    for (int row = std::max(first, 0); first >= 0 && row <= last; ++row)
+        for (int c : {COL_BADGE, COL_AUDIT}) {
+            const QModelIndex cell = view.Model()->index(row, c);
+            if (!view.isColumnHidden(c) && view.sizeHintForIndex(cell).width() > view.columnWidth(c))
+                cut << view.Model()->Text(row, c);
+        }
+    return cut.join(QLatin1Char('\n'));
+}
+} // namespace
+
 TEST_F(FaxManagerTest, CaptionsCarryTheUnreadCountInBoldAndLoseIt)
 {
     const QString name = FolderName(userFolder);
@@ -148,13 +178,34 @@ TEST_F(FaxListViewTest, SelectingOneRowMarksItReadAndShowsIt)
     view.GetSelectedRecIDs(ids);
     EXPECT_EQ(ids.size(), 2);
 
-    // A missing file still marks the fax read, with the message.
+    // A fax not shown for a missing part of the installation (named by that part's own message)
+    // is not called damaged and stays unread; clicked again once it shows, it is read.
     view.clearSelection();
-    host.previewOk = false;
+    host.previewResult = FaxPreviewResult::PartMissing;
+    view.selectRow(view.FindRowByRecID(b));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, b));
+    EXPECT_EQ(rec.SubType & 1, 0);
+    EXPECT_TRUE(view.Model()->IsUnreadAt(view.FindRowByRecID(b)));
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)(1)"));
+    EXPECT_TRUE(boxes.empty());
+    host.previewResult = FaxPreviewResult::Shown;
+    const QRect cell = view.visualRect(view.Model()->index(view.FindRowByRecID(b), 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, b));
+    EXPECT_EQ(rec.SubType & 1, 1);
+    EXPECT_EQ(host.captions[FolderName(userFolder)], QStringLiteral("A(B)"));
+    EXPECT_TRUE(boxes.empty());
+
+    // A damaged file still marks the fax read, with the message.
+    rec.SubType &= ~1;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(rec));
+    CFaxManager::UpdateRec(&rec);
+    view.clearSelection();
+    host.previewResult = FaxPreviewResult::Unreadable;
     view.selectRow(view.FindRowByRecID(b));
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, b));
     EXPECT_EQ(rec.SubType & 1, 1);
-    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(1747)});
 }
 
 TEST_F(FaxListViewTest, ADraftWithoutAFileEmptiesThePreviewWithoutAWarning)
@@ -170,7 +221,7 @@ TEST_F(FaxListViewTest, ADraftWithoutAFileEmptiesThePreviewWithoutAWarning)
     const int other = AddFax(SystemFolder::Drafts, true, QStringLiteral("gone"));
     CFaxManager::FillList(&view, SystemFolder::Drafts, true);
     // The real preview cannot open an empty path either.
-    host.previewOk = false;
+    host.previewResult = FaxPreviewResult::Unreadable;
     view.selectRow(view.FindRowByRecID(id));
     EXPECT_EQ(view.CurrentRecord().RecID, id);
     EXPECT_TRUE(boxes.empty());
@@ -262,11 +313,7 @@ TEST_F(FaxListViewTest, TimesStatesAndNamesFitTheirColumns)
     approver.FaxTel = QStringLiteral("01088888889");
     ASSERT_TRUE(CDBUser::AddLocalUser(approver));
     QWidget window;
-    auto* view = new CToviFaxCView(&window);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    window.resize(1600, 300);
+    CToviFaxCView* view = ListInWindow(window);
     // 已发送/成功.
     constexpr int kSucceeded = 19;
     host.selected = kSucceeded;
@@ -290,6 +337,69 @@ TEST_F(FaxListViewTest, TimesStatesAndNamesFitTheirColumns)
     const QHeaderView* header = view->horizontalHeader();
     EXPECT_EQ(header->sectionViewportPosition(COL_REMARK) + header->sectionSize(COL_REMARK), view->viewport()->width());
     SaveScreen(&window, QStringLiteral("CToviFaxCView-columns-whole"));
+}
+
+// A folder's rows are measured as they come into view, not all at once: a name far down the
+// list, a name written into a row, and a name in a column shown again are read whole too.
+TEST_F(FaxListViewTest, ApproverNamesComingIntoViewAreNeverCut)
+{
+    const std::pair<int, const char*> users[] = {
+        {2, "Demo Two"}, {3, "Maximiliane Konstantinopoulou-Wetherby"}, {4, "Bartholomew Featherstonehaugh-Cholmondeley"}};
+    for (const auto& [id, name] : users) {
+        UserInfo_s user;
+        user.SUserID = id;
+        user.LoginID = QStringLiteral("u%1").arg(id);
+        user.SUserName = QString::fromLatin1(name);
+        user.FaxTel = QStringLiteral("0108888888%1").arg(id);
+        ASSERT_TRUE(CDBUser::AddLocalUser(user));
+    }
+    QWidget window;
+    CToviFaxCView* view = ListInWindow(window);
+    host.selected = userFolder;
+    // Listed last first: the first record added is the bottom row, out of view.
+    std::vector<int> ids;
+    for (int i = 0; i < 60; ++i) {
+        Record_s rec;
+        rec.FolderID = userFolder;
+        rec.SubType = 1;
+        rec.Title = QStringLiteral("报价单 %1").arg(i);
+        rec.CheckExp = i == 0 ? QStringLiteral("U3") : QStringLiteral("U2");
+        ids.push_back(CDBFaxRec::AddFaxRec(rec));
+        ASSERT_GT(ids.back(), 0);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CFaxManager::FillList(view, userFolder, true);
+    ASSERT_GE(view->rowAt(view->viewport()->height() - 1), 0) << "the list is longer than its window";
+    const int fitted = view->columnWidth(COL_AUDIT);
+    EXPECT_EQ(CutNamesInView(*view), QString());
+
+    view->scrollToBottom();
+    ASSERT_TRUE(view->Model()->Text(view->Model()->rowCount() - 1, COL_AUDIT).startsWith(QStringLiteral("Maximiliane")));
+    EXPECT_GT(view->columnWidth(COL_AUDIT), fitted) << "the long name widened its column once in view";
+    EXPECT_EQ(CutNamesInView(*view), QString());
+    SaveScreen(&window, QStringLiteral("CToviFaxCView-names-scrolled"));
+
+    // A row in view rewritten with a longer name.
+    view->scrollToTop();
+    Record_s top;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(top, view->Model()->RecIdAt(0)));
+    top.CheckExp = QStringLiteral("U4");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(top));
+    view->UpdateRecordRow(top, userFolder);
+    ASSERT_TRUE(view->Model()->Text(0, COL_AUDIT).startsWith(QStringLiteral("Bartholomew")));
+    EXPECT_EQ(CutNamesInView(*view), QString());
+
+    // Hidden while the folder was filled, shown after it.
+    view->setColumnHidden(COL_AUDIT, true);
+    view->setColumnWidth(COL_AUDIT, fitted);
+    CFaxManager::FillList(view, userFolder, true);
+    view->setColumnHidden(COL_AUDIT, false);
+    EXPECT_EQ(CutNamesInView(*view), QString());
+
+    // Every row has been in view: no text of the list is cut.
+    view->scrollToBottom();
+    EXPECT_TRUE(CutTextReport(&window).isEmpty()) << CutTextReport(&window).toStdString();
 }
 
 TEST_F(FaxListViewTest, EveryColumnCanBeHiddenFromTheHeadingsMenu)

@@ -43,6 +43,7 @@ TEST_F(PartMissingTest, EachPartIsNamedWithItsFile)
         {PART_DATABASE_ENGINE, "libsqlcipher.so.0", "程序安装不完整：缺少数据库引擎（libsqlcipher.so.0）。请重新安装本程序。"},
         {PART_LIBRARY, "libother.so.1", "程序安装不完整：缺少程序库（libother.so.1）。请重新安装本程序。"},
         {PART_DOWNLOAD_MODULE, "tovifax_webget.so", "程序安装不完整：缺少下载模块（tovifax_webget.so）。请重新安装本程序。"},
+        {PART_AUDIO_MODULE, "tovifax_audio.so", "程序安装不完整：缺少声音模块（tovifax_audio.so）。请重新安装本程序。"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PartMissingText(c.part, QString::fromLatin1(c.file)), QString::fromUtf8(c.text)) << c.file;
@@ -55,11 +56,13 @@ TEST_F(PartMissingTest, ALibraryThatCannotBeLoadedIsShownAfterTheWorkThatNeededI
     InstallPartMissingReport();
     LazyLibrary::ReportMissing(QStringLiteral("libtiff.so.6"), QStringLiteral("cannot open shared object file"));
     LazyLibrary::ReportMissing(QStringLiteral("libsqlcipher.so.0"), QStringLiteral("wrong ELF class"));
+    LazyLibrary::ReportMissing(QStringLiteral("tovifax_audio.so"), QStringLiteral("cannot open shared object file"));
     EXPECT_TRUE(m_boxes.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_boxes, (QStringList{
                            QString::fromUtf8("提示|程序安装不完整：缺少传真图像库（libtiff.so.6）。请重新安装本程序。"),
-                           QString::fromUtf8("提示|程序安装不完整：缺少数据库引擎（libsqlcipher.so.0）。请重新安装本程序。")}));
+                           QString::fromUtf8("提示|程序安装不完整：缺少数据库引擎（libsqlcipher.so.0）。请重新安装本程序。"),
+                           QString::fromUtf8("提示|程序安装不完整：缺少声音模块（tovifax_audio.so）。请重新安装本程序。")}));
     EXPECT_EQ(m_flags, unsigned(MB_OK | MB_ICONWARNING));
 }
 
