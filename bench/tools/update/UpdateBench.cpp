@@ -7,6 +7,7 @@
 #include "DaoSettings.h"
 #include "FreshenApply.h"
 #include "LazyLibrary.h"
+#include "RunBenchmarks.h"
 #include "StoremendRun.h"
 #include "TestUpdateService.h"
 #include "TestZip.h"
@@ -133,7 +134,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Run from the build tree: the cipher module is in the build's module folder.
     LazyLibrary::SetModuleFolder(QStringLiteral(TOVIFAX_BUILT_MODULES));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
