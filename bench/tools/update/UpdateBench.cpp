@@ -36,6 +36,14 @@ struct Installation {
     {
         qputenv("TOVIFAX_HOME", home.path().toUtf8());
         UpdateSigner::WriteKeyFile(UpdateSettings::PublicKeyPath(programs.path()), keys.publicKey, true);
+        // Once a package is applied Freshen starts the migration and the client from the program
+        // folder: stand-ins that end at once, or its window would end on a box nobody answers.
+        for (const char* name : {"Storemend", "ToviFaxC"}) {
+            QFile program(QDir(programs.path()).filePath(QString::fromLatin1(name)));
+            program.open(QIODevice::WriteOnly);
+            program.write("#!/bin/sh\nexit 0\n");
+            program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
     QByteArray SignedZip(const std::vector<TestZipEntry>& entries) const
     {
