@@ -5,7 +5,8 @@
 #   make test     installs the dependencies, configures, builds and runs every test
 #   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make tsan     the same under ThreadSanitizer
-#   make bench    builds the benchmarks (run them from build-bench/bench/)
+#   make bench    builds the benchmarks into build-bench/bench/ and runs each program once, stopping
+#                 at the first that ends non-zero (one of its own checks failed)
 #   make fuzz     builds the libFuzzer targets with clang (run them from build-fuzz/fuzz/)
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
@@ -42,6 +43,7 @@ tsan: deps
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOVIFAX_BENCH=ON -DTOVIFAX_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
+	bench/run-benchmarks.sh build-bench/bench
 
 fuzz: deps
 	cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIFAX_FUZZ=ON -DTOVIFAX_TESTS=OFF \

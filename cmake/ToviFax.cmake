@@ -15,15 +15,21 @@ function(tovifax_add_subdirs dir)
   endforeach()
 endfunction()
 
-# Where the build puts the program's modules. Programs look for their modules beside themselves
-# only; tests and benchmarks, which run from the build tree, name this folder themselves.
+# Where the build puts the modules. A module is looked for beside the binary whose code loads it
+# only (a program, or libLinkwork.so); tests and benchmarks, which run from the build tree, name
+# this folder themselves.
 set(TOVIFAX_MODULE_DIR "${CMAKE_BINARY_DIR}/modules")
 
-# The folder a program is built into, as a plain path (a copy's name cannot wait for generation):
-# a program built beside another (RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:other>) is in that
-# one's folder.
+# The folder a program or shared library is built into, as a plain path (a copy's name cannot wait
+# for generation): a program built beside another (RUNTIME_OUTPUT_DIRECTORY
+# $<TARGET_FILE_DIR:other>) is in that one's folder.
 function(tovifax_program_dir var program)
-  get_target_property(dir ${program} RUNTIME_OUTPUT_DIRECTORY)
+  get_target_property(type ${program} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    get_target_property(dir ${program} LIBRARY_OUTPUT_DIRECTORY)
+  else()
+    get_target_property(dir ${program} RUNTIME_OUTPUT_DIRECTORY)
+  endif()
   if(dir MATCHES "^\\$<TARGET_FILE_DIR:([^>]+)>$")
     tovifax_program_dir(dir ${CMAKE_MATCH_1})
   elseif(NOT dir)
@@ -34,10 +40,10 @@ function(tovifax_program_dir var program)
   set(${var} "${dir}" PARENT_SCOPE)
 endfunction()
 
-# tovifax_modules_beside(<program> <module>...): the modules a program loads at their first use,
-# copied beside it. Each copy is a build output of its own that depends on the module's file, so a
-# rebuilt module is copied again whether or not the program relinks. Programs built into the same
-# folder share one copy.
+# tovifax_modules_beside(<program> <module>...): the modules the code of a program (or of a shared
+# library) loads at their first use, copied beside it. Each copy is a build output of its own that
+# depends on the module's file, so a rebuilt module is copied again whether or not the program
+# relinks. Programs built into the same folder share one copy.
 function(tovifax_modules_beside program)
   tovifax_program_dir(dir ${program})
   foreach(module IN LISTS ARGN)

@@ -105,6 +105,5 @@ int main(int argc, char** argv)
     if (!large.save(Files().large, "PNG")
         || !BenchFax(QStringLiteral("第 %1 页 第 %2 行 传真文件 0123456789 ABCDEFGHIJ")).Write(Files().fax, 1))
         return 1;
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -174,6 +174,5 @@ int main(int argc, char** argv)
     LongFaxPath() = home.FilePath(QStringLiteral("long.tif"));
     if (!fax.Write(LongFaxPath(), 300))
         return 1;
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -43,6 +43,8 @@ Entries Load()
         return e;
     Entries none;
     none.error = module.ErrorString();
+    // Once per process: whatever ciphers fails from now on, and says so only by its result.
+    qWarning("The cipher module %s cannot be used: %s", CCryptoModule::kModuleFile, qUtf8Printable(none.error));
     return none;
 }
 

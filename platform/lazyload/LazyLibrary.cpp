@@ -1,12 +1,16 @@
 #include "LazyLibrary.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include <dlfcn.h>
+#include <link.h>
 
 LazyLibrary::LazyLibrary(QStringList candidates) : m_candidates(std::move(candidates)) {}
 
@@ -19,21 +23,44 @@ std::mutex g_folderLock;
 QString g_moduleFolder;
 std::atomic<LazyLibrary::MissingReport> g_missingReport{nullptr};
 
+// The folder of the file the dynamic loader mapped the code at that address from, with links
+// resolved: the same with or without an application object, and for a library the library's own
+// file, not the program's. Empty when the address lies in no mapped file.
+QString BinaryFolder(const void* code)
+{
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (dladdr1(code, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr)
+        return {};
+    QString file = QFile::decodeName(map->l_name);
+    if (file.isEmpty()) {
+        // The program itself has no name in the loader's list (dladdr would give argv[0], which
+        // may be relative or a bare name found through PATH): the kernel's link names its file,
+        // also once an update has replaced it.
+        file = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        file.chop(file.endsWith(QLatin1String(" (deleted)")) ? 10 : 0);
+    }
+    if (file.isEmpty())
+        return {};
+    const QFileInfo found(file);
+    const QString real = found.canonicalFilePath();
+    return real.isEmpty() ? found.absolutePath() : QFileInfo(real).absolutePath();
+}
+
 } // namespace
 
-QStringList LazyLibrary::ModuleCandidates(const QString& fileName)
+QStringList LazyLibrary::ModuleCandidatesBeside(const void* code, const QString& fileName)
 {
     QString folder;
     {
         std::lock_guard<std::mutex> lock(g_folderLock);
         folder = g_moduleFolder;
     }
-    if (folder.isEmpty() && QCoreApplication::instance())
-        folder = QCoreApplication::applicationDirPath();
-    // Without an application object there is no program folder to trust: a bare name would send
-    // the loader through its library path instead.
-    if (folder.isEmpty())
-        return {};
+    if (folder.isEmpty()) {
+        folder = BinaryFolder(code);
+        if (folder.isEmpty())
+            return {};
+    }
     return {QDir(folder).filePath(fileName)};
 }
 
@@ -58,7 +85,7 @@ bool LazyLibrary::Open()
             delete library;
         }
         std::lock_guard<std::mutex> lock(m_errorLock);
-        m_strError = m_candidates.isEmpty() ? QStringLiteral("no program folder to look in")
+        m_strError = m_candidates.isEmpty() ? QStringLiteral("the folder to look in cannot be found")
                                             : reasons.join(QStringLiteral("; "));
     });
     return m_pLibrary != nullptr;

@@ -20,13 +20,21 @@ public:
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
-    // Where one of the program's own modules is looked for: beside the program only (when a
-    // QCoreApplication exists), so that an installed program never loads code from a path that
-    // merely happens to exist, such as the folder it was built in.
-    static QStringList ModuleCandidates(const QString& fileName);
+    // Where one of the program's own modules is looked for: beside the binary whose code asks for
+    // it (libLinkwork.so for the library's modules, the program for its own), whatever the program
+    // and whether or not it has an application object, and nowhere else, so that an installed
+    // program never loads code from a path that merely happens to exist, such as the folder it was
+    // built in. Defined here and hidden so that every binary has its own copy, which names that
+    // binary, and no other binary's copy can stand in for it.
+    __attribute__((visibility("hidden"))) static QStringList ModuleCandidates(const QString& fileName)
+    {
+        return ModuleCandidatesBeside(reinterpret_cast<const void*>(&LazyLibrary::ModuleCandidates), fileName);
+    }
+    // The same beside the binary that holds the code at that address.
+    static QStringList ModuleCandidatesBeside(const void* code, const QString& fileName);
     // A program whose modules lie elsewhere (the tests and benchmarks, run from the build tree,
     // find them in the build's module folder) names that folder itself, before its first module
-    // is opened; an empty folder goes back to beside the program.
+    // is opened; an empty folder goes back to beside the binary.
     static void SetModuleFolder(const QString& folder);
 
     // Whether the library could be opened (opening it on the first call); ErrorString says why not.

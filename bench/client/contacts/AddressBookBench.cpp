@@ -122,6 +122,5 @@ int main(int argc, char** argv)
     if (!client.IsReady())
         return 1;
     Fill();
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

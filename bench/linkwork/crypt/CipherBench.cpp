@@ -1,7 +1,9 @@
 // The stored-file cipher on 10 MB, enciphering and deciphering, each beside the cryptography
 // library's own filter pipeline doing the same work on the same bytes in the same iterations.
 // Counters: MBps (ours), pipeline_MBps, and speedup (pipeline time over ours).
+#include "BenchHome.h"
 #include "CipherPipeline.h"
+#include "RunBenchmarks.h"
 #include "StoredCipher.h"
 
 #include <benchmark/benchmark.h>
@@ -89,4 +91,11 @@ BENCHMARK(BM_Encipher)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Run from the build tree: the cipher module is in the build's module folder.
+    BenchHome home;
+    if (!home.IsValid())
+        return 2;
+    return RunBenchmarks(argc, argv);
+}

@@ -138,6 +138,5 @@ int main(int argc, char** argv)
     BenchHome home;
     if (!home.IsValid())
         return 2;
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         return 1;
     Fill();
     g_engine = std::make_unique<RawEngine>(CClientDBManager::m_strDBPath, DaoSettings::DatabasePassword());
-    RunBenchmarks(argc, argv);
+    const int result = RunBenchmarks(argc, argv);
     g_engine.reset();
-    return 0;
+    return result;
 }

@@ -176,6 +176,5 @@ int main(int argc, char** argv)
 {
     BenchHome home;
     QCoreApplication app(argc, argv);
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "CSafeMemFile.h"
 #include "Linkwork.h"
 #include "Packet.h"
+#include "RunBenchmarks.h"
 #include "TestFaxServer.h"
 #include "TestPump.h"
 
@@ -71,8 +72,5 @@ BENCHMARK(BM_SendStream)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -83,6 +83,5 @@ int main(int argc, char** argv)
 {
     BenchHome home;
     QCoreApplication app(argc, argv);
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

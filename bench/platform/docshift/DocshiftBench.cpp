@@ -81,6 +81,5 @@ int main(int argc, char** argv)
     for (int nLine = 0; nLine < 40; ++nLine)
         document.write(QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog\n").arg(nLine + 1).toUtf8());
     document.close();
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

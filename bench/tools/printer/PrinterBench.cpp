@@ -2,6 +2,8 @@
 // each, written by Ghostscript), until the 10-page fax file is in the user's printer folder:
 // Ghostscript's start, the conversion to fine G4 pages, the check of the result and the rename.
 // Run by root the job is the account "nobody"'s, as the backend serves no root jobs.
+#include "RunBenchmarks.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -99,8 +101,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the 10-page job cannot be made\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "DaoSettings.h"
 #include "FreshenApply.h"
 #include "LazyLibrary.h"
+#include "RunBenchmarks.h"
 #include "StoremendRun.h"
 #include "TestUpdateService.h"
 #include "TestZip.h"
@@ -35,6 +36,14 @@ struct Installation {
     {
         qputenv("TOVIFAX_HOME", home.path().toUtf8());
         UpdateSigner::WriteKeyFile(UpdateSettings::PublicKeyPath(programs.path()), keys.publicKey, true);
+        // Once a package is applied Freshen starts the migration and the client from the program
+        // folder: stand-ins that end at once, or its window would end on a box nobody answers.
+        for (const char* name : {"Storemend", "ToviFaxC"}) {
+            QFile program(QDir(programs.path()).filePath(QString::fromLatin1(name)));
+            program.open(QIODevice::WriteOnly);
+            program.write("#!/bin/sh\nexit 0\n");
+            program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
     QByteArray SignedZip(const std::vector<TestZipEntry>& entries) const
     {
@@ -133,7 +142,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Run from the build tree: the cipher module is in the build's module folder.
     LazyLibrary::SetModuleFolder(QStringLiteral(TOVIFAX_BUILT_MODULES));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "LazyLibrary.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -51,6 +53,20 @@ TEST(LazyLibrary, ThreadsAskingAtOnceGetTheSameFunction)
     ASSERT_NE(found[0], nullptr);
     for (QFunctionPointer function : found)
         EXPECT_EQ(function, found[0]);
+}
+
+// A module is looked for beside the binary whose code asks for it: this test program, here, with
+// no folder named; an address in no mapped file gives no place at all.
+TEST(LazyLibrary, ModulesAreLookedForBesideTheBinaryThatAsks)
+{
+    const QStringList named = LazyLibrary::ModuleCandidates(QStringLiteral("module.so"));
+    LazyLibrary::SetModuleFolder(QString());
+    const QStringList beside = LazyLibrary::ModuleCandidates(QStringLiteral("module.so"));
+    const QStringList nowhere = LazyLibrary::ModuleCandidatesBeside(reinterpret_cast<const void*>(16), QStringLiteral("module.so"));
+    LazyLibrary::SetModuleFolder(QFileInfo(named.value(0)).path());
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    EXPECT_EQ(beside, QStringList{QFileInfo(program).path() + QStringLiteral("/module.so")});
+    EXPECT_EQ(nowhere, QStringList{});
 }
 
 TEST(LazyLibraryDeathTest, RequiredSymbolThatCannotBeHadEndsTheProgramNamingIt)

@@ -359,8 +359,7 @@ int main(int argc, char** argv)
     StartSendProc();
     CreateConnect(u"127.0.0.1", context.server->Port());
     const bool bConnected = PumpUntil([&] { return IsConnected() != 0 && context.server->IsClientConnected(); });
-    if (bConnected)
-        RunBenchmarks(argc, argv);
+    const int result = bConnected ? RunBenchmarks(argc, argv) : 5;
     StopSendProc();
     CloseConnect();
     SetMainWnd(0);
@@ -368,5 +367,5 @@ int main(int argc, char** argv)
     UnInitLinkwork();
     context.server.reset();
     GetPreviewDialogs().chooseSeal = nullptr;
-    return bConnected ? 0 : 5;
+    return result;
 }

@@ -120,6 +120,5 @@ int main(int argc, char** argv)
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size())
         return 3;
     file.close();
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

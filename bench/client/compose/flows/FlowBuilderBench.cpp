@@ -106,6 +106,5 @@ int main(int argc, char** argv)
         return 1;
     DialogBuilder::SetTextSource(LoadUiString);
     Fill();
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -279,6 +279,5 @@ int main(int argc, char** argv)
         if (!fax.Write(context.faxes.back(), kPages, i * kPages))
             return 1;
     }
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -88,6 +88,5 @@ int main(int argc, char** argv)
     g_strFax = client.FilePath(QStringLiteral("fine.tif"));
     if (!BenchFax(QStringLiteral("第 %1 页 第 %2 行 发送的传真 0123456789")).Write(g_strFax, kPages))
         return 3;
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "CMemBitmap.h"
 #include "CpuFeatures.h"
 #include "ImageResampler.h"
+#include "RunBenchmarks.h"
 
 #include <QImage>
 
@@ -67,4 +68,7 @@ BENCHMARK(BM_QtSmooth)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

@@ -176,8 +176,8 @@ int main(int argc, char** argv)
     g_view = std::make_unique<CToviFaxCView>();
     g_view->resize(1000, 700);
     g_view->show();
-    RunBenchmarks(argc, argv);
+    const int result = RunBenchmarks(argc, argv);
     g_view.reset();
     SetFaxFolderHost(nullptr);
-    return 0;
+    return result;
 }

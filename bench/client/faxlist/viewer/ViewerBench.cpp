@@ -127,6 +127,5 @@ int main(int argc, char** argv)
     const BenchFax fax(QStringLiteral("第 %1 页 第 %2 行 传真文件 页面解码与缩放 0123456789 ABCDEFGHIJ"));
     if (!fax.WriteStored(TheContext().strStored, kPages, kLoginID))
         return 1;
-    RunBenchmarks(argc, argv);
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 // --compare=PATH times another build's client start-up (its bench_client_startup_child) in the
 // same iterations, in turn with the other two: compare_ratio is its time over the bare program's,
 // compare_objects its shared objects, so that two builds are measured in one run.
+#include "RunBenchmarks.h"
 #include "StartMarks.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,5 @@ int main(int argc, char** argv)
         else
             return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunInitializedBenchmarks();
 }
