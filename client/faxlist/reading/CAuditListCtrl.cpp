@@ -28,8 +28,6 @@ QString StepKindText(const Audit_s& step)
 {
     return LoadUiString(step.BadgeID != 0 ? IDS_SEAL_STEP : IDS_AUDIT_STEP);
 }
-constexpr int kDateColumn = 5;
-
 } // namespace
 
 CAuditListCtrl::CAuditListCtrl(QWidget* parent) : CReportList(parent)
@@ -63,8 +61,10 @@ void CAuditListCtrl::InsertStepRow(const QStringList& texts, int recId)
         item->setTextAlignment(c, Qt::AlignCenter);
     item->setData(0, Qt::UserRole, recId);
     insertTopLevelItem(0, item);
-    // A date is read whole or not at all: its column grows to the widest one shown.
-    setColumnWidth(kDateColumn, std::max(columnWidth(kDateColumn), sizeHintForColumn(kDateColumn)));
+    // A name, a seal or a date is read whole or not at all: every column but the remark, which
+    // takes what is left, grows to the widest text shown in it.
+    for (int c = 0; c + 1 < columnCount(); ++c)
+        setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
     ApplyCellLook();
 }
 

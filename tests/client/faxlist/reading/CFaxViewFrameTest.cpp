@@ -86,7 +86,7 @@ protected:
         AddUser(12, QStringLiteral("Sales"), QStringLiteral("5566"), QStringLiteral("1"));
         AddUser(13, QStringLiteral("Office"), QStringLiteral("7788"), QString());
         AddUser(20, QStringLiteral("Front"), QStringLiteral("9911"), QStringLiteral("3"));
-        AddSeal(5, QStringLiteral("Finance"));
+        AddSeal(5, QStringLiteral("FinanceSeal"));
         AddSeal(6, QStringLiteral("Legal"));
         ContactInfo_s acme;
         acme.SName = QStringLiteral("Acme");
@@ -205,7 +205,7 @@ TEST_F(ReadingWindowTest, ShowsTheDetailsTheHistoryAndThePages)
     EXPECT_EQ(Value(*frame, 1109), QStringLiteral("Quarterly order"));
     EXPECT_EQ(Value(*frame, 1110), QStringLiteral("urgent"));
     EXPECT_EQ(Value(*frame, 1031), QStringLiteral("Sales[5566:1]&Office[7788]\u2192Front[9911:3]"));
-    EXPECT_EQ(Value(*frame, 1135), QStringLiteral("Sales[5566:1][Finance]\u2192Office[7788][Legal]"));
+    EXPECT_EQ(Value(*frame, 1135), QStringLiteral("Sales[5566:1][FinanceSeal]\u2192Office[7788][Legal]"));
     EXPECT_EQ(Value(*frame, 1133), QStringLiteral("2026-03-07 09:05:00"));
     EXPECT_EQ(Value(*frame, 1134), QStringLiteral("2026-03-09 18:00:00"));
     const std::vector<std::pair<int, QString>> labels = {
@@ -222,14 +222,16 @@ TEST_F(ReadingWindowTest, ShowsTheDetailsTheHistoryAndThePages)
     for (int c = 0; c < list->columnCount(); ++c)
         headings << list->headerItem()->text(c);
     EXPECT_EQ(headings.join(QLatin1Char(',')), QStringLiteral("姓名,类别,流程,意见,签章,日期,备注"));
-    // The widths set for the 9-point font grow with the list's; the dates are whole and the remark
-    // takes the rest of the list.
-    const std::vector<int> widths = {55, 50, 50, 50, 50};
-    for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(list->columnWidth(c), FontScaledWidth(widths[size_t(c)], list->font())) << c;
+    // The widths set for the 9-point font grow with the list's, and further where a text needs it:
+    // names, seals and dates are whole and the remark takes the rest of the list.
+    const std::vector<int> widths = {55, 50, 50, 50, 50, 50};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_GE(list->columnWidth(c), FontScaledWidth(widths[size_t(c)], list->font())) << c;
+    EXPECT_EQ(list->columnWidth(1), FontScaledWidth(widths[1], list->font())) << "a short text keeps the set width";
     ASSERT_EQ(list->GetItemCount(), 3);
     for (int r = 0; r < 3; ++r)
-        EXPECT_GT(list->columnWidth(5), list->fontMetrics().horizontalAdvance(list->GetItemText(r, 5))) << r;
+        for (int c = 0; c < 6; ++c)
+            EXPECT_GT(list->columnWidth(c), list->fontMetrics().horizontalAdvance(list->GetItemText(r, c))) << r << "," << c;
     EXPECT_EQ(list->header()->sectionViewportPosition(6) + list->header()->sectionSize(6), list->viewport()->width());
     EXPECT_EQ(list->geometry().right() + 1, frame->ViewBar()->width() - 10) << "the history reaches the pane's edge";
     auto row = [&](int r) {
@@ -239,7 +241,7 @@ TEST_F(ReadingWindowTest, ShowsTheDetailsTheHistoryAndThePages)
         return cells.join(QLatin1Char('|'));
     };
     EXPECT_EQ(row(0), QStringLiteral("Front|签审|3|不同意||2026-03-07 12:00|price"));
-    EXPECT_EQ(row(1), QStringLiteral("Sales|签章|2|同意|Finance|2026-03-07 11:00|sealed"));
+    EXPECT_EQ(row(1), QStringLiteral("Sales|签章|2|同意|FinanceSeal|2026-03-07 11:00|sealed"));
     EXPECT_EQ(row(2), QStringLiteral("Office|签审|1|同意||2026-03-07 10:00|ok"));
     EXPECT_EQ(list->topLevelItem(0)->foreground(0).color(), QColor(128, 37, 0));
     EXPECT_EQ(list->topLevelItem(1)->background(0).color(), QColor(196, 238, 254));
@@ -278,7 +280,7 @@ TEST_F(ReadingWindowTest, ShowsTheDetailsTheHistoryAndThePages)
     EXPECT_EQ(step.nStep, 2);
     EXPECT_TRUE(step.bAgree);
     EXPECT_TRUE(step.bSealAgree);
-    EXPECT_EQ(step.strSeal, QStringLiteral("Finance"));
+    EXPECT_EQ(step.strSeal, QStringLiteral("FinanceSeal"));
     EXPECT_EQ(step.strData, QStringLiteral("2026-03-07 11:00"));
     EXPECT_EQ(step.strRemark, QStringLiteral("sealed"));
     EXPECT_EQ(boxes.size(), 1u);
