@@ -14,13 +14,16 @@
 #include "TestModal.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QPaintEvent>
@@ -349,6 +352,20 @@ TEST_F(CToviImageViewTest, SameToolTwiceDropsTheFloatingPieceAnotherToolMergesIt
     EXPECT_EQ(At(20, 20), 0xFFFFFFu);
 }
 
+// Types a name into the save dialog's name field as a user would. selectFile() leaves the field
+// alone while it has the keyboard focus, which it takes or not depending on when the dialog
+// became active, and a file selected in the list (the offered one) goes before the typed name:
+// either way the dialog would ask whether to replace the offered file. The name is written into
+// the field and the list's selection dropped, with no event in between.
+void TypeName(QFileDialog* dialog, const QString& path)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(path);
+    if (auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        list->selectionModel()->clearSelection();
+}
+
 TEST_F(CToviImageViewTest, SaveAsAddsTheChosenTypesExtensionAndWritesItsFormat)
 {
     const std::vector<QImage> pages = WriteThreePages();
@@ -361,7 +378,7 @@ TEST_F(CToviImageViewTest, SaveAsAddsTheChosenTypesExtensionAndWritesItsFormat)
         filter = dialog->selectedNameFilter();
         filters = dialog->nameFilters();
         // A name typed without extension, the offered type kept.
-        dialog->selectFile(Path("copy"));
+        TypeName(dialog, Path("copy"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     m_frame->OnCommand(CMainFrame::ID_FILE_SAVE_AS);
@@ -388,7 +405,7 @@ TEST_F(CToviImageViewTest, SaveAsPngOfAThreePageFaxLeavesTheShownPageAlone)
     m_frame->OnCommand(CMainFrame::ID_PAGE_NEXT);
     OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectNameFilter(dialog->nameFilters().value(3)); // PNG
-        dialog->selectFile(Path("page.png"));
+        TypeName(dialog, Path("page.png"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     BoxRecorder yes(IDYES);
