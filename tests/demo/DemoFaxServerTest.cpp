@@ -249,6 +249,19 @@ protected:
         return entries;
     }
 
+    // Sends the queued fax (record id) and waits until the server has offered it to demo at the
+    // step named ("approval step 1"); gives the server's fax id, 0 when either never came.
+    int SendUntilOfferedToDemo(int id, const std::string& step)
+    {
+        StartSending();
+        if (!PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000))
+            return 0;
+        const std::string fax = std::to_string(Stored(id).FaxID);
+        if (!PumpUntil([&] { return demo.Printed("fax " + fax + " " + step + ": offered to demo"); }))
+            return 0;
+        return Stored(id).FaxID;
+    }
+
     // A fax queued as the compose pane queues one with an approval flow: its file enciphered in
     // the user's send folder, the record waiting for approval with the upload flag.
     static int QueueForApproval(const QString& tiff, const QString& checkExp, const QString& badgeExp = QString())
@@ -370,11 +383,9 @@ TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndT
     const QString tiff = WriteTiff(dir, 1);
     LogOnAs(u"demo2", u"demo2");
     const int id = QueueForApproval(tiff, QStringLiteral("U1"));
-    StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000));
-    const int faxId = Stored(id).FaxID;
+    const int faxId = SendUntilOfferedToDemo(id, "approval step 1");
+    ASSERT_NE(faxId, 0);
     const std::string fax = std::to_string(faxId);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " approval step 1: offered to demo"); }));
 
     // demo, connected later, finds it waiting for its approval, with the fax file.
     LogOnAs(u"demo", u"demo");
@@ -445,11 +456,9 @@ TEST_F(DemoFaxServerTest, ASealStepNamingTheOtherUsersSealIsAskedForStampedByIts
     const QString badgeExp = BadgeFlowToIds(flow, users, seals);
     EXPECT_EQ(badgeExp, QStringLiteral("U1B1"));
     const int id = QueueForApproval(tiff, QString(), badgeExp);
-    StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000));
-    const int faxId = Stored(id).FaxID;
+    const int faxId = SendUntilOfferedToDemo(id, "seal step 1");
+    ASSERT_NE(faxId, 0);
     const std::string fax = std::to_string(faxId);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " seal step 1: offered to demo"); }));
 
     // demo finds it at its seal step, holding the seal named.
     LogOnAs(u"demo", u"demo");
@@ -565,11 +574,9 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     // demo2 sends, with demo to approve; demo is away.
     LogOnAs(u"demo2", u"demo2");
     const int id = QueueForApproval(tiff, QStringLiteral("U1"));
-    StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000));
-    const int faxId = Stored(id).FaxID;
+    const int faxId = SendUntilOfferedToDemo(id, "approval step 1");
+    ASSERT_NE(faxId, 0);
     const std::string fax = std::to_string(faxId);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " approval step 1: offered to demo"); }));
 
     // The server goes and a new one starts on its file: what waits for demo is still there.
     port = demo.Restart();
