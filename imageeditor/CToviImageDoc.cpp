@@ -272,7 +272,7 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage&
                     return true;
                 },
                 out, &copyError))
-            return written(file.write(out) == out.size());
+            return written(CxImage::WriteWhole(file, out));
         // Decoding every page writes the same pages, only slower.
         qWarning("The pages of %s cannot be copied as stored (%s); every page is decoded and written again",
                  qUtf8Printable(m_strPath), qUtf8Printable(copyError));

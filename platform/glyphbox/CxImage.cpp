@@ -1088,7 +1088,21 @@ bool CxImage::EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount,
     } else if (nImageType != IMAGE_FORMAT_TIF || !EncodeTiff(bytes, ppImages, nCount)) {
         return false;
     }
-    return file.write(bytes) == bytes.size();
+    return WriteWhole(file, bytes);
+}
+
+bool CxImage::WriteWhole(QIODevice& file, const QByteArray& bytes)
+{
+    // A disk that fills up takes part of a write without a word; the rest, written again, is
+    // refused with the reason, which the device then keeps for the message.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 bool CxImage::CanWrite(uint32_t nImageType)

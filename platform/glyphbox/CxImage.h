@@ -139,6 +139,8 @@ public:
     bool Encode(QByteArray& out, uint32_t nImageType) const;
     // Writes the images, in array order, as one multi-page TIFF or GIF into an open device.
     static bool EncodeF(QIODevice& file, CxImage* const* ppImages, int32_t nCount, uint32_t nImageType);
+    // Writes all of bytes to file; false when the device takes no more, its error then telling why.
+    static bool WriteWhole(QIODevice& file, const QByteArray& bytes);
     // The multi-page TIFF in tiff written again into out with each page that chosen picks (given
     // the page's index from 0 and the number of pages) read, handed to change and written as EncodeF writes a page. Every other page
     // is copied as stored, never decoded, so that changing one page of many costs one page; one

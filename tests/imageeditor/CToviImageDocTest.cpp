@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <set>
 #include <sys/resource.h>
@@ -608,6 +609,45 @@ TEST_F(CToviImageDocTest, FailedSavesSayWhyAndKeepTheOldFile)
     CToviImageDoc other;
     EXPECT_FALSE(other.OnOpenDocument(Path("junk.tif")));
     EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("打开文件(%1)失败!!!").arg(Path("junk.tif"))});
+}
+
+// A disk that fills up while a fax is saved: the process's file size cap refuses the bytes past it
+// the way a full disk does, and the message names that reason, not an unknown error. One page and
+// several pages are written on different paths.
+TEST_F(CToviImageDocTest, SaveThatRunsOutOfRoomSaysWhyAndKeepsTheOldFile)
+{
+    for (const int pageCount : {1, 2}) {
+        SCOPED_TRACE(pageCount);
+        std::vector<QImage> pages;
+        for (int page = 1; page <= pageCount; ++page)
+            pages.push_back(FaxPages::MakePage(1728, 2200, page));
+        const QString target = Path(QStringLiteral("full-%1.tif").arg(pageCount));
+        ASSERT_TRUE(FaxPages::WriteTiff(target, pages));
+        QFile original(target);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        ASSERT_TRUE(m_doc.OnOpenDocument(target));
+        m_doc.FillRectangle({100, 100}, {1600, 2000}, 0);
+        BoxRecorder boxes;
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit cap = old;
+        cap.rlim_cur = 4096;
+        const sighandler_t oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
+        const bool saved = m_doc.OnSaveDocument(target);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(boxes.texts.join(QLatin1Char('|')).toStdString(),
+                  QString::fromUtf8("保持文件(%1)失败!!!\n原因：%2")
+                      .arg(target, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                      .toStdString());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), before);
+        EXPECT_EQ(QDir(Path(QString())).entryList({QStringLiteral("full-*")}, QDir::Files).size(), pageCount);
+    }
 }
 
 TEST_F(CToviImageDocTest, UpperCaseExtensionsSaveAsTheirType)
