@@ -485,6 +485,19 @@ bool ProcessGone(pid_t pid)
     return end < 0 || stat.mid(end + 2, 1) == "Z";
 }
 
+// Whether a process killed a moment ago is gone within a few seconds: a killed process still
+// runs its exit for a little while, and one the converter started (not the converter itself,
+// which the agent waits for) may not have finished it when the conversion returns.
+bool ProcessEnds(pid_t pid)
+{
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (ProcessGone(pid))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 // Stopped while LibreOffice works (the client ends), the conversion ends at once: the converter
 // and what it started are killed, the temporary file it made is gone with the work folder, and no
 // target is made.
@@ -535,7 +548,7 @@ TEST(DocshiftTest, StoppedConversionEndsItsConverterAndItsFiles)
     for (const char* name : {"launcher", "worker"}) {
         const pid_t pid = readPid(name);
         ASSERT_GT(pid, 0) << name;
-        EXPECT_TRUE(ProcessGone(pid)) << "the " << name << " still runs";
+        EXPECT_TRUE(ProcessEnds(pid)) << "the " << name << " still runs";
     }
     QFile temp(tools.filePath(QStringLiteral("temp")));
     ASSERT_TRUE(temp.open(QIODevice::ReadOnly));
