@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 CPacketSocket::CPacketSocket() = default;
@@ -39,7 +40,7 @@ void CPacketSocket::Close()
         // Under the lock, so that the send thread never writes to a descriptor being closed.
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         CAsyncSocketEx::Close();
-        wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
+        wasConnected = TakeEnd();
         m_busy = false;
         // A frame cut off half-way cannot be finished on a new connection: the server would read
         // its rest as a new frame. Nor can a group whose head went out on this connection: its
@@ -273,12 +274,29 @@ void CPacketSocket::OnConnect(int error)
     HandleConnected();
 }
 
+bool CPacketSocket::TakeEnd()
+{
+    const bool wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
+    return std::exchange(m_endUnreported, false) || wasConnected;
+}
+
+void CPacketSocket::OnHangup(int error)
+{
+    CAsyncSocketEx::OnHangup(error);
+    // Nothing can be sent any more, and whoever asks sees the connection down at once; the peer's
+    // last messages are still read and dispatched, and HandleDisconnected comes after them, with
+    // the close.
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_state.exchange(STATE_CLOSED) == STATE_CONNECTED)
+        m_endUnreported = true;
+}
+
 void CPacketSocket::OnClose(int error)
 {
     bool wasConnected = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
+        wasConnected = TakeEnd();
     }
     CAsyncSocketEx::OnClose(error);
     if (wasConnected)
@@ -307,9 +325,13 @@ void CPacketSocket::OnReceive(int error)
         OnError(error);
         return;
     }
-    if (m_state == STATE_CLOSED)
+    // A connection the peer ended while a handler ran is read to its end all the same, its state
+    // left closed.
+    const bool draining = IsDraining();
+    if (m_state == STATE_CLOSED && !draining)
         return;
-    m_state = STATE_CONNECTED;
+    if (!draining)
+        m_state = STATE_CONNECTED;
 
     // The saved start of a header goes in front of the bytes read now.
     if (!m_receiveBuffer)
@@ -317,7 +339,7 @@ void CPacketSocket::OnReceive(int error)
     char* const buffer = m_receiveBuffer.get();
     const uint32_t saved = m_savedCount;
     const int n = Receive(buffer + saved, static_cast<int>(MAX_BODY - saved));
-    if (n <= 0 || m_state == STATE_CLOSED)
+    if (n <= 0 || (m_state == STATE_CLOSED && !draining))
         return;
     std::memcpy(buffer, m_saved, saved);
     m_savedCount = 0;

@@ -70,6 +70,7 @@ protected:
     void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnClose(int error) override;
+    void OnHangup(int error) override;
 
     virtual void HandleConnected() = 0;
     // A connection that was up has ended (closed here or by the peer); once per connection.
@@ -81,11 +82,15 @@ protected:
 
 private:
     void ResetReceive();
+    // Under m_lock: the state becomes closed; true when a connection ended that HandleDisconnected
+    // was not yet told of.
+    bool TakeEnd();
     void TakeNextFrame();
     // Under m_lock: a frame of the group will never be written.
     void DropGroup(unsigned int group);
 
     std::atomic<uint8_t> m_state{STATE_NEW};
+    bool m_endUnreported = false;   // the peer hung up; HandleDisconnected waits for the close
     // Guards the queue, the frame in hand and the state changes made while sending or closing.
     std::recursive_mutex m_lock;
     std::atomic<bool> m_busy{false};

@@ -209,7 +209,7 @@ void CAsyncSocketEx::ReadActivated()
     const uint64_t generation = m_generation;
     const bool outerDispatching = m_dispatching;
     m_dispatching = true;
-    if (m_hangupNotifier && m_connected && !m_peerClosed && (m_events & FD_CLOSE))
+    if (m_hangupNotifier && m_connected && !m_peerClosed && !m_hangup && (m_events & FD_CLOSE))
         m_hangupNotifier->setEnabled(true);
     m_receiveCalled = false;
     OnReceive(0);
@@ -218,7 +218,9 @@ void CAsyncSocketEx::ReadActivated()
         return;
     if (m_hangupNotifier && !m_dispatching)
         m_hangupNotifier->setEnabled(false);
-    if (m_peerClosed) {
+    // After a hang-up the socket is read on to the end of the stream, and only that end is
+    // reported as the close: the peer's last messages come before it.
+    if (m_peerClosed || (m_hangup && !(m_events & FD_READ))) {
         if (m_events & FD_CLOSE)
             ReportClose();
         return;
@@ -231,16 +233,18 @@ void CAsyncSocketEx::HangupActivated()
 {
     m_hangupNotifier->setEnabled(false);
     // Outside a read handler the read notifier finds the end of the stream itself.
-    if (!m_dispatching || !m_connected || m_peerClosed)
+    if (!m_dispatching || !m_connected || m_peerClosed || m_hangup)
         return;
     int error = 0;
     socklen_t len = sizeof error;
     if (::getsockopt(m_fd.load(), SOL_SOCKET, SO_ERROR, &error, &len) != 0)
         error = errno;
-    m_peerClosed = true;
+    // Only noticed here: the bytes before the end are still in the socket, and the descriptor
+    // stays open until they were read; the close itself is reported when the read finds the end.
+    m_hangup = true;
     m_closeError = error;
     if (m_events & FD_CLOSE)
-        ReportClose();
+        OnHangup(error);
 }
 
 void CAsyncSocketEx::ReportClose()
@@ -317,6 +321,7 @@ void CAsyncSocketEx::Close()
     m_connecting = false;
     m_connected = false;
     m_peerClosed = false;
+    m_hangup = false;
     m_closeReported = false;
     m_closeError = 0;
 }
@@ -349,3 +354,4 @@ void CAsyncSocketEx::OnConnect(int) {}
 void CAsyncSocketEx::OnReceive(int) {}
 void CAsyncSocketEx::OnSend(int) {}
 void CAsyncSocketEx::OnClose(int) {}
+void CAsyncSocketEx::OnHangup(int) {}

@@ -9,8 +9,10 @@
 // connection can take data; OnReceive when data (or the end of the stream) is waiting, again only
 // after Receive was called; OnClose once when the peer closed or the connection failed. While an
 // OnReceive handler runs (it may wait for the user in a nested event loop) no further OnReceive
-// comes, but the end of the connection is still noticed: OnClose comes at once, from inside that
-// handler's event loop, and what the peer sent before it and was not read is lost with it.
+// comes, but the end of the connection is still noticed: OnHangup comes at once, from inside that
+// handler's event loop, so that the handler learns nothing can be sent any more. What the peer sent
+// before its close is still read, through OnReceive once the handler returned, and OnClose comes
+// only after all of it (until then IsDraining holds, and the descriptor is still wanted).
 #include "CHostLookup.h"
 
 #include <QtGlobal>
@@ -53,6 +55,11 @@ public:
     bool AsyncSelect(long events);
 
     bool IsOpen() const { return m_fd.load() >= 0; }
+    // Whether a connect is under way: its host name being looked up, or the connection opening.
+    bool IsConnecting() const { return m_connecting || m_lookup.IsRunning(); }
+    // Whether the peer ended the connection (OnHangup came) and what it sent before is still being
+    // read: OnClose comes once it all was. Closing the socket now would lose it.
+    bool IsDraining() const { return m_hangup && !m_closeReported; }
     // Waits up to timeoutMs for room in the send buffer; callable from any thread.
     bool WaitWritable(int timeoutMs) const;
 
@@ -65,6 +72,8 @@ protected:
     virtual void OnReceive(int error);
     virtual void OnSend(int error);
     virtual void OnClose(int error);
+    // The peer ended the connection while an OnReceive handler runs; OnClose follows later.
+    virtual void OnHangup(int error);
 
 private:
     void EnsureNotifiers();
@@ -89,7 +98,8 @@ private:
     bool m_connecting = false;
     bool m_connected = false;
     bool m_receiveCalled = false;
-    bool m_peerClosed = false;
+    bool m_peerClosed = false;               // the end of the stream was read
+    bool m_hangup = false;                   // the end was noticed during a read handler
     bool m_closeReported = false;
     bool m_dispatching = false;              // an OnReceive handler runs
     int m_closeError = 0;

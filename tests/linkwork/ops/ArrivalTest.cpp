@@ -2,6 +2,7 @@
 
 #include "COPReceiveFax.h"
 #include "CPartFile.h"
+#include "Packet.h"
 #include "CommonFiles.h"
 #include "CParlance.h"
 #include "AppDirs.h"
@@ -407,4 +408,53 @@ TEST_F(ArrivalTest, TheReceiveRequestCarriesTheUserId)
     COPReceiveFax::SendReceiveReq();
     ASSERT_TRUE(PumpUntil([&] { return !BodyOf(141).empty(); }));
     EXPECT_EQ(BodyOf(141), (Bytes{5, 0, 0, 0}));
+}
+
+// The server announces a fax and a reply, then closes, while the handler of an earlier reply waits
+// for the user (a question in a nested event loop), with automatic connection on: the connection
+// shows as down at once, yet what came before the close is handled once, after the handler
+// returned, and only then is the end told and a new connection made.
+TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledOnceAndTheCloseToldAfterIt)
+{
+    const Bytes content = Content(3000, 6);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    bool asked = false;
+    bool downAtOnce = false;
+    size_t filedWhileAsking = 0;
+    int acceptsWhileAsking = 0;
+    std::vector<std::string> told;
+    const WndHandle asking = RegisterMsgTarget(nullptr, [&](unsigned int msg, WParam w, LParam) -> LResult {
+        if (msg == WM_LW_USERINFOREPLY) {
+            const auto* packet = reinterpret_cast<const Packet*>(w);
+            told.push_back("133 " + std::to_string(int(uint8_t(packet->pBuffer[0]))));
+            if (asked)
+                return 0;
+            asked = true;
+            Push(hash, "tif", content, {}, {0});
+            server.SendFrame(142, Arrived(hash, FaxRecord("06", "01")));
+            server.SendFrame(133, {2});
+            server.CloseClient();
+            downAtOnce = PumpUntil([] { return IsConnected() == 0 && ConnectionNumber() == 0; });
+            PumpFor(1500);   // past a tick of automatic connection
+            filedWhileAsking = Folder(4).size();
+            acceptsWhileAsking = server.AcceptCount();
+        } else if (msg == WM_LW_DISCONNECTED) {
+            told.push_back("closed with " + std::to_string(Folder(4).size()) + " filed");
+        }
+        return 0;
+    });
+    SetMainWnd(asking);
+    server.SendFrame(133, {1});
+    const bool reconnected = PumpUntil([&] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 6000);
+    SetMainWnd(frame);
+    UnregisterMsgTarget(asking);
+    ASSERT_TRUE(reconnected);
+    EXPECT_TRUE(downAtOnce);
+    EXPECT_EQ(filedWhileAsking, 0u);
+    EXPECT_EQ(acceptsWhileAsking, 1) << "no new connection while the old one is still read";
+    EXPECT_EQ(told, (std::vector<std::string>{"133 1", "133 2", "closed with 1 filed"}));
+    const std::vector<Record_s> received = Folder(4);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(Deciphered(received[0].StorePath), AsQByteArray(content));
+    EXPECT_EQ(notices.size(), 1u);
 }

@@ -46,6 +46,7 @@ protected:
         closeError = error;
         events.push_back("close");
     }
+    void OnHangup(int) override { events.push_back("hangup"); }
     void OnReceive(int) override
     {
         ++receiveDepth;
@@ -139,37 +140,45 @@ TEST(CAsyncSocketEx, ReceiveHandlerIsNeverEnteredAgainFromANestedLoop)
     EXPECT_EQ(socket.maxReceiveDepth, 1);
 }
 
-// A handler that waits in a nested event loop (a question to the user) learns that the peer closed:
-// the close comes at once, once, with the receive handler not entered again; bytes the peer sent
-// before it and that were not read go with the connection.
-TEST(CAsyncSocketEx, ThePeersCloseIsReportedWhileAReceiveHandlerWaits)
+// A handler that waits in a nested event loop (a question to the user) learns at once that the peer
+// closed (the hang-up), with the receive handler not entered again; what the peer sent before its
+// close is read once the handler returned, and only then comes the close, once.
+TEST(CAsyncSocketEx, ThePeersCloseIsNoticedWhileAReceiveHandlerWaitsAndReportedAfterItsLastBytes)
 {
     const struct Case {
         const char* name;
-        bool bytesBeforeTheClose;
-    } cases[] = {{"nothing unread", false}, {"bytes unread before the close", true}};
+        std::vector<uint8_t> lastBytes;
+    } cases[] = {{"nothing unread", {}}, {"bytes unread before the close", {9, 9}}};
     for (const Case& c : cases) {
         TestFaxServer server;
         RecordingSocket socket;
         ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
         bool nested = false;
-        bool closedWhileWaiting = false;
+        bool noticedWhileWaiting = false;
+        std::vector<std::string> eventsWhileWaiting;
         socket.onReceiveExtra = [&] {
             if (nested)
                 return;
             nested = true;
-            if (c.bytesBeforeTheClose)
-                server.SendRaw({9, 9});
+            if (!c.lastBytes.empty())
+                server.SendRaw(c.lastBytes);
             server.CloseClient();
-            closedWhileWaiting = PumpUntil([&] { return Count(socket.events, "close") == 1; });
+            noticedWhileWaiting = PumpUntil([&] { return Count(socket.events, "hangup") == 1; });
+            PumpFor(50);
+            EXPECT_TRUE(socket.IsDraining()) << c.name;
+            eventsWhileWaiting = socket.events;
         };
         server.SendRaw({1});
-        ASSERT_TRUE(PumpUntil([&] { return nested && socket.receiveDepth == 0; })) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return Count(socket.events, "close") == 1; })) << c.name;
         PumpFor(50);
-        EXPECT_TRUE(closedWhileWaiting) << c.name;
+        EXPECT_TRUE(noticedWhileWaiting) << c.name;
+        EXPECT_EQ(eventsWhileWaiting, (std::vector<std::string>{"connect", "send", "receive", "hangup"})) << c.name;
         EXPECT_EQ(Count(socket.events, "close"), 1) << c.name;
-        EXPECT_EQ(Count(socket.events, "receive"), 1) << c.name;
-        EXPECT_EQ(socket.received, std::vector<uint8_t>{1}) << c.name;
+        EXPECT_EQ(socket.events.back(), "close") << c.name;
+        EXPECT_FALSE(socket.IsDraining()) << c.name;
+        std::vector<uint8_t> expected{1};
+        expected.insert(expected.end(), c.lastBytes.begin(), c.lastBytes.end());
+        EXPECT_EQ(socket.received, expected) << c.name;
         EXPECT_EQ(socket.maxReceiveDepth, 1) << c.name;
     }
 }
