@@ -74,6 +74,7 @@ bool CClientSocket::Connect(const std::string& host, unsigned int port)
 {
     m_host = host;
     m_port = port;
+    m_connectClock.start();
     return CPacketSocket::Connect(host.c_str(), port);
 }
 
@@ -81,6 +82,7 @@ bool CClientSocket::Connect()
 {
     if (m_host.empty() || m_port == 0)
         return false;
+    m_connectClock.start();
     return CPacketSocket::Connect(m_host.c_str(), m_port);
 }
 
@@ -105,6 +107,13 @@ void CClientSocket::AutoConnectTick()
         return;
     }
     if (GetState() == STATE_CONNECTED)
+        return;
+    // The peer hung up while a handler ran: its last messages are read before the socket goes.
+    if (IsDraining())
+        return;
+    // A connect under way is left to finish: a first SYN the server dropped goes out again after
+    // a second, a name service may take seconds, and an answer landing on this tick is used.
+    if (IsConnecting() && m_connectClock.isValid() && !m_connectClock.hasExpired(CONNECT_BOUND_MS))
         return;
     Close();
     if (Create() && !m_host.empty() && m_port != 0)

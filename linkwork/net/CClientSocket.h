@@ -6,12 +6,16 @@
 #include "CPacketSocket.h"
 #include "Linkwork.h"
 
+#include <QElapsedTimer>
 #include <string>
 #include <vector>
 
 class CClientSocket : public CPacketSocket {
 public:
     static constexpr unsigned int AUTO_CONNECT_INTERVAL_MS = 1000;
+    // How long a connect (its host look-up included) may take before automatic connection gives it
+    // up and starts another.
+    static constexpr unsigned int CONNECT_BOUND_MS = 30000;
 
     CClientSocket();
     ~CClientSocket() override;
@@ -82,6 +86,7 @@ private:
 
     std::string m_host;
     unsigned int m_port = 0;
+    QElapsedTimer m_connectClock;   // since the last connect started
     std::vector<std::string> m_addresses;
     size_t m_addressIndex = 0;
     unsigned int m_autoConnectTimer = 0;

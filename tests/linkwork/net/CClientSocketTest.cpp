@@ -15,7 +15,10 @@
 #include <chrono>
 #include <ctime>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -376,6 +379,116 @@ TEST(ClientSocketByName, ANameServiceSlowerThanTheReconnectTickStillConnects)
         CloseConnect();
         EXPECT_TRUE(PumpUntil([] { return g_lookupsRunning == 0; }, delayMs + 1000)) << delayMs;
         EXPECT_LE(g_lookups, 2) << delayMs;
+    }
+}
+
+namespace {
+
+// A loopback listener whose accept queue is full (backlog 0 and one connection waiting, never
+// accepted), so that the kernel drops every SYN that reaches it, as a busy server does; once freed,
+// the next SYN is answered.
+class FullQueueListener {
+public:
+    FullQueueListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(m_listener, 0), 0);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(m_filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        pollfd queued{m_listener, POLLIN, 0};
+        EXPECT_EQ(::poll(&queued, 1, 5000), 1) << "the filler waits in the accept queue";
+    }
+    ~FullQueueListener()
+    {
+        for (const int fd : {m_accepted, m_filler, m_listener})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    uint16_t Port() const { return m_port; }
+    // Takes the waiting filler off the queue: the next SYN is answered.
+    void Free()
+    {
+        const int filler = ::accept(m_listener, nullptr, nullptr);
+        EXPECT_GE(filler, 0);
+        ::close(filler);
+    }
+    // The dotted address of the connection accepted after Free, which stays open; empty when none
+    // came within timeoutMs.
+    std::string AcceptClient(int timeoutMs)
+    {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, timeoutMs) != 1)
+            return {};
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        m_accepted = ::accept(m_listener, reinterpret_cast<sockaddr*>(&peer), &len);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        return text;
+    }
+    bool AnotherWaits()
+    {
+        pollfd waiting{m_listener, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) == 1;
+    }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    int m_accepted = -1;
+    uint16_t m_port = 0;
+};
+
+} // namespace
+
+// A connect that takes longer than the reconnect tick (the server's first SYN dropped, the name
+// service slow, or both) is left to finish: the socket that started it is the one that connects,
+// after the name was looked up once. Every re-made socket would be bound to the next local
+// address, so the server sees from which socket the connection came.
+TEST(ClientSocketSlowConnect, AConnectUnderWayOnATickIsLeftToFinish)
+{
+    struct NameServiceInPlace {
+        CHostLookup::Resolver previous = CHostLookup::SetResolver(&SlowNameService);
+        ~NameServiceInPlace() { CHostLookup::SetResolver(previous); }
+    } nameService;
+    const struct Case {
+        const char* name;
+        const char* host;
+        int nameDelayMs;
+        int freedAfterMs;   // the queue stays full until then
+        int lookups;
+    } cases[] = {
+        {"first SYN dropped", "127.0.0.1", 0, 1500, 0},
+        {"a name answered on a tick, then the first SYN dropped", "fax.test", 1000, 2500, 1},
+    };
+    CServer::m_bAllowAutoConnect = true;
+    for (const Case& c : cases) {
+        FullQueueListener listener;
+        g_nameDelayMs = c.nameDelayMs;
+        g_lookups = 0;
+        CClientSocket socket;
+        ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3"})) << c.name;
+        ASSERT_TRUE(socket.Connect(std::string(c.host), listener.Port())) << c.name;
+        socket.StartAutoConnect();
+        PumpFor(c.freedAfterMs);
+        EXPECT_NE(socket.GetState(), CPacketSocket::STATE_CONNECTED) << c.name << ": the queue was full";
+        listener.Free();
+        EXPECT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CONNECTED; }, 10000)) << c.name;
+        EXPECT_EQ(listener.AcceptClient(1000), "127.0.0.1") << c.name << ": the first socket connected";
+        PumpFor(100);
+        EXPECT_EQ(socket.GetState(), CPacketSocket::STATE_CONNECTED) << c.name;
+        EXPECT_FALSE(listener.AnotherWaits()) << c.name;
+        EXPECT_EQ(g_lookups, c.lookups) << c.name;
+        socket.StopAutoConnect();
+        socket.Close();
+        EXPECT_TRUE(PumpUntil([] { return g_lookupsRunning == 0; })) << c.name;
     }
 }
 
