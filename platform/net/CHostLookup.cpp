@@ -79,8 +79,10 @@ void CHostLookup::Start(const QByteArray& name, QObject* receiver, Done done)
         const std::vector<uint32_t> addresses = Resolve(name);
         const std::lock_guard<std::mutex> answered(shared->lock);
         shared->resolving.removeOne(name);
-        if (!shared->receiver || shared->wanted != name)
-            return;   // aborted, or another name is wanted now: the answer is dropped
+        // The receiver lives while it is set; whether the answer is still wanted is asked where it
+        // is delivered, since an abort or another name may come before that.
+        if (!shared->receiver)
+            return;
         QMetaObject::invokeMethod(shared->receiver, [shared, name, addresses] {
             Done done;
             {
