@@ -509,7 +509,8 @@ TEST_F(ApprovalWindowTest, AnAnswerMeantForAWindowThatClosedIsDroppedAndCommitsN
 
 // The question runs inside the handling of the server's answer, with automatic reconnection on as
 // users run the client: the end of the connection is noticed while it is open, and a decision is
-// filed only when it goes out on the connection the server's yes came by.
+// filed only when it goes out on the connection the server's yes came by. The new connection waits
+// until the question was answered: what the server sent before its close is handled first.
 TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsNeitherFiledNorSent)
 {
     const QString stored = StoreFax(QStringLiteral("question.tif"));
@@ -536,11 +537,11 @@ TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsN
     struct Case {
         const char* name;
         bool reconnect;
-        bool backBeforeTheAnswer;   // a new connection is up when the user answers
+        bool pastATick;   // the user answers after a tick of automatic connection
     } cases[] = {
         {"reconnection on, the connection down", true, false},
         {"reconnection off", false, false},
-        {"reconnection on, a new connection up", true, true},
+        {"reconnection on, answered after a tick", true, true},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -552,9 +553,10 @@ TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsN
             const int accepts = server->AcceptCount();
             server->CloseClient();
             EXPECT_TRUE(PumpUntil([] { return IsConnected() == 0; })) << c.name;
-            if (c.backBeforeTheAnswer) {
-                EXPECT_TRUE(PumpUntil([&] { return IsConnected() != 0 && server->AcceptCount() == accepts + 1; }))
-                    << c.name;
+            if (c.pastATick) {
+                PumpFor(1500);
+                EXPECT_EQ(IsConnected(), 0) << c.name;
+                EXPECT_EQ(server->AcceptCount(), accepts) << c.name;
             }
             return IDYES;
         });
