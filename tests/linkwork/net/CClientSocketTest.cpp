@@ -352,17 +352,20 @@ std::vector<uint32_t> SlowNameService(const QByteArray& name)
     return name == "fax.test" ? std::vector<uint32_t>{htonl(INADDR_LOOPBACK)} : std::vector<uint32_t>{};
 }
 
+// The test's name service in place of the system's while it lives.
+struct SlowNameServiceInPlace {
+    CHostLookup::Resolver previous = CHostLookup::SetResolver(&SlowNameService);
+    ~SlowNameServiceInPlace() { CHostLookup::SetResolver(previous); }
+};
+
 } // namespace
 
 // A server given by a name whose name service answers only after one or more ticks of automatic
-// connection (which re-makes the socket every second while it is down) connects all the same,
-// through one look-up at a time.
+// connection (every second while the connection is down) connects all the same, through one
+// look-up at a time.
 TEST(ClientSocketByName, ANameServiceSlowerThanTheReconnectTickStillConnects)
 {
-    struct NameServiceInPlace {
-        CHostLookup::Resolver previous = CHostLookup::SetResolver(&SlowNameService);
-        ~NameServiceInPlace() { CHostLookup::SetResolver(previous); }
-    } nameService;
+    const SlowNameServiceInPlace nameService;
     CServer::m_bAllowAutoConnect = true;
     for (const int delayMs : {1100, 1500, 2500}) {
         TestFaxServer server;
@@ -454,10 +457,7 @@ private:
 // address, so the server sees from which socket the connection came.
 TEST(ClientSocketSlowConnect, AConnectUnderWayOnATickIsLeftToFinish)
 {
-    struct NameServiceInPlace {
-        CHostLookup::Resolver previous = CHostLookup::SetResolver(&SlowNameService);
-        ~NameServiceInPlace() { CHostLookup::SetResolver(previous); }
-    } nameService;
+    const SlowNameServiceInPlace nameService;
     const struct Case {
         const char* name;
         const char* host;
