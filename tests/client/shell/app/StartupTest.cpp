@@ -357,6 +357,9 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
     QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
     QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QApplication::exec(), 0);
+    // The last window's close asked for the end as well: that request is not left for the loops
+    // of the tests after this one.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     EXPECT_EQ(asked, QStringList{LoadUiString(1943)});
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(frame->IsTrayIconShown());
