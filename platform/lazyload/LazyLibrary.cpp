@@ -97,8 +97,11 @@ QFunctionPointer LazyLibrary::Resolve(const char* symbol)
         return nullptr;
     const QFunctionPointer function = m_pLibrary->resolve(symbol);
     if (!function) {
+        // QLibrary leaves its own text as it was after the look-up ("Unknown error"): the file
+        // and the function are named here, as the loader names a file it cannot open.
         std::lock_guard<std::mutex> lock(m_errorLock);
-        m_strError = m_pLibrary->errorString();
+        m_strError = QStringLiteral("Cannot resolve symbol \"%1\" in %2: the module has no such function")
+                         .arg(QString::fromLatin1(symbol), m_pLibrary->fileName());
     }
     return function;
 }

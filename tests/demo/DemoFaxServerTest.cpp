@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -690,6 +691,66 @@ TEST_F(DemoFaxServerTest, AStateFileThatCannotBeReadIsSaidMovedAsideAndTheServer
         EXPECT_EQ(QJsonDocument::fromJson(again.readAll()).object().value(QStringLiteral("faxes")).toArray().size(), 2)
             << problem;
         LogOnAs(u"demo", u"demo");
+    }
+}
+
+// A state lost after a fax was given its id (spoiled and moved aside, or gone): the next fax gets
+// an id no client may hold already, with the ids' mark beside the state or, without it, from the
+// clock.
+TEST_F(DemoFaxServerTest, AfterTheStateIsLostNewFaxIdsRepeatNoneGivenBefore)
+{
+    enum class Mark { Kept, Removed, Spoiled };
+    struct Case {
+        const char* what;
+        bool spoil;      // the state spoiled (else removed)
+        Mark mark;       // what became of the ids' mark
+        bool nextInTurn; // the next id follows the last one given (else it comes from the clock)
+    };
+    const Case cases[] = {{"state spoiled", true, Mark::Kept, true},
+                          {"state removed", false, Mark::Kept, true},
+                          {"state spoiled, mark removed", true, Mark::Removed, false},
+                          {"state spoiled, mark spoiled", true, Mark::Spoiled, false}};
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    std::set<int> given;
+    const auto sendOne = [&](const char16_t* title) {
+        const int id = SendFax(title, u"01055550001", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-1");
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 15000));
+        return Stored(id).FaxID;
+    };
+    LogOnAs(u"demo", u"demo");
+    int last = sendOne(u"Before");
+    given.insert(last);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        demo.Stop();
+        if (c.spoil) {
+            QFile file(statePath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"format\": \"tovifax demo server st");
+        } else {
+            ASSERT_TRUE(QFile::remove(statePath));
+        }
+        const QString mark = statePath + QStringLiteral(".ids");
+        if (c.mark == Mark::Spoiled) {
+            QFile file(mark);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("nine thousand\n");
+        } else if (c.mark == Mark::Removed) {
+            QFile::remove(mark);
+        }
+        port = demo.StartAndWait();
+        ASSERT_NE(port, 0);
+        LogOnAs(u"demo", u"demo");
+        const int next = sendOne(u"After");
+        EXPECT_EQ(given.count(next), 0u) << next << " was given before";
+        if (c.nextInTurn)
+            EXPECT_EQ(next, last + 1);
+        else
+            EXPECT_GT(next, int(DemoFaxOffice::kFirstFaxId) + 1000000) << "an id from the clock";
+        given.insert(next);
+        last = next;
     }
 }
 

@@ -122,20 +122,30 @@ void DemoFaxOffice::TakeUpState()
     const std::string path = m_statePath.toStdString();
     std::string problem;
     QString aside;
-    switch (m_state.Load(m_statePath, problem, aside)) {
+    // Fax ids never go back to one an earlier run gave, whatever became of its state.
+    uint32_t mark = 0;
+    const bool markRead = DemoOfficeState::ReadIdMark(m_statePath, mark);
+    const DemoOfficeState::Read read = m_state.Load(m_statePath, problem, aside);
+    const bool idsKnown = read == DemoOfficeState::Read::Taken
+        || (markRead && (mark != 0 || read == DemoOfficeState::Read::Missing));
+    m_state.nextFaxId = std::max({m_state.nextFaxId, mark, idsKnown ? 0 : DemoOfficeState::ClockFaxId(kFirstFaxId)});
+    const std::string ids = idsKnown ? "" : "; the fax ids given are not known either (" + DemoOfficeState::IdMarkPath(m_statePath).toStdString()
+                                                  + (markRead ? " missing" : " holds no id") + "): new ones start at "
+                                                  + std::to_string(m_state.nextFaxId) + ", above every earlier one";
+    switch (read) {
     case DemoOfficeState::Read::Missing:
-        Print("state kept in " + path + ": no earlier run, starting afresh");
+        Print("state kept in " + path + ": no earlier run, starting afresh" + ids);
         break;
     case DemoOfficeState::Read::Damaged:
         if (aside.isEmpty()) {
             // Not written over: what it holds may still be wanted.
             Print("state file " + path + " cannot be read (" + problem
-                  + ") nor moved aside: faxes of earlier runs are gone, and this run keeps its state in memory only");
+                  + ") nor moved aside: faxes of earlier runs are gone, and this run keeps its state in memory only" + ids);
             m_statePath.clear();
             return;
         }
         Print("state file " + path + " cannot be read (" + problem + "): moved aside to " + aside.toStdString()
-              + "; faxes of earlier runs are gone, starting afresh");
+              + "; faxes of earlier runs are gone, starting afresh" + ids);
         break;
     case DemoOfficeState::Read::Taken: {
         // The orders held from the start are no fax of a user.
@@ -161,6 +171,16 @@ void DemoFaxOffice::TakeUpState()
     }
     }
     KeepState();
+}
+
+uint32_t DemoFaxOffice::NewFaxId()
+{
+    const uint32_t id = m_state.nextFaxId++;
+    std::string problem;
+    if (!m_statePath.isEmpty() && !DemoOfficeState::WriteIdMark(m_statePath, m_state.nextFaxId, problem))
+        Print("fax id mark " + DemoOfficeState::IdMarkPath(m_statePath).toStdString() + " cannot be written (" + problem
+              + "): a restart that loses the state may give fax " + std::to_string(id) + " again");
+    return id;
 }
 
 void DemoFaxOffice::KeepState()
@@ -396,7 +416,7 @@ void DemoFaxOffice::TakeFax(int connection, const Bytes& body)
         return;
     }
     Fax fax;
-    fax.faxId = m_state.nextFaxId++;
+    fax.faxId = NewFaxId();
     fax.owner = session.user;
     fax.ownerRecId = recId;
     const auto upload = session.uploads.find(hash);

@@ -108,6 +108,8 @@ private:
     void TakeUpState();
     // Writes the state when it changed since last written.
     void KeepState();
+    // The next fax id, kept in the id mark before it goes out.
+    uint32_t NewFaxId();
 
     Fax* FindFax(uint32_t faxId);
     std::string UserName(uint32_t user) const;

@@ -1,5 +1,6 @@
 #include "DemoOfficeState.h"
 
+#include "CheckedSaveFile.h"
 #include "TestWireReader.h"
 
 #include <QDateTime>
@@ -9,8 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -295,10 +296,40 @@ DemoOfficeState::Read DemoOfficeState::Load(const QString& path, std::string& pr
 bool DemoOfficeState::Write(const QString& path, const QByteArray& text, std::string& problem)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        problem = file.errorString().toStdString();
+    QString reason;
+    if (!WriteFileWhole(path, text, &reason)) {
+        problem = reason.toStdString();
         return false;
     }
     return true;
+}
+
+QString DemoOfficeState::IdMarkPath(const QString& statePath)
+{
+    return statePath + QStringLiteral(".ids");
+}
+
+bool DemoOfficeState::ReadIdMark(const QString& statePath, uint32_t& nextFaxId)
+{
+    nextFaxId = 0;
+    QFile file(IdMarkPath(statePath));
+    if (!file.exists())
+        return true;
+    bool ok = false;
+    const qulonglong value = file.open(QIODevice::ReadOnly) ? file.read(32).trimmed().toULongLong(&ok) : 0;
+    if (!ok || value == 0 || value > std::numeric_limits<uint32_t>::max())
+        return false;
+    nextFaxId = uint32_t(value);
+    return true;
+}
+
+bool DemoOfficeState::WriteIdMark(const QString& statePath, uint32_t nextFaxId, std::string& problem)
+{
+    return Write(IdMarkPath(statePath), QByteArray::number(nextFaxId) + '\n', problem);
+}
+
+uint32_t DemoOfficeState::ClockFaxId(uint32_t firstFaxId)
+{
+    const qint64 since = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime::currentDateTimeUtc());
+    return firstFaxId + uint32_t(std::clamp<qint64>(since, 0, std::numeric_limits<uint32_t>::max() - firstFaxId));
 }

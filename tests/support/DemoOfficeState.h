@@ -66,4 +66,16 @@ public:
     // Writes the text (an Encode()) to a file beside path and renames it into place; false with
     // the reason.
     static bool Write(const QString& path, const QByteArray& text, std::string& problem);
+
+    // The fax ids given so far outlive the state: the next one is also kept in a file of its own
+    // beside the state's (IdMarkPath), written before a new id goes out, so that a state that
+    // was lost or moved aside never makes the server give an id again that a client may hold.
+    static QString IdMarkPath(const QString& statePath);
+    // The id kept in the mark (0 when there is none yet); false when the file is there but holds
+    // no id.
+    static bool ReadIdMark(const QString& statePath, uint32_t& nextFaxId);
+    static bool WriteIdMark(const QString& statePath, uint32_t nextFaxId, std::string& problem);
+    // Where ids go on when nothing tells which were given: above the seconds since the start of
+    // 2026 (a server gives fewer ids than a second passes, run after run).
+    static uint32_t ClockFaxId(uint32_t firstFaxId);
 };

@@ -206,7 +206,7 @@ bool AddFileToLastFaxNewFrame(const QString& file)
     return true;
 }
 
-void CloseFaxNewFrames()
+bool CloseFaxNewFrames()
 {
-    CPaneFrame::CloseFrames(g_FaxNewFrames);
+    return CPaneFrame::CloseFrames(g_FaxNewFrames);
 }

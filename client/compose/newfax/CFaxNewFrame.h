@@ -86,5 +86,6 @@ void RedrawFaxNewFrames();
 // Hands a file (as by a later start of the program) to the compose window made last and brings
 // that window up; false when there is none.
 bool AddFileToLastFaxNewFrame(const QString& file);
-// Asks every open compose window to close, newest first; each may keep itself open.
-void CloseFaxNewFrames();
+// Asks every open compose window to close, newest first; each may keep itself open (its user
+// cancelled its draft question): false then.
+bool CloseFaxNewFrames();

@@ -151,12 +151,14 @@ bool CToviFaxCApp::InitInstance()
     // Faxes open in reading windows of their own, which close (and take a new look) with the
     // main window.
     GetFaxListWindows().openReading = OpenFaxViewFrame;
-    // Compose windows close first (each may ask to keep a draft), then the reading windows, then
-    // the approval windows.
+    // Compose windows close first (each may ask to keep a draft, and a cancelled question keeps
+    // it and every other window open), then the reading windows, then the approval windows.
     GetMainFrameServices().closeOtherWindows = [] {
-        CloseFaxNewFrames();
+        if (!CloseFaxNewFrames())
+            return false;
         CloseFaxViewFrames();
         CloseFaxExpFrames();
+        return true;
     };
     GetMainFrameServices().redrawOtherWindows = [] {
         RedrawFaxNewFrames();

@@ -518,8 +518,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_bClosing = true;
-    if (GetMainFrameServices().closeOtherWindows)
-        GetMainFrameServices().closeOtherWindows();
+    if (GetMainFrameServices().closeOtherWindows && !GetMainFrameServices().closeOtherWindows()) {
+        // A compose window stayed open (its user cancelled the draft question): the client goes
+        // on as it was, with its window and its icon, and a later close or change of user is
+        // asked for afresh.
+        m_bClosing = false;
+        g_bChangeUser = false;
+        event->ignore();
+        return;
+    }
     if (m_bTrayIconShown) {
         m_pTrayAnimator.reset();
         m_trayIcon.Create(this, ID_TRAY_ICON, false);

@@ -64,10 +64,12 @@ void CPaneFrame::RedrawFrames(const std::vector<CPaneFrame*>& frames)
     }
 }
 
-void CPaneFrame::CloseFrames(const std::vector<CPaneFrame*>& frames)
+bool CPaneFrame::CloseFrames(const std::vector<CPaneFrame*>& frames)
 {
+    bool all = true;
     for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-        (*it)->close();
+        all = (*it)->close() && all;
+    return all;
 }
 
 void CPaneFrame::closeEvent(QCloseEvent* event)

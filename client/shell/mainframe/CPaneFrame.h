@@ -46,12 +46,13 @@ public:
         RedrawFrames(std::vector<CPaneFrame*>(frames.begin(), frames.end()));
     }
     template <class Frame>
-    static void CloseFrames(const std::list<Frame*>& frames)
+    static bool CloseFrames(const std::list<Frame*>& frames)
     {
-        CloseFrames(std::vector<CPaneFrame*>(frames.begin(), frames.end()));
+        return CloseFrames(std::vector<CPaneFrame*>(frames.begin(), frames.end()));
     }
     static void RedrawFrames(const std::vector<CPaneFrame*>& frames);
-    static void CloseFrames(const std::vector<CPaneFrame*>& frames);
+    // False when a window kept itself open.
+    static bool CloseFrames(const std::vector<CPaneFrame*>& frames);
 
 protected:
     // The application button's picture and its size, and the strips of 16 x 16 and 32 x 32

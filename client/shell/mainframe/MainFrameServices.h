@@ -33,8 +33,9 @@ struct MainFrameServices {
     std::function<void(const Packet*)> forwardRegisterReply;
     // The connection to the server ended: the approval windows waiting for a reply are told.
     std::function<void()> connectionLost;
-    // Sends WM_CLOSE to every open compose, then reading, then approval window.
-    std::function<void()> closeOtherWindows;
+    // Sends WM_CLOSE to every open compose, then reading, then approval window; false, with the
+    // windows after it left open, when a compose window kept itself open.
+    std::function<bool()> closeOtherWindows;
     // Redraws every open compose, approval and reading window (the look changed).
     std::function<void()> redrawOtherWindows;
     // The library stored a channel's new state: the channel status dialog, when it exists and is

@@ -1,5 +1,7 @@
 #include "CHttpGet.h"
 
+#include "WriteAllBytes.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -18,12 +20,16 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
                                     const std::function<void(const Progress&)>& progressChanged)
 {
     progress = Progress();
+    m_strFileError.clear();
     const QUrl address(url);
     if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return Result::Failed;
+    // Each block goes to the disk as it comes, so that a refusal names its reason at once.
     QFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_strFileError = file.errorString();
         return Result::Failed;
+    }
 
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
@@ -76,8 +82,10 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
             const QByteArray block = reply->read(room < kBlock ? room + 1 : kBlock);
             if (progress.bytesRead + block.size() > maxBytes)
                 return stop(Result::TooLarge);
-            if (file.write(block) != block.size())
+            if (!WriteAllBytes(file, block.constData(), block.size())) {
+                m_strFileError = file.errorString();
                 return stop(Result::Failed);
+            }
             progress.bytesRead += block.size();
             if (progressChanged)
                 progressChanged(progress);

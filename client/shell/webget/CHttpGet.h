@@ -31,7 +31,11 @@ public:
     // progressChanged (may be empty) runs after every block.
     Result Download(Progress& progress, const QString& url, const QString& localFile, qint64 maxBytes,
                     const std::function<void(const Progress&)>& progressChanged = {});
+    // After a download that failed for its local file (it could not be made, or a write or the
+    // last flush was refused, as on a full disk): why, in the system's words; empty otherwise.
+    const QString& FileError() const { return m_strFileError; }
 
 private:
     const std::atomic<bool>& m_abort;
+    QString m_strFileError;
 };

@@ -50,6 +50,15 @@ void Copy(const QString& from, const QString& to)
     QFile::setPermissions(to, QFile::permissions(from));
 }
 
+// The line of the program's log that starts so; empty when there is none.
+QString LogLine(const QString& log, const QString& start)
+{
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        if (line.startsWith(start))
+            return line;
+    return QString();
+}
+
 TEST_P(PlainProgram, FindsTheCipherModuleBesideTheBinaryThatLoadsItOnly)
 {
     const Layout& layout = GetParam();
@@ -86,16 +95,39 @@ TEST_P(PlainProgram, FindsTheCipherModuleBesideTheBinaryThatLoadsItOnly)
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(run.exitCode(), 1) << out.toStdString();
     // The log names the module it looked for; so does the failure the program got.
-    const QStringList lines = err.split(QLatin1Char('\n'));
-    const auto line = [&lines](const QString& start) {
-        for (const QString& l : lines)
-            if (l.startsWith(start))
-                return l;
-        return QString();
-    };
-    EXPECT_TRUE(line(QStringLiteral("The cipher module tovifax_crypto.so cannot be used: ")).contains(expected))
+    EXPECT_TRUE(LogLine(err, QStringLiteral("The cipher module tovifax_crypto.so cannot be used: ")).contains(expected))
         << err.toStdString();
-    EXPECT_TRUE(line(QStringLiteral("EncryptText failed: ")).contains(expected)) << err.toStdString();
+    EXPECT_TRUE(LogLine(err, QStringLiteral("EncryptText failed: ")).contains(expected)) << err.toStdString();
+}
+
+// A module of another build, found where it belongs but without the functions the library takes
+// from it, is named in the log and in the failure with the first function it lacks, as a module
+// that is missing is named.
+TEST(PlainProgramModule, AModuleWithoutAFunctionIsNamedWithThatFunction)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(QFileInfo(dir.path()).canonicalFilePath());
+    for (const char* sub : {"bin", "lib"})
+        ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
+    const QString program = root.filePath(QStringLiteral("bin/plain"));
+    const QString module = root.filePath(QStringLiteral("lib/") + kModule);
+    Copy(QStringLiteral(PLAIN_LINKWORK_PROGRAM), program);
+    Copy(QStringLiteral(LINKWORK_LIBRARY), root.filePath(QStringLiteral("lib/libLinkwork.so")));
+    Copy(QStringLiteral(PARTIAL_MODULE), module);
+
+    QProcess run;
+    run.setWorkingDirectory(root.path());
+    run.start(program, {root.path()});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 1);
+    for (const char* start : {"The cipher module tovifax_crypto.so cannot be used: ", "EncryptText failed: "}) {
+        const QString line = LogLine(err, QString::fromLatin1(start));
+        EXPECT_TRUE(line.contains(module)) << err.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("\"TovifaxSha1InitState\""))) << err.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PlainProgram, ::testing::ValuesIn(kLayouts),

@@ -5,6 +5,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cryptopp/osrng.h>
 #include <cryptopp/xed25519.h>
 
@@ -57,14 +63,39 @@ bool SignFile(const QString& path, const QByteArray& privateKey)
     return file.seek(file.size()) && file.write(trailer) == trailer.size() && file.flush();
 }
 
-bool WriteKeyFile(const QString& path, const QByteArray& key, bool readOnly)
+bool WriteKeyFile(const QString& path, const QByteArray& key, bool readOnly, QString* reason)
 {
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(key.toHex() + '\n') != key.size() * 2 + 1)
+    const auto fail = [&](int error) {
+        if (reason)
+            *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
         return false;
-    file.close();
-    return file.setPermissions(readOnly ? QFileDevice::ReadOwner : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    // Made with its final mode, never another one for a moment; an existing name (a key, or a
+    // link to elsewhere) is not written through.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          readOnly ? S_IRUSR : S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return fail(errno);
+    const QByteArray text = key.toHex() + '\n';
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+            return fail(error);
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(path).constData());
+        return fail(error);
+    }
+    return true;
 }
 
 } // namespace UpdateSigner

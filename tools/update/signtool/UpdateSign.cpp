@@ -35,9 +35,15 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const QString command = args.value(1);
     if (command == QLatin1String("keygen") && args.size() == 4) {
+        // Neither key is written over: a private key that exists may be the only copy.
         const UpdateSigner::KeyPair pair = UpdateSigner::GenerateKeyPair();
-        if (!UpdateSigner::WriteKeyFile(args[2], pair.privateKey, false) || !UpdateSigner::WriteKeyFile(args[3], pair.publicKey, true))
-            return Fail("cannot write the key files");
+        QString reason;
+        if (!UpdateSigner::WriteKeyFile(args[2], pair.privateKey, false, &reason))
+            return Fail(qPrintable(QStringLiteral("cannot write the private key file ") + reason));
+        if (!UpdateSigner::WriteKeyFile(args[3], pair.publicKey, true, &reason)) {
+            QFile::remove(args[2]);
+            return Fail(qPrintable(QStringLiteral("cannot write the public key file ") + reason));
+        }
         return 0;
     }
     if ((command == QLatin1String("sign") && args.size() == 4) || (command == QLatin1String("detach") && args.size() == 5)) {

@@ -2,6 +2,8 @@
 
 #include "CHttpGet.h"
 #include "CUpdateJournal.h"
+#include "CheckedSaveFile.h"
+#include "WriteAllBytes.h"
 #include "CommonPaths.h"
 #include "UpdatePackages.h"
 #include "UpdateSettings.h"
@@ -20,6 +22,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
 
 #include <zlib.h>
 
@@ -49,15 +54,12 @@ constexpr unsigned int kThroughLink = 121;
 constexpr unsigned int kListTooLarge = 122;
 constexpr unsigned int kNothingChanged = 123;
 constexpr unsigned int kNotRestored = 124;
+constexpr unsigned int kReason = 130;
+constexpr unsigned int kListNotWritten = 131;
 
 QString Text(unsigned int id)
 {
     return UpdaterStringTable().text(id);
-}
-
-QString SignaturePath()
-{
-    return CUpdateList::ListFilePath() + QStringLiteral(".sig");
 }
 
 QByteArray ReadAll(const QString& path)
@@ -164,28 +166,31 @@ void CUpdaterDlg::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(this, [this] { OnInitDialog(); }, Qt::QueuedConnection);
 }
 
-bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
+bool CUpdaterDlg::FetchUpdateList(const QString& folder, unsigned int& message, QString& reason)
 {
     message = kFetchFailed;
+    reason.clear();
     const QByteArray key = UpdateSignature::ReadPublicKey(UpdateSettings::PublicKeyPath(m_strProgramDir));
     if (key.isEmpty()) {
         message = kNoPublisherKey;
         return false;
     }
-    QDir().mkpath(GetDataDir());
+    // Fetched into the update's own folder: another run's list or signature never stands in for
+    // this one's.
+    const QString listPath = folder + QStringLiteral("/update.xml");
+    const QString signaturePath = listPath + QStringLiteral(".sig");
     // The list and its signature are fetched while the window goes on being served.
     std::atomic<bool> fetched{false};
     CHttpGet::Result list = CHttpGet::Result::Failed;
-    bool signatureFetched = false;
-    QFile::remove(SignaturePath()); // a signature of an earlier list proves nothing about this one
+    CHttpGet::Result signature = CHttpGet::Result::Failed;
     std::thread fetch([&] {
         // The list is a few lines a file; its signature is one trailer.
         CHttpGet get(m_bAbort);
         CHttpGet::Progress progress;
-        list = get.Download(progress, m_list.GetListUrl(), CUpdateList::ListFilePath(), CUpdateList::LIST_LIMIT);
-        signatureFetched = list == CHttpGet::Result::Done
-            && get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), SignaturePath(), UpdateSignature::kTrailerSize)
-                   == CHttpGet::Result::Done;
+        list = get.Download(progress, m_list.GetListUrl(), listPath, CUpdateList::LIST_LIMIT);
+        if (list == CHttpGet::Result::Done)
+            signature = get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), signaturePath, UpdateSignature::kTrailerSize);
+        reason = get.FileError();
         fetched = true;
     });
     while (!fetched) {
@@ -193,17 +198,28 @@ bool CUpdaterDlg::FetchUpdateList(unsigned int& message)
         QThread::msleep(2);
     }
     fetch.join();
+    if (!reason.isEmpty()) {
+        message = kListNotWritten;
+        return false;
+    }
     if (list == CHttpGet::Result::TooLarge)
         message = kListTooLarge;
     if (list != CHttpGet::Result::Done)
         return false;
     message = kListNotSigned;
-    if (!signatureFetched
-        || UpdateSignature::VerifyDetached(ReadAll(CUpdateList::ListFilePath()), ReadAll(SignaturePath()), key) != UpdateSignature::Result::Valid)
+    const QByteArray listBytes = ReadAll(listPath);
+    if (signature != CHttpGet::Result::Done
+        || UpdateSignature::VerifyDetached(listBytes, ReadAll(signaturePath), key) != UpdateSignature::Result::Valid)
         return false;
     message = kFetchFailed;
-    if (!m_list.ReadList(CUpdateList::ListFilePath()))
+    if (!m_list.ReadList(listPath))
         return false;
+    // The list stays in the data folder after the run, for a look at what was offered.
+    QDir().mkpath(GetDataDir());
+    if (!WriteFileWhole(CUpdateList::ListFilePath(), listBytes, &reason)) {
+        message = kListNotWritten;
+        return false;
+    }
     // The names the update's journal keeps for itself are no program's files.
     m_refused = m_list.RefusedNames();
     for (auto entry = m_list.begin(); entry != m_list.end();) {
@@ -222,10 +238,16 @@ void CUpdaterDlg::OnInitDialog()
 {
     // A package that a killed Freshen left in the data folder goes.
     UpdatePackages::RemoveLeftPackages();
-    // An update that was stopped half way is put back before anything is compared. What could not
-    // be put back stays with its journal for the next start, which would put it back over anything
-    // written now: nothing is updated until the user has restored it.
-    const CUpdateJournal::Outcome recovered = CUpdateJournal::RecoverProgramDir(m_strProgramDir);
+    m_bAbort = false;
+    // Another update of the folder (Freshen, another Updater) is waited for; from now on none
+    // runs until this window ends.
+    m_journal = HoldProgramDir();
+    if (!m_journal)
+        return;
+    // An update that was stopped half way is put back, once, before anything is compared. What
+    // could not be put back stays with its journal for the next start, which would put it back
+    // over anything written now: nothing is updated until the user has restored it.
+    const CUpdateJournal::Outcome recovered = m_journal->Recover();
     if (!recovered.ok) {
         ShowMessage(CUpdateJournal::NotRestoredText(Text(kEarlierNotRestored), recovered), windowTitle(), QMessageBox::Warning);
         StopAndClose();
@@ -236,10 +258,18 @@ void CUpdaterDlg::OnInitDialog()
         StopAndClose();
         return;
     }
-    m_bAbort = false;
+    m_strWorkDir = m_journal->MakeWorkDir();
+    if (m_strWorkDir.isEmpty()) {
+        // A folder that takes a file but not a folder: full.
+        ShowMessage(WithReason(Text(kFolderReadOnly), QString::fromLocal8Bit(std::strerror(errno))), windowTitle(),
+                    QMessageBox::Critical);
+        StopAndClose();
+        return;
+    }
     unsigned int message = 0;
-    if (!FetchUpdateList(message)) {
-        ShowMessage(Text(message), windowTitle(), QMessageBox::Critical);
+    QString reason;
+    if (!FetchUpdateList(m_strWorkDir, message, reason)) {
+        ShowMessage(WithReason(Text(message), reason), windowTitle(), QMessageBox::Critical);
         StopAndClose();
         return;
     }
@@ -258,7 +288,8 @@ void CUpdaterDlg::OnInitDialog()
 
 void CUpdaterDlg::accept()
 {
-    if (!m_worker.joinable() && !m_list.isEmpty())
+    // Only while the window holds the program folder.
+    if (!m_worker.joinable() && !m_list.isEmpty() && m_journal)
         StartWorker();
 }
 
@@ -282,7 +313,12 @@ void CUpdaterDlg::Message(const QString& text, int icon, const QString& caption)
                               Qt::BlockingQueuedConnection);
 }
 
-bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem)
+QString CUpdaterDlg::WithReason(const QString& text, const QString& reason)
+{
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + Text(kReason).replace(QLatin1String("%s"), reason);
+}
+
+bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem, QString& reason)
 {
     CHttpGet get(m_bAbort);
     CHttpGet::Progress progress;
@@ -305,6 +341,7 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& fold
         get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, folder + QLatin1Char('/') + newName, limit, showProgress);
     if (result != CHttpGet::Result::Done) {
         problem = result == CHttpGet::Result::TooLarge ? kTooLarge : kDownloadFailed;
+        reason = get.FileError();
         return false;
     }
     // The listed size, so that the overall bar ends full: a compressed download is smaller.
@@ -316,14 +353,20 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& fold
     return true;
 }
 
-unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString& staged, const QString& hashValue, qint64 size)
+unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString& staged, const QString& hashValue, qint64 size,
+                                          QString& reason)
 {
     QFile in(download);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        reason = in.errorString();
         return kNotReplaced;
+    }
+    // Each block goes to the disk as it is inflated, so that a refusal names its reason.
     QFile out(staged);
-    if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        reason = out.errorString();
         return kNotReplaced;
+    }
     QCryptographicHash sha1(QCryptographicHash::Sha1);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -361,12 +404,13 @@ unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString
             if (head.size() < 4)
                 head += bytes.first(qMin<qsizetype>(4 - head.size(), block));
             sha1.addData(bytes);
-            if (out.write(bytes.data(), block) != block)
+            if (!WriteAllBytes(out, bytes.data(), block))
                 written = ok = false;
         } while (ok && stream.avail_out == 0 && result != Z_STREAM_END);
     }
     inflateEnd(&stream);
-    written = out.flush() && written;
+    if (!written)
+        reason = out.errorString();
     out.close();
     if (!written)
         return kNotReplaced;
@@ -382,11 +426,12 @@ unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString
 
 std::unique_ptr<CUpdateJournal> CUpdaterDlg::HoldProgramDir()
 {
-    // Another update of the folder (Freshen, another Updater) is waited for; Cancel stops the wait.
+    // Cancel stops the wait.
     while (!m_bAbort) {
         auto journal = std::make_unique<CUpdateJournal>(m_strProgramDir, false);
         if (journal->IsLocked() || !QFileInfo(m_strProgramDir).isDir())
             return journal;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
     return nullptr;
@@ -395,53 +440,47 @@ std::unique_ptr<CUpdateJournal> CUpdaterDlg::HoldProgramDir()
 void CUpdaterDlg::UpdateWorkerThread()
 {
     // Every file is downloaded and checked before the first goes into place; then they all go in
-    // under the journal of the program folder, whose lock keeps other updates out meanwhile. The
-    // downloads lie in a folder of the journal's, which goes with it, also when Updater is killed.
+    // under the journal of the program folder, whose lock the window has held since before the
+    // folder was compared with the list. The downloads lie in the update's own folder, which goes
+    // with the journal, also when Updater is killed.
     const QStringList names = m_list.keys();
-    unsigned int problem = 0;
+    unsigned int problem = m_journal->Begin() ? 0 : kFolderReadOnly;
     QString named;
+    QString reason;
     QString problemText;
-    const std::unique_ptr<CUpdateJournal> journal = HoldProgramDir();
-    if (journal && !m_bAbort) {
-        const CUpdateJournal::Outcome earlier = journal->Recover();
-        const QString downloads = earlier.ok && journal->Begin() ? journal->MakeWorkDir() : QString();
-        if (!earlier.ok)
-            problemText = CUpdateJournal::NotRestoredText(Text(kEarlierNotRestored), earlier);
-        else if (downloads.isEmpty())
-            problem = kFolderReadOnly;
-        int count = 0;
-        for (const QString& newName : names) {
-            if (m_bAbort || problem || !problemText.isEmpty())
-                break;
-            count++;
-            const QString text = Text(kCountFormat).replace(QLatin1String("%d/%d"), QStringLiteral("%1/%2").arg(count).arg(names.size()));
-            QMetaObject::invokeMethod(this, [=] { SetCountText(text); }, Qt::BlockingQueuedConnection);
-            if (!DownloadUpdateFile(newName, downloads, problem)) {
-                named = newName;
-                break;
-            }
-            const QString original = m_list.value(newName);
-            problem = StageUpdateFile(downloads + QLatin1Char('/') + newName, journal->StagingDir() + QLatin1Char('/') + original,
-                                      m_list.HashValue(newName), m_list.FileSize(newName));
-            QFile::remove(downloads + QLatin1Char('/') + newName);
-            if (problem)
-                named = original;
+    int count = 0;
+    for (const QString& newName : names) {
+        if (m_bAbort || problem)
+            break;
+        count++;
+        const QString text = Text(kCountFormat).replace(QLatin1String("%d/%d"), QStringLiteral("%1/%2").arg(count).arg(names.size()));
+        QMetaObject::invokeMethod(this, [=] { SetCountText(text); }, Qt::BlockingQueuedConnection);
+        if (!DownloadUpdateFile(newName, m_strWorkDir, problem, reason)) {
+            named = newName;
+            break;
         }
-        if (!m_bAbort && !problem && problemText.isEmpty()) {
-            const CUpdateJournal::Outcome moved = journal->Apply();
-            if (!moved.notRestored.isEmpty()) {
-                problemText = CUpdateJournal::NotRestoredText(Text(kNotRestored), moved);
-            } else if (!moved.throughLink.isEmpty()) {
-                problem = kThroughLink;
-                named = moved.throughLink.join(QStringLiteral("、"));
-            } else if (!moved.ok) {
-                problem = kNotReplaced;
-                named = moved.failed;
-            }
+        const QString original = m_list.value(newName);
+        const QString download = m_strWorkDir + QLatin1Char('/') + newName;
+        problem = StageUpdateFile(download, m_journal->StagingDir() + QLatin1Char('/') + original, m_list.HashValue(newName),
+                                  m_list.FileSize(newName), reason);
+        QFile::remove(download);
+        if (problem)
+            named = original;
+    }
+    if (!m_bAbort && !problem) {
+        const CUpdateJournal::Outcome moved = m_journal->Apply();
+        if (!moved.notRestored.isEmpty()) {
+            problemText = CUpdateJournal::NotRestoredText(Text(kNotRestored), moved);
+        } else if (!moved.throughLink.isEmpty()) {
+            problem = kThroughLink;
+            named = moved.throughLink.join(QStringLiteral("、"));
+        } else if (!moved.ok) {
+            problem = kNotReplaced;
+            named = moved.failed;
         }
     }
     if (problem)
-        problemText = Text(problem).replace(QLatin1String("%s"), named) + QLatin1Char('\n') + Text(kNothingChanged);
+        problemText = WithReason(Text(problem).replace(QLatin1String("%s"), named), reason) + QLatin1Char('\n') + Text(kNothingChanged);
     if (!m_bAbort) {
         if (!problemText.isEmpty())
             Message(problemText, QMessageBox::Warning);
@@ -467,5 +506,7 @@ void CUpdaterDlg::StopAndClose()
     }
     if (m_worker.joinable())
         m_worker.join();
+    // The update's own folder goes, and other updates of the folder may run.
+    m_journal.reset();
     done(QDialog::Rejected);
 }

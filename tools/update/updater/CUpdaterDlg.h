@@ -7,8 +7,12 @@
 // place, under the journal, so that a kill at any moment leaves the folder all old or all new
 // after the next start of Updater, Freshen or the client. No download is longer than what the
 // list allows (a zlib stream of the listed FileSize, or a fixed bound for the list and its
-// signature), and no content longer than FileSize is inflated. An update of the program folder
-// that was stopped half way is put back first.
+// signature), and no content longer than FileSize is inflated. The window takes the program
+// folder's lock first (waiting for another update of the folder) and holds it to its end: an
+// update that was stopped half way is put back under it before the folder is compared with the
+// list, and no other process changes the folder between the comparison and the files going in.
+// The list and its signature are fetched into the update's own folder, so that two runs never
+// read each other's.
 #include "CUpdateList.h"
 
 #include <QDialog>
@@ -35,9 +39,10 @@ public:
     QString CountText() const;
     bool IsWorking() const { return m_worker.joinable() && !m_bWorkerDone; }
 
-    // Downloads the list and its signature, checks them, reads the list. False with the id of the
-    // message to show.
-    bool FetchUpdateList(unsigned int& message);
+    // Downloads the list and its signature into folder, checks them, reads the list and keeps a
+    // copy of it in the data folder. False with the id of the message to show and, when a file
+    // could not be written, the system's reason.
+    bool FetchUpdateList(const QString& folder, unsigned int& message, QString& reason);
 
 public slots:
     // Enter: starts the downloads when none runs; never closes the window.
@@ -55,20 +60,29 @@ private:
     void OnInitDialog();
     void StartWorker();
     void UpdateWorkerThread();
-    // Downloads newName into folder; false with the id of the message saying why not.
-    bool DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem);
+    // Downloads newName into folder; false with the id of the message saying why not (and the
+    // system's reason when the file could not be written).
+    bool DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem, QString& reason);
     // Inflates a download into staged, which must come to at most size bytes with the listed
     // digest; a new program (by its content) is made executable. 0, or the id of the message
-    // saying what is wrong.
-    unsigned int StageUpdateFile(const QString& download, const QString& staged, const QString& hashValue, qint64 size);
-    // The program folder's update, once no other process updates it; null when cancelled.
+    // saying what is wrong (and the system's reason when the file could not be written).
+    unsigned int StageUpdateFile(const QString& download, const QString& staged, const QString& hashValue, qint64 size,
+                                 QString& reason);
+    // The program folder's update, once no other process updates it (the window is served
+    // meanwhile); null when cancelled.
     std::unique_ptr<CUpdateJournal> HoldProgramDir();
+    // A message's text, the reason on a line of its own when there is one.
+    static QString WithReason(const QString& text, const QString& reason);
     // From the worker: runs on the window's thread and waits for it. The caption is the window's
     // title unless one is given.
     void Message(const QString& text, int icon, const QString& caption = QString());
     void StopAndClose();
 
     QString m_strProgramDir;
+    // Held from before the comparison until the window closes.
+    std::unique_ptr<CUpdateJournal> m_journal;
+    // The update's own folder inside the program folder (the list, its signature, the downloads).
+    QString m_strWorkDir;
     CUpdateList m_list;
     // The list's entries left out for their names.
     QStringList m_refused;

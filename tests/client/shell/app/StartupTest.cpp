@@ -11,12 +11,15 @@
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CDlgOptionManager.h"
+#include "CFaxNewBar.h"
+#include "CFaxNewFrame.h"
 #include "CMainFrame.h"
 #include "FaxPages.h"
 #include "MainWindowPanes.h"
 #include "StoredCipher.h"
 #include "TreeItemData.h"
 #include "CToviFaxCDoc.h"
+#include "CTrayIcon.h"
 #include "UiString.h"
 #include "SaveScreen.h"
 #include "CServer.h"
@@ -42,6 +45,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -281,6 +285,88 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(QStringLiteral("TCPPort=%1\n").arg(server.Port()).toUtf8()));
+}
+
+// The desktop's notification area as the tests see it: it shows icons, and keeps none.
+class ShownTray : public TrayBackend {
+public:
+    bool Available() override { return true; }
+    bool Add(int) override { return true; }
+    bool SetIcon(int, const QIcon&) override { return true; }
+    bool SetTip(int, const QString&) override { return true; }
+    bool Remove(int) override { return true; }
+};
+
+// 退出 of the icon's menu while a compose window holds what was never kept, and 取消 at its draft
+// question, in the program's own event loop: the client stays as it was, with its window and its
+// icon, the question asked once and the compose window still open; a later start brings the
+// window up, and a later 退出 ends the program.
+TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
+{
+    CTrayIcon::SetBackendFactory([] { return std::make_unique<ShownTray>(); });
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    GetPreferences()->m_nTrayMinimise = 1;
+    frame->OnTrayTimer();
+    ASSERT_TRUE(frame->IsTrayIconShown());
+    CFaxNewFrame* compose = CreateFaxNewFrame();
+    QPointer<CFaxNewFrame> composeAlive(compose);
+    // Something typed that was never kept.
+    for (QLineEdit* edit : compose->FaxNewBar()->findChildren<QLineEdit*>()) {
+        edit->setText(QStringLiteral("报价"));
+        if (!compose->FaxNewBar()->IsSaved())
+            break;
+    }
+    ASSERT_FALSE(compose->FaxNewBar()->IsSaved());
+
+    QStringList asked;
+    int draftAnswer = IDCANCEL;
+    MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+        asked << text;
+        return text == LoadUiString(1943) ? draftAnswer : IDOK;
+    });
+    QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
+    QTimer::singleShot(1500, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 7) << "the program went on";
+    EXPECT_EQ(asked, QStringList{LoadUiString(1943)}) << "the draft question is asked once";
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->IsTrayIconShown());
+    EXPECT_NE(frame->TimerInterval(CMainFrame::kTrayTimer), 0) << "the timers run on";
+    ASSERT_FALSE(composeAlive.isNull());
+    EXPECT_TRUE(compose->isVisible());
+
+    // A later start, handed over to this one, brings the minimised window up.
+    GetPreferences()->m_nTrayMinimise = 0;
+    frame->showMinimized();
+    ASSERT_TRUE(PumpUntil([frame] { return frame->isMinimized(); }));
+    bool forwarded = false;
+    std::thread later([&forwarded] { forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString()); });
+    EXPECT_TRUE(PumpUntil([frame] { return !frame->isMinimized(); }));
+    later.join();
+    EXPECT_TRUE(forwarded);
+    EXPECT_TRUE(frame->isVisible());
+
+    // 退出 again, the draft given up this time: every window goes and the program ends.
+    asked.clear();
+    draftAnswer = IDNO;
+    QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    // The last window's close asked for the end as well: that request is not left for the loops
+    // of the tests after this one.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    EXPECT_EQ(asked, QStringList{LoadUiString(1943)});
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame->IsTrayIconShown());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(composeAlive.isNull());
+    app.ExitInstance();
+    CTrayIcon::SetBackendFactory(nullptr);
 }
 
 // The demo user's database before the start: a folder with a folder below it under the inbox,

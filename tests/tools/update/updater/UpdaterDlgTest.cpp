@@ -1,6 +1,7 @@
 // Updater's window against the update web server on loopback.
 #include "CUpdaterDlg.h"
 #include "CommonPaths.h"
+#include "FileSizeLimit.h"
 #include "SaveScreen.h"
 #include "TestPump.h"
 #include "UpdateSettings.h"
@@ -294,6 +295,39 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"UpdateKey.pub"}));
     EXPECT_TRUE(Downloads().isEmpty());
     EXPECT_TRUE(dialog.m_messages.isEmpty());
+}
+
+// A disk that refuses the last bytes of a download, or of a file inflated from one (a full disk,
+// here a file-size limit with the bytes still in the writer's buffer): the message names the file
+// and the system's reason, and nothing is changed.
+TEST_F(UpdaterDlgTest, AWriteTheDiskRefusesIsNamedWithItsReasonAndChangesNothing)
+{
+    struct Case {
+        const char* what;
+        QByteArray content;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the download", FreshNoise(6000), QStringLiteral("下载信息|下载文件e.z失败\n原因：File too large") + kNothingChanged},
+        {"the inflated file", QByteArray(6000, 'e'), QStringLiteral("下载信息|无法写入文件e.bin，未替换。\n原因：File too large") + kNothingChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProgramFile("e.bin", "E old");
+        const QByteArray body = Deflated(c.content);
+        Offer("e.z", body);
+        Publish(ListXml({{"e.bin", "e.z", Sha1(c.content), c.content.size()}}), m_keys.privateKey);
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        {
+            const FileSizeLimit full(4000);
+            ASSERT_TRUE(full.Active());
+            RunToEnd(dialog);
+        }
+        EXPECT_EQ(dialog.m_messages, QStringList{c.message}) << qPrintable(dialog.m_messages.join('|'));
+        EXPECT_EQ(ProgramFile("e.bin"), QByteArray("E old"));
+        EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"e.bin", "UpdateKey.pub"}));
+    }
 }
 
 TEST_F(UpdaterDlgTest, AServerWithoutContentLengthFillsOnlyTheOverallBar)

@@ -2,6 +2,7 @@
 // folder in turn (the fault library loaded into it counts and stops the changes, the writes of
 // the journal among them): after the next start of Updater or Freshen the folder is all old or
 // all new, with nothing of the update beside it and no download left in the data folder.
+#include "CUpdateJournal.h"
 #include "CommonPaths.h"
 #include "TestProgramFolder.h"
 #include "TestProgramRun.h"
@@ -12,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -187,6 +191,35 @@ TEST_F(UpdaterInterruptTest, KilledAtAnyChangeTheNextStartLeavesTheFolderAllOldO
 TEST_F(UpdaterInterruptTest, AChangeThatFailsLeavesTheFolderAllOldOrAllNew)
 {
     EachChange("fail");
+}
+
+// Killed while its files move in, then started again while another process holds the folder's
+// lock for a while: the new run waits for the lock, puts the interrupted update back, and only
+// then compares the folder with the list, so the folder ends all new, with nothing of either
+// update beside it.
+TEST_F(UpdaterInterruptTest, StartedWhileAnotherProcessHoldsTheLockAfterAKillTheFolderEndsAllNew)
+{
+    const long steps = CountSteps();
+    int journals = 0;
+    for (long at = 1; at <= steps; at++) {
+        SCOPED_TRACE(at);
+        const QString folder = NewFolder();
+        ASSERT_FALSE(RunUpdater(folder, "kill", at));
+        if (!QFile::exists(folder + QStringLiteral("/.update.journal")))
+            continue;
+        journals++;
+        auto holder = std::make_unique<CUpdateJournal>(folder, false);
+        ASSERT_TRUE(holder->IsLocked());
+        QTimer::singleShot(1000, [&holder] { holder.reset(); });
+        TestProgramRun run;
+        EXPECT_TRUE(run.Run(folder + QStringLiteral("/Updater"), {}, 30000));
+        EXPECT_EQ(holder, nullptr) << "the run ended while the lock was held";
+        EXPECT_EQ(run.Boxes(), QStringList({"提示|下载完成。"}));
+        const QStringList now = Snapshot(folder);
+        EXPECT_EQ(now, m_new) << qPrintable(now.join('\n'));
+        EXPECT_EQ(LeftInData(), QStringList());
+    }
+    EXPECT_GT(journals, 3);
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+// Writes to an unbuffered file that name the reason when the device refuses bytes.
+//
+// A write the device takes only in part (a disk that fills up during it, a file-size limit) is
+// reported by Qt as a short count with no reason ("Unknown error"). Here the rest is written
+// again, so that the refusal comes with the system's own words in the file's errorString().
+
+#include <QFileDevice>
+
+// Writes all length bytes; false when the device took less (file.errorString() says why).
+bool WriteAllBytes(QFileDevice& file, const char* data, qint64 length);
