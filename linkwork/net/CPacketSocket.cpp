@@ -40,27 +40,63 @@ void CPacketSocket::Close()
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         CAsyncSocketEx::Close();
         wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
-        m_busy = false;
-        // A frame cut off half-way cannot be finished on a new connection: the server would read
-        // its rest as a new frame. Nor can a group whose head went out on this connection: its
-        // tail alone would reach the new one. Only frames of nothing begun are kept.
-        const auto inHand = m_groups.find(m_sendGroup);
-        const bool inHandGroupStarted = inHand != m_groups.end() && inHand->second.started;
-        if (m_sendBuffer && (m_sendOffset > 0 || inHandGroupStarted)) {
-            delete[] m_sendBuffer;
-            m_sendBuffer = nullptr;
-            m_sendSize = m_sendOffset = 0;
-            DropGroup(m_sendGroup);
-            m_sendGroup = 0;
-        }
-        for (auto& [group, state] : m_groups)
-            if (state.started && state.unwritten > 0 && !state.dropped)
-                DropGroup(group);
+        EndConnection();
     }
     ++m_connection;
     ResetReceive();
     if (wasConnected)
         HandleDisconnected();
+}
+
+void CPacketSocket::EndConnection()
+{
+    m_busy = false;
+    m_held = false;
+    DropBoundGroups();
+    // A frame cut off half-way cannot be finished on a new connection: the server would read its
+    // rest as a new frame. Nor can a group whose head went out on this connection: its tail alone
+    // would reach the new one. Only frames of nothing begun are kept, and a frame in hand not
+    // begun goes back to the head of the queue, where the next connection's opening goes ahead of
+    // it.
+    if (m_sendBuffer) {
+        const auto inHand = m_groups.find(m_sendGroup);
+        if (m_sendOffset > 0 || (inHand != m_groups.end() && inHand->second.started)) {
+            DropGroup(m_sendGroup);
+        } else {
+            auto* packet = new Packet(m_sendOpcode, m_sendSize - 6, PROTOCOL, true);
+            std::memcpy(packet->pBuffer, m_sendBuffer + 6, m_sendSize - 6);
+            m_sendQueue.push_front({packet, m_sendGroup});
+        }
+        delete[] m_sendBuffer;
+        m_sendBuffer = nullptr;
+        m_sendSize = m_sendOffset = 0;
+        m_sendGroup = 0;
+    }
+    for (auto& [group, state] : m_groups)
+        if (state.started && state.unwritten > 0 && !state.dropped)
+            DropGroup(group);
+}
+
+bool CPacketSocket::HasBoundFramesToWrite() const
+{
+    for (const auto& [group, state] : m_groups)
+        if (state.bound && state.unwritten > 0 && !state.dropped)
+            return true;
+    return false;
+}
+
+void CPacketSocket::DropBoundGroups()
+{
+    const auto inHand = m_groups.find(m_sendGroup);
+    if (m_sendBuffer && inHand != m_groups.end() && inHand->second.bound) {
+        delete[] m_sendBuffer;
+        m_sendBuffer = nullptr;
+        m_sendSize = m_sendOffset = 0;
+        m_sendGroup = 0;
+    }
+    for (auto& [group, state] : m_groups)
+        if (state.bound && state.unwritten > 0 && !state.dropped)
+            DropGroup(group);
 }
 
 bool CPacketSocket::Connect(const char* host, unsigned int port)
@@ -82,6 +118,17 @@ unsigned int CPacketSocket::BeginGroup()
     return m_lastGroup;
 }
 
+unsigned int CPacketSocket::BeginGroupOn(uint64_t connection)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const unsigned int group = BeginGroup();
+    Group& state = m_groups[group];
+    state.bound = true;
+    state.connection = connection;
+    state.dropped = connection == 0 || connection != ConnectionNumber();
+    return group;
+}
+
 void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int group)
 {
     if (!packet)
@@ -90,7 +137,9 @@ void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int gro
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         const auto known = group ? m_groups.find(group) : m_groups.end();
         const bool inGroup = known != m_groups.end();
-        if (m_state == STATE_CLOSED || (inGroup && known->second.dropped)) {
+        const bool otherConnection = inGroup && known->second.bound
+                                     && known->second.connection != ConnectionNumber();
+        if (m_state == STATE_CLOSED || (inGroup && (known->second.dropped || otherConnection))) {
             if (inGroup)
                 DropGroup(group);
             if (handedOver)
@@ -103,7 +152,10 @@ void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int gro
             if (packet->size)
                 std::memcpy(queued->pBuffer, packet->pBuffer, packet->size);
         }
-        m_sendQueue.push_back({queued, inGroup ? group : 0});
+        if (m_opening)
+            m_sendQueue.insert(m_sendQueue.begin() + std::ptrdiff_t(m_openingAt++), {queued, inGroup ? group : 0});
+        else
+            m_sendQueue.push_back({queued, inGroup ? group : 0});
         if (inGroup)
             ++known->second.unwritten;
     }
@@ -139,7 +191,7 @@ void CPacketSocket::DropGroup(unsigned int group)
 uint32_t CPacketSocket::GetPendingSize()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state == STATE_CLOSED)
+    if (m_state == STATE_CLOSED || m_held)
         return 0;
     if (m_sendBuffer)
         return m_sendSize - m_sendOffset;
@@ -154,8 +206,12 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
     // budget reaches go to the kernel in one call, so that small frames do not cost a call each.
     constexpr int kMaxPieces = 64;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state != STATE_CONNECTED)
+    if (m_state != STATE_CONNECTED || m_held)
         return false;
+    // The server closes only to end the connection: what the kernel would still take now, it never
+    // reads. A group bound to the connection is not written then.
+    if (HasBoundFramesToWrite() && PeerHasClosed())
+        DropBoundGroups();
     if (granularity == 0)
         granularity = 1;
     if (maxBytes % granularity)
@@ -262,11 +318,31 @@ void CPacketSocket::DropUnsent(int opcode)
     m_sendGroup = 0;
 }
 
+void CPacketSocket::OpenQueue(const std::function<void()>& opening)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_opening = true;
+        m_openingAt = 0;
+    }
+    if (opening)
+        opening();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_opening = false;
+        m_held = false;
+    }
+    WakeSender();
+}
+
 void CPacketSocket::OnConnect(int error)
 {
     CAsyncSocketEx::OnConnect(error);
-    if (!error)
+    if (!error) {
         ++m_connectionsMade;
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_held = m_holdOnConnect;
+    }
     m_state = error ? STATE_CLOSED : STATE_CONNECTED;
     if (!error)
         WakeSender();
@@ -279,6 +355,7 @@ void CPacketSocket::OnClose(int error)
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
+        EndConnection();
     }
     CAsyncSocketEx::OnClose(error);
     if (wasConnected)
