@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -690,6 +691,37 @@ TEST_F(ApprovalWindowTest, ADecisionNotWrittenOnTheConnectionOfItsCheckIsNeither
         server->ClearReceived();
     }
     CServer::m_bLogin = false;
+}
+
+// The window is closed while its decision waits to go out: it hides at once, and once the decision
+// was written the fax is still filed (the server has it) and the window freed.
+TEST_F(ApprovalWindowTest, AWindowClosedWhileItsDecisionGoesOutIsFreedAfterAndTheFaxFiled)
+{
+    const Record_s rec = AtApprovalStep(930, StoreFax(QStringLiteral("leaving.tif")));
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    Choose(frame->FaxExpBar(), 1915, QStringLiteral("no"));
+    QPointer<CFaxExpFrame> alive(frame);
+    bool hiddenWhileWaiting = false;
+    onCheckAnswer = [&] {
+        StopSendProc();
+        QTimer::singleShot(100, frame, [&] {
+            frame->close();
+            hiddenWhileWaiting = !alive.isNull() && !frame->isVisible();
+            QTimer::singleShot(100, [] { StartSendProc(); });
+        });
+    };
+    replies = {0};
+    ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
+    onCheckAnswer = nullptr;
+    EXPECT_TRUE(hiddenWhileWaiting);
+    ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
+    EXPECT_TRUE(boxes.empty());
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Disagreed);
 }
 
 // The window closed while its answer was on its way, and the answer comes before the window is
