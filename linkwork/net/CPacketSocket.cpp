@@ -67,13 +67,23 @@ void CPacketSocket::EndConnection()
             std::memcpy(packet->pBuffer, m_sendBuffer + 6, m_sendSize - 6);
             m_sendQueue.push_front({packet, m_sendGroup});
         }
-        delete[] m_sendBuffer;
-        m_sendBuffer = nullptr;
-        m_sendSize = m_sendOffset = 0;
-        m_sendGroup = 0;
+        FreeFrameInHand();
     }
+    DropUnwrittenGroups(&Group::started);
+}
+
+void CPacketSocket::FreeFrameInHand()
+{
+    delete[] m_sendBuffer;
+    m_sendBuffer = nullptr;
+    m_sendSize = m_sendOffset = 0;
+    m_sendGroup = 0;
+}
+
+void CPacketSocket::DropUnwrittenGroups(bool Group::*which)
+{
     for (auto& [group, state] : m_groups)
-        if (state.started && state.unwritten > 0 && !state.dropped)
+        if (state.*which && state.unwritten > 0 && !state.dropped)
             DropGroup(group);
 }
 
@@ -88,15 +98,9 @@ bool CPacketSocket::HasBoundFramesToWrite() const
 void CPacketSocket::DropBoundGroups()
 {
     const auto inHand = m_groups.find(m_sendGroup);
-    if (m_sendBuffer && inHand != m_groups.end() && inHand->second.bound) {
-        delete[] m_sendBuffer;
-        m_sendBuffer = nullptr;
-        m_sendSize = m_sendOffset = 0;
-        m_sendGroup = 0;
-    }
-    for (auto& [group, state] : m_groups)
-        if (state.bound && state.unwritten > 0 && !state.dropped)
-            DropGroup(group);
+    if (m_sendBuffer && inHand != m_groups.end() && inHand->second.bound)
+        FreeFrameInHand();
+    DropUnwrittenGroups(&Group::bound);
 }
 
 bool CPacketSocket::Connect(const char* host, unsigned int port)
@@ -310,12 +314,8 @@ void CPacketSocket::DropUnsent(int opcode)
     ClearSend(opcode);
     if (!m_sendBuffer || m_sendOffset > 0 || m_sendOpcode != opcode)
         return;
-    delete[] m_sendBuffer;
-    m_sendBuffer = nullptr;
-    m_sendSize = 0;
-    if (m_sendGroup)
-        DropGroup(m_sendGroup);
-    m_sendGroup = 0;
+    DropGroup(m_sendGroup);
+    FreeFrameInHand();
 }
 
 void CPacketSocket::OpenQueue(const std::function<void()>& opening)

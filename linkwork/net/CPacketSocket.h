@@ -108,6 +108,8 @@ private:
     bool HasBoundFramesToWrite() const;
     // Under m_lock: the connection ended; what it cannot finish is dropped.
     void EndConnection();
+    // Under m_lock: the frame in hand is forgotten.
+    void FreeFrameInHand();
 
     std::atomic<uint8_t> m_state{STATE_NEW};
     // Guards the queue, the frame in hand and the state changes made while sending or closing.
@@ -128,6 +130,8 @@ private:
         bool bound = false;       // to the connection below
         uint64_t connection = 0;
     };
+    // Under m_lock: drops the groups with frames still to write whose flag is set.
+    void DropUnwrittenGroups(bool Group::*which);
     std::map<unsigned int, Group> m_groups;
     unsigned int m_sendGroup = 0;     // the group of the frame in hand, 0 for none
     uint8_t m_sendOpcode = 0;         // the opcode of the frame in hand
