@@ -44,7 +44,10 @@
 #include <ctime>
 #include <memory>
 
-CClientSocket::CClientSocket() = default;
+CClientSocket::CClientSocket()
+{
+    HoldQueueOnConnect();
+}
 
 CClientSocket::~CClientSocket()
 {
@@ -138,10 +141,14 @@ void CClientSocket::ReLogOnTick(unsigned int id)
     KillTimer(id);
     if (id == m_reLogOnTimer)
         m_reLogOnTimer = 0;
-    if (CServer::m_bLogin && GetState() == STATE_CONNECTED && kReLogOnSender) {
-        const UserInfo_s user = CServer::GetUserInfo();
-        kReLogOnSender(user.LoginID, user.SPassWord);
-    }
+    // The server drops every request of a connection before its log-on: the log-on goes out
+    // first, ahead of what was queued before the connection came up.
+    OpenQueue([this] {
+        if (CServer::m_bLogin && GetState() == STATE_CONNECTED && kReLogOnSender) {
+            const UserInfo_s user = CServer::GetUserInfo();
+            kReLogOnSender(user.LoginID, user.SPassWord);
+        }
+    });
 }
 
 void CClientSocket::OnError(int code)

@@ -1,8 +1,9 @@
 #pragma once
 // The library's one connection to the fax server: created on one of the machine's own IPv4
 // addresses, reconnected automatically (a 1,000 ms timer on the user-interface thread) while the
-// connection is down, logged on again after every connect, and the dispatcher of every complete
-// packet received, by opcode.
+// connection is down, logged on again after every connect (the log-on ahead of everything queued
+// before: the connection's queue is held until then), and the dispatcher of every complete packet
+// received, by opcode.
 #include "CPacketSocket.h"
 #include "Linkwork.h"
 

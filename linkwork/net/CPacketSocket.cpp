@@ -41,27 +41,67 @@ void CPacketSocket::Close()
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         CAsyncSocketEx::Close();
         wasConnected = TakeEnd();
-        m_busy = false;
-        // A frame cut off half-way cannot be finished on a new connection: the server would read
-        // its rest as a new frame. Nor can a group whose head went out on this connection: its
-        // tail alone would reach the new one. Only frames of nothing begun are kept.
-        const auto inHand = m_groups.find(m_sendGroup);
-        const bool inHandGroupStarted = inHand != m_groups.end() && inHand->second.started;
-        if (m_sendBuffer && (m_sendOffset > 0 || inHandGroupStarted)) {
-            delete[] m_sendBuffer;
-            m_sendBuffer = nullptr;
-            m_sendSize = m_sendOffset = 0;
-            DropGroup(m_sendGroup);
-            m_sendGroup = 0;
-        }
-        for (auto& [group, state] : m_groups)
-            if (state.started && state.unwritten > 0 && !state.dropped)
-                DropGroup(group);
+        EndConnection();
     }
     ++m_connection;
     ResetReceive();
     if (wasConnected)
         HandleDisconnected();
+}
+
+void CPacketSocket::EndConnection()
+{
+    m_busy = false;
+    m_held = false;
+    DropBoundGroups();
+    // A frame cut off half-way cannot be finished on a new connection: the server would read its
+    // rest as a new frame. Nor can a group whose head went out on this connection: its tail alone
+    // would reach the new one. Only frames of nothing begun are kept, and a frame in hand not
+    // begun goes back to the head of the queue, where the next connection's opening goes ahead of
+    // it.
+    if (m_sendBuffer) {
+        const auto inHand = m_groups.find(m_sendGroup);
+        if (m_sendOffset > 0 || (inHand != m_groups.end() && inHand->second.started)) {
+            DropGroup(m_sendGroup);
+        } else {
+            auto* packet = new Packet(m_sendOpcode, m_sendSize - 6, PROTOCOL, true);
+            std::memcpy(packet->pBuffer, m_sendBuffer + 6, m_sendSize - 6);
+            m_sendQueue.push_front({packet, m_sendGroup});
+        }
+        FreeFrameInHand();
+    }
+    DropUnwrittenGroups(&Group::started);
+}
+
+void CPacketSocket::FreeFrameInHand()
+{
+    delete[] m_sendBuffer;
+    m_sendBuffer = nullptr;
+    m_sendSize = m_sendOffset = 0;
+    m_sendGroup = 0;
+}
+
+void CPacketSocket::DropUnwrittenGroups(bool Group::*which)
+{
+    for (auto& [group, state] : m_groups)
+        if (state.*which && state.unwritten > 0 && !state.dropped)
+            DropGroup(group);
+}
+
+bool CPacketSocket::HasBoundFramesToWrite() const
+{
+    for (const auto& [group, state] : m_groups)
+        if (state.bound && state.unwritten > 0 && !state.dropped)
+            return true;
+    return false;
+}
+
+void CPacketSocket::DropBoundGroups()
+{
+    const auto inHand = m_groups.find(m_sendGroup);
+    if (m_sendBuffer && inHand != m_groups.end() && inHand->second.bound)
+        FreeFrameInHand();
+    DropUnwrittenGroups(&Group::bound);
 }
 
 bool CPacketSocket::Connect(const char* host, unsigned int port)
@@ -83,6 +123,17 @@ unsigned int CPacketSocket::BeginGroup()
     return m_lastGroup;
 }
 
+unsigned int CPacketSocket::BeginGroupOn(uint64_t connection)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const unsigned int group = BeginGroup();
+    Group& state = m_groups[group];
+    state.bound = true;
+    state.connection = connection;
+    state.dropped = connection == 0 || connection != ConnectionNumber();
+    return group;
+}
+
 void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int group)
 {
     if (!packet)
@@ -91,7 +142,9 @@ void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int gro
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         const auto known = group ? m_groups.find(group) : m_groups.end();
         const bool inGroup = known != m_groups.end();
-        if (m_state == STATE_CLOSED || (inGroup && known->second.dropped)) {
+        const bool otherConnection = inGroup && known->second.bound
+                                     && known->second.connection != ConnectionNumber();
+        if (m_state == STATE_CLOSED || (inGroup && (known->second.dropped || otherConnection))) {
             if (inGroup)
                 DropGroup(group);
             if (handedOver)
@@ -104,7 +157,10 @@ void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int gro
             if (packet->size)
                 std::memcpy(queued->pBuffer, packet->pBuffer, packet->size);
         }
-        m_sendQueue.push_back({queued, inGroup ? group : 0});
+        if (m_opening)
+            m_sendQueue.insert(m_sendQueue.begin() + std::ptrdiff_t(m_openingAt++), {queued, inGroup ? group : 0});
+        else
+            m_sendQueue.push_back({queued, inGroup ? group : 0});
         if (inGroup)
             ++known->second.unwritten;
     }
@@ -140,7 +196,7 @@ void CPacketSocket::DropGroup(unsigned int group)
 uint32_t CPacketSocket::GetPendingSize()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state == STATE_CLOSED)
+    if (m_state == STATE_CLOSED || m_held)
         return 0;
     if (m_sendBuffer)
         return m_sendSize - m_sendOffset;
@@ -155,8 +211,12 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
     // budget reaches go to the kernel in one call, so that small frames do not cost a call each.
     constexpr int kMaxPieces = 64;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state != STATE_CONNECTED)
+    if (m_state != STATE_CONNECTED || m_held)
         return false;
+    // The server closes only to end the connection: what the kernel would still take now, it never
+    // reads. A group bound to the connection is not written then.
+    if (HasBoundFramesToWrite() && PeerHasClosed())
+        DropBoundGroups();
     if (granularity == 0)
         granularity = 1;
     if (maxBytes % granularity)
@@ -255,19 +315,35 @@ void CPacketSocket::DropUnsent(int opcode)
     ClearSend(opcode);
     if (!m_sendBuffer || m_sendOffset > 0 || m_sendOpcode != opcode)
         return;
-    delete[] m_sendBuffer;
-    m_sendBuffer = nullptr;
-    m_sendSize = 0;
-    if (m_sendGroup)
-        DropGroup(m_sendGroup);
-    m_sendGroup = 0;
+    DropGroup(m_sendGroup);
+    FreeFrameInHand();
+}
+
+void CPacketSocket::OpenQueue(const std::function<void()>& opening)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_opening = true;
+        m_openingAt = 0;
+    }
+    if (opening)
+        opening();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_opening = false;
+        m_held = false;
+    }
+    WakeSender();
 }
 
 void CPacketSocket::OnConnect(int error)
 {
     CAsyncSocketEx::OnConnect(error);
-    if (!error)
+    if (!error) {
         ++m_connectionsMade;
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_held = m_holdOnConnect;
+    }
     m_state = error ? STATE_CLOSED : STATE_CONNECTED;
     if (!error)
         WakeSender();
@@ -286,9 +362,12 @@ void CPacketSocket::OnHangup(int error)
     // Nothing can be sent any more, and whoever asks sees the connection down at once; the peer's
     // last messages are still read and dispatched, and HandleDisconnected comes after them, with
     // the close.
+    // A decision's frames bound to this connection can no longer be written on it: their
+    // waiter learns so now, not after the peer's last messages were handled.
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_state.exchange(STATE_CLOSED) == STATE_CONNECTED)
         m_endUnreported = true;
+    DropBoundGroups();
 }
 
 void CPacketSocket::OnClose(int error)
@@ -297,6 +376,7 @@ void CPacketSocket::OnClose(int error)
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         wasConnected = TakeEnd();
+        EndConnection();
     }
     CAsyncSocketEx::OnClose(error);
     if (wasConnected)

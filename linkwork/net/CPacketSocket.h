@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,17 +39,24 @@ public:
     // the kernel whole; dropped as soon as one of them is dropped (queued while closed, cleared,
     // cut off by a close), and then its frames still queued are dropped with it, so the peer
     // never gets the tail of a group without its head.
+    // A group bound to a connection (its ConnectionNumber) goes out on that connection or not at
+    // all: it is dropped when that connection is not up as its frames are queued, when the
+    // connection ends with some of them unwritten (never kept for the next one), and when the peer
+    // has closed its side before they are written. The server closes only to end the connection,
+    // so what the kernel would still take then it never reads.
     enum GroupFate { GROUP_PENDING, GROUP_WRITTEN, GROUP_DROPPED };
     unsigned int BeginGroup();
+    unsigned int BeginGroupOn(uint64_t connection);
     void SendPacket(Packet* packet, bool handedOver, unsigned int group);
     // The fate so far; a final fate (written or dropped) is forgotten once told. An unknown group
     // counts as dropped.
     GroupFate TakeGroupFate(unsigned int group);
-    // Bytes of the frame in hand still to send, else the frame size of the oldest queued packet.
+    // Bytes of the frame in hand still to send, else the frame size of the oldest queued packet;
+    // 0 while the queue is held.
     uint32_t GetPendingSize();
     // Sends up to maxBytes (rounded up to the granularity), across frames; false when not
-    // connected or on a send error other than a full send buffer, which sets the busy flag and
-    // returns true.
+    // connected, while the queue is held, or on a send error other than a full send buffer, which
+    // sets the busy flag and returns true.
     bool SendData(unsigned int maxBytes, unsigned int granularity);
     bool IsBusy() const { return m_busy.load(); }
     // Drops every queued packet of the opcode; the frame already being sent goes on.
@@ -61,11 +69,20 @@ public:
     // Which connection is up: a number no other connection of this socket has; 0 while none is.
     uint64_t ConnectionNumber() const { return m_state.load() == STATE_CONNECTED ? m_connectionsMade : 0; }
 
+    // Queues what opening queues (it runs here) ahead of every frame queued before, and lets a
+    // held queue go (see HoldQueueOnConnect).
+    void OpenQueue(const std::function<void()>& opening);
+
     // For the send thread: waits until packets are queued or the connection came up, or timeoutMs.
     void WaitForSendWork(int timeoutMs) { m_sendWork.Wait(timeoutMs); }
     void WakeSender() { m_sendWork.Set(); }
 
 protected:
+    // From now on each new connection's queue is held until OpenQueue, so that the request the
+    // derived class opens a connection with (a log-on) is the first the peer reads, ahead of
+    // frames queued before the connection came up.
+    void HoldQueueOnConnect() { m_holdOnConnect = true; }
+
     void OnConnect(int error) override;
     void OnReceive(int error) override;
     void OnSend(int error) override;
@@ -88,6 +105,15 @@ private:
     void TakeNextFrame();
     // Under m_lock: a frame of the group will never be written.
     void DropGroup(unsigned int group);
+    // Under m_lock: the connection ends, or its peer has closed: every group bound to it that is
+    // not written whole is dropped, the frame in hand with it.
+    void DropBoundGroups();
+    // Under m_lock: a group bound to a connection has frames still to write.
+    bool HasBoundFramesToWrite() const;
+    // Under m_lock: the connection ended; what it cannot finish is dropped.
+    void EndConnection();
+    // Under m_lock: the frame in hand is forgotten.
+    void FreeFrameInHand();
 
     std::atomic<uint8_t> m_state{STATE_NEW};
     bool m_endUnreported = false;   // the peer hung up; HandleDisconnected waits for the close
@@ -106,11 +132,19 @@ private:
         unsigned int unwritten = 0;
         bool dropped = false;
         bool started = false;   // some of its bytes went to the kernel on the current connection
+        bool bound = false;       // to the connection below
+        uint64_t connection = 0;
     };
+    // Under m_lock: drops the groups with frames still to write whose flag is set.
+    void DropUnwrittenGroups(bool Group::*which);
     std::map<unsigned int, Group> m_groups;
     unsigned int m_sendGroup = 0;     // the group of the frame in hand, 0 for none
     uint8_t m_sendOpcode = 0;         // the opcode of the frame in hand
     unsigned int m_lastGroup = 0;
+    bool m_holdOnConnect = false;
+    bool m_held = false;              // the queue waits for OpenQueue
+    bool m_opening = false;           // OpenQueue runs: frames queued now go ahead of the others
+    size_t m_openingAt = 0;           // where the next of them goes in the queue
     CEvent m_sendWork;
 
     // Receiving, on the user-interface thread only.

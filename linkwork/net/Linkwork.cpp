@@ -249,6 +249,23 @@ unsigned long long ConnectionNumber(void)
     return g_connection.ConnectionNumber();
 }
 
+unsigned int BeginConnectionGroup(unsigned long long connection)
+{
+    return g_connection.BeginGroupOn(connection);
+}
+
+int TakeGroupFate(unsigned int group)
+{
+    switch (g_connection.TakeGroupFate(group)) {
+    case CPacketSocket::GROUP_PENDING:
+        return LW_GROUP_PENDING;
+    case CPacketSocket::GROUP_WRITTEN:
+        return LW_GROUP_WRITTEN;
+    default:
+        return LW_GROUP_DROPPED;
+    }
+}
+
 int CreateConnect(const char16_t* host, int port)
 {
     EnsureShutDownAtExit();

@@ -76,6 +76,13 @@ enum : int {
     LW_NOTIFY_FAILEDFOR = 8,
 };
 
+// What became of a group of frames (BeginConnectionGroup).
+enum : int {
+    LW_GROUP_PENDING = 0,          // some of its frames are still on their way
+    LW_GROUP_WRITTEN = 1,          // every frame of it was written whole to its connection
+    LW_GROUP_DROPPED = 2,          // none of it goes out any more
+};
+
 typedef void (*InsertRecProc)(const Record_s* record);
 typedef void (*ListRemoveRecProc)(const Record_s* record);
 typedef void (*UpdateTreeNumProc)(int folderId);
@@ -104,6 +111,13 @@ int IsConnected(void);
 // The number of the connection now up, which no later connection has; 0 while not connected. An
 // answer that came by one connection holds only while that connection is up.
 unsigned long long ConnectionNumber(void);
+// Starts a group of frames that go out on the connection of that number or not at all (queue
+// them with the group through the operations that take one): dropped when that connection is not
+// up as they are queued, when it ends before all of them were written (they are never sent on the
+// next one), and when the server has closed its side before they are written.
+unsigned int BeginConnectionGroup(unsigned long long connection);
+// The group's fate so far (LW_GROUP_...); a written or dropped group is forgotten once told.
+int TakeGroupFate(unsigned int group);
 
 // Creates the socket on the machine's first IPv4 address, starts connecting to host (UTF-16,
 // a name or a dotted address) and port, and starts automatic connection; 1.

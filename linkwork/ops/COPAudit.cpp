@@ -14,13 +14,14 @@ namespace {
 
 // What both decisions write for one seal: the upload of a date seal, its bytes in the body, and
 // its history message.
-void WriteSeal(CSafeMemFile& body, const SealBadge_s& seal, Audit_s placement, const UserInfo_s& user)
+void WriteSeal(CSafeMemFile& body, const SealBadge_s& seal, Audit_s placement, const UserInfo_s& user,
+               unsigned int group)
 {
     // The server does not hold the picture of a date seal (composed here with its date); a failed
     // upload still marks the seal as a date seal, with a zero hash.
     unsigned char hash[17] = {};
     if (seal.DateBadge)
-        CMFaxFile::SendFaxFile(seal.BadeFile, hash);
+        CMFaxFile::SendFaxFile(seal.BadeFile, hash, group);
     body.WriteUInt8(seal.DateBadge ? 1 : 0);
     body.WriteHash16(hash);
     placement.UserID = user.SUserID;
@@ -39,12 +40,13 @@ void WriteSeal(CSafeMemFile& body, const SealBadge_s& seal, Audit_s placement, c
     history.FaxID = placement.FaxID;
     history.UserBadge = QStringLiteral("U%1B%2").arg(user.SUserID).arg(seal.BadgeID);
     history.Kind = QStringLiteral("01");
-    COPSealHis::SendSealHis(history);
+    COPSealHis::SendSealHis(history, group);
 }
 
 } // namespace
 
-void COPAudit::SendAudit(const Audit_s& decision, const std::vector<SealBadge_s*>& seals, const UserInfo_s& user)
+void COPAudit::SendAudit(const Audit_s& decision, const std::vector<SealBadge_s*>& seals, const UserInfo_s& user,
+                         unsigned int group)
 {
     CSafeMemFile body(512);
     CMAudit::WriteAudit(body, decision);
@@ -55,13 +57,14 @@ void COPAudit::SendAudit(const Audit_s& decision, const std::vector<SealBadge_s*
         placement.Agree = false;
         placement.StepNum = decision.StepNum;
         placement.Remark = decision.Remark;
-        WriteSeal(body, *seal, placement, user);
+        WriteSeal(body, *seal, placement, user, group);
     }
-    QueueRequest(146, body);
+    QueueRequest(146, body, group);
 }
 
 void COPAudit::SendBadgeAudit(const Record_s& record, const QString& remark, const UserInfo_s& user,
-                              const std::vector<SealBadge_s*>& seals, QStringList& requiredSealIds)
+                              const std::vector<SealBadge_s*>& seals, QStringList& requiredSealIds,
+                              unsigned int group)
 {
     CSafeMemFile body(512);
     body.WriteUInt16(static_cast<unsigned short>(seals.size()));
@@ -71,7 +74,7 @@ void COPAudit::SendBadgeAudit(const Record_s& record, const QString& remark, con
         placement.Agree = true;
         placement.StepNum = record.BadgeStepNum;
         placement.Remark = remark;
-        WriteSeal(body, *seal, placement, user);
+        WriteSeal(body, *seal, placement, user, group);
         requiredSealIds.removeAll(QString::number(seal->BadgeID));
     }
     body.WriteUInt16(static_cast<unsigned short>(requiredSealIds.size()));
@@ -85,7 +88,7 @@ void COPAudit::SendBadgeAudit(const Record_s& record, const QString& remark, con
         missing.Remark = remark;
         CMAudit::WriteAudit(body, missing);
     }
-    QueueRequest(147, body);
+    QueueRequest(147, body, group);
 }
 
 void COPAudit::HandleAudit(Packet* packet)

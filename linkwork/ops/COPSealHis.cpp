@@ -3,9 +3,9 @@
 #include "CMSealHis.h"
 #include "OpQueue.h"
 
-void COPSealHis::SendSealHis(const SealHis_s& history)
+void COPSealHis::SendSealHis(const SealHis_s& history, unsigned int group)
 {
     CSafeMemFile body(512);
     CMSealHis::WriteSealHis(body, history);
-    QueueRequest(166, body);
+    QueueRequest(166, body, group);
 }

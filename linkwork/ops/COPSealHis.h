@@ -5,5 +5,6 @@
 class COPSealHis
 {
 public:
-    static void SendSealHis(const SealHis_s& history);
+    // group: the connection's group the frame goes in (0: none).
+    static void SendSealHis(const SealHis_s& history, unsigned int group = 0);
 };

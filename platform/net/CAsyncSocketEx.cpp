@@ -350,6 +350,14 @@ bool CAsyncSocketEx::WaitWritable(int timeoutMs) const
     return ::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLOUT);
 }
 
+bool CAsyncSocketEx::PeerHasClosed() const
+{
+    pollfd fd{m_fd.load(), POLLRDHUP, 0};
+    if (fd.fd < 0)
+        return true;
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 void CAsyncSocketEx::OnConnect(int) {}
 void CAsyncSocketEx::OnReceive(int) {}
 void CAsyncSocketEx::OnSend(int) {}

@@ -62,6 +62,9 @@ public:
     bool IsDraining() const { return m_hangup && !m_closeReported; }
     // Waits up to timeoutMs for room in the send buffer; callable from any thread.
     bool WaitWritable(int timeoutMs) const;
+    // Whether the peer has ended its side of the connection, or the connection failed, whatever
+    // is still unread here; true without a socket. Callable from any thread.
+    bool PeerHasClosed() const;
 
     // The errno of this thread's last failed call.
     static int GetLastError();

@@ -10,6 +10,7 @@
 #include "COPFaxAuditError.h"
 #include "CFaxManager.h"
 #include "CFaxPreviewFrame.h"
+#include "CWindowLoops.h"
 #include "CServer.h"
 #include "CToviFaxCView.h"
 #include "CommonFiles.h"
@@ -24,11 +25,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <cstdio>
 #include <deque>
@@ -52,6 +55,10 @@ constexpr unsigned int IDS_BADGE_STEP_DONE = 1921;
 constexpr unsigned int IDS_NOT_STORED = 40344;
 constexpr unsigned int IDS_CHECK_LOST = 40345;
 constexpr unsigned int IDS_DECISION_NOT_SENT = 40348;
+constexpr unsigned int IDS_SENT_NOT_STORED = 40440;
+
+// How often the wait for a decision's frames looks whether they went out.
+constexpr int kGroupPollMs = 5;
 
 // Pre-check results of the server.
 constexpr unsigned char kCheckPassed = 0;
@@ -265,7 +272,7 @@ bool CFaxExpBar::IsCommandEnabled(int nID) const
     switch (nID) {
     case ID_SUBMIT:
         // A user who acts on neither step has nothing to decide; one pre-check at a time.
-        return (m_bAuditStep || m_bBadgeStep) && !m_bChecking;
+        return (m_bAuditStep || m_bBadgeStep) && !m_bChecking && !m_bSending;
     case ID_SELECT_SEAL:
         return preview && bool(GetPreviewDialogs().chooseSeal);
     case ID_SAVE_AS:
@@ -334,8 +341,9 @@ void CFaxExpBar::OnPrint()
 
 void CFaxExpBar::OnSubmit()
 {
-    // Each answer commits at most one decision: a second Submit waits for the first one's.
-    if (m_bChecking)
+    // Each answer commits at most one decision: a second Submit waits for the first one's, and
+    // for its decision to go out.
+    if (m_bChecking || m_bSending)
         return;
     if (!IsConnected()) {
         AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
@@ -351,6 +359,17 @@ void CFaxExpBar::OnSubmit()
 void CFaxExpBar::SetChecking(bool bChecking)
 {
     m_bChecking = bChecking;
+    UpdateSubmit();
+}
+
+void CFaxExpBar::SetSending(bool bSending)
+{
+    m_bSending = bSending;
+    UpdateSubmit();
+}
+
+void CFaxExpBar::UpdateSubmit()
+{
     QWidget* submit = DialogBuilder::Item(this, ID_SUBMIT);
     // A button greyed while it has the focus hands it on to the next field, which a read-only
     // line shows by selecting its whole text; while the check waits nothing needs the focus.
@@ -417,22 +436,50 @@ LResult CFaxExpBar::OnAuditCheckReply(const Packet* packet)
     return 0;
 }
 
-bool CFaxExpBar::StoreStampedCopy(const UserInfo_s& user)
+bool CFaxExpBar::PrepareStampedCopy(const UserInfo_s& user, QString& beside)
 {
+    beside.clear();
     const QString working = Preview()->GetFilePath();
     // A stored file that did not decipher is shown, and stamped, as it is: it is in place already.
     if (working.isEmpty() || IsSameFile(working, m_Record.StorePath))
         return true;
     const QString folder = QFileInfo(m_Record.StorePath).absolutePath();
-    const QString beside = CreateTimeStampFileIn(folder + QLatin1Char('/'), QStringLiteral(".tmp"));
+    beside = CreateTimeStampFileIn(folder + QLatin1Char('/'), QStringLiteral(".tmp"));
     if (beside.isEmpty())
         return false;
-    if (!CopyFileData(beside, working) || !EncryptFile(beside, user.LoginID)
-        || std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(m_Record.StorePath).constData()) != 0) {
+    if (!CopyFileData(beside, working) || !EncryptFile(beside, user.LoginID)) {
         QFile::remove(beside);
+        beside.clear();
         return false;
     }
     return true;
+}
+
+bool CFaxExpBar::PlaceStampedCopy(const QString& beside)
+{
+    if (beside.isEmpty())
+        return true;
+    if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(m_Record.StorePath).constData()) == 0)
+        return true;
+    QFile::remove(beside);
+    return false;
+}
+
+int CFaxExpBar::AwaitGroup(unsigned int group)
+{
+    int fate = TakeGroupFate(group);
+    if (fate != LW_GROUP_PENDING)
+        return fate;
+    QEventLoop wait;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &wait, [&] {
+        fate = TakeGroupFate(group);
+        if (fate != LW_GROUP_PENDING)
+            wait.quit();
+    });
+    poll.start(kGroupPollMs);
+    wait.exec();
+    return fate;
 }
 
 void CFaxExpBar::CommitAudit()
@@ -445,8 +492,12 @@ void CFaxExpBar::CommitAudit()
         AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
         return;
     }
-    // The server's yes holds for the connection it came by.
+    // The server's yes holds for the connection it came by: the decision goes out on it or not at
+    // all.
     const unsigned long long connection = ConnectionNumber();
+    // The question and the wait for the decision to go out run loops of their own: the window is
+    // not freed under them, and a window closed during the question decides nothing.
+    const CWindowLoops::Guard loop(this);
     bool bAgree = false;
     if (m_bAuditStep) {
         if (m_pOpinion->currentIndex() < 0) {
@@ -459,22 +510,24 @@ void CFaxExpBar::CommitAudit()
     if (m_bBadgeStep && !bAllSeals
         && AppMessageBox(this, IDS_CONFIRM_NO_SEAL, IDS_PROMPT, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // The connection may have ended while the question was open, and perhaps come back: a
-    // decision that cannot go out on it is not filed here either, and the user submits again, so
-    // that the server is asked anew on the connection the decision goes by.
+    if (loop.Closed())
+        return;
+    // The connection may have ended while the question was open, and perhaps come back: the user
+    // submits again, so that the server is asked anew on the connection the decision goes by.
     if (ConnectionNumber() != connection) {
         AppMessageBox(this, IDS_DECISION_NOT_SENT, IDS_PROMPT, MB_OK | MB_ICONWARNING);
         return;
     }
     const UserInfo_s user = CServer::GetUserInfo();
-    if (!StoreStampedCopy(user)) {
+    QString stamped;
+    if (!PrepareStampedCopy(user, stamped)) {
         AppMessageBox(this, IDS_NOT_STORED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
         return;
     }
-    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
     std::vector<SealBadge_s*> seals;
     for (const auto& seal : m_arrSeals)
         seals.push_back(seal.get());
+    const unsigned int group = BeginConnectionGroup(connection);
     if (m_bAuditStep) {
         Audit_s decision;
         decision.FaxID = m_Record.FaxID;
@@ -482,13 +535,31 @@ void CFaxExpBar::CommitAudit()
         decision.Agree = bAgree;
         decision.StepNum = m_Record.StepNum;
         decision.Remark = m_strReason;
-        COPAudit::SendAudit(decision, seals, user);
+        COPAudit::SendAudit(decision, seals, user, group);
     }
     if (m_bBadgeStep) {
         if (bAllSeals)
             bAgree = true;
-        COPAudit::SendBadgeAudit(m_Record, m_strReason, user, seals, m_arrBadgeIds);
+        // The pane keeps the seals it asks for: a decision that does not go out is submitted again.
+        QStringList required = m_arrBadgeIds;
+        COPAudit::SendBadgeAudit(m_Record, m_strReason, user, seals, required, group);
     }
+    // Decided is what the server can read: every frame of the decision written to the connection
+    // its yes came by. Cut off with it (or never begun when the server had closed), nothing is
+    // filed or stored and the user submits again.
+    SetSending(true);
+    const int fate = AwaitGroup(group);
+    SetSending(false);
+    if (fate != LW_GROUP_WRITTEN) {
+        QFile::remove(stamped);
+        if (fate == LW_GROUP_DROPPED)
+            AppMessageBox(loop.Closed() ? nullptr : this, IDS_DECISION_NOT_SENT, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!PlaceStampedCopy(stamped))
+        AppMessageBox(loop.Closed() ? nullptr : this, IDS_SENT_NOT_STORED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+    if (!loop.Closed())
+        QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
     MoveRecord(bAgree);
 }
 

@@ -3,8 +3,9 @@
 // subject, remark, flows and times, the user's opinion and reason, and the approval history. It
 // decides from the record's flows whether the logged-on user acts on its current approval step,
 // its current seal step or both, offers the seals to stamp, asks the server whether the decision
-// may still be made (Submit), and on its yes commits it: the stamped copy replaces the stored
-// fax, the decision goes to the server and the record moves to the agreed or disagreed folder.
+// may still be made (Submit), and on its yes commits it: the decision goes to the server on the
+// connection the yes came by, and once all of it was written there the stamped copy replaces the
+// stored fax and the record moves to the agreed or disagreed folder.
 //
 // Several approval windows may ask at once: each reply goes to the pane that asked first and has
 // not had its answer (one connection keeps the order of requests and replies); a pane that closes
@@ -97,16 +98,25 @@ protected:
 
 private:
     CFaxPreview* Preview() const;
-    // Puts the stamped copy in place of the stored fax, enciphered; false when it cannot.
-    bool StoreStampedCopy(const UserInfo_s& user);
+    // Writes the stamped copy, enciphered, beside the stored fax (beside: its path, empty when the
+    // stored file itself was stamped); false when it cannot.
+    bool PrepareStampedCopy(const UserInfo_s& user, QString& beside);
+    // Puts that copy in place of the stored fax; false when it cannot (the copy is removed).
+    bool PlaceStampedCopy(const QString& beside);
+    // Runs the window's events until the connection's group of frames was written whole or
+    // dropped; its fate (LW_GROUP_...), pending only when the program is ending.
+    static int AwaitGroup(unsigned int group);
     void MoveRecord(bool bAgree);
-    // Waiting for a pre-check answer or not; Submit follows.
+    // Waiting for a pre-check answer, or for the decision to go out, or not; Submit follows.
     void SetChecking(bool bChecking);
+    void SetSending(bool bSending);
+    void UpdateSubmit();
     void OnAuditCheckLost();
 
     CFaxPreviewFrame* m_pPreviewFrame;
     QComboBox* m_pOpinion = nullptr;
     Record_s m_Record;
     bool m_bChecking = false;
+    bool m_bSending = false;
     WndHandle m_hWnd = 0;
 };

@@ -5,6 +5,7 @@
 #include "CMFCRibbonBar.h"
 #include "CMFCRibbonCategory.h"
 #include "CMFCRibbonPanel.h"
+#include "CWindowLoops.h"
 #include "UiString.h"
 
 #include <QCloseEvent>
@@ -84,6 +85,12 @@ void CFaxExpFrame::UpdateCommandUI()
 
 void CFaxExpFrame::closeEvent(QCloseEvent* event)
 {
+    // A question of the commit, or its wait for the decision to go out, may run below this close
+    // with the pane on its stack: the window closes now and is freed once they have returned.
+    if (CWindowLoops::IsRunning(this)) {
+        CWindowLoops::Find(this)->Close(testAttribute(Qt::WA_DeleteOnClose));
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
     LeaveFrameList();
     // Between the close and the deletion an answer may still arrive; it is not this window's to
     // act on any more.

@@ -305,6 +305,55 @@ TEST_F(ClientSocketTest, AConnectionTheClientEndsItselfDropsItsUnsentChecksAndTe
     }
 }
 
+// Frames queued on a connection that ends wait for the next one, behind its log-on (the server
+// drops every request read before it); a group bound to the connection that ended never goes.
+TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOldOne)
+{
+    struct Case {
+        const char* name;
+        bool framingError;   // the client closes; else the server does
+    };
+    const Case cases[] = {{"the server closes", false}, {"the client closes on a framing error", true}};
+    UserInfo_s user;
+    user.SUserID = 7;
+    user.LoginID = QStringLiteral("approver");
+    user.SPassWord = QStringLiteral("0123456789abcdef0123456789abcdef");
+    CServer::SetUserInfo(user, true);
+    CServer::m_bLogin = true;
+    int accepts = server.AcceptCount();
+    for (const Case& c : cases) {
+        server.ClearReceived();
+        // Nothing goes out while the send thread stands: a decision bound to this connection and a
+        // keep-alive wait queued.
+        ASSERT_NE(StopSendProc(), 0) << c.name;
+        const unsigned int decision = BeginConnectionGroup(ConnectionNumber());
+        Packet picture(132, 3, CPacketSocket::PROTOCOL, true);
+        Packet audit(146, 2, CPacketSocket::PROTOCOL, true);
+        CLinkwork::Connection().SendPacket(&picture, false, decision);
+        CLinkwork::Connection().SendPacket(&audit, false, decision);
+        CLinkwork::KeepAlive();
+        if (c.framingError)
+            server.SendRaw(TestFaxServer::EncodeFrame(133, {1}, 0x00));
+        else
+            server.CloseClient();
+        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepts + 1 && IsConnected() == 1; }, 3000))
+            << c.name;
+        ++accepts;
+        EXPECT_EQ(TakeGroupFate(decision), LW_GROUP_DROPPED) << c.name;
+        ASSERT_NE(StartSendProc(), 0u) << c.name;
+        ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 2; })) << c.name;
+        PumpFor(100);
+        std::vector<uint8_t> read;
+        for (const TestFaxServer::Frame& frame : server.Frames()) {
+            EXPECT_EQ(frame.connection, accepts) << c.name;
+            read.push_back(frame.opcode);
+        }
+        EXPECT_EQ(read, (std::vector<uint8_t>{129, 128})) << c.name;
+    }
+    CServer::m_bLogin = false;
+    CServer::SetUserInfo(UserInfo_s(), true);
+}
+
 TEST_F(ClientSocketTest, WithoutAutomaticConnectionAnOpenConnectionClosesAndStaysClosed)
 {
     CServer::m_bAllowAutoConnect = false;

@@ -373,3 +373,58 @@ TEST(CPacketSocket, GroupsAreWrittenWholeOrDroppedWhole)
         }
     }
 }
+
+// A group bound to a connection goes out on it or not at all: never on the next connection, and
+// not once the peer has closed its side (the kernel would still take it, and no one would read it).
+// The frames queued beside it are not bound and go on.
+TEST(CPacketSocket, AGroupBoundToAConnectionIsWrittenOnItOrNotAtAll)
+{
+    enum Moment { NOTHING, PEER_CLOSED_FIRST, ENDED_WITH_IT_QUEUED, ENDED_FIRST };
+    const struct Case {
+        const char* name;
+        Moment end;
+        CPacketSocket::GroupFate fate;
+    } cases[] = {
+        {"written on its own connection", NOTHING, CPacketSocket::GROUP_WRITTEN},
+        {"the peer closed before it was written", PEER_CLOSED_FIRST, CPacketSocket::GROUP_DROPPED},
+        {"its connection ended with it queued", ENDED_WITH_IT_QUEUED, CPacketSocket::GROUP_DROPPED},
+        {"queued after its connection ended", ENDED_FIRST, CPacketSocket::GROUP_DROPPED},
+    };
+    for (const Case& c : cases) {
+        TestFaxServer server;
+        RecordingPacketSocket socket;
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); })) << c.name;
+        const unsigned int group = socket.BeginGroupOn(socket.ConnectionNumber());
+        if (c.end == PEER_CLOSED_FIRST) {
+            // No events run: only the kernel knows of the close.
+            server.CloseClient();
+            for (int i = 0; i < 500 && !socket.PeerHasClosed(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(socket.PeerHasClosed()) << c.name;
+        }
+        if (c.end == ENDED_FIRST) {
+            socket.Close();
+            ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        }
+        socket.SendPacket(MakePacket(146, {1}).get(), false, group);
+        socket.SendPacket(MakePacket(165, {}).get(), false);
+        if (c.end == ENDED_WITH_IT_QUEUED) {
+            socket.Close();
+            ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        }
+        if (c.end == PEER_CLOSED_FIRST) {
+            socket.SendData(socket.GetPendingSize(), 1);
+            EXPECT_EQ(socket.TakeGroupFate(group), c.fate) << c.name;
+            continue;
+        }
+        SendAll(socket);
+        EXPECT_EQ(socket.TakeGroupFate(group), c.fate) << c.name;
+        const std::vector<uint8_t> expected =
+            c.fate == CPacketSocket::GROUP_WRITTEN ? std::vector<uint8_t>{146, 165} : std::vector<uint8_t>{165};
+        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == expected.size(); })) << c.name;
+        PumpFor(20);
+        EXPECT_EQ(server.Opcodes(), expected) << c.name;
+        EXPECT_EQ(server.Frames().back().connection, c.end == NOTHING ? 1 : 2) << c.name;
+    }
+}

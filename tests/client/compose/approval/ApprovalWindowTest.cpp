@@ -36,8 +36,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -69,7 +71,9 @@ protected:
     WndHandle mainFrame = 0;
     std::unique_ptr<TestFaxServer> server;
     std::vector<uint8_t> replies;   // results the server answers 175 with, in order
+    std::atomic<bool> closeWithTheAnswer{false};   // the server closes right after its next answer
     std::function<void()> onUserInfo;   // what the main window does with a 133
+    std::function<void()> onCheckAnswer;   // what the main window does with a 175 before handing it on
     QString sealPicture;
 
     void SetUp() override
@@ -183,12 +187,17 @@ protected:
                 return;
             s.SendFrame(175, Bytes{replies.front()});
             replies.erase(replies.begin());
+            if (closeWithTheAnswer.exchange(false))
+                s.CloseClient();
         });
         ASSERT_EQ(InitLinkwork(), 1);
         // As the main window hands them on.
         mainFrame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
-            if (msg == WM_LW_AUDITERROR)
+            if (msg == WM_LW_AUDITERROR) {
+                if (onCheckAnswer)
+                    onCheckAnswer();
                 ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w));
+            }
             else if (msg == WM_LW_USERINFOREPLY && onUserInfo)
                 onUserInfo();
             else if (msg == WM_LW_DISCONNECTED)
@@ -252,6 +261,16 @@ protected:
         body.push_back(0x00);
         body.push_back(0x00);
         return body;
+    }
+
+    // The opcodes the server read on one of its connections, in order.
+    std::vector<uint8_t> OpcodesOn(int connection) const
+    {
+        std::vector<uint8_t> ops;
+        for (const TestFaxServer::Frame& frame : server->Frames())
+            if (frame.connection == connection)
+                ops.push_back(frame.opcode);
+        return ops;
     }
 
     Bytes BodyOf(uint8_t opcode) const
@@ -595,6 +614,116 @@ TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsN
     Record_s filed;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
     EXPECT_EQ(filed.FolderID, SystemFolder::Disagreed) << "a seal missing counts as not agreed";
+}
+
+// With reconnection on, as users run the client, a decision is filed only once all of it was
+// written on the connection the server's yes came by. When that connection ends first, the fax is
+// neither filed nor stored, 40348 says so, nothing of the decision goes out on the next connection
+// (whose first request is the log-on), and Submit works again and delivers the decision once.
+TEST_F(ApprovalWindowTest, ADecisionNotWrittenOnTheConnectionOfItsCheckIsNeitherFiledNorSentLater)
+{
+    Connect();
+    const struct Case {
+        const char* name;
+        bool closeWithTheAnswer;   // the server answers 0 and closes at once
+        bool sendThreadHeld;       // the decision is still queued when the connection ends
+    } cases[] = {
+        {"the server answers yes and closes at once", true, false},
+        {"the connection ends with the decision queued", false, true},
+    };
+    int faxId = 920;
+    for (const Case& c : cases) {
+        const QString stored = StoreFax(QStringLiteral("cut%1.tif").arg(faxId));
+        const Record_s rec = AtApprovalStep(faxId++, stored);
+        QFile file(stored);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        Choose(frame->FaxExpBar(), 1914, QStringLiteral("fine"));
+        QPointer<CFaxExpFrame> alive(frame);
+        CServer::m_bLogin = true;   // so that each new connection logs on again
+        const int connection = server->AcceptCount();
+        boxes.clear();
+
+        replies = {0};
+        closeWithTheAnswer = c.closeWithTheAnswer;
+        onCheckAnswer = [this, &c] {
+            if (!c.sendThreadHeld)
+                return;
+            StopSendProc();
+            server->CloseClient();
+        };
+        ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT)) << c.name;
+        EXPECT_TRUE(PumpUntil([&] { return !boxes.empty(); })) << c.name;
+        onCheckAnswer = nullptr;
+        EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(40348)}) << c.name;
+        StartSendProc();
+        Record_s filed;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID)) << c.name;
+        EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval) << c.name << ": not filed in 同意";
+        EXPECT_EQ(filed.SubType & 2, 0) << c.name;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << c.name << ": the stored fax is as it was";
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.tmp")}), QStringList()) << c.name;
+        ASSERT_FALSE(alive.isNull()) << c.name << ": the window stays for another Submit";
+        EXPECT_TRUE(frame->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT)) << c.name;
+
+        // The next connection logs on first, and carries nothing of the decision.
+        ASSERT_TRUE(PumpUntil([&] { return IsConnected() != 0 && !OpcodesOn(connection + 1).empty(); }, 10000))
+            << c.name;
+        PumpFor(300);
+        EXPECT_EQ(OpcodesOn(connection + 1).front(), 129) << c.name << ": the log-on is read first";
+        EXPECT_EQ(Count(146), 0u) << c.name << ": the server never read the decision";
+
+        // Submitted again on the new connection, it goes out once and the fax is filed.
+        boxes.clear();
+        replies = {0};
+        ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT)) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); })) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; })) << c.name;
+        PumpFor(300);
+        EXPECT_EQ(Count(146), 1u) << c.name;
+        EXPECT_EQ(OpcodesOn(connection + 1).back(), 146) << c.name;
+        EXPECT_TRUE(boxes.empty()) << c.name;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID)) << c.name;
+        EXPECT_EQ(filed.FolderID, SystemFolder::Agreed) << c.name;
+        server->ClearReceived();
+    }
+    CServer::m_bLogin = false;
+}
+
+// The window is closed while its decision waits to go out: it hides at once, and once the decision
+// was written the fax is still filed (the server has it) and the window freed.
+TEST_F(ApprovalWindowTest, AWindowClosedWhileItsDecisionGoesOutIsFreedAfterAndTheFaxFiled)
+{
+    const Record_s rec = AtApprovalStep(930, StoreFax(QStringLiteral("leaving.tif")));
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    Choose(frame->FaxExpBar(), 1915, QStringLiteral("no"));
+    QPointer<CFaxExpFrame> alive(frame);
+    bool hiddenWhileWaiting = false;
+    onCheckAnswer = [&] {
+        StopSendProc();
+        QTimer::singleShot(100, frame, [&] {
+            frame->close();
+            hiddenWhileWaiting = !alive.isNull() && !frame->isVisible();
+            QTimer::singleShot(100, [] { StartSendProc(); });
+        });
+    };
+    replies = {0};
+    ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
+    onCheckAnswer = nullptr;
+    EXPECT_TRUE(hiddenWhileWaiting);
+    ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
+    EXPECT_TRUE(boxes.empty());
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Disagreed);
 }
 
 // The window closed while its answer was on its way, and the answer comes before the window is
