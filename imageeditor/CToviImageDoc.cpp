@@ -186,18 +186,15 @@ void CToviImageDoc::TakeLoadedPage()
     m_nLoadedWidth = int(m_pImage->GetWidth());
     m_nLoadedHeight = int(m_pImage->GetHeight());
     m_nTurns = 0;
-    m_pLoaded.reset();
-    if (m_pImage->GetImage().format() == QImage::Format_Mono)
-        m_pLoaded = std::make_unique<CxImage>(static_cast<const CxImage&>(*m_pImage));
+    m_pLoaded = std::make_unique<CxImage>(static_cast<const CxImage&>(*m_pImage));
     NormalizePageSize();
+    // Only a page scaled for editing is scaled back against the page read.
+    if (!m_bSizeChanged)
+        m_pLoaded.reset();
 }
 
 void CToviImageDoc::ScaleBack(CxImage& page) const
 {
-    if (!m_pLoaded) {
-        page.Resample(m_nLoadedWidth, m_nLoadedHeight, 1);
-        return;
-    }
     CxImage loaded(*m_pLoaded);
     for (int i = 0; i < m_nTurns; ++i)
         loaded.RotateRight();

@@ -73,11 +73,11 @@ public:
     // Scales the image itself to the new size: mode 1, the fast one, takes the nearest pixel (a fax
     // page scaled up and back comes back as it was); any other mode interpolates bilinearly.
     bool Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode = 1);
-    // Scales a page that Resample (..., 1) enlarged from original back to original's size. A
-    // bilevel page made from a bilevel original keeps what was drawn on it: a pixel of the original
-    // takes the other colour when any of the pixels made from it has that colour, and stays as it
-    // was otherwise, so a line one pixel thin drawn in black or in white survives and what was not
-    // drawn on comes back exactly as it was; other forms take the nearest pixel, as Resample does.
+    // Scales a page that Resample (..., 1) enlarged from original back to original's size, keeping
+    // what was drawn on it: a pixel of the original changes only where a pixel made from it differs
+    // from it, and then takes that pixel's colour, so a line one pixel thin drawn in any colour
+    // survives and what was not drawn on comes back exactly as it was. A bilevel page drawn on in
+    // black and white stays bilevel; one drawn on in colour comes back in colour.
     bool ResampleBack(const CxImage& original);
     // Turns the image itself by the angle in degrees, clockwise on screen for a positive angle. Quarter
     // turns are exact; other angles enlarge the image to hold the turned one, with transparent corners.

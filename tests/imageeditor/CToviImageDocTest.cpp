@@ -828,6 +828,91 @@ TEST_F(CToviImageDocTest, WhiteLinesDrawnAcrossBlackOnAStandardPageAreSaved)
     }
 }
 
+// A standard colour page (98 lines per inch) of the picture, written with libtiff.
+bool WriteColourPage(const QString& path, const QImage& picture)
+{
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!out)
+        return false;
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, picture.width());
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, picture.height());
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(out, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(out, TIFFTAG_YRESOLUTION, 98.0f);
+    TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    bool ok = true;
+    std::vector<uint8_t> row(size_t(picture.width()) * 3);
+    for (int y = 0; ok && y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            row[size_t(x) * 3] = uint8_t(qRed(p));
+            row[size_t(x) * 3 + 1] = uint8_t(qGreen(p));
+            row[size_t(x) * 3 + 2] = uint8_t(qBlue(p));
+        }
+        ok = TIFFWriteScanline(out, row.data(), uint32_t(y), 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(out);
+    TIFFClose(out);
+    return ok;
+}
+
+struct ColourLineCase {
+    const char* name;
+    bool colourPage; // the page read is in colour, else a bilevel fax page
+    uint32_t color;  // of the lines, 0x00BBGGRR
+};
+
+TEST_F(CToviImageDocTest, ThinColourLinesOnAStandardPageAreSavedAndOtherRowsStayAsRead)
+{
+    for (const ColourLineCase& c : {ColourLineCase{"red on a fax page", false, 0x0000FF},
+                                    ColourLineCase{"blue on a fax page", false, 0xFF0000},
+                                    ColourLineCase{"green on a colour page", true, 0x00FF00}}) {
+        SCOPED_TRACE(c.name);
+        QImage original = FaxPages::ToRgb(FaxPages::MakePage(1728, 1143, 6));
+        if (c.colourPage) {
+            for (int y = 0; y < 1143; ++y)
+                for (int x = 0; x < 1728; ++x)
+                    if (original.pixel(x, y) == qRgb(255, 255, 255))
+                        original.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+            ASSERT_TRUE(WriteColourPage(Path("lines.tif"), original));
+            ASSERT_TRUE(m_doc.OnOpenDocument(Path("lines.tif")));
+        } else {
+            OpenFax("lines.tif", {FaxPages::MakePage(1728, 1143, 6)}, 98);
+        }
+        const int height = int(m_doc.GetPage()->GetHeight());
+        ASSERT_EQ(height, 2539);
+        // 12 lines one pixel thin, on rows that fall at every place of the rows a line of the file
+        // was stretched to.
+        std::set<int> lineRows;
+        for (int k = 0; k < 12; ++k) {
+            const int y = 200 + k * 171 + k % 3;
+            m_doc.DrawThickLine({100, y}, {1600, y}, c.color, 1);
+            lineRows.insert(int((y + 0.5) * 1143 / height));
+        }
+        ASSERT_EQ(lineRows.size(), 12u);
+        ASSERT_TRUE(m_doc.OnSaveDocument(Path("saved.tif")));
+        const auto saved = FaxPages::ReadTiff(Path("saved.tif"));
+        ASSERT_EQ(saved.size(), 1u);
+        ASSERT_EQ(saved[0].nHeight, 1143u);
+        const QRgb line = qRgb(int(c.color & 0xFF), int((c.color >> 8) & 0xFF), int(c.color >> 16));
+        int lost = 0, changed = 0;
+        for (int row = 0; row < 1143; ++row) {
+            QImage expected = original.copy(0, row, 1728, 1);
+            if (lineRows.count(row))
+                for (int x = 100; x < 1600; ++x)
+                    expected.setPixel(x, 0, line);
+            if (saved[0].pixels.copy(0, row, 1728, 1) != expected)
+                (lineRows.count(row) ? lost : changed) += 1;
+        }
+        EXPECT_EQ(lost, 0) << "rows with a line not saved whole";
+        EXPECT_EQ(changed, 0) << "rows without a line that differ from the file";
+    }
+}
+
 // A long fax whose pages are G4 fax pages but for one colour page stored in separate planes and
 // one grey page stored in tiles, written with libtiff as other programs write them.
 bool WriteMixedFax(const QString& path, int count, int planar, int tiled)

@@ -523,14 +523,17 @@ TEST_F(CxImageTest, ResampleBackKeepsWhatWasDrawnInEitherColourAndTheUntouchedPa
         EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
         EXPECT_EQ(image.GetImage(), expected);
     }
-    // A colour page takes the nearest pixel, as Resample does.
-    CxImage colour, nearest, small;
-    colour.SetImage(ColourPicture(40, 30), 96, 96);
+    // A colour page keeps its drawn pixels by the same rule: a dot off the centre of the pixel it
+    // was made from changes that pixel, and the rest comes back as it was.
+    CxImage small, colour;
     small.SetImage(ColourPicture(20, 12), 96, 96);
-    nearest = colour;
+    colour = small;
+    ASSERT_TRUE(colour.Resample(40, 30, 1));
+    colour.SetPixelColor(1, 0, 0x123456); // page row 29 of 30: from row 11, not its centre row
     ASSERT_TRUE(colour.ResampleBack(small));
-    ASSERT_TRUE(nearest.Resample(20, 12, 1));
-    EXPECT_EQ(colour.GetImage(), nearest.GetImage());
+    QImage expected = small.GetImage();
+    expected.setPixel(0, 11, qRgb(0x56, 0x34, 0x12));
+    EXPECT_EQ(colour.GetImage(), expected);
     EXPECT_FALSE(CxImage().ResampleBack(small));
 }
 
