@@ -1055,14 +1055,16 @@ bool CxImage::ChangeTiffPages(const QByteArray& tiff, const std::function<bool(i
     const int nCount = TIFFNumberOfDirectories(reader.Get());
     if (nCount <= 0 || nCount > 65535)
         return fail(QStringLiteral("%1 pages").arg(nCount));
+    // Written in the byte order it was read in, so that pages of samples wider than a byte are
+    // copied as stored too.
     TiffHandle writer;
-    if (!writer.CreateInMemory(out))
+    if (!writer.CreateInMemory(out, TIFFIsBigEndian(reader.Get()) != 0))
         return fail(writer.GetLastError());
     const auto nPages = static_cast<uint16_t>(nCount);
     for (int i = 0; i < nCount; ++i) {
         const auto nPage = static_cast<uint16_t>(i);
         const bool bChosen = chosen(i, nCount);
-        if (!bChosen && TIFFSetDirectory(reader.Get(), static_cast<tdir_t>(i)) && reader.CanCopyPage()) {
+        if (!bChosen && TIFFSetDirectory(reader.Get(), static_cast<tdir_t>(i)) && reader.CanCopyPageTo(writer)) {
             if (!writer.CopyPageFrom(reader, nPage, nPages))
                 return fail(QStringLiteral("page %1 cannot be copied: %2")
                                 .arg(i + 1)

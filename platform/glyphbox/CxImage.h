@@ -144,7 +144,8 @@ public:
     // The multi-page TIFF in tiff written again into out with each page that chosen picks (given
     // the page's index from 0 and the number of pages) read, handed to change and written as EncodeF writes a page. Every other page
     // is copied as stored, never decoded, so that changing one page of many costs one page; one
-    // whose layout cannot be copied so is read and written again. False, with the reason in pError
+    // whose layout or byte order cannot be copied so is read and written again. The file is written
+    // in the byte order of tiff. False, with the reason in pError
     // when given, when the TIFF or a page that must be read cannot be read, a page cannot be
     // written, or change fails.
     static bool ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,

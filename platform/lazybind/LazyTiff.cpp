@@ -16,6 +16,7 @@ TOVIFAX_LAZY_BIND(TIFF*, TIFFClientOpenExt,
     (TIFFMapFileProc, mapProc), (TIFFUnmapFileProc, unmapProc), (TIFFOpenOptions*, opts))
 TOVIFAX_LAZY_BIND(void, TIFFClose, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(uint64_t, TIFFGetStrileByteCount, (TIFF*, tif), (uint32_t, strile))
+TOVIFAX_LAZY_BIND(int, TIFFIsBigEndian, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(int, TIFFIsTiled, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(tdir_t, TIFFNumberOfDirectories, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(uint32_t, TIFFNumberOfStrips, (TIFF*, tif))

@@ -1075,6 +1075,98 @@ TEST_F(CToviImageDocTest, SaveAsOnePageTypeSaysSoAndLeavesAOnePageDocument)
     }
 }
 
+// A big-endian TIFF of two 16-bit grey pages (the first stored plain, the second LZW with a
+// predictor) and a G4 fax page, written with libtiff.
+bool WriteBigEndianSixteenBit(const QString& path, const QImage& fax)
+{
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < 3; ++i) {
+        TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(out, TIFFTAG_PAGENUMBER, i, 3);
+        TIFFSetField(out, TIFFTAG_XRESOLUTION, 204.0f);
+        TIFFSetField(out, TIFFTAG_YRESOLUTION, 196.0f);
+        TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        if (i < 2) {
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 64);
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, 16);
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 16);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, i == 0 ? COMPRESSION_NONE : COMPRESSION_LZW);
+            if (i == 1)
+                TIFFSetField(out, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 16);
+            std::vector<uint16_t> row(64);
+            for (int y = 0; ok && y < 16; ++y) {
+                for (int x = 0; x < 64; ++x)
+                    row[size_t(x)] = uint16_t(1 + (x + y * 64) * 1000);
+                ok = TIFFWriteScanline(out, row.data(), uint32_t(y), 0) == 1;
+            }
+        } else {
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, fax.width());
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, fax.height());
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, fax.height());
+            for (int y = 0; ok && y < fax.height(); ++y)
+                ok = TIFFWriteScanline(out, const_cast<uchar*>(fax.constScanLine(y)), uint32_t(y), 0) == 1;
+        }
+        ok = ok && TIFFWriteDirectory(out);
+    }
+    TIFFClose(out);
+    return ok;
+}
+
+// The first bytes of each row of the pages of 16-bit samples, as libtiff hands them out.
+std::vector<QByteArray> SixteenBitRows(const QString& path)
+{
+    std::vector<QByteArray> rows;
+    TIFF* in = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!in)
+        return rows;
+    for (tdir_t page = 0; page < 2 && TIFFSetDirectory(in, page); ++page) {
+        uint16_t bits = 0;
+        TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+        QByteArray row(int(TIFFScanlineSize(in)), '\0');
+        for (uint32_t y = 0; y < 16; ++y) {
+            if (bits != 16 || TIFFReadScanline(in, row.data(), y, 0) != 1)
+                return {};
+            rows.push_back(row);
+        }
+    }
+    TIFFClose(in);
+    return rows;
+}
+
+TEST_F(CToviImageDocTest, SixteenBitPagesOfABigEndianFileKeepTheirValuesWhenAnotherPageIsSaved)
+{
+    const QImage fax = FaxPages::MakePage(1728, 200, 4);
+    ASSERT_TRUE(WriteBigEndianSixteenBit(Path("be.tif"), fax));
+    const std::vector<QByteArray> before = SixteenBitRows(Path("be.tif"));
+    ASSERT_EQ(before.size(), 32u);
+    // The samples 1 and 1001 as this machine holds them, written by hand.
+    ASSERT_EQ(before[0].left(4), QByteArray::fromHex("0100e903"));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("be.tif")));
+    ASSERT_TRUE(m_doc.GoToPage(2));
+    m_doc.SetPixel(0, 10, 0);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("be.tif")));
+    const std::vector<QByteArray> after = SixteenBitRows(Path("be.tif"));
+    ASSERT_EQ(after.size(), 32u);
+    EXPECT_EQ(after[0].left(4), QByteArray::fromHex("0100e903"));
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "row " << i % 16 << " of page " << i / 16;
+    const auto pages = FaxPages::ReadTiff(Path("be.tif"));
+    ASSERT_EQ(pages.size(), 3u);
+    QImage edited = FaxPages::ToRgb(fax);
+    edited.setPixel(10, 0, qRgb(0, 0, 0));
+    EXPECT_EQ(pages[2].pixels, edited);
+}
+
 TEST_F(CToviImageDocTest, PagesNotEditedAreWrittenAsStored)
 {
     // Stored by another writer (bit order from the lowest bit, G3 with fill bits), which a page

@@ -1,5 +1,6 @@
 #include "CxImage.h"
 #include "FaxPages.h"
+#include "TiffHandle.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -730,3 +731,62 @@ TEST_F(CxImageTest, InterlacedGifRowsComeBackInTheirPlaces)
     EXPECT_EQ(picture.GetImage().pixel(0, 0), qRgba(255, 0, 0, 255));
     EXPECT_EQ(qAlpha(picture.GetImage().pixel(1, 0)), 0);
 }
+
+namespace {
+
+// A one-page TIFF in the byte order asked, of a 64 x 4 page of the bits per sample, written with
+// libtiff.
+QByteArray OnePageTiff(const char* mode, uint16_t bits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.tif"));
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), mode);
+    if (!out)
+        return {};
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 4);
+    std::vector<uint8_t> row(64 * 2, 0x5A);
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < 4; ++y)
+        ok = TIFFWriteScanline(out, row.data(), y, 0) == 1;
+    TIFFClose(out);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ByteOrderCase
+{
+    const char* pszName;
+    const char* pszReadMode; // the byte order of the page read
+    bool bWriteBigEndian;    // ... and of the file written
+    uint16_t nBits;
+    bool bCopied;
+};
+
+// A page's stored bytes are copied only when they mean the same in the file written: bytes and bits
+// in either order, wider samples only between files of one byte order.
+TEST_F(CxImageTest, PagesAreCopiedAsStoredOnlyWhereTheirBytesMeanTheSame)
+{
+    for (const ByteOrderCase& c :
+         {ByteOrderCase{"16 bits, big-endian into little-endian", "wb", false, 16, false},
+          ByteOrderCase{"16 bits, little-endian into big-endian", "wl", true, 16, false},
+          ByteOrderCase{"16 bits, big-endian into big-endian", "wb", true, 16, true},
+          ByteOrderCase{"8 bits, big-endian into little-endian", "wb", false, 8, true},
+          ByteOrderCase{"1 bit, big-endian into little-endian", "wb", false, 1, true}}) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray bytes = OnePageTiff(c.pszReadMode, c.nBits);
+        ASSERT_FALSE(bytes.isEmpty());
+        TiffHandle reader, writer;
+        QByteArray out;
+        ASSERT_TRUE(reader.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        ASSERT_TRUE(writer.CreateInMemory(out, c.bWriteBigEndian));
+        EXPECT_EQ(reader.CanCopyPageTo(writer), c.bCopied);
+        EXPECT_EQ(writer.CopyPageFrom(reader, 0, 1), c.bCopied);
+    }
+}
+
+} // namespace
