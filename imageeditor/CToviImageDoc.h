@@ -174,6 +174,8 @@ private:
     QString m_strTitle;
     bool m_bModified = false;
     int m_nPageCount = 0;
+    // The page (from 0) at which the document's file is cut short, -1 when it is whole.
+    int m_nCutPage = -1;
     int m_nCurrentPage = 0;
     std::unique_ptr<Image> m_pImage;
     int m_nLoadedWidth = 0;

@@ -563,6 +563,7 @@ bool CxImage::Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType)
 {
     m_strError.clear();
     m_nNumFrames = 0;
+    m_nCutPage = -1;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
     uint32_t nFound = IsTiff(pData, nSize)                  ? IMAGE_FORMAT_TIF
@@ -620,7 +621,7 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
     if (!handle.OpenMemory(pData, nSize))
         return Fail(handle.GetLastError());
     TIFF* pTiff = handle.Get();
-    m_nNumFrames = TIFFNumberOfDirectories(pTiff);
+    m_nNumFrames = handle.CountPages(m_nCutPage);
     if (m_nFrame < 0 || m_nFrame >= m_nNumFrames || !TIFFSetDirectory(pTiff, static_cast<tdir_t>(m_nFrame)))
         return Fail(QStringLiteral("the file has no page %1").arg(m_nFrame + 1));
     return ReadTiffPage(handle);
@@ -1186,6 +1187,7 @@ void CxImage::SetImage(const QImage& image, int32_t nXDpi, int32_t nYDpi)
     m_nXDpi = nXDpi;
     m_nYDpi = nYDpi;
     m_nNumFrames = 1;
+    m_nCutPage = -1;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
 }
@@ -1205,6 +1207,7 @@ bool CxImage::Create(int32_t nWidth, int32_t nHeight)
     m_image.fill(kBlack);
     m_nType = IMAGE_FORMAT_ANY;
     m_nNumFrames = 1;
+    m_nCutPage = -1;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
     return true;

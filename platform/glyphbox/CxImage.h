@@ -47,6 +47,10 @@ public:
     bool Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType = IMAGE_FORMAT_ANY);
     // Pages of the file last loaded (a format without pages counts 1).
     int32_t GetNumFrames() const { return m_nNumFrames; }
+    // The page (from 0) at which the TIFF last loaded is cut short: that page cannot be read whole
+    // (its directory or its stored data run past the end of the file, or it is missing after the
+    // last page found) and neither can the pages after it; -1 when the file holds every page whole.
+    int32_t GetCutPage() const { return m_nCutPage; }
     // Every page of the file, in order. False, with pages empty, when the file or any one of its
     // pages cannot be read: a page left out would be lost from whatever is made of the rest.
     static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
@@ -184,6 +188,7 @@ private:
     QImage m_image;
     int32_t m_nFrame = 0;
     int32_t m_nNumFrames = 0;
+    int32_t m_nCutPage = -1;
     int32_t m_nXDpi = 96;
     int32_t m_nYDpi = 96;
     uint32_t m_nType = IMAGE_FORMAT_ANY;

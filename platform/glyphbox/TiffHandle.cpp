@@ -160,6 +160,37 @@ void TiffHandle::Close()
     m_pTiff = nullptr;
 }
 
+int32_t TiffHandle::CountPages(int32_t& nCut)
+{
+    nCut = -1;
+    if (!m_pTiff)
+        return 0;
+    // Counting stops, with an error, at a directory that the one before points to but that is not there.
+    m_strError.clear();
+    const auto nCount = static_cast<int32_t>(TIFFNumberOfDirectories(m_pTiff));
+    const bool bChainCut = !m_strError.isEmpty();
+    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
+    for (int32_t i = 0; i < nCount && nCut < 0; ++i) {
+        // The directories in order, each found from the one before it.
+        if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff))) {
+            nCut = i;
+            break;
+        }
+        const uint32_t nStriles = TIFFIsTiled(m_pTiff) ? TIFFNumberOfTiles(m_pTiff) : TIFFNumberOfStrips(m_pTiff);
+        for (uint32_t s = 0; s < nStriles; ++s) {
+            const uint64_t nOffset = TIFFGetStrileOffset(m_pTiff, s), nBytes = TIFFGetStrileByteCount(m_pTiff, s);
+            if (nOffset > nFileSize || nBytes > nFileSize - nOffset) {
+                nCut = i;
+                break;
+            }
+        }
+    }
+    if (nCut < 0 && bChainCut)
+        nCut = nCount;
+    m_strError.clear();
+    return nCount;
+}
+
 int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const
 {
     float fValue = 0;

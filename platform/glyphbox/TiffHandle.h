@@ -33,6 +33,13 @@ public:
     TIFF* Get() const { return m_pTiff; }
     const QString& GetLastError() const { return m_strError; }
 
+    // The number of pages whose directories can be found, and in nCut the first page (from 0) the
+    // file does not hold whole, -1 when it holds every page whole: a page whose directory cannot be
+    // read or whose stored data run past the end of the file, or the page after the last one found
+    // when the last directory points past the end (a file cut short in writing or copying). The
+    // handle then stands on no page in particular.
+    int32_t CountPages(int32_t& nCut);
+
     // Dots per inch from XResolution or YResolution, converted from centimetres when the unit says
     // so and cut to an integer; nDefault when the tag is absent or holds no usable value.
     int32_t ReadResolution(ttag_t tag, int32_t nDefault) const;

@@ -1167,6 +1167,63 @@ TEST_F(CToviImageDocTest, SixteenBitPagesOfABigEndianFileKeepTheirValuesWhenAnot
     EXPECT_EQ(pages[2].pixels, edited);
 }
 
+TEST_F(CToviImageDocTest, FileCutShortSaysWhichPageWhenOpenedAndAsksBeforeItIsSavedOver)
+{
+    // Three fax pages, the file cut inside the third page's data: its directory, written after
+    // the data, is gone.
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 300, 1), FaxPages::MakePage(1728, 300, 2),
+                                    FaxPages::MakePage(1728, 300, 3)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("two.tif"), {pages[0], pages[1]}));
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("cut.tif"), pages));
+    const qint64 thirdStarts = QFileInfo(Path("two.tif")).size();
+    ASSERT_TRUE(QFile::resize(Path("cut.tif"), thirdStarts + 500));
+    QFile file(Path("cut.tif"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray cut = file.readAll();
+    file.close();
+    {
+        BoxRecorder told;
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("cut.tif")));
+        EXPECT_EQ(told.texts, QStringList{QString::fromUtf8("文件(%1)不完整：第 3 页无法完整读取（文件在该页处中断），"
+                                                            "该页及其后的页无法打开。")
+                                              .arg(Path("cut.tif"))});
+    }
+    EXPECT_EQ(m_doc.GetPageCount(), 2);
+    m_doc.SetPixel(0, 10, 10);
+    const QString asked = QString::fromUtf8("文件(%1)的第 3 页无法完整读取：保存会覆盖原文件，原文件中该页及其后"
+                                            "无法读取的部分将会丢失。是否继续保存?")
+                              .arg(Path("cut.tif"));
+    {
+        // No: nothing is written.
+        BoxRecorder no(IDNO);
+        EXPECT_FALSE(m_doc.DoSave(Path("cut.tif")));
+        EXPECT_EQ(no.texts, QStringList{asked});
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), cut);
+        file.close();
+        EXPECT_TRUE(m_doc.IsModified());
+    }
+    {
+        // A copy under another name leaves the file as it is, and asks nothing.
+        BoxRecorder none(IDNO);
+        EXPECT_TRUE(m_doc.DoSave(Path("copy.tif"), false));
+        EXPECT_TRUE(none.texts.isEmpty());
+    }
+    {
+        BoxRecorder yes(IDYES);
+        ASSERT_TRUE(m_doc.DoSave(Path("cut.tif")));
+        EXPECT_EQ(yes.texts, QStringList{asked});
+    }
+    const auto saved = FaxPages::ReadTiff(Path("cut.tif"));
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].pixels, FaxPages::ToRgb(pages[1]));
+    // Written whole now: the next save asks nothing.
+    m_doc.SetPixel(0, 20, 10);
+    BoxRecorder after(IDNO);
+    EXPECT_TRUE(m_doc.DoSave(Path("cut.tif")));
+    EXPECT_TRUE(after.texts.isEmpty());
+}
+
 TEST_F(CToviImageDocTest, PagesNotEditedAreWrittenAsStored)
 {
     // Stored by another writer (bit order from the lowest bit, G3 with fill bits), which a page

@@ -10,6 +10,7 @@
 #include "EditorTestFiles.h"
 #include "FaxPages.h"
 #include "ImageEditorArgs.h"
+#include "MsgBox.h"
 #include "PdfTools.h"
 #include "SaveScreen.h"
 #include "TestModal.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPaintEvent>
 #include <QRegularExpression>
@@ -265,6 +267,37 @@ TEST_F(CToviImageViewTest, EveryPixelDrawnShowsAtOnceAtEveryZoom)
         }
     }
     m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
+}
+
+TEST_F(CToviImageViewTest, FileCutShortIsToldOnOpeningAndBeforeItIsSavedOver)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 300, 1), FaxPages::MakePage(1728, 300, 2)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("one.tif"), {pages[0]}));
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("cut.tif"), pages));
+    const qint64 size = QFileInfo(Path("one.tif")).size() + 400;
+    ASSERT_TRUE(QFile::resize(Path("cut.tif"), size));
+    // Each box is pictured as a message box with its text, and answered No.
+    QStringList boxes;
+    const MsgBox::Handler previous =
+        MsgBox::setHandler([&boxes](MsgBox::Owner, const QString& text, const QString& caption, unsigned int type) {
+            const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+            QMessageBox box(QMessageBox::Warning, caption, text,
+                            question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+            boxes << text;
+            EXPECT_TRUE(SaveScreen(&box, question ? QStringLiteral("QMessageBox-ToviImageSaveOverCutFile")
+                                                  : QStringLiteral("QMessageBox-ToviImageFileCutShort")));
+            return question ? IDNO : IDOK;
+        });
+    CChildFrame* child = m_app->OpenDocumentFile(Path("cut.tif"));
+    ASSERT_NE(child, nullptr);
+    child->GetDocument()->SetPixel(0, 10, 10);
+    m_frame->OnCommand(CMainFrame::ID_FILE_SAVE);
+    MsgBox::setHandler(previous);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("第 2 页无法完整读取"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QString::fromUtf8("是否继续保存?"))) << boxes[1].toStdString();
+    EXPECT_EQ(QFileInfo(Path("cut.tif")).size(), size);
+    EXPECT_TRUE(child->GetDocument()->IsModified());
 }
 
 TEST_F(CToviImageViewTest, LineEndsAtTheLastMovePointAndAClickDrawsNothing)

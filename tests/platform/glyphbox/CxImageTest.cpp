@@ -790,3 +790,69 @@ TEST_F(CxImageTest, PagesAreCopiedAsStoredOnlyWhereTheirBytesMeanTheSame)
 }
 
 } // namespace
+
+namespace {
+
+struct CutCase
+{
+    const char* pszName;
+    bool bDirectoryFirst; // each page's directory written before its data, as some writers do
+    int nPages;
+    int nCutBytes;  // taken off the end of the file
+    int nFound;     // pages found
+    int nCut;       // the page the file is cut at, -1 for none
+};
+
+// Pages of 1728 x 300 written with libtiff, each directory before its data or after it.
+QByteArray FaxFile(const QString& path, bool bDirectoryFirst, int nPages)
+{
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!out)
+        return {};
+    bool ok = true;
+    for (int i = 0; ok && i < nPages; ++i) {
+        const QImage page = FaxPages::MakePage(1728, 300, i);
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 1728);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, 300);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 100);
+        if (bDirectoryFirst)
+            ok = TIFFCheckpointDirectory(out);
+        for (int y = 0; ok && y < 300; ++y)
+            ok = TIFFWriteScanline(out, const_cast<uchar*>(page.constScanLine(y)), uint32_t(y), 0) == 1;
+        ok = ok && TIFFWriteDirectory(out);
+    }
+    TIFFClose(out);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(CxImageTest, FileCutShortNamesThePageItIsCutAt)
+{
+    for (const CutCase& c : {CutCase{"whole", false, 3, 0, 3, -1},
+                             CutCase{"directories after the data, cut in the last page", false, 3, 600, 2, 2},
+                             CutCase{"directories first, cut in the last page's data", true, 2, 600, 2, 1},
+                             CutCase{"directories first, one page cut", true, 1, 600, 1, 0}}) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray whole = FaxFile(Path("fax.tif"), c.bDirectoryFirst, c.nPages);
+        ASSERT_FALSE(whole.isEmpty());
+        if (c.bDirectoryFirst) {
+            ASSERT_EQ(*reinterpret_cast<const uint32_t*>(whole.constData() + 4), 8u);
+        }
+        const QByteArray bytes = whole.left(whole.size() - c.nCutBytes);
+        TiffHandle handle;
+        ASSERT_TRUE(handle.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        int32_t nCut = 7;
+        EXPECT_EQ(handle.CountPages(nCut), c.nFound);
+        EXPECT_EQ(nCut, c.nCut);
+        // The first page reads when it is whole, and says where the file is cut.
+        CxImage first;
+        EXPECT_EQ(first.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), c.nCut != 0);
+        EXPECT_EQ(first.GetCutPage(), c.nCut);
+    }
+}
+
+} // namespace
