@@ -39,6 +39,9 @@ constexpr unsigned kReasonText = 40434;
 constexpr unsigned kUnwritableTypeText = 40435;
 constexpr unsigned kNoExtensionText = 40436;
 constexpr unsigned kPagesUnreadableText = 40437;
+// A file cut short: told when it is opened, and asked before it is saved over.
+constexpr unsigned kCutPageText = 40460;
+constexpr unsigned kSaveOverCutText = 40461;
 
 // Lines of a standard and of a fine fax page that make the 297 mm of an A4 page; the page is
 // shown 1728 pixels across for its 210 mm.
@@ -102,6 +105,7 @@ void CToviImageDoc::Reset()
     m_pImage.reset();
     m_pLoaded.reset();
     m_nPageCount = 0;
+    m_nCutPage = -1;
     m_nCurrentPage = 0;
 }
 
@@ -172,12 +176,16 @@ bool CToviImageDoc::OnOpenDocument(const QString& path)
     }
     m_pImage = std::move(image);
     m_nPageCount = m_pImage->GetNumFrames();
+    m_nCutPage = m_pImage->GetCutPage();
     TakeLoadedPage();
     m_strPath = path;
     m_strTitle = DocumentTitle(path);
     SetModifiedFlag(false);
     emit PagesChanged();
     emit Updated();
+    if (m_nCutPage >= 0)
+        EditorMessageBox(nullptr, MB_ICONWARNING, ImageString(kCutPageText).arg(path).arg(m_nCutPage + 1),
+                         QString::fromUtf8("提示"));
     return true;
 }
 
@@ -186,18 +194,15 @@ void CToviImageDoc::TakeLoadedPage()
     m_nLoadedWidth = int(m_pImage->GetWidth());
     m_nLoadedHeight = int(m_pImage->GetHeight());
     m_nTurns = 0;
-    m_pLoaded.reset();
-    if (m_pImage->GetImage().format() == QImage::Format_Mono)
-        m_pLoaded = std::make_unique<CxImage>(static_cast<const CxImage&>(*m_pImage));
+    m_pLoaded = std::make_unique<CxImage>(static_cast<const CxImage&>(*m_pImage));
     NormalizePageSize();
+    // Only a page scaled for editing is scaled back against the page read.
+    if (!m_bSizeChanged)
+        m_pLoaded.reset();
 }
 
 void CToviImageDoc::ScaleBack(CxImage& page) const
 {
-    if (!m_pLoaded) {
-        page.Resample(m_nLoadedWidth, m_nLoadedHeight, 1);
-        return;
-    }
     CxImage loaded(*m_pLoaded);
     for (int i = 0; i < m_nTurns; ++i)
         loaded.RotateRight();
@@ -372,12 +377,22 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
                              .arg(m_nPageCount - 1),
                          QString::fromUtf8("提示")) != IDYES)
         return false;
+    // Written over the file it was read from, a file cut short loses what could not be read of it.
+    const bool overOwnFile = !m_strPath.isEmpty() && name == m_strPath;
+    if (overOwnFile && m_nCutPage >= 0 &&
+        EditorMessageBox(nullptr, MB_YESNO | MB_ICONWARNING,
+                         ImageString(kSaveOverCutText).arg(m_strPath).arg(m_nCutPage + 1),
+                         QString::fromUtf8("提示")) != IDYES)
+        return false;
     const int savePoint = m_nSavePoint;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(name);
     QApplication::restoreOverrideCursor();
     if (!saved)
         return false;
+    // The document's file is now one written whole.
+    if (overOwnFile || replace)
+        m_nCutPage = -1;
     if (replace) {
         m_strPath = name;
         m_strTitle = DocumentTitle(name);

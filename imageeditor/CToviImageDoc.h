@@ -132,10 +132,11 @@ private:
     using History = std::deque<Snapshot>;
 
     void Reset();
-    // The page just read is the page as loaded: its size, and a bilevel page itself, for the save.
+    // The page just read is the page as loaded: its size, and the page itself when it is scaled
+    // for editing, for the save.
     void TakeLoadedPage();
-    // The edited page back at the size it was loaded at; a bilevel page keeps what was drawn on it
-    // in either colour, and every pixel not drawn on is the one read.
+    // The edited page back at the size it was loaded at: it keeps what was drawn on it in any
+    // colour, and every pixel not drawn on is the one read.
     void ScaleBack(CxImage& page) const;
     // Before pixels of area change: the open step saves what they hold, and the views will paint
     // the area again. keepsForm false: the page's form changes, so every pixel does.
@@ -173,12 +174,15 @@ private:
     QString m_strTitle;
     bool m_bModified = false;
     int m_nPageCount = 0;
+    // The page (from 0) at which the document's file is cut short, -1 when it is whole.
+    int m_nCutPage = -1;
     int m_nCurrentPage = 0;
     std::unique_ptr<Image> m_pImage;
     int m_nLoadedWidth = 0;
     int m_nLoadedHeight = 0;
     bool m_bSizeChanged = false;
-    // A bilevel page as read, not turned, and the page's quarter turns to the right from it.
+    // The page as read when it is scaled for editing, not turned, and the page's quarter turns to
+    // the right from it.
     std::unique_ptr<CxImage> m_pLoaded;
     int m_nTurns = 0;
     double m_dPageRatio = 297.0 / 210.0;

@@ -28,6 +28,23 @@ bool IsShapeTool(int tool)
            (tool >= CToviImageView::ID_TOOL_LINE && tool <= CToviImageView::ID_TOOL_FILLED_RECTANGLE);
 }
 
+// The blocks of page pixels that count client pixels from, from + 1, ... show, along one side of
+// the page, with the view scrolled by scroll at the zoom: pixel i shows the page pixels from the
+// one it maps to (as ClientToPage maps it) up to the one pixel i + 1 maps to, that one pixel at
+// least; the blocks of successive pixels so tile the page. They end at the page's far side.
+std::vector<std::pair<int, int>> ShownBlocks(int from, int count, int scroll, double zoom, int pageSize)
+{
+    std::vector<std::pair<int, int>> blocks;
+    for (int i = 0; i < count; ++i) {
+        const int shown = from + i + scroll;
+        const int first = int(shown / zoom);
+        if (shown < 0 || first >= pageSize)
+            break;
+        blocks.emplace_back(first, std::min(pageSize, std::max(first + 1, int((shown + 1) / zoom))));
+    }
+    return blocks;
+}
+
 } // namespace
 
 QImage LoadBrushShape(int shape)
@@ -112,15 +129,51 @@ QRect CToviImageView::PageToClient(const QRect& area) const
     return scaled.toAlignedRect().translated(-ScrollPos()).adjusted(-1, -1, 1, 1);
 }
 
-QRect CToviImageView::ClientToPageArea(const QRect& client) const
+QImage CToviImageView::PagePicture(const QRect& client, QRect& at) const
 {
-    const Image* image = m_pDoc ? m_pDoc->GetPage() : nullptr;
-    if (!image)
-        return QRect();
-    const QRectF shown = QRectF(client.translated(ScrollPos()));
-    const QRectF page(shown.x() / m_dZoom, shown.y() / m_dZoom, shown.width() / m_dZoom, shown.height() / m_dZoom);
-    return page.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(
-        QRect(0, 0, int(image->GetWidth()), int(image->GetHeight())));
+    at = QRect();
+    Image* image = m_pDoc ? m_pDoc->GetPage() : nullptr;
+    if (!image || client.isEmpty())
+        return QImage();
+    const QPoint scroll = ScrollPos();
+    const auto columns = ShownBlocks(client.left(), client.width(), scroll.x(), m_dZoom, int(image->GetWidth()));
+    const auto rows = ShownBlocks(client.top(), client.height(), scroll.y(), m_dZoom, int(image->GetHeight()));
+    if (columns.empty() || rows.empty())
+        return QImage();
+    // The page's part under the rectangle with its floating selections, a pixel for each page pixel.
+    const QRect area(QPoint(columns.front().first, rows.front().first),
+                     QPoint(columns.back().second - 1, rows.back().second - 1));
+    QImage page(area.size(), QImage::Format_RGB32);
+    if (page.isNull())
+        return QImage();
+    {
+        QPainter painter(&page);
+        painter.translate(-area.topLeft());
+        image->PaintWithSelections(painter, area);
+    }
+    QImage picture(int(columns.size()), int(rows.size()), QImage::Format_RGB32);
+    if (picture.isNull())
+        return QImage();
+    for (int j = 0; j < picture.height(); ++j) {
+        const auto [top, bottom] = rows[size_t(j)];
+        QRgb* out = reinterpret_cast<QRgb*>(picture.scanLine(j));
+        for (int i = 0; i < picture.width(); ++i) {
+            const auto [left, right] = columns[size_t(i)];
+            int red = 0, green = 0, blue = 0;
+            for (int y = top; y < bottom; ++y) {
+                const QRgb* in = reinterpret_cast<const QRgb*>(page.constScanLine(y - area.top()));
+                for (int x = left; x < right; ++x) {
+                    red += qRed(in[x - area.left()]);
+                    green += qGreen(in[x - area.left()]);
+                    blue += qBlue(in[x - area.left()]);
+                }
+            }
+            const int n = (bottom - top) * (right - left);
+            out[i] = qRgb((red + n / 2) / n, (green + n / 2) / n, (blue + n / 2) / n);
+        }
+    }
+    at = QRect(client.topLeft(), picture.size());
+    return picture;
 }
 
 void CToviImageView::resizeEvent(QResizeEvent* event)
@@ -142,12 +195,13 @@ void CToviImageView::paintEvent(QPaintEvent* event)
     if (!image)
         return;
     // Only the part of the page the repaint covers: a large picture is many times the window.
-    const QRect area = ClientToPageArea(event->rect());
+    QRect at;
+    const QImage picture = PagePicture(event->rect(), at);
+    if (!picture.isNull())
+        painter.drawImage(at.topLeft(), picture);
     painter.save();
     painter.translate(-ScrollPos());
     painter.scale(m_dZoom, m_dZoom);
-    if (!area.isEmpty())
-        image->PaintWithSelections(painter, area);
     if (const Selection* selection = image->FindSelection(m_nSelectionId)) {
         // Inverted over what lies beneath, so the outline shows on any page.
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);

@@ -3,7 +3,7 @@
 // hands the mouse gestures to the chosen drawing tool, and carries the zoom, rotation,
 // clipboard, undo and redo and printing commands of the page. A client point maps to the page by
 // adding the scroll position and dividing by the display factor, and the page is painted scaled
-// by the same factor.
+// by the same factor, each client pixel showing the page pixels that map to it.
 #include "TextFormat.h"
 
 #include <QAbstractScrollArea>
@@ -115,10 +115,15 @@ private:
     // New scroll sizes, and a repaint of the page's area (top-down page pixels), or of all when
     // area is null.
     void OnUpdate(const QRect& area = QRect());
-    // The client rectangle that shows the page's area, and the page's area a client rectangle
-    // shows (clipped to the page).
+    // The client rectangle that shows the page's area.
     QRect PageToClient(const QRect& area) const;
-    QRect ClientToPageArea(const QRect& client) const;
+    // The page with its floating selections as the view shows it over the client rectangle, and
+    // in at the part of the rectangle it covers (the part over the page). A client pixel shows the
+    // page pixels from the one ClientToPage maps it to up to the one the next client pixel maps
+    // to (that one at least) in their mean colour, so every page pixel counts in one client pixel
+    // at any zoom: a line one pixel thin shows in any colour on a page shown smaller, and on a
+    // page shown larger every point shows the pixel it maps to.
+    QImage PagePicture(const QRect& client, QRect& at) const;
     void SetZoomFactor(double factor, bool step);
     void SelectTool(int id);
     uint32_t GestureColor(int button) const;

@@ -150,48 +150,81 @@ QImage ScaleNearest(const QImage& src, int nWidth, int nHeight)
     return dst;
 }
 
-// A bilevel page back to the original it was enlarged from by ScaleNearest (each row and column
-// of the enlarged page was made from the one under its centre): a pixel of the original turns to
-// the other colour when any pixel made from it has that colour, and stays as it was otherwise. So
-// a line one pixel thin drawn in black on white or in white on black survives, and what was not
-// drawn on comes back exactly as it was read.
-QImage ScaleBackMono(const QImage& src, const QImage& original)
+// A page back to the original it was enlarged from by ScaleNearest (each row and column of the
+// enlarged page was made from the one under its centre): a pixel of the original changes only
+// where a pixel made from it differs from it, and then takes that pixel's colour (the one under
+// its centre when that one differs, else the first that does). So a line one pixel thin drawn in
+// any colour survives, and what was not drawn on comes back exactly as it was read.
+QImage ScaleBackKept(const QImage& src, const QImage& original)
 {
     const int nWidth = original.width(), nHeight = original.height();
     const int W = src.width(), H = src.height();
-    const auto nRowBytes = static_cast<size_t>((nWidth + 7) / 8);
-    // The bits of the original that a pixel made from them turned, row by row.
-    std::vector<uchar> turned(nRowBytes * static_cast<size_t>(nHeight), 0);
-    const auto isBlack = [](const uchar* pRow, int x) { return (pRow[x >> 3] & (0x80 >> (x & 7))) != 0; };
     std::vector<int> columns(static_cast<size_t>(W));
     for (int c = 0; c < W; ++c)
         columns[static_cast<size_t>(c)] = NearestSource(c, nWidth, W);
+    if (src.format() == QImage::Format_Mono && original.format() == QImage::Format_Mono) {
+        // Bilevel: a pixel turns when any pixel made from it has the other colour.
+        const auto nRowBytes = static_cast<size_t>((nWidth + 7) / 8);
+        std::vector<uchar> turned(nRowBytes * static_cast<size_t>(nHeight), 0);
+        const auto isBlack = [](const uchar* pRow, int x) { return (pRow[x >> 3] & (0x80 >> (x & 7))) != 0; };
+        for (int y = 0; y < H; ++y) {
+            const int r = NearestSource(y, nHeight, H);
+            const uchar* pSrc = src.constScanLine(y);
+            const uchar* pOriginal = original.constScanLine(r);
+            uchar* pTurned = turned.data() + nRowBytes * static_cast<size_t>(r);
+            if (W == nWidth) {
+                for (size_t i = 0; i < nRowBytes; ++i)
+                    pTurned[i] |= static_cast<uchar>(pSrc[i] ^ pOriginal[i]);
+                continue;
+            }
+            for (int c = 0; c < W; ++c) {
+                const int x = columns[static_cast<size_t>(c)];
+                if (isBlack(pSrc, c) != isBlack(pOriginal, x))
+                    pTurned[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+            }
+        }
+        QImage dst = original.copy();
+        if (dst.isNull())
+            return dst;
+        // The bits of a last part byte beyond the width stay as the original has them.
+        const uchar last = nWidth % 8 != 0 ? static_cast<uchar>(0xFF00 >> (nWidth % 8)) : 0xFF;
+        for (int r = 0; r < nHeight; ++r) {
+            uchar* pDst = dst.scanLine(r);
+            const uchar* pTurned = turned.data() + nRowBytes * static_cast<size_t>(r);
+            for (size_t i = 0; i < nRowBytes; ++i)
+                pDst[i] ^= static_cast<uchar>(pTurned[i] & (i + 1 == nRowBytes ? last : 0xFF));
+        }
+        return dst;
+    }
+    // Compared in the page's form when it holds whole bytes per pixel (a bilevel original drawn on
+    // in colour is a colour page now), else both in colour.
+    const bool bBytes = src.depth() == 8 || src.depth() == 32;
+    const QImage::Format format = bBytes ? src.format() : QImage::Format_ARGB32;
+    const QImage page = src.format() == format ? src : src.convertToFormat(format);
+    const QImage base = original.format() == format ? original : original.convertToFormat(format);
+    QImage dst = base.copy();
+    if (page.isNull() || dst.isNull())
+        return QImage();
+    const auto nBytes = static_cast<size_t>(page.depth() / 8);
+    std::vector<int> centres(static_cast<size_t>(nWidth));
+    for (int x = 0; x < nWidth; ++x)
+        centres[static_cast<size_t>(x)] = NearestSource(x, W, nWidth);
     for (int y = 0; y < H; ++y) {
         const int r = NearestSource(y, nHeight, H);
-        const uchar* pSrc = src.constScanLine(y);
-        const uchar* pOriginal = original.constScanLine(r);
-        uchar* pTurned = turned.data() + nRowBytes * static_cast<size_t>(r);
-        if (W == nWidth) {
-            for (size_t i = 0; i < nRowBytes; ++i)
-                pTurned[i] |= static_cast<uchar>(pSrc[i] ^ pOriginal[i]);
-            continue;
-        }
-        for (int c = 0; c < W; ++c) {
-            const int x = columns[static_cast<size_t>(c)];
-            if (isBlack(pSrc, c) != isBlack(pOriginal, x))
-                pTurned[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
-        }
-    }
-    QImage dst = original.copy();
-    if (dst.isNull())
-        return dst;
-    // The bits of a last part byte beyond the width stay as the original has them.
-    const uchar last = nWidth % 8 != 0 ? static_cast<uchar>(0xFF00 >> (nWidth % 8)) : 0xFF;
-    for (int r = 0; r < nHeight; ++r) {
+        const bool bCentreRow = NearestSource(r, H, nHeight) == y;
+        const uchar* pSrc = page.constScanLine(y);
+        const uchar* pBase = base.constScanLine(r);
         uchar* pDst = dst.scanLine(r);
-        const uchar* pTurned = turned.data() + nRowBytes * static_cast<size_t>(r);
-        for (size_t i = 0; i < nRowBytes; ++i)
-            pDst[i] ^= static_cast<uchar>(pTurned[i] & (i + 1 == nRowBytes ? last : 0xFF));
+        for (int c = 0; c < W; ++c) {
+            const auto x = static_cast<size_t>(columns[static_cast<size_t>(c)]);
+            const uchar* pNew = pSrc + static_cast<size_t>(c) * nBytes;
+            if (std::memcmp(pNew, pBase + x * nBytes, nBytes) == 0)
+                continue;
+            // Not yet taken from another pixel, or this is the one under its centre.
+            const bool bCentre = bCentreRow && centres[x] == c;
+            if (bCentre || std::memcmp(pDst + x * nBytes, pBase + x * nBytes, nBytes) == 0)
+                std::memcpy(pDst + x * nBytes, pNew, nBytes);
+        }
     }
     return dst;
 }
@@ -530,6 +563,7 @@ bool CxImage::Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType)
 {
     m_strError.clear();
     m_nNumFrames = 0;
+    m_nCutPage = -1;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
     uint32_t nFound = IsTiff(pData, nSize)                  ? IMAGE_FORMAT_TIF
@@ -587,7 +621,7 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
     if (!handle.OpenMemory(pData, nSize))
         return Fail(handle.GetLastError());
     TIFF* pTiff = handle.Get();
-    m_nNumFrames = TIFFNumberOfDirectories(pTiff);
+    m_nNumFrames = handle.CountPages(m_nCutPage);
     if (m_nFrame < 0 || m_nFrame >= m_nNumFrames || !TIFFSetDirectory(pTiff, static_cast<tdir_t>(m_nFrame)))
         return Fail(QStringLiteral("the file has no page %1").arg(m_nFrame + 1));
     return ReadTiffPage(handle);
@@ -769,9 +803,7 @@ bool CxImage::ResampleBack(const CxImage& original)
 {
     if (!IsValid() || !original.IsValid())
         return false;
-    if (m_image.format() != QImage::Format_Mono || original.m_image.format() != QImage::Format_Mono)
-        return Resample(original.m_image.width(), original.m_image.height(), 1);
-    m_image = ScaleBackMono(m_image, original.m_image);
+    m_image = ScaleBackKept(m_image, original.m_image);
     return IsValid();
 }
 
@@ -1024,14 +1056,16 @@ bool CxImage::ChangeTiffPages(const QByteArray& tiff, const std::function<bool(i
     const int nCount = TIFFNumberOfDirectories(reader.Get());
     if (nCount <= 0 || nCount > 65535)
         return fail(QStringLiteral("%1 pages").arg(nCount));
+    // Written in the byte order it was read in, so that pages of samples wider than a byte are
+    // copied as stored too.
     TiffHandle writer;
-    if (!writer.CreateInMemory(out))
+    if (!writer.CreateInMemory(out, TIFFIsBigEndian(reader.Get()) != 0))
         return fail(writer.GetLastError());
     const auto nPages = static_cast<uint16_t>(nCount);
     for (int i = 0; i < nCount; ++i) {
         const auto nPage = static_cast<uint16_t>(i);
         const bool bChosen = chosen(i, nCount);
-        if (!bChosen && TIFFSetDirectory(reader.Get(), static_cast<tdir_t>(i)) && reader.CanCopyPage()) {
+        if (!bChosen && TIFFSetDirectory(reader.Get(), static_cast<tdir_t>(i)) && reader.CanCopyPageTo(writer)) {
             if (!writer.CopyPageFrom(reader, nPage, nPages))
                 return fail(QStringLiteral("page %1 cannot be copied: %2")
                                 .arg(i + 1)
@@ -1153,6 +1187,7 @@ void CxImage::SetImage(const QImage& image, int32_t nXDpi, int32_t nYDpi)
     m_nXDpi = nXDpi;
     m_nYDpi = nYDpi;
     m_nNumFrames = 1;
+    m_nCutPage = -1;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
 }
@@ -1172,6 +1207,7 @@ bool CxImage::Create(int32_t nWidth, int32_t nHeight)
     m_image.fill(kBlack);
     m_nType = IMAGE_FORMAT_ANY;
     m_nNumFrames = 1;
+    m_nCutPage = -1;
     m_nFaxCompression = 0;
     m_nT4Options = 0;
     return true;

@@ -47,6 +47,10 @@ public:
     bool Decode(const uint8_t* pData, size_t nSize, uint32_t nImageType = IMAGE_FORMAT_ANY);
     // Pages of the file last loaded (a format without pages counts 1).
     int32_t GetNumFrames() const { return m_nNumFrames; }
+    // The page (from 0) at which the TIFF last loaded is cut short: that page cannot be read whole
+    // (its directory or its stored data run past the end of the file, or it is missing after the
+    // last page found) and neither can the pages after it; -1 when the file holds every page whole.
+    int32_t GetCutPage() const { return m_nCutPage; }
     // Every page of the file, in order. False, with pages empty, when the file or any one of its
     // pages cannot be read: a page left out would be lost from whatever is made of the rest.
     static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
@@ -73,11 +77,11 @@ public:
     // Scales the image itself to the new size: mode 1, the fast one, takes the nearest pixel (a fax
     // page scaled up and back comes back as it was); any other mode interpolates bilinearly.
     bool Resample(int32_t nNewWidth, int32_t nNewHeight, int32_t nMode = 1);
-    // Scales a page that Resample (..., 1) enlarged from original back to original's size. A
-    // bilevel page made from a bilevel original keeps what was drawn on it: a pixel of the original
-    // takes the other colour when any of the pixels made from it has that colour, and stays as it
-    // was otherwise, so a line one pixel thin drawn in black or in white survives and what was not
-    // drawn on comes back exactly as it was; other forms take the nearest pixel, as Resample does.
+    // Scales a page that Resample (..., 1) enlarged from original back to original's size, keeping
+    // what was drawn on it: a pixel of the original changes only where a pixel made from it differs
+    // from it, and then takes that pixel's colour, so a line one pixel thin drawn in any colour
+    // survives and what was not drawn on comes back exactly as it was. A bilevel page drawn on in
+    // black and white stays bilevel; one drawn on in colour comes back in colour.
     bool ResampleBack(const CxImage& original);
     // Turns the image itself by the angle in degrees, clockwise on screen for a positive angle. Quarter
     // turns are exact; other angles enlarge the image to hold the turned one, with transparent corners.
@@ -144,7 +148,8 @@ public:
     // The multi-page TIFF in tiff written again into out with each page that chosen picks (given
     // the page's index from 0 and the number of pages) read, handed to change and written as EncodeF writes a page. Every other page
     // is copied as stored, never decoded, so that changing one page of many costs one page; one
-    // whose layout cannot be copied so is read and written again. False, with the reason in pError
+    // whose layout or byte order cannot be copied so is read and written again. The file is written
+    // in the byte order of tiff. False, with the reason in pError
     // when given, when the TIFF or a page that must be read cannot be read, a page cannot be
     // written, or change fails.
     static bool ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
@@ -183,6 +188,7 @@ private:
     QImage m_image;
     int32_t m_nFrame = 0;
     int32_t m_nNumFrames = 0;
+    int32_t m_nCutPage = -1;
     int32_t m_nXDpi = 96;
     int32_t m_nYDpi = 96;
     uint32_t m_nType = IMAGE_FORMAT_ANY;

@@ -145,12 +145,12 @@ bool TiffHandle::OpenMemory(const uint8_t* data, size_t size)
     return Open("memory", "rm", true);
 }
 
-bool TiffHandle::CreateInMemory(QByteArray& out)
+bool TiffHandle::CreateInMemory(QByteArray& out, bool bBigEndian)
 {
     Close();
     out.clear();
     m_stream = MemoryStream{nullptr, &out, 0, 0};
-    return Open("memory", "wm", true);
+    return Open("memory", bBigEndian ? "wmb" : "wml", true);
 }
 
 void TiffHandle::Close()
@@ -158,6 +158,37 @@ void TiffHandle::Close()
     if (m_pTiff)
         TIFFClose(m_pTiff);
     m_pTiff = nullptr;
+}
+
+int32_t TiffHandle::CountPages(int32_t& nCut)
+{
+    nCut = -1;
+    if (!m_pTiff)
+        return 0;
+    // Counting stops, with an error, at a directory that the one before points to but that is not there.
+    m_strError.clear();
+    const auto nCount = static_cast<int32_t>(TIFFNumberOfDirectories(m_pTiff));
+    const bool bChainCut = !m_strError.isEmpty();
+    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
+    for (int32_t i = 0; i < nCount && nCut < 0; ++i) {
+        // The directories in order, each found from the one before it.
+        if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff))) {
+            nCut = i;
+            break;
+        }
+        const uint32_t nStriles = TIFFIsTiled(m_pTiff) ? TIFFNumberOfTiles(m_pTiff) : TIFFNumberOfStrips(m_pTiff);
+        for (uint32_t s = 0; s < nStriles; ++s) {
+            const uint64_t nOffset = TIFFGetStrileOffset(m_pTiff, s), nBytes = TIFFGetStrileByteCount(m_pTiff, s);
+            if (nOffset > nFileSize || nBytes > nFileSize - nOffset) {
+                nCut = i;
+                break;
+            }
+        }
+    }
+    if (nCut < 0 && bChainCut)
+        nCut = nCount;
+    m_strError.clear();
+    return nCount;
 }
 
 int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const
@@ -176,15 +207,20 @@ int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const
     return static_cast<int32_t>(dValue);
 }
 
-bool TiffHandle::CanCopyPage() const
+bool TiffHandle::CanCopyPageTo(const TiffHandle& to) const
 {
-    uint16_t nCompression = COMPRESSION_NONE, nPlanar = PLANARCONFIG_CONTIG, nPhotometric = 0;
+    uint16_t nCompression = COMPRESSION_NONE, nPlanar = PLANARCONFIG_CONTIG, nPhotometric = 0, nBits = 1;
     uint32_t nHeight = 0;
-    if (!m_pTiff || TIFFIsTiled(m_pTiff) || !TIFFGetField(m_pTiff, TIFFTAG_PHOTOMETRIC, &nPhotometric) ||
+    if (!m_pTiff || !to.m_pTiff || TIFFIsTiled(m_pTiff) || !TIFFGetField(m_pTiff, TIFFTAG_PHOTOMETRIC, &nPhotometric) ||
         !TIFFGetField(m_pTiff, TIFFTAG_IMAGELENGTH, &nHeight))
         return false;
     TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_COMPRESSION, &nCompression);
     TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
+    TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_BITSPERSAMPLE, &nBits);
+    // Samples of 16 bits and more are swapped by the reader of a file of the other byte order;
+    // so is the data a predictor or a codec made of them.
+    if (nBits > 8 && TIFFIsBigEndian(m_pTiff) != TIFFIsBigEndian(to.m_pTiff))
+        return false;
     switch (nCompression) {
     case COMPRESSION_NONE:
     case COMPRESSION_CCITTRLE:
@@ -219,7 +255,7 @@ bool TiffHandle::CopyPageFrom(const TiffHandle& from, uint16_t nPage, uint16_t n
 {
     TIFF* pIn = from.m_pTiff;
     TIFF* pOut = m_pTiff;
-    if (!pOut || !from.CanCopyPage())
+    if (!pOut || !from.CanCopyPageTo(*this))
         return false;
     uint16_t nCompression = COMPRESSION_NONE, nPhotometric = 0, nFill = FILLORDER_MSB2LSB, nOrientation = ORIENTATION_TOPLEFT;
     uint16_t nBits = 1, nSamples = 1;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QSysInfo>
 
 #include <tiffio.h>
 
@@ -24,21 +25,31 @@ public:
     // Reads a TIFF held in memory; the bytes must outlive the handle.
     bool OpenMemory(const uint8_t* data, size_t size);
     // Writes a new TIFF into out, which grows as pages are written; out must outlive the handle.
-    bool CreateInMemory(QByteArray& out);
+    // Its numbers are kept in the byte order given (the machine's by default).
+    bool CreateInMemory(QByteArray& out, bool bBigEndian = QSysInfo::ByteOrder == QSysInfo::BigEndian);
     // Flushes what is written and releases the handle.
     void Close();
 
     TIFF* Get() const { return m_pTiff; }
     const QString& GetLastError() const { return m_strError; }
 
+    // The number of pages whose directories can be found, and in nCut the first page (from 0) the
+    // file does not hold whole, -1 when it holds every page whole: a page whose directory cannot be
+    // read or whose stored data run past the end of the file, or the page after the last one found
+    // when the last directory points past the end (a file cut short in writing or copying). The
+    // handle then stands on no page in particular.
+    int32_t CountPages(int32_t& nCut);
+
     // Dots per inch from XResolution or YResolution, converted from centimetres when the unit says
     // so and cut to an integer; nDefault when the tag is absent or holds no usable value.
     int32_t ReadResolution(ttag_t tag, int32_t nDefault) const;
 
-    // Whether the current page of this (read) handle can be copied as it is stored: in strips of
-    // one plane, its photometric interpretation given, compressed (or not) by a scheme whose data
-    // needs nothing kept outside the page's strips.
-    bool CanCopyPage() const;
+    // Whether the current page of this (read) handle can be copied as it is stored into the file
+    // to writes: in strips of one plane, its photometric interpretation given, compressed (or not)
+    // by a scheme whose data needs nothing kept outside the page's strips, and its bytes meaning
+    // the same there: samples wider than a byte are stored in their file's byte order, so they are
+    // copied only between files of one byte order.
+    bool CanCopyPageTo(const TiffHandle& to) const;
     // Writes the current page of from, its tags and its compressed strips as they are (never
     // decoded), as the next page of this (write) handle, numbered nPage of nPages. False when the
     // page cannot be copied so or cannot be read or written.

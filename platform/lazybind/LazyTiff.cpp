@@ -14,11 +14,16 @@ TOVIFAX_LAZY_BIND(TIFF*, TIFFClientOpenExt,
     (const char*, name), (const char*, mode), (thandle_t, handle), (TIFFReadWriteProc, readProc),
     (TIFFReadWriteProc, writeProc), (TIFFSeekProc, seekProc), (TIFFCloseProc, closeProc), (TIFFSizeProc, sizeProc),
     (TIFFMapFileProc, mapProc), (TIFFUnmapFileProc, unmapProc), (TIFFOpenOptions*, opts))
+TOVIFAX_LAZY_BIND(thandle_t, TIFFClientdata, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(void, TIFFClose, (TIFF*, tif))
+TOVIFAX_LAZY_BIND(TIFFSizeProc, TIFFGetSizeProc, (TIFF*, tif))
+TOVIFAX_LAZY_BIND(uint64_t, TIFFGetStrileOffset, (TIFF*, tif), (uint32_t, strile))
 TOVIFAX_LAZY_BIND(uint64_t, TIFFGetStrileByteCount, (TIFF*, tif), (uint32_t, strile))
+TOVIFAX_LAZY_BIND(int, TIFFIsBigEndian, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(int, TIFFIsTiled, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(tdir_t, TIFFNumberOfDirectories, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(uint32_t, TIFFNumberOfStrips, (TIFF*, tif))
+TOVIFAX_LAZY_BIND(uint32_t, TIFFNumberOfTiles, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(TIFF*, TIFFOpenExt, (const char*, name), (const char*, mode), (TIFFOpenOptions*, opts))
 TOVIFAX_LAZY_BIND_VOID(TIFFOpenOptions*, TIFFOpenOptionsAlloc)
 TOVIFAX_LAZY_BIND(void, TIFFOpenOptionsFree, (TIFFOpenOptions*, opts))

@@ -828,6 +828,91 @@ TEST_F(CToviImageDocTest, WhiteLinesDrawnAcrossBlackOnAStandardPageAreSaved)
     }
 }
 
+// A standard colour page (98 lines per inch) of the picture, written with libtiff.
+bool WriteColourPage(const QString& path, const QImage& picture)
+{
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!out)
+        return false;
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, picture.width());
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, picture.height());
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(out, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(out, TIFFTAG_YRESOLUTION, 98.0f);
+    TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    bool ok = true;
+    std::vector<uint8_t> row(size_t(picture.width()) * 3);
+    for (int y = 0; ok && y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            row[size_t(x) * 3] = uint8_t(qRed(p));
+            row[size_t(x) * 3 + 1] = uint8_t(qGreen(p));
+            row[size_t(x) * 3 + 2] = uint8_t(qBlue(p));
+        }
+        ok = TIFFWriteScanline(out, row.data(), uint32_t(y), 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(out);
+    TIFFClose(out);
+    return ok;
+}
+
+struct ColourLineCase {
+    const char* name;
+    bool colourPage; // the page read is in colour, else a bilevel fax page
+    uint32_t color;  // of the lines, 0x00BBGGRR
+};
+
+TEST_F(CToviImageDocTest, ThinColourLinesOnAStandardPageAreSavedAndOtherRowsStayAsRead)
+{
+    for (const ColourLineCase& c : {ColourLineCase{"red on a fax page", false, 0x0000FF},
+                                    ColourLineCase{"blue on a fax page", false, 0xFF0000},
+                                    ColourLineCase{"green on a colour page", true, 0x00FF00}}) {
+        SCOPED_TRACE(c.name);
+        QImage original = FaxPages::ToRgb(FaxPages::MakePage(1728, 1143, 6));
+        if (c.colourPage) {
+            for (int y = 0; y < 1143; ++y)
+                for (int x = 0; x < 1728; ++x)
+                    if (original.pixel(x, y) == qRgb(255, 255, 255))
+                        original.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+            ASSERT_TRUE(WriteColourPage(Path("lines.tif"), original));
+            ASSERT_TRUE(m_doc.OnOpenDocument(Path("lines.tif")));
+        } else {
+            OpenFax("lines.tif", {FaxPages::MakePage(1728, 1143, 6)}, 98);
+        }
+        const int height = int(m_doc.GetPage()->GetHeight());
+        ASSERT_EQ(height, 2539);
+        // 12 lines one pixel thin, on rows that fall at every place of the rows a line of the file
+        // was stretched to.
+        std::set<int> lineRows;
+        for (int k = 0; k < 12; ++k) {
+            const int y = 200 + k * 171 + k % 3;
+            m_doc.DrawThickLine({100, y}, {1600, y}, c.color, 1);
+            lineRows.insert(int((y + 0.5) * 1143 / height));
+        }
+        ASSERT_EQ(lineRows.size(), 12u);
+        ASSERT_TRUE(m_doc.OnSaveDocument(Path("saved.tif")));
+        const auto saved = FaxPages::ReadTiff(Path("saved.tif"));
+        ASSERT_EQ(saved.size(), 1u);
+        ASSERT_EQ(saved[0].nHeight, 1143u);
+        const QRgb line = qRgb(int(c.color & 0xFF), int((c.color >> 8) & 0xFF), int(c.color >> 16));
+        int lost = 0, changed = 0;
+        for (int row = 0; row < 1143; ++row) {
+            QImage expected = original.copy(0, row, 1728, 1);
+            if (lineRows.count(row))
+                for (int x = 100; x < 1600; ++x)
+                    expected.setPixel(x, 0, line);
+            if (saved[0].pixels.copy(0, row, 1728, 1) != expected)
+                (lineRows.count(row) ? lost : changed) += 1;
+        }
+        EXPECT_EQ(lost, 0) << "rows with a line not saved whole";
+        EXPECT_EQ(changed, 0) << "rows without a line that differ from the file";
+    }
+}
+
 // A long fax whose pages are G4 fax pages but for one colour page stored in separate planes and
 // one grey page stored in tiles, written with libtiff as other programs write them.
 bool WriteMixedFax(const QString& path, int count, int planar, int tiled)
@@ -988,6 +1073,155 @@ TEST_F(CToviImageDocTest, SaveAsOnePageTypeSaysSoAndLeavesAOnePageDocument)
             EXPECT_EQ(written.MakeBitmap(), FaxPages::ToRgb(pages[1]));
         }
     }
+}
+
+// A big-endian TIFF of two 16-bit grey pages (the first stored plain, the second LZW with a
+// predictor) and a G4 fax page, written with libtiff.
+bool WriteBigEndianSixteenBit(const QString& path, const QImage& fax)
+{
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < 3; ++i) {
+        TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(out, TIFFTAG_PAGENUMBER, i, 3);
+        TIFFSetField(out, TIFFTAG_XRESOLUTION, 204.0f);
+        TIFFSetField(out, TIFFTAG_YRESOLUTION, 196.0f);
+        TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        if (i < 2) {
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 64);
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, 16);
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 16);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, i == 0 ? COMPRESSION_NONE : COMPRESSION_LZW);
+            if (i == 1)
+                TIFFSetField(out, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 16);
+            std::vector<uint16_t> row(64);
+            for (int y = 0; ok && y < 16; ++y) {
+                for (int x = 0; x < 64; ++x)
+                    row[size_t(x)] = uint16_t(1 + (x + y * 64) * 1000);
+                ok = TIFFWriteScanline(out, row.data(), uint32_t(y), 0) == 1;
+            }
+        } else {
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, fax.width());
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, fax.height());
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, fax.height());
+            for (int y = 0; ok && y < fax.height(); ++y)
+                ok = TIFFWriteScanline(out, const_cast<uchar*>(fax.constScanLine(y)), uint32_t(y), 0) == 1;
+        }
+        ok = ok && TIFFWriteDirectory(out);
+    }
+    TIFFClose(out);
+    return ok;
+}
+
+// The first bytes of each row of the pages of 16-bit samples, as libtiff hands them out.
+std::vector<QByteArray> SixteenBitRows(const QString& path)
+{
+    std::vector<QByteArray> rows;
+    TIFF* in = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!in)
+        return rows;
+    for (tdir_t page = 0; page < 2 && TIFFSetDirectory(in, page); ++page) {
+        uint16_t bits = 0;
+        TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+        QByteArray row(int(TIFFScanlineSize(in)), '\0');
+        for (uint32_t y = 0; y < 16; ++y) {
+            if (bits != 16 || TIFFReadScanline(in, row.data(), y, 0) != 1)
+                return {};
+            rows.push_back(row);
+        }
+    }
+    TIFFClose(in);
+    return rows;
+}
+
+TEST_F(CToviImageDocTest, SixteenBitPagesOfABigEndianFileKeepTheirValuesWhenAnotherPageIsSaved)
+{
+    const QImage fax = FaxPages::MakePage(1728, 200, 4);
+    ASSERT_TRUE(WriteBigEndianSixteenBit(Path("be.tif"), fax));
+    const std::vector<QByteArray> before = SixteenBitRows(Path("be.tif"));
+    ASSERT_EQ(before.size(), 32u);
+    // The samples 1 and 1001 as this machine holds them, written by hand.
+    ASSERT_EQ(before[0].left(4), QByteArray::fromHex("0100e903"));
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("be.tif")));
+    ASSERT_TRUE(m_doc.GoToPage(2));
+    m_doc.SetPixel(0, 10, 0);
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("be.tif")));
+    const std::vector<QByteArray> after = SixteenBitRows(Path("be.tif"));
+    ASSERT_EQ(after.size(), 32u);
+    EXPECT_EQ(after[0].left(4), QByteArray::fromHex("0100e903"));
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "row " << i % 16 << " of page " << i / 16;
+    const auto pages = FaxPages::ReadTiff(Path("be.tif"));
+    ASSERT_EQ(pages.size(), 3u);
+    QImage edited = FaxPages::ToRgb(fax);
+    edited.setPixel(10, 0, qRgb(0, 0, 0));
+    EXPECT_EQ(pages[2].pixels, edited);
+}
+
+TEST_F(CToviImageDocTest, FileCutShortSaysWhichPageWhenOpenedAndAsksBeforeItIsSavedOver)
+{
+    // Three fax pages, the file cut inside the third page's data: its directory, written after
+    // the data, is gone.
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 300, 1), FaxPages::MakePage(1728, 300, 2),
+                                    FaxPages::MakePage(1728, 300, 3)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("two.tif"), {pages[0], pages[1]}));
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("cut.tif"), pages));
+    const qint64 thirdStarts = QFileInfo(Path("two.tif")).size();
+    ASSERT_TRUE(QFile::resize(Path("cut.tif"), thirdStarts + 500));
+    QFile file(Path("cut.tif"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray cut = file.readAll();
+    file.close();
+    {
+        BoxRecorder told;
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("cut.tif")));
+        EXPECT_EQ(told.texts, QStringList{QString::fromUtf8("文件(%1)不完整：第 3 页无法完整读取（文件在该页处中断），"
+                                                            "该页及其后的页无法打开。")
+                                              .arg(Path("cut.tif"))});
+    }
+    EXPECT_EQ(m_doc.GetPageCount(), 2);
+    m_doc.SetPixel(0, 10, 10);
+    const QString asked = QString::fromUtf8("文件(%1)的第 3 页无法完整读取：保存会覆盖原文件，原文件中该页及其后"
+                                            "无法读取的部分将会丢失。是否继续保存?")
+                              .arg(Path("cut.tif"));
+    {
+        // No: nothing is written.
+        BoxRecorder no(IDNO);
+        EXPECT_FALSE(m_doc.DoSave(Path("cut.tif")));
+        EXPECT_EQ(no.texts, QStringList{asked});
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), cut);
+        file.close();
+        EXPECT_TRUE(m_doc.IsModified());
+    }
+    {
+        // A copy under another name leaves the file as it is, and asks nothing.
+        BoxRecorder none(IDNO);
+        EXPECT_TRUE(m_doc.DoSave(Path("copy.tif"), false));
+        EXPECT_TRUE(none.texts.isEmpty());
+    }
+    {
+        BoxRecorder yes(IDYES);
+        ASSERT_TRUE(m_doc.DoSave(Path("cut.tif")));
+        EXPECT_EQ(yes.texts, QStringList{asked});
+    }
+    const auto saved = FaxPages::ReadTiff(Path("cut.tif"));
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].pixels, FaxPages::ToRgb(pages[1]));
+    // Written whole now: the next save asks nothing.
+    m_doc.SetPixel(0, 20, 10);
+    BoxRecorder after(IDNO);
+    EXPECT_TRUE(m_doc.DoSave(Path("cut.tif")));
+    EXPECT_TRUE(after.texts.isEmpty());
 }
 
 TEST_F(CToviImageDocTest, PagesNotEditedAreWrittenAsStored)

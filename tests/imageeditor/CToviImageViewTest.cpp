@@ -1,3 +1,4 @@
+#include "BgrColor.h"
 #include "CChildFrame.h"
 #include "CDlgAbout.h"
 #include "CMFCRibbonBar.h"
@@ -9,6 +10,7 @@
 #include "EditorTestFiles.h"
 #include "FaxPages.h"
 #include "ImageEditorArgs.h"
+#include "MsgBox.h"
 #include "PdfTools.h"
 #include "SaveScreen.h"
 #include "TestModal.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPaintEvent>
 #include <QRegularExpression>
@@ -174,6 +177,127 @@ TEST_F(CToviImageViewTest, AStrokeRepaintsWhatItDrewOnly)
     m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
     m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
     EXPECT_EQ(Marked(), 0);
+}
+
+struct ShownCase {
+    const char* name;
+    uint32_t color; // 0x00BBGGRR
+};
+
+// What is drawn shows at once wherever the page shows it, at every zoom and in every colour: each
+// client pixel that shows a page pixel drawn on changes, and no other does. On a two-colour
+// standard page with a black band, lines one pixel thin across the band and across white paper,
+// and down through both.
+TEST_F(CToviImageViewTest, EveryPixelDrawnShowsAtOnceAtEveryZoom)
+{
+    // 200 lines of the file stretched to 445 rows; file rows 0 to 39 (square rows 0 to 88) black.
+    QImage original(1728, 200, QImage::Format_Mono);
+    original.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    original.fill(0);
+    for (int row = 0; row < 40; ++row)
+        for (int x = 0; x < 1728; ++x)
+            original.setPixel(x, row, 1);
+    FaxPages::TiffOptions standard;
+    standard.fYRes = 98;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("band.tif"), {original}, standard));
+    CChildFrame* child = m_app->OpenDocumentFile(Path("band.tif"));
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    QApplication::processEvents();
+    m_view = child->GetView();
+    m_doc = child->GetDocument();
+    ASSERT_EQ(m_doc->GetPage()->GetImage().format(), QImage::Format_Mono);
+    const auto draw = [this](uint32_t color) {
+        m_doc->BeginEdit();
+        m_doc->DrawThickLine({20, 31}, {150, 31}, color, 1);   // across the band
+        m_doc->DrawThickLine({20, 120}, {150, 120}, color, 1); // across white paper
+        m_doc->DrawThickLine({97, 5}, {97, 170}, color, 1);    // down through both
+        m_doc->DrawThickLine({40, 10}, {140, 160}, color, 1);  // aslant
+        m_doc->EndEdit();
+    };
+    // Zoom steps from the original size: 0 is 1.0, 1 is 1.1, -1 is 1/1.1, -7 is 0.5 and so on.
+    for (int steps : {0, 1, 2, 5, 11, -1, -2, -3, -5, -7}) {
+        for (const ShownCase& c : {ShownCase{"white", 0xFFFFFF}, ShownCase{"black", 0x000000},
+                                   ShownCase{"red", 0x0000FF}, ShownCase{"light blue", 0xEEAE00}}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at zoom step " << steps);
+            m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
+            for (int i = 0; i < std::abs(steps); ++i)
+                m_frame->OnCommand(steps > 0 ? CToviImageView::ID_ZOOM_IN : CToviImageView::ID_ZOOM_OUT);
+            QApplication::processEvents();
+            const QImage before = m_view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage pageBefore = m_doc->GetPage()->MakeBitmap();
+            draw(c.color);
+            QApplication::processEvents();
+            const QImage after = m_view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage pageAfter = m_doc->GetPage()->MakeBitmap();
+            ASSERT_EQ(before.size(), after.size());
+            // The client pixels that show a changed page pixel: those whose point maps to it, or,
+            // on a page shown smaller, whose point maps below it and the next point's beyond it.
+            int missing = 0, stray = 0, shown = 0;
+            for (int y = 0; y < after.height(); ++y) {
+                const int top = m_view->ClientToPage(QPoint(0, y)).y();
+                const int bottom = std::max(top + 1, m_view->ClientToPage(QPoint(0, y + 1)).y());
+                for (int x = 0; x < after.width(); ++x) {
+                    const int left = m_view->ClientToPage(QPoint(x, 0)).x();
+                    const int right = std::max(left + 1, m_view->ClientToPage(QPoint(x + 1, 0)).x());
+                    bool drawn = false;
+                    for (int py = top; py < std::min(bottom, pageAfter.height()); ++py)
+                        for (int px = left; px < std::min(right, pageAfter.width()); ++px)
+                            drawn = drawn || pageAfter.pixel(px, py) != pageBefore.pixel(px, py);
+                    const bool changed = after.pixel(x, y) != before.pixel(x, y);
+                    shown += drawn && changed;
+                    missing += drawn && !changed;
+                    stray += changed && !drawn;
+                }
+            }
+            EXPECT_GT(shown, 100);
+            EXPECT_EQ(missing, 0) << "client pixels over drawn page pixels that do not show them";
+            EXPECT_EQ(stray, 0) << "client pixels that changed over page pixels not drawn on";
+            // At the original size and larger, the drawn colour itself.
+            if (steps >= 0) {
+                QPoint at(0, 0);
+                while (m_view->ClientToPage(at).x() < 60)
+                    at.rx() += 1;
+                while (m_view->ClientToPage(at).y() < 120)
+                    at.ry() += 1;
+                ASSERT_EQ(m_view->ClientToPage(at), QPoint(60, 120));
+                EXPECT_EQ(after.pixel(at) & 0xFFFFFF, RgbOfColor(c.color) & 0xFFFFFF);
+            }
+            m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+        }
+    }
+    m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
+}
+
+TEST_F(CToviImageViewTest, FileCutShortIsToldOnOpeningAndBeforeItIsSavedOver)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 300, 1), FaxPages::MakePage(1728, 300, 2)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("one.tif"), {pages[0]}));
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("cut.tif"), pages));
+    const qint64 size = QFileInfo(Path("one.tif")).size() + 400;
+    ASSERT_TRUE(QFile::resize(Path("cut.tif"), size));
+    // Each box is pictured as a message box with its text, and answered No.
+    QStringList boxes;
+    const MsgBox::Handler previous =
+        MsgBox::setHandler([&boxes](MsgBox::Owner, const QString& text, const QString& caption, unsigned int type) {
+            const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+            QMessageBox box(QMessageBox::Warning, caption, text,
+                            question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+            boxes << text;
+            EXPECT_TRUE(SaveScreen(&box, question ? QStringLiteral("QMessageBox-ToviImageSaveOverCutFile")
+                                                  : QStringLiteral("QMessageBox-ToviImageFileCutShort")));
+            return question ? IDNO : IDOK;
+        });
+    CChildFrame* child = m_app->OpenDocumentFile(Path("cut.tif"));
+    ASSERT_NE(child, nullptr);
+    child->GetDocument()->SetPixel(0, 10, 10);
+    m_frame->OnCommand(CMainFrame::ID_FILE_SAVE);
+    MsgBox::setHandler(previous);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("第 2 页无法完整读取"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QString::fromUtf8("是否继续保存?"))) << boxes[1].toStdString();
+    EXPECT_EQ(QFileInfo(Path("cut.tif")).size(), size);
+    EXPECT_TRUE(child->GetDocument()->IsModified());
 }
 
 TEST_F(CToviImageViewTest, LineEndsAtTheLastMovePointAndAClickDrawsNothing)

@@ -1,5 +1,6 @@
 #include "CxImage.h"
 #include "FaxPages.h"
+#include "TiffHandle.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -523,14 +524,17 @@ TEST_F(CxImageTest, ResampleBackKeepsWhatWasDrawnInEitherColourAndTheUntouchedPa
         EXPECT_EQ(image.GetImage().format(), QImage::Format_Mono);
         EXPECT_EQ(image.GetImage(), expected);
     }
-    // A colour page takes the nearest pixel, as Resample does.
-    CxImage colour, nearest, small;
-    colour.SetImage(ColourPicture(40, 30), 96, 96);
+    // A colour page keeps its drawn pixels by the same rule: a dot off the centre of the pixel it
+    // was made from changes that pixel, and the rest comes back as it was.
+    CxImage small, colour;
     small.SetImage(ColourPicture(20, 12), 96, 96);
-    nearest = colour;
+    colour = small;
+    ASSERT_TRUE(colour.Resample(40, 30, 1));
+    colour.SetPixelColor(1, 0, 0x123456); // page row 29 of 30: from row 11, not its centre row
     ASSERT_TRUE(colour.ResampleBack(small));
-    ASSERT_TRUE(nearest.Resample(20, 12, 1));
-    EXPECT_EQ(colour.GetImage(), nearest.GetImage());
+    QImage expected = small.GetImage();
+    expected.setPixel(0, 11, qRgb(0x56, 0x34, 0x12));
+    EXPECT_EQ(colour.GetImage(), expected);
     EXPECT_FALSE(CxImage().ResampleBack(small));
 }
 
@@ -727,3 +731,128 @@ TEST_F(CxImageTest, InterlacedGifRowsComeBackInTheirPlaces)
     EXPECT_EQ(picture.GetImage().pixel(0, 0), qRgba(255, 0, 0, 255));
     EXPECT_EQ(qAlpha(picture.GetImage().pixel(1, 0)), 0);
 }
+
+namespace {
+
+// A one-page TIFF in the byte order asked, of a 64 x 4 page of the bits per sample, written with
+// libtiff.
+QByteArray OnePageTiff(const char* mode, uint16_t bits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.tif"));
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), mode);
+    if (!out)
+        return {};
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 4);
+    std::vector<uint8_t> row(64 * 2, 0x5A);
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < 4; ++y)
+        ok = TIFFWriteScanline(out, row.data(), y, 0) == 1;
+    TIFFClose(out);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ByteOrderCase
+{
+    const char* pszName;
+    const char* pszReadMode; // the byte order of the page read
+    bool bWriteBigEndian;    // ... and of the file written
+    uint16_t nBits;
+    bool bCopied;
+};
+
+// A page's stored bytes are copied only when they mean the same in the file written: bytes and bits
+// in either order, wider samples only between files of one byte order.
+TEST_F(CxImageTest, PagesAreCopiedAsStoredOnlyWhereTheirBytesMeanTheSame)
+{
+    for (const ByteOrderCase& c :
+         {ByteOrderCase{"16 bits, big-endian into little-endian", "wb", false, 16, false},
+          ByteOrderCase{"16 bits, little-endian into big-endian", "wl", true, 16, false},
+          ByteOrderCase{"16 bits, big-endian into big-endian", "wb", true, 16, true},
+          ByteOrderCase{"8 bits, big-endian into little-endian", "wb", false, 8, true},
+          ByteOrderCase{"1 bit, big-endian into little-endian", "wb", false, 1, true}}) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray bytes = OnePageTiff(c.pszReadMode, c.nBits);
+        ASSERT_FALSE(bytes.isEmpty());
+        TiffHandle reader, writer;
+        QByteArray out;
+        ASSERT_TRUE(reader.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        ASSERT_TRUE(writer.CreateInMemory(out, c.bWriteBigEndian));
+        EXPECT_EQ(reader.CanCopyPageTo(writer), c.bCopied);
+        EXPECT_EQ(writer.CopyPageFrom(reader, 0, 1), c.bCopied);
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct CutCase
+{
+    const char* pszName;
+    bool bDirectoryFirst; // each page's directory written before its data, as some writers do
+    int nPages;
+    int nCutBytes;  // taken off the end of the file
+    int nFound;     // pages found
+    int nCut;       // the page the file is cut at, -1 for none
+};
+
+// Pages of 1728 x 300 written with libtiff, each directory before its data or after it.
+QByteArray FaxFile(const QString& path, bool bDirectoryFirst, int nPages)
+{
+    TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!out)
+        return {};
+    bool ok = true;
+    for (int i = 0; ok && i < nPages; ++i) {
+        const QImage page = FaxPages::MakePage(1728, 300, i);
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 1728);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, 300);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 100);
+        if (bDirectoryFirst)
+            ok = TIFFCheckpointDirectory(out);
+        for (int y = 0; ok && y < 300; ++y)
+            ok = TIFFWriteScanline(out, const_cast<uchar*>(page.constScanLine(y)), uint32_t(y), 0) == 1;
+        ok = ok && TIFFWriteDirectory(out);
+    }
+    TIFFClose(out);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(CxImageTest, FileCutShortNamesThePageItIsCutAt)
+{
+    for (const CutCase& c : {CutCase{"whole", false, 3, 0, 3, -1},
+                             CutCase{"directories after the data, cut in the last page", false, 3, 600, 2, 2},
+                             CutCase{"directories first, cut in the last page's data", true, 2, 600, 2, 1},
+                             CutCase{"directories first, one page cut", true, 1, 600, 1, 0}}) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray whole = FaxFile(Path("fax.tif"), c.bDirectoryFirst, c.nPages);
+        ASSERT_FALSE(whole.isEmpty());
+        if (c.bDirectoryFirst) {
+            ASSERT_EQ(*reinterpret_cast<const uint32_t*>(whole.constData() + 4), 8u);
+        }
+        const QByteArray bytes = whole.left(whole.size() - c.nCutBytes);
+        TiffHandle handle;
+        ASSERT_TRUE(handle.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        int32_t nCut = 7;
+        EXPECT_EQ(handle.CountPages(nCut), c.nFound);
+        EXPECT_EQ(nCut, c.nCut);
+        // The first page reads when it is whole, and says where the file is cut.
+        CxImage first;
+        EXPECT_EQ(first.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), c.nCut != 0);
+        EXPECT_EQ(first.GetCutPage(), c.nCut);
+    }
+}
+
+} // namespace
