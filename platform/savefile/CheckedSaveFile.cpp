@@ -1,5 +1,7 @@
 #include "CheckedSaveFile.h"
 
+#include <QFileInfo>
+
 CheckedSaveFile::CheckedSaveFile(const QString& path) : m_file(path) {}
 
 CheckedSaveFile::~CheckedSaveFile()
@@ -12,6 +14,14 @@ bool CheckedSaveFile::open()
 {
     m_error.clear();
     m_failed = false;
+    // A device or a pipe cannot be replaced by a file: the rename would put a plain file in its
+    // place (a program run by root would turn /dev/full into one).
+    const QFileInfo existing(m_file.fileName());
+    if (existing.exists() && !existing.isFile() && !existing.isDir()) {
+        m_failed = true;
+        m_error = QStringLiteral("%1 is not a regular file").arg(existing.filePath());
+        return false;
+    }
     if (m_file.open(QIODevice::WriteOnly))
         return true;
     return fail();
@@ -31,8 +41,15 @@ bool CheckedSaveFile::write(const char* data, qint64 length)
 {
     if (m_failed || !m_file.isOpen())
         return false;
-    if (m_file.write(data, length) != length)
-        return fail();
+    // A disk that fills up takes part of a write without a word; the rest, written again, is
+    // refused with the reason.
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 written = m_file.write(data + done, length - done);
+        if (written <= 0)
+            return fail();
+        done += written;
+    }
     return true;
 }
 
@@ -45,8 +62,15 @@ bool CheckedSaveFile::commit()
         return false;
     }
     // The flush is where a full disk refuses the last bytes; QSaveFile::commit() would not say so.
-    if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+    if (m_file.error() != QFileDevice::NoError)
         return fail();
+    if (!m_file.flush()) {
+        // A flush the disk took part of gives no reason; the rest, flushed again, is taken or
+        // refused with one.
+        m_file.unsetError();
+        if (!m_file.flush())
+            return fail();
+    }
     if (!m_file.commit()) {
         m_failed = true;
         m_error = m_file.errorString();
