@@ -81,6 +81,9 @@ bool CheckedSaveFile::commit()
 
 void CheckedSaveFile::cancel()
 {
+    // A writer that streamed into device() and gave up keeps the device's reason.
+    if (m_error.isEmpty() && m_file.error() != QFileDevice::NoError)
+        m_error = m_file.errorString();
     if (m_file.isOpen())
         m_file.cancelWriting();
 }
