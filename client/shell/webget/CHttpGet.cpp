@@ -1,5 +1,7 @@
 #include "CHttpGet.h"
 
+#include "CheckedSaveFile.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -21,9 +23,14 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
     const QUrl address(url);
     if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return Result::Failed;
-    QFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    m_strError.clear();
+    // Written beside the file and renamed over it once the disk took every byte: a download that
+    // fails leaves an older file whole.
+    CheckedSaveFile file(localFile);
+    if (!file.open()) {
+        m_strError = file.errorString();
         return Result::Failed;
+    }
 
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
@@ -76,7 +83,7 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
             const QByteArray block = reply->read(room < kBlock ? room + 1 : kBlock);
             if (progress.bytesRead + block.size() > maxBytes)
                 return stop(Result::TooLarge);
-            if (file.write(block) != block.size())
+            if (!file.write(block))
                 return stop(Result::Failed);
             progress.bytesRead += block.size();
             if (progressChanged)
@@ -103,8 +110,10 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
     if (stopped == Result::Done && (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300))
         stopped = Result::Failed;
     delete reply;
-    file.close();
-    if (stopped != Result::Done)
-        file.remove();
+    if (stopped == Result::Done && !file.commit())
+        stopped = Result::Failed;
+    file.cancel();
+    if (stopped == Result::Failed)
+        m_strError = file.errorString();
     return stopped;
 }

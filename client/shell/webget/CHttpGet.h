@@ -2,7 +2,9 @@
 // Fetches one URL into one file, on the calling thread (which needs no event loop of its own):
 // no cache, "Accept: */*", the system's proxy, redirects within the same scheme only (an https
 // address never falls back to http). Progress is reported after each block of at most 16,384
-// bytes; an abort flag stops the transfer between blocks, and the partial file is then deleted.
+// bytes; an abort flag stops the transfer between blocks. The file is written beside its place and
+// renamed into it only once the disk took every byte, so what did not end well leaves an older
+// file whole (or none).
 // Nothing longer than the caller's limit is taken: a server that announces more is not read, and
 // one that sends more is cut off at the limit. The update program's downloads and the client's
 // update check (through the download module) both fetch through it.
@@ -18,7 +20,7 @@ public:
         qint64 bytesRead = 0;
     };
 
-    // How a download ended; anything but Done deleted the partial file.
+    // How a download ended; anything but Done left the file as it was before.
     enum class Result {
         Done,
         Aborted,  // the abort flag was set
@@ -31,7 +33,11 @@ public:
     // progressChanged (may be empty) runs after every block.
     Result Download(Progress& progress, const QString& url, const QString& localFile, qint64 maxBytes,
                     const std::function<void(const Progress&)>& progressChanged = {});
+    // Why the file of the last download could not be written, in the system's words; empty when
+    // it was or when the download failed for another cause.
+    const QString& GetLastError() const { return m_strError; }
 
 private:
     const std::atomic<bool>& m_abort;
+    QString m_strError;
 };

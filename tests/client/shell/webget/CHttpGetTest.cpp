@@ -1,9 +1,11 @@
 // The download routine against a web server on this machine: what it takes, what it refuses, and
-// that a refused or stopped download leaves no file.
+// that a refused or stopped download leaves no file, or an older one as it was.
 #include "CHttpGet.h"
 
+#include "FileSizeLimit.h"
 #include "TestHttpServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -80,6 +84,7 @@ TEST_F(HttpGetTest, OnlyAWholeSuccessfulAnswerWithinTheLimitIsKept)
         CHttpGet get(abort);
         CHttpGet::Progress progress;
         int blocks = 0;
+        const QByteArray before = ReadAll(Target());
         const CHttpGet::Result result =
             get.Download(progress, server.Url("/file"), Target(), 100, [&blocks](const CHttpGet::Progress&) { ++blocks; });
         EXPECT_EQ(result, c.result) << c.what;
@@ -89,10 +94,8 @@ TEST_F(HttpGetTest, OnlyAWholeSuccessfulAnswerWithinTheLimitIsKept)
         if (c.blocks >= 0) {
             EXPECT_EQ(blocks, c.blocks) << c.what;
         }
-        if (result == CHttpGet::Result::Done)
-            EXPECT_EQ(ReadAll(Target()), c.route.body) << c.what;
-        else
-            EXPECT_FALSE(QFile::exists(Target())) << c.what;
+        // A download that does not end well leaves the file of the one before as it was.
+        EXPECT_EQ(ReadAll(Target()), result == CHttpGet::Result::Done ? c.route.body : before) << c.what;
         EXPECT_EQ(server.Paths(), QList<QByteArray>{"/file"}) << c.what << ": asked once";
     }
     EXPECT_TRUE(g_qtMessages.isEmpty()) << g_qtMessages.join(QLatin1Char('\n')).toStdString();
@@ -118,6 +121,34 @@ TEST_F(HttpGetTest, AnAnswerAnnouncedPastTheLimitIsNotRead)
     EXPECT_EQ(progress.bytesRead, 0);
     EXPECT_EQ(blocks, 0);
     EXPECT_FALSE(QFile::exists(Target()));
+}
+
+// A download small enough to stay in the writer's buffer, refused by a full disk only at its last
+// flush: it fails with the system's reason and the older file (an update list fetched before)
+// stays whole.
+TEST_F(HttpGetTest, ADownloadTheDiskRefusesAtItsLastFlushLeavesTheOlderFileWhole)
+{
+    const QByteArray older(100, 'o');
+    QFile file(Target());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(older), older.size());
+    file.close();
+    TestHttpServer server(404, "none");
+    server.SetRoute("/file", {200, QByteArray(3000, 'n')});
+    std::atomic<bool> abort{false};
+    CHttpGet get(abort);
+    CHttpGet::Progress progress;
+    CHttpGet::Result result = CHttpGet::Result::Done;
+    {
+        FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.Active());
+        result = get.Download(progress, server.Url("/file"), Target(), 10000);
+    }
+    EXPECT_EQ(result, CHttpGet::Result::Failed);
+    EXPECT_EQ(progress.bytesRead, 3000);
+    EXPECT_EQ(ReadAll(Target()), older);
+    EXPECT_EQ(get.GetLastError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("download")});
 }
 
 // An answer with no success status is no file, and is not read past the limit either: a server
