@@ -1,6 +1,8 @@
 #include "CheckedSaveFile.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 CheckedSaveFile::CheckedSaveFile(const QString& path) : m_file(path) {}
 
@@ -16,10 +18,11 @@ bool CheckedSaveFile::open()
     m_failed = false;
     // A device or a pipe cannot be replaced by a file: the rename would put a plain file in its
     // place (a program run by root would turn /dev/full into one).
-    const QFileInfo existing(m_file.fileName());
-    if (existing.exists() && !existing.isFile() && !existing.isDir()) {
+    struct stat existing {};
+    if (::stat(QFile::encodeName(m_file.fileName()).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)
+        && !S_ISDIR(existing.st_mode)) {
         m_failed = true;
-        m_error = QStringLiteral("%1 is not a regular file").arg(existing.filePath());
+        m_error = QStringLiteral("%1 is not a regular file").arg(m_file.fileName());
         return false;
     }
     if (m_file.open(QIODevice::WriteOnly))
