@@ -24,8 +24,8 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
     if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return Result::Failed;
     m_strError.clear();
-    // Written beside the file and renamed over it once the disk took every byte: a download that
-    // fails leaves an older file whole.
+    // Written beside the file and renamed over it once the disk took every byte: a download the
+    // disk refused is never taken for whole.
     CheckedSaveFile file(localFile);
     if (!file.open()) {
         m_strError = file.errorString();
@@ -115,5 +115,8 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
     file.cancel();
     if (stopped == Result::Failed)
         m_strError = file.errorString();
+    // A file that did not come whole is no file: an older one of the name goes too.
+    if (stopped != Result::Done)
+        QFile::remove(localFile);
     return stopped;
 }

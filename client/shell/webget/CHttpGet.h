@@ -2,9 +2,8 @@
 // Fetches one URL into one file, on the calling thread (which needs no event loop of its own):
 // no cache, "Accept: */*", the system's proxy, redirects within the same scheme only (an https
 // address never falls back to http). Progress is reported after each block of at most 16,384
-// bytes; an abort flag stops the transfer between blocks. The file is written beside its place and
-// renamed into it only once the disk took every byte, so what did not end well leaves an older
-// file whole (or none).
+// bytes; an abort flag stops the transfer between blocks, and the partial file is then deleted. The
+// file is written beside its place and renamed into it only once the disk took every byte.
 // Nothing longer than the caller's limit is taken: a server that announces more is not read, and
 // one that sends more is cut off at the limit. The update program's downloads and the client's
 // update check (through the download module) both fetch through it.
@@ -20,7 +19,7 @@ public:
         qint64 bytesRead = 0;
     };
 
-    // How a download ended; anything but Done left the file as it was before.
+    // How a download ended; anything but Done deleted the partial file.
     enum class Result {
         Done,
         Aborted,  // the abort flag was set

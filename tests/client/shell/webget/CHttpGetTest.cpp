@@ -1,5 +1,5 @@
 // The download routine against a web server on this machine: what it takes, what it refuses, and
-// that a refused or stopped download leaves no file, or an older one as it was.
+// that a refused or stopped download leaves no file.
 #include "CHttpGet.h"
 
 #include "FileSizeLimit.h"
@@ -84,7 +84,6 @@ TEST_F(HttpGetTest, OnlyAWholeSuccessfulAnswerWithinTheLimitIsKept)
         CHttpGet get(abort);
         CHttpGet::Progress progress;
         int blocks = 0;
-        const QByteArray before = ReadAll(Target());
         const CHttpGet::Result result =
             get.Download(progress, server.Url("/file"), Target(), 100, [&blocks](const CHttpGet::Progress&) { ++blocks; });
         EXPECT_EQ(result, c.result) << c.what;
@@ -94,8 +93,10 @@ TEST_F(HttpGetTest, OnlyAWholeSuccessfulAnswerWithinTheLimitIsKept)
         if (c.blocks >= 0) {
             EXPECT_EQ(blocks, c.blocks) << c.what;
         }
-        // A download that does not end well leaves the file of the one before as it was.
-        EXPECT_EQ(ReadAll(Target()), result == CHttpGet::Result::Done ? c.route.body : before) << c.what;
+        if (result == CHttpGet::Result::Done)
+            EXPECT_EQ(ReadAll(Target()), c.route.body) << c.what;
+        else
+            EXPECT_FALSE(QFile::exists(Target())) << c.what;
         EXPECT_EQ(server.Paths(), QList<QByteArray>{"/file"}) << c.what << ": asked once";
     }
     EXPECT_TRUE(g_qtMessages.isEmpty()) << g_qtMessages.join(QLatin1Char('\n')).toStdString();
@@ -124,9 +125,8 @@ TEST_F(HttpGetTest, AnAnswerAnnouncedPastTheLimitIsNotRead)
 }
 
 // A download small enough to stay in the writer's buffer, refused by a full disk only at its last
-// flush: it fails with the system's reason and the older file (an update list fetched before)
-// stays whole.
-TEST_F(HttpGetTest, ADownloadTheDiskRefusesAtItsLastFlushLeavesTheOlderFileWhole)
+// flush: it fails with the system's reason, and no cut file is left to pass for it.
+TEST_F(HttpGetTest, ADownloadTheDiskRefusesAtItsLastFlushFailsAndSaysWhy)
 {
     const QByteArray older(100, 'o');
     QFile file(Target());
@@ -146,9 +146,9 @@ TEST_F(HttpGetTest, ADownloadTheDiskRefusesAtItsLastFlushLeavesTheOlderFileWhole
     }
     EXPECT_EQ(result, CHttpGet::Result::Failed);
     EXPECT_EQ(progress.bytesRead, 3000);
-    EXPECT_EQ(ReadAll(Target()), older);
+    EXPECT_FALSE(QFile::exists(Target()));
     EXPECT_EQ(get.GetLastError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("download")});
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 // An answer with no success status is no file, and is not read past the limit either: a server
