@@ -1,6 +1,7 @@
 #include "CToviImageDoc.h"
 
 #include "CMainFrame.h"
+#include "CheckedSaveFile.h"
 #include "EditorHelpers.h"
 #include "FaxFileCipher.h"
 #include "ImageEditorArgs.h"
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 
 int g_nLineWidth = 1;
@@ -243,20 +243,21 @@ uint32_t CToviImageDoc::SaveFormat(const QString& path) const
 
 bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage& edited, QString& error) const
 {
-    QSaveFile file(path);
-    // Written beside the target and renamed over it only when all went out, so a failed save
-    // leaves the old file whole.
+    CheckedSaveFile file(path);
+    // Written beside the target and renamed over it only once the disk took every byte, so a
+    // failed save leaves the old file whole.
     const auto written = [&file, &error](bool encoded) {
         if (encoded && file.commit())
             return true;
+        file.cancel();
         error = file.errorString();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open())
         return written(false);
     if (m_nPageCount <= 1 || m_strPath.isEmpty()) {
         CxImage* const page = &edited;
-        return written(CxImage::EncodeF(file, &page, 1, format));
+        return written(CxImage::EncodeF(file.device(), &page, 1, format));
     }
     // The document's file is read once, its pages in order.
     QFile source(m_strPath);
@@ -277,7 +278,7 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage&
                     return true;
                 },
                 out, &copyError))
-            return written(CxImage::WriteWhole(file, out));
+            return written(CxImage::WriteWhole(file.device(), out));
         // Decoding every page writes the same pages, only slower.
         qWarning("The pages of %s cannot be copied as stored (%s); every page is decoded and written again",
                  qUtf8Printable(m_strPath), qUtf8Printable(copyError));
@@ -291,7 +292,7 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage&
     for (const auto& page : others)
         pages.push_back(page.get());
     pages[size_t(m_nCurrentPage)] = &edited;
-    return written(CxImage::EncodeF(file, pages.data(), int32_t(pages.size()), format));
+    return written(CxImage::EncodeF(file.device(), pages.data(), int32_t(pages.size()), format));
 }
 
 QString CToviImageDoc::UnwritableTypeText(const QString& path)
@@ -336,11 +337,13 @@ bool CToviImageDoc::OnSaveDocument(const QString& path)
                          QString::fromUtf8("提示"));
         return false;
     }
-    if (workFile && !NotifyFaxClient()) {
+    if (workFile && !NotifyFaxClient(&reason)) {
         // The edit lives only in the working copy now: the document stays modified and the copy
         // is kept until a later save stores it or the user discards it.
-        EditorMessageBox(nullptr, MB_ICONWARNING, ImageString(kStoreFailedText).arg(g_strWorkFile, g_strFaxFile),
-                         QString::fromUtf8("提示"));
+        QString text = ImageString(kStoreFailedText).arg(g_strWorkFile, g_strFaxFile);
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + ImageString(kReasonText).arg(reason);
+        EditorMessageBox(nullptr, MB_ICONWARNING, text, QString::fromUtf8("提示"));
         return false;
     }
     SetModifiedFlag(false);

@@ -1,5 +1,6 @@
 #include "CommonFiles.h"
 
+#include "CheckedSaveFile.h"
 #include "CommonPaths.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -75,43 +75,43 @@ bool IsSameFile(const QString& a, const QString& b)
            && aStat.st_dev == bStat.st_dev && aStat.st_ino == bStat.st_ino;
 }
 
-bool CopyFileData(const QString& target, const QString& source)
+bool CopyFileData(const QString& target, const QString& source, QString* reason)
 {
     if (target.isEmpty() || source.isEmpty())
         return false;
     if (IsSameFile(target, source))
-        return true; // opening the target for writing would empty the source
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray targetName = QFile::encodeName(target);
-    FILE* in = std::fopen(sourceName.constData(), "rb");
-    if (!in)
-        return false;
-    FILE* out = std::fopen(targetName.constData(), "wb");
-    if (!out) {
-        std::fclose(in);
+        return true;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = in.errorString();
         return false;
     }
-    char buffer[512];
-    bool ok = true;
+    CheckedSaveFile out(target);
+    if (!out.open()) {
+        if (reason)
+            *reason = out.errorString();
+        return false;
+    }
+    char buffer[64 * 1024];
     for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, in);
-        if (got == 0) {
-            ok = !std::ferror(in);
-            break;
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0) {
+            out.cancel();
+            if (reason)
+                *reason = in.errorString();
+            return false;
         }
-        if (std::fwrite(buffer, 1, got, out) != got) {
-            ok = false;
+        if (got == 0)
             break;
-        }
+        if (!out.write(buffer, got))
+            break;
     }
-    std::fclose(in);
-    if (std::fclose(out) != 0)
-        ok = false;
-    // A cut copy must not pass for the whole file; only a plain file is removed (never a device).
-    struct stat targetStat;
-    if (!ok && ::stat(targetName.constData(), &targetStat) == 0 && S_ISREG(targetStat.st_mode))
-        std::remove(targetName.constData());
-    return ok;
+    if (out.commit())
+        return true;
+    if (reason)
+        *reason = out.errorString();
+    return false;
 }
 
 QString GetTimeFileName()
@@ -158,16 +158,7 @@ bool IsPlainFileName(const QString& name)
     return name.toUtf8().size() <= 255;
 }
 
-bool ReplaceFileData(const QString& target, const QString& source)
+bool ReplaceFileData(const QString& target, const QString& source, QString* reason)
 {
-    if (target.isEmpty())
-        return false;
-    const QString beside = target + QStringLiteral(".part");
-    if (!CopyFileData(beside, source))
-        return false;
-    if (std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(target).constData()) != 0) {
-        std::remove(QFile::encodeName(beside).constData());
-        return false;
-    }
-    return true;
+    return CopyFileData(target, source, reason);
 }

@@ -21,10 +21,11 @@ void ToForwardSlashes(QString& text);
 // the folder it is put in: not empty, not "." or "..", no '/', '\\' or NUL, at most 255 bytes in
 // UTF-8.
 bool IsPlainFileName(const QString& name);
-// Copies the bytes of source into a new or truncated target (target first). False when either
-// name is empty, a file cannot be opened, or a read or write fails; a partial target is removed
-// then. Copying a file onto itself leaves it as it is and succeeds.
-bool CopyFileData(const QString& target, const QString& source);
+// Copies the bytes of source into target (target first): written beside the target and renamed
+// over it only once every byte reached the disk, so a failed copy leaves an old target whole and no
+// new one. False when either name is empty, a file cannot be opened, or a read or write fails;
+// reason, when given, then says why. Copying a file onto itself leaves it as it is and succeeds.
+bool CopyFileData(const QString& target, const QString& source, QString* reason = nullptr);
 // Whether both names lead to one existing file (through links and other spellings of the path).
 bool IsSameFile(const QString& a, const QString& b);
 // "YYYYMMDDhhmmss--N" from the local time and a number 0..32767 from a generator seeded once per
@@ -36,6 +37,6 @@ QString GetTimeFileName();
 QString CreateTimeStampFileIn(const QString& folder, const QString& extension);
 // The same in the private temporary folder (GetPrivateTempDir).
 QString CreateTimeStampFile(const QString& extension);
-// Puts a copy of source in place of target: the bytes are written beside the target and renamed
-// over it, so a failed copy leaves an old target whole. False when the copy or the rename fails.
-bool ReplaceFileData(const QString& target, const QString& source);
+// Puts a copy of source in place of target, as CopyFileData does (a failed copy leaves an old
+// target whole). False when the copy or the rename fails; reason, when given, says why.
+bool ReplaceFileData(const QString& target, const QString& source, QString* reason = nullptr);

@@ -1,7 +1,8 @@
 #include "FileBytes.h"
 
+#include "CheckedSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <limits>
 #include <new>
@@ -23,14 +24,7 @@ bool ReadFileBytes(const QString& path, QByteArray& out, bool* outOfMemory)
     return file.error() == QFileDevice::NoError;
 }
 
-bool ReplaceFileBytes(const QString& path, const char* data, qint64 length)
+bool ReplaceFileBytes(const QString& path, const char* data, qint64 length, QString* reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data, length) != length) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileWhole(path, QByteArray::fromRawData(data, qsizetype(length)), reason);
 }

@@ -10,6 +10,7 @@
 // the file itself refused.
 bool ReadFileBytes(const QString& path, QByteArray& out, bool* outOfMemory = nullptr);
 
-// Written beside the file and renamed over it only when every byte went out, so a failed write
-// never replaces good content by a half-written one.
-bool ReplaceFileBytes(const QString& path, const char* data, qint64 length);
+// Written beside the file and renamed over it only when every byte reached the disk, so a failed
+// write (a full disk refuses the last bytes only when they are flushed) never replaces good content
+// by a cut one. reason, when given, says why it failed.
+bool ReplaceFileBytes(const QString& path, const char* data, qint64 length, QString* reason = nullptr);

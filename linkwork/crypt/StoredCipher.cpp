@@ -311,7 +311,7 @@ bool DecryptText(const void* text, int length, const char* passphrase, std::stri
     return true;
 }
 
-bool EncryptFile(const QString& path, const QString& passphrase)
+bool EncryptFile(const QString& path, const QString& passphrase, QString* reason)
 {
     std::string key;
     if (!PassPhraseBytes(passphrase, key))
@@ -322,7 +322,7 @@ bool EncryptFile(const QString& path, const QString& passphrase)
     std::string text;
     if (!EncryptText(key.c_str(), plain.constData(), static_cast<int>(plain.size()), text))
         return false;
-    return ReplaceFileBytes(path, text.data(), static_cast<qint64>(text.size()));
+    return ReplaceFileBytes(path, text.data(), static_cast<qint64>(text.size()), reason);
 }
 
 bool DecryptFileTo(const QString& source, const QString& target, const QString& passphrase, DecryptFault* fault)

@@ -19,8 +19,9 @@ bool EncryptText(const char* passphrase, const void* data, int length, std::stri
 bool DecryptText(const void* text, int length, const char* passphrase, std::string& out);
 
 // Replaces the content of the file at path by its encrypted text. The old content stays in place
-// until the new one is completely written. True when the file was rewritten.
-bool EncryptFile(const QString& path, const QString& passphrase);
+// until the new one has reached the disk whole. True when the file was rewritten; reason, when
+// given, says why a write failed.
+bool EncryptFile(const QString& path, const QString& passphrase, QString* reason = nullptr);
 
 // Why DecryptFileTo failed: the callers that retry tell the source's fault, which stays, from
 // local trouble, which passes.

@@ -1,5 +1,6 @@
 #include "CDocshift.h"
 
+#include "CheckedSaveFile.h"
 #include "CxImage.h"
 #include "PrivateDir.h"
 
@@ -365,7 +366,7 @@ bool CDocshift::StatePageTotals(const QString& path)
     QByteArray stated;
     if (!CxImage::ChangeTiffPages(pages, [](int32_t, int32_t) { return false; }, [](CxImage&) { return true; }, stated))
         return false;
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(stated) == stated.size() && file.flush();
+    return WriteFileWhole(path, stated);
 }
 
 bool CDocshift::PictureToFax(const QString& picture, const QString& output, const std::atomic<bool>* stop)
@@ -401,8 +402,7 @@ bool CDocshift::PictureToFax(const QString& picture, const QString& output, cons
         if (!first.Encode(fax, IMAGE_FORMAT_TIF))
             return false;
     }
-    QFile file(output);
-    return file.open(QIODevice::WriteOnly) && file.write(fax) == fax.size() && file.flush();
+    return WriteFileWhole(output, fax);
 }
 
 bool CDocshift::IsFaxTiff(const QString& path, const std::atomic<bool>* stop)

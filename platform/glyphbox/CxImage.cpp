@@ -1,6 +1,7 @@
 #include "CxImage.h"
 
 #include "BgrColor.h"
+#include "CheckedSaveFile.h"
 #include "GifCodec.h"
 #include "Jp2Codec.h"
 #include "PageSizeBound.h"
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
-#include <QSaveFile>
 #include <QTransform>
 
 #include <png.h>
@@ -1168,11 +1168,7 @@ bool CxImage::Save(const QString& path, uint32_t nImageType) const
             m_strError = QStringLiteral("the image cannot be encoded in format %1").arg(nImageType);
         return false;
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    m_strError = file.errorString();
-    return false;
+    return WriteFileWhole(path, bytes, &m_strError);
 }
 
 QImage CxImage::MakeBitmap(const QRect& area) const

@@ -1,4 +1,9 @@
 #include "CheckedSaveFile.h"
+#include "WriteAllBytes.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 CheckedSaveFile::CheckedSaveFile(const QString& path) : m_file(path) {}
 
@@ -12,6 +17,15 @@ bool CheckedSaveFile::open()
 {
     m_error.clear();
     m_failed = false;
+    // A device or a pipe cannot be replaced by a file: the rename would put a plain file in its
+    // place (a program run by root would turn /dev/full into one).
+    struct stat existing {};
+    if (::stat(QFile::encodeName(m_file.fileName()).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)
+        && !S_ISDIR(existing.st_mode)) {
+        m_failed = true;
+        m_error = QStringLiteral("%1 is not a regular file").arg(m_file.fileName());
+        return false;
+    }
     if (m_file.open(QIODevice::WriteOnly))
         return true;
     return fail();
@@ -31,9 +45,7 @@ bool CheckedSaveFile::write(const char* data, qint64 length)
 {
     if (m_failed || !m_file.isOpen())
         return false;
-    if (m_file.write(data, length) != length)
-        return fail();
-    return true;
+    return WriteAllBytes(m_file, data, length) || fail();
 }
 
 bool CheckedSaveFile::commit()
@@ -45,8 +57,15 @@ bool CheckedSaveFile::commit()
         return false;
     }
     // The flush is where a full disk refuses the last bytes; QSaveFile::commit() would not say so.
-    if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+    if (m_file.error() != QFileDevice::NoError)
         return fail();
+    if (!m_file.flush()) {
+        // A flush the disk took part of gives no reason; the rest, flushed again, is taken or
+        // refused with one.
+        m_file.unsetError();
+        if (!m_file.flush())
+            return fail();
+    }
     if (!m_file.commit()) {
         m_failed = true;
         m_error = m_file.errorString();
@@ -57,6 +76,9 @@ bool CheckedSaveFile::commit()
 
 void CheckedSaveFile::cancel()
 {
+    // A writer that streamed into device() and gave up keeps the device's reason.
+    if (m_error.isEmpty() && m_file.error() != QFileDevice::NoError)
+        m_error = m_file.errorString();
     if (m_file.isOpen())
         m_file.cancelWriting();
 }

@@ -29,7 +29,8 @@ public:
     // Flushes, checks every write and the flush, makes the data durable and renames the file over
     // the target. False (and the target untouched) when any step failed.
     bool commit();
-    // Drops what was written; the target stays as it was.
+    // Drops what was written; the target stays as it was. A write refused through device() is
+    // kept as the reason.
     void cancel();
     // Why the last step failed, in the system's words ("No space left on device").
     QString errorString() const;

@@ -3,6 +3,7 @@
 #include "EditorTestFiles.h"
 #include "FaxFileCipher.h"
 #include "FaxPages.h"
+#include "FileSizeLimit.h"
 #include "ImageEditorArgs.h"
 #include "StoredCipher.h"
 
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -162,6 +165,59 @@ TEST_F(ImageEditorArgsTest, StoredFaxOpensDecipheredAndSavesBackEnciphered)
     RemoveWorkCopy();
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_TRUE(QFileInfo::exists(stored));
+}
+
+// A small stored fax saved on a disk that refuses the last flush, first of the plain working copy,
+// then of the cipher text put back in place of the stored fax: the save fails and says why, the
+// stored fax stays whole and the document stays modified (its "*"), so nothing is lost.
+TEST_F(ImageEditorArgsTest, AStoredFaxSavedOnAFullDiskStaysWholeAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        double limitPerPlainByte;  // the file size cap, as a share of the working copy's size
+        const char* message;       // the start of the message
+    };
+    const Case cases[] = {
+        {"WorkingCopy", 0.5, "保持文件("},
+        {"StoredCipher", 1.5, "修改已写入工作副本("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetImageArgs();
+        const std::vector<QImage> pages{FaxPages::MakePage(1728, 120, 1)};
+        const QString stored = Path(QStringLiteral("%1.tif").arg(c.name));
+        ASSERT_TRUE(FaxPages::WriteTiff(stored, pages));
+        ASSERT_TRUE(EncryptFile(stored, QStringLiteral("alice")));
+        QFile file(stored);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, QStringLiteral("/U:alice"), "/C:1"})));
+        ASSERT_TRUE(g_bEncrypted);
+        const qint64 plainSize = QFileInfo(g_strWorkFile).size();
+        ASSERT_LT(before.size(), 16000) << "the cipher text stays in the writer's buffer";
+        CToviImageDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(g_strWorkFile));
+        doc.FillRectangle(QPoint(0, 0), QPoint(50, 50), 0);
+        ASSERT_TRUE(doc.IsModified());
+        BoxRecorder boxes;
+        bool saved = true;
+        {
+            FileSizeLimit limit(std::uint64_t(double(plainSize) * c.limitPerPlainByte));
+            ASSERT_TRUE(limit.Active());
+            saved = doc.OnSaveDocument(g_strWorkFile);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(QString::fromUtf8(c.message))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].endsWith(QString::fromUtf8("原因：") + QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << boxes.texts[0].toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+        RemoveWorkCopy();
+    }
 }
 
 TEST_F(ImageEditorArgsTest, WrongUserWorksOnTheStoredFileAndCannotOpenIt)

@@ -1,9 +1,11 @@
 #include "CBadgeView.h"
 
+#include "CheckedSaveFile.h"
 #include "ColorKey.h"
 #include "CommonFiles.h"
 #include "CxImage.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -348,7 +350,9 @@ QString CBadgeView::RenderDateSeal()
     const QString path = CreateTimeStampFile(QStringLiteral(".bmp"));
     if (path.isEmpty())
         return QString();
-    if (!sealed.save(path, "BMP")) {
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    if (!buffer.open(QIODevice::WriteOnly) || !sealed.save(&buffer, "BMP") || !WriteFileWhole(path, bmp)) {
         QFile::remove(path);
         return QString();
     }

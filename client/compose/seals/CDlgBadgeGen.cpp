@@ -4,6 +4,7 @@
 #include "CBadgeFile.h"
 #include "CDlgBadgeChgPsd.h"
 #include "CDlgBadgePsd.h"
+#include "CheckedSaveFile.h"
 #include "CommonDigest.h"
 #include "CommonFiles.h"
 #include "CxImage.h"
@@ -102,10 +103,8 @@ bool CDlgBadgeGen::UseFile(const QString& path)
         digest = QString::fromLatin1(content.file.Password, std::clamp(content.file.PwdLen, 0, 255));
         // The picture goes aside for as long as it is shown, in the private folder only.
         picture = CreateTimeStampFile(QString());
-        QFile out(picture);
-        if (picture.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(reinterpret_cast<const char*>(content.file.Data), content.file.DataLen) != content.file.DataLen) {
-            out.close();
+        if (picture.isEmpty()
+            || !WriteFileWhole(picture, QByteArray(reinterpret_cast<const char*>(content.file.Data), content.file.DataLen))) {
             if (!picture.isEmpty())
                 QFile::remove(picture);
             AppMessageBox(this, IDS_PICTURE_NOT_KEPT, IDS_CAPTION, MB_OK | MB_ICONWARNING);

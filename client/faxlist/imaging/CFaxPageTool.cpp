@@ -1,9 +1,9 @@
 #include "CFaxPageTool.h"
 
+#include "CheckedSaveFile.h"
 #include "FaxPageGeometry.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <hpdf.h>
 
@@ -17,7 +17,7 @@ bool Listed(const std::vector<int32_t>& pages, int32_t nNumber)
 }
 
 // Pages whose number (from 1) is or is not in the list, read as TIFF pages.
-bool SelectPages(const QString& strTiff, const std::vector<int32_t>& pages, bool bKeepListed)
+bool SelectPages(const QString& strTiff, const std::vector<int32_t>& pages, bool bKeepListed, QString& error)
 {
     CFaxPageTool::PageList all;
     if (!QFileInfo::exists(strTiff) || !CFaxPageTool::LoadPages(strTiff, IMAGE_FORMAT_TIF, all))
@@ -26,7 +26,7 @@ bool SelectPages(const QString& strTiff, const std::vector<int32_t>& pages, bool
     for (size_t i = 0; i < all.size(); ++i)
         if (Listed(pages, static_cast<int32_t>(i + 1)) == bKeepListed)
             chosen.push_back(std::move(all[i]));
-    return CFaxPageTool::WritePages(strTiff, chosen);
+    return CFaxPageTool::WritePages(strTiff, chosen, &error);
 }
 
 void IgnorePdfError(HPDF_STATUS, HPDF_STATUS, void*)
@@ -51,14 +51,21 @@ bool CFaxPageTool::LoadPages(const QString& strPath, uint32_t nImageType, PageLi
     return CxImage::LoadFrames(strPath, nImageType, pages);
 }
 
-bool CFaxPageTool::WritePages(const QString& strPath, const PageList& pages)
+bool CFaxPageTool::WritePages(const QString& strPath, const PageList& pages, QString* reason)
 {
     std::vector<CxImage*> array;
     for (const auto& page : pages)
         array.push_back(page.get());
-    QSaveFile file(strPath);
-    return !array.empty() && file.open(QIODevice::WriteOnly) &&
-           CxImage::EncodeF(file, array.data(), static_cast<int32_t>(array.size()), IMAGE_FORMAT_TIF) && file.commit();
+    if (array.empty())
+        return false;
+    CheckedSaveFile file(strPath);
+    if (file.open() && CxImage::EncodeF(file.device(), array.data(), static_cast<int32_t>(array.size()), IMAGE_FORMAT_TIF)
+        && file.commit())
+        return true;
+    file.cancel();
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
 bool CFaxPageTool::InsertPagesFront(const QString& strTarget, const QString& strCover)
@@ -75,17 +82,17 @@ bool CFaxPageTool::InsertPagesFront(const QString& strTarget, const QString& str
             return false;
     for (auto& page : target)
         cover.push_back(std::move(page));
-    return WritePages(strTarget, cover);
+    return WritePages(strTarget, cover, &m_strError);
 }
 
 bool CFaxPageTool::KeepPages(const QString& strTiff, const std::vector<int32_t>& pages)
 {
-    return SelectPages(strTiff, pages, true);
+    return SelectPages(strTiff, pages, true, m_strError);
 }
 
 bool CFaxPageTool::DeletePages(const QString& strTiff, const std::vector<int32_t>& pages)
 {
-    return SelectPages(strTiff, pages, false);
+    return SelectPages(strTiff, pages, false, m_strError);
 }
 
 bool CFaxPageTool::AppendTiff(const QString& strOutput, const QString& strFirst, const QString& strSecond)
@@ -105,7 +112,7 @@ bool CFaxPageTool::JoinTiffs(const QString& strOutput, const QStringList& inputs
         for (auto& page : pages)
             all.push_back(std::move(page));
     }
-    return WritePages(strOutput, all);
+    return WritePages(strOutput, all, &m_strError);
 }
 
 bool CFaxPageTool::SaveAsPdf(const QString& strPdf, const QString& strTiff)
@@ -155,6 +162,5 @@ bool CFaxPageTool::SaveAsPdf(const QString& strPdf, const QString& strTiff)
         HPDF_GetError(doc.pdf) != HPDF_STREAM_EOF)
         return false;
     bytes.truncate(static_cast<int>(nSize));
-    QSaveFile file(strPdf);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return WriteFileWhole(strPdf, bytes, &m_strError);
 }

@@ -10,7 +10,8 @@
 
 // Rewrites multi-page fax TIFF files page by page: cover pages in front, chosen pages kept or
 // deleted, one file after another, and export to PDF with one page per fax page. Every operation
-// reads all pages first and replaces the file in one piece (a temporary file renamed into place);
+// reads all pages first and replaces the file in one piece (a temporary file renamed into place
+// once the disk took every byte);
 // when an input or any of its pages cannot be read, or the result cannot be written, it returns
 // false and no file is changed.
 class CFaxPageTool
@@ -35,6 +36,14 @@ public:
 
     // Every page of the file, each read as nImageType; false (pages empty) when any cannot be read.
     static bool LoadPages(const QString& strPath, uint32_t nImageType, PageList& pages);
-    // The pages as one multi-page TIFF in their order, replacing the file at strPath.
-    static bool WritePages(const QString& strPath, const PageList& pages);
+    // The pages as one multi-page TIFF in their order, replacing the file at strPath once the disk
+    // took it whole; reason, when given, says why a write failed.
+    static bool WritePages(const QString& strPath, const PageList& pages, QString* reason = nullptr);
+
+    // Why the last operation could not write its file, in the system's words; empty when it failed
+    // for another cause (an input that cannot be read) or did not fail.
+    const QString& GetLastError() const { return m_strError; }
+
+private:
+    QString m_strError;
 };

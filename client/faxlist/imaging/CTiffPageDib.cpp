@@ -1,12 +1,11 @@
 #include "CTiffPageDib.h"
 
+#include "CheckedSaveFile.h"
 #include "DIBSection.h"
 #include "FaxPageGeometry.h"
 #include "LittleEndian.h"
 #include "PageSizeBound.h"
 #include "TiffHandle.h"
-
-#include <QSaveFile>
 
 #include <cstring>
 #include <new>
@@ -106,14 +105,12 @@ int32_t CTiffPageDib::WriteBmp(const QString& strPath, const DIBSection& dib) co
     Put16(header + 28, 24);
     Put32(header + 34, nImage);
 
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    if (file.write(reinterpret_cast<const char*>(header), sizeof header) != static_cast<qint64>(sizeof header))
+    CheckedSaveFile file(strPath);
+    if (!file.open() || !file.write(reinterpret_cast<const char*>(header), sizeof header))
         return 0;
     const size_t nRowBytes = static_cast<size_t>(dib.GetRowBytes());
     for (int32_t r = 0; r < dib.m_nHeight; ++r)
-        if (file.write(reinterpret_cast<const char*>(dib.GetBits() + r * nRowBytes), nStride) != nStride)
+        if (!file.write(reinterpret_cast<const char*>(dib.GetBits() + r * nRowBytes), nStride))
             return 0;
     return file.commit() ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "CPreferences.h"
 #include "CToviFaxCView.h"
 #include "CWcsMbsConvert.h"
+#include "CheckedSaveFile.h"
 #include "CommonFiles.h"
 #include "CommonText.h"
 #include "FaxFolderHost.h"
@@ -15,7 +16,6 @@
 #include "ShellCipher.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -145,7 +145,7 @@ void CFaxManager::UpdateRec(const Record_s* rec)
 }
 
 namespace {
-void WriteLine(QSaveFile& file, const QString& text)
+void WriteLine(CheckedSaveFile& file, const QString& text)
 {
     CWcsMbsConvert mbs(text);
     const char* bytes = mbs.GetMBuf();
@@ -160,12 +160,11 @@ QString BoolText(bool value)
 }
 } // namespace
 
-bool CFaxManager::ExportRecord(const QString& path, const Record_s& rec)
+bool CFaxManager::ExportRecord(const QString& path, const Record_s& rec, QString* reason)
 {
-    // Written beside the target and renamed into place: a failed export leaves an older file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    // Written beside the target and renamed into place once the disk took every byte: a failed
+    // export leaves an older file whole.
+    CheckedSaveFile file(path);
     const QString lines[] = {
         QStringLiteral("1"), rec.Type, rec.Title, rec.TargetNum, rec.CCNum, rec.CutNum, rec.CopyNum, rec.SendNum,
         rec.PickupTime, rec.HangupTime, BoolText(rec.SendOnTime), rec.SendTime, rec.RecTime,
@@ -174,27 +173,34 @@ bool CFaxManager::ExportRecord(const QString& path, const Record_s& rec)
         rec.Priority, BoolText(rec.AutoPrint), BoolText(rec.AuditAlwaysEnable), rec.CostTime, rec.CheckTime,
         rec.RecGenDate, rec.Remark, rec.Data, QString::number(rec.SendCh),
     };
-    for (const QString& line : lines)
-        WriteLine(file, line);
-    QFile stored(rec.StorePath);
-    if (!rec.StorePath.isEmpty() && stored.open(QIODevice::ReadOnly)) {
-        char block[1024];
-        qint64 n = 0;
-        while ((n = stored.read(block, sizeof block)) > 0)
-            file.write(block, n);
+    if (file.open()) {
+        for (const QString& line : lines)
+            WriteLine(file, line);
+        QFile stored(rec.StorePath);
+        if (!rec.StorePath.isEmpty() && stored.open(QIODevice::ReadOnly)) {
+            char block[1024];
+            qint64 n = 0;
+            while ((n = stored.read(block, sizeof block)) > 0)
+                file.write(block, n);
+        }
+        if (file.commit())
+            return true;
     }
-    return file.commit();
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
-bool CFaxManager::SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec)
+bool CFaxManager::SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec,
+                                   QString* reason)
 {
     const SaveAsType& type = SaveAsTypeOfName(chosenPath);
     // A name of a type the record is not (a recording named .pdf) is never written.
     if (!SaveAsTypeFits(type, IsFaxRecord(rec)))
         return false;
     if (type.writer == SaveAsType::RecordExport)
-        return ExportRecord(chosenPath, rec);
-    return CopyFileData(chosenPath, workingPath);
+        return ExportRecord(chosenPath, rec, reason);
+    return CopyFileData(chosenPath, workingPath, reason);
 }
 
 bool CFaxManager::MakeWorkingCopy(QString& workingPath, const QString& storedPath, const Record_s& rec, bool ask)

@@ -27,8 +27,9 @@ public:
     static void UpdateRec(const Record_s* rec);
 
     // Writes the record export file: 30 lines of the record's fields, then the stored file's bytes
-    // as they are stored. False when the target cannot be written.
-    static bool ExportRecord(const QString& path, const Record_s& rec);
+    // as they are stored. False when the target cannot be written (an older file then stays
+    // whole); reason, when given, says why.
+    static bool ExportRecord(const QString& path, const Record_s& rec, QString* reason = nullptr);
     // A plain copy of the stored file in the private temporary folder, under a time-stamped name
     // without extension, into workingPath (a file that does not decipher is copied as it is; a
     // stored file that cannot be read leaves no copy). With ask set and the setting
@@ -40,5 +41,7 @@ public:
     // record's pages or recording (a PDF is made in the working file beforehand), the record
     // export file for any name of no listed type. False, and nothing written, for a name of a type
     // the record cannot be (a recording under a page file's name, pages under a sound file's).
-    static bool SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec);
+    // A write the disk refuses leaves an older file whole and reason, when given, says why.
+    static bool SaveRecordFileAs(const QString& chosenPath, const QString& workingPath, const Record_s& rec,
+                                 QString* reason = nullptr);
 };

@@ -573,13 +573,16 @@ void CToviFaxCView::SaveRecordAs(QWidget* owner, const Record_s& rec)
         return;
     }
     // Pages that cannot become a PDF file are no PDF file: nothing is written under the name.
-    if (SaveAsTypeOfName(chosen).writer == SaveAsType::PdfPages && !CFaxPageTool().SaveAsPdf(working, working)) {
+    CFaxPageTool pdf;
+    if (SaveAsTypeOfName(chosen).writer == SaveAsType::PdfPages && !pdf.SaveAsPdf(working, working)) {
         QFile::remove(working);
-        AppMessageBox(owner, IDS_PDF_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        AppMessageBox(owner, WithReason(IDS_PDF_FAILED, pdf.GetLastError()), LoadUiString(IDS_CAPTION),
+                      MB_OK | MB_ICONWARNING);
         return;
     }
-    if (!CFaxManager::SaveRecordFileAs(chosen, working, rec))
-        AppMessageBox(owner, IDS_SAVE_AS_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+    QString reason;
+    if (!CFaxManager::SaveRecordFileAs(chosen, working, rec, &reason))
+        AppMessageBox(owner, WithReason(IDS_SAVE_AS_FAILED, reason), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     // The working copy is a plain copy of the fax: it goes as soon as it has served.
     QFile::remove(working);
 }

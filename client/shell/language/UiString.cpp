@@ -27,3 +27,14 @@ QString FillUiText(QString text, const QStringList& values)
     }
     return text;
 }
+
+QString WithReason(const QString& text, const QString& reason)
+{
+    constexpr unsigned int IDS_REASON = 40402;
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + LoadUiString(IDS_REASON).arg(reason);
+}
+
+QString WithReason(unsigned int textId, const QString& reason)
+{
+    return WithReason(LoadUiString(textId), reason);
+}

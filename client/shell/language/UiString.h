@@ -10,3 +10,8 @@ QString LoadUiString(unsigned int id);
 // language modules, so they are never used as a printf format (a stray placeholder stays as it
 // is, a missing value leaves the placeholder).
 QString FillUiText(QString text, const QStringList& values);
+
+// text, and below it the reason a step failed in the system's words ("原因：..."), when there is
+// one.
+QString WithReason(const QString& text, const QString& reason);
+QString WithReason(unsigned int textId, const QString& reason);

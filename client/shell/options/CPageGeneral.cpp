@@ -7,6 +7,7 @@
 #include "CSpinButtonCtrl.h"
 #include "CToviFaxCDoc.h"
 #include "CTransparentButton.h"
+#include "CheckedSaveFile.h"
 #include "CodePage.h"
 #include "Printers.h"
 #include "ShellFiles.h"
@@ -20,9 +21,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -61,6 +63,7 @@ enum : unsigned int {
     IDS_INTERVAL_RANGE = 1973,
     IDS_LANGUAGE_UNUSABLE = 2049,
     IDS_LANGUAGE_CHANGED = 2121,
+    IDS_AUTOSTART_FAILED = 40401,
 };
 
 // The name of the desktop entry is the name of the start-up value of the first release.
@@ -344,10 +347,12 @@ bool CPageGeneral::ApplySettings()
     prefs->m_nViewScroll = m_pViewScroll->isChecked() ? 1 : 0;
     prefs->m_nRunStartup = m_pRunStartup->isChecked() ? 1 : 0;
     prefs->m_nDeleteBeforeSave = m_pDeleteBeforeSave->isChecked() ? 1 : 0;
-    if (prefs->m_nRunStartup)
-        SetAutoStart();
-    else
+    QString reason;
+    if (!prefs->m_nRunStartup)
         RemoveAutoStart();
+    else if (!SetAutoStart(&reason))
+        AppMessageBox(this, LoadUiString(IDS_AUTOSTART_FAILED).arg(AutoStartEntryPath(), reason), LoadUiString(IDS_CAPTION),
+                      MB_OK | MB_ICONWARNING);
 
     pref.bInterval = m_pInterval->isChecked() ? 1 : 0;
     // The field takes digits only; an empty field, or more than fits, is no number of minutes.
@@ -399,22 +404,21 @@ bool CPageGeneral::IsAutoStartSet()
     return !exec.isEmpty() && exec == ExecValue(GetModulePath());
 }
 
-void CPageGeneral::SetAutoStart()
+bool CPageGeneral::SetAutoStart(QString* reason)
 {
     if (IsAutoStartSet())
-        return;
+        return true;
     const QString exec = ExecValue(GetModulePath());
     if (exec.isEmpty())
-        return;
+        return true;
     const QString path = AutoStartEntryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=ToviFaxC\nExec=%1\n").arg(exec);
-    file.write(entry.toUtf8());
-    file.commit();
+    return WriteFileWhole(path, entry.toUtf8(), reason);
 }
 
 void CPageGeneral::RemoveAutoStart()

@@ -27,10 +27,11 @@ public:
     static const DialogTemplate& Template();
 
     // The desktop starts this program at log-in: its autostart entry "ToviFaxCAutoStart.desktop"
-    // names this program file. SetAutoStart writes the entry (replacing one of another copy);
-    // RemoveAutoStart removes it only while it names this program. Failures change nothing.
+    // names this program file. SetAutoStart writes the entry (replacing one of another copy) and
+    // says false, with the reason, when the disk refused it; RemoveAutoStart removes it only while
+    // it names this program. Failures change nothing.
     static bool IsAutoStartSet();
-    static void SetAutoStart();
+    static bool SetAutoStart(QString* reason = nullptr);
     static void RemoveAutoStart();
     // The autostart entry's path under the user's configuration folder.
     static QString AutoStartEntryPath();

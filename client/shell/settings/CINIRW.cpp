@@ -1,8 +1,9 @@
 #include "CINIRW.h"
 
+#include "CheckedSaveFile.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -74,6 +75,33 @@ bool FitsOneLine(const QString& text)
     return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
 }
 
+// Whether the value can stand on its line under its section and key.
+bool Fits(const CINIRW::Value& v)
+{
+    return !v.section.trimmed().isEmpty() && !v.key.trimmed().isEmpty() && FitsOneLine(v.section)
+        && !v.section.contains(QLatin1Char(']')) && FitsOneLine(v.key) && !v.key.contains(QLatin1Char('='))
+        && !v.key.trimmed().startsWith(QLatin1Char('[')) && !v.key.trimmed().startsWith(QLatin1Char(';'))
+        && FitsOneLine(v.value);
+}
+
+// The value put into the lines of the file: over the key's line, at the end of its section, or in
+// a new section at the end.
+void Put(QStringList& lines, const CINIRW::Value& v)
+{
+    const Located at = Locate(lines, v.section, v.key);
+    const QString entry = v.key.trimmed() + QLatin1Char('=') + v.value;
+    if (at.keyLine >= 0) {
+        lines[at.keyLine] = entry;
+    } else if (at.sectionLine >= 0) {
+        lines.insert(at.lastLine + 1, entry);
+    } else {
+        if (!lines.isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + v.section.trimmed() + QLatin1Char(']'));
+        lines.append(entry);
+    }
+}
+
 } // namespace
 
 QString CINIRW::GetString(const QString& section, const QString& key, const QString& def) const
@@ -90,30 +118,27 @@ QString CINIRW::GetString(const QString& section, const QString& key, const QStr
 
 bool CINIRW::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || m_pathName.isEmpty())
-        return false;
-    if (!FitsOneLine(section) || section.contains(QLatin1Char(']')) || !FitsOneLine(key)
-        || key.contains(QLatin1Char('=')) || key.trimmed().startsWith(QLatin1Char('['))
-        || key.trimmed().startsWith(QLatin1Char(';')) || !FitsOneLine(value))
+    return WriteStrings({{section, key, value}});
+}
+
+bool CINIRW::WriteStrings(const std::vector<Value>& values, QString* reason)
+{
+    if (m_pathName.isEmpty())
         return false;
     QStringList lines = ReadLines(m_pathName);
-    const Located at = Locate(lines, section, key);
-    const QString entry = key.trimmed() + QLatin1Char('=') + value;
-    if (at.keyLine >= 0) {
-        lines[at.keyLine] = entry;
-    } else if (at.sectionLine >= 0) {
-        lines.insert(at.lastLine + 1, entry);
-    } else {
-        if (!lines.isEmpty())
-            lines.append(QString());
-        lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
-        lines.append(entry);
+    bool all = true;
+    int taken = 0;
+    for (const Value& v : values) {
+        if (!Fits(v)) {
+            all = false;
+            continue;
+        }
+        Put(lines, v);
+        ++taken;
     }
-    QSaveFile file(m_pathName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (taken == 0)
         return false;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    return WriteFileWhole(m_pathName, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), reason) && all;
 }
 
 int CINIRW::ParseInt(const QString& text, int radix)

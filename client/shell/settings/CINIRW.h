@@ -2,9 +2,11 @@
 // Values of an INI file: "[section]" lines, then "key=value" lines. Sections and keys match
 // without regard to letter case and surrounding blanks; a value loses its surrounding blanks and
 // one pair of matching quotes (' or ") around it when read, and is written as it stands. The file
-// is UTF-8 and is read afresh by every call; a write replaces it whole through a temporary file,
-// so a failed write leaves the old file as it was.
+// is UTF-8 and is read afresh by every call; a write replaces it whole through a temporary file
+// renamed over it once the disk took every byte, so a failed write leaves the old file as it was.
 #include <QString>
+
+#include <vector>
 
 class CINIRW {
 public:
@@ -19,6 +21,17 @@ public:
     // False (nothing written) for an empty section or key, for a section, key or value that
     // cannot stand on one line of the file, and when the file cannot be written.
     bool WriteString(const QString& section, const QString& key, const QString& value);
+
+    struct Value {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Every value in one rewrite of the file, so that the file holds all of them or, when the
+    // write fails, its old content whole. Values that cannot stand in the file (as WriteString
+    // refuses them) are left out and make the result false; reason, when given, says why the file
+    // could not be written.
+    bool WriteStrings(const std::vector<Value>& values, QString* reason = nullptr);
 
     // The value read as an unsigned 32-bit number in radix (2, 8 and 16; any other radix is 10)
     // from at most its first 64 characters, so "-1" reads as -1 and "0x10" in radix 10 as 0; def

@@ -1,13 +1,18 @@
 #include "CPreferences.h"
 
 #include "AppDirs.h"
+#include "AppMessageBox.h"
 #include "ShellFiles.h"
+#include "UiString.h"
 
 #include <QDir>
 
 const char* const kDefaultServerAddress = "127.0.0.1";
 
 namespace {
+
+constexpr unsigned int IDS_CAPTION = 1647;
+constexpr unsigned int IDS_SETTINGS_NOT_SAVED = 40400;
 
 CPreferences* g_pPreferencesObject = nullptr;
 
@@ -71,7 +76,11 @@ void CPreferences::Init(const QString& iniPath, const QString& languagesDir)
 
 CPreferences::~CPreferences()
 {
-    WriteAll();
+    // The settings changed in this run reach the file only here, at exit: losing them is told.
+    QString reason;
+    if (!WriteAll(&reason))
+        AppMessageBox(nullptr, LoadUiString(IDS_SETTINGS_NOT_SAVED).arg(PathName(), reason), LoadUiString(IDS_CAPTION),
+                      MB_OK | MB_ICONWARNING);
 }
 
 void CPreferences::AddInt(const QString& key, int* member, int def)
@@ -105,17 +114,18 @@ void CPreferences::ReadAll()
     }
 }
 
-void CPreferences::WriteAll()
+bool CPreferences::WriteAll(QString* reason)
 {
+    // One rewrite of the file with every key: a write the disk refuses leaves the old file whole
+    // instead of a file cut after the keys written so far.
+    std::vector<CINIRW::Value> values;
     QString section, key;
     for (const auto& item : m_lstItems) {
         if (!SplitItemKey(item->m_strKey, section, key))
             continue;
-        if (item->m_pInt)
-            m_ini.WriteInt(section, key, *item->m_pInt, 10);
-        else
-            m_ini.WriteString(section, key, *item->m_pString);
+        values.push_back({section, key, item->m_pInt ? CINIRW::FormatInt(*item->m_pInt, 10) : *item->m_pString});
     }
+    return m_ini.WriteStrings(values, reason);
 }
 
 CPreferences* GetPreferences()

@@ -1,7 +1,8 @@
 #pragma once
 // The client's settings in Preferences.ini in the data folder: each setting bound to a member and
 // to "Section.Key", read once when the object is made and written back, every one of them, when
-// it is destroyed; nothing reaches the file in between.
+// it is destroyed; nothing reaches the file in between. A write at destruction the disk refuses
+// leaves the old file whole and is told in a message box with the reason.
 #include "CINIRW.h"
 #include "LanguageTable.h"
 
@@ -28,7 +29,9 @@ public:
     void AddInt(const QString& key, int* member, int def);
     void AddString(const QString& key, QString* member, const QString& def);
     void ReadAll();
-    void WriteAll();
+    // Every item in one rewrite of the file; false, the old file whole and reason saying why, when
+    // the disk refused it.
+    bool WriteAll(QString* reason = nullptr);
 
     LANGID GetLanguage() const { return LANGID(m_nLanguage & 0xFFFF); }
     void SetLanguage(LANGID language) { m_nLanguage = int(language); }

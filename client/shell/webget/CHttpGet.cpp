@@ -1,6 +1,6 @@
 #include "CHttpGet.h"
 
-#include "WriteAllBytes.h"
+#include "CheckedSaveFile.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -20,14 +20,15 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
                                     const std::function<void(const Progress&)>& progressChanged)
 {
     progress = Progress();
-    m_strFileError.clear();
     const QUrl address(url);
     if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return Result::Failed;
-    // Each block goes to the disk as it comes, so that a refusal names its reason at once.
-    QFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        m_strFileError = file.errorString();
+    m_strError.clear();
+    // Written beside the file and renamed over it once the disk took every byte: a download the
+    // disk refused is never taken for whole.
+    CheckedSaveFile file(localFile);
+    if (!file.open()) {
+        m_strError = file.errorString();
         return Result::Failed;
     }
 
@@ -82,10 +83,8 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
             const QByteArray block = reply->read(room < kBlock ? room + 1 : kBlock);
             if (progress.bytesRead + block.size() > maxBytes)
                 return stop(Result::TooLarge);
-            if (!WriteAllBytes(file, block.constData(), block.size())) {
-                m_strFileError = file.errorString();
+            if (!file.write(block))
                 return stop(Result::Failed);
-            }
             progress.bytesRead += block.size();
             if (progressChanged)
                 progressChanged(progress);
@@ -111,8 +110,13 @@ CHttpGet::Result CHttpGet::Download(Progress& progress, const QString& url, cons
     if (stopped == Result::Done && (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300))
         stopped = Result::Failed;
     delete reply;
-    file.close();
+    if (stopped == Result::Done && !file.commit())
+        stopped = Result::Failed;
+    file.cancel();
+    if (stopped == Result::Failed)
+        m_strError = file.errorString();
+    // A file that did not come whole is no file: an older one of the name goes too.
     if (stopped != Result::Done)
-        file.remove();
+        QFile::remove(localFile);
     return stopped;
 }

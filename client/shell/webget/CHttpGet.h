@@ -2,7 +2,8 @@
 // Fetches one URL into one file, on the calling thread (which needs no event loop of its own):
 // no cache, "Accept: */*", the system's proxy, redirects within the same scheme only (an https
 // address never falls back to http). Progress is reported after each block of at most 16,384
-// bytes; an abort flag stops the transfer between blocks, and the partial file is then deleted.
+// bytes; an abort flag stops the transfer between blocks, and the partial file is then deleted. The
+// file is written beside its place and renamed into it only once the disk took every byte.
 // Nothing longer than the caller's limit is taken: a server that announces more is not read, and
 // one that sends more is cut off at the limit. The update program's downloads and the client's
 // update check (through the download module) both fetch through it.
@@ -31,11 +32,11 @@ public:
     // progressChanged (may be empty) runs after every block.
     Result Download(Progress& progress, const QString& url, const QString& localFile, qint64 maxBytes,
                     const std::function<void(const Progress&)>& progressChanged = {});
-    // After a download that failed for its local file (it could not be made, or a write or the
-    // last flush was refused, as on a full disk): why, in the system's words; empty otherwise.
-    const QString& FileError() const { return m_strFileError; }
+    // Why the file of the last download could not be written, in the system's words; empty when
+    // it was or when the download failed for another cause.
+    const QString& GetLastError() const { return m_strError; }
 
 private:
     const std::atomic<bool>& m_abort;
-    QString m_strFileError;
+    QString m_strError;
 };

@@ -1,4 +1,5 @@
 #include "CommonFiles.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -191,4 +195,34 @@ TEST(CommonFiles, ReplaceFileDataPutsAWholeCopyInPlaceOrLeavesTheOldOne)
     EXPECT_FALSE(QFile::exists(target + ".part"));
     EXPECT_FALSE(ReplaceFileData(QString(), source));
     EXPECT_FALSE(ReplaceFileData(tmp.path() + "/no/such/dir/t", source));
+}
+
+// A copy small enough to stay in the writer's buffer is refused by a full disk only when it is
+// flushed: the copy fails with the reason, and the file it would have replaced (a synchronised
+// cover page, a stored fax) stays whole.
+TEST(CommonFiles, ACopyTheDiskRefusesAtItsLastFlushLeavesTheOldFileWhole)
+{
+    using Copy = bool (*)(const QString&, const QString&, QString*);
+    const std::pair<const char*, Copy> copies[] = {{"CopyFileData", &CopyFileData},
+                                                   {"ReplaceFileData", &ReplaceFileData}};
+    for (const auto& [name, copy] : copies) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString source = tmp.path() + "/received.tif";
+        const QString target = tmp.path() + "/demo-cover.tif";
+        const QByteArray old(4272, 'o');
+        ASSERT_TRUE(writeAll(source, QByteArray(4400, 'n')));
+        ASSERT_TRUE(writeAll(target, old));
+        QString reason;
+        bool copied = true;
+        {
+            FileSizeLimit limit(3000);
+            ASSERT_TRUE(limit.Active());
+            copied = copy(target, source, &reason);
+        }
+        EXPECT_FALSE(copied) << name;
+        EXPECT_EQ(readAll(target), old) << name;
+        EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(EFBIG))) << name;
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"demo-cover.tif", "received.tif"})) << name;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "COutbox.h"
 #include "CParlance.h"
+#include "FileSizeLimit.h"
 
 #include <sys/resource.h>
 
@@ -265,4 +266,39 @@ TEST_F(OutboxTest, LocalTroubleLeavesTheFaxQueuedAndALaterTickSendsIt)
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].content, content);
     EXPECT_TRUE(statusTexts.empty());
+}
+
+// A copy small enough to stay in the writer's buffer is refused by a full disk only at its last
+// flush. The upload copy of a fax is then not whole: nothing of the fax goes to the server (neither
+// a cut file nor its record), it keeps waiting, and once there is room it goes whole.
+TEST_F(OutboxTest, AFaxWhoseUploadCopyIsRefusedAtItsLastFlushIsNotSent)
+{
+    const TestFaxServer::Bytes content = Content(2000);
+    const int id = QueueFax("small.tif", content);
+    server.ClearReceived();
+    bool running = false;
+    {
+        FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.Active());
+        StartSending();
+        PumpFor(2500);
+        running = COutbox::TimerID() != 0;
+    }
+    EXPECT_TRUE(running);
+    const std::vector<uint8_t> opcodes = server.Opcodes();
+    EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 132), 0);
+    EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 143), 0);
+    const Record_s waiting = Stored(id);
+    EXPECT_EQ(waiting.FolderID, 8);
+    EXPECT_EQ(waiting.Status, "00");
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_EQ(CountFiles(GetPrivateTempDir()), 0);
+
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> sent = server.Opcodes();
+        return std::count(sent.begin(), sent.end(), 143) > 0;
+    }, 10000));
+    const std::vector<Upload> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].content, content);
 }

@@ -1,5 +1,6 @@
 #include "CxImage.h"
 #include "FaxPages.h"
+#include "FileSizeLimit.h"
 #include "TiffHandle.h"
 
 #include <QBuffer>
@@ -7,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <tiffio.h>
 
@@ -395,6 +399,33 @@ TEST_F(CxImageTest, DamagedAndMismatchedFilesGiveAnError)
     EXPECT_FALSE(image.Decode(reinterpret_cast<const uint8_t*>(pngBytes.constData()), static_cast<size_t>(pngBytes.size()),
                               IMAGE_FORMAT_TIF));
     EXPECT_FALSE(image.Save(Path("no/such/folder/x.tif"), IMAGE_FORMAT_TIF));
+}
+
+// An image small enough to stay in the writer's buffer, refused by the disk at the last flush: the
+// save fails with the system's reason and the older file under the name stays whole.
+TEST_F(CxImageTest, ASaveTheDiskRefusesLeavesTheOlderFileWhole)
+{
+    CxImage image;
+    image.SetImage(FaxPages::MakePage(64, 48, 3), 204, 196);
+    for (const auto& [type, name] : {std::pair{IMAGE_FORMAT_TIF, "older.tif"}, std::pair{IMAGE_FORMAT_PNG, "older.png"},
+                                     std::pair{IMAGE_FORMAT_BMP, "older.bmp"}}) {
+        const QByteArray older(40, 'o');
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(older), older.size());
+        file.close();
+        bool saved = true;
+        {
+            FileSizeLimit limit(30);
+            ASSERT_TRUE(limit.Active());
+            saved = image.Save(Path(name), type);
+        }
+        EXPECT_FALSE(saved) << name;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), older) << name;
+        file.close();
+        EXPECT_EQ(image.GetLastError(), QString::fromLocal8Bit(std::strerror(EFBIG))) << name;
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray Bytes(int size, char fill)
@@ -115,6 +117,20 @@ TEST_F(CheckedSaveFileTest, CancelOrAMissingFolderLeavesNoFile)
     EXPECT_FALSE(WriteFileWhole(m_dir.filePath("gone/file.ini"), "x", &reason));
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_FALSE(QFile::exists(m_dir.filePath("gone/file.ini")));
+}
+
+// A pipe or a device is not replaced by a plain file (run by root, a rename would turn /dev/full
+// into one): it is refused with the reason and stays what it was.
+TEST_F(CheckedSaveFileTest, ATargetThatIsNoRegularFileIsRefusedAndKept)
+{
+    const QString pipe = m_dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString reason;
+    EXPECT_FALSE(WriteFileWhole(pipe, "x", &reason));
+    EXPECT_TRUE(reason.contains("not a regular file")) << reason.toStdString();
+    struct stat st{};
+    ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ bool CUpdaterDlg::FetchUpdateList(const QString& folder, unsigned int& message, 
         list = get.Download(progress, m_list.GetListUrl(), listPath, CUpdateList::LIST_LIMIT);
         if (list == CHttpGet::Result::Done)
             signature = get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), signaturePath, UpdateSignature::kTrailerSize);
-        reason = get.FileError();
+        reason = get.GetLastError();
         fetched = true;
     });
     while (!fetched) {
@@ -341,7 +341,7 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& fold
         get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, folder + QLatin1Char('/') + newName, limit, showProgress);
     if (result != CHttpGet::Result::Done) {
         problem = result == CHttpGet::Result::TooLarge ? kTooLarge : kDownloadFailed;
-        reason = get.FileError();
+        reason = get.GetLastError();
         return false;
     }
     // The listed size, so that the overall bar ends full: a compressed download is smaller.

@@ -1,9 +1,14 @@
 // The record export file, byte for byte, and which saved names get it.
 #include "CFaxManager.h"
+#include "FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 QByteArray ReadAll(const QString& path)
@@ -190,4 +195,32 @@ TEST(ExportRecordTest, SaveAsCopiesPagesAndSoundsAndExportsAnythingElse)
             EXPECT_TRUE(ReadAll(path).startsWith("1\n" + QByteArray(c.type) + '\n')
                         && ReadAll(path).endsWith("\n-1\nstored-bytes")) << c.name;
     }
+}
+
+// Save As over an older file the disk refuses at its last flush (what is written stays in the
+// writer's buffer until then): the save fails with the system's reason and the older file stays
+// whole, for the page copy, the PDF copy and the record export alike.
+TEST(ExportRecordTest, ASaveTheDiskRefusesLeavesTheOlderFileWholeAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString working = dir.filePath(QStringLiteral("working"));
+    WriteAll(working, QByteArray(3000, 'w'));
+    const Record_s rec = Sample(working);
+    const QByteArray older(2000, 'o');
+    for (const char* name : {"older.tif", "older.pdf", "older.txt"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        WriteAll(path, older);
+        QString reason;
+        bool saved = true;
+        {
+            FileSizeLimit limit(1000);
+            ASSERT_TRUE(limit.Active());
+            saved = CFaxManager::SaveRecordFileAs(path, working, rec, &reason);
+        }
+        EXPECT_FALSE(saved) << name;
+        EXPECT_EQ(ReadAll(path), older) << name;
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG))) << name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"older.pdf", "older.tif", "older.txt", "working"}));
 }

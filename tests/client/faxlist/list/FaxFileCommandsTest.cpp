@@ -271,7 +271,10 @@ TEST_F(FaxFileCommandsTest, SaveAsWritesPagesSoundOrTheRecordAndLeavesNoCopy)
     boxes.clear();
     SaveAs(view, QStringLiteral("gone.tif"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.tif"))));
-    EXPECT_EQ(boxes, std::vector<QString>{LoadUiString(40322)}) << "a save that wrote nothing says so";
+    // A save that wrote nothing says so, and why (the missing working copy, in the system's words).
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith(WithReason(40322, QStringLiteral("x")).chopped(1))) << boxes[0].toStdString();
+    EXPECT_GT(boxes[0].size(), WithReason(40322, QStringLiteral("x")).size());
     boxes.clear();
     SaveAs(view, QStringLiteral("gone.txt"));
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("gone.txt"))).count('\n'), 30);

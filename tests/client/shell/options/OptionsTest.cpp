@@ -1,11 +1,13 @@
 #include "CClientDBManager.h"
 #include "CDBUsrCfg.h"
 #include "CDlgOptionManager.h"
+#include "CPageGeneral.h"
 #include "CPreferences.h"
 #include "CPrinterBackend.h"
 #include "CServer.h"
 #include "CToviFaxCDoc.h"
 #include "DialogBuilder.h"
+#include "FileSizeLimit.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
 #include "Linkwork.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -28,6 +31,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -475,6 +481,34 @@ TEST_F(OptionsTest, TheArrowsStepTheMinutesWithinTheRange)
         EXPECT_EQ(minutes->text(), QString::fromLatin1(row.shown)) << row.typed;
     }
     EXPECT_TRUE(Item<QPushButton>(&sheet, 12321)->isEnabled());
+}
+
+// The entry of another copy, replaced by this one's on a disk that refuses the last flush: the
+// older entry stays whole and the reason is named; once there is room the entry is written.
+TEST_F(OptionsTest, AnAutostartEntryTheDiskRefusesLeavesTheOlderOneWhole)
+{
+    const QByteArray other = "[Desktop Entry]\nType=Application\nName=ToviFaxC\nExec=\"/opt/other/ToviFaxC\"\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(AutoStartPath()).absolutePath()));
+    QFile file(AutoStartPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(other);
+    file.close();
+    QString reason;
+    bool set = true;
+    {
+        FileSizeLimit limit(30);
+        ASSERT_TRUE(limit.Active());
+        set = CPageGeneral::SetAutoStart(&reason);
+    }
+    EXPECT_FALSE(set);
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), other);
+    file.close();
+    EXPECT_EQ(QDir(QFileInfo(AutoStartPath()).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("ToviFaxCAutoStart.desktop")});
+    EXPECT_TRUE(CPageGeneral::SetAutoStart(&reason));
+    EXPECT_TRUE(CPageGeneral::IsAutoStartSet());
 }
 
 // Run at start-up is the desktop's autostart entry of this program file.

@@ -2,12 +2,17 @@
 #include "CIniFileReader.h"
 #include "CIniFileWriter.h"
 #include "CPreferences.h"
+#include "FileSizeLimit.h"
 #include "MsgBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -146,6 +151,35 @@ TEST_F(SettingsTest, ValuesReadBackChangesWrittenInPlaceOtherLinesKept)
     EXPECT_EQ(again.m_strServerAddress, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(again.m_nServerPort, 65535);
     EXPECT_EQ(again.m_nSavePassword, 1);
+}
+
+// The disk refuses the file at its last flush (it is small enough to stay in the writer's buffer):
+// the old file stays whole with every key, and the user is told why the options were not saved.
+TEST_F(SettingsTest, ExitOnAFullDiskKeepsTheOldFileWholeAndSaysWhy)
+{
+    Write(QStringLiteral("Preferences.ini"), kDefaultFile);
+    auto prefs = std::make_unique<CPreferences>(IniPath(), LanguagesDir());
+    prefs->m_nCloseMode = 2;
+    prefs->m_nServerPort = 6000;
+    {
+        FileSizeLimit limit(23);
+        ASSERT_TRUE(limit.Active());
+        prefs.reset();
+    }
+    EXPECT_EQ(Read(QStringLiteral("Preferences.ini")), QByteArray(kDefaultFile));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(IniPath())) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QString::fromLocal8Bit(strerror(EFBIG)))) << m_messages[0].toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Preferences.ini")});
+
+    // Once there is room again, the next exit writes the options changed.
+    CPreferences again(IniPath(), LanguagesDir());
+    again.m_nCloseMode = 2;
+    ASSERT_TRUE(again.WriteAll());
+    CINIRW reader;
+    reader.SetPathName(IniPath());
+    EXPECT_EQ(reader.GetInt(QStringLiteral("General"), QStringLiteral("CloseMode"), 0), 2);
+    EXPECT_EQ(reader.GetInt(QStringLiteral("Server"), QStringLiteral("TCPPort"), 0), 61188);
 }
 
 TEST_F(SettingsTest, UnusableServerValuesFallBackToTheDefaults)

@@ -2,8 +2,10 @@
 // that a refused or stopped download leaves no file.
 #include "CHttpGet.h"
 
+#include "FileSizeLimit.h"
 #include "TestHttpServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -118,6 +122,33 @@ TEST_F(HttpGetTest, AnAnswerAnnouncedPastTheLimitIsNotRead)
     EXPECT_EQ(progress.bytesRead, 0);
     EXPECT_EQ(blocks, 0);
     EXPECT_FALSE(QFile::exists(Target()));
+}
+
+// A download small enough to stay in the writer's buffer, refused by a full disk only at its last
+// flush: it fails with the system's reason, and no cut file is left to pass for it.
+TEST_F(HttpGetTest, ADownloadTheDiskRefusesAtItsLastFlushFailsAndSaysWhy)
+{
+    const QByteArray older(100, 'o');
+    QFile file(Target());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(older), older.size());
+    file.close();
+    TestHttpServer server(404, "none");
+    server.SetRoute("/file", {200, QByteArray(3000, 'n')});
+    std::atomic<bool> abort{false};
+    CHttpGet get(abort);
+    CHttpGet::Progress progress;
+    CHttpGet::Result result = CHttpGet::Result::Done;
+    {
+        FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.Active());
+        result = get.Download(progress, server.Url("/file"), Target(), 10000);
+    }
+    EXPECT_EQ(result, CHttpGet::Result::Failed);
+    EXPECT_EQ(progress.bytesRead, 3000);
+    EXPECT_FALSE(QFile::exists(Target()));
+    EXPECT_EQ(get.GetLastError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 // An answer with no success status is no file, and is not read past the limit either: a server
