@@ -112,9 +112,10 @@ void WarnRefused(QWidget* owner)
     WarnDatabaseRefusal(owner, kChangeRefused);
 }
 
-// Refiles the record into folder: saved, and only once the database took it out of the list with
-// both folders recounted. notePrevious keeps the folder it came from for a later restore. False,
-// with the record and the list as they were, when the database refused the change.
+// Refiles the record into folder and saves it; only once the database has taken the change does
+// its row leave the list and are both folders recounted. notePrevious keeps the folder it came
+// from for a later restore. False, with the record and the list as they were, when the database
+// refused the change.
 bool MoveRecord(Record_s& rec, int folder, bool notePrevious)
 {
     Record_s moved = rec;
@@ -498,7 +499,8 @@ void CFaxListCommands::CopyOrMoveToFolder(bool copy)
         Record_s rec;
         if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
             continue;
-        const bool done = !copy ? MoveRecord(rec, chosen, true) : AddCopy(rec, chosen == source ? rec.FolderID : chosen);
+        const bool done =
+            !copy ? MoveRecord(rec, chosen, true) : AddCopy(rec, chosen == source ? rec.FolderID : chosen);
         if (!done) {
             WarnRefused(Owner());
             return;
