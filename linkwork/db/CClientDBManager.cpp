@@ -21,6 +21,7 @@
 CDaoDatabase CClientDBManager::m_DB;
 QString CClientDBManager::m_strDBPath;
 std::recursive_mutex CClientDBManager::m_Mutex;
+CDaoException CClientDBManager::m_lastError(0, std::string());
 
 namespace {
 
@@ -137,6 +138,7 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
     const QString path = GetDBPath(loginId);
     if (path.isEmpty()) {
         qWarning("Refused to open a database for a log-on id that cannot name a user folder");
+        NoteRefusal(CDaoException(0, "no user folder can be made for the log-on id " + loginId.toStdString()));
         return false;
     }
     m_strDBPath = path;
@@ -198,7 +200,10 @@ bool CClientDBManager::UpdateSchema()
         DBSchema::RunMigrations(m_DB);
         for (const DBTableStep& step : DBSchema::TableCreationOrder())
             if (!step.create(QString::fromLatin1(step.table)))
-                throw CDaoException(0, std::string("cannot create the table ") + step.table);
+                // The table class has reported the engine's refusal; it stays the reason told.
+                throw CDaoException(m_lastError.m_nRetCode,
+                                    std::string("cannot create the table ") + step.table + ": " + m_lastError.what(),
+                                    m_lastError.m_nSystemError);
         m_DB.CommitTrans();
     } catch (const CDaoException& e) {
         ReportEngineError("CClientDBManager::ConnectDB (schema)", e);
@@ -249,16 +254,20 @@ void CClientDBManager::UnLock()
 
 bool CClientDBManager::Execute(const char* sql)
 {
-    if (!m_DB.IsOpen())
+    if (!m_DB.IsOpen()) {
+        NoteRefusal(CDaoException(0, "no database is open"));
         return false;
+    }
     m_DB.Execute(sql);
     return true;
 }
 
 bool CClientDBManager::Execute(const char* sql, const DaoParams& params)
 {
-    if (!m_DB.IsOpen())
+    if (!m_DB.IsOpen()) {
+        NoteRefusal(CDaoException(0, "no database is open"));
         return false;
+    }
     m_DB.Execute(sql, params);
     return true;
 }
@@ -288,4 +297,28 @@ void CClientDBManager::ReportEngineError(const char* where, const CDaoException&
 {
     // Engine messages name files and objects; the password never reaches them.
     qWarning("%s: database error %d: %s", where, e.m_nRetCode, e.what());
+    NoteRefusal(e);
+}
+
+void CClientDBManager::NoteRefusal(const CDaoException& e)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_lastError = e;
+}
+
+QString CClientDBManager::LastErrorText()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return QString::fromStdString(m_lastError.what());
+}
+
+bool CClientDBManager::LastErrorIsNoSpace()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    // SQLITE_FULL is the engine's "no room" for a write; the system's own words for it come with
+    // a failed input or output: the disk full (ENOSPC), the user's quota spent (EDQUOT), or the
+    // file not allowed to grow any more (EFBIG).
+    constexpr int kEngineFull = 13;
+    const int system = m_lastError.m_nSystemError;
+    return (m_lastError.m_nRetCode & 0xFF) == kEngineFull || system == ENOSPC || system == EDQUOT || system == EFBIG;
 }

@@ -45,6 +45,13 @@ public:
     static void Lock();
     static void UnLock();
 
+    // Why the database last refused something (an open, a table or row it could not write, no
+    // database open), in the engine's words, and whether it was for want of space: the disk full,
+    // or the file not allowed to grow. A caller that got a failed result tells the user the
+    // reason with these.
+    static QString LastErrorText();
+    static bool LastErrorIsNoSpace();
+
     // One statement; false only when no database is open. Engine errors are thrown as
     // CDaoException (Guard catches them at the table boundary). The lock is the caller's.
     static bool Execute(const char* sql);
@@ -84,4 +91,8 @@ private:
     // is rolled back, reported and m_DB closed.
     static bool UpdateSchema();
     static void ReportEngineError(const char* where, const CDaoException& e);
+    static void NoteRefusal(const CDaoException& e);
+
+    // The last refusal, kept until the next one.
+    static CDaoException m_lastError;
 };

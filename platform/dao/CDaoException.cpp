@@ -1,6 +1,6 @@
 #include "CDaoException.h"
 
-CDaoException::CDaoException(int code, const std::string& message)
-    : std::runtime_error(message), m_nRetCode(code)
+CDaoException::CDaoException(int code, const std::string& message, int systemError)
+    : std::runtime_error(message), m_nRetCode(code), m_nSystemError(systemError)
 {
 }

@@ -9,7 +9,9 @@ class CDaoException : public std::runtime_error
 {
 public:
     // code: the engine's result code (SQLITE_*), or 0 for a failure of this layer itself.
-    CDaoException(int code, const std::string& message);
+    // systemError: the system's error number (errno) behind an input or output failure, else 0.
+    CDaoException(int code, const std::string& message, int systemError = 0);
 
     int m_nRetCode;
+    int m_nSystemError;
 };

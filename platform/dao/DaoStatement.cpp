@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 
 namespace DaoStatement {
@@ -13,7 +14,16 @@ void ThrowEngine(sqlite3* db, int code, const char* what)
     std::string message = what;
     message += ": ";
     message += db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    throw CDaoException(code, message);
+    // The engine says "disk I/O error" for a file that may not grow (EFBIG) and for a full disk
+    // met outside a plain write: the system's error tells which. Only a failed input or output
+    // leaves one that belongs to this error.
+    const int primary = code & 0xFF;
+    const int system = db && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)
+        ? sqlite3_system_errno(db)
+        : 0;
+    if (system != 0)
+        message += std::string(" (") + std::strerror(system) + ")";
+    throw CDaoException(code, message, system);
 }
 
 namespace {

@@ -52,6 +52,7 @@ TOVIFAX_LAZY_BIND(void, sqlite3_result_text64,
 TOVIFAX_LAZY_BIND(void, sqlite3_result_value, (sqlite3_context*, c), (sqlite3_value*, v))
 TOVIFAX_LAZY_BIND(int, sqlite3_step, (sqlite3_stmt*, s))
 TOVIFAX_LAZY_BIND(int, sqlite3_stricmp, (const char*, a), (const char*, b))
+TOVIFAX_LAZY_BIND(int, sqlite3_system_errno, (sqlite3*, db))
 TOVIFAX_LAZY_BIND(void*, sqlite3_user_data, (sqlite3_context*, c))
 TOVIFAX_LAZY_BIND(int, sqlite3_value_bytes, (sqlite3_value*, v))
 TOVIFAX_LAZY_BIND(sqlite3_int64, sqlite3_value_int64, (sqlite3_value*, v))

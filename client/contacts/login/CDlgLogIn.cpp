@@ -13,6 +13,7 @@
 #include "CTransCheckBox.h"
 #include "CServer.h"
 #include "CUserRegistry.h"
+#include "DatabaseRefusal.h"
 #include "DialogBuilder.h"
 #include "CommonDigest.h"
 #include "CommonPaths.h"
@@ -57,6 +58,7 @@ constexpr int kBannerBitmap = 227;
 constexpr int kBannerHeight = 34;
 constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
+constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
 
 QString VersionText(unsigned int version)
@@ -188,8 +190,14 @@ void CDlgLogIn::OnBnClickedOk()
     // password unsendable.
     if (!CipherModuleOrWarn(this))
         return;
-    // The database opens in every mode, also while the server cannot be reached.
-    CClientDBManager::ConnectDB(m_strAccount);
+    // The database opens in every mode, also while the server cannot be reached. Without it
+    // nothing the server hands over at log-on (faxes, approval results) could be kept, and the
+    // server sends each of them once: the log-on stops here, before anything is asked of it,
+    // and the dialog stays for another try once the reason is gone.
+    if (!CClientDBManager::ConnectDB(m_strAccount)) {
+        WarnDatabaseRefusal(this, IDS_DATABASE_UNUSABLE);
+        return;
+    }
 
     bool converted = false;
     const QString digest = MD5String(m_strPassword, converted);

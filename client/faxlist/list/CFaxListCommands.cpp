@@ -20,6 +20,7 @@
 #include "COPHallUpdate.h"
 #include "CServer.h"
 #include "CToviFaxCView.h"
+#include "DatabaseRefusal.h"
 #include "FaxComposeServices.h"
 #include "FaxFolderHost.h"
 #include "FaxListWindows.h"
@@ -40,6 +41,8 @@ constexpr unsigned int kCaption = 1647;
 constexpr unsigned int kUnsafeOrderNumbers = 40380;
 // The orders of rows that gave no file (not found, not deciphered, or no page chosen), one a line.
 constexpr unsigned int kOrdersWithoutPages = 40381;
+// A change the database refused, with the reason.
+constexpr unsigned int kChangeRefused = 40421;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
 constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
 
@@ -102,22 +105,35 @@ void RemoveListRow(const Record_s& rec)
         view->RemoveRecordRow(rec);
 }
 
-// Refiles the record into folder: out of the list, saved, both folders recounted. notePrevious
-// keeps the folder it came from for a later restore.
-void MoveRecord(Record_s& rec, int folder, bool notePrevious)
+// Tells the user that the database refused a change, and why (a full disk). The list and the
+// folder captions were left as they are, so they show what is stored.
+void WarnRefused(QWidget* owner)
 {
+    WarnDatabaseRefusal(owner, kChangeRefused);
+}
+
+// Refiles the record into folder and saves it; only once the database has taken the change does
+// its row leave the list and are both folders recounted. notePrevious keeps the folder it came
+// from for a later restore. False, with the record and the list as they were, when the database
+// refused the change.
+bool MoveRecord(Record_s& rec, int folder, bool notePrevious)
+{
+    Record_s moved = rec;
+    if (notePrevious)
+        moved.LastFolderID = rec.FolderID;
+    moved.FolderID = folder;
+    if (!CDBFaxRec::ModiFaxRec(moved))
+        return false;
     RemoveListRow(rec);
     const int old = rec.FolderID;
-    if (notePrevious)
-        rec.LastFolderID = old;
-    rec.FolderID = folder;
-    CDBFaxRec::ModiFaxRec(rec);
+    rec = moved;
     CFaxManager::UpdateTreeNum(old);
     CFaxManager::UpdateTreeNum(folder);
+    return true;
 }
 
 // Adds the record again as a new record in folder (a second record of the same stored file) and
-// recounts that folder; false when nothing was written.
+// recounts that folder; false when the database refused it.
 bool AddCopy(Record_s& rec, int folder)
 {
     rec.FolderID = folder;
@@ -345,14 +361,18 @@ void CFaxListCommands::OnEditPaste()
         Record_s rec;
         if (recId == 0 || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
             continue;
-        if (m_bClipCopy) {
-            // Pasted where the records are, each copy stays in its record's own folder.
-            if (AddCopy(rec, target == source ? rec.FolderID : target))
-                CFaxManager::InsertRec(&rec);
-        } else {
-            MoveRecord(rec, target, true);
-            CFaxManager::InsertRec(&rec);
+        // Pasted where the records are, each copy stays in its record's own folder.
+        const bool done = m_bClipCopy ? AddCopy(rec, target == source ? rec.FolderID : target)
+                                      : MoveRecord(rec, target, true);
+        if (!done) {
+            // What was not moved stays put aside, to be pasted again once the reason is gone.
+            WarnRefused(Owner());
+            return;
         }
+        // A record moved is no longer put aside: pasted again it would forget where it came from.
+        if (!m_bClipCopy)
+            RemoveFromClipboard(recId);
+        CFaxManager::InsertRec(&rec);
     }
     if (!m_bClipCopy)
         m_arrClipRecIDs.clear();
@@ -385,12 +405,20 @@ void CFaxListCommands::OnDelete()
         if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
             continue;
         if (final) {
+            // The server is asked only for what is gone here too: a fax the database kept stays
+            // on both sides.
+            if (!CDBFaxRec::DelFaxRec(rec.RecID)) {
+                WarnRefused(Owner());
+                return;
+            }
             COPDelete::SendDelete(rec, user);
-            CDBFaxRec::DelFaxRec(rec.RecID);
             CFaxManager::UpdateTreeNum(rec.FolderID);
             RemoveListRow(rec);
         } else {
-            MoveRecord(rec, SystemFolder::Deleted, true);
+            if (!MoveRecord(rec, SystemFolder::Deleted, true)) {
+                WarnRefused(Owner());
+                return;
+            }
             CFaxManager::InsertRec(&rec);
         }
     }
@@ -426,7 +454,10 @@ void CFaxListCommands::OnRestore()
         const int back = previousFolder(rec);
         if (back == 0)
             continue;
-        MoveRecord(rec, back, false);
+        if (!MoveRecord(rec, back, false)) {
+            WarnRefused(Owner());
+            return;
+        }
         CFaxManager::InsertRec(&rec);
     }
 }
@@ -468,14 +499,14 @@ void CFaxListCommands::CopyOrMoveToFolder(bool copy)
         Record_s rec;
         if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
             continue;
-        if (!copy) {
-            MoveRecord(rec, chosen, true);
-        } else if (chosen == source) {
-            if (AddCopy(rec, rec.FolderID))
-                CFaxManager::InsertRec(&rec);
-        } else {
-            AddCopy(rec, chosen);
+        const bool done =
+            !copy ? MoveRecord(rec, chosen, true) : AddCopy(rec, chosen == source ? rec.FolderID : chosen);
+        if (!done) {
+            WarnRefused(Owner());
+            return;
         }
+        if (copy && chosen == source)
+            CFaxManager::InsertRec(&rec);
     }
 }
 
@@ -495,19 +526,24 @@ void CFaxListCommands::Mark(bool read)
     m_view.GetSelectedRecIDs(ids);
     for (int recId : ids) {
         Record_s rec;
-        if (recId < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
+        if (recId < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, recId) || !MarkRecord(rec, read, Owner()))
             return;
-        MarkRecord(rec, read);
     }
 }
 
-void CFaxListCommands::MarkRecord(Record_s& rec, bool read)
+bool CFaxListCommands::MarkRecord(Record_s& rec, bool read, QWidget* owner)
 {
     // Only the read bit: the approval and upload bits stay as they are.
-    rec.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
-    CDBFaxRec::ModiFaxRec(rec);
+    Record_s marked = rec;
+    marked.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
+    if (!CDBFaxRec::ModiFaxRec(marked)) {
+        WarnRefused(owner);
+        return false;
+    }
+    rec = marked;
     CFaxManager::UpdateTreeNum(rec.FolderID);
     CFaxManager::UpdateRec(&rec);
+    return true;
 }
 
 void CFaxListCommands::OnChangeTitle()
@@ -525,7 +561,11 @@ void CFaxListCommands::OnChangeTitle()
     if (!ConnectedOrWarn(Owner()))
         return;
     rec.Title = subject;
-    CDBFaxRec::ModiFaxRec(rec);
+    // The server is asked to change only what changed here: otherwise the two would disagree.
+    if (!CDBFaxRec::ModiFaxRec(rec)) {
+        WarnRefused(Owner());
+        return;
+    }
     CFaxManager::UpdateRec(&rec);
     COPChgTitle::SendChgReq(rec.FaxID, subject);
 }
@@ -602,8 +642,13 @@ void CFaxListCommands::BlockSenderNumber(QWidget* owner, const QString& sendNum)
     BlackInf_s black;
     black.BlackNum = number;
     black.Remark = FillUiText(LoadUiString(1739), {CServer::GetUserInfo().SUserName});
+    // Kept here first: a number the local block list refused is not blocked on the server
+    // either, so the two agree and the command can simply be given again.
+    if (!CDBBlack::AddBlackList(black)) {
+        WarnRefused(owner);
+        return;
+    }
     COPBlackList::SendBlack(black);
-    CDBBlack::AddBlackList(black);
 }
 
 void CFaxListCommands::OnCopyHallFax()

@@ -103,13 +103,16 @@ public:
     void OnSearch();
 
     // What the reading window shares with the list. The read bit of the record set or cleared
-    // (the other bits stay), the record saved, its folder recounted and its row rewritten.
-    static void MarkRecord(Record_s& rec, bool read);
+    // (the other bits stay), the record saved, its folder recounted and its row rewritten. When
+    // the database refuses it, the record, its row and the count stay as stored, the reason is
+    // told over owner (the main window when null) and the result is false.
+    static bool MarkRecord(Record_s& rec, bool read, QWidget* owner = nullptr);
     // Whether the number of a sender (without its extension) is on the block list.
     static bool IsSenderBlocked(const QString& sendNum);
     // Blocks the number of a sender after asking, messages owned by owner: needs a connection
-    // (message 1758); the number without its extension goes to the server and the block list,
-    // the remark naming the user who blocked it.
+    // (message 1758); the number without its extension goes to the block list and then to the
+    // server, the remark naming the user who blocked it. A block list that refuses it is told
+    // with the reason, and the server is not asked.
     static void BlockSenderNumber(QWidget* owner, const QString& sendNum);
 
     // The rows of a batch (the list's command, the batch dialog's export): for each row, its

@@ -4,6 +4,7 @@
 #include "CppSQLite3Query.h"
 #include "DBTestUtil.h"
 #include "DaoSettings.h"
+#include "FileSizeLimit.h"
 #include "SqlBuffer.h"
 #include "Utf8Escapes.h"
 
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <sys/stat.h>
 
@@ -202,6 +205,40 @@ TEST_F(ClientDBManagerTest, ATableThatCannotBeMadeRollsTheSchemaBackAndCloses)
     EXPECT_FALSE(raw.HasTable("TCContact"));
     EXPECT_FALSE(raw.HasTable("TCBlacklist"));
     raw.Close();
+}
+
+// A disk with no room left: a new user's file cannot be made, and a known user's cannot be brought
+// to its layout (the system folders are written at every connect). Either way the connect fails
+// with the reason kept for the caller to tell, and nothing of the known user's is lost. Another
+// refusal is not taken for want of space.
+TEST_F(ClientDBManagerTest, AFullDiskFailsTheConnectAndKeepsTheReason)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB("kate"));
+    AddFaxRecords(5);
+    CClientDBManager::Disconnect();
+    for (const char* user : {"kate", "newcomer"}) {
+        SCOPED_TRACE(user);
+        bool opened = true;
+        {
+            FileSizeLimit full(1024);
+            ASSERT_TRUE(full.Active());
+            opened = CClientDBManager::ConnectDB(user);
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
+        // The limit is met as a file that may not grow (EFBIG): the system's words name it.
+        EXPECT_TRUE(CClientDBManager::LastErrorIsNoSpace());
+        EXPECT_TRUE(CClientDBManager::LastErrorText().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << CClientDBManager::LastErrorText().toStdString();
+    }
+    ASSERT_TRUE(CClientDBManager::ConnectDB("kate"));
+    EXPECT_EQ(Count("SELECT count(*) FROM TCFaxRecord;"), 5);
+    EXPECT_EQ(Count("SELECT count(*) FROM TCFolderInf;"), 23);
+    EXPECT_FALSE(CClientDBManager::Guard(
+        "test", false, [] { return CClientDBManager::Execute("INSERT INTO NoSuchTable VALUES(1);"); }));
+    EXPECT_FALSE(CClientDBManager::LastErrorIsNoSpace());
+    EXPECT_TRUE(CClientDBManager::LastErrorText().contains("no such table"))
+        << CClientDBManager::LastErrorText().toStdString();
 }
 
 TEST_F(ClientDBManagerTest, AFileThatDoesNotOpenWithThePasswordIsLeftAloneNotReplaced)

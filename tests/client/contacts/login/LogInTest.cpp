@@ -9,6 +9,8 @@
 #include "CTransCheckBox.h"
 #include "CommonDigest.h"
 #include "DialogBuilder.h"
+#include "FileSizeLimit.h"
+#include "CDBFaxRec.h"
 #include "Linkwork.h"
 #include "SaveScreen.h"
 #include "TextFit.h"
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -191,6 +194,68 @@ TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
     EXPECT_EQ(accounts->currentText(), QStringLiteral("alice"));
     EXPECT_EQ(Item<QLineEdit>(&next, 1003)->text(), QStringLiteral("right pw"));
 }
+
+// The disk has no room when the user logs on: the database cannot be made (a new user) or brought
+// to its layout (a user who logged on before). Nothing is asked of the server then, since what it
+// hands over at log-on (faxes, approval results, each sent once) could not be kept; the user is
+// told why and the dialog stays. With room again, the same dialog logs on and nothing was lost.
+class LogInFullDiskTest : public LogInTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LogInFullDiskTest, ADatabaseTheDiskCannotHoldStopsTheLogOnBeforeTheServerIsAsked)
+{
+    const bool knownUser = GetParam();
+    if (knownUser) {
+        ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("alice")));
+        Record_s fax;
+        fax.FolderID = 4;
+        fax.Title = QStringLiteral("kept");
+        ASSERT_GT(CDBFaxRec::AddFaxRec(fax), 0);
+        CClientDBManager::Disconnect();
+    }
+    std::atomic<int> logons{0};
+    m_server.SetFrameHook([this, &logons](TestFaxServer& server, const TestFaxServer::Frame& frame) {
+        if (frame.opcode != 129)
+            return;
+        ++logons;
+        server.SendFrame(130, m_nextReply);
+    });
+    m_nextReply = LoginReply(0);
+    CDlgLogIn dialog;
+    dialog.show();
+    Type(dialog, QStringLiteral("alice"), QStringLiteral("right pw"));
+    {
+        FileSizeLimit full(1024);
+        ASSERT_TRUE(full.Active());
+        ClickOk(dialog);
+    }
+    UserInfo_s user;
+    user.LoginID = QStringLiteral("alice");
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(GetUserDir(user)));
+    const QString reason = FillUiText(LoadUiString(40422), {folder});
+    EXPECT_EQ(m_boxes, QStringList{FillUiText(LoadUiString(40420), {reason})});
+    EXPECT_TRUE(m_boxes.value(0).contains(folder));
+    QTest::qWait(300);
+    EXPECT_EQ(logons.load(), 0) << "no log-on reaches the server";
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog waits for another try";
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_FALSE(CServer::m_bLogin);
+    EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
+
+    m_boxes.clear();
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([&dialog] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_EQ(logons.load(), 1) << "the one log-on is the second try's";
+    ASSERT_TRUE(CClientDBManager::m_DB.IsOpen());
+    std::vector<Record_s> received;
+    CDBFaxRec::GetFaxRecs(received, 4);
+    EXPECT_EQ(received.size(), knownUser ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewAndKnownUser, LogInFullDiskTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "LoggedOnBefore" : "NewUser");
+                         });
 
 TEST_F(LogInTest, ACodeOutsideTheTableIsASuccessAndThePasswordGoesAsTyped)
 {

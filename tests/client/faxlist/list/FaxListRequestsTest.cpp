@@ -2,11 +2,20 @@
 // request carries, and what changes in the user's database.
 #include "CFaxListCommands.h"
 #include "CFaxManager.h"
+#include "COPSTime.h"
 #include "CToviFaxCView.h"
+#include "FaxListColumns.h"
+#include "FileSizeLimit.h"
 #include "FaxListFixture.h"
 #include "FaxListWindows.h"
 #include "OnlineFixture.h"
 #include "UiString.h"
+
+#include <QDir>
+
+#include <functional>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -192,4 +201,144 @@ TEST_F(FaxListRequestsTest, CancelSendsTheServersFaxIdAndChangesNothingYet)
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
     EXPECT_EQ(rec.FolderID, 8);
     EXPECT_TRUE(asked.empty());
+}
+
+// What the user's database holds of every fax (folder, previous folder, flags, subject) and how
+// many numbers are blocked.
+struct StoredFaxes {
+    std::map<int, std::tuple<int, int, int, QString>> faxes;
+    size_t blocked = 0;
+    bool operator==(const StoredFaxes& other) const { return faxes == other.faxes && blocked == other.blocked; }
+};
+
+StoredFaxes ReadStore()
+{
+    StoredFaxes store;
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs);
+    for (const Record_s& rec : recs)
+        store.faxes[rec.RecID] = {rec.FolderID, rec.LastFolderID, rec.SubType, rec.Title};
+    std::vector<BlackInf_s> blocked;
+    CDBBlack::GetBlackLists(blocked);
+    store.blocked = blocked.size();
+    return store;
+}
+
+// A change the database refuses (its disk full) is told with the reason, and the list and the
+// folder captions go on showing what is stored; the server hears of nothing the database did not
+// take. One row for each command of the list that changes records.
+TEST_F(FaxListRequestsTest, ChangesTheDatabaseRefusesAreToldAndTheListShowsWhatIsStored)
+{
+    FolderInf_s f;
+    f.FolderID = int(CDBFolder::GetMaxFolderID()) + 1;
+    f.ParentID = 1;
+    f.FolderName = QStringLiteral("Archive");
+    const int archive = int(CDBFolder::AddFolder(f));
+    ASSERT_GT(archive, folder);
+    host.BuildTree();
+    GetFaxListWindows().selectFolder = [archive](QWidget*, int& chosen, int& top) {
+        chosen = archive;
+        top = 1;
+        return true;
+    };
+    GetFaxListWindows().askSubject = [](QWidget*, const QString&, QString& subject) {
+        subject = QStringLiteral("New subject");
+        return true;
+    };
+    int a = 0;
+    int b = 0;
+    int nextFaxId = 0x300;
+    // Two faxes in a folder, read or not, and where they were before; both selected (several rows
+    // selected at once mark nothing read).
+    const auto two = [&](int folderId, int subType, int lastFolder = 0) {
+        for (int* id : {&a, &b}) {
+            *id = AddRecord(folderId, nextFaxId++, QStringLiteral("06"), QStringLiteral("5551234"));
+            Record_s rec;
+            ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, *id));
+            rec.SubType = subType;
+            rec.LastFolderID = lastFolder;
+            ASSERT_TRUE(CDBFaxRec::ModiFaxRec(rec));
+        }
+        ShowAndSelect(folderId, {a, b});
+    };
+    // One fax, read already (selected alone, an unread one would be read at once).
+    const auto one = [&](int folderId) {
+        a = AddRecord(folderId, nextFaxId++, QStringLiteral("06"), QStringLiteral("5551234"));
+        ShowAndSelect(folderId, {a});
+    };
+    const auto run = [&](int id) { return [&view = view, id] { view->OnCommand(id); }; };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"mark read", [&] { two(folder, 0); }, run(ID_FAX_MARKREAD)},
+        {"mark unread", [&] { two(folder, 1); }, run(ID_FAX_MARKUNREAD)},
+        {"move to a folder", [&] { two(folder, 0); }, run(ID_FAX_MOVETOFOLDER)},
+        {"copy to a folder", [&] { two(folder, 0); }, run(ID_FAX_COPYTOFOLDER)},
+        {"copy to the same folder", [&] { two(archive, 0); }, run(ID_FAX_COPYTOFOLDER)},
+        {"delete", [&] { two(folder, 0); }, run(ID_FAX_DELETE)},
+        {"delete for good", [&] { two(23, 0, folder); }, run(ID_FAX_DELETE)},
+        {"restore", [&] { two(23, 0, folder); }, run(ID_FAX_RESTORE)},
+        {"cut and paste",
+         [&] {
+             two(folder, 0);
+             view->OnCommand(ID_EDIT_CUT);
+             ShowAndSelect(archive, {});
+         },
+         run(ID_EDIT_PASTE)},
+        {"copy and paste",
+         [&] {
+             two(folder, 0);
+             view->OnCommand(ID_EDIT_COPY);
+             ShowAndSelect(archive, {});
+         },
+         run(ID_EDIT_PASTE)},
+        {"change subject", [&] { one(folder); }, run(ID_FAX_CHANGETITLE)},
+        {"block sender", [&] { one(folder); }, run(ID_FAX_BLOCKSENDER)},
+    };
+    const UserInfo_s user = CServer::GetUserInfo();
+    const QString noSpace =
+        FillUiText(LoadUiString(40422), {QDir::toNativeSeparators(QDir::cleanPath(GetUserDir(user)))});
+    const QString refused = FillUiText(LoadUiString(40421), {noSpace});
+    answer = IDYES;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        CFaxManager::LoadFolders();
+        asked.clear();
+        const StoredFaxes before = ReadStore();
+        {
+            FileSizeLimit diskFull(1024);
+            ASSERT_TRUE(diskFull.Active());
+            c.act();
+        }
+        EXPECT_EQ(asked.empty() ? QString() : asked.back(), refused);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), refused), 1) << "told once for the command";
+        const StoredFaxes after = ReadStore();
+        EXPECT_TRUE(after == before) << "the database refused every change";
+
+        // The list shows the shown folder's faxes as stored: the same faxes, read marks, subjects.
+        std::vector<Record_s> shown;
+        CDBFaxRec::GetFaxRecs(shown, host.selected);
+        EXPECT_EQ(view->Model()->rowCount(), int(shown.size()));
+        for (const Record_s& rec : shown) {
+            const int row = view->FindRowByRecID(rec.RecID);
+            EXPECT_GE(row, 0) << rec.RecID;
+            if (row < 0)
+                continue;
+            EXPECT_EQ(view->Model()->IsUnreadAt(row), (rec.SubType & 1) == 0) << rec.RecID;
+            EXPECT_EQ(view->Model()->Text(row, COL_TITLE), rec.Title);
+        }
+        // The captions count the unread faxes stored.
+        for (int id : {folder, archive, 23}) {
+            const QString name = FakeFolderHost::NameOf(id);
+            const int unread = CFaxManager::CountUnread(id);
+            EXPECT_EQ(host.captions[name], unread ? name + QStringLiteral("(%1)").arg(unread) : name) << id;
+        }
+    }
+    // Frames go out in order: the only one the server gets is the one sent now.
+    COPSTime::SendReqTime();
+    EXPECT_EQ(WaitOpcodes(1), std::vector<uint8_t>{165}) << "no delete, subject or block request went";
 }

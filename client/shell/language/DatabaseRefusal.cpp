@@ -1,0 +1,30 @@
+#include "DatabaseRefusal.h"
+
+#include "AppMessageBox.h"
+#include "CClientDBManager.h"
+#include "UiString.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr unsigned int kCaption = 1647;
+constexpr unsigned int IDS_NO_SPACE = 40422;
+
+} // namespace
+
+QString DatabaseRefusalReason()
+{
+    if (CClientDBManager::LastErrorIsNoSpace()) {
+        const QString folder = QFileInfo(CClientDBManager::m_strDBPath).absolutePath();
+        return FillUiText(LoadUiString(IDS_NO_SPACE), {QDir::toNativeSeparators(folder)});
+    }
+    return CClientDBManager::LastErrorText();
+}
+
+void WarnDatabaseRefusal(QWidget* owner, unsigned int textId)
+{
+    AppMessageBox(owner, FillUiText(LoadUiString(textId), {DatabaseRefusalReason()}), LoadUiString(kCaption),
+                  MB_OK | MB_ICONWARNING);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The one way the client tells the user that the local database refused a step (the log-on's
+// opening of it, a change to a record): the step's text with the reason in it, so that a full
+// disk is never taken for a change that was made.
+#include <QString>
+
+class QWidget;
+
+// Why the database last refused, in the user's words: want of space (a full disk) is named as
+// such, with the folder of the database; any other refusal in the engine's own words.
+QString DatabaseRefusalReason();
+// Shows the text of textId, its "%s" filled with that reason, in a warning box over owner.
+void WarnDatabaseRefusal(QWidget* owner, unsigned int textId);
