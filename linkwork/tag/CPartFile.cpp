@@ -113,10 +113,17 @@ unsigned long CPartFile::GetFileSize() const
     return static_cast<unsigned long>(QFileInfo(m_File.fileName()).size());
 }
 
-void CPartFile::Close()
+bool CPartFile::Close()
 {
-    if (m_File.isOpen()) {
-        m_File.flush();
-        m_File.close();
-    }
+    if (!m_File.isOpen())
+        return true;
+    // Parts written lie in the device's buffer until now: on a full disk this flush is what fails.
+    const bool flushed = m_File.flush();
+    m_File.close();
+    return flushed && m_File.error() == QFileDevice::NoError;
+}
+
+QString CPartFile::ErrorString() const
+{
+    return m_File.errorString();
 }
