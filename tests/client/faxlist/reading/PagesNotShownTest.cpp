@@ -15,6 +15,7 @@
 #include "FaxListFixture.h"
 #include "FaxPages.h"
 #include "FileSizeLimit.h"
+#include "PreviewFolderHost.h"
 #include "StoredCipher.h"
 #include "TestPump.h"
 #include "UiString.h"
@@ -27,24 +28,9 @@
 
 namespace {
 
-// The main window's part with a real preview, which says why a fax was not shown, as the main
-// window's does.
-class PreviewHost : public FakeFolderHost {
-public:
-    CFaxPreviewFrame frame;
-    FaxPreviewResult PreviewFax(const QString& storePath, int faxId) override
-    {
-        previewed.push_back(storePath);
-        frame.CloseFax();
-        if (frame.OpenFax(storePath, faxId, false))
-            return FaxPreviewResult::Shown;
-        return frame.GetPreview()->NoRoom() ? FaxPreviewResult::NoRoom : FaxPreviewResult::Unreadable;
-    }
-};
-
 class PagesNotShownTest : public FaxListFixture {
 protected:
-    PreviewHost previewHost;
+    PreviewFolderHost previewHost;
 
     void SetUp() override
     {
@@ -94,13 +80,7 @@ protected:
         return CDBFaxRec::AddFaxRec(rec);
     }
 
-    // Selects the record's row alone, as a click does.
-    void Click(CToviFaxCView& view, int recId)
-    {
-        view.clearSelection();
-        view.selectRow(view.FindRowByRecID(recId));
-        QCoreApplication::processEvents();
-    }
+    static void Click(CToviFaxCView& view, int recId) { ClickRow(view, recId); }
 
     static Record_s Stored(int recId)
     {
