@@ -46,15 +46,30 @@ public:
     // Removes the file from the registry and destroys it (closing it; a complete file stays on
     // the disk, an incomplete one is removed). Null, or a file not registered, does nothing.
     static void FreeOneFaxFile(CPartFile* file);
-    // Destroys every registered file, removing the incomplete ones; at shut-down.
+    // Destroys every registered file, removing the incomplete ones, and forgets the lost ones; at
+    // shut-down.
     static void FreeFaxFile();
     // Removes the bytes of transfers an earlier run left incomplete (it ended before they were
     // done) from the logged-on user's receive folders; transfers still registered are kept.
     static void RemoveLeftPartFiles();
 
+    // A file the server sent that could not be stored (the disk refused its bytes, its cipher or
+    // its name): its bytes are gone, and the message that names its hash files its record without
+    // pages. The main window is told (WM_LW_FILENOTSTORED) at the first such file, and again only
+    // after a file was stored since.
+    struct LostFile {
+        unsigned char hash[16];
+        QString folder;   // where it was to be stored
+        QString reason;   // the system's words
+    };
+    // The first lost file of the hash, which leaves the list; false when none was lost under it.
+    static bool TakeLostFile(const unsigned char* hash, LostFile& lost);
+
     // In the order the files were announced; owned by the registry. Each file knows which of its
     // bytes have arrived (CPartFile::IsComplete).
     static std::vector<CPartFile*> m_arrFaxFile;
+    // Files lost and not yet named by a message, oldest first.
+    static std::vector<LostFile> m_arrLostFiles;
     // Guards m_arrFaxFile.
     static std::mutex m_Locker;
 };

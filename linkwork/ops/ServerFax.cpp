@@ -22,6 +22,9 @@ bool ReadServerFax(Packet* packet, ServerFax& fax)
     CMFaxRec::ReadFaxRec(body, fax.record);
     fax.file = COPFaxFile::FindPartFile(hash);
     fax.record.StorePath = fax.file ? PartFilePath(*fax.file) : QString();
+    COPFaxFile::LostFile lost;
+    if (!fax.file && COPFaxFile::TakeLostFile(hash, lost))
+        fax.record.SubType |= SUBTYPE_PAGES_NOT_STORED;
     return true;
 }
 

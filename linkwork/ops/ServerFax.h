@@ -13,7 +13,8 @@ class Packet;
 struct ServerFax
 {
     // The record, its StorePath the full path of the file received under the hash (empty when
-    // no file was).
+    // no file was). When the file sent under the hash could not be stored, the record carries
+    // SUBTYPE_PAGES_NOT_STORED.
     Record_s record;
     // The registered part file the hash names, or null; the handler releases it when done.
     CPartFile* file = nullptr;

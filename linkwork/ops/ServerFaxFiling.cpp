@@ -80,8 +80,9 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
         return;
     if (stored && filing.storedNotice != 0)
         NotifyFaxEvent(filing.storedNotice, record.RecID, record.FaxID, QString(), record, record.SendTime);
+    // A fax whose pages could not be stored is not announced: the main window has said why.
     const unsigned int text = isFax ? filing.faxText : filing.voiceText;
-    if (text != 0)
+    if (text != 0 && (record.SubType & SUBTYPE_PAGES_NOT_STORED) == 0)
         ShowStatusText(text);
     const WndHandle mainWnd = CLinkwork::MainWnd();
     // Printing needs the file.

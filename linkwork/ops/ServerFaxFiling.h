@@ -51,7 +51,8 @@ struct ServerFaxFiling
 
 // Files the record by the row: sets its fields, stores and shows it (AddShownRecord), releases
 // its file, then tells the message callback and the main window. A record whose insert failed is
-// neither shown nor announced nor printed; its file stays on the disk.
+// neither shown nor announced nor printed; its file stays on the disk. A record whose pages could
+// not be stored (SUBTYPE_PAGES_NOT_STORED) is stored and shown, but gets no status text.
 void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing);
 // The same for the message as it arrived; nothing for one that cannot be read (ReadServerFax).
 void FileServerFax(Packet* packet, const ServerFaxFiling& filing);

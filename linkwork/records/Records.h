@@ -72,6 +72,11 @@ struct Record_s
     QString CardID;
 };
 
+// Bit 3 of Record_s::SubType, kept locally and never sent: the server sent the fax's pages but
+// they could not be stored (a full disk). The record has no file; it stays unread until read.
+constexpr int SUBTYPE_PAGES_NOT_STORED = 8;
+
+
 // A user (TCLocalUser); CServer::m_UsrInf holds the logged-on one.
 struct UserInfo_s
 {

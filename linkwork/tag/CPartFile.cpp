@@ -108,15 +108,25 @@ char* CPartFile::ReadPacket(long offset, long length)
 
 unsigned long CPartFile::GetFileSize() const
 {
+    // Asking the device would flush the parts still buffered, and on a full disk that flush fails
+    // and the size reads 0: a part that fits would look like one beyond the file. The length is
+    // known: announced when writing, read at opening when reading.
     if (m_File.isOpen())
-        return static_cast<unsigned long>(m_File.size());
+        return static_cast<unsigned long>(m_nFileLen);
     return static_cast<unsigned long>(QFileInfo(m_File.fileName()).size());
 }
 
-void CPartFile::Close()
+bool CPartFile::Close()
 {
-    if (m_File.isOpen()) {
-        m_File.flush();
-        m_File.close();
-    }
+    if (!m_File.isOpen())
+        return true;
+    // Parts written lie in the device's buffer until now: on a full disk this flush is what fails.
+    const bool flushed = m_File.flush();
+    m_File.close();
+    return flushed && m_File.error() == QFileDevice::NoError;
+}
+
+QString CPartFile::ErrorString() const
+{
+    return m_File.errorString();
 }

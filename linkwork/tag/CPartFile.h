@@ -39,8 +39,11 @@ public:
     // range lies outside the file or cannot be read.
     char* ReadPacket(long offset, long length);
     unsigned long GetFileSize() const;
-    // Ends writing: afterwards the file is complete on disk.
-    void Close();
+    // Ends writing: afterwards the file is complete on disk. False when bytes still buffered were
+    // refused (a full disk); ErrorString says why.
+    bool Close();
+    // Why the last step on the file failed, in the system's words.
+    QString ErrorString() const;
 
     // The file's 16-byte identity in transfers, followed by a zero byte.
     unsigned char m_Hash[17];

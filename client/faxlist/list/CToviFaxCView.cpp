@@ -45,6 +45,7 @@ enum : unsigned int {
     IDS_SELECT_RECORD = 1741,
     IDS_PDF_FAILED = 40210,
     IDS_SAVE_AS_FAILED = 40322,
+    IDS_PAGES_NOT_STORED = 40412,
 };
 
 // The print dialog, or the printer of the user's preferences when printing without asking.
@@ -300,17 +301,29 @@ void CToviFaxCView::ReadRecord(int recId, bool showAgain)
     const bool shownAlready = !showAgain && recId == m_nPreviewRecId && m_previewResult == FaxPreviewResult::Shown;
     m_nPreviewRecId = recId;
     FaxPreviewResult shown = FaxPreviewResult::Shown;
+    const bool notStored = (m_recCurrent.SubType & SUBTYPE_PAGES_NOT_STORED) != 0;
     // A record saved without a fax (a draft of addresses and subject) has nothing to show and
-    // nothing lost: the preview is emptied without a word.
-    if (host->HasPreview() && m_recCurrent.StorePath.isEmpty())
+    // nothing lost: the preview is emptied without a word. Neither has a fax whose pages the disk
+    // refused when it arrived, but that is said.
+    if (host->HasPreview() && (m_recCurrent.StorePath.isEmpty() || notStored))
         host->ClosePreview();
     else if (host->HasPreview() && !shownAlready)
         shown = host->PreviewFax(m_recCurrent.StorePath, m_recCurrent.FaxID);
+    if (notStored)
+        shown = FaxPreviewResult::NotStored;
     m_previewResult = shown;
     // A part of the installation that is missing is named by its own message; the fax is not
-    // damaged, and stays unread until it can be shown.
+    // damaged, and stays unread until it can be shown. So does a fax without pages or without
+    // room for its readable copy; the reason is given each time it is opened.
     if (shown == FaxPreviewResult::PartMissing)
         return;
+    if (shown == FaxPreviewResult::NotStored || shown == FaxPreviewResult::NoRoom) {
+        if (shown == FaxPreviewResult::NotStored)
+            AppMessageBox(this, IDS_PAGES_NOT_STORED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        else
+            AppMessageBox(this, NoRoomToShowText(), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if ((m_recCurrent.SubType & 1) == 0) {
         Record_s rec = m_recCurrent;
         CFaxListCommands::MarkRecord(rec, true);

@@ -1,9 +1,18 @@
 #include "FaxFolderHost.h"
 
+#include "CommonPaths.h"
 #include "TreeItemData.h"
+#include "UiString.h"
+
+#include <QDir>
 
 namespace {
 FaxFolderHost* g_host = nullptr;
+}
+
+QString NoRoomToShowText()
+{
+    return FillUiText(LoadUiString(40413), {QDir::toNativeSeparators(GetPrivateTempDir())});
 }
 
 FaxFolderHost* GetFaxFolderHost()

@@ -7,10 +7,11 @@
 
 class QAbstractItemModel;
 
-// What became of a fax the preview was asked to show: shown, not readable (damaged), or not
-// shown because a part of the installation it needs is missing (that part is named by its own
-// message).
-enum class FaxPreviewResult { Shown, Unreadable, PartMissing };
+// What became of a fax the preview was asked to show: shown, not readable (damaged), not shown
+// because a part of the installation it needs is missing (that part is named by its own message),
+// or not shown because its readable copy found no room on the disk. NotStored is the list's own:
+// the fax's pages were never stored (the disk refused them when it arrived).
+enum class FaxPreviewResult { Shown, Unreadable, PartMissing, NoRoom, NotStored };
 
 class FaxFolderHost {
 public:
@@ -40,6 +41,8 @@ public:
     virtual int PreviewPageCount() const = 0;
 };
 
+// Why a fax was not shown for want of room (NoRoom): the disk is full where readable copies go.
+QString NoRoomToShowText();
 // The registered host, or null.
 FaxFolderHost* GetFaxFolderHost();
 void SetFaxFolderHost(FaxFolderHost* host);

@@ -12,6 +12,9 @@
 
 
 namespace {
+// The state of a fax whose pages the disk refused when it arrived.
+constexpr unsigned int IDS_PAGES_NOT_STORED = 40411;
+
 struct ColumnDef {
     unsigned int headingId;
     int widthFactor;
@@ -48,7 +51,7 @@ QStringList FaxColumnWholeTexts(int column)
         QStringList texts;
         for (int state = -1; state <= 15; ++state)
             texts << GetFaxStateText(state, 0);
-        return texts;
+        return texts << LoadUiString(IDS_PAGES_NOT_STORED);
     }
     default:
         return {};
@@ -102,6 +105,8 @@ QString FaxColumnText(const Record_s& rec, int folderId, int column, const FaxLi
 {
     if (column == COL_VALIDTIME)
         return rec.AuditAlwaysEnable ? LoadUiString(1740) : rec.CheckTime;
+    if (column == COL_STATUS && (rec.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
+        return LoadUiString(IDS_PAGES_NOT_STORED);
     return FaxColumnFieldText(column, StoredFieldValue(rec, column), folderId, caches);
 }
 

@@ -11,6 +11,7 @@
 #include "CToviFaxCView.h"
 #include "DialogBuilder.h"
 #include "FaxComposeServices.h"
+#include "FaxFolderHost.h"
 #include "Linkwork.h"
 #include "SystemFolders.h"
 #include "UiString.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr unsigned int IDS_REPLY_PREFIX = 1944;
+constexpr unsigned int IDS_PAGES_NOT_STORED = 40412;
 
 // The history reaches to the pane's right edge, so that its dates and remarks have the room the
 // pane has instead of leaving it empty.
@@ -73,10 +75,14 @@ CFaxViewBar::CFaxViewBar(CFaxPreviewFrame* previewFrame, QWidget* parent)
 void CFaxViewBar::SetRecord(const Record_s& rec)
 {
     m_recFax = rec;
+    m_strPagesNotice.clear();
     ShowDetails(rec);
     // The reading window never approves: the viewer's approval command stays off.
-    if (m_pPreviewFrame && IsPathExist(rec.StorePath))
-        m_pPreviewFrame->OpenFax(rec.StorePath, rec.FaxID, true);
+    if ((rec.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
+        m_strPagesNotice = LoadUiString(IDS_PAGES_NOT_STORED);
+    else if (m_pPreviewFrame && IsPathExist(rec.StorePath) && !m_pPreviewFrame->OpenFax(rec.StorePath, rec.FaxID, true)
+             && m_pPreviewFrame->GetPreview()->NoRoom())
+        m_strPagesNotice = NoRoomToShowText();
     FillHistory();
 }
 

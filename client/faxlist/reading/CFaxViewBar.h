@@ -31,6 +31,9 @@ public:
     // Shows a copy of the record: its details, its pages and its approval history.
     void SetRecord(const Record_s& rec);
     const Record_s& GetRecord() const { return m_recFax; }
+    // Why the record's pages are not shown, when that is no fault of the fax: they were never
+    // stored, or there is no room for their readable copy. Empty otherwise.
+    const QString& PagesNotice() const { return m_strPagesNotice; }
 
     // Whether the pane has the command; whether it may run now; runs it (false when it cannot).
     static bool HasCommand(int nID);
@@ -65,4 +68,5 @@ private:
 
     CFaxPreviewFrame* m_pPreviewFrame;
     Record_s m_recFax;
+    QString m_strPagesNotice;
 };

@@ -1,5 +1,6 @@
 #include "CFaxViewFrame.h"
 
+#include "AppMessageBox.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CFaxViewBar.h"
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr unsigned int IDS_TITLE = 1958;
+constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_MAIN_MENU = 32776;
 constexpr unsigned int IDS_CATEGORY_FAX = 32816;
 constexpr unsigned int IDS_PANEL_REPLY = 32817;
@@ -189,6 +192,14 @@ void CFaxViewFrame::SetRecord(const Record_s& rec)
 {
     m_wndViewBar->SetRecord(rec);
     UpdateCommandUI();
+    // Pages that are not there for want of room stay named in the window while it is open.
+    const QString& notice = m_wndViewBar->PagesNotice();
+    if (notice.isEmpty()) {
+        statusBar()->clearMessage();
+        return;
+    }
+    statusBar()->showMessage(notice);
+    AppMessageBox(this, notice, LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
 }
 
 QAction* CFaxViewFrame::Action(int nID) const

@@ -61,6 +61,9 @@ public:
     // library, the audio module), not because the file is damaged; that part has been named by its
     // own message.
     bool PartMissing() const { return m_bPartMissing; }
+    // The last file could not be shown because its plain copy found no room on the disk, not
+    // because it is damaged.
+    bool NoRoom() const { return m_file.NoRoom(); }
     QString GetFilePath() const { return m_file.ShownPath(); }
 
     // Whether a command of the viewer can run now (the toolbar and menus ask).

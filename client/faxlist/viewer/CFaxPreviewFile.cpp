@@ -27,9 +27,12 @@ void CFaxPreviewFile::Decipher()
     const QString strOldCopy = m_bTempCopy ? m_strShowFile : QString();
     if (!strOldCopy.isEmpty() && !IsSameFile(strOldCopy, m_strFile))
         QFile::remove(strOldCopy);
-    const QString temp = DecipherStoredFile(m_strFile, QString());
+    DecryptFault fault = DecryptFault::None;
+    const QString temp = DecipherStoredFile(m_strFile, QString(), &fault);
     m_bTempCopy = !temp.isEmpty();
-    m_strShowFile = m_bTempCopy ? temp : m_strFile;
+    // The cipher text of a fax whose copy could not be written is no page to show.
+    m_bNoRoom = fault == DecryptFault::Target;
+    m_strShowFile = m_bTempCopy ? temp : m_bNoRoom ? QString() : m_strFile;
 }
 
 void CFaxPreviewFile::DeleteCopy()

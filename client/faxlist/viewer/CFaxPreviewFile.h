@@ -10,7 +10,7 @@
 //
 // Stored faxes are enciphered: they are deciphered with the user's log-on id into a private
 // temporary copy that lives as long as the file is shown. A file that does not decipher is shown
-// as it is.
+// as it is; one whose copy the disk cannot take is not shown at all (NoRoom).
 class CFaxPreviewFile
 {
 public:
@@ -24,6 +24,9 @@ public:
     // The file the pages are read from: the deciphered copy, or the stored file itself.
     const QString& ShownPath() const { return m_strShowFile; }
     bool IsDecipheredCopy() const { return m_bTempCopy; }
+    // The last Decipher could not write the plain copy (no room in the temporary folder): nothing
+    // is shown, and the fax is not at fault.
+    bool NoRoom() const { return m_bNoRoom; }
 
     // Makes the stored file the shown one again, deciphered when it can be. The copy shown before
     // goes, unless it is the stored file itself.
@@ -52,4 +55,5 @@ private:
     QString m_strFile;
     QString m_strShowFile;
     bool m_bTempCopy = false;
+    bool m_bNoRoom = false;
 };

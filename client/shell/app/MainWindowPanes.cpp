@@ -147,6 +147,8 @@ FaxPreviewResult MainWindowPanes::PreviewFax(const QString& storePath, int faxId
     if (m_pPreview->OpenFax(storePath, faxId, false))
         return FaxPreviewResult::Shown;
     const CFaxPreview* preview = m_pPreview->GetPreview();
+    if (preview && preview->NoRoom())
+        return FaxPreviewResult::NoRoom;
     return preview && preview->PartMissing() ? FaxPreviewResult::PartMissing : FaxPreviewResult::Unreadable;
 }
 

@@ -60,14 +60,19 @@ QString GetBadgeFilePassword(const QString& path)
     return file.GetPassword(path, seal) ? PasswordText(seal) : QString();
 }
 
-QString DecipherStoredFile(const QString& stored, const QString& extension)
+QString DecipherStoredFile(const QString& stored, const QString& extension, DecryptFault* fault)
 {
     const QString target = CreateTimeStampFile(extension);
-    if (target.isEmpty())
-        return QString();
-    if (DecryptFileTo(stored, target, CServer::GetUserInfo().LoginID))
+    DecryptFault why = DecryptFault::Target;
+    if (!target.isEmpty() && DecryptFileTo(stored, target, CServer::GetUserInfo().LoginID, &why)) {
+        if (fault)
+            *fault = DecryptFault::None;
         return target;
-    QFile::remove(target);
+    }
+    if (!target.isEmpty())
+        QFile::remove(target);
+    if (fault)
+        *fault = why;
     return QString();
 }
 

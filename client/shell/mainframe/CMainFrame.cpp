@@ -79,6 +79,7 @@ enum : unsigned int {
     IDS_UPDATE_FAILED = 1966,
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
+    IDS_FILE_NOT_STORED = 40410,
 };
 
 enum : int {
@@ -979,6 +980,16 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
     case WM_LW_DISCONNECTED:
         if (services.connectionLost)
             services.connectionLost();
+        return 0;
+    case WM_LW_FILENOTSTORED:
+        if (wParam && lParam) {
+            const QString text = FillUiText(LoadUiString(IDS_FILE_NOT_STORED),
+                                            {*reinterpret_cast<const QString*>(wParam), *reinterpret_cast<const QString*>(lParam)});
+            // The library is in the middle of a message from the server: the box comes after it.
+            QMetaObject::invokeMethod(this, [this, text] {
+                AppMessageBox(this, text, LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+            }, Qt::QueuedConnection);
+        }
         return 0;
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));

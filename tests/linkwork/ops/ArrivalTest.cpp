@@ -6,10 +6,12 @@
 #include "CommonFiles.h"
 #include "CParlance.h"
 #include "AppDirs.h"
+#include "FileSizeLimit.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -180,6 +182,61 @@ TEST_F(ArrivalTest, AFaxThatCannotBeStoredIsNeitherShownNorAnnouncedNorPrinted)
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_TRUE(printed.empty());
     EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+}
+
+TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAndTheReasonToldOnce)
+{
+    struct Case {
+        const char* name;
+        size_t size;
+        uint64_t limit;   // no file of the process may grow beyond it while the file arrives
+    };
+    // Below the fax's size its name cannot be reserved; between its size and that of its cipher
+    // text (twice as long) the cipher cannot be written.
+    const Case cases[] = {{"the reservation", 3000, 1000}, {"the cipher", 10000, 12000}};
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(GetReceiveFilePath(User(), true)));
+    uint8_t seed = 40;
+    int storedFiles = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notStored.clear();
+        statusTexts.clear();
+        printed.clear();
+        // One stored, two lost in a row, one stored, one lost again.
+        for (const bool stores : {true, false, false, true, false}) {
+            const Bytes content = Content(c.size, ++seed);
+            const Bytes hash = TestFaxFiles::Md5(content);
+            {
+                std::optional<FileSizeLimit> limit;
+                if (!stores) {
+                    limit.emplace(c.limit);
+                    ASSERT_TRUE(limit->Active());
+                }
+                Push(hash, "tif", content, {2048}, {0, 1});
+                Deliver(131, {});   // an ignored opcode: every frame before it has been handled
+            }
+            Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+            const std::vector<Record_s> received = Folder(4);
+            ASSERT_FALSE(received.empty());
+            const Record_s& fax = received.back();
+            EXPECT_EQ(fax.SubType, stores ? 0 : SUBTYPE_PAGES_NOT_STORED) << "unread, and marked when lost";
+            EXPECT_EQ(fax.StorePath.isEmpty(), !stores);
+            storedFiles += stores ? 1 : 0;
+        }
+        // Only the stored fax is announced; the first loss of each run is told, with the folder and
+        // the system's reason.
+        EXPECT_EQ(statusTexts, (std::vector<QString>(2, CParlance::GetResString(1974))));
+        std::vector<std::string> told;
+        for (const auto& [where, why] : notStored)
+            told.push_back((where + " | " + why).toStdString());
+        const std::string each = (folder + QStringLiteral(" | File too large")).toStdString();
+        EXPECT_EQ(told, (std::vector<std::string>{each, each}));
+        EXPECT_EQ(printed.size(), 2u);
+        EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+        EXPECT_TRUE(COPFaxFile::m_arrLostFiles.empty());
+        // No bytes of a lost fax are left behind: one file per stored fax.
+        EXPECT_EQ(CountFiles(GetReceiveFilePath(User(), true)), storedFiles);
+    }
 }
 
 TEST_F(ArrivalTest, AFaxFromInsideIsPrintedOnlyWhenThePreferencesAsk)

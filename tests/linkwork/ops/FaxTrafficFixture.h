@@ -23,6 +23,8 @@ protected:
     WndHandle frame = 0;
     std::vector<QString> statusTexts;
     std::vector<QString> printed;
+    // Folder and reason of each file the main window was told could not be stored (0x872).
+    std::vector<std::pair<QString, QString>> notStored;
     // "remove <RecID> <folder>", "tree <folder>", "insert <RecID> <folder> <Status>".
     static inline std::vector<std::string> calls;
     struct Notice {
@@ -51,11 +53,13 @@ protected:
             calls.push_back("remove " + std::to_string(r->RecID) + " " + std::to_string(r->FolderID));
         });
         SetUpdateTreeNum([](int folder) { calls.push_back("tree " + std::to_string(folder)); });
-        frame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
+        frame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
             if (msg == 0x868)
                 statusTexts.push_back(*reinterpret_cast<const QString*>(w));
             if (msg == 0x86C)
                 printed.push_back(*reinterpret_cast<const QString*>(w));
+            if (msg == 0x872)
+                notStored.emplace_back(*reinterpret_cast<const QString*>(w), *reinterpret_cast<const QString*>(l));
             return 0;
         });
         SetMainWnd(frame);

@@ -12,6 +12,7 @@
 #include "FaxListFixture.h"
 #include "LazyLibrary.h"
 #include "PartMissing.h"
+#include "PreviewFolderHost.h"
 #include "UiString.h"
 #include "WaveFile.h"
 
@@ -28,23 +29,9 @@ public:
 };
 const auto* const kBeside = ::testing::AddGlobalTestEnvironment(new BesideTheProgram);
 
-// The main window's part with a real preview, which says why a fax could not be shown.
-class PreviewHost : public FakeFolderHost {
-public:
-    CFaxPreviewFrame frame;
-    FaxPreviewResult PreviewFax(const QString& storePath, int faxId) override
-    {
-        previewed.push_back(storePath);
-        frame.CloseFax();
-        if (frame.OpenFax(storePath, faxId, false))
-            return FaxPreviewResult::Shown;
-        return frame.GetPreview()->PartMissing() ? FaxPreviewResult::PartMissing : FaxPreviewResult::Unreadable;
-    }
-};
-
 class MissingPartsTest : public FaxListFixture {
 protected:
-    PreviewHost previewHost;
+    PreviewFolderHost previewHost;
     QTemporaryDir dir;
 
     void SetUp() override
@@ -89,13 +76,8 @@ protected:
     }
 
     // Selects the record's row alone, as a click does, and lets the queued report be shown.
-    void Click(CToviFaxCView& view, int recId)
-    {
-        view.clearSelection();
-        view.selectRow(view.FindRowByRecID(recId));
-        // The part is named once the work that needed it has failed (a queued call).
-        QCoreApplication::processEvents();
-    }
+    // The part is named once the work that needed it has failed (a queued call).
+    static void Click(CToviFaxCView& view, int recId) { ClickRow(view, recId); }
 
     static bool Unread(int recId)
     {
