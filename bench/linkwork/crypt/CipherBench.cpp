@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -45,30 +47,39 @@ void BM_Decipher(benchmark::State& state)
     const std::string plain = Content();
     const std::string text = PipelineEncrypt(kPhrase, plain);
     Clock::duration ours{}, pipeline{};
+    std::string deciphered, pipelineDeciphered; // the last iteration's, checked after the loop
     for (auto _ : state) {
         std::string out;
         auto start = Clock::now();
-        if (!DecryptText(text.data(), int(text.size()), kPhrase, out) || out.size() != plain.size()) {
+        if (!DecryptText(text.data(), int(text.size()), kPhrase, out)) {
             state.SkipWithError("the text did not decipher");
             break;
         }
         ours += Clock::now() - start;
         state.PauseTiming();
+        deciphered = std::move(out);
         start = Clock::now();
-        if (PipelineDecrypt(kPhrase, text).size() != plain.size()) {
-            state.SkipWithError("the pipeline did not decipher");
-            break;
-        }
+        std::string pipelineOut = PipelineDecrypt(kPhrase, text);
         pipeline += Clock::now() - start;
+        pipelineDeciphered = std::move(pipelineOut);
         state.ResumeTiming();
     }
-    Report(state, ours, pipeline);
+    // Outside the timed part: every repetition checks that both gave back the plain bytes.
+    if (state.error_occurred())
+        return;
+    if (deciphered != plain)
+        state.SkipWithError("the text deciphered into other bytes");
+    else if (pipelineDeciphered != plain)
+        state.SkipWithError("the pipeline deciphered the text into other bytes");
+    else
+        Report(state, ours, pipeline);
 }
 
 void BM_Encipher(benchmark::State& state)
 {
     const std::string plain = Content();
     Clock::duration ours{}, pipeline{};
+    std::string enciphered, pipelineEnciphered; // the last iteration's, checked after the loop
     for (auto _ : state) {
         std::string out;
         auto start = Clock::now();
@@ -78,12 +89,25 @@ void BM_Encipher(benchmark::State& state)
         }
         ours += Clock::now() - start;
         state.PauseTiming();
+        enciphered = std::move(out);
         start = Clock::now();
-        benchmark::DoNotOptimize(PipelineEncrypt(kPhrase, plain));
+        std::string pipelineOut = PipelineEncrypt(kPhrase, plain);
         pipeline += Clock::now() - start;
+        pipelineEnciphered = std::move(pipelineOut);
         state.ResumeTiming();
     }
-    Report(state, ours, pipeline);
+    // Outside the timed part: every repetition checks that each text deciphers into the plain
+    // bytes by the other's code, ours by the pipeline and the pipeline's by ours.
+    if (state.error_occurred())
+        return;
+    std::string pipelineTextDeciphered;
+    if (PipelineDecrypt(kPhrase, enciphered) != plain)
+        state.SkipWithError("the text enciphered does not decipher into the plain bytes");
+    else if (!DecryptText(pipelineEnciphered.data(), int(pipelineEnciphered.size()), kPhrase, pipelineTextDeciphered)
+             || pipelineTextDeciphered != plain)
+        state.SkipWithError("the pipeline's text does not decipher into the plain bytes");
+    else
+        Report(state, ours, pipeline);
 }
 
 BENCHMARK(BM_Decipher)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

@@ -25,6 +25,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // A program folder with the pinned key, and the data folder beside it.
@@ -97,14 +99,22 @@ void BM_ApplyArchiveOf2000Entries(benchmark::State& state)
     const QByteArray package = installation.SignedZip(entries);
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = FreshenApply::NewPackagePath(2);
+        // Held as Freshen holds the file it receives into, until the package has been applied.
+        QString path;
+        const int held = FreshenApply::NewPackage(2, path);
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(package);
+        if (held < 0 || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size() || !file.flush()) {
+            if (held >= 0)
+                ::close(held);
+            state.SkipWithError("the package could not be written");
+            break;
+        }
         file.close();
         std::atomic<int> index{0}, count{0};
         state.ResumeTiming();
-        if (FreshenApply::ApplyPackage(path, 2, installation.programs.path(), index, count).id != FreshenApply::kApplied)
+        const bool applied = FreshenApply::ApplyPackage(path, 2, installation.programs.path(), index, count).id == FreshenApply::kApplied;
+        ::close(held);
+        if (!applied)
             state.SkipWithError("the archive was not applied");
     }
 }

@@ -118,15 +118,16 @@ CToviFaxCView::CToviFaxCView(QWidget* parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { OnItemChanged(selected); });
     // The approvers' and seals' names are fitted as rows come into view: filled, added, rewritten,
-    // sorted, scrolled to, or their column shown again.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &CToviFaxCView::FitFlowColumns);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CToviFaxCView::FitFlowColumns);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CToviFaxCView::FitFlowColumns);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &CToviFaxCView::FitFlowColumns);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CToviFaxCView::FitFlowColumns);
+    // sorted, scrolled to, or their column shown again; once before the next paint, not once per
+    // signal (a folder filled row by row would measure the rows in view once per row).
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CToviFaxCView::FitFlowColumnsLater);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CToviFaxCView::FitFlowColumnsLater);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CToviFaxCView::FitFlowColumnsLater);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &CToviFaxCView::FitFlowColumnsLater);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CToviFaxCView::FitFlowColumnsLater);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int oldWidth, int) {
         if (oldWidth == 0 && IsFlowColumn(column))
-            FitFlowColumns();
+            FitFlowColumnsLater();
     });
     const std::pair<int, QKeySequence> keys[] = {
         {ID_EDIT_SELECTALL, QKeySequence(Qt::CTRL | Qt::Key_A)}, {ID_EDIT_CUT, QKeySequence(Qt::CTRL | Qt::Key_X)},
@@ -210,11 +211,27 @@ void CToviFaxCView::FitFlowColumns()
     }
 }
 
+void CToviFaxCView::FitFlowColumnsLater()
+{
+    m_bFitPending = true;
+    viewport()->update();
+}
+
 void CToviFaxCView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     // A taller list shows more rows.
-    FitFlowColumns();
+    FitFlowColumnsLater();
+}
+
+void CToviFaxCView::paintEvent(QPaintEvent* event)
+{
+    // The widths change before the rows are drawn, so that no name is ever drawn cut.
+    if (m_bFitPending) {
+        m_bFitPending = false;
+        FitFlowColumns();
+    }
+    QTableView::paintEvent(event);
 }
 
 void CToviFaxCView::UpdateRecordRow(const Record_s& rec, int folderId)

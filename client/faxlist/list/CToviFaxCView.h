@@ -100,10 +100,15 @@ protected:
     // A click on the row already selected alone reads an unread fax there, as selecting it does.
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Fits the seal and approval columns first when rows came into view since the last paint.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Widens the seal and approval columns to the names of the rows in view.
     void FitFlowColumns();
+    // Rows may have come into view: the columns are fitted once, before the list is next painted,
+    // however many rows came in one by one or however many signals said so in between.
+    void FitFlowColumnsLater();
     static bool IsFlowColumn(int column);
     // Open, print and save as: the commands the view runs itself; false for any other id.
     bool IsViewCommandEnabled(int id) const;
@@ -128,6 +133,7 @@ private:
     Record_s m_recCurrent;
     // The record whose fax the preview was asked to show; its row going closes the preview.
     int m_nPreviewRecId = 0;
+    bool m_bFitPending = false;
     // What became of it.
     FaxPreviewResult m_previewResult = FaxPreviewResult::Shown;
     mutable std::optional<SelectionSummary> m_selection;

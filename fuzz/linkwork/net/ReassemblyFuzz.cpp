@@ -49,6 +49,17 @@ public:
     const uint8_t* next = nullptr;
     size_t left = 0;
 
+    // A new connection on the same socket, as after a reconnection: nothing of the last stream is
+    // kept but the receive buffer, which a socket makes at its first receive (2,000,000 bytes)
+    // and keeps. One socket serves every input, so that an input costs its own work only.
+    void Reconnect()
+    {
+        Close();
+        OnConnect(0);
+        frames.clear();
+        error = 0;
+    }
+
     void Deliver(const uint8_t* data, size_t size)
     {
         next = data;
@@ -86,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     std::vector<uint8_t> stream;
-    FuzzSocket socket;
+    static FuzzSocket socket;
+    socket.Reconnect();
     while (input.remaining_bytes() > 0) {
         const size_t cut = input.ConsumeIntegralInRange<size_t>(1, 300);
         const std::vector<uint8_t> piece = input.ConsumeBytes<uint8_t>(cut);

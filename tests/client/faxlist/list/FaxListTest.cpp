@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -30,9 +31,17 @@ CToviFaxCView* ListInWindow(QWidget& window)
     return view;
 }
 
-// The approver and seal texts of the rows in view that are wider than their columns.
-QString CutNamesInView(const CToviFaxCView& view)
+// The list painted now: the columns are fitted before the rows that came into view are drawn.
+CToviFaxCView& Painted(CToviFaxCView& view)
 {
+    view.viewport()->repaint();
+    return view;
+}
+
+// The approver and seal texts of the rows in view that are wider than their columns, as painted.
+QString CutNamesInView(CToviFaxCView& view)
+{
+    Painted(view);
     QStringList cut;
     const int first = view.rowAt(0);
     int last = view.rowAt(view.viewport()->height() - 1);
@@ -371,12 +380,12 @@ TEST_F(FaxListViewTest, ApproverNamesComingIntoViewAreNeverCut)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     CFaxManager::FillList(view, userFolder, true);
     ASSERT_GE(view->rowAt(view->viewport()->height() - 1), 0) << "the list is longer than its window";
-    const int fitted = view->columnWidth(COL_AUDIT);
+    const int fitted = Painted(*view).columnWidth(COL_AUDIT);
     EXPECT_EQ(CutNamesInView(*view), QString());
 
     view->scrollToBottom();
     ASSERT_TRUE(view->Model()->Text(view->Model()->rowCount() - 1, COL_AUDIT).startsWith(QStringLiteral("Maximiliane")));
-    EXPECT_GT(view->columnWidth(COL_AUDIT), fitted) << "the long name widened its column once in view";
+    EXPECT_GT(Painted(*view).columnWidth(COL_AUDIT), fitted) << "the long name widened its column once in view";
     EXPECT_EQ(CutNamesInView(*view), QString());
     SaveScreen(&window, QStringLiteral("CToviFaxCView-names-scrolled"));
 
@@ -400,6 +409,48 @@ TEST_F(FaxListViewTest, ApproverNamesComingIntoViewAreNeverCut)
     // Every row has been in view: no text of the list is cut.
     view->scrollToBottom();
     EXPECT_TRUE(CutTextReport(&window).isEmpty()) << CutTextReport(&window).toStdString();
+}
+
+// Counts the cells measured for the approver and seal columns.
+class MeasuringDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable int measured = 0;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == COL_BADGE || index.column() == COL_AUDIT)
+            ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+};
+
+// Faxes arriving one by one (each a row inserted) are measured once, when the list is painted,
+// not once for every row added before it.
+TEST_F(FaxListViewTest, RowsAddedOneByOneAreMeasuredOncePerPaint)
+{
+    QWidget window;
+    CToviFaxCView* view = ListInWindow(window);
+    auto* delegate = new MeasuringDelegate(view);
+    view->setItemDelegate(delegate);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    delegate->measured = 0;
+    for (int i = 0; i < 40; ++i) {
+        Record_s rec;
+        rec.FolderID = userFolder;
+        rec.SubType = 1;
+        rec.Title = QStringLiteral("报价单 %1").arg(i);
+        rec.CheckExp = QStringLiteral("U2");
+        rec.RecID = CDBFaxRec::AddFaxRec(rec);
+        ASSERT_GT(rec.RecID, 0);
+        view->AddRecordRow(rec, userFolder);
+    }
+    Painted(*view);
+    const int inView = view->rowAt(view->viewport()->height() - 1) - view->rowAt(0) + 1;
+    ASSERT_GT(inView, 1) << "the list is longer than its window";
+    EXPECT_LE(delegate->measured, 2 * inView) << "the rows in view were measured more than once";
+    EXPECT_EQ(CutNamesInView(*view), QString());
 }
 
 TEST_F(FaxListViewTest, EveryColumnCanBeHiddenFromTheHeadingsMenu)
