@@ -644,7 +644,11 @@ TEST_F(FaxNewBarSendTest, SaveAsThatCannotWriteSaysSo)
     AnswerSaveDialog(blocker + QStringLiteral("/out.tif"));
     boxes.clear();
     ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_SAVE_AS));
-    EXPECT_EQ(BoxTexts(), QStringList{LoadUiString(40322)});
+    // The message names the system's reason on a line of its own.
+    const QStringList texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.front().startsWith(LoadUiString(40322) + QStringLiteral("\n"))) << texts.front().toStdString();
+    EXPECT_TRUE(texts.front().contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << texts.front().toStdString();
     EXPECT_TRUE(PrivateTempTiffs().isEmpty()) << "the working copy went";
 }
 

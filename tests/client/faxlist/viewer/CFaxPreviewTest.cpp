@@ -3,6 +3,7 @@
 #include "CServer.h"
 #include "CommonPaths.h"
 #include "FaxPages.h"
+#include "FileSizeLimit.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
 #include "SkinProfile.h"
@@ -317,15 +318,17 @@ TEST_F(CFaxPreviewTest, DeletingPagesRewritesTheStoredFaxEnciphered)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1].pixels, FaxPages::ToRgb(FaxPages::MakePage(1728, 2200, 3)));
 
-    // The stored file cannot take the change (the name it is written under beside itself is
-    // taken): it stays as it was, and the viewer shows it as it is.
-    ASSERT_TRUE(QDir().mkdir(path + QStringLiteral(".part")));
-    EXPECT_FALSE(view.DeletePages({1}));
+    // The stored file cannot take the change (the disk is full): it stays as it was, and the
+    // viewer shows it as it is.
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.Active());
+        EXPECT_FALSE(view.DeletePages({1}));
+    }
     EXPECT_EQ(view.m_nPageCount, 2);
     EXPECT_EQ(FaxPages::ReadTiff(view.GetFilePath()).size(), 2u);
     ASSERT_TRUE(DecryptFileTo(path, plain, QStringLiteral("viewer")));
     EXPECT_EQ(FaxPages::ReadTiff(plain).size(), 2u);
-    ASSERT_TRUE(QDir().rmdir(path + QStringLiteral(".part")));
 
     // Answering No changes nothing.
     MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDNO; });

@@ -274,15 +274,9 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     RecordingUpdaterDlg dialog(m_programDir.path());
     dialog.SetServerUrl(m_server.Url(""));
     dialog.show();
-    // The download goes into a folder of the update's inside the program folder.
-    const auto partial = [&] {
-        for (const QString& folder : QDir(m_programDir.path()).entryList({".update-*"}, QDir::Dirs | QDir::Hidden)) {
-            if (QFile::exists(m_programDir.filePath(folder + QStringLiteral("/big.z"))))
-                return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(PumpUntil([&] { return dialog.FileProgress() > 0 && partial(); }, 10000));
+    // The download is under way (its bytes go to an unnamed file beside its name until the last
+    // is in, so no partial file shows in the folder).
+    EXPECT_TRUE(PumpUntil([&] { return dialog.FileProgress() > 0; }, 10000));
     EXPECT_EQ(dialog.CountText(), QStringLiteral("当前下载(1/1)"));
     // Enter while a download runs starts nothing and closes nothing.
     dialog.accept();
