@@ -179,4 +179,5 @@ void ResetImageArgs()
     g_nWndToken = 0;
     g_strFaxName.clear();
     g_bWorkCopy = false;
+    g_bStorePending = false;
 }
