@@ -3,6 +3,7 @@
 #include "AppMessageBox.h"
 #include "CDBFolder.h"
 #include "CFaxTree.h"
+#include "DatabaseRefusal.h"
 #include "SystemFolders.h"
 #include "TreeItemData.h"
 #include "UiString.h"
@@ -27,6 +28,8 @@ enum : unsigned int {
     IDS_BAR_IN_NAME = 1907,
     IDS_NAME_EXISTS = 1908,
     IDS_NOT_HERE = 1909,
+    // A change the database refused, with the reason.
+    IDS_CHANGE_REFUSED = 40421,
 };
 
 
@@ -122,9 +125,11 @@ void CDlgNewFolder::OnOK()
     QTreeWidgetItem* item = mainTree->AddFolderItem(parentItem, name, folder.FolderID);
     mainTree->viewport()->update();
     TreeExpandAll(mainTree, mainTree->indexFromItem(parentItem), TreeExpandCode::Expand);
-    // A row that could not be written must not leave an item behind that names no folder.
+    // A row that could not be written must not leave an item behind that names no folder; the
+    // dialog stays open, to try again once the reason is gone.
     if (CDBFolder::AddFolder(folder) == 0) {
         delete item;
+        WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
         return;
     }
     m_strName = name;

@@ -8,6 +8,8 @@
 #include "CDlgSelFolder.h"
 #include "CFaxManager.h"
 #include "CFaxTree.h"
+#include "CToviFaxCView.h"
+#include "DatabaseRefusal.h"
 #include "SystemFolders.h"
 #include "TreeItemData.h"
 
@@ -22,11 +24,20 @@ enum : unsigned int {
     IDS_COPY_TO_JUNK = 1672,
     IDS_MOVE_NOT_THERE = 1673,
     IDS_COPY_NOT_THERE = 1674,
+    // A change the database refused, with the reason.
+    IDS_CHANGE_REFUSED = 40421,
 };
 
 void Warn(QWidget* owner, unsigned int textId)
 {
     AppMessageBox(owner, textId, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+// Tells the user that the database refused a change, and why (a full disk). The tree and the list
+// were changed only for what was stored, so they show what is stored.
+void WarnRefused(QWidget* owner)
+{
+    WarnDatabaseRefusal(owner, IDS_CHANGE_REFUSED);
 }
 
 bool IsClosedBranch(int topFolderId)
@@ -101,23 +112,46 @@ void CFolderCommands::DeleteFolder(CFaxTree* tree, QWidget* owner)
         TreeCollectItemData(tree->model()->index(0, 0, selected), folders);
     if (AppMessageBox(owner, IDS_DELETE_FOLDER_ASK, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    delete item;
-    for (int folderId : folders)
-        CDBFolder::DelFolder(folderId);
     // Faxes filed under a folder that no longer exists would show in no folder at all: they go to
-    // the deleted faxes, with no folder to be restored to.
+    // the deleted faxes first, with no folder to be restored to. A folder goes only once its faxes
+    // have gone, and only what the database took changes in the tree and the list (each folder
+    // recounted once).
+    CToviFaxCView* const list = GetMainListView();
     std::vector<Record_s> recs;
+    bool refused = false;
     for (int folderId : folders) {
         CDBFaxRec::GetFaxRecs(recs, folderId);
-        for (Record_s& rec : recs) {
-            CFaxManager::ListRemoveRec(&rec);
-            rec.FolderID = SystemFolder::Deleted;
-            rec.LastFolderID = 0;
-            CDBFaxRec::ModiFaxRec(rec);
-            CFaxManager::InsertRec(&rec);
+        int moved = 0;
+        for (const Record_s& rec : recs) {
+            Record_s deleted = rec;
+            deleted.FolderID = SystemFolder::Deleted;
+            deleted.LastFolderID = 0;
+            if (!CDBFaxRec::ModiFaxRec(deleted)) {
+                refused = true;
+                break;
+            }
+            if (list)
+                list->RemoveRecordRow(rec);
+            CFaxManager::InsertRec(&deleted);
+            ++moved;
         }
+        if (moved > 0)
+            CFaxManager::UpdateTreeNum(folderId);
+        if (refused)
+            break;
     }
     CFaxManager::UpdateTreeNum(SystemFolder::Deleted);
+    // Children before their parents, so that a refusal half-way leaves no folder without its
+    // parent; each item goes with its row.
+    for (auto folderId = folders.crbegin(); !refused && folderId != folders.crend(); ++folderId) {
+        if (!CDBFolder::DelFolder(*folderId)) {
+            refused = true;
+            break;
+        }
+        delete tree->FindFolderItem(*folderId);
+    }
+    if (refused)
+        WarnRefused(owner);
 }
 
 void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)
@@ -133,9 +167,13 @@ void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)
     if (dialog.exec() != QDialog::Accepted)
         return;
     folder.FolderName = dialog.m_strName;
+    // The caption shows the new name only once it is stored.
+    if (CDBFolder::ModiFolder(folder) == 0) {
+        WarnRefused(owner);
+        return;
+    }
     item->setText(0, folder.FolderName);
     tree->viewport()->update();
-    CDBFolder::ModiFolder(folder);
     // The new caption would lack the unread count until the next change in the folder.
     CFaxManager::UpdateTreeNum(folder.FolderID);
 }
@@ -154,16 +192,28 @@ void CFolderCommands::MoveFolderFaxes(CFaxTree* tree, QWidget* owner)
     }
     std::vector<Record_s> recs;
     CDBFaxRec::GetFaxRecs(recs, target.source);
-    for (Record_s& rec : recs) {
-        CFaxManager::ListRemoveRec(&rec);
-        rec.FolderID = target.folder;
-        CDBFaxRec::ModiFaxRec(rec);
+    // A fax leaves the list only once the database has taken its move; the first refusal stops.
+    CToviFaxCView* const list = GetMainListView();
+    bool refused = false;
+    size_t moved = 0;
+    for (const Record_s& rec : recs) {
+        Record_s refiled = rec;
+        refiled.FolderID = target.folder;
+        if (!CDBFaxRec::ModiFaxRec(refiled)) {
+            refused = true;
+            break;
+        }
+        if (list)
+            list->RemoveRecordRow(rec);
+        ++moved;
     }
-    // Each recount reads a whole folder: once for the two folders when all faxes have moved.
-    if (!recs.empty()) {
+    // Each recount reads a whole folder: once for the two folders when the faxes have moved.
+    if (moved > 0) {
         CFaxManager::UpdateTreeNum(target.source);
         CFaxManager::UpdateTreeNum(target.folder);
     }
+    if (refused)
+        WarnRefused(owner);
 }
 
 void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
@@ -178,13 +228,22 @@ void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
     std::vector<Record_s> recs;
     CDBFaxRec::GetFaxRecs(recs, target.source);
     // Into its own folder each fax is added once more, and the copy shows in the list at once.
+    // The first copy the database refuses stops the rest.
     const bool sameFolder = target.folder == target.source;
+    bool refused = false;
+    size_t copied = 0;
     for (Record_s& rec : recs) {
         rec.FolderID = target.folder;
-        CDBFaxRec::AddFaxRec(rec);
+        if (CDBFaxRec::AddFaxRec(rec) < 0) {
+            refused = true;
+            break;
+        }
         if (sameFolder)
             CFaxManager::InsertRec(&rec);
+        ++copied;
     }
-    if (!recs.empty())
+    if (copied > 0)
         CFaxManager::UpdateTreeNum(target.folder);
+    if (refused)
+        WarnRefused(owner);
 }

@@ -16,7 +16,9 @@
 #include "CServer.h"
 #include "CSoundPlayer.h"
 #include "CToviFaxCView.h"
+#include "CommonPaths.h"
 #include "DialogBuilder.h"
+#include "FileSizeLimit.h"
 #include "MainFrameServices.h"
 #include "MainWindowPanes.h"
 #include "TestFolders.h"
@@ -25,12 +27,15 @@
 #include "UiString.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -460,4 +465,109 @@ TEST_F(FolderCommandsTest, CopyFolderFaxesRefusalsAndResults)
     EXPECT_EQ(Tree()->FindFolderItem(orders)->text(0), QStringLiteral("Orders(4)"));
     EXPECT_EQ(Tree()->FindFolderItem(year)->text(0), QStringLiteral("2026(3)"));
     EXPECT_EQ(Tree()->FindFolderItem(22)->text(0), LoadUiString(1697) + QStringLiteral("(1)"));
+}
+
+// What the database holds of the folders and their faxes.
+struct Stored {
+    std::map<int, std::tuple<int, QString>> folders;
+    std::map<int, std::tuple<int, int, int, QString>> faxes;
+    bool operator==(const Stored& other) const { return folders == other.folders && faxes == other.faxes; }
+};
+
+Stored ReadStored()
+{
+    Stored stored;
+    std::vector<FolderInf_s> folders;
+    CDBFolder::GetFolders(folders);
+    for (const FolderInf_s& folder : folders)
+        stored.folders[folder.FolderID] = {folder.ParentID, folder.FolderName};
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs);
+    for (const Record_s& rec : recs)
+        stored.faxes[rec.RecID] = {rec.FolderID, rec.LastFolderID, rec.SubType, rec.Title};
+    return stored;
+}
+
+// A change the database refuses (its disk full) is told once with the reason, and the tree and the
+// list go on showing what is stored. One row for each folder command that changes records.
+TEST_F(FolderCommandsTest, ChangesTheDatabaseRefusesAreToldAndTheTreeShowsWhatIsStored)
+{
+    const auto run = [this](int id) { return [this, id] { frame->OnCommand(id); }; };
+    const auto pickThenRun = [this](int target, int id) {
+        return [this, target, id] {
+            PickFolder(target);
+            frame->OnCommand(id);
+        };
+    };
+    struct Case {
+        const char* name;
+        int select;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"new folder", orders,
+         [this] {
+             OnNextModal<CDlgNewFolder>([](CDlgNewFolder* dialog) {
+                 dialog->findChild<QLineEdit*>(QStringLiteral("1163"))->insert(QStringLiteral("二季度"));
+                 QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+                 // Refused, the dialog stays open for another try.
+                 if (dialog->isVisible())
+                     dialog->reject();
+             });
+             frame->OnCommand(ID_NEW_FOLDER);
+         }},
+        {"rename", orders,
+         [this] {
+             OnNextModal<CDlgRename>([](CDlgRename* dialog) {
+                 dialog->findChild<QLineEdit*>(QStringLiteral("2122"))->setText(QStringLiteral("订单"));
+                 QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+             });
+             frame->OnCommand(ID_RENAME_FOLDER);
+         }},
+        {"delete a folder with its branch", orders, run(ID_DELETE_FOLDER)},
+        {"delete a folder without a branch", quarter, run(ID_DELETE_FOLDER)},
+        {"delete a folder without faxes", hallFolder, run(ID_DELETE_FOLDER)},
+        {"move the faxes", orders, pickThenRun(sentArchive, ID_MOVE_FOLDER_FAXES)},
+        {"copy the faxes", orders, pickThenRun(year, ID_COPY_FOLDER_FAXES)},
+        {"copy the faxes into their own folder", orders, pickThenRun(orders, ID_COPY_FOLDER_FAXES)},
+    };
+    UserInfo_s user;
+    user.LoginID = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const QString noSpace =
+        FillUiText(LoadUiString(40422), {QDir::toNativeSeparators(QDir::cleanPath(GetUserDir(user)))});
+    const QString refused = QStringLiteral("提示|") + FillUiText(LoadUiString(40421), {noSpace}) + QStringLiteral("|30");
+    answer = IDYES;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.select);
+        boxes.clear();
+        const Stored before = ReadStored();
+        {
+            FileSizeLimit diskFull(1024);
+            ASSERT_TRUE(diskFull.Active());
+            c.act();
+        }
+        EXPECT_EQ(boxes.isEmpty() ? QString() : boxes.back(), refused);
+        EXPECT_EQ(boxes.count(refused), 1) << "told once for the command";
+        EXPECT_TRUE(ReadStored() == before) << "the database refused every change";
+
+        // The tree holds the stored folders, with their stored names and unread counts, and no other.
+        for (const auto& stored : before.folders)
+            EXPECT_NE(Tree()->FindFolderItem(stored.first), nullptr) << stored.first;
+        for (int id : {1, 22, 23, orders, year, quarter, sentArchive}) {
+            const QTreeWidgetItem* item = Tree()->FindFolderItem(id);
+            if (!item)
+                continue;
+            const QString name = std::get<1>(before.folders.at(id));
+            const int unread = CFaxManager::CountUnread(id);
+            EXPECT_EQ(item->text(0), unread ? name + QStringLiteral("(%1)").arg(unread) : name) << id;
+        }
+        EXPECT_EQ(Tree()->FindFolderItem(hallFolder + 1), nullptr);
+        EXPECT_EQ(Tree()->GetSelectedFolderID(), c.select);
+        // The list shows the selected folder's faxes as stored.
+        const std::vector<Record_s> shown = FaxesIn(c.select);
+        EXPECT_EQ(GetMainListView()->Model()->rowCount(), int(shown.size()));
+        for (const Record_s& rec : shown)
+            EXPECT_GE(GetMainListView()->FindRowByRecID(rec.RecID), 0) << rec.RecID;
+    }
 }
