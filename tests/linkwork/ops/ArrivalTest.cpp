@@ -219,7 +219,7 @@ TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAn
             const std::vector<Record_s> received = Folder(4);
             ASSERT_FALSE(received.empty());
             const Record_s& fax = received.back();
-            EXPECT_EQ(fax.SubType, stores ? 0 : SUBTYPE_PAGES_NOT_STORED) << "unread, and marked when lost";
+            EXPECT_EQ(fax.SubType, stores ? 0 : 8) << "unread, and marked when lost (bit 3, stored as 8)";
             EXPECT_EQ(fax.StorePath.isEmpty(), !stores);
             storedFiles += stores ? 1 : 0;
         }
