@@ -37,18 +37,8 @@ protected:
     void SetUp() override
     {
         FaxListFixture::SetUp();
-        previewHost.BuildTree();
-        previewHost.selected = userFolder;
-        SetFaxFolderHost(&previewHost);
+        previewHost.InstallFor(userFolder);
         InstallPartMissingReport();
-        // No language folder beside the test: the default-language notice is not what is tested.
-        GetPreferences();
-        UserInfo_s user;
-        user.SUserID = 3;
-        user.LoginID = QStringLiteral("reader");
-        CServer::SetUserInfo(user, true);
-        g_bComposePreview = false;
-        previewHost.frame.resize(700, 560);
         boxes.clear();
     }
     void TearDown() override

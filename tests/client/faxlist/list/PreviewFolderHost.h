@@ -3,6 +3,8 @@
 // window's does: no room for its readable copy, a missing part of the installation, or damage.
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
+#include "CPreferences.h"
+#include "CServer.h"
 #include "FaxListFixture.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,22 @@ public:
         if (frame.GetPreview()->NoRoom())
             return FaxPreviewResult::NoRoom;
         return frame.GetPreview()->PartMissing() ? FaxPreviewResult::PartMissing : FaxPreviewResult::Unreadable;
+    }
+
+    // Stands in as the main window's part, folder chosen, for the logged-on user "reader" (id 3).
+    void InstallFor(int folder)
+    {
+        BuildTree();
+        selected = folder;
+        SetFaxFolderHost(this);
+        // No language folder beside the tests: the default-language notice is not what is tested.
+        GetPreferences();
+        UserInfo_s user;
+        user.SUserID = 3;
+        user.LoginID = QStringLiteral("reader");
+        CServer::SetUserInfo(user, true);
+        g_bComposePreview = false;
+        frame.resize(700, 560);
     }
 };
 

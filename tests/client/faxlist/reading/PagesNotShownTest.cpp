@@ -36,16 +36,7 @@ protected:
     {
         FaxListFixture::SetUp();
         DialogBuilder::SetTextSource(LoadUiString);
-        previewHost.BuildTree();
-        previewHost.selected = userFolder;
-        SetFaxFolderHost(&previewHost);
-        GetPreferences();
-        UserInfo_s user;
-        user.SUserID = 3;
-        user.LoginID = QStringLiteral("reader");
-        CServer::SetUserInfo(user, true);
-        g_bComposePreview = false;
-        previewHost.frame.resize(700, 560);
+        previewHost.InstallFor(userFolder);
         boxes.clear();
     }
     void TearDown() override
