@@ -36,6 +36,13 @@ QIODevice& CheckedSaveFile::device()
     return m_file;
 }
 
+bool CheckedSaveFile::setPermissions(QFileDevice::Permissions permissions)
+{
+    if (m_failed || !m_file.isOpen())
+        return false;
+    return m_file.setPermissions(permissions) || fail();
+}
+
 bool CheckedSaveFile::write(const QByteArray& data)
 {
     return write(data.constData(), data.size());

@@ -23,6 +23,9 @@ public:
     bool open();
     // The device writers stream into (seekable); what it refuses is found again at commit().
     QIODevice& device();
+    // The rights the file will have, set on the open temporary file so that it never stands with
+    // wider ones.
+    bool setPermissions(QFileDevice::Permissions permissions);
     // Writes all of data, false when the device took less.
     bool write(const QByteArray& data);
     bool write(const char* data, qint64 length);

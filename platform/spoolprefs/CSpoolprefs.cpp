@@ -3,7 +3,7 @@
 #include <QDir>
 
 CSpoolprefs::CSpoolprefs(const QString& printerName)
-    : m_settings(SettingsFolder() + QLatin1Char('/') + printerName + QStringLiteral(".conf"), QSettings::IniFormat)
+    : m_settings(SettingsFolder() + QLatin1Char('/') + printerName + QStringLiteral(".conf"))
 {
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The settings of one virtual printer, kept as "<printer>.conf" (INI form) in the installation's
 // system configuration folder: $TOVIFAX_SYSCONFDIR when set (tests, a private installation), else
-// the folder fixed when the program was built. The setters collect the values; the object writes
-// them when it is destroyed, beside the file and renamed into place, so a reader sees the old
-// settings or the new ones whole.
-#include <QSettings>
+// the folder fixed when the program was built. The setters collect the values; Save() writes
+// them beside the file and renames it into place only once the disk took every byte, so a reader
+// sees the old settings or the new ones whole.
+#include "CheckedSettings.h"
+
 #include <QString>
 
 class CSpoolprefs {
@@ -14,6 +15,10 @@ public:
     // The folder the settings files are in, no '/' at the end.
     static QString SettingsFolder();
     QString FileName() const { return m_settings.fileName(); }
+
+    // Writes what the setters changed. False, the file as it was and the reason in reason when
+    // given, when it could not be written.
+    bool Save(QString* reason = nullptr) { return m_settings.commit(reason); }
 
     // 1 fine (196 lines per inch), 0 standard (98).
     void SetResolution(int resolution) { m_settings.setValue(QStringLiteral("Resolution"), resolution); }
@@ -32,5 +37,5 @@ public:
     QString GetImageFilePath() const { return m_settings.value(QStringLiteral("ImageFilePath")).toString(); }
 
 private:
-    QSettings m_settings;
+    CheckedSettings m_settings;
 };

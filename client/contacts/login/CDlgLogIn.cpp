@@ -58,6 +58,7 @@ constexpr int kBannerBitmap = 227;
 constexpr int kBannerHeight = 34;
 constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
+constexpr unsigned int IDS_ACCOUNTS_NOT_SAVED = 40403;
 constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
 
@@ -211,7 +212,7 @@ void CDlgLogIn::OnBnClickedOk()
             Warn(LoadUiString(1761), nullptr);
             return;
         }
-        SaveAccount(m_strAccount, m_strPassword, m_checkSavePassword->GetCheck() != 0);
+        SaveAccountOrWarn(m_strAccount, m_strPassword);
         CServer::SetUserInfo(user, true);
         CServer::SetLogMode(LOGIN_OFFLINE);
         // What an earlier run left half received is no fax: its plain bytes go.
@@ -241,7 +242,7 @@ void CDlgLogIn::OnLoginReply(Packet* reply)
     std::unique_ptr<Packet> owned(reply);
     if (!ParseLoginReply(owned.get(), this))
         return;
-    SaveAccount(m_strSentAccount, m_strSentPassword, m_checkSavePassword->GetCheck() != 0);
+    SaveAccountOrWarn(m_strSentAccount, m_strSentPassword);
     accept();
 }
 
@@ -328,7 +329,9 @@ void CDlgLogIn::OnClearRecord()
     m_comboAccount->removeItem(index);
     m_comboAccount->setCurrentIndex(-1);
     m_comboAccount->setEditText(typed);
-    DeleteSavedAccount(name);
+    QString reason;
+    if (!DeleteSavedAccount(name, &reason))
+        WarnAccountsNotSaved(reason);
 }
 
 void CDlgLogIn::OnRegister()
@@ -348,22 +351,21 @@ void CDlgLogIn::OnServerSettings()
 void CDlgLogIn::LoadSavedAccounts(QHash<QString, QString>& accounts)
 {
     CUserRegistry registry;
-    QSettings& settings = registry.Settings();
-    settings.beginGroup(QLatin1String(kUserInfoKey));
-    const QStringList keys = settings.childGroups();
+    const CheckedSettings& settings = registry.Settings();
+    const QString group = QLatin1String(kUserInfoKey) + QLatin1Char('/');
+    const QStringList keys = settings.childGroups(QLatin1String(kUserInfoKey));
     for (const QString& key : keys) {
-        const QString name = settings.value(key + QStringLiteral("/UsrAccount")).toString();
-        const QString cipher = settings.value(key + QStringLiteral("/UsrPassword")).toString();
+        const QString name = settings.value(group + key + QStringLiteral("/UsrAccount")).toString();
+        const QString cipher = settings.value(group + key + QStringLiteral("/UsrPassword")).toString();
         QString password;
         if (!cipher.isEmpty())
             DecryptStringWithPass(password, cipher, name);
         if (!name.isEmpty())
             accounts.insert(name, password);
     }
-    settings.endGroup();
 }
 
-void CDlgLogIn::SaveAccount(const QString& account, const QString& password, bool savePassword)
+bool CDlgLogIn::SaveAccount(const QString& account, const QString& password, bool savePassword, QString* reason)
 {
     CUserRegistry registry;
     const QString key = QLatin1String(kUserInfoKey) + QLatin1Char('/') + CUserRegistry::EncodeKeyName(account);
@@ -373,12 +375,28 @@ void CDlgLogIn::SaveAccount(const QString& account, const QString& password, boo
     if (savePassword)
         EncryptStringWithPass(cipher, password, account);
     registry.Settings().setValue(key + QStringLiteral("/UsrPassword"), cipher);
+    return registry.Sync(reason);
 }
 
-void CDlgLogIn::DeleteSavedAccount(const QString& account)
+bool CDlgLogIn::DeleteSavedAccount(const QString& account, QString* reason)
 {
     CUserRegistry registry;
     registry.Settings().remove(QLatin1String(kUserInfoKey) + QLatin1Char('/') + CUserRegistry::EncodeKeyName(account));
+    return registry.Sync(reason);
+}
+
+void CDlgLogIn::SaveAccountOrWarn(const QString& account, const QString& password)
+{
+    // The log-on goes ahead: only the account's entry in the list is lost.
+    QString reason;
+    if (!SaveAccount(account, password, m_checkSavePassword->GetCheck() != 0, &reason))
+        WarnAccountsNotSaved(reason);
+}
+
+void CDlgLogIn::WarnAccountsNotSaved(const QString& reason)
+{
+    AppMessageBox(this, LoadUiString(IDS_ACCOUNTS_NOT_SAVED).arg(CUserRegistry().Settings().fileName(), reason),
+                  LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
 }
 
 void CDlgLogIn::paintEvent(QPaintEvent* event)

@@ -28,8 +28,9 @@ public:
 
     // Account name to saved password (empty when it was not saved or does not decipher).
     static void LoadSavedAccounts(QHash<QString, QString>& accounts);
-    static void SaveAccount(const QString& account, const QString& password, bool savePassword);
-    static void DeleteSavedAccount(const QString& account);
+    // Each writes the saved accounts whole; false, the file as it was and why, when refused.
+    static bool SaveAccount(const QString& account, const QString& password, bool savePassword, QString* reason);
+    static bool DeleteSavedAccount(const QString& account, QString* reason);
     // True for a successful log-on; refusals show their message, owned by dialog.
     static bool ParseLoginReply(Packet* reply, CDlgLogIn* dialog);
 
@@ -50,6 +51,9 @@ protected:
 
 private:
     void OnLoginReply(Packet* reply);
+    void SaveAccountOrWarn(const QString& account, const QString& password);
+    // 40403 with the file and the reason.
+    void WarnAccountsNotSaved(const QString& reason);
     void UpdateData(bool saveAndValidate);
     // Shows a warning owned by the dialog and moves the focus to the control.
     void Warn(const QString& text, QWidget* focus);

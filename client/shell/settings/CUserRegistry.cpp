@@ -3,28 +3,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QUrl>
 
-CUserRegistry::CUserRegistry()
-    : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ToviFaxC"), QStringLiteral("Registry"))
+namespace {
+
+// Where QSettings keeps the user's INI file of that name: the files of earlier versions, and a
+// folder a test or an administrator set for it, are found where they are.
+QString RegistryPath()
 {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ToviFaxC"), QStringLiteral("Registry"))
+        .fileName();
 }
 
-CUserRegistry::~CUserRegistry()
+} // namespace
+
+CUserRegistry::CUserRegistry() : m_settings(RegistryPath())
 {
-    Sync();
+    m_settings.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-bool CUserRegistry::Sync()
+bool CUserRegistry::Sync(QString* reason)
 {
-    const QString path = m_settings.fileName();
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = QFileInfo(m_settings.fileName()).absolutePath();
     if (QDir().mkpath(folder))
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_settings.sync();
-    if (QFile::exists(path))
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return m_settings.status() == QSettings::NoError;
+    return m_settings.commit(reason);
 }
 
 QString CUserRegistry::EncodeKeyName(const QString& name)

@@ -1,12 +1,14 @@
 // Presetter: writes the default settings of the virtual printer "ToviPrinter".
 //   Presetter -M <mode> -P <notification program> -S <image folder>
 // in any order; mode 0 gives fine pages, mode 1 standard ones. Without a mode of 0 or 1 and both
-// paths nothing is written. It prints nothing and always ends with 0, as the set-up that runs it
-// expects.
+// paths nothing is written. It prints nothing and ends with 0, as the set-up that runs it expects,
+// unless the settings file could not be written: then the old one stays, the reason goes to the
+// standard error and it ends with 1.
 #include "CSpoolprefs.h"
 
 #include <QString>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -41,7 +43,7 @@ Switches ParseSwitches(int argc, char** argv)
     return switches;
 }
 
-void ApplyPrinterDefaults(int resolution, const QString& imageFolder, const QString& notifyProgram)
+bool ApplyPrinterDefaults(int resolution, const QString& imageFolder, const QString& notifyProgram)
 {
     CSpoolprefs prefs(QString::fromLatin1(kPrinterName));
     prefs.SetResolution(resolution);
@@ -51,6 +53,12 @@ void ApplyPrinterDefaults(int resolution, const QString& imageFolder, const QStr
     prefs.SetRunNotifyPrograme(true);
     prefs.SetNotifyAppPath(notifyProgram);
     prefs.SetAutoOpenMode(false);
+    QString reason;
+    if (prefs.Save(&reason))
+        return true;
+    std::fprintf(stderr, "Presetter: the printer's settings cannot be written to %s: %s\n",
+                 qUtf8Printable(prefs.FileName()), qUtf8Printable(reason));
+    return false;
 }
 
 } // namespace
@@ -60,9 +68,10 @@ int main(int argc, char** argv)
     const Switches switches = ParseSwitches(argc, argv);
     if (switches.mode < 0 || switches.notifyProgram.isEmpty() || switches.imageFolder.isEmpty())
         return 0;
+    bool written = true;
     if (switches.mode == 0)
-        ApplyPrinterDefaults(1, switches.imageFolder, switches.notifyProgram);
+        written = ApplyPrinterDefaults(1, switches.imageFolder, switches.notifyProgram);
     else if (switches.mode == 1)
-        ApplyPrinterDefaults(0, switches.imageFolder, switches.notifyProgram);
-    return 0;
+        written = ApplyPrinterDefaults(0, switches.imageFolder, switches.notifyProgram);
+    return written ? 0 : 1;
 }

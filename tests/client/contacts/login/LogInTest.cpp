@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 
 namespace {
@@ -478,8 +479,8 @@ TEST_F(LogInTest, OfflineLogOnComparesTheStoredDigest)
 
 TEST_F(LogInTest, CancelEndsTheDialogAndClearingForgetsAnAccount)
 {
-    CDlgLogIn::SaveAccount(QStringLiteral("dave/x"), QStringLiteral("pw"), false);
-    CDlgLogIn::SaveAccount(QStringLiteral("erin"), QStringLiteral("pw2"), true);
+    ASSERT_TRUE(CDlgLogIn::SaveAccount(QStringLiteral("dave/x"), QStringLiteral("pw"), false, nullptr));
+    ASSERT_TRUE(CDlgLogIn::SaveAccount(QStringLiteral("erin"), QStringLiteral("pw2"), true, nullptr));
     CDlgLogIn dialog;
     dialog.show();
     auto* accounts = Item<QComboBox>(&dialog, 1002);
@@ -500,6 +501,46 @@ TEST_F(LogInTest, CancelEndsTheDialogAndClearingForgetsAnAccount)
     QTest::mouseClick(Item<QPushButton>(&dialog, IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(CServer::m_bLogin);
+}
+
+// The file is small enough to stay in the writer's buffer: the disk refuses it at the last flush,
+// where the saved accounts used to be left an empty file.
+TEST_F(LogInTest, SavedAccountsTheDiskRefusesStayAsTheyWereAndTheUserLearnsWhy)
+{
+    const auto readRegistry = [this] {
+        QFile file(RegistryFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QString full = QString::fromLocal8Bit(strerror(EFBIG));
+    QString reason;
+    ASSERT_TRUE(CDlgLogIn::SaveAccount(QStringLiteral("dave"), QStringLiteral("pw"), true, &reason)) << qPrintable(reason);
+    ASSERT_TRUE(CDlgLogIn::SaveAccount(QStringLiteral("erin"), QStringLiteral("pw2"), true, &reason));
+    const QByteArray before = readRegistry();
+    ASSERT_TRUE(before.contains("erin"));
+    {
+        FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(CDlgLogIn::SaveAccount(QStringLiteral("frank"), QStringLiteral("pw3"), true, &reason));
+    }
+    EXPECT_EQ(reason, full);
+    EXPECT_EQ(readRegistry(), before);
+
+    CDlgLogIn dialog;
+    dialog.show();
+    auto* accounts = Item<QComboBox>(&dialog, 1002);
+    ASSERT_EQ(accounts->count(), 2);
+    accounts->setCurrentIndex(accounts->findText(QStringLiteral("erin")));
+    {
+        FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.Active());
+        QTest::mouseClick(Item<QPushButton>(&dialog, 1220), Qt::LeftButton);
+    }
+    EXPECT_EQ(m_boxes, QStringList{LoadUiString(40403).arg(RegistryFile(), full)});
+    EXPECT_EQ(readRegistry(), before);
+    QHash<QString, QString> saved;
+    CDlgLogIn::LoadSavedAccounts(saved);
+    EXPECT_EQ(saved.value(QStringLiteral("erin")), QStringLiteral("pw2"));
+    EXPECT_EQ(saved.size(), 2);
 }
 
 TEST_F(LogInTest, DomainModeFillsTheAccountAndSendsPasswordAndDomain)

@@ -47,6 +47,7 @@ protected:
         m_images = m_dir.filePath(QStringLiteral("printer/images"));
         CSpoolprefs prefs(QStringLiteral("ToviPrinter"));
         prefs.SetImageFilePath(m_images);
+        ASSERT_TRUE(prefs.Save());
     }
     QString UserFolder() const { return m_images + QLatin1Char('/') + UserName(); }
 
@@ -107,6 +108,7 @@ TEST_F(PrinterWatchTest, EarlierFilesAndMissingSettingsOpenNothing)
         {
             CSpoolprefs prefs(QStringLiteral("ToviPrinter"));
             prefs.SetImageFilePath(folder);
+            ASSERT_TRUE(prefs.Save());
         }
         CPrinterWatch unset;
         EXPECT_TRUE(unset.Folder().isEmpty());

@@ -82,6 +82,7 @@ protected:
         CSpoolprefs prefs(QStringLiteral("ToviPrinter"));
         prefs.SetResolution(resolution);
         prefs.SetImageFilePath(m_images);
+        ASSERT_TRUE(prefs.Save());
     }
     QString UserFolder() const { return m_images + QLatin1Char('/') + m_user; }
     // The one fax file that arrived in the user's folder; nothing else is there.
@@ -294,6 +295,7 @@ TEST_F(BackendTest, BadInputLeavesNoFile)
         {
             CSpoolprefs prefs(QStringLiteral("ToviPrinter"));
             prefs.SetImageFilePath(folder);
+            ASSERT_TRUE(prefs.Save());
         }
         outcome = RunBackend(Job(), ReadAll(m_pdf));
         EXPECT_EQ(outcome.exitCode, 1);

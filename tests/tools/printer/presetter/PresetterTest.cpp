@@ -4,6 +4,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 QString SettingsFile()
@@ -11,7 +16,7 @@ QString SettingsFile()
     return QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).filePath(QStringLiteral("ToviPrinter.conf"));
 }
 
-// Runs Presetter; it never prints anything and always ends with 0.
+// Runs Presetter where it can write; it prints nothing and ends with 0.
 void RunPresetter(const QStringList& arguments)
 {
     QProcess process;
@@ -95,6 +100,31 @@ TEST(PresetterFileTest, NewPresetReplacesTheOld)
     // Bad switches leave it as it is.
     RunPresetter({"-M", "3", "-S", "third", "-P", "notify"});
     EXPECT_EQ(ReadSettings(), Preset("0", "second", "notify"));
+}
+
+// Run with a file-size limit below the file's size, as on a full disk: the new preset stays in the
+// writer's buffer and is refused at the last flush. The old preset stays whole and the run says so.
+TEST(PresetterFileTest, APresetTheDiskRefusesLeavesTheOldOneAndSaysWhy)
+{
+    RunPresetter({"-M", "0", "-S", "first", "-P", "notify"});
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 20;
+        setrlimit(RLIMIT_FSIZE, &small);
+    });
+    process.start(QStringLiteral(PRESETTER_PROGRAM), {"-M", "1", "-S", "second", "-P", "notify"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains(SettingsFile())) << qPrintable(errors);
+    EXPECT_TRUE(errors.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << qPrintable(errors);
+    EXPECT_EQ(ReadSettings(), Preset("1", "first", "notify"));
+    EXPECT_EQ(QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("ToviPrinter.conf")});
 }
 
 } // namespace
