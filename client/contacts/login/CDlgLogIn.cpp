@@ -326,12 +326,15 @@ void CDlgLogIn::OnClearRecord()
         return;
     const QString name = m_comboAccount->itemText(index);
     const QString typed = m_comboAccount->currentText();
+    // The list offers what the file holds: an account the disk would not let go of stays in it.
+    QString reason;
+    if (!DeleteSavedAccount(name, &reason)) {
+        WarnAccountsNotSaved(reason);
+        return;
+    }
     m_comboAccount->removeItem(index);
     m_comboAccount->setCurrentIndex(-1);
     m_comboAccount->setEditText(typed);
-    QString reason;
-    if (!DeleteSavedAccount(name, &reason))
-        WarnAccountsNotSaved(reason);
 }
 
 void CDlgLogIn::OnRegister()

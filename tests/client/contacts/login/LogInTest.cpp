@@ -537,6 +537,7 @@ TEST_F(LogInTest, SavedAccountsTheDiskRefusesStayAsTheyWereAndTheUserLearnsWhy)
     }
     EXPECT_EQ(m_boxes, QStringList{LoadUiString(40403).arg(RegistryFile(), full)});
     EXPECT_EQ(readRegistry(), before);
+    EXPECT_EQ(accounts->count(), 2) << "the list offers what the file holds";
     QHash<QString, QString> saved;
     CDlgLogIn::LoadSavedAccounts(saved);
     EXPECT_EQ(saved.value(QStringLiteral("erin")), QStringLiteral("pw2"));
