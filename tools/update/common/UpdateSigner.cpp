@@ -59,8 +59,15 @@ bool SignFile(const QString& path, const QByteArray& privateKey)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    const QByteArray trailer = MakeTrailer(file.readAll(), privateKey);
-    return file.seek(file.size()) && file.write(trailer) == trailer.size() && file.flush();
+    const QByteArray content = file.readAll();
+    const QByteArray trailer = MakeTrailer(content, privateKey);
+    if (file.seek(content.size()) && file.write(trailer) == trailer.size() && file.flush())
+        return true;
+    // Part of a trailer the disk refused would stay on the package: cut it off again, once the
+    // refused rest of the buffer is dropped with the handle.
+    file.close();
+    QFile::resize(path, content.size());
+    return false;
 }
 
 bool WriteKeyFile(const QString& path, const QByteArray& key, bool readOnly, QString* reason)

@@ -3,6 +3,7 @@
 //   UpdateSign sign <private key file> <package>            appends the trailer to the package
 //   UpdateSign detach <private key file> <file> <sig file>  writes the trailer alone (update.xml.sig)
 // The private key file holds 64 hexadecimal digits; keep it off every machine that serves updates.
+#include "CheckedSaveFile.h"
 #include "UpdateSigner.h"
 
 #include <QCoreApplication>
@@ -55,10 +56,13 @@ int main(int argc, char** argv)
         QFile content(args[3]);
         if (!content.open(QIODevice::ReadOnly))
             return Fail("cannot read the file");
-        QFile sig(args[4]);
+        // Written whole or not at all: a cut signature would be published and every client would
+        // take the list for a forged one.
         const QByteArray trailer = UpdateSigner::MakeTrailer(content.readAll(), key);
-        if (!sig.open(QIODevice::WriteOnly) || sig.write(trailer) != trailer.size())
-            return Fail("cannot write the signature file");
+        QString reason;
+        if (!WriteFileWhole(args[4], trailer, &reason))
+            return Fail(qPrintable(QStringLiteral("cannot write the signature file ") + args[4] + QStringLiteral(": ")
+                                   + reason));
         return 0;
     }
     return Fail("usage: UpdateSign keygen PRIVATE PUBLIC | sign PRIVATE PACKAGE | detach PRIVATE FILE SIGFILE");

@@ -1,6 +1,7 @@
-// The signing tool's keygen, run as the publisher runs it: the private key file is never readable
+// The signing tool, run as the publisher runs it. Keygen: the private key file is never readable
 // by another account, not even for a moment (the tool is stopped at each change it makes, and the
-// key file found then is looked at), and a name that exists already is never written over.
+// key file found then is looked at), and a name that exists already is never written over. A
+// detached signature is written whole or not at all.
 #include "TestProgramFolder.h"
 #include "UpdateSigner.h"
 
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -121,6 +126,75 @@ TEST(UpdateSignTest, KeygenRefusesANameThatExistsAndLeavesItAsItWas)
         EXPECT_EQ(Content(privateKey), c.privateExists ? QByteArray("the only copy\n") : QByteArray("<missing>"));
         EXPECT_EQ(Content(publicKey), c.publicExists ? QByteArray("the only copy\n") : QByteArray("<missing>"));
     }
+}
+
+struct LimitedRun {
+    int exitCode = -1;
+    QString error;
+};
+
+// Runs the tool with a file-size limit of 20 bytes, as on a full disk: what it writes stays in the
+// writer's buffer and is refused at its last flush.
+LimitedRun RunOnAFullDisk(const QStringList& arguments)
+{
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 20;
+        setrlimit(RLIMIT_FSIZE, &small);
+    });
+    process.start(QStringLiteral(UPDATESIGN_PROGRAM), arguments);
+    LimitedRun run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.error = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// The old signature stays and the run fails, naming the file and the reason.
+TEST(UpdateSignTest, ADetachedSignatureTheDiskRefusesLeavesTheOldOneAndFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString privateKey = dir.filePath(QStringLiteral("publisher.key"));
+    ASSERT_EQ(Keygen(privateKey, dir.filePath(QStringLiteral("UpdateKey.pub"))).exitCode, 0);
+    const QString list = dir.filePath(QStringLiteral("update.xml"));
+    const QString sig = dir.filePath(QStringLiteral("update.xml.sig"));
+    for (const QString& path : {list, sig}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("<update/>\n"), 10);
+    }
+    const LimitedRun run = RunOnAFullDisk({QStringLiteral("detach"), privateKey, list, sig});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.error.contains(sig)) << run.error.toStdString();
+    EXPECT_TRUE(run.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << run.error.toStdString();
+    EXPECT_EQ(Content(sig), QByteArray("<update/>\n"));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"UpdateKey.pub", "publisher.key", "update.xml", "update.xml.sig"}));
+}
+
+// A trailer the disk takes only part of is not left on the package.
+TEST(UpdateSignTest, APackageTheDiskWillNotLetGrowIsLeftAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString privateKey = dir.filePath(QStringLiteral("publisher.key"));
+    ASSERT_EQ(Keygen(privateKey, dir.filePath(QStringLiteral("UpdateKey.pub"))).exitCode, 0);
+    const QString package = dir.filePath(QStringLiteral("package.zip"));
+    const QByteArray content = QByteArrayLiteral("PK\x05\x06 a package");
+    {
+        QFile file(package);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    const LimitedRun run = RunOnAFullDisk({QStringLiteral("sign"), privateKey, package});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Content(package), content);
 }
 
 } // namespace
