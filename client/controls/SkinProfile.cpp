@@ -27,7 +27,7 @@ void SetValue(const QString& key, const QVariant& value)
     QString reason;
     if (!registry.Sync(&reason))
         qWarning("The skin setting %s cannot be saved to %s: %s", qUtf8Printable(key),
-                 qUtf8Printable(registry.Settings().fileName()), qUtf8Printable(reason));
+                 qUtf8Printable(registry.Settings().filePath()), qUtf8Printable(reason));
 }
 
 } // namespace SkinProfile

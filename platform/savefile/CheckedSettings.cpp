@@ -95,7 +95,7 @@ void CheckedSettings::Apply(QMap<QString, QByteArray>& values, const Change& cha
         it = values.erase(it);
 }
 
-bool CheckedSettings::commit(QString* reason)
+bool CheckedSettings::sync(QString* reason)
 {
     if (m_changes.isEmpty())
         return true;

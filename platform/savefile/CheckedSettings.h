@@ -5,7 +5,7 @@
 // QSettings would put a cut file in its place and report nothing.
 //
 // Keys are paths as QSettings takes them ("Software/ToviFaxC/UserInfo/<name>/UsrAccount"). The
-// file is read when the object is made; changes are kept until commit(), which reads the file
+// file is read when the object is made; changes are kept until sync(), which reads the file
 // again and writes it with only the changed keys changed, so keys another program wrote in
 // between stay.
 
@@ -22,7 +22,7 @@ class CheckedSettings
 public:
     explicit CheckedSettings(const QString& path);
 
-    const QString& fileName() const { return m_path; }
+    const QString& filePath() const { return m_path; }
 
     QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
     // The groups directly under group ("" for the top) that hold keys, in order.
@@ -31,14 +31,14 @@ public:
     // Removes the key and every key under it.
     void remove(const QString& key);
 
-    // The rights the file gets at each commit(). Unset, a new file gets the usual ones and one
+    // The rights the file gets at each sync(). Unset, a new file gets the usual ones and one
     // that exists keeps its own.
-    void setPermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
+    void setFilePermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
 
     // Writes the changes. True when there were none or the file now holds them. False, with the
     // file as it was and the reason in reason when given, when the disk refused the write or the
     // file there could not be read (writing then would lose its keys).
-    bool commit(QString* reason = nullptr);
+    bool sync(QString* reason = nullptr);
 
 private:
     struct Change

@@ -14,11 +14,11 @@ public:
 
     // The folder the settings files are in, no '/' at the end.
     static QString SettingsFolder();
-    QString FileName() const { return m_settings.fileName(); }
+    QString FileName() const { return m_settings.filePath(); }
 
     // Writes what the setters changed. False, the file as it was and the reason in reason when
     // given, when it could not be written.
-    bool Save(QString* reason = nullptr) { return m_settings.commit(reason); }
+    bool Save(QString* reason = nullptr) { return m_settings.sync(reason); }
 
     // 1 fine (196 lines per inch), 0 standard (98).
     void SetResolution(int resolution) { m_settings.setValue(QStringLiteral("Resolution"), resolution); }

@@ -20,15 +20,15 @@ QString RegistryPath()
 
 CUserRegistry::CUserRegistry() : m_settings(RegistryPath())
 {
-    m_settings.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_settings.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool CUserRegistry::Sync(QString* reason)
 {
-    const QString folder = QFileInfo(m_settings.fileName()).absolutePath();
+    const QString folder = QFileInfo(m_settings.filePath()).absolutePath();
     if (QDir().mkpath(folder))
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return m_settings.commit(reason);
+    return m_settings.sync(reason);
 }
 
 QString CUserRegistry::EncodeKeyName(const QString& name)

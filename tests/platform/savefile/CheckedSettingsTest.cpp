@@ -71,7 +71,7 @@ TEST_F(CheckedSettingsTest, ChangesAreWrittenAtCommitAndOthersStayAsTheyStood)
         other.setValue("Software/ToviFaxC/ToviFaxC/BaseColor", 42);
     }
     QString reason;
-    ASSERT_TRUE(settings.commit(&reason)) << qPrintable(reason);
+    ASSERT_TRUE(settings.sync(&reason)) << qPrintable(reason);
 
     const QSettings read(m_path, QSettings::IniFormat);
     EXPECT_EQ(read.allKeys(), (QStringList{"Software/ToviFaxC/ToviFaxC/BaseColor",
@@ -99,7 +99,7 @@ TEST_F(CheckedSettingsTest, AWriteTheDiskRefusesLeavesTheOldFileWholeAndSaysWhy)
     {
         FileSizeLimit limit(old.size() + 100);
         ASSERT_TRUE(limit.Active());
-        written = settings.commit(&reason);
+        written = settings.sync(&reason);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadAll(m_path), old);
@@ -107,7 +107,7 @@ TEST_F(CheckedSettingsTest, AWriteTheDiskRefusesLeavesTheOldFileWholeAndSaysWhy)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"Registry.ini"});
 
     // The change is still there to be written once there is room.
-    ASSERT_TRUE(settings.commit(&reason)) << qPrintable(reason);
+    ASSERT_TRUE(settings.sync(&reason)) << qPrintable(reason);
     EXPECT_EQ(QSettings(m_path, QSettings::IniFormat).value("Software/ToviFaxC/UserInfo/demo3/UsrAccount").toString(),
               QString(400, 'x'));
 }
@@ -118,7 +118,7 @@ TEST_F(CheckedSettingsTest, AFileThatCannotBeReadIsNotWrittenOver)
     CheckedSettings settings(m_path);
     settings.setValue("key", 1);
     QString reason;
-    EXPECT_FALSE(settings.commit(&reason));
+    EXPECT_FALSE(settings.sync(&reason));
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_TRUE(QFileInfo(m_path).isDir());
 }
@@ -130,27 +130,27 @@ TEST_F(CheckedSettingsTest, TheRightsAskedForAreSetAndOtherwiseAFileKeepsItsOwn)
     {
         CheckedSettings settings(m_path);
         settings.setValue("key", 1);
-        ASSERT_TRUE(settings.commit());
+        ASSERT_TRUE(settings.sync());
     }
     ASSERT_TRUE(QFile::setPermissions(m_path, shared));
     {
         CheckedSettings settings(m_path);
         settings.setValue("key", 2);
-        ASSERT_TRUE(settings.commit());
+        ASSERT_TRUE(settings.sync());
         EXPECT_EQ(QFile::permissions(m_path) & kOwnerGroupOther, shared);
     }
     {
         CheckedSettings settings(m_path);
-        settings.setPermissions(ownerOnly);
+        settings.setFilePermissions(ownerOnly);
         settings.setValue("key", 3);
-        ASSERT_TRUE(settings.commit());
+        ASSERT_TRUE(settings.sync());
         EXPECT_EQ(QFile::permissions(m_path) & kOwnerGroupOther, ownerOnly);
     }
     ASSERT_TRUE(QFile::remove(m_path));
     CheckedSettings settings(m_path);
-    settings.setPermissions(ownerOnly);
+    settings.setFilePermissions(ownerOnly);
     settings.setValue("key", 4);
-    ASSERT_TRUE(settings.commit());
+    ASSERT_TRUE(settings.sync());
     EXPECT_EQ(QFile::permissions(m_path) & kOwnerGroupOther, ownerOnly);
 }
 
@@ -158,7 +158,7 @@ TEST_F(CheckedSettingsTest, NoChangeWritesNothing)
 {
     CheckedSettings settings(m_path);
     EXPECT_FALSE(settings.value("key").isValid());
-    EXPECT_TRUE(settings.commit());
+    EXPECT_TRUE(settings.sync());
     EXPECT_FALSE(QFile::exists(m_path));
 }
 

@@ -39,8 +39,8 @@ TEST(TestState, AFirstTestLeavesFilesAndStateBehind)
         CUserRegistry registry;
         registry.Settings().setValue(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrAccount"), QStringLiteral("alice"));
         ASSERT_TRUE(registry.Sync());
-        EXPECT_TRUE(registry.Settings().fileName().startsWith(g_first.config + QLatin1Char('/')))
-            << registry.Settings().fileName().toStdString();
+        EXPECT_TRUE(registry.Settings().filePath().startsWith(g_first.config + QLatin1Char('/')))
+            << registry.Settings().filePath().toStdString();
     }
     GetPreferences()->m_strServerAddress = QStringLiteral("fax.corp.example");
     GetPreferences()->m_strDBFolder = QStringLiteral("/srv/fax/");
@@ -65,7 +65,7 @@ TEST(TestState, TheNextTestStartsClean)
     }
     EXPECT_FALSE(QFile::exists(now.config + QStringLiteral("/ToviFaxC/Registry.ini"))) << "no saved accounts";
     EXPECT_FALSE(QFile::exists(now.home + QStringLiteral("/Preferences.ini")));
-    EXPECT_EQ(CUserRegistry().Settings().fileName(), now.config + QStringLiteral("/ToviFaxC/Registry.ini"));
+    EXPECT_EQ(CUserRegistry().Settings().filePath(), now.config + QStringLiteral("/ToviFaxC/Registry.ini"));
     EXPECT_EQ(GetPreferences()->m_strServerAddress, QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(GetPreferences()->m_strDBFolder.isEmpty());
     EXPECT_EQ(GetUsersDir(), now.home + QStringLiteral("/Users/"));
