@@ -251,7 +251,7 @@ TEST_F(UpdaterInterruptTest, TwoRunsStartedAtOnceLeaveTheFolderAllNewAndTheSecon
         // Either may be the one that updates.
         QStringList said = {first.Boxes().join(QLatin1Char('/')), second.Boxes().join(QLatin1Char('/'))};
         said.sort();
-        EXPECT_EQ(said, QStringList({kUpToDate, kDone}));
+        EXPECT_EQ(said, QStringList({kUpToDate, kDone})) << qPrintable(said.join(QStringLiteral(" + ")));
         const QStringList now = Snapshot(folder);
         EXPECT_EQ(now, expected) << qPrintable(now.join('\n'));
         EXPECT_EQ(LeftInData(), QStringList());
