@@ -225,7 +225,7 @@ TEST_F(UpdaterInterruptTest, StartedWhileAnotherProcessHoldsTheLockAfterAKillThe
     EXPECT_GT(journals, 3);
 }
 
-// Updater started twice at once on the same folder (a second click while the first window
+// Updater started twice at once on the same folder (started again while the first window
 // opens): one run holds the folder while it fetches the list and brings the files in; the other
 // waits for it, then finds the folder new and says so. Neither takes the other's list or signature
 // for its own (which would show as a list that may have been tampered with), and the folder ends
