@@ -226,10 +226,11 @@ TEST_F(UpdaterInterruptTest, StartedWhileAnotherProcessHoldsTheLockAfterAKillThe
 }
 
 // Updater started twice at once on the same folder (started again while the first window
-// opens): one run holds the folder while it fetches the list and brings the files in; the other
-// waits for it, then finds the folder new and says so. Neither takes the other's list or signature
-// for its own (which would show as a list that may have been tampered with), and the folder ends
-// all new with nothing of either update beside it. The rounds vary how the two starts meet.
+// opens): one run holds the folder while it puts back what a killed update left, fetches the list
+// and brings the files in; the other waits for it, then finds the folder new and says so. Neither
+// takes the other's list or signature for its own (which would show as a list that may have been
+// tampered with), and the folder ends all new with nothing of either update beside it. Every
+// other round starts where an update was killed, at a later change each time.
 TEST_F(UpdaterInterruptTest, TwoRunsStartedAtOnceLeaveTheFolderAllNewAndTheSecondSaysItIsUpToDate)
 {
     // The new version as the list gives it; the publisher's key stays as it was.
@@ -240,9 +241,17 @@ TEST_F(UpdaterInterruptTest, TwoRunsStartedAtOnceLeaveTheFolderAllNewAndTheSecon
              << QStringLiteral("keep.txt=untouched") << QStringLiteral("lib/=")
              << QStringLiteral("lib/new one*=") + QString::fromUtf8(kNewTool);
     expected.sort();
-    for (int round = 1; round <= 10; round++) {
-        SCOPED_TRACE(round);
+    const long steps = CountSteps();
+    ASSERT_GT(steps, 10);
+    for (int round = 0; round < 10; round++) {
+        const long killedAt = round % 2 ? steps * round / 10 : 0;
+        SCOPED_TRACE(killedAt ? "killed at change " + std::to_string(killedAt) : std::string("old"));
         const QString folder = NewFolder();
+        if (killedAt) {
+            ASSERT_FALSE(RunUpdater(folder, "kill", killedAt));
+        }
+        // A kill after the update held leaves the new version, with nothing left to do.
+        const bool wasNew = TestProgramFolder::Programs(folder, {"Updater", "Freshen"}) == expected;
         TestProgramRun first, second;
         ASSERT_TRUE(first.Start(folder + QStringLiteral("/Updater"), {}));
         ASSERT_TRUE(second.Start(folder + QStringLiteral("/Updater"), {}));
@@ -251,7 +260,7 @@ TEST_F(UpdaterInterruptTest, TwoRunsStartedAtOnceLeaveTheFolderAllNewAndTheSecon
         // Either may be the one that updates.
         QStringList said = {first.Boxes().join(QLatin1Char('/')), second.Boxes().join(QLatin1Char('/'))};
         said.sort();
-        EXPECT_EQ(said, QStringList({kUpToDate, kDone})) << qPrintable(said.join(QStringLiteral(" + ")));
+        EXPECT_EQ(said, QStringList({kUpToDate, wasNew ? kUpToDate : kDone})) << qPrintable(said.join(QStringLiteral(" + ")));
         const QStringList now = Snapshot(folder);
         EXPECT_EQ(now, expected) << qPrintable(now.join('\n'));
         EXPECT_EQ(LeftInData(), QStringList());
