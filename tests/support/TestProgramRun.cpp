@@ -3,7 +3,6 @@
 #include "TestPump.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
@@ -17,23 +16,30 @@ QString LogPath(const QTemporaryDir& dir)
 
 bool TestProgramRun::Run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
+    return Start(program, arguments) && Wait(timeoutMs);
+}
+
+bool TestProgramRun::Start(const QString& program, const QStringList& arguments)
+{
     QFile::remove(LogPath(m_dir));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TOVIFAX_TEST_PLUGIN_DIR));
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("answerboxes:") + LogPath(m_dir));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return false;
-    const bool ended = PumpUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(program, arguments);
+    return m_process.waitForStarted();
+}
+
+bool TestProgramRun::Wait(int timeoutMs)
+{
+    const bool ended = PumpUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
     if (!ended) {
-        process.kill();
-        process.waitForFinished();
+        m_process.kill();
+        m_process.waitForFinished();
     }
-    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 QStringList TestProgramRun::Boxes() const

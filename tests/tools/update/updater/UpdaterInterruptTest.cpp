@@ -1,7 +1,8 @@
 // The Updater program stopped for good (SIGKILL) or failing at each change it makes to the program
 // folder in turn (the fault library loaded into it counts and stops the changes, the writes of
 // the journal among them): after the next start of Updater or Freshen the folder is all old or
-// all new, with nothing of the update beside it and no download left in the data folder.
+// all new, with nothing of the update beside it and no download left in the data folder. Two runs
+// started at once on one folder leave it all new too.
 #include "CUpdateJournal.h"
 #include "CommonPaths.h"
 #include "TestProgramFolder.h"
@@ -25,6 +26,8 @@ const QByteArray kOldClient = "#!/bin/sh\necho old client\n";
 const QByteArray kNewClient = "#!/bin/sh\necho new client\n";
 const QByteArray kNewTool = "#!/bin/sh\necho new tool\n";
 const QString kFetchFailed = QStringLiteral("下载信息|更新出错,请检查网络连接是否可用。");
+const QString kDone = QStringLiteral("提示|下载完成。");
+const QString kUpToDate = QStringLiteral("下载信息|当前已经是最新版本，无可用更新。");
 
 class UpdaterInterruptTest : public UpdaterFixture {
 protected:
@@ -106,7 +109,7 @@ protected:
         const QString folder = NewFolder();
         const QString count = Home() + QStringLiteral("/count.txt");
         EXPECT_TRUE(RunUpdater(folder, "kill", 0, count));
-        EXPECT_EQ(m_run.Boxes(), QStringList({"提示|下载完成。"}));
+        EXPECT_EQ(m_run.Boxes(), QStringList({kDone}));
         m_new = Snapshot(folder);
         // The replaced client keeps its mode; the new program can be run.
         EXPECT_TRUE(m_new.contains(QStringLiteral("ToviFaxC*=") + QString::fromUtf8(kNewClient))) << qPrintable(m_new.join('\n'));
@@ -214,12 +217,54 @@ TEST_F(UpdaterInterruptTest, StartedWhileAnotherProcessHoldsTheLockAfterAKillThe
         TestProgramRun run;
         EXPECT_TRUE(run.Run(folder + QStringLiteral("/Updater"), {}, 30000));
         EXPECT_EQ(holder, nullptr) << "the run ended while the lock was held";
-        EXPECT_EQ(run.Boxes(), QStringList({"提示|下载完成。"}));
+        EXPECT_EQ(run.Boxes(), QStringList({kDone}));
         const QStringList now = Snapshot(folder);
         EXPECT_EQ(now, m_new) << qPrintable(now.join('\n'));
         EXPECT_EQ(LeftInData(), QStringList());
     }
     EXPECT_GT(journals, 3);
+}
+
+// Updater started twice at once on the same folder (started again while the first window
+// opens): one run holds the folder while it puts back what a killed update left, fetches the list
+// and brings the files in; the other waits for it, then finds the folder new and says so. Neither
+// takes the other's list or signature for its own (which would show as a list that may have been
+// tampered with), and the folder ends all new with nothing of either update beside it. Every
+// other round starts where an update was killed, at a later change each time.
+TEST_F(UpdaterInterruptTest, TwoRunsStartedAtOnceLeaveTheFolderAllNewAndTheSecondSaysItIsUpToDate)
+{
+    // The new version as the list gives it; the publisher's key stays as it was.
+    QStringList expected = m_old.filter(QStringLiteral("UpdateKey.pub="));
+    ASSERT_EQ(expected.size(), 1);
+    expected << QStringLiteral("Languages/=") << QStringLiteral("Languages/zh_CN.tsv=new lang")
+             << QStringLiteral("ToviFaxC*=") + QString::fromUtf8(kNewClient) << QStringLiteral("a.txt=new a")
+             << QStringLiteral("keep.txt=untouched") << QStringLiteral("lib/=")
+             << QStringLiteral("lib/new one*=") + QString::fromUtf8(kNewTool);
+    expected.sort();
+    const long steps = CountSteps();
+    ASSERT_GT(steps, 10);
+    for (int round = 0; round < 10; round++) {
+        const long killedAt = round % 2 ? steps * round / 10 : 0;
+        SCOPED_TRACE(killedAt ? "killed at change " + std::to_string(killedAt) : std::string("old"));
+        const QString folder = NewFolder();
+        if (killedAt) {
+            ASSERT_FALSE(RunUpdater(folder, "kill", killedAt));
+        }
+        // A kill after the update held leaves the new version, with nothing left to do.
+        const bool wasNew = TestProgramFolder::Programs(folder, {"Updater", "Freshen"}) == expected;
+        TestProgramRun first, second;
+        ASSERT_TRUE(first.Start(folder + QStringLiteral("/Updater"), {}));
+        ASSERT_TRUE(second.Start(folder + QStringLiteral("/Updater"), {}));
+        EXPECT_TRUE(first.Wait(60000));
+        EXPECT_TRUE(second.Wait(60000));
+        // Either may be the one that updates.
+        QStringList said = {first.Boxes().join(QLatin1Char('/')), second.Boxes().join(QLatin1Char('/'))};
+        said.sort();
+        EXPECT_EQ(said, QStringList({kUpToDate, wasNew ? kUpToDate : kDone})) << qPrintable(said.join(QStringLiteral(" + ")));
+        const QStringList now = Snapshot(folder);
+        EXPECT_EQ(now, expected) << qPrintable(now.join('\n'));
+        EXPECT_EQ(LeftInData(), QStringList());
+    }
 }
 
 } // namespace
