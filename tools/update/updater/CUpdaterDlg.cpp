@@ -56,6 +56,7 @@ constexpr unsigned int kNothingChanged = 123;
 constexpr unsigned int kNotRestored = 124;
 constexpr unsigned int kReason = 130;
 constexpr unsigned int kListNotWritten = 131;
+constexpr unsigned int kWaitingForFolder = 140;
 
 QString Text(unsigned int id)
 {
@@ -426,11 +427,20 @@ unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString
 
 std::unique_ptr<CUpdateJournal> CUpdaterDlg::HoldProgramDir()
 {
-    // Cancel stops the wait.
+    // Cancel stops the wait. While another update holds the folder the window says so, not to
+    // stand there empty as if it had hung.
+    bool waiting = false;
     while (!m_bAbort) {
         auto journal = std::make_unique<CUpdateJournal>(m_strProgramDir, false);
-        if (journal->IsLocked() || !QFileInfo(m_strProgramDir).isDir())
+        if (journal->IsLocked() || !QFileInfo(m_strProgramDir).isDir()) {
+            if (waiting)
+                SetCountText(QString());
             return journal;
+        }
+        if (!waiting) {
+            SetCountText(Text(kWaitingForFolder));
+            waiting = true;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }

@@ -1,5 +1,6 @@
 // Updater's window against the update web server on loopback.
 #include "CUpdaterDlg.h"
+#include "CUpdateJournal.h"
 #include "CommonPaths.h"
 #include "FileSizeLimit.h"
 #include "SaveScreen.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +410,55 @@ TEST_F(UpdaterDlgTest, AnUpdateStoppedHalfWayIsPutBackFirst)
         EXPECT_EQ(after, c.after);
         EXPECT_EQ(ProgramFile("a.txt"), c.messages.front() == upToDate ? QByteArray("A old") : QByteArray("A new"));
     }
+}
+
+// Another update holds the folder: the window says what it waits for, Cancel still works, and
+// once the folder is free the update runs.
+TEST_F(UpdaterDlgTest, WhileAnotherUpdateHoldsTheFolderTheWindowSaysItWaits)
+{
+    const QString waiting = QStringLiteral("另一个更新正在进行，等它结束后再继续……");
+    WriteProgramFile("a.txt", "A old");
+    const QByteArray a = Deflated("A new");
+    Offer("a.z", a);
+    Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), a.size()}}), m_keys.privateKey);
+    auto other = std::make_unique<CUpdateJournal>(m_programDir.path(), false);
+    ASSERT_TRUE(other->IsLocked());
+    // The wait runs within the window's start; what the user does meanwhile, a timer does: once
+    // the window says it waits, or after 10 s of a window that says nothing.
+    const auto whenWaiting = [](RecordingUpdaterDlg& dialog, const std::function<void()>& then) {
+        auto* timer = new QTimer(&dialog);
+        auto* silent = new QElapsedTimer;
+        silent->start();
+        QObject::connect(timer, &QTimer::timeout, &dialog, [&dialog, timer, silent, then] {
+            if (dialog.m_counts.isEmpty() && !silent->hasExpired(10000))
+                return;
+            timer->stop();
+            delete silent;
+            then();
+        });
+        timer->start(20);
+    };
+
+    {
+        RecordingUpdaterDlg cancelled(m_programDir.path());
+        whenWaiting(cancelled, [&] { cancelled.reject(); });
+        RunToEnd(cancelled);
+        EXPECT_EQ(cancelled.m_counts, QStringList{waiting});
+        EXPECT_TRUE(cancelled.m_messages.isEmpty());
+    }
+    EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    bool shownWhileWaiting = false;
+    whenWaiting(dialog, [&] {
+        shownWhileWaiting = dialog.isVisible();
+        other.reset();
+    });
+    RunToEnd(dialog);
+    EXPECT_TRUE(shownWhileWaiting);
+    EXPECT_EQ(dialog.m_counts, (QStringList{waiting, QString(), QStringLiteral("当前下载(1/1)")}));
+    EXPECT_EQ(dialog.m_messages, QStringList{QStringLiteral("提示|下载完成。")});
+    EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A new"));
 }
 
 } // namespace
