@@ -31,6 +31,17 @@ public:
     // Whether the limit took effect; a test asserts it before relying on it.
     bool Active() const { return m_active; }
 
+    // The same for a program the test starts, in the child alone: for
+    // QProcess::setChildProcessModifier. An ignored signal stays ignored across exec.
+    static void SetInChild(std::uint64_t limit)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = static_cast<rlim_t>(limit);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+
 private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = SIG_DFL;

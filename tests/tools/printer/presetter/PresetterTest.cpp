@@ -1,12 +1,11 @@
 // Presetter run as the set-up runs it, writing into the test's own system configuration folder.
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 
 namespace {
@@ -108,13 +107,7 @@ TEST(PresetterFileTest, APresetTheDiskRefusesLeavesTheOldOneAndSaysWhy)
 {
     RunPresetter({"-M", "0", "-S", "first", "-P", "notify"});
     QProcess process;
-    process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{};
-        getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 20;
-        setrlimit(RLIMIT_FSIZE, &small);
-    });
+    process.setChildProcessModifier([] { FileSizeLimit::SetInChild(20); });
     process.start(QStringLiteral(PRESETTER_PROGRAM), {"-M", "1", "-S", "second", "-P", "notify"});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -2,6 +2,7 @@
 // by another account, not even for a moment (the tool is stopped at each change it makes, and the
 // key file found then is looked at), and a name that exists already is never written over. A
 // detached signature is written whole or not at all.
+#include "FileSizeLimit.h"
 #include "TestProgramFolder.h"
 #include "UpdateSigner.h"
 
@@ -12,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstring>
 
 namespace {
@@ -133,66 +132,62 @@ struct LimitedRun {
     QString error;
 };
 
-// Runs the tool with a file-size limit of 20 bytes, as on a full disk: what it writes stays in the
-// writer's buffer and is refused at its last flush.
-LimitedRun RunOnAFullDisk(const QStringList& arguments)
-{
-    QProcess process;
-    process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{};
-        getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 20;
-        setrlimit(RLIMIT_FSIZE, &small);
-    });
-    process.start(QStringLiteral(UPDATESIGN_PROGRAM), arguments);
-    LimitedRun run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+// A key pair in a folder of the test's own; the tool is run there as on a full disk.
+class UpdateSignFullDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(Keygen(m_privateKey, m_dir.filePath(QStringLiteral("UpdateKey.pub"))).exitCode, 0);
+    }
+    QString Write(const char* name, const QByteArray& content) const
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(content), content.size());
+        return path;
+    }
+    // With a file-size limit of 20 bytes: what the tool writes stays in the writer's buffer and is
+    // refused at its last flush.
+    static LimitedRun RunOnAFullDisk(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setChildProcessModifier([] { FileSizeLimit::SetInChild(20); });
+        process.start(QStringLiteral(UPDATESIGN_PROGRAM), arguments);
+        LimitedRun run;
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+            return run;
+        run.exitCode = process.exitCode();
+        run.error = QString::fromLocal8Bit(process.readAllStandardError());
         return run;
-    run.exitCode = process.exitCode();
-    run.error = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
+    }
+
+    QTemporaryDir m_dir;
+    const QString m_privateKey = m_dir.filePath(QStringLiteral("publisher.key"));
+};
 
 // The old signature stays and the run fails, naming the file and the reason.
-TEST(UpdateSignTest, ADetachedSignatureTheDiskRefusesLeavesTheOldOneAndFails)
+TEST_F(UpdateSignFullDiskTest, ADetachedSignatureTheDiskRefusesLeavesTheOldOneAndFails)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString privateKey = dir.filePath(QStringLiteral("publisher.key"));
-    ASSERT_EQ(Keygen(privateKey, dir.filePath(QStringLiteral("UpdateKey.pub"))).exitCode, 0);
-    const QString list = dir.filePath(QStringLiteral("update.xml"));
-    const QString sig = dir.filePath(QStringLiteral("update.xml.sig"));
-    for (const QString& path : {list, sig}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write("<update/>\n"), 10);
-    }
-    const LimitedRun run = RunOnAFullDisk({QStringLiteral("detach"), privateKey, list, sig});
+    const QString list = Write("update.xml", "<update/>\n");
+    const QString sig = Write("update.xml.sig", "<update/>\n");
+    const LimitedRun run = RunOnAFullDisk({QStringLiteral("detach"), m_privateKey, list, sig});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.error.contains(sig)) << run.error.toStdString();
     EXPECT_TRUE(run.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << run.error.toStdString();
     EXPECT_EQ(Content(sig), QByteArray("<update/>\n"));
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     EXPECT_EQ(left, (QStringList{"UpdateKey.pub", "publisher.key", "update.xml", "update.xml.sig"}));
 }
 
 // A trailer the disk takes only part of is not left on the package.
-TEST(UpdateSignTest, APackageTheDiskWillNotLetGrowIsLeftAsItWas)
+TEST_F(UpdateSignFullDiskTest, APackageTheDiskWillNotLetGrowIsLeftAsItWas)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString privateKey = dir.filePath(QStringLiteral("publisher.key"));
-    ASSERT_EQ(Keygen(privateKey, dir.filePath(QStringLiteral("UpdateKey.pub"))).exitCode, 0);
-    const QString package = dir.filePath(QStringLiteral("package.zip"));
     const QByteArray content = QByteArrayLiteral("PK\x05\x06 a package");
-    {
-        QFile file(package);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(content), content.size());
-    }
-    const LimitedRun run = RunOnAFullDisk({QStringLiteral("sign"), privateKey, package});
+    const QString package = Write("package.zip", content);
+    const LimitedRun run = RunOnAFullDisk({QStringLiteral("sign"), m_privateKey, package});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Content(package), content);
 }
