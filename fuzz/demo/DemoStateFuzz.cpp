@@ -3,6 +3,7 @@
 // state as it was; a state taken up is written again as it was read: its text read once more
 // gives the same text. Any read outside a buffer, any leak, crash or difference is a finding.
 #include "DemoOfficeState.h"
+#include "FuzzCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <string>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 QString g_strFile;
 

@@ -4,6 +4,7 @@
 // any leak and any broken invariant is a finding.
 #include "CMemFileException.h"
 #include "CSafeMemFile.h"
+#include "FuzzCheck.h"
 #include "Packet.h"
 
 #include <QString>
@@ -13,12 +14,6 @@
 #include <memory>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 void readBody(const uint8_t* data, size_t size)
 {

@@ -10,6 +10,7 @@
 #include "CDlgUserInfo.h"
 #include "CServer.h"
 #include "DialogBuilder.h"
+#include "FuzzCheck.h"
 #include "MsgBox.h"
 #include "Packet.h"
 
@@ -21,12 +22,6 @@
 #include <memory>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 UserInfo_s LoggedOnUser()
 {

@@ -20,6 +20,7 @@
 #include "CMUsrInf.h"
 #include "CSafeMemFile.h"
 #include "CTag.h"
+#include "FuzzCheck.h"
 #include "ReadChStatus.h"
 
 #include <cstdint>
@@ -27,12 +28,6 @@
 #include <vector>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // The written record holds exactly count tags and nothing else.
 void checkWellFormed(CSafeMemFile& written, unsigned int count)

@@ -3,6 +3,7 @@
 // encrypted under the seal pass phrase first so that the length checks behind the message
 // authentication are reached. Whatever the reader accepts must lie inside what it read.
 #include "CBadgeFile.h"
+#include "FuzzCheck.h"
 #include "SealPassPhrase.h"
 #include "StoredCipher.h"
 
@@ -18,12 +19,6 @@
 #include <string>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 const QString& sealPath()
 {

@@ -6,6 +6,7 @@
 // it is read. A copy that deciphers must be exactly what was stored; one that does not leaves the
 // target as it was and the stored file untouched, and is the file's fault, never the cipher
 // module's (which must load) nor the disk's.
+#include "FuzzCheck.h"
 #include "StoredCipher.h"
 
 #include <QByteArray>
@@ -18,12 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 const QString kPhrase = QStringLiteral("stored fax phrase");
 const QByteArray kPrevious = "the copy as it was";

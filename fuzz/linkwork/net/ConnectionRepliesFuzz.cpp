@@ -7,6 +7,7 @@
 // crash is a finding.
 #include "CClientSocket.h"
 #include "CServer.h"
+#include "FuzzCheck.h"
 #include "FuzzProcess.h"
 #include "FuzzUser.h"
 #include "Linkwork.h"
@@ -20,12 +21,6 @@
 #include <ctime>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 const uint8_t kOpcodes[] = {130, 165, 175};
 

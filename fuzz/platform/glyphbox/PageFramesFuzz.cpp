@@ -5,6 +5,7 @@
 // it does not, it gives no page. Any read outside a buffer, any leak, crash or difference is a
 // finding.
 #include "CxImage.h"
+#include "FuzzCheck.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -12,16 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -6,6 +6,7 @@
 // outside the program folder changes; a recovery that says it is done leaves no journal behind,
 // and one that is not names what it could not put back. Any crash or leak is a finding.
 #include "CUpdateJournal.h"
+#include "FuzzCheck.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,12 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 QString g_root;
 

@@ -3,6 +3,7 @@
 // no more orders than lines after the header, no order text spanning a line end. Any read outside
 // a buffer, any leak or crash is a finding.
 #include "CDlgFaxSend.h"
+#include "FuzzCheck.h"
 #include "FuzzProcess.h"
 
 #include <QFile>
@@ -11,12 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 QString g_strFile;
 

@@ -9,6 +9,7 @@
 #include "CxImage.h"
 #include "DIBSection.h"
 #include "DibFile.h"
+#include "FuzzCheck.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,12 +23,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 QString g_strFile;
 

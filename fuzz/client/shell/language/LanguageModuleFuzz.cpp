@@ -3,6 +3,7 @@
 // then every text of the table is the module's text of its id. A table that parses, written out
 // again with its escapes, parses into the same table. Any read outside a buffer, any leak, crash
 // or difference is a finding.
+#include "FuzzCheck.h"
 #include "FuzzProcess.h"
 #include "LanguageTable.h"
 #include "StringTableParse.h"
@@ -15,12 +16,6 @@
 #include <string>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 constexpr LANGID kEnglish = 0x0409;
 QString g_strFolder;

@@ -6,6 +6,7 @@
 // finding.
 #include "CIniFileReader.h"
 #include "CINIRW.h"
+#include "FuzzCheck.h"
 #include "FuzzProcess.h"
 
 #include <QFile>
@@ -19,12 +20,6 @@
 #include <string>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 QString g_strFile;
 const QString kAbsent = QStringLiteral("\n(absent)");
