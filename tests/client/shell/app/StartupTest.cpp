@@ -135,6 +135,21 @@ protected:
 };
 
 // A plain copy of a fax left in the private temporary folder by a run that did not end in order.
+// Minimises the main window and starts the program once more with nothing to hand over: the
+// start is handed to this copy, which brings the window back.
+void ExpectALaterStartRaisesTheWindow(CMainFrame* frame)
+{
+    GetPreferences()->m_nTrayMinimise = 0;
+    frame->showMinimized();
+    ASSERT_TRUE(PumpUntil([frame] { return frame->isMinimized(); }));
+    bool forwarded = false;
+    std::thread later([&forwarded] { forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString()); });
+    EXPECT_TRUE(PumpUntil([frame] { return !frame->isMinimized(); }));
+    later.join();
+    EXPECT_TRUE(forwarded);
+    EXPECT_TRUE(frame->isVisible());
+}
+
 QString LeaveDecipheredCopy(const QString& home)
 {
     const QString path = home + QStringLiteral("/Temp/FaxPic/left-behind.tif");
@@ -252,15 +267,7 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     EXPECT_TRUE(optionsShown);
 
     // A later start of the program, with nothing to hand over, brings the minimised window back.
-    GetPreferences()->m_nTrayMinimise = 0;
-    frame->showMinimized();
-    ASSERT_TRUE(PumpUntil([frame] { return frame->isMinimized(); }));
-    bool forwarded = false;
-    std::thread later([&forwarded] { forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString()); });
-    EXPECT_TRUE(PumpUntil([frame] { return !frame->isMinimized(); }));
-    later.join();
-    EXPECT_TRUE(forwarded);
-    EXPECT_TRUE(frame->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartRaisesTheWindow(frame));
 
     // Change user: the window closes, and once this copy has let go of everything, a new one
     // starts as the first instance.
@@ -341,15 +348,7 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
     EXPECT_TRUE(compose->isVisible());
 
     // A later start, handed over to this one, brings the minimised window up.
-    GetPreferences()->m_nTrayMinimise = 0;
-    frame->showMinimized();
-    ASSERT_TRUE(PumpUntil([frame] { return frame->isMinimized(); }));
-    bool forwarded = false;
-    std::thread later([&forwarded] { forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString()); });
-    EXPECT_TRUE(PumpUntil([frame] { return !frame->isMinimized(); }));
-    later.join();
-    EXPECT_TRUE(forwarded);
-    EXPECT_TRUE(frame->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartRaisesTheWindow(frame));
 
     // 退出 again, the draft given up this time: every window goes and the program ends.
     asked.clear();
