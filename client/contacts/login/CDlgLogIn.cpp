@@ -398,7 +398,7 @@ void CDlgLogIn::SaveAccountOrWarn(const QString& account, const QString& passwor
 
 void CDlgLogIn::WarnAccountsNotSaved(const QString& reason)
 {
-    AppMessageBox(this, LoadUiString(IDS_ACCOUNTS_NOT_SAVED).arg(CUserRegistry().Settings().filePath(), reason),
+    AppMessageBox(this, LoadUiString(IDS_ACCOUNTS_NOT_SAVED).arg(CUserRegistry::FilePath(), reason),
                   LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
 }
 

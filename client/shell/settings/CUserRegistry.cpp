@@ -6,19 +6,13 @@
 #include <QSettings>
 #include <QUrl>
 
-namespace {
-
-// Where QSettings keeps the user's INI file of that name: the files of earlier versions, and a
-// folder a test or an administrator set for it, are found where they are.
-QString RegistryPath()
+QString CUserRegistry::FilePath()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ToviFaxC"), QStringLiteral("Registry"))
         .fileName();
 }
 
-} // namespace
-
-CUserRegistry::CUserRegistry() : m_settings(RegistryPath())
+CUserRegistry::CUserRegistry() : m_settings(FilePath())
 {
     m_settings.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -19,6 +19,10 @@ public:
     // as it was and the reason in reason when given, when they could not be written.
     bool Sync(QString* reason = nullptr);
 
+    // Where QSettings keeps the user's INI file of that name: the files of earlier versions, and
+    // a folder a test or an administrator set for it, are found where they are.
+    static QString FilePath();
+
     // A name as one key level: '/', '\\' and '%' cannot stand in a key name and are escaped.
     static QString EncodeKeyName(const QString& name);
 
