@@ -4,6 +4,7 @@
 // application.
 #include "TestState.h"
 
+#include "FullDisk.h"
 #include "LazyLibrary.h"
 
 #include <QDir>
@@ -96,6 +97,8 @@ void AddTestStateReset(std::function<void()> reset)
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: a full disk's filesystem is mounted in this process alone.
+    EnterPrivateMounts();
     auto* folders = new TestFolders;
     if (!folders->Make())
         return 2;
