@@ -2,7 +2,9 @@
 // Writes the table as a sorted array and an accessor "const StringTable& <program>StringTable()".
 #include "StringTableParse.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -37,11 +39,24 @@ bool isIdentifier(const std::string& s)
     return true;
 }
 
-bool writeFile(const std::string& path, const std::string& content)
+// The file whole, or none of it and the system's reason: a cut source left behind would be
+// taken by the build as up to date. Bytes still buffered are refused only at the close, so its
+// result is the one that counts.
+bool writeFile(const std::string& path, const std::string& content, std::string& reason)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    return bool(out);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (written && closed)
+        return true;
+    reason = path + ": " + std::strerror(written ? errno : writeError);
+    std::remove(path.c_str());
+    return false;
 }
 
 } // namespace
@@ -83,8 +98,10 @@ int main(int argc, char** argv)
     cpp += "};\n\n} // namespace\n\nconst StringTable& " + accessor + "()\n{\n"
            "    static const StringTable table(kEntries, " + std::to_string(rows.size()) + ");\n"
            "    return table;\n}\n";
-    if (!writeFile(argv[3], cpp) || !writeFile(argv[4], h)) {
-        std::cerr << "tovifax_stringgen: cannot write the output\n";
+    std::string reason;
+    if (!writeFile(argv[3], cpp, reason) || !writeFile(argv[4], h, reason)) {
+        std::remove(argv[3]);
+        std::cerr << "tovifax_stringgen: cannot write the output: " << reason << "\n";
         return 1;
     }
     return 0;

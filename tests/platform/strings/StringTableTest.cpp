@@ -1,7 +1,13 @@
+#include "FullDisk.h"
 #include "SampleStringTable.h"
 #include "StringTableParse.h"
 
+#include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 TEST(StringTable, GeneratedTableFindsEveryRowById)
 {
@@ -67,4 +73,35 @@ TEST(StringTableParse, TabsInsideTheTextStay)
     std::string error;
     ASSERT_TRUE(parseStringTable("5\ta\tb\r\n", rows, error));
     EXPECT_EQ(rows.at(5), "a\tb");
+}
+
+// The generator on a full disk: its outputs are small enough to stay in the writer's buffer, so
+// the disk refuses them only at the close. It must end with an error naming the system's reason
+// and leave no cut source for the build to take as up to date.
+TEST(StringTableGen, AnOutputTheDiskRefusesFailsAndLeavesNothing)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME"));
+    FullDisk disk(folder, 1024 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(disk.Fill());
+    QProcess generator;
+    generator.start(QStringLiteral(STRINGGEN_PROGRAM),
+                    {QStringLiteral(SAMPLE_TABLE), QStringLiteral("Sample"), folder + QStringLiteral("/Out.cpp"),
+                     folder + QStringLiteral("/Out.h")});
+    ASSERT_TRUE(generator.waitForFinished(30000));
+    EXPECT_EQ(generator.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(generator.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(generator.readAllStandardError()).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Out.cpp")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Out.h")));
+
+    disk.Free();
+    generator.start(QStringLiteral(STRINGGEN_PROGRAM),
+                    {QStringLiteral(SAMPLE_TABLE), QStringLiteral("Sample"), folder + QStringLiteral("/Out.cpp"),
+                     folder + QStringLiteral("/Out.h")});
+    ASSERT_TRUE(generator.waitForFinished(30000));
+    EXPECT_EQ(generator.exitCode(), 0);
+    QFile source(folder + QStringLiteral("/Out.cpp"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(source.readAll().contains("{1647u, \"\\346\\217\\220\\347\\244\\272\"}"));
 }
