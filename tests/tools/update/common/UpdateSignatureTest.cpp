@@ -46,7 +46,7 @@ TEST(UpdateSignatureTest, TheTrailerIsTheSignatureOfPrefixAndDigestFollowedByThe
 TEST(UpdateSignatureTest, OnlyTheUntouchedContentUnderThePinnedKeyVerifies)
 {
     QTemporaryDir dir;
-    const QByteArray content = QByteArray("PK\x03\x04 package bytes", 20) + QByteArray(5000, 'z');
+    const QByteArray content = QByteArrayLiteral("PK\x03\x04 package bytes") + QByteArray(5000, 'z');
     const QByteArray trailer = UpdateSigner::MakeTrailer(content, kPrivate);
     const UpdateSigner::KeyPair other = UpdateSigner::GenerateKeyPair();
     QByteArray altered = content;
