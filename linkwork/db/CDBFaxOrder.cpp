@@ -15,9 +15,9 @@ const char kTable[] = "TCFaxRecordTemp";
 
 } // namespace
 
-bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs)
+bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs, bool* ok)
 {
-    return CFaxRecTable::Assign(kTable, nullptr, {}, recs);
+    return CFaxRecTable::Assign(kTable, nullptr, {}, recs, ok);
 }
 
 bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs, int folderId)

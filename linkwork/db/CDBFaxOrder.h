@@ -15,7 +15,7 @@ public:
     static bool CreateTable(const QString& tableName);
 
     // As the members of the same names of CDBFaxRec, on this table.
-    static bool GetFaxRecs(std::vector<Record_s>& recs);
+    static bool GetFaxRecs(std::vector<Record_s>& recs, bool* ok = nullptr);
     static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
     static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
     static bool GetFaxRecByRecID(Record_s& rec, int recId);

@@ -24,8 +24,10 @@ enum : unsigned int {
     WM_LW_CHSTATUS = 0x86F,        // main frame; const ChStatus_s*, 0
     WM_LW_REGISTERREPLY = 0x870,   // main frame; the received Packet* of opcode 162, 0
     WM_LW_DISCONNECTED = 0x871,    // main frame; 0, 0: the connection ended, no 175 answer will come
-    WM_LW_FILENOTSTORED = 0x872,   // main frame; const QString* folder, const QString* the system's reason: a
-                                   // file the server sent could not be stored there (once until one is)
+    WM_LW_FAXNOTKEPT = 0x872,      // main frame; const Record_s* a fax the server counts as delivered that the
+                                   // client could not keep whole, as filed; const COPFaxFile::LostFile* where
+                                   // and why its pages were lost when the record is stored without them, or
+                                   // 0 when the database refused the record (CClientDBManager says why)
     WM_LW_LOGINREPLY = 0x1027,     // log-on window; a heap copy (Packet*) of the 130 reply, which the receiver deletes
 };
 // Except for WM_LW_LOGINREPLY the data is valid during the call only.

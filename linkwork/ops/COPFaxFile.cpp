@@ -1,6 +1,8 @@
 #include "COPFaxFile.h"
 
-#include "CLinkwork.h"
+#include "CDBAdv.h"
+#include "CDBFaxOrder.h"
+#include "CDBFaxRec.h"
 #include "CMFaxFile.h"
 #include "CPartFile.h"
 #include "CSafeMemFile.h"
@@ -10,7 +12,6 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "DaoSettings.h"
-#include "Linkwork.h"
 #include "Packet.h"
 #include "StoredCipher.h"
 
@@ -25,7 +26,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <set>
 
 std::vector<CPartFile*> COPFaxFile::m_arrFaxFile;
@@ -45,12 +45,6 @@ constexpr unsigned int PART_HEADER_BYTES = 22;   // sub-type, hash, flag, offset
 // leaves behind can be told from a received file.
 const char PARTIAL_SUFFIX[] = ".~part";
 
-using Lost = std::optional<COPFaxFile::LostFile>;
-
-// Whether the main window has been told of a lost file since the last file was stored: a full
-// disk loses every file that follows, and one word of it is enough.
-bool g_lossTold = false;
-
 // The words of the system's last refusal (errno), for the steps that keep no error of their own.
 QString LastSystemError()
 {
@@ -58,8 +52,8 @@ QString LastSystemError()
 }
 
 // Under m_Locker: a file of the hash could not be stored in folder; the message that names the
-// hash will learn it.
-COPFaxFile::LostFile Lose(const unsigned char* hash, const QString& folder, const QString& reason)
+// hash will learn it, and the user is told of the fax it files.
+void Lose(const unsigned char* hash, const QString& folder, const QString& reason)
 {
     COPFaxFile::LostFile lost;
     std::memcpy(lost.hash, hash, 16);
@@ -68,19 +62,6 @@ COPFaxFile::LostFile Lose(const unsigned char* hash, const QString& folder, cons
     qWarning("A received file could not be stored in %s (%s); it is dropped", qUtf8Printable(lost.folder),
              qUtf8Printable(reason));
     COPFaxFile::m_arrLostFiles.push_back(lost);
-    return lost;
-}
-
-// Outside m_Locker (the main window may call into the library): the first loss since a file was
-// stored is told.
-void Tell(const Lost& lost)
-{
-    const WndHandle mainWnd = CLinkwork::MainWnd();
-    if (!lost || g_lossTold || !IsWindow(mainWnd))
-        return;
-    g_lossTold = true;
-    SendMessage(mainWnd, WM_LW_FILENOTSTORED, reinterpret_cast<WParam>(&lost->folder),
-                reinterpret_cast<LParam>(&lost->reason));
 }
 
 bool IsSafeExtension(const QString& ext)
@@ -131,17 +112,16 @@ void Release(CPartFile* file)
 }
 
 // Under m_Locker: a file being received that the disk refused is dropped as lost.
-COPFaxFile::LostFile LoseReceiving(CPartFile* file, const QString& reason)
+void LoseReceiving(CPartFile* file, const QString& reason)
 {
-    const COPFaxFile::LostFile lost = Lose(file->m_Hash, QFileInfo(PartFilePath(*file)).absolutePath(), reason);
+    Lose(file->m_Hash, QFileInfo(PartFilePath(*file)).absolutePath(), reason);
     Release(file);
-    return lost;
 }
 
 // Under m_Locker: a complete file is (for tif, tiff and wav) enciphered and takes its target's
 // place; from then on it can be claimed. A file that cannot be made so is dropped as lost: a plain
 // or cut fax must not stay on the disk.
-Lost Finish(CPartFile* file)
+void Finish(CPartFile* file)
 {
     if (!file->Close())
         return LoseReceiving(file, file->ErrorString());
@@ -154,44 +134,44 @@ Lost Finish(CPartFile* file)
         || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
         return LoseReceiving(file, LastSystemError());
     file->m_strPath.resize(file->m_strPath.size() - (sizeof PARTIAL_SUFFIX - 1));
-    g_lossTold = false;
-    return std::nullopt;
 }
 
-// Under m_Locker: the file is received again from its first byte, into the same target.
-Lost Restart(CPartFile* file, unsigned long size)
+// Under m_Locker: the file is received again from its first byte, into the same target. False
+// when the disk refused it: the file is lost.
+bool Restart(CPartFile* file, unsigned long size)
 {
     const std::string partial = file->m_strPath;
-    if (!file->Open(partial, FILE_OP_WRITE) || !file->SetFileLen(static_cast<long>(size)))
-        return LoseReceiving(file, file->ErrorString());
-    return std::nullopt;
+    if (file->Open(partial, FILE_OP_WRITE) && file->SetFileLen(static_cast<long>(size)))
+        return true;
+    LoseReceiving(file, file->ErrorString());
+    return false;
 }
 
-Lost ReceiveHeader(CSafeMemFile& body, unsigned int bodySize)
+void ReceiveHeader(CSafeMemFile& body, unsigned int bodySize)
 {
     if (bodySize < HEADER_BYTES)
-        return std::nullopt;
+        return;
     unsigned char hash[17] = {};
     body.ReadHash16(hash);
     const unsigned long size = body.ReadUInt32();
     const unsigned int extLength = body.ReadUInt16();
     if (HEADER_BYTES + extLength != bodySize)
-        return std::nullopt;
+        return;
     QString ext;
     body.ReadString(extLength, ext);
     if (!IsSafeExtension(ext) || size > COPFaxFile::MaxReceiveSize())
-        return std::nullopt;
+        return;
     std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
     // The server sends a file again whole when the first transfer was cut off.
     if (CPartFile* file = FindReceiving(hash)) {
-        if (Lost lost = Restart(file, size))
-            return lost;
-        return file->IsComplete() ? Finish(file) : std::nullopt;
+        if (Restart(file, size) && file->IsComplete())
+            Finish(file);
+        return;
     }
     const bool isFax = ext.compare(QLatin1String("wav"), Qt::CaseInsensitive) != 0;
     const QString folder = GetReceiveFilePath(CServer::GetUserInfo(), isFax);
     if (folder.isEmpty())
-        return std::nullopt;
+        return;
     errno = 0;
     if (!QDir().mkpath(folder))
         return Lose(hash, folder, LastSystemError());
@@ -211,22 +191,23 @@ Lost ReceiveHeader(CSafeMemFile& body, unsigned int bodySize)
         return Lose(hash, folder, reason);
     }
     COPFaxFile::m_arrFaxFile.push_back(file);
-    return file->IsComplete() ? Finish(file) : std::nullopt;
+    if (file->IsComplete())
+        Finish(file);
 }
 
-Lost ReceivePart(CSafeMemFile& body, unsigned int bodySize, const char* bytes)
+void ReceivePart(CSafeMemFile& body, unsigned int bodySize, const char* bytes)
 {
     if (bodySize < 17)
-        return std::nullopt;
+        return;
     unsigned char hash[17] = {};
     body.ReadHash16(hash);
     std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
     CPartFile* file = FindReceiving(hash);
     if (!file)
-        return std::nullopt;
+        return;
     if (bodySize < PART_HEADER_BYTES) {
         Release(file);
-        return std::nullopt;
+        return;
     }
     body.ReadUInt8();   // the last-part flag: the file is complete when every byte has arrived
     const unsigned long offset = body.ReadUInt32();
@@ -234,18 +215,44 @@ Lost ReceivePart(CSafeMemFile& body, unsigned int bodySize, const char* bytes)
     const unsigned long size = file->GetFileSize();
     if (offset > size || length > size - offset) {
         Release(file);
-        return std::nullopt;
+        return;
     }
     if (length == 0)
-        return std::nullopt;
+        return;
     // Bytes received twice: the server sends the file again from its start (after a reconnect),
     // so what came before is given up rather than mixed with the new transfer.
-    if (file->Overlaps(static_cast<long>(offset), static_cast<long>(length)))
-        if (Lost lost = Restart(file, size))
-            return lost;
+    if (file->Overlaps(static_cast<long>(offset), static_cast<long>(length)) && !Restart(file, size))
+        return;
     if (!file->WritePacket(static_cast<long>(offset), static_cast<long>(length), bytes + PART_HEADER_BYTES))
         return LoseReceiving(file, file->ErrorString());
-    return file->IsComplete() ? Finish(file) : std::nullopt;
+    if (file->IsComplete())
+        Finish(file);
+}
+
+// The file names the records of the open database give the receive folders (their tables keep
+// bare names): fax records, orders and advertisements. False when the database cannot say.
+bool ReadNamedFiles(std::set<QString>& names)
+{
+    bool ok = false;
+    std::vector<Record_s> records;
+    CDBFaxRec::GetFaxRecs(records, &ok);
+    if (!ok)
+        return false;
+    std::vector<Record_s> orders;
+    CDBFaxOrder::GetFaxRecs(orders, &ok);
+    if (!ok)
+        return false;
+    records.insert(records.end(), orders.begin(), orders.end());
+    for (const Record_s& record : records)
+        if (!record.StorePath.isEmpty())
+            names.insert(GetFileName(record.StorePath));
+    std::vector<AdvInf_s> advs;
+    if (!CDBAdv::GetAdvs(advs))
+        return false;
+    for (const AdvInf_s& adv : advs)
+        if (!adv.Content.isEmpty())
+            names.insert(GetFileName(adv.Content));
+    return true;
 }
 
 } // namespace
@@ -266,9 +273,9 @@ void COPFaxFile::ReceiveFile(Packet* packet)
     CSafeMemFile body(reinterpret_cast<unsigned char*>(packet->pBuffer), packet->size, 0);
     const uint8_t subType = body.ReadUInt8();
     if (subType == SUB_HEADER)
-        Tell(ReceiveHeader(body, packet->size));
+        ReceiveHeader(body, packet->size);
     else if (subType == SUB_PART)
-        Tell(ReceivePart(body, packet->size, packet->pBuffer));
+        ReceivePart(body, packet->size, packet->pBuffer);
 }
 
 COPFaxFile::SEND_RESULT COPFaxFile::SendFile(const QString& path, unsigned char* hash, unsigned int group)
@@ -312,13 +319,32 @@ void COPFaxFile::FreeOneFaxFile(CPartFile* file)
         Release(file);
 }
 
+void COPFaxFile::DiscardOneFaxFile(CPartFile* file)
+{
+    if (!file)
+        return;
+    std::lock_guard<std::mutex> lock(m_Locker);
+    if (std::find(m_arrFaxFile.begin(), m_arrFaxFile.end(), file) == m_arrFaxFile.end())
+        return;
+    const QString path = PartFilePath(*file);
+    const bool complete = !EndsWithSuffix(file->m_strPath);
+    Release(file);
+    if (complete)
+        QFile::remove(path);
+}
+
+size_t COPFaxFile::FilesInTransit()
+{
+    std::lock_guard<std::mutex> lock(m_Locker);
+    return m_arrFaxFile.size();
+}
+
 void COPFaxFile::FreeFaxFile()
 {
     std::lock_guard<std::mutex> lock(m_Locker);
     while (!m_arrFaxFile.empty())
         Release(m_arrFaxFile.back());
     m_arrLostFiles.clear();
-    g_lossTold = false;
 }
 
 bool COPFaxFile::TakeLostFile(const unsigned char* hash, LostFile& lost)
@@ -338,23 +364,30 @@ bool COPFaxFile::TakeLostFile(const unsigned char* hash, LostFile& lost)
 void COPFaxFile::RemoveLeftPartFiles()
 {
     std::lock_guard<std::mutex> lock(m_Locker);
-    std::set<QString> receiving;
+    std::set<QString> registered;
     for (const CPartFile* file : m_arrFaxFile)
-        if (!file->IsComplete())
-            receiving.insert(PartFilePath(*file));
+        registered.insert(PartFilePath(*file));
+    std::set<QString> named;
+    const bool namesRead = ReadNamedFiles(named);
     const UserInfo_s user = CServer::GetUserInfo();
     for (const bool isFax : {true, false}) {
         const QString folder = GetReceiveFilePath(user, isFax);
         if (folder.isEmpty())
             continue;
-        QDirIterator it(folder, {QStringLiteral("*") + QLatin1String(PARTIAL_SUFFIX)}, QDir::Files | QDir::Hidden);
+        QDirIterator it(folder, QDir::Files | QDir::Hidden);
         while (it.hasNext()) {
-            const QString partial = it.next();
-            if (receiving.count(partial) != 0)
+            const QString path = it.next();
+            if (registered.count(path) != 0)
                 continue;
-            QFile::remove(partial);
+            if (!path.endsWith(QLatin1String(PARTIAL_SUFFIX))) {
+                // A name reserved for a transfer still under way waits for its bytes.
+                if (namesRead && named.count(it.fileName()) == 0 && registered.count(path + PARTIAL_SUFFIX) == 0)
+                    QFile::remove(path);
+                continue;
+            }
+            QFile::remove(path);
             // The target was reserved empty and is filled only when its file is complete.
-            const QString target = TargetOf(partial);
+            const QString target = TargetOf(path);
             if (QFileInfo(target).size() == 0)
                 QFile::remove(target);
         }

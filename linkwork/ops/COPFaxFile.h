@@ -46,17 +46,27 @@ public:
     // Removes the file from the registry and destroys it (closing it; a complete file stays on
     // the disk, an incomplete one is removed). Null, or a file not registered, does nothing.
     static void FreeOneFaxFile(CPartFile* file);
+    // The same for a file no record will name (its record was refused, or the fax is held with a
+    // file of its own): it is removed from the disk too.
+    static void DiscardOneFaxFile(CPartFile* file);
+    // How many files are registered: received or being received, not yet claimed by the message
+    // that names them. At exit, these are faxes the server counts as delivered that the client
+    // has not stored.
+    static size_t FilesInTransit();
     // Destroys every registered file, removing the incomplete ones, and forgets the lost ones; at
     // shut-down.
     static void FreeFaxFile();
-    // Removes the bytes of transfers an earlier run left incomplete (it ended before they were
-    // done) from the logged-on user's receive folders; transfers still registered are kept.
+    // Removes from the logged-on user's receive folders what an earlier run left there when it
+    // ended (killed, a crash) before its files were claimed: the bytes of transfers it did not
+    // complete, and complete files that no record of the open database names (the fax records,
+    // the orders, the advertisements). Files registered in this run are kept, and nothing is
+    // removed when the records cannot be read. The faxes of such files are the server's to send
+    // again (history loading).
     static void RemoveLeftPartFiles();
 
     // A file the server sent that could not be stored (the disk refused its bytes, its cipher or
     // its name): its bytes are gone, and the message that names its hash files its record without
-    // pages. The main window is told (WM_LW_FILENOTSTORED) at the first such file, and again only
-    // after a file was stored since.
+    // pages and tells the main window (WM_LW_FAXNOTKEPT).
     struct LostFile {
         unsigned char hash[16];
         QString folder;   // where it was to be stored

@@ -40,8 +40,9 @@ Filing AuditStep(int folderId, const char* status, int recType, int clearedBits)
             Filing::PRINT_NEVER};
 }
 
-// A copy of the old sent fax with its own folder, state and recipients.
-void AddSentCopy(const Record_s& record, int folderId, const char* status, const QStringList& targets,
+// A copy of the old sent fax with its own folder, state and recipients; false when it was not
+// written.
+bool AddSentCopy(const Record_s& record, int folderId, const char* status, const QStringList& targets,
                  const QStringList& copies)
 {
     Record_s copy = record;
@@ -49,7 +50,7 @@ void AddSentCopy(const Record_s& record, int folderId, const char* status, const
     copy.Status = QString::fromLatin1(status);
     copy.TargetNum = JoinWithBar(targets);
     copy.CCNum = JoinWithBar(copies);
-    AddShownRecord(copy);
+    return AddShownRecord(copy);
 }
 
 } // namespace
@@ -72,7 +73,8 @@ void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int use
     CDBFaxRec::GetFaxRecs(records);
     std::array<std::vector<unsigned int>, 7> lists;
     for (const Record_s& record : records) {
-        if (record.FaxID == 0 || record.FolderID == hall)
+        // A fax held without its pages is not held: the server is to send it again.
+        if (record.FaxID == 0 || record.FolderID == hall || (record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
             continue;
         const QString& status = record.Status;
         if (status == QLatin1String("13") || status == QLatin1String("14") || status == QLatin1String("06")
@@ -117,21 +119,23 @@ void COPLoadOldFax::ReceiveSendFax(Packet* packet)
     SplitString(record.CCNum, copies, QLatin1Char('|'), false);
     SplitString(record.SuccessNum, succeeded, QLatin1Char('|'), false);
     SplitString(record.FailedNum, failed, QLatin1Char('|'), false);
+    // The file stays while any copy names it.
+    bool stored = false;
     if (!failed.isEmpty()) {
         QStringList failedTargets, failedCopies;
         SubtractStrings(failedTargets, targets, succeeded);
         SubtractStrings(failedCopies, copies, succeeded);
-        AddSentCopy(record, 20, "14", failedTargets, failedCopies);
+        stored = AddSentCopy(record, 20, "14", failedTargets, failedCopies);
     }
     QStringList delivered;
     SubtractStrings(delivered, targets, failed);
     if (!delivered.isEmpty()) {
         QStringList deliveredCopies;
         SubtractStrings(deliveredCopies, copies, failed);
-        AddSentCopy(record, 19, "13", delivered, deliveredCopies);
-        AddShownRecord(record);
+        stored = AddSentCopy(record, 19, "13", delivered, deliveredCopies) || stored;
+        stored = AddShownRecord(record) || stored;
     }
-    COPFaxFile::FreeOneFaxFile(fax.file);
+    SettleServerFax(fax, stored);
 }
 
 void COPLoadOldFax::ReceiveAuditReq(Packet* packet)

@@ -22,8 +22,7 @@ bool ReadServerFax(Packet* packet, ServerFax& fax)
     CMFaxRec::ReadFaxRec(body, fax.record);
     fax.file = COPFaxFile::FindPartFile(hash);
     fax.record.StorePath = fax.file ? PartFilePath(*fax.file) : QString();
-    COPFaxFile::LostFile lost;
-    if (!fax.file && COPFaxFile::TakeLostFile(hash, lost))
+    if (!fax.file && COPFaxFile::TakeLostFile(hash, fax.lost))
         fax.record.SubType |= SUBTYPE_PAGES_NOT_STORED;
     return true;
 }
@@ -32,6 +31,31 @@ bool AddShownRecord(Record_s& record)
 {
     if (CDBFaxRec::AddFaxRec(record) <= 0)
         return false;
+    CLinkwork::UpdateTreeNum(record.FolderID);
+    CLinkwork::InsertRec(record);
+    return true;
+}
+
+bool FindRecordWithoutPages(const Record_s& record, Record_s& held)
+{
+    if (record.FaxID == 0 || record.StorePath.isEmpty() || (record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
+        return false;
+    std::vector<Record_s> same;
+    CDBFaxRec::GetFaxRecByFaxID(same, record.FaxID);
+    for (const Record_s& candidate : same)
+        if (candidate.FolderID == record.FolderID && (candidate.SubType & SUBTYPE_PAGES_NOT_STORED) != 0) {
+            held = candidate;
+            return true;
+        }
+    return false;
+}
+
+bool ReplaceShownRecord(const Record_s& held, Record_s& record)
+{
+    record.RecID = held.RecID;
+    if (!CDBFaxRec::ModiFaxRec(record))
+        return false;
+    CLinkwork::ListRemoveRec(held);
     CLinkwork::UpdateTreeNum(record.FolderID);
     CLinkwork::InsertRec(record);
     return true;

@@ -3,6 +3,7 @@
 // faxes, the history): a 16-byte hash naming the file the server sent just before in parts
 // (opcode 132), then the fax's record; and how a record the server sends becomes a new local
 // record that the client's list and folder tree show.
+#include "COPFaxFile.h"
 #include "Records.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ struct ServerFax
     Record_s record;
     // The registered part file the hash names, or null; the handler releases it when done.
     CPartFile* file = nullptr;
+    // Where and why the file could not be stored, when the record carries SUBTYPE_PAGES_NOT_STORED.
+    COPFaxFile::LostFile lost;
 };
 
 // Reads the message. A body that holds no whole hash and record (cut short, or a tag of unknown
@@ -27,3 +30,12 @@ bool ReadServerFax(Packet* packet, ServerFax& fax);
 // Adds the record (it gets a new RecID), then the folder count of its folder and the
 // insert-record callback. False, with no callback, when nothing was written.
 bool AddShownRecord(Record_s& record);
+
+// Whether the record (with its pages) comes in place of a record of the same fax that is held
+// without them: one of its folder with its FaxID that carries SUBTYPE_PAGES_NOT_STORED. held
+// gets that record.
+bool FindRecordWithoutPages(const Record_s& record, Record_s& held);
+// Writes the record in place of held (it takes held's RecID): the remove-record callback with
+// held, the folder count, then the insert-record callback. False, with no callback, when the
+// database refused it.
+bool ReplaceShownRecord(const Record_s& held, Record_s& record);

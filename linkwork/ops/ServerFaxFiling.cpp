@@ -70,24 +70,46 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
         if (place->notice != 0)
             NotifyFaxEvent(place->notice, record.RecID, record.FaxID, QString(), record, record.SendTime);
     }
+    // A copy with its pages takes the place of the one held without them (history loading brings
+    // it); a fax held whole already is not held twice.
     Record_s held;
-    const bool stored = store
-        && !(filing.onceInFolder && CDBFaxRec::GetFaxRecByFaxFolderID(held, record.FolderID, record.FaxID))
-        && AddShownRecord(record);
-    COPFaxFile::FreeOneFaxFile(fax.file);
-    // A record that should have been stored and was not is reported to no one.
-    if (store && !stored)
-        return;
-    if (stored && filing.storedNotice != 0)
-        NotifyFaxEvent(filing.storedNotice, record.RecID, record.FaxID, QString(), record, record.SendTime);
+    const bool replaces = store && FindRecordWithoutPages(record, held);
+    const bool known = store && !replaces && filing.onceInFolder
+        && CDBFaxRec::GetFaxRecByFaxFolderID(held, record.FolderID, record.FaxID);
+    if (!store || known) {
+        COPFaxFile::DiscardOneFaxFile(fax.file);
+        if (known)
+            return;
+    } else {
+        const bool stored = replaces ? ReplaceShownRecord(held, record) : AddShownRecord(record);
+        SettleServerFax(fax, stored);
+        if (!stored)
+            return;
+        if (filing.storedNotice != 0)
+            NotifyFaxEvent(filing.storedNotice, record.RecID, record.FaxID, QString(), record, record.SendTime);
+    }
     // A fax whose pages could not be stored is not announced: the main window has said why.
     const unsigned int text = isFax ? filing.faxText : filing.voiceText;
     if (text != 0 && (record.SubType & SUBTYPE_PAGES_NOT_STORED) == 0)
         ShowStatusText(text);
     const WndHandle mainWnd = CLinkwork::MainWnd();
     // Printing needs the file.
-    if (stored && isFax && !record.StorePath.isEmpty() && IsWindow(mainWnd) && WantsPrint(filing.print, fromInside))
+    if (store && isFax && !record.StorePath.isEmpty() && IsWindow(mainWnd) && WantsPrint(filing.print, fromInside))
         SendMessage(mainWnd, WM_LW_AUTOPRINT, reinterpret_cast<WParam>(&record.StorePath), 0);
+}
+
+void SettleServerFax(ServerFax& fax, bool stored)
+{
+    if (stored)
+        COPFaxFile::FreeOneFaxFile(fax.file);
+    else
+        COPFaxFile::DiscardOneFaxFile(fax.file);
+    if (stored && (fax.record.SubType & SUBTYPE_PAGES_NOT_STORED) == 0)
+        return;
+    const WndHandle mainWnd = CLinkwork::MainWnd();
+    if (IsWindow(mainWnd))
+        SendMessage(mainWnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&fax.record),
+                    stored ? reinterpret_cast<LParam>(&fax.lost) : 0);
 }
 
 void FileServerFax(Packet* packet, const ServerFaxFiling& filing)

@@ -49,10 +49,18 @@ struct ServerFaxFiling
     Print print;
 };
 
-// Files the record by the row: sets its fields, stores and shows it (AddShownRecord), releases
-// its file, then tells the message callback and the main window. A record whose insert failed is
-// neither shown nor announced nor printed; its file stays on the disk. A record whose pages could
-// not be stored (SUBTYPE_PAGES_NOT_STORED) is stored and shown, but gets no status text.
+// Files the record by the row: sets its fields, stores and shows it (AddShownRecord, or in place
+// of the record of the same fax held without its pages: ReplaceShownRecord), settles its file
+// (SettleServerFax), then tells the message callback and the main window. A record whose write
+// failed is neither shown nor announced nor printed; its file is removed and the main window is
+// told that the fax was not kept. A record whose pages could not be stored
+// (SUBTYPE_PAGES_NOT_STORED) is stored and shown without a status text, and the main window is
+// told. A record the row does not store, or one its folder holds already, leaves no file.
 void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing);
+// After the fax's record was written, or refused (stored false): the file goes with the record,
+// or from the disk when no record names it; a fax the client could not keep whole (not stored,
+// or stored without its pages) is told to the main window (WM_LW_FAXNOTKEPT), which names it and
+// how to fetch it again.
+void SettleServerFax(ServerFax& fax, bool stored);
 // The same for the message as it arrived; nothing for one that cannot be read (ReadServerFax).
 void FileServerFax(Packet* packet, const ServerFaxFiling& filing);

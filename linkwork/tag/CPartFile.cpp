@@ -22,6 +22,7 @@ CPartFile::~CPartFile()
 bool CPartFile::Open(const std::string& path, FILE_OP mode)
 {
     Close();
+    m_strCloseError.clear();
     QString widePath;
     if (path.empty() || !CodePage::toWide(path.data(), path.size(), CodePage::wireCodePage(), widePath))
         return false;
@@ -121,12 +122,17 @@ bool CPartFile::Close()
     if (!m_File.isOpen())
         return true;
     // Parts written lie in the device's buffer until now: on a full disk this flush is what fails.
-    const bool flushed = m_File.flush();
+    // A flush the disk takes in part fails without a reason of the system's ("Unknown error");
+    // writing the rest again is refused with it.
+    const bool flushed = m_File.flush() || m_File.flush();
+    m_strCloseError = flushed ? QString() : m_File.errorString();
     m_File.close();
-    return flushed && m_File.error() == QFileDevice::NoError;
+    if (flushed && m_File.error() != QFileDevice::NoError)
+        m_strCloseError = m_File.errorString();
+    return m_strCloseError.isEmpty();
 }
 
 QString CPartFile::ErrorString() const
 {
-    return m_File.errorString();
+    return m_strCloseError.isEmpty() ? m_File.errorString() : m_strCloseError;
 }

@@ -42,7 +42,8 @@ public:
     // Ends writing: afterwards the file is complete on disk. False when bytes still buffered were
     // refused (a full disk); ErrorString says why.
     bool Close();
-    // Why the last step on the file failed, in the system's words.
+    // Why the last step on the file failed, in the system's words (for a refused Close, the
+    // refusal of its flush: closing the file would leave only "Unknown error").
     QString ErrorString() const;
 
     // The file's 16-byte identity in transfers, followed by a zero byte.
@@ -53,6 +54,8 @@ public:
 private:
     QFile m_File;
     long m_nFileLen = 0;
+    // Why the last Close was refused; empty after one that was not, and once the file is opened.
+    QString m_strCloseError;
     // The ranges written, [from, to), sorted and merged.
     std::vector<std::pair<long, long>> m_Written;
 };

@@ -43,6 +43,8 @@ constexpr unsigned int kUnsafeOrderNumbers = 40380;
 constexpr unsigned int kOrdersWithoutPages = 40381;
 // A change the database refused, with the reason.
 constexpr unsigned int kChangeRefused = 40421;
+// A fax without pages cannot be forwarded.
+constexpr unsigned int kNothingToForward = 40504;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
 constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
 
@@ -581,12 +583,22 @@ void CFaxListCommands::OnForward()
         compose.openFaxNewFrame(rec, true);
         return;
     }
+    if (!HasPagesToForward(Owner(), rec))
+        return;
     // A forwarded fax is a new fax of the same pages, subject and remark.
     Record_s forward;
     forward.Title = rec.Title;
     forward.StorePath = rec.StorePath;
     forward.Remark = rec.Remark;
     compose.openFaxNewFrame(forward, false);
+}
+
+bool CFaxListCommands::HasPagesToForward(QWidget* owner, const Record_s& rec)
+{
+    if ((rec.SubType & SUBTYPE_PAGES_NOT_STORED) == 0)
+        return true;
+    AppMessageBox(owner, kNothingToForward, kCaption, kWarning);
+    return false;
 }
 
 void CFaxListCommands::OnResend()

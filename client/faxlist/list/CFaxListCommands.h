@@ -107,6 +107,9 @@ public:
     // the database refuses it, the record, its row and the count stay as stored, the reason is
     // told over owner (the main window when null) and the result is false.
     static bool MarkRecord(Record_s& rec, bool read, QWidget* owner = nullptr);
+    // Whether the fax has pages to forward; a fax whose pages could not be stored when it arrived
+    // has none, and that is said over owner (message 40504) with the way to fetch it again.
+    static bool HasPagesToForward(QWidget* owner, const Record_s& rec);
     // Whether the number of a sender (without its extension) is on the block list.
     static bool IsSenderBlocked(const QString& sendNum);
     // Blocks the number of a sender after asking, messages owned by owner: needs a connection

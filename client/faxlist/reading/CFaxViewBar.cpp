@@ -210,6 +210,8 @@ void CFaxViewBar::OnReply()
 
 void CFaxViewBar::OnForward()
 {
+    if (!CFaxListCommands::HasPagesToForward(this, m_recFax))
+        return;
     HandToCompose(MakeForwardRecord(m_recFax));
 }
 

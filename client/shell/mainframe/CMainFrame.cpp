@@ -79,7 +79,7 @@ enum : unsigned int {
     IDS_UPDATE_FAILED = 1966,
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
-    IDS_FILE_NOT_STORED = 40410,
+    IDS_FAXES_IN_TRANSIT = 40505,
 };
 
 enum : int {
@@ -534,6 +534,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_bTrayIconShown = false;
     }
     KillTimers();
+    // The server counts what it is sending now as delivered; the user is to know that these faxes
+    // are not here, and how to have them again.
+    if (const size_t inTransit = COPFaxFile::FilesInTransit())
+        AppMessageBox(this, FillUiText(LoadUiString(IDS_FAXES_IN_TRANSIT), {QString::number(inTransit)}),
+                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     event->accept();
     QCoreApplication::quit();
 }
@@ -981,15 +986,10 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         if (services.connectionLost)
             services.connectionLost();
         return 0;
-    case WM_LW_FILENOTSTORED:
-        if (wParam && lParam) {
-            const QString text = FillUiText(LoadUiString(IDS_FILE_NOT_STORED),
-                                            {*reinterpret_cast<const QString*>(wParam), *reinterpret_cast<const QString*>(lParam)});
-            // The library is in the middle of a message from the server: the box comes after it.
-            QMetaObject::invokeMethod(this, [this, text] {
-                AppMessageBox(this, text, LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
-            }, Qt::QueuedConnection);
-        }
+    case WM_LW_FAXNOTKEPT:
+        if (wParam)
+            m_faxesNotKept.Add(*reinterpret_cast<const Record_s*>(wParam),
+                               reinterpret_cast<const COPFaxFile::LostFile*>(lParam));
         return 0;
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));

@@ -4,6 +4,7 @@
 // the clocks and the last channel state, the notification icon that stands in for the window
 // while it is hidden, and the receiving end of the library's messages. The panes of the folder
 // tree, the list and the preview come from their own parts of the program (MainFrameServices).
+#include "CFaxesNotKept.h"
 #include "CTrayIcon.h"
 #include "WndMessages.h"
 
@@ -176,4 +177,5 @@ private:
     QMap<int, QTimer*> m_timers;
     int m_nAppLook = 0;
     std::unique_ptr<CToviToolTipCtrl> m_pToolTip;
+    CFaxesNotKept m_faxesNotKept{this};
 };

@@ -347,7 +347,8 @@ TEST_F(ApprovalTest, FlowEndMovesTheApproversCopyOrFilesTheServerCopyInSealingDo
     Deliver(174, FaxBody(Bytes(16, 0x47), ServerRecord(1, 901, "11", "02")));
     Deliver(174, FaxBody(Bytes(16, 0x49), ServerRecord(1, 902, "11")));
     EXPECT_EQ(COPFaxFile::FindPartFile(Bytes(16, 0x46).data()), nullptr);
-    EXPECT_TRUE(QFile::exists(notAttached));
+    // The copy keeps its own file: the received one, which no record names, is not left behind.
+    EXPECT_FALSE(QFile::exists(notAttached));
 
     EXPECT_EQ(Stored(waiting).FolderID, 14);
     EXPECT_EQ(Stored(waiting).Status, QStringLiteral("10"));
@@ -364,6 +365,29 @@ TEST_F(ApprovalTest, FlowEndMovesTheApproversCopyOrFilesTheServerCopyInSealingDo
     EXPECT_EQ(calls.back(), "insert " + std::to_string(added.RecID) + " 14 11");
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(statusTexts, std::vector<QString>(3, QStringLiteral("有新完成的申请流程。")));
+}
+
+// An approver's copy whose pages the disk refused when it arrived takes the pages the end of its
+// flow brings, and is no longer marked.
+TEST_F(ApprovalTest, FlowEndGivesItsPagesToAnApproversCopyHeldWithoutThem)
+{
+    Record_s lacking;
+    lacking.FolderID = 11;
+    lacking.FaxID = 903;
+    lacking.Status = QStringLiteral("09");
+    lacking.Type = QStringLiteral("01");
+    lacking.SubType = SUBTYPE_PAGES_NOT_STORED;
+    const int recId = CDBFaxRec::AddFaxRec(lacking);
+    ASSERT_GT(recId, 0);
+    const QString path = RegisterPartFile(0x4A, "ended with pages");
+    Deliver(174, FaxBody(Bytes(16, 0x4A), ServerRecord(1, 903, "10")));
+    const Record_s moved = Stored(recId);
+    EXPECT_EQ(moved.FolderID, 14);
+    EXPECT_EQ(moved.StorePath, path);
+    EXPECT_EQ(moved.SubType & SUBTYPE_PAGES_NOT_STORED, 0);
+    EXPECT_EQ(ReadBytes(path), QByteArray("ended with pages"));
+    EXPECT_EQ(InFolder(14).size(), 1u);
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
 }
 
 TEST_F(ApprovalTest, ResultsCutShortChangeNothing)

@@ -1,5 +1,6 @@
 #include "FaxTrafficFixture.h"
 
+#include "CDBFaxOrder.h"
 #include "COPReceiveFax.h"
 #include "CPartFile.h"
 #include "Packet.h"
@@ -7,10 +8,12 @@
 #include "CParlance.h"
 #include "AppDirs.h"
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -43,11 +46,25 @@ protected:
         return body;
     }
 
-    static TestTagRecord FaxRecord(const std::string& status, const std::string& type, const std::string& sender = "")
+    static TestTagRecord FaxRecord(const std::string& status, const std::string& type, const std::string& sender = "",
+                                   uint32_t faxId = 500)
     {
         TestTagRecord record;
-        record.Int(2, 500).Int(3, 60).Text(4, type).Text(6, "Invoice").Text(13, sender).Text(24, status);
+        record.Int(2, faxId).Int(3, 60).Text(4, type).Text(6, "Invoice").Text(13, sender).Text(24, status)
+            .Text(17, "2026-03-0" + std::to_string(faxId % 10) + " 09:15:00");
         return record;
+    }
+
+    // A small disk of its own under the user's folder (the database and the receive folders),
+    // which the test fills when it chooses. The database is opened again on it.
+    std::unique_ptr<FullDisk> DiskUnderTheUser()
+    {
+        CClientDBManager::Disconnect();
+        const QString folder = GetUserDir(User());
+        auto disk = std::make_unique<FullDisk>(folder, 4 * 1024 * 1024);
+        EXPECT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+        OpenUserDB();
+        return disk;
     }
 
     QByteArray Deciphered(const QString& path)
@@ -167,24 +184,78 @@ TEST_F(ArrivalTest, RecordsAreFiledByStateAndKind)
     EXPECT_TRUE(printed.empty());
 }
 
-TEST_F(ArrivalTest, AFaxThatCannotBeStoredIsNeitherShownNorAnnouncedNorPrinted)
+// The disk fills between a fax's file and its record: the server counts the fax as delivered, the
+// database refuses its record. The main window is told of it (sender, time, not stored) at every
+// such fax, the file no record names is removed, nothing is shown, announced or printed; once
+// there is room again faxes are stored as before.
+TEST_F(ArrivalTest, AFaxWhoseRecordTheFullDiskRefusesIsToldEveryTimeAndLeavesNoFile)
 {
-    ASSERT_TRUE(CClientDBManager::Execute(
-        "CREATE TRIGGER refuse BEFORE INSERT ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    const Bytes content = Content(10, 9);
-    const Bytes hash = TestFaxFiles::Md5(content);
-    Push(hash, "tif", content, {}, {0});
-    Deliver(142, Arrived(hash, FaxRecord("06", "01")));
-    std::vector<Record_s> all;
-    CDBFaxRec::GetFaxRecs(all);
-    EXPECT_TRUE(all.empty());
-    EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(statusTexts.empty());
-    EXPECT_TRUE(printed.empty());
-    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    const std::unique_ptr<FullDisk> disk = DiskUnderTheUser();
+    ASSERT_TRUE(disk->Mounted());
+    CServer::m_UsrPref.bPrintInner = 1;
+    const QString folder = GetReceiveFilePath(User(), true);
+    std::vector<std::string> expected;
+    for (uint32_t faxId : {501u, 502u, 503u}) {
+        SCOPED_TRACE(faxId);
+        const bool full = faxId != 503;
+        const Bytes content = Content(3000, uint8_t(faxId));
+        const Bytes hash = TestFaxFiles::Md5(content);
+        // Room for the file; none left for its record.
+        disk->Free();
+        Push(hash, "tif", content, {}, {0});
+        Deliver(131, {});   // an ignored opcode: every frame before it has been handled
+        ASSERT_EQ(CountFiles(folder), 1);
+        if (full)
+            ASSERT_TRUE(disk->Fill());
+        Deliver(142, Arrived(hash, FaxRecord("06", "01", "5550123", faxId)));
+        if (full)
+            expected.push_back(std::to_string(faxId) + " 5550123 2026-03-0" + std::to_string(faxId % 10)
+                               + " 09:15:00 not stored");
+        EXPECT_EQ(notKept, expected);
+        EXPECT_EQ(CountFiles(folder), full ? 0 : 1);
+        EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    }
+    const std::vector<Record_s> received = Folder(4);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].FaxID, 503);
+    EXPECT_EQ(Deciphered(received[0].StorePath), AsQByteArray(Content(3000, uint8_t(503))));
+    EXPECT_EQ(statusTexts, (std::vector<QString>{CParlance::GetResString(1974)}));
+    EXPECT_EQ(printed, (std::vector<QString>{received[0].StorePath}));
+    CClientDBManager::Disconnect();
 }
 
-TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAndTheReasonToldOnce)
+// The disk fills while the last part of a fax waits in the file's buffer: its last flush writes
+// what fits and is refused. The record, stored once there is room, is listed without pages, and the main window
+// is told with the folder and the system's own words, not "Unknown error".
+TEST_F(ArrivalTest, AFileRefusedAtItsLastFlushIsListedWithoutPagesAndToldWithTheSystemsWords)
+{
+    const std::unique_ptr<FullDisk> disk = DiskUnderTheUser();
+    ASSERT_TRUE(disk->Mounted());
+    const QString folder = GetReceiveFilePath(User(), true);
+    const Bytes content = Content(6000, 77);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    server.SendFrame(132, HeaderBody(hash, uint32_t(content.size()), "tif"));
+    Deliver(131, {});
+    // Room for a part of the bytes: the flush writes what fits, then is refused.
+    ASSERT_TRUE(disk->Fill());
+    disk->Free(4096);
+    server.SendFrame(132, PartBody(hash, true, 0, content));
+    Deliver(131, {});
+    disk->Free();
+    Deliver(142, Arrived(hash, FaxRecord("06", "01", "5550123", 504)));
+    const std::vector<Record_s> received = Folder(4);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].SubType, SUBTYPE_PAGES_NOT_STORED);
+    EXPECT_TRUE(received[0].StorePath.isEmpty());
+    const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    EXPECT_EQ(notKept, (std::vector<std::string>{"504 5550123 2026-03-04 09:15:00 listed in " + where.toStdString()
+                                                 + ": " + std::strerror(ENOSPC)}));
+    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_EQ(CountFiles(folder), 0);
+    CClientDBManager::Disconnect();
+}
+
+TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAndEachOneTold)
 {
     struct Case {
         const char* name;
@@ -199,13 +270,16 @@ TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAn
     int storedFiles = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        notStored.clear();
+        notKept.clear();
         statusTexts.clear();
         printed.clear();
+        std::vector<std::string> expected;
         // One stored, two lost in a row, one stored, one lost again.
+        uint32_t faxId = 600;
         for (const bool stores : {true, false, false, true, false}) {
             const Bytes content = Content(c.size, ++seed);
             const Bytes hash = TestFaxFiles::Md5(content);
+            ++faxId;
             {
                 std::optional<FileSizeLimit> limit;
                 if (!stores) {
@@ -215,22 +289,21 @@ TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAn
                 Push(hash, "tif", content, {2048}, {0, 1});
                 Deliver(131, {});   // an ignored opcode: every frame before it has been handled
             }
-            Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+            Deliver(142, Arrived(hash, FaxRecord("06", "01", "", faxId)));
             const std::vector<Record_s> received = Folder(4);
             ASSERT_FALSE(received.empty());
             const Record_s& fax = received.back();
             EXPECT_EQ(fax.SubType, stores ? 0 : 8) << "unread, and marked when lost (bit 3, stored as 8)";
             EXPECT_EQ(fax.StorePath.isEmpty(), !stores);
             storedFiles += stores ? 1 : 0;
+            if (!stores)
+                expected.push_back(std::to_string(faxId) + "  2026-03-0" + std::to_string(faxId % 10)
+                                   + " 09:15:00 listed in " + folder.toStdString() + ": File too large");
         }
-        // Only the stored fax is announced; the first loss of each run is told, with the folder and
-        // the system's reason.
+        // Only the stored faxes are announced; every lost one is told, with the folder and the
+        // system's reason.
         EXPECT_EQ(statusTexts, (std::vector<QString>(2, CParlance::GetResString(1974))));
-        std::vector<std::string> told;
-        for (const auto& [where, why] : notStored)
-            told.push_back((where + " | " + why).toStdString());
-        const std::string each = (folder + QStringLiteral(" | File too large")).toStdString();
-        EXPECT_EQ(told, (std::vector<std::string>{each, each}));
+        EXPECT_EQ(notKept, expected);
         EXPECT_EQ(printed.size(), 2u);
         EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
         EXPECT_TRUE(COPFaxFile::m_arrLostFiles.empty());
@@ -433,10 +506,29 @@ TEST_F(ArrivalTest, TheNextLogOnRemovesWhatAnEarlierRunLeftHalfReceived)
     ASSERT_TRUE(QDir().mkpath(GetReceiveFilePath(User(), false)));
     write(leftVoice, {});
     write(leftVoice + ".~part", "plain voice bytes");
-    const QString received = folder + "20260101000000--3.tif";   // complete: stays
+    // Complete files that records name stay: a fax, a received file of 0 bytes, an order's fax.
+    const QString received = folder + "20260101000000--3.tif";
     write(received, "enciphered fax");
-    const QString empty = folder + "20260101000000--4.pdf";   // a received file of 0 bytes: stays
+    const QString empty = folder + "20260101000000--4.pdf";
     write(empty, {});
+    const QString order = folder + "20260101000000--6.tif";
+    write(order, "an order's fax");
+    for (const QString& named : {received, empty, order}) {
+        Record_s record;
+        record.FolderID = 4;
+        record.Type = QStringLiteral("01");
+        record.StorePath = named;
+        ASSERT_GT(named == order ? CDBFaxOrder::AddFaxRec(record) : CDBFaxRec::AddFaxRec(record), 0);
+    }
+    // A complete file that no record names: the run was killed between the file and its record.
+    const QString unnamed = folder + "20260101000000--5.tif";
+    write(unnamed, "enciphered fax of no record");
+    const QString unnamedVoice = GetReceiveFilePath(User(), false) + "20260101000000--7.wav";
+    write(unnamedVoice, "enciphered voice of no record");
+    // Other folders are not the receiver's.
+    const QString sent = GetSendFilePath(User(), true) + "20260101000000--8.tif";
+    ASSERT_TRUE(QDir().mkpath(GetSendFilePath(User(), true)));
+    write(sent, "a fax to send");
     // A transfer of this run, cut off by a reconnect, is still registered and goes on.
     const Bytes content = Content(3000, 31);
     const Bytes hash = TestFaxFiles::Md5(content);
@@ -452,11 +544,15 @@ TEST_F(ArrivalTest, TheNextLogOnRemovesWhatAnEarlierRunLeftHalfReceived)
     EXPECT_FALSE(QFile::exists(leftVoice + ".~part"));
     EXPECT_EQ(ReadBytes(received), QByteArray("enciphered fax"));
     EXPECT_TRUE(QFile::exists(empty));
+    EXPECT_EQ(ReadBytes(order), QByteArray("an order's fax"));
+    EXPECT_FALSE(QFile::exists(unnamed));
+    EXPECT_FALSE(QFile::exists(unnamedVoice));
+    EXPECT_EQ(ReadBytes(sent), QByteArray("a fax to send"));
 
     server.SendFrame(132, PartBody(hash, true, 2048, Bytes(content.begin() + 2048, content.end())));
     Deliver(142, Arrived(hash, FaxRecord("06", "01")));
-    ASSERT_EQ(Folder(4).size(), 1u);
-    EXPECT_EQ(Deciphered(Folder(4)[0].StorePath), AsQByteArray(content));
+    ASSERT_EQ(Folder(4).size(), 3u);
+    EXPECT_EQ(Deciphered(Folder(4)[2].StorePath), AsQByteArray(content));
 }
 
 TEST_F(ArrivalTest, TheReceiveRequestCarriesTheUserId)

@@ -23,8 +23,10 @@ protected:
     WndHandle frame = 0;
     std::vector<QString> statusTexts;
     std::vector<QString> printed;
-    // Folder and reason of each file the main window was told could not be stored (0x872).
-    std::vector<std::pair<QString, QString>> notStored;
+    // Each fax the main window was told the client could not keep (0x872): "<FaxID> <SendNum>
+    // <SendTime> listed in <folder>: <reason>" when its record is listed without its pages, else
+    // "<FaxID> <SendNum> <SendTime> not stored".
+    std::vector<std::string> notKept;
     // "remove <RecID> <folder>", "tree <folder>", "insert <RecID> <folder> <Status>".
     static inline std::vector<std::string> calls;
     struct Notice {
@@ -58,8 +60,13 @@ protected:
                 statusTexts.push_back(*reinterpret_cast<const QString*>(w));
             if (msg == 0x86C)
                 printed.push_back(*reinterpret_cast<const QString*>(w));
-            if (msg == 0x872)
-                notStored.emplace_back(*reinterpret_cast<const QString*>(w), *reinterpret_cast<const QString*>(l));
+            if (msg == 0x872) {
+                const auto* fax = reinterpret_cast<const Record_s*>(w);
+                const auto* lost = reinterpret_cast<const COPFaxFile::LostFile*>(l);
+                const QString told = QStringLiteral("%1 %2 %3 ").arg(fax->FaxID).arg(fax->SendNum, fax->SendTime)
+                    + (lost ? QStringLiteral("listed in %1: %2").arg(lost->folder, lost->reason) : QStringLiteral("not stored"));
+                notKept.push_back(told.toStdString());
+            }
             return 0;
         });
         SetMainWnd(frame);

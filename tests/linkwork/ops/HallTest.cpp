@@ -172,8 +172,11 @@ TEST_F(HallTest, ACutOrCopiedFaxWithoutAFileIsNeverPrinted)
 TEST_F(HallTest, HallFaxesFillTheHallFolderOnceAndAreWithdrawnBy170)
 {
     const QString path = RegisterPartFile(0x61, "hall");
+    // The hall holds the fax already: the file sent with it again is named by no record.
+    const QString again = RegisterPartFile(0x62, "hall again");
     Deliver(169, FaxBody(Bytes(16, 0x61), HallFax(900, "06")));
     Deliver(169, FaxBody(Bytes(16, 0x62), HallFax(900, "06")));
+    EXPECT_FALSE(QFile::exists(again));
     Deliver(169, FaxBody(Bytes(16, 0x63), HallFax(901, "07", "02")));
     // A state other than received is not filed into the hall.
     Deliver(169, FaxBody(Bytes(16, 0x64), HallFax(902, "08")));

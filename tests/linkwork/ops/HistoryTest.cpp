@@ -86,6 +86,69 @@ TEST_F(HistoryTest, ARequestListsTheHeldFaxesByStateFirstThenByApprovalFolder)
     EXPECT_EQ(request.lists, expected);
 }
 
+// A fax held without its pages (the disk refused them) is not held: the request leaves it out,
+// so that the server sends it again, and the copy that comes takes its row with its pages.
+TEST_F(HistoryTest, AFaxHeldWithoutItsPagesIsAskedForAgainAndItsCopyTakesItsRow)
+{
+    AddLocal(4, 0x0103, "06");
+    Record_s lacking;
+    lacking.FolderID = 4;
+    lacking.FaxID = 0x0204;
+    lacking.Type = QStringLiteral("01");
+    lacking.Title = QStringLiteral("lost pages");
+    lacking.Status = QStringLiteral("06");
+    lacking.SubType = SUBTYPE_PAGES_NOT_STORED;
+    const int lackingId = CDBFaxRec::AddFaxRec(lacking);
+    ASSERT_GT(lackingId, 0);
+    Record_s flowLacking = lacking;
+    flowLacking.FolderID = 12;
+    flowLacking.FaxID = 0x0305;
+    flowLacking.Status = QStringLiteral("09");
+    ASSERT_GT(CDBFaxRec::AddFaxRec(flowLacking), 0);
+    AddLocal(12, 0x0306, "09");
+
+    std::string from = "2026-03-04", to = "2026-03-04";
+    COPLoadOldFax::SendReq(from, to, 5);
+    ASSERT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{157}));
+    const Bytes expected = {
+        0x05, 0x00, 0x00, 0x00,                                                  // user id
+        0x0A, 0x00, '2', '0', '2', '6', '-', '0', '3', '-', '0', '4',            // from
+        0x0A, 0x00, '2', '0', '2', '6', '-', '0', '3', '-', '0', '4',            // to
+        0x01, 0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00,                          // list 1: 0x0103 only
+        0x00, 0x00, 0x00, 0x00,                                                  // list 2
+        0x01, 0x00, 0x00, 0x00, 0x06, 0x03, 0x00, 0x00,                          // list 3: 0x0306 only
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // lists 4 to 6
+        0x00, 0x00, 0x00, 0x00,                                                  // list 7
+    };
+    EXPECT_EQ(BodyOf(157), expected);
+
+    calls.clear();
+    const QString path = RegisterPartFile(0x44, "old pages");
+    Deliver(158, FaxBody(Bytes(16, 0x44), OldFax(0x0204, "06")));
+    std::vector<Record_s> same;
+    CDBFaxRec::GetFaxRecByFaxID(same, 0x0204);
+    ASSERT_EQ(same.size(), 1u);
+    const Record_s& stored = same[0];
+    EXPECT_EQ(stored.RecID, lackingId);
+    EXPECT_EQ(stored.FolderID, 4);
+    EXPECT_EQ(stored.SubType & SUBTYPE_PAGES_NOT_STORED, 0);
+    EXPECT_EQ(stored.StorePath, path);
+    EXPECT_EQ(stored.Title, QStringLiteral("old fax"));
+    const std::string id = std::to_string(lackingId);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + id + " 4", "tree 4", "insert " + id + " 4 06"}));
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    EXPECT_TRUE(notKept.empty());
+
+    // Held whole now, it is listed as held.
+    server.ClearReceived();
+    COPLoadOldFax::SendReq(from, to, 5);
+    ASSERT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{157}));
+    const Bytes again = BodyOf(157);
+    ASSERT_GE(again.size(), 40u);
+    const Bytes lists(again.begin() + 28, again.begin() + 40);
+    EXPECT_EQ(lists, (Bytes{0x02, 0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x04, 0x02, 0x00, 0x00}));
+}
+
 TEST_F(HistoryTest, OldReceivedFaxesAreFiledByTheirState)
 {
     struct Case {

@@ -222,7 +222,7 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     const std::string sid = std::to_string(id);
     EXPECT_EQ(calls, (std::vector<std::string>{"remove " + sid + " 9", "tree 9", "tree 19", "insert " + sid + " 19 13"}));
 
-    // Nor is a fax to approve, and the user is not told of it.
+    // Nor is a fax to approve: it is not announced, and the main window is told it was not kept.
     calls.clear();
     Bytes body = Bytes(16, 1);
     TestFaxServer::PutBytes(body, TestTagRecord().Int(3, 70).Text(4, "01").Text(24, "08").Int(2, 12).Encode());
@@ -230,6 +230,7 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     EXPECT_TRUE(Folder(11).empty());
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(statusTexts.empty());
+    EXPECT_EQ(notKept, (std::vector<std::string>{"12   not stored"}));
 }
 
 TEST_F(SendProgressTest, TheServerIdIsStoredAndASealedFaxReportsItsSeals)

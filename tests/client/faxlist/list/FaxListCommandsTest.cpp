@@ -585,6 +585,26 @@ TEST_F(FaxListCommandsTest, ForwardResendApproveAndSearchOpenTheirWindows)
     EXPECT_EQ(host.shown[0], std::make_pair(21, draft.RecID));
 }
 
+// A fax whose pages the disk refused when it arrived has nothing to forward: that is said, with
+// the way to fetch it again, and no compose window opens.
+TEST_F(FaxListCommandsTest, AFaxWithoutItsPagesIsNotForwardedAndTheUserIsToldWhy)
+{
+    Record_s lacking;
+    lacking.FolderID = userFolder;
+    lacking.Title = QStringLiteral("lost pages");
+    lacking.SubType = SUBTYPE_PAGES_NOT_STORED;
+    ASSERT_GT(CDBFaxRec::AddFaxRec(lacking), 0);
+    int composed = 0;
+    GetFaxComposeServices().openFaxNewFrame = [&composed](const Record_s&, bool) { ++composed; };
+    Show(userFolder);
+    Select({lacking.RecID});
+    boxes.clear();
+    view.Commands().OnForward();
+    EXPECT_EQ(composed, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], QStringLiteral("这份传真收到时页面未能保存，没有可以转发的页面。请释放磁盘空间，用“历史传真”取回这份传真所在日期的传真后再转发。"));
+}
+
 TEST_F(FaxListCommandsTest, OpenedFaxesOfferReplyOnlyFromVoiceReceivedAndFailedReception)
 {
     std::vector<std::pair<int, bool>> opened;

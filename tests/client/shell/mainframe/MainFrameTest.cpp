@@ -5,6 +5,9 @@
 #include "CDlgLBAdv.h"
 #include "CFlashFrame.h"
 #include "CKeyLocks.h"
+#include "COPFaxFile.h"
+#include "CPartFile.h"
+#include "DatabaseRefusal.h"
 #include "DialogBuilder.h"
 #include "TestPump.h"
 #include "CMainFrame.h"
@@ -674,6 +677,67 @@ TEST_F(MainFrameTest, ExitOfTheFileMenuAndOfTheTrayMenuCloseWithoutAsking)
         EXPECT_EQ(frame.TimerInterval(CMainFrame::kTrayTimer), 0) << id;
         EXPECT_EQ(GetPreferences()->m_nCloseMode, 0) << id;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << id;
+    }
+}
+
+// Faxes the server counts as delivered that the client could not keep: the faxes of one round in
+// one box once the library's message is handled, each by sender and time with what became of it,
+// and the way to fetch them again; a later round is told again.
+TEST_F(MainFrameTest, FaxesNotKeptAreToldEachRoundBySenderAndTimeWithTheWayBack)
+{
+    CMainFrame frame;
+    const WndHandle wnd = frame.Handle();
+    Record_s listed;
+    listed.SendNum = QStringLiteral("5550123");
+    listed.SendTime = QStringLiteral("2026-03-04 09:15:00");
+    listed.Title = QStringLiteral("Invoice");
+    COPFaxFile::LostFile lost{};
+    lost.folder = QStringLiteral("/data/Fax/Receive");
+    lost.reason = QStringLiteral("No space left on device");
+    Record_s refused;
+    refused.SendTime = QStringLiteral("2026-03-04 09:20:00");
+    refused.Title = QStringLiteral("Order");
+    SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&listed), reinterpret_cast<LParam>(&lost));
+    SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
+    SendMessage(wnd, WM_LW_FAXNOTKEPT, 0, 0);   // nothing to tell
+    EXPECT_TRUE(m_boxes.isEmpty()) << "not inside the library's message";
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    const QString expected = QStringLiteral(
+        "服务器已经送达的以下传真没有保存在本机：\n"
+        "5550123 于 2026-03-04 09:15:00 发来的“Invoice”：页面未能保存到“/data/Fax/Receive”：No space left on "
+        "device。列表中标为“页面未保存”。\n"
+        "号码未知的发送方 于 2026-03-04 09:20:00 发来的“Order”：本地数据库未能保存这份传真：%1。列表中没有这份传真。\n"
+        "请释放磁盘空间，然后用“历史传真”取回这些传真所在日期的传真。");
+    EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
+
+    SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&listed), reinterpret_cast<LParam>(&lost));
+    ASSERT_TRUE(PumpUntil([this] { return m_boxes.size() == 2; }));
+    EXPECT_TRUE(m_boxes[1].contains(QStringLiteral("5550123 于 2026-03-04 09:15:00"))) << m_boxes[1].toStdString();
+    PumpFor(50);
+    EXPECT_EQ(m_boxes.size(), 2);
+}
+
+// 退出 while faxes are still arriving: the user learns how many did not arrive and how to have
+// them again.
+TEST_F(MainFrameTest, AnExitWhileFaxesArriveSaysSoAndHowToHaveThemAgain)
+{
+    GetPreferences()->m_nCloseMode = 0;
+    for (int inTransit : {0, 2}) {
+        SCOPED_TRACE(inTransit);
+        m_boxes.clear();
+        for (int i = 0; i < inTransit; ++i)
+            COPFaxFile::m_arrFaxFile.push_back(new CPartFile);
+        CMainFrame frame;
+        frame.show();
+        frame.OnCommand(57665);
+        EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); }));
+        COPFaxFile::FreeFaxFile();
+        if (inTransit == 0) {
+            EXPECT_TRUE(m_boxes.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(m_boxes, QStringList{QStringLiteral(
+                               "退出时还有 2 份传真正在接收，没有保存在本机，服务器已将它们计为送达。下次登录后，请用“历史传真”取回今天的传真。")});
     }
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Faxes the server counts as delivered that this client could not keep whole (the disk was full
+// when their pages or their records were written). The server does not send them again of its
+// own accord; history loading (历史传真) of their day does, once there is room. The user is told
+// each of them, by sender and time, with what became of it and that way back: the faxes of one
+// round in one box, and the faxes lost while that box is open in another after it.
+#include "COPFaxFile.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QWidget;
+struct Record_s;
+
+class CFaxesNotKept
+{
+public:
+    explicit CFaxesNotKept(QWidget* owner);
+
+    // A fax as the library reports it (WM_LW_FAXNOTKEPT): lost says where and why its pages were
+    // lost when its record is listed without them; null when the database refused the record,
+    // whose reason is read now. The box follows once the library's message has been handled.
+    void Add(const Record_s& fax, const COPFaxFile::LostFile* lost);
+
+private:
+    void Tell();
+
+    QPointer<QWidget> m_owner;
+    QStringList m_pending;   // a line for each fax not told yet
+    bool m_telling = false;  // a box is due or open: what is lost meanwhile waits for the next
+};
