@@ -40,6 +40,9 @@
 
 #include <QtGlobal>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -69,8 +72,26 @@ bool CClientSocket::Create()
 {
     if (m_addresses.empty())
         return false;
-    m_addressIndex = (m_addressIndex + 1) % m_addresses.size();
-    return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, m_addresses[m_addressIndex].c_str());
+    // A connect from an address that cannot reach the server fails at once (bound to 127.0.0.1,
+    // a connect elsewhere is refused with EINVAL): the turn goes round the others.
+    const uint32_t server = ConnectAddress();
+    for (size_t step = 1; step <= m_addresses.size(); ++step) {
+        const size_t next = (m_addressIndex + step) % m_addresses.size();
+        if (server == 0 || CanReach(m_addresses[next], server)) {
+            m_addressIndex = next;
+            return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, m_addresses[next].c_str());
+        }
+    }
+    return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, nullptr);
+}
+
+bool CClientSocket::CanReach(const std::string& local, uint32_t server)
+{
+    in_addr address{};
+    if (local.empty() || ::inet_pton(AF_INET, local.c_str(), &address) != 1)
+        return true;
+    const auto isLoopback = [](uint32_t networkOrder) { return (ntohl(networkOrder) >> 24) == 127; };
+    return isLoopback(address.s_addr) == isLoopback(server);
 }
 
 bool CClientSocket::Connect(const std::string& host, unsigned int port)

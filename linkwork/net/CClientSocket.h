@@ -24,8 +24,13 @@ public:
     using CPacketSocket::Connect;
     // Stores the address list and creates the socket on its first entry (an empty entry: unbound).
     bool Create(const std::vector<std::string>& addresses);
-    // Creates the socket on the next entry of the stored list, round the list.
+    // Creates the socket on the next entry of the stored list, round the list, skipping the entries
+    // from which the server last connected to cannot be reached; unbound when none can.
     bool Create();
+    // Whether a socket bound to local (dotted; empty: unbound) can reach server (network byte
+    // order): a loopback address reaches only this machine's loopback addresses, and those are
+    // reached from loopback.
+    static bool CanReach(const std::string& local, uint32_t server);
     // Stores host and port and starts connecting to them.
     bool Connect(const std::string& host, unsigned int port);
     bool Connect();

@@ -153,6 +153,7 @@ bool CAsyncSocketEx::StartConnect(uint32_t address, unsigned int port)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = address;
+    m_connectAddress = address;
     if (::connect(m_fd.load(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int error = errno;
         if (error != EINPROGRESS) {

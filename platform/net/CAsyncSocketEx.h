@@ -55,6 +55,9 @@ public:
     bool AsyncSelect(long events);
 
     bool IsOpen() const { return m_fd.load() >= 0; }
+    // The IPv4 address (network byte order) the last connect went to, its name looked up; 0 before
+    // any. Kept when the socket is closed and made anew.
+    uint32_t ConnectAddress() const { return m_connectAddress; }
     // Whether a connect is under way: its host name being looked up, or the connection opening.
     bool IsConnecting() const { return m_connecting || m_lookup.IsRunning(); }
     // Whether the peer ended the connection (OnHangup came) and what it sent before is still being
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<QObject> m_context;      // receiver of host-name look-ups and late failures
     CHostLookup m_lookup;
     uint64_t m_generation = 0;               // grows with every Create and Close
+    uint32_t m_connectAddress = 0;
     bool m_connecting = false;
     bool m_connected = false;
     bool m_receiveCalled = false;
