@@ -65,6 +65,7 @@ bool CClientSocket::Create(const std::vector<std::string>& addresses)
         return false;
     m_addresses = addresses;
     m_addressIndex = 0;
+    m_attemptFailed = false;
     return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, m_addresses[0].c_str());
 }
 
@@ -137,15 +138,29 @@ void CClientSocket::AutoConnectTick()
         return;
     // A connect under way is left to finish: a first SYN the server dropped goes out again after
     // a second, a name service may take seconds, and an answer landing on this tick is used.
-    if (IsConnecting() && m_connectClock.isValid() && !m_connectClock.hasExpired(CONNECT_BOUND_MS))
-        return;
+    if (IsConnecting()) {
+        if (!ConnectBoundExpired())
+            return;
+        m_attemptFailed = true;
+    }
     Close();
     if (Create() && !m_host.empty() && m_port != 0)
         Connect();
 }
 
+bool CClientSocket::ConnectBoundExpired() const
+{
+    return !m_connectClock.isValid() || m_connectClock.hasExpired(m_connectBoundMs);
+}
+
+bool CClientSocket::IsStillConnecting() const
+{
+    return GetState() != STATE_CONNECTED && !m_attemptFailed && IsConnecting() && !ConnectBoundExpired();
+}
+
 void CClientSocket::HandleConnected()
 {
+    m_attemptFailed = GetState() != STATE_CONNECTED;
     if (m_reLogOnTimer)
         KillTimer(m_reLogOnTimer);
     m_reLogOnTimer = SetTimer(1, [this](unsigned int id) { ReLogOnTick(id); });

@@ -541,6 +541,31 @@ TEST(ClientSocketSlowConnect, AConnectUnderWayOnATickIsLeftToFinish)
     }
 }
 
+// A connect under way is given up at its bound (shortened here): until then it is left to finish
+// and counts as still connecting; at the bound the socket is made anew on the next address, whose
+// connect is the one that comes through once the server answers, and from then on the client no
+// longer says it is still connecting, as an attempt has failed.
+TEST(ClientSocketSlowConnect, AConnectIsGivenUpAtItsBound)
+{
+    CServer::m_bAllowAutoConnect = true;
+    FullQueueListener listener;
+    CClientSocket socket;
+    socket.SetConnectBound(1500);
+    ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), listener.Port()));
+    socket.StartAutoConnect();
+    EXPECT_TRUE(socket.IsStillConnecting());
+    PumpFor(1100);   // past a tick, short of the bound
+    EXPECT_TRUE(socket.IsStillConnecting()) << "a connect within its bound is left to finish";
+    EXPECT_TRUE(PumpUntil([&] { return !socket.IsStillConnecting(); }, 5000)) << "the bound never ended the connect";
+    listener.Free();
+    EXPECT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CONNECTED; }, 10000));
+    EXPECT_EQ(listener.AcceptClient(1000), "127.0.0.2") << "the socket made anew at the bound connected";
+    EXPECT_FALSE(socket.IsStillConnecting());
+    socket.StopAutoConnect();
+    socket.Close();
+}
+
 TEST(ClientSocketAddresses, EachRecreationTakesTheNextLocalAddressInTurn)
 {
     TestFaxServer server;
