@@ -133,12 +133,19 @@ void CClientSocket::AutoConnectTick()
     }
     if (GetState() == STATE_CONNECTED)
         return;
-    // The peer hung up while a handler ran: its last messages are read before the socket goes.
-    if (IsDraining())
-        return;
-    // A connect under way is left to finish: a first SYN the server dropped goes out again after
-    // a second, a name service may take seconds, and an answer landing on this tick is used.
-    if (IsConnecting()) {
+    if (IsDraining()) {
+        // The handler has returned: the peer's last messages are read at once, then the end told.
+        if (!IsReceiving())
+            return;
+        // The peer hung up while a handler waits for the user (a question): what it sent before
+        // is handled after that handler, and the end told then, but the client does not stay
+        // offline meanwhile. A check that did not go out never goes out on the new connection.
+        DropUnsent(COPFaxAuditError::OP_AUDITCHECK);
+        CloseKeepingRest();
+    } else if (IsConnecting()) {
+        // A connect under way is left to finish: a first SYN the server dropped goes out again
+        // after a second, a name service may take seconds, and an answer landing on this tick is
+        // used.
         if (!ConnectBoundExpired())
             return;
         m_attemptFailed = true;

@@ -192,7 +192,7 @@ void CAsyncSocketEx::WriteActivated()
     const uint64_t generation = m_generation;
     if (error == 0) {
         m_connected = true;
-        if (m_events & FD_READ)
+        if ((m_events & FD_READ) && !m_readHeld)
             m_readNotifier->setEnabled(true);
     }
     if (m_events & FD_CONNECT)
@@ -226,7 +226,18 @@ void CAsyncSocketEx::ReadActivated()
             ReportClose();
         return;
     }
-    if (m_receiveCalled && (m_events & FD_READ))
+    if (m_receiveCalled && (m_events & FD_READ) && !m_readHeld)
+        m_readNotifier->setEnabled(true);
+}
+
+void CAsyncSocketEx::HoldReading(bool hold)
+{
+    m_readHeld = hold;
+    if (!m_readNotifier)
+        return;
+    if (hold)
+        m_readNotifier->setEnabled(false);
+    else if (IsOpen() && m_connected && !m_peerClosed && (m_events & FD_READ))
         m_readNotifier->setEnabled(true);
 }
 
@@ -336,7 +347,7 @@ bool CAsyncSocketEx::AsyncSelect(long events)
         m_hangupNotifier->setEnabled(false);
     if (!(events & FD_READ))
         m_readNotifier->setEnabled(false);
-    else if (m_connected && !m_peerClosed)
+    else if (m_connected && !m_peerClosed && !m_readHeld)
         m_readNotifier->setEnabled(true);
     if (!(events & (FD_CONNECT | FD_WRITE)))
         m_writeNotifier->setEnabled(false);

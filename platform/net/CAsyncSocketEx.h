@@ -63,6 +63,12 @@ public:
     // Whether the peer ended the connection (OnHangup came) and what it sent before is still being
     // read: OnClose comes once it all was. Closing the socket now would lose it.
     bool IsDraining() const { return m_hangup && !m_closeReported; }
+    // Whether an OnReceive handler runs (perhaps waiting for the user in a nested event loop).
+    bool IsReceiving() const { return m_dispatching; }
+    // While held, nothing is read and OnReceive does not come, across Close and Create: what a new
+    // connection brings waits until the last messages of one that ended were handled. Let go, the
+    // connection up is read again.
+    void HoldReading(bool hold);
     // Waits up to timeoutMs for room in the send buffer; callable from any thread.
     bool WaitWritable(int timeoutMs) const;
     // Whether the peer has ended its side of the connection, or the connection failed, whatever
@@ -109,5 +115,6 @@ private:
     bool m_hangup = false;                   // the end was noticed during a read handler
     bool m_closeReported = false;
     bool m_dispatching = false;              // an OnReceive handler runs
+    bool m_readHeld = false;
     int m_closeError = 0;
 };
