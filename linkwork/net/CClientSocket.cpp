@@ -40,6 +40,9 @@
 
 #include <QtGlobal>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -62,6 +65,7 @@ bool CClientSocket::Create(const std::vector<std::string>& addresses)
         return false;
     m_addresses = addresses;
     m_addressIndex = 0;
+    m_attemptFailed = false;
     return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, m_addresses[0].c_str());
 }
 
@@ -69,8 +73,26 @@ bool CClientSocket::Create()
 {
     if (m_addresses.empty())
         return false;
-    m_addressIndex = (m_addressIndex + 1) % m_addresses.size();
-    return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, m_addresses[m_addressIndex].c_str());
+    // A connect from an address that cannot reach the server fails at once (bound to 127.0.0.1,
+    // a connect elsewhere is refused with EINVAL): the turn goes round the others.
+    const uint32_t server = ConnectAddress();
+    for (size_t step = 1; step <= m_addresses.size(); ++step) {
+        const size_t next = (m_addressIndex + step) % m_addresses.size();
+        if (server == 0 || CanReach(m_addresses[next], server)) {
+            m_addressIndex = next;
+            return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, m_addresses[next].c_str());
+        }
+    }
+    return CAsyncSocketEx::Create(0, SOCKTYPE_STREAM, ALL_EVENTS, nullptr);
+}
+
+bool CClientSocket::CanReach(const std::string& local, uint32_t server)
+{
+    in_addr address{};
+    if (local.empty() || ::inet_pton(AF_INET, local.c_str(), &address) != 1)
+        return true;
+    const auto isLoopback = [](uint32_t networkOrder) { return (ntohl(networkOrder) >> 24) == 127; };
+    return isLoopback(address.s_addr) == isLoopback(server);
 }
 
 bool CClientSocket::Connect(const std::string& host, unsigned int port)
@@ -111,20 +133,41 @@ void CClientSocket::AutoConnectTick()
     }
     if (GetState() == STATE_CONNECTED)
         return;
-    // The peer hung up while a handler ran: its last messages are read before the socket goes.
-    if (IsDraining())
-        return;
-    // A connect under way is left to finish: a first SYN the server dropped goes out again after
-    // a second, a name service may take seconds, and an answer landing on this tick is used.
-    if (IsConnecting() && m_connectClock.isValid() && !m_connectClock.hasExpired(CONNECT_BOUND_MS))
-        return;
+    if (IsDraining()) {
+        // The handler has returned: the peer's last messages are read at once, then the end told.
+        if (!IsReceiving())
+            return;
+        // The peer hung up while a handler waits for the user (a question): what it sent before
+        // is handled after that handler, and the end told then, but the client does not stay
+        // offline meanwhile. A check that did not go out never goes out on the new connection.
+        DropUnsent(COPFaxAuditError::OP_AUDITCHECK);
+        CloseKeepingRest();
+    } else if (IsConnecting()) {
+        // A connect under way is left to finish: a first SYN the server dropped goes out again
+        // after a second, a name service may take seconds, and an answer landing on this tick is
+        // used.
+        if (!ConnectBoundExpired())
+            return;
+        m_attemptFailed = true;
+    }
     Close();
     if (Create() && !m_host.empty() && m_port != 0)
         Connect();
 }
 
+bool CClientSocket::ConnectBoundExpired() const
+{
+    return !m_connectClock.isValid() || m_connectClock.hasExpired(m_connectBoundMs);
+}
+
+bool CClientSocket::IsStillConnecting() const
+{
+    return GetState() != STATE_CONNECTED && !m_attemptFailed && IsConnecting() && !ConnectBoundExpired();
+}
+
 void CClientSocket::HandleConnected()
 {
+    m_attemptFailed = GetState() != STATE_CONNECTED;
     if (m_reLogOnTimer)
         KillTimer(m_reLogOnTimer);
     m_reLogOnTimer = SetTimer(1, [this](unsigned int id) { ReLogOnTick(id); });

@@ -24,14 +24,25 @@ public:
     using CPacketSocket::Connect;
     // Stores the address list and creates the socket on its first entry (an empty entry: unbound).
     bool Create(const std::vector<std::string>& addresses);
-    // Creates the socket on the next entry of the stored list, round the list.
+    // Creates the socket on the next entry of the stored list, round the list, skipping the entries
+    // from which the server last connected to cannot be reached; unbound when none can.
     bool Create();
+    // Whether a socket bound to local (dotted; empty: unbound) can reach server (network byte
+    // order): a loopback address reaches only this machine's loopback addresses, and those are
+    // reached from loopback.
+    static bool CanReach(const std::string& local, uint32_t server);
     // Stores host and port and starts connecting to them.
     bool Connect(const std::string& host, unsigned int port);
     bool Connect();
 
     void StartAutoConnect();
     void StopAutoConnect();
+    // The bound on a connect under way (CONNECT_BOUND_MS unless set).
+    void SetConnectBound(unsigned int ms) { m_connectBoundMs = ms; }
+    // Whether the connection is being made and may come up any moment: a connect is under way (its
+    // name being looked up, or the connection opening) within its bound, and no attempt failed
+    // since the connection was set up (the first Create) or was last up.
+    bool IsStillConnecting() const;
     bool IsAutoConnecting() const { return m_autoConnectTimer != 0; }
     // The armed one-shot re-log-on timer's id; 0 while none is armed.
     unsigned int ReLogOnTimer() const { return m_reLogOnTimer; }
@@ -80,6 +91,7 @@ protected:
 
 private:
     void AutoConnectTick();
+    bool ConnectBoundExpired() const;
     void ReLogOnTick(unsigned int id);
     void OnLoginReply(Packet* packet);
     static void ForwardToMainFrame(unsigned int msg, Packet* packet);
@@ -88,6 +100,8 @@ private:
     std::string m_host;
     unsigned int m_port = 0;
     QElapsedTimer m_connectClock;   // since the last connect started
+    unsigned int m_connectBoundMs = CONNECT_BOUND_MS;
+    bool m_attemptFailed = false;   // since the first Create or the last connection
     std::vector<std::string> m_addresses;
     size_t m_addressIndex = 0;
     unsigned int m_autoConnectTimer = 0;

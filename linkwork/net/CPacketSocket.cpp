@@ -427,40 +427,94 @@ void CPacketSocket::OnReceive(int error)
     const uint64_t connection = m_connection;
     const uint32_t total = saved + static_cast<uint32_t>(n);
     uint32_t at = 0;
+    if (Walk(buffer, total, at, connection))
+        return;
+    // A handler closed the connection (or a new one replaced it): the bytes left belong to the old
+    // stream, and are handled only when it was put aside whole.
+    if (connection != m_connection && m_restStream == connection + 1)
+        FinishRest(buffer + at, total - at);
+}
+
+bool CPacketSocket::Walk(const char* bytes, uint32_t count, uint32_t& at, uint64_t stream)
+{
     for (;;) {
-        const uint32_t remain = total - at;
+        const uint32_t remain = count - at;
         if (remain == 0 || (!m_receivePacket && remain < 6)) {
-            std::memcpy(m_saved, buffer + at, remain);
+            std::memcpy(m_saved, bytes + at, remain);
             m_savedCount = remain;
-            return;
+            return true;
         }
         if (!m_receivePacket) {
-            auto* packet = new Packet(buffer + at);
+            auto* packet = new Packet(bytes + at);
             at += 6;
             if (packet->prot != PROTOCOL || packet->size > MAX_BODY) {
                 const int code = packet->prot != PROTOCOL ? ERR_PROTOCOL : ERR_TOO_LARGE;
                 delete packet;
-                OnError(code);   // the rest of these bytes cannot be read as frames
-                return;
+                // The rest of these bytes cannot be read as frames; the rest of an ended
+                // connection just ends there.
+                if (stream != 0)
+                    OnError(code);
+                return true;
             }
             packet->pBuffer = new char[packet->size + 1];
             m_receivePacket = packet;
             m_receivedCount = 0;
         }
-        const uint32_t take = std::min(m_receivePacket->size - m_receivedCount, total - at);
-        std::memcpy(m_receivePacket->pBuffer + m_receivedCount, buffer + at, take);
+        const uint32_t take = std::min(m_receivePacket->size - m_receivedCount, count - at);
+        std::memcpy(m_receivePacket->pBuffer + m_receivedCount, bytes + at, take);
         at += take;
         m_receivedCount += take;
         if (m_receivedCount < m_receivePacket->size)
-            continue;   // nothing remains now; the next notification goes on with this body
+            continue;   // nothing remains now; the next bytes go on with this body
         std::unique_ptr<Packet> complete(m_receivePacket);
         m_receivePacket = nullptr;
         m_receivedCount = 0;
         const bool goOn = PacketReceived(complete.get());
         complete.reset();
-        // A handler may have closed the connection (or a new one replaced it): the bytes left
-        // belong to the old stream.
-        if (!goOn || connection != m_connection)
-            return;
+        if (!goOn || (stream != 0 && stream != m_connection))
+            return false;
     }
+}
+
+void CPacketSocket::CloseKeepingRest()
+{
+    // The peer has closed: all it sent is here already, and is read whole now.
+    std::vector<char> rest;
+    std::unique_ptr<char[]> chunk(new char[64 * 1024]);
+    for (int n; (n = Receive(chunk.get(), 64 * 1024)) > 0;)
+        rest.insert(rest.end(), chunk.get(), chunk.get() + n);
+    bool endUnreported = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        CAsyncSocketEx::Close();
+        endUnreported = TakeEnd();
+        EndConnection();
+    }
+    // The waiting handler's walk (its stream the number before this one) finds the rest here.
+    ++m_connection;
+    m_restStream = m_connection;
+    m_rest = std::move(rest);
+    m_restEndUnreported = endUnreported;
+    HoldReading(true);
+}
+
+void CPacketSocket::FinishRest(const char* bytes, uint32_t count)
+{
+    std::vector<char> rest(bytes, bytes + count);
+    rest.insert(rest.end(), m_rest.begin(), m_rest.end());
+    const bool endUnreported = m_restEndUnreported;
+    m_rest.clear();
+    m_restStream = 0;
+    m_restEndUnreported = false;
+    // Nothing of the connection up has been read (its reading is held): the frames begun are the
+    // old stream's, and a frame the close cut off is dropped with it.
+    ResetReceive();
+    m_handlingRest = true;
+    uint32_t at = 0;
+    Walk(rest.data(), static_cast<uint32_t>(rest.size()), at, 0);
+    ResetReceive();
+    m_handlingRest = false;
+    if (endUnreported)
+        HandleDisconnected();
+    HoldReading(false);
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class Packet;
 
@@ -66,8 +67,20 @@ public:
     void DropUnsent(int opcode);
 
     uint8_t GetState() const { return m_state.load(); }
-    // Which connection is up: a number no other connection of this socket has; 0 while none is.
-    uint64_t ConnectionNumber() const { return m_state.load() == STATE_CONNECTED ? m_connectionsMade : 0; }
+    // Which connection is up: a number no other connection of this socket has; 0 while none is,
+    // and while the last messages of one that ended are handled (see CloseKeepingRest): an answer
+    // among them holds on no connection.
+    uint64_t ConnectionNumber() const
+    {
+        return m_state.load() == STATE_CONNECTED && !m_handlingRest ? m_connectionsMade : 0;
+    }
+
+    // Closes a connection whose peer hung up while a handler waits for the user (IsDraining,
+    // IsReceiving), keeping what the peer sent before its close: that is handled, and the end told
+    // (HandleDisconnected), once the waiting handler has returned, in the order it came and ahead
+    // of anything a new connection brings, whose reading waits until then. A new connection can be
+    // made at once.
+    void CloseKeepingRest();
 
     // Queues what opening queues (it runs here) ahead of every frame queued before, and lets a
     // held queue go (see HoldQueueOnConnect).
@@ -99,6 +112,13 @@ protected:
 
 private:
     void ResetReceive();
+    // Dispatches the frames in bytes from at on; a frame begun at the end waits for the next bytes.
+    // False when a handler returned false, or closed the connection whose walk is stream; stream 0
+    // walks the rest of a connection that ended, which no close stops.
+    bool Walk(const char* bytes, uint32_t count, uint32_t& at, uint64_t stream);
+    // The walk of the connection set aside by CloseKeepingRest, its handler returned: the rest of
+    // what it read (bytes), then what was kept, then the end.
+    void FinishRest(const char* bytes, uint32_t count);
     // Under m_lock: the state becomes closed; true when a connection ended that HandleDisconnected
     // was not yet told of.
     bool TakeEnd();
@@ -155,4 +175,9 @@ private:
     std::unique_ptr<char[]> m_receiveBuffer;
     uint64_t m_connection = 0;   // grows with every Close: a walk stops when a handler closed
     uint64_t m_connectionsMade = 0;
+    // What CloseKeepingRest kept of the connection whose walk is m_connection's value restStream.
+    uint64_t m_restStream = 0;
+    std::vector<char> m_rest;
+    bool m_restEndUnreported = false;
+    bool m_handlingRest = false;
 };

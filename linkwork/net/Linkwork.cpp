@@ -244,6 +244,11 @@ int IsConnected(void)
     return g_connection.GetState() == CPacketSocket::STATE_CONNECTED ? 1 : 0;
 }
 
+int IsStillConnecting(void)
+{
+    return g_connection.IsStillConnecting() ? 1 : 0;
+}
+
 unsigned long long ConnectionNumber(void)
 {
     return g_connection.ConnectionNumber();

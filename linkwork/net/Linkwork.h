@@ -112,6 +112,11 @@ void SendPacket(Packet* packet, bool handedOver);
 void ClearSend(int opcode);
 // 1 while connected, else 0.
 int IsConnected(void);
+// 1 while not connected yet but the connection is being made and may come up any moment (the
+// server's name still being looked up, or the connection opening, within the bound of a connect,
+// and no attempt failed since CreateConnect or since the connection was last up), else 0: a
+// caller that finds no connection then says it is still connecting, not that connecting failed.
+int IsStillConnecting(void);
 // The number of the connection now up, which no later connection has; 0 while not connected. An
 // answer that came by one connection holds only while that connection is up.
 unsigned long long ConnectionNumber(void);

@@ -153,6 +153,7 @@ bool CAsyncSocketEx::StartConnect(uint32_t address, unsigned int port)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = address;
+    m_connectAddress = address;
     if (::connect(m_fd.load(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int error = errno;
         if (error != EINPROGRESS) {
@@ -191,7 +192,7 @@ void CAsyncSocketEx::WriteActivated()
     const uint64_t generation = m_generation;
     if (error == 0) {
         m_connected = true;
-        if (m_events & FD_READ)
+        if ((m_events & FD_READ) && !m_readHeld)
             m_readNotifier->setEnabled(true);
     }
     if (m_events & FD_CONNECT)
@@ -225,7 +226,18 @@ void CAsyncSocketEx::ReadActivated()
             ReportClose();
         return;
     }
-    if (m_receiveCalled && (m_events & FD_READ))
+    if (m_receiveCalled && (m_events & FD_READ) && !m_readHeld)
+        m_readNotifier->setEnabled(true);
+}
+
+void CAsyncSocketEx::HoldReading(bool hold)
+{
+    m_readHeld = hold;
+    if (!m_readNotifier)
+        return;
+    if (hold)
+        m_readNotifier->setEnabled(false);
+    else if (IsOpen() && m_connected && !m_peerClosed && (m_events & FD_READ))
         m_readNotifier->setEnabled(true);
 }
 
@@ -335,7 +347,7 @@ bool CAsyncSocketEx::AsyncSelect(long events)
         m_hangupNotifier->setEnabled(false);
     if (!(events & FD_READ))
         m_readNotifier->setEnabled(false);
-    else if (m_connected && !m_peerClosed)
+    else if (m_connected && !m_peerClosed && !m_readHeld)
         m_readNotifier->setEnabled(true);
     if (!(events & (FD_CONNECT | FD_WRITE)))
         m_writeNotifier->setEnabled(false);

@@ -55,11 +55,20 @@ public:
     bool AsyncSelect(long events);
 
     bool IsOpen() const { return m_fd.load() >= 0; }
+    // The IPv4 address (network byte order) the last connect went to, its name looked up; 0 before
+    // any. Kept when the socket is closed and made anew.
+    uint32_t ConnectAddress() const { return m_connectAddress; }
     // Whether a connect is under way: its host name being looked up, or the connection opening.
     bool IsConnecting() const { return m_connecting || m_lookup.IsRunning(); }
     // Whether the peer ended the connection (OnHangup came) and what it sent before is still being
     // read: OnClose comes once it all was. Closing the socket now would lose it.
     bool IsDraining() const { return m_hangup && !m_closeReported; }
+    // Whether an OnReceive handler runs (perhaps waiting for the user in a nested event loop).
+    bool IsReceiving() const { return m_dispatching; }
+    // While held, nothing is read and OnReceive does not come, across Close and Create: what a new
+    // connection brings waits until the last messages of one that ended were handled. Let go, the
+    // connection up is read again.
+    void HoldReading(bool hold);
     // Waits up to timeoutMs for room in the send buffer; callable from any thread.
     bool WaitWritable(int timeoutMs) const;
     // Whether the peer has ended its side of the connection, or the connection failed, whatever
@@ -98,6 +107,7 @@ private:
     std::unique_ptr<QObject> m_context;      // receiver of host-name look-ups and late failures
     CHostLookup m_lookup;
     uint64_t m_generation = 0;               // grows with every Create and Close
+    uint32_t m_connectAddress = 0;
     bool m_connecting = false;
     bool m_connected = false;
     bool m_receiveCalled = false;
@@ -105,5 +115,6 @@ private:
     bool m_hangup = false;                   // the end was noticed during a read handler
     bool m_closeReported = false;
     bool m_dispatching = false;              // an OnReceive handler runs
+    bool m_readHeld = false;
     int m_closeError = 0;
 };

@@ -17,6 +17,7 @@
 #include "CommonText.h"
 #include "DialogBuilder.h"
 #include "Linkwork.h"
+#include "NotConnected.h"
 #include "Packet.h"
 #include "PreviewDialogs.h"
 #include "StoredCipher.h"
@@ -44,7 +45,6 @@ enum {
 };
 
 constexpr unsigned int IDS_PROMPT = 1647;
-constexpr unsigned int IDS_NOT_CONNECTED = 1758;
 constexpr unsigned int IDS_AGREE = 1914;
 constexpr unsigned int IDS_DISAGREE = 1915;
 constexpr unsigned int IDS_CHOOSE_OPINION = 1916;
@@ -346,7 +346,7 @@ void CFaxExpBar::OnSubmit()
     if (m_bChecking || m_bSending)
         return;
     if (!IsConnected()) {
-        AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        WarnNotConnected(this);
         return;
     }
     if (m_Record.FaxID == 0)
@@ -489,7 +489,7 @@ void CFaxExpBar::CommitAudit()
     if (!Preview())
         return;
     if (!IsConnected()) {
-        AppMessageBox(this, IDS_NOT_CONNECTED, IDS_PROMPT, MB_OK | MB_ICONWARNING);
+        WarnNotConnected(this);
         return;
     }
     // The server's yes holds for the connection it came by: the decision goes out on it or not at

@@ -13,6 +13,7 @@
 #include "FaxComposeServices.h"
 #include "Linkwork.h"
 #include "MainFrameServices.h"
+#include "NotConnected.h"
 #include "UiString.h"
 
 #include <QCoreApplication>
@@ -141,8 +142,12 @@ void CToviFaxCDoc::OnSendReceiveAll()
 
 void CToviFaxCDoc::OnLoadHistory()
 {
-    if (!IsConnected() || CServer::IsOffline()) {
+    if (CServer::IsOffline()) {
         AppMessageBox(m_pMainFrame, IDS_CONNECT_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!IsConnected()) {
+        WarnNotConnected(m_pMainFrame);
         return;
     }
     CDlgSelData dialog(m_pMainFrame);

@@ -1,7 +1,7 @@
 #pragma once
 // Faxes the server counts as delivered that this client could not keep whole (the disk was full
 // when their pages or their records were written). The server does not send them again of its
-// own accord; history loading (历史传真) of their day does, once there is room. The user is told
+// own accord; history loading (工具 → 取回历史记录) of their day does, once there is room. The user is told
 // each of them, by sender and time, with what became of it and that way back: the faxes of one
 // round in one box, and the faxes lost while that box is open in another after it.
 #include "COPFaxFile.h"

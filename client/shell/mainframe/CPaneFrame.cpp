@@ -66,10 +66,12 @@ void CPaneFrame::RedrawFrames(const std::vector<CPaneFrame*>& frames)
 
 bool CPaneFrame::CloseFrames(const std::vector<CPaneFrame*>& frames)
 {
-    bool all = true;
+    // A window that keeps itself open (its draft question answered 取消) cancels the whole close:
+    // the windows after it are neither asked nor closed.
     for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-        all = (*it)->close() && all;
-    return all;
+        if (!(*it)->close())
+            return false;
+    return true;
 }
 
 void CPaneFrame::closeEvent(QCloseEvent* event)

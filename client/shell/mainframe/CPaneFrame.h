@@ -39,7 +39,7 @@ public:
 
     // The process-wide lists of one kind of window (oldest first): each window repainted with all
     // its children (the look changed); each asked to close, newest first, from a copy of the list,
-    // which every window leaves as it closes.
+    // which every window leaves as it closes, until one keeps itself open.
     template <class Frame>
     static void RedrawFrames(const std::list<Frame*>& frames)
     {
@@ -51,7 +51,7 @@ public:
         return CloseFrames(std::vector<CPaneFrame*>(frames.begin(), frames.end()));
     }
     static void RedrawFrames(const std::vector<CPaneFrame*>& frames);
-    // False when a window kept itself open.
+    // False when a window kept itself open; those older than it were not asked.
     static bool CloseFrames(const std::vector<CPaneFrame*>& frames);
 
 protected:

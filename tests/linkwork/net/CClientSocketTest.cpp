@@ -541,6 +541,31 @@ TEST(ClientSocketSlowConnect, AConnectUnderWayOnATickIsLeftToFinish)
     }
 }
 
+// A connect under way is given up at its bound (shortened here): until then it is left to finish
+// and counts as still connecting; at the bound the socket is made anew on the next address, whose
+// connect is the one that comes through once the server answers, and from then on the client no
+// longer says it is still connecting, as an attempt has failed.
+TEST(ClientSocketSlowConnect, AConnectIsGivenUpAtItsBound)
+{
+    CServer::m_bAllowAutoConnect = true;
+    FullQueueListener listener;
+    CClientSocket socket;
+    socket.SetConnectBound(1500);
+    ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), listener.Port()));
+    socket.StartAutoConnect();
+    EXPECT_TRUE(socket.IsStillConnecting());
+    PumpFor(1100);   // past a tick, short of the bound
+    EXPECT_TRUE(socket.IsStillConnecting()) << "a connect within its bound is left to finish";
+    EXPECT_TRUE(PumpUntil([&] { return !socket.IsStillConnecting(); }, 5000)) << "the bound never ended the connect";
+    listener.Free();
+    EXPECT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CONNECTED; }, 10000));
+    EXPECT_EQ(listener.AcceptClient(1000), "127.0.0.2") << "the socket made anew at the bound connected";
+    EXPECT_FALSE(socket.IsStillConnecting());
+    socket.StopAutoConnect();
+    socket.Close();
+}
+
 TEST(ClientSocketAddresses, EachRecreationTakesTheNextLocalAddressInTurn)
 {
     TestFaxServer server;
@@ -560,6 +585,49 @@ TEST(ClientSocketAddresses, EachRecreationTakesTheNextLocalAddressInTurn)
     EXPECT_EQ(server.PeerAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
     socket.Close();
     EXPECT_FALSE(CClientSocket().Connect());
+}
+
+// The turn goes round the addresses that can reach the server: with the server on loopback, an
+// outside address of the list (here one of the documentation range, which no machine has) is never
+// bound; the loopback ones take their turns as before.
+TEST(ClientSocketAddresses, TheTurnSkipsAddressesThatCannotReachTheServer)
+{
+    TestFaxServer server;
+    CClientSocket socket;
+    ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "192.0.2.7", "127.0.0.2", "198.51.100.9"}));
+    ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), server.Port()));
+    for (int accepted = 1; accepted <= 3; ++accepted) {
+        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepted; })) << accepted;
+        if (accepted == 3)
+            break;
+        socket.Close();
+        ASSERT_TRUE(socket.Create()) << "re-creation " << accepted << " bound an address that cannot reach the server";
+        ASSERT_TRUE(socket.Connect());
+    }
+    EXPECT_EQ(server.PeerAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
+    socket.Close();
+}
+
+TEST(ClientSocketAddresses, ALoopbackAddressReachesOnlyLoopbackAndTheOthersOnlyTheOthers)
+{
+    const auto address = [](const char* dotted) {
+        in_addr parsed{};
+        EXPECT_EQ(inet_pton(AF_INET, dotted, &parsed), 1) << dotted;
+        return parsed.s_addr;
+    };
+    const struct Case {
+        const char* local;
+        const char* server;
+        bool reaches;
+    } cases[] = {
+        {"127.0.0.1", "203.0.113.5", false}, {"127.0.1.1", "10.1.2.3", false},
+        {"10.1.2.3", "203.0.113.5", true},   {"192.168.4.2", "10.1.2.3", true},
+        {"127.0.0.1", "127.0.0.1", true},    {"127.0.0.2", "127.0.1.1", true},
+        {"10.1.2.3", "127.0.0.1", false},    {"", "203.0.113.5", true},
+        {"", "127.0.0.1", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CClientSocket::CanReach(c.local, address(c.server)), c.reaches) << c.local << " -> " << c.server;
 }
 
 namespace {

@@ -565,21 +565,27 @@ TEST_F(ArrivalTest, TheReceiveRequestCarriesTheUserId)
 
 // The server announces a fax and a reply, then closes, while the handler of an earlier reply waits
 // for the user (a question in a nested event loop), with automatic connection on: the connection
-// shows as down at once, yet what came before the close is handled once, after the handler
-// returned, and only then is the end told and a new connection made.
-TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledOnceAndTheCloseToldAfterIt)
+// shows as down at once, and a new one is made while the question is still open, so that the
+// client is not kept offline by it. Yet what came before the close is handled once, after the
+// handler returned, and only then is the end told and what the new connection brought handled.
+// An answer among the old connection's last messages holds on no connection.
+TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledFirstWhileANewConnectionIsMade)
 {
     const Bytes content = Content(3000, 6);
     const Bytes hash = TestFaxFiles::Md5(content);
     bool asked = false;
     bool downAtOnce = false;
+    bool reconnectedWhileAsking = false;
     size_t filedWhileAsking = 0;
-    int acceptsWhileAsking = 0;
+    std::vector<std::string> toldWhileAsking;
+    unsigned long long numberWithTheLastAnswer = 99;
     std::vector<std::string> told;
     const WndHandle asking = RegisterMsgTarget(nullptr, [&](unsigned int msg, WParam w, LParam) -> LResult {
         if (msg == WM_LW_USERINFOREPLY) {
             const auto* packet = reinterpret_cast<const Packet*>(w);
             told.push_back("133 " + std::to_string(int(uint8_t(packet->pBuffer[0]))));
+            if (packet->pBuffer[0] == 2)
+                numberWithTheLastAnswer = ConnectionNumber();
             if (asked)
                 return 0;
             asked = true;
@@ -588,9 +594,11 @@ TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledOnceAndTheClose
             server.SendFrame(133, {2});
             server.CloseClient();
             downAtOnce = PumpUntil([] { return IsConnected() == 0 && ConnectionNumber() == 0; });
-            PumpFor(1500);   // past a tick of automatic connection
+            reconnectedWhileAsking = PumpUntil([&] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 6000);
+            server.SendFrame(133, {3});   // on the new connection
+            PumpFor(300);
             filedWhileAsking = Folder(4).size();
-            acceptsWhileAsking = server.AcceptCount();
+            toldWhileAsking = told;
         } else if (msg == WM_LW_DISCONNECTED) {
             told.push_back("closed with " + std::to_string(Folder(4).size()) + " filed");
         }
@@ -598,14 +606,18 @@ TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledOnceAndTheClose
     });
     SetMainWnd(asking);
     server.SendFrame(133, {1});
-    const bool reconnected = PumpUntil([&] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 6000);
+    const bool allTold = PumpUntil([&] { return told.size() == 4; }, 10000);
     SetMainWnd(frame);
     UnregisterMsgTarget(asking);
-    ASSERT_TRUE(reconnected);
+    ASSERT_TRUE(allTold);
     EXPECT_TRUE(downAtOnce);
+    EXPECT_TRUE(reconnectedWhileAsking) << "the open question kept the client offline";
     EXPECT_EQ(filedWhileAsking, 0u);
-    EXPECT_EQ(acceptsWhileAsking, 1) << "no new connection while the old one is still read";
-    EXPECT_EQ(told, (std::vector<std::string>{"133 1", "133 2", "closed with 1 filed"}));
+    EXPECT_EQ(toldWhileAsking, std::vector<std::string>{"133 1"});
+    EXPECT_EQ(told, (std::vector<std::string>{"133 1", "133 2", "closed with 1 filed", "133 3"}));
+    EXPECT_EQ(numberWithTheLastAnswer, 0u);
+    EXPECT_EQ(IsConnected(), 1);
+    EXPECT_NE(ConnectionNumber(), 0u);
     const std::vector<Record_s> received = Folder(4);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(Deciphered(received[0].StorePath), AsQByteArray(content));

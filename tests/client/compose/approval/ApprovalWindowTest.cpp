@@ -528,8 +528,9 @@ TEST_F(ApprovalWindowTest, AnAnswerMeantForAWindowThatClosedIsDroppedAndCommitsN
 
 // The question runs inside the handling of the server's answer, with automatic reconnection on as
 // users run the client: the end of the connection is noticed while it is open, and a decision is
-// filed only when it goes out on the connection the server's yes came by. The new connection waits
-// until the question was answered: what the server sent before its close is handled first.
+// filed only when it goes out on the connection the server's yes came by. The open question does
+// not keep the client offline: a new connection is made meanwhile, and the decision answered on
+// the old question still gets 40348.
 TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsNeitherFiledNorSent)
 {
     const QString stored = StoreFax(QStringLiteral("question.tif"));
@@ -556,11 +557,11 @@ TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsN
     struct Case {
         const char* name;
         bool reconnect;
-        bool pastATick;   // the user answers after a tick of automatic connection
+        bool reconnected;   // the user answers once the client has connected again
     } cases[] = {
         {"reconnection on, the connection down", true, false},
         {"reconnection off", false, false},
-        {"reconnection on, answered after a tick", true, true},
+        {"reconnection on, answered once connected again", true, true},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -572,10 +573,9 @@ TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsN
             const int accepts = server->AcceptCount();
             server->CloseClient();
             EXPECT_TRUE(PumpUntil([] { return IsConnected() == 0; })) << c.name;
-            if (c.pastATick) {
-                PumpFor(1500);
-                EXPECT_EQ(IsConnected(), 0) << c.name;
-                EXPECT_EQ(server->AcceptCount(), accepts) << c.name;
+            if (c.reconnected) {
+                EXPECT_TRUE(PumpUntil([&] { return IsConnected() == 1 && server->AcceptCount() == accepts + 1; }, 6000))
+                    << c.name << ": the open question kept the client offline";
             }
             return IDYES;
         });

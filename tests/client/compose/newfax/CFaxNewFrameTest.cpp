@@ -420,6 +420,29 @@ TEST_F(FaxNewFrameTest, CloseAsksWhetherToKeepADraft)
     }
 }
 
+// The program's exit closes every compose window, newest first, each asking its draft question:
+// 取消 at one keeps that window and every window not yet asked open, and asks nothing more; the
+// exit is called off.
+TEST_F(FaxNewFrameTest, CancelAtOneDraftQuestionStopsClosingTheOtherWindows)
+{
+    CFaxNewFrame* oldest = Open();
+    CFaxNewFrame* middle = Open();
+    CFaxNewFrame* newest = Open();
+    for (CFaxNewFrame* frame : {oldest, middle, newest})
+        static_cast<QLineEdit*>(DialogBuilder::Item(frame->FaxNewBar(), 1084))->setText(QStringLiteral("x"));
+    QPointer<CFaxNewFrame> newestAlive(newest);
+    boxes.clear();
+    answers = {IDNO, IDCANCEL, IDNO};
+    EXPECT_FALSE(CloseFaxNewFrames());
+    ASSERT_EQ(boxes.size(), 2u) << "the oldest window is not asked after 取消";
+    EXPECT_EQ(boxes[1].text, LoadUiString(1943));
+    EXPECT_EQ(g_FaxNewFrames, (std::list<CFaxNewFrame*>{oldest, middle}));
+    EXPECT_TRUE(oldest->isVisible());
+    EXPECT_TRUE(middle->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(newestAlive.isNull()) << "the window answered 否 before 取消 closed";
+}
+
 // A window closed while it converts stops its conversion (the document under way is abandoned,
 // no other starts), then asks its draft question and closes, and it stays whole until the
 // conversion has returned. Nothing modal blocks the close: closed by its own close, after Cancel

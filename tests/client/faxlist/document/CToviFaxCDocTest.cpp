@@ -2,6 +2,7 @@
 // rule, the automatic timer through the main window's command routing, new faxes through the
 // compose window's interface, and what its end drops.
 #include "CDlgSelData.h"
+#include "CHostLookup.h"
 #include "CMainFrame.h"
 #include "COPSTime.h"
 #include "COutbox.h"
@@ -21,6 +22,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <thread>
 
 namespace {
 
@@ -292,6 +297,48 @@ TEST_F(DocTest, HistoryAsksForTheRangeAndSendsItWithTheUser)
     EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(boxes[0].type, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(CountReceived(157), 1u);
+    frame.OnClose();
+}
+
+// A name service that answers "fax.test" with the loopback address, a second and a half late.
+std::vector<uint32_t> SlowNameService(const QByteArray& name)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return name == "fax.test" ? std::vector<uint32_t>{htonl(INADDR_LOOPBACK)} : std::vector<uint32_t>{};
+}
+
+// While the server's name is still being looked up the history cannot be fetched yet, and the
+// message says the client is still connecting, as the connection comes up a moment later; once
+// connecting has failed (the server refuses), it says so.
+TEST_F(DocTest, HistoryBeforeTheConnectionCameUpSaysWhetherItIsStillConnecting)
+{
+    struct InPlace {
+        CHostLookup::Resolver previous = CHostLookup::SetResolver(&SlowNameService);
+        ~InPlace() { CHostLookup::SetResolver(previous); }
+    } nameService;
+    CMainFrame frame;
+    ClockedDoc doc(&frame);
+    CreateConnect(u"fax.test", server.Port());
+    ASSERT_EQ(IsConnected(), 0);
+    frame.OnCommand(32856);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("正在连接服务器，请稍候再试。"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[0].type, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_TRUE(PumpUntil([] { return IsConnected() == 1; }, 6000)) << "the connection came up a moment later";
+
+    // A port nobody listens on: the connect is refused.
+    uint16_t closedPort = 0;
+    {
+        TestFaxServer gone;
+        closedPort = gone.Port();
+    }
+    CreateConnect(u"127.0.0.1", closedPort);
+    EXPECT_TRUE(PumpUntil([] { return IsStillConnecting() == 0; }));
+    boxes.clear();
+    frame.OnCommand(32856);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("连接服务器失败。"));
     frame.OnClose();
 }
 

@@ -602,7 +602,7 @@ TEST_F(FaxListCommandsTest, AFaxWithoutItsPagesIsNotForwardedAndTheUserIsToldWhy
     view.Commands().OnForward();
     EXPECT_EQ(composed, 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], QStringLiteral("这份传真收到时页面未能保存，没有可以转发的页面。请释放磁盘空间，用“历史传真”取回这份传真所在日期的传真后再转发。"));
+    EXPECT_EQ(boxes[0], QStringLiteral("这份传真收到时页面未能保存，没有可以转发的页面。请释放磁盘空间，用“工具”中的“取回历史记录”取回这份传真所在日期的传真后再转发。"));
 }
 
 TEST_F(FaxListCommandsTest, OpenedFaxesOfferReplyOnlyFromVoiceReceivedAndFailedReception)

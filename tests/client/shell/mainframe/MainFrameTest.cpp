@@ -707,7 +707,7 @@ TEST_F(MainFrameTest, FaxesNotKeptAreToldEachRoundBySenderAndTimeWithTheWayBack)
         "5550123 于 2026-03-04 09:15:00 发来的“Invoice”：页面未能保存到“/data/Fax/Receive”：No space left on "
         "device。列表中标为“页面未保存”。\n"
         "号码未知的发送方 于 2026-03-04 09:20:00 发来的“Order”：本地数据库未能保存这份传真：%1。列表中没有这份传真。\n"
-        "请释放磁盘空间，然后用“历史传真”取回这些传真所在日期的传真。");
+        "请释放磁盘空间，然后用“工具”中的“取回历史记录”取回这些传真所在日期的传真。");
     EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
 
     SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&listed), reinterpret_cast<LParam>(&lost));
@@ -737,7 +737,7 @@ TEST_F(MainFrameTest, AnExitWhileFaxesArriveSaysSoAndHowToHaveThemAgain)
             continue;
         }
         EXPECT_EQ(m_boxes, QStringList{QStringLiteral(
-                               "退出时还有 2 份传真正在接收，没有保存在本机，服务器已将它们计为送达。下次登录后，请用“历史传真”取回今天的传真。")});
+                               "退出时还有 2 份传真正在接收，没有保存在本机，服务器已将它们计为送达。下次登录后，请用“工具”中的“取回历史记录”取回今天的传真。")});
     }
 }
 
