@@ -52,7 +52,12 @@ bool CheckedSaveFile::write(const char* data, qint64 length)
 {
     if (m_failed || !m_file.isOpen())
         return false;
-    return WriteAllBytes(m_file, data, length) || fail();
+    if (WriteAllBytes(m_file, data, length))
+        return true;
+    // The device flushes its buffer itself when a write overflows it; a disk that took part of it
+    // leaves no reason, which the rest, flushed again, gives.
+    flushWithReason();
+    return fail();
 }
 
 bool CheckedSaveFile::commit()
@@ -66,13 +71,8 @@ bool CheckedSaveFile::commit()
     // The flush is where a full disk refuses the last bytes; QSaveFile::commit() would not say so.
     if (m_file.error() != QFileDevice::NoError)
         return fail();
-    if (!m_file.flush()) {
-        // A flush the disk took part of gives no reason; the rest, flushed again, is taken or
-        // refused with one.
-        m_file.unsetError();
-        if (!m_file.flush())
-            return fail();
-    }
+    if (!flushWithReason())
+        return fail();
     if (!m_file.commit()) {
         m_failed = true;
         m_error = m_file.errorString();
@@ -93,6 +93,16 @@ void CheckedSaveFile::cancel()
 QString CheckedSaveFile::errorString() const
 {
     return m_error;
+}
+
+bool CheckedSaveFile::flushWithReason()
+{
+    if (m_file.flush())
+        return true;
+    // A flush the disk took part of gives no reason; the rest, flushed again, is taken or refused
+    // with one.
+    m_file.unsetError();
+    return m_file.flush();
 }
 
 bool CheckedSaveFile::fail()

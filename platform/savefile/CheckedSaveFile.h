@@ -39,6 +39,8 @@ public:
     QString errorString() const;
 
 private:
+    // Flushes the buffer; false, with the device's reason, when the disk refused it.
+    bool flushWithReason();
     bool fail();
 
     QSaveFile m_file;

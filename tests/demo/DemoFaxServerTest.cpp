@@ -21,11 +21,14 @@
 #include "COPFaxAuditError.h"
 #include "COPFaxFile.h"
 #include "COPFaxOrder.h"
+#include "COPLoadOldFax.h"
+#include "COPReceiveFax.h"
 #include "CServer.h"
 #include "CommonPaths.h"
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
 #include "FaxPages.h"
+#include "FullDisk.h"
 #include "Linkwork.h"
 #include "Packet.h"
 #include "StoredCipher.h"
@@ -38,6 +41,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -92,6 +96,13 @@ public:
         return m_lines;
     }
 
+    // What it sent, in order: opcode and body.
+    std::vector<std::pair<uint8_t, TestFaxServer::Bytes>> Frames() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+
     bool Printed(const std::string& line) const
     {
         const std::vector<std::string> lines = Lines();
@@ -112,7 +123,11 @@ protected:
     {
         DemoListener* listener = nullptr;
         DemoFaxOffice office(
-            [&listener](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) {
+            [this, &listener](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_frames.push_back({opcode, body});
+                }
                 listener->Send(connection, opcode, body);
             },
             [this](const std::string& line) {
@@ -136,6 +151,7 @@ private:
     QString m_statePath;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<std::pair<uint8_t, TestFaxServer::Bytes>> m_frames;
 };
 
 // The library's state as the online fixture keeps it and puts it back, but connected to the demo
@@ -355,15 +371,19 @@ TEST_F(DemoFaxServerTest, APlainFaxIsTakenThenReportedSendingThenSentToEveryNumb
     ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
     const Record_s sent = Stored(id);
     EXPECT_EQ(sent.Status, QStringLiteral("13"));
-    EXPECT_EQ(sent.FaxID, int(DemoFaxOffice::kFirstFaxId + 2));   // after the two orders held
     EXPECT_EQ(sent.PageNum, 2);
     EXPECT_EQ(sent.TargetNum, QStringLiteral("01055550001|01055550009"));
     EXPECT_TRUE(Folder(20).empty());
 
+    // A first run knows no ids given before: its first is the one from the clock its start named.
     const std::string fax = std::to_string(sent.FaxID);
+    EXPECT_NE(demo.Starting("state kept in ").find("new ones start from the clock at " + fax + ", above every earlier one"),
+              std::string::npos)
+        << demo.Starting("state kept in ");
+    EXPECT_GT(sent.FaxID, int(DemoFaxOffice::kFirstFaxId) + 1000000);
     const std::vector<std::string> lines = demo.Lines();
-    const auto taken = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("fax from demo to 01055550001|01055550009: fax 9003, ", 0) == 0;
+    const auto taken = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind("fax from demo to 01055550001|01055550009: fax " + fax + ", ", 0) == 0;
     });
     ASSERT_NE(taken, lines.end());
     EXPECT_NE(taken->find(", 2 pages (record says 2), sending"), std::string::npos) << *taken;
@@ -571,7 +591,10 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     QTemporaryDir dir;
     const QString tiff = WriteTiff(dir, 1);
     const std::string state = statePath.toStdString();
-    EXPECT_TRUE(demo.Printed("state kept in " + state + ": no earlier run, starting afresh"));
+    EXPECT_EQ(demo.Starting("state kept in ").rfind("state kept in " + state + ": no earlier run, starting afresh; the fax ids given "
+                                                    "are not known (" + state + ".ids missing): new ones start from the clock at ", 0),
+              0u)
+        << demo.Starting("state kept in ");
     // demo2 sends, with demo to approve; demo is away.
     LogOnAs(u"demo2", u"demo2");
     const int id = QueueForApproval(tiff, QStringLiteral("U1"));
@@ -708,6 +731,7 @@ TEST_F(DemoFaxServerTest, AfterTheStateIsLostNewFaxIdsRepeatNoneGivenBefore)
     };
     const Case cases[] = {{"state spoiled", true, Mark::Kept, true},
                           {"state removed", false, Mark::Kept, true},
+                          {"state removed, mark removed", false, Mark::Removed, false},
                           {"state spoiled, mark removed", true, Mark::Removed, false},
                           {"state spoiled, mark spoiled", true, Mark::Spoiled, false}};
     QTemporaryDir dir;
@@ -752,6 +776,170 @@ TEST_F(DemoFaxServerTest, AfterTheStateIsLostNewFaxIdsRepeatNoneGivenBefore)
         given.insert(next);
         last = next;
     }
+}
+
+// The three received faxes come once per user: a state lost (removed, or spoiled and moved aside)
+// while the ids' mark stays does not bring them again as further rows, nor under ids given since.
+TEST_F(DemoFaxServerTest, TheThreeReceivedFaxesComeOnceAlsoAfterTheStateIsLost)
+{
+    LogOnAs(u"demo", u"demo");
+    COPReceiveFax::SendReceiveReq();
+    ASSERT_TRUE(PumpUntil([] { return Folder(4).size() == 3; }));
+    std::set<int> ids;
+    for (const Record_s& record : Folder(4))
+        ids.insert(record.FaxID);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_GT(*ids.begin(), int(DemoFaxOffice::kFirstFaxId) + 1000000) << "ids of their own, not fixed ones";
+    for (const bool spoil : {false, true}) {
+        SCOPED_TRACE(spoil ? "state spoiled" : "state removed");
+        demo.Stop();
+        if (spoil) {
+            QFile file(statePath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"format\": \"tovifax demo server st");
+        } else {
+            ASSERT_TRUE(QFile::remove(statePath));
+        }
+        port = demo.StartAndWait();
+        ASSERT_NE(port, 0);
+        LogOnAs(u"demo", u"demo");
+        COPReceiveFax::SendReceiveReq();
+        ASSERT_TRUE(PumpUntil([&] { return demo.Printed("receive request of demo: nothing new"); }));
+        std::set<int> now;
+        for (const Record_s& record : Folder(4))
+            now.insert(record.FaxID);
+        EXPECT_EQ(Folder(4).size(), 3u);
+        EXPECT_EQ(now, ids);
+    }
+}
+
+// An id goes out only once its mark is written: on a full disk the fax is not taken, and the
+// client hears it was sent to none of its numbers (a copy to send again, no server id); once
+// there is room, ids go on above the mark.
+TEST_F(DemoFaxServerTest, AFaxIdGoesOutOnlyOnceItsMarkIsWritten)
+{
+    demo.Stop();
+    FullDisk disk(stateDir.path(), 1024 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << qPrintable(disk.Error());
+    port = demo.StartAndWait();
+    ASSERT_NE(port, 0);
+    LogOnAs(u"demo", u"demo");
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    ASSERT_TRUE(disk.Fill());
+    const int id = SendFax(u"Full", u"01055550001", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-1");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(PumpUntil([] { return Folder(20).size() == 1; }, 15000));
+    EXPECT_EQ(Folder(20)[0].FaxID, 0);
+    EXPECT_EQ(Folder(20)[0].Status, QStringLiteral("14"));
+    EXPECT_EQ(Folder(20)[0].TargetNum, QStringLiteral("01055550001"));
+    EXPECT_TRUE(demo.Printed("fax from demo to 01055550001: not taken, no fax id can be kept; reported not sent"));
+    EXPECT_NE(demo.Starting("fax id mark ").find("cannot be written ("), std::string::npos);
+    disk.Free();
+    const int next = SendFax(u"Room", u"01055550002", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-2");
+    ASSERT_TRUE(PumpUntil([&] { return Stored(next).FolderID == 19; }, 15000));
+    EXPECT_GT(Stored(next).FaxID, int(DemoFaxOffice::kFirstFaxId) + 1000000);
+}
+
+// Part of a record as the wire carries it: tag id, kind (1 a 64-bit number, 2 a text after its
+// 32-bit length), value.
+TestFaxServer::Bytes IntTag(uint8_t id, uint32_t value)
+{
+    return {id, 1, uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24), 0, 0, 0, 0};
+}
+
+TestFaxServer::Bytes TextTag(uint8_t id, const std::string& text)
+{
+    TestFaxServer::Bytes bytes{id, 2, uint8_t(text.size()), 0, 0, 0};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
+// History loading against the demo server: the faxes of the period the client does not hold come
+// back (received ones as 158, a sent one as 159, a fax waiting for the user's approval as 176),
+// each after its file; those it holds, and those of another period, do not come.
+TEST_F(DemoFaxServerTest, AHistoryRequestBringsTheFaxesOfThePeriodTheClientDoesNotHold)
+{
+    QTemporaryDir dir;
+    const QString tiff = WriteTiff(dir, 1);
+    // demo2 asks demo to approve a fax.
+    LogOnAs(u"demo2", u"demo2");
+    const int approvalId = SendUntilOfferedToDemo(QueueForApproval(tiff, QStringLiteral("U1")), "approval step 1");
+    ASSERT_NE(approvalId, 0);
+    LogOnAs(u"demo", u"demo");
+    ASSERT_TRUE(PumpUntil([] { return Folder(11).size() == 1; }));
+    COPReceiveFax::SendReceiveReq();
+    ASSERT_TRUE(PumpUntil([] { return Folder(4).size() == 3; }));
+    const int plain = SendFax(u"Plain", u"01055550001", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-1");
+    ASSERT_TRUE(PumpUntil([&] { return Stored(plain).FolderID == 19; }, 15000));
+    const int sentId = Stored(plain).FaxID;
+
+    // The client lost two received faxes, the approval and the sent fax.
+    std::vector<Record_s> received = Folder(4);
+    std::sort(received.begin(), received.end(), [](const Record_s& a, const Record_s& b) { return a.FaxID < b.FaxID; });
+    const Record_s kept = received[1];
+    ASSERT_TRUE(CDBFaxRec::DelFaxRec(received[0].RecID));
+    ASSERT_TRUE(CDBFaxRec::DelFaxRec(received[2].RecID));
+    ASSERT_TRUE(CDBFaxRec::DelFaxRec(Folder(11)[0].RecID));
+    ASSERT_TRUE(CDBFaxRec::DelFaxRec(plain));
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const size_t framesBefore = demo.Frames().size();
+    std::string from = (today + QStringLiteral(" 00:00:00")).toStdString();
+    std::string to = (today + QStringLiteral(" 23:59:59")).toStdString();
+    COPLoadOldFax::SendReq(from, to, 1);
+    // In the order of their ids.
+    const std::string answered = "history request of demo for \"" + from + "\" to \"" + to + "\", 1 fax held: "
+                                 + std::to_string(approvalId) + " (176), " + std::to_string(received[0].FaxID) + " (158), "
+                                 + std::to_string(received[2].FaxID) + " (158), " + std::to_string(sentId) + " (159) sent";
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed(answered); })) << demo.Starting("history request");
+    ASSERT_TRUE(PumpUntil([] { return Folder(4).size() == 3 && Folder(11).size() == 1 && Folder(19).size() == 1; }));
+    std::set<int> back;
+    for (const Record_s& record : Folder(4))
+        back.insert(record.FaxID);
+    EXPECT_EQ(back, (std::set<int>{received[0].FaxID, kept.FaxID, received[2].FaxID}));
+    EXPECT_EQ(Folder(11)[0].FaxID, approvalId);
+    EXPECT_EQ(Folder(11)[0].Status, QStringLiteral("09"));
+    EXPECT_EQ(Folder(19)[0].FaxID, sentId);
+    EXPECT_EQ(Folder(19)[0].TargetNum, QStringLiteral("01055550001"));
+    for (const Record_s& record : Folder(4))
+        EXPECT_EQ(StoredPages(record.StorePath, QStringLiteral("demo")), record.FaxID - received[0].FaxID + 1);
+
+    // On the wire: the first received fax's file (132: kind 1, its hash, ...), its parts, then 158
+    // naming the same hash with the record, state "06".
+    const auto frames = demo.Frames();
+    const auto first = std::find_if(frames.begin() + long(framesBefore), frames.end(), [](const auto& f) { return f.first == 158; });
+    ASSERT_NE(first, frames.end());
+    const auto head = std::find_if(frames.begin() + long(framesBefore), first, [](const auto& f) {
+        return f.first == 176 || f.first == 158;
+    }) + 1;
+    ASSERT_EQ(head->first, 132);
+    const TestFaxServer::Bytes& header = head->second;
+    ASSERT_GE(header.size(), 17u);
+    EXPECT_EQ(header[0], 1);
+    const TestFaxServer::Bytes hash(header.begin() + 1, header.begin() + 17);
+    TestFaxServer::Bytes expected = hash;
+    expected.insert(expected.end(), {9, 0});
+    for (const TestFaxServer::Bytes& tag :
+         {IntTag(2, uint32_t(received[0].FaxID)), TextTag(4, "01"), TextTag(6, "Demo fax 1"), TextTag(13, "01066668881"),
+          TextTag(17, received[0].SendTime.toStdString()), TextTag(18, received[0].RecTime.toStdString()), IntTag(20, 1),
+          TextTag(24, "06"), IntTag(3, 0)})
+        expected.insert(expected.end(), tag.begin(), tag.end());
+    EXPECT_EQ(first->second, expected);
+    EXPECT_EQ(received[0].RecTime.left(10), today);
+
+    // Asked again, all is held; another period holds nothing of the user's.
+    COPLoadOldFax::SendReq(from, to, 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return demo.Printed("history request of demo for \"" + from + "\" to \"" + to + "\", 5 faxes held: nothing to send");
+    })) << demo.Starting("history request");
+    std::string dayFrom = "2026-01-01", dayTo = "2026-01-01";
+    COPLoadOldFax::SendReq(dayFrom, dayTo, 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return demo.Printed("history request of demo for \"2026-01-01\" to \"2026-01-01\", 5 faxes held: nothing to send");
+    })) << demo.Starting("history request");
+    EXPECT_EQ(Folder(4).size(), 3u);
+    EXPECT_EQ(Folder(11).size(), 1u);
 }
 
 TEST_F(DemoFaxServerTest, OrderLookUpsAnswerWithTheFaxesItHoldsAndNameTheOthers)

@@ -73,6 +73,31 @@ std::vector<std::string> Items(const std::string& list)
     return items;
 }
 
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A bound of a history period as the client writes it (date and time), or a date alone: the
+// whole day.
+QDateTime PeriodBound(const std::string& text, bool end)
+{
+    const QString bound = QString::fromStdString(text).trimmed();
+    const QDateTime time = QDateTime::fromString(bound, kTimeFormat);
+    if (time.isValid())
+        return time;
+    const QDate day = QDate::fromString(bound, QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? QDateTime(day, end ? QTime(23, 59, 59) : QTime(0, 0)) : QDateTime();
+}
+
+// When a fax came in, or was sent, or else was made: what places it in a period.
+QDateTime FaxTime(const TestTagRecord& record)
+{
+    for (const uint8_t tag : {18, 17, 39}) {
+        const std::string text = TextOf(record, tag);
+        if (!text.empty())
+            return QDateTime::fromString(QString::fromStdString(text), kTimeFormat);
+    }
+    return QDateTime();
+}
+
 std::string Counted(size_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -91,9 +116,10 @@ std::string Join(const std::vector<std::string>& items, const char* between)
 DemoFaxOffice::DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pause, const QString& statePath)
     : m_send(std::move(send)), m_log(std::move(log)), m_pause(pause), m_catalogue(m_accounts), m_statePath(statePath)
 {
-    m_state.nextFaxId = kFirstFaxId;
-    // Two orders filed before the start, for the batch dialog's look-up.
+    // Two orders filed before the start, for the batch dialog's look-up; the same faxes under the
+    // same ids in every run.
     const std::pair<const char*, int> orders[] = {{"A1001", 2}, {"A1002", 3}};
+    m_state.nextFaxId = kFirstFaxId;
     for (const auto& [order, pages] : orders) {
         Fax fax;
         fax.faxId = m_state.nextFaxId++;
@@ -117,21 +143,30 @@ DemoFaxOffice::DemoFaxOffice(Sender send, Log log, std::chrono::milliseconds pau
 
 void DemoFaxOffice::TakeUpState()
 {
-    if (m_statePath.isEmpty())
+    // Where nothing tells which ids earlier runs gave, new ones start from the clock: above every
+    // id a run of this server gave before, whatever became of its files.
+    const uint32_t clock = DemoOfficeState::ClockFaxId(m_state.nextFaxId);
+    if (m_statePath.isEmpty()) {
+        m_state.nextFaxId = clock;
+        Print("no state file: faxes are kept for this run only; fax ids start from the clock at "
+              + std::to_string(clock));
         return;
+    }
     const std::string path = m_statePath.toStdString();
     std::string problem;
     QString aside;
-    // Fax ids never go back to one an earlier run gave, whatever became of its state.
     uint32_t mark = 0;
-    const bool markRead = DemoOfficeState::ReadIdMark(m_statePath, mark);
+    std::set<uint32_t> served;
+    const DemoOfficeState::Read markRead = DemoOfficeState::ReadIdMark(m_statePath, mark, served);
     const DemoOfficeState::Read read = m_state.Load(m_statePath, problem, aside);
-    const bool idsKnown = read == DemoOfficeState::Read::Taken
-        || (markRead && (mark != 0 || read == DemoOfficeState::Read::Missing));
-    m_state.nextFaxId = std::max({m_state.nextFaxId, mark, idsKnown ? 0 : DemoOfficeState::ClockFaxId(kFirstFaxId)});
-    const std::string ids = idsKnown ? "" : "; the fax ids given are not known either (" + DemoOfficeState::IdMarkPath(m_statePath).toStdString()
-                                                  + (markRead ? " missing" : " holds no id") + "): new ones start at "
-                                                  + std::to_string(m_state.nextFaxId) + ", above every earlier one";
+    const bool idsKnown = markRead == DemoOfficeState::Read::Taken;
+    m_state.nextFaxId = std::max({m_state.nextFaxId, mark, idsKnown ? 0 : clock});
+    m_state.servedReceive.insert(served.begin(), served.end());
+    const std::string ids = idsKnown ? ""
+                                     : "; the fax ids given are not known (" + DemoOfficeState::IdMarkPath(m_statePath).toStdString()
+                                           + (markRead == DemoOfficeState::Read::Missing ? " missing" : " holds no id")
+                                           + "): new ones start from the clock at " + std::to_string(m_state.nextFaxId)
+                                           + ", above every earlier one";
     switch (read) {
     case DemoOfficeState::Read::Missing:
         Print("state kept in " + path + ": no earlier run, starting afresh" + ids);
@@ -170,17 +205,25 @@ void DemoFaxOffice::TakeUpState()
         break;
     }
     }
+    KeepMark();
     KeepState();
 }
 
 uint32_t DemoFaxOffice::NewFaxId()
 {
     const uint32_t id = m_state.nextFaxId++;
+    return KeepMark() ? id : 0;
+}
+
+bool DemoFaxOffice::KeepMark()
+{
     std::string problem;
-    if (!m_statePath.isEmpty() && !DemoOfficeState::WriteIdMark(m_statePath, m_state.nextFaxId, problem))
-        Print("fax id mark " + DemoOfficeState::IdMarkPath(m_statePath).toStdString() + " cannot be written (" + problem
-              + "): a restart that loses the state may give fax " + std::to_string(id) + " again");
-    return id;
+    if (m_statePath.isEmpty()
+        || DemoOfficeState::WriteIdMark(m_statePath, m_state.nextFaxId, m_state.servedReceive, problem))
+        return true;
+    Print("fax id mark " + DemoOfficeState::IdMarkPath(m_statePath).toStdString() + " cannot be written (" + problem
+          + ")");
+    return false;
 }
 
 void DemoFaxOffice::KeepState()
@@ -270,6 +313,9 @@ void DemoFaxOffice::Handle(int connection, uint8_t opcode, const Bytes& body)
         return;
     case 141:
         SendReceivedFaxes(connection, session.user);
+        return;
+    case 157:
+        AnswerHistory(connection, body);
         return;
     case 166: {
         TestWireReader reader(body);
@@ -417,6 +463,19 @@ void DemoFaxOffice::TakeFax(int connection, const Bytes& body)
     }
     Fax fax;
     fax.faxId = NewFaxId();
+    if (fax.faxId == 0) {
+        // No id that a later run might give again: the fax is not taken, and the client hears it
+        // was sent to none of its numbers, so that the user may send it again.
+        std::vector<std::string> numbers = Items(TextOf(record, 9));
+        for (const std::string& copy : Items(TextOf(record, 10)))
+            numbers.push_back(copy);
+        const TestTagRecord end =
+            TestTagRecord().Int(2, 0).Int(3, recId).Text(32, "").Text(33, Join(numbers, "|")).Text(17, Now());
+        Reply(connection, 148, end.Encode());
+        session.uploads.erase(hash);
+        Print("fax from " + UserName(session.user) + " to " + TextOf(record, 9) + ": not taken, no fax id can be kept; reported not sent");
+        return;
+    }
     fax.owner = session.user;
     fax.ownerRecId = recId;
     const auto upload = session.uploads.find(hash);
@@ -426,7 +485,8 @@ void DemoFaxOffice::TakeFax(int connection, const Bytes& body)
     }
     if (upload != session.uploads.end())
         session.uploads.erase(upload);
-    fax.record = Changed(record, TestTagRecord().Int(2, fax.faxId).Int(8, session.user));
+    // The day the server made its record places the fax in a history period.
+    fax.record = Changed(record, TestTagRecord().Int(2, fax.faxId).Int(8, session.user).Text(39, Now()));
     fax.approval = DemoFlow::Steps(TextOf(record, 22));
     fax.sealing = DemoFlow::Steps(TextOf(record, 23));
 
@@ -635,12 +695,10 @@ void DemoFaxOffice::StartSending(uint32_t faxId)
             std::vector<std::string> reached = Items(TextOf(sending->record, 9));
             for (const std::string& copy : Items(TextOf(sending->record, 10)))
                 reached.push_back(copy);
-            const TestTagRecord end = TestTagRecord()
-                                          .Int(2, faxId)
-                                          .Int(3, sending->ownerRecId)
-                                          .Text(32, Join(reached, "|"))
-                                          .Text(33, "")
-                                          .Text(17, Now());
+            const TestTagRecord result = TestTagRecord().Text(32, Join(reached, "|")).Text(33, "").Text(17, Now());
+            // Kept for the history: a sent fax comes back with the numbers it reached.
+            sending->record = Changed(sending->record, result);
+            const TestTagRecord end = Changed(TestTagRecord().Int(2, faxId).Int(3, sending->ownerRecId), result);
             Deliver(sending->owner, {{}, {}, 148, end.Encode()});
             Print("fax " + std::to_string(faxId) + " of " + UserName(sending->owner) + ": sent to " + Join(reached, ", "));
             KeepState();
@@ -694,29 +752,134 @@ void DemoFaxOffice::LookUpOrders(int connection, const Bytes& body)
 }
 
 // Three received faxes of one, two and three pages, once per user: a server hands each waiting fax
-// over once.
+// over once. Their ids, and that the user has them, are marked before they go out, so that a
+// state lost later brings them neither again nor under ids given since.
 void DemoFaxOffice::SendReceivedFaxes(int connection, uint32_t user)
 {
-    if (!m_state.servedReceive.insert(user).second) {
+    if (m_state.servedReceive.count(user) != 0) {
         Print("receive request of " + UserName(user) + ": nothing new");
         return;
     }
-    for (int number = 1; number <= 3; ++number) {
-        Bytes hash;
-        PushFile(connection, DemoDocuments::Fax(number, number), "tif", hash);
-        const std::string day = "2026-01-0" + std::to_string(number);
-        const TestTagRecord record = TestTagRecord()
-                                         .Int(2, uint64_t(100 + number))
-                                         .Text(4, "01")
-                                         .Text(6, "Demo fax " + std::to_string(number))
-                                         .Text(13, "0106666888" + std::to_string(number))
-                                         .Text(17, day + " 09:28:40")   // sent
-                                         .Text(18, day + " 09:30:00")   // received
-                                         .Int(20, uint64_t(number))
-                                         .Text(24, "06");
-        Reply(connection, 142, WithHash(hash, record));
+    const uint32_t first = m_state.nextFaxId;
+    m_state.nextFaxId += 3;
+    m_state.servedReceive.insert(user);
+    if (!KeepMark()) {
+        m_state.servedReceive.erase(user);
+        Print("receive request of " + UserName(user) + ": the three faxes wait until the mark can be written");
+        return;
     }
-    Print("receive request of " + UserName(user) + ": three faxes sent");
+    const std::string now = Now();
+    std::vector<std::string> ids;
+    for (int number = 1; number <= 3; ++number) {
+        Fax fax;
+        fax.faxId = first + uint32_t(number - 1);
+        fax.owner = user;
+        fax.stage = Stage::Received;
+        fax.file = DemoDocuments::Fax(number, number);
+        fax.ext = "tif";
+        fax.record = TestTagRecord()
+                         .Int(2, fax.faxId)
+                         .Text(4, "01")
+                         .Text(6, "Demo fax " + std::to_string(number))
+                         .Text(13, "0106666888" + std::to_string(number))
+                         .Text(17, now)   // sent
+                         .Text(18, now)   // received
+                         .Int(20, uint64_t(number))
+                         .Text(24, "06");
+        Bytes hash;
+        PushFile(connection, fax.file, fax.ext, hash);
+        Reply(connection, 142, WithHash(hash, fax.record));
+        ids.push_back(std::to_string(fax.faxId));
+        m_state.faxes[fax.faxId] = std::move(fax);
+    }
+    Print("receive request of " + UserName(user) + ": three faxes sent (" + Join(ids, ", ") + ")");
+}
+
+void DemoFaxOffice::AnswerHistory(int connection, const Bytes& body)
+{
+    const uint32_t user = m_sessions[connection].user;
+    TestFaxMessages::HistoryRequest request;
+    if (!TestFaxMessages::ReadHistoryRequest(body, request)) {
+        Print("history request of " + UserName(user) + ": cut short, ignored");
+        return;
+    }
+    const std::string period = "\"" + request.from + "\" to \"" + request.to + "\"";
+    const QDateTime from = PeriodBound(request.from, false);
+    const QDateTime to = PeriodBound(request.to, true);
+    if (!from.isValid() || !to.isValid()) {
+        Print("history request of " + UserName(user) + " for " + period + ": no period, nothing sent");
+        return;
+    }
+    // Whatever the client lists, in any list, it holds.
+    std::set<uint32_t> held;
+    for (const std::vector<uint32_t>& list : request.lists)
+        held.insert(list.begin(), list.end());
+    std::vector<std::string> sent;
+    for (const auto& [id, fax] : m_state.faxes) {
+        const QDateTime when = FaxTime(fax.record);
+        uint8_t opcode = 0;
+        TestTagRecord record;
+        if (held.count(id) != 0 || !when.isValid() || when < from || when > to || !HistoryMessage(fax, user, opcode, record))
+            continue;
+        // A fax whose upload never came whole goes without a file.
+        Bytes hash(16, 0);
+        if (!fax.file.empty())
+            PushFile(connection, fax.file, fax.ext, hash);
+        Reply(connection, opcode, WithHash(hash, record));
+        sent.push_back(std::to_string(id) + " (" + std::to_string(opcode) + ")");
+    }
+    Print("history request of " + UserName(user) + " for " + period + ", " + Counted(held.size(), "fax", "faxes")
+          + " held: " + (sent.empty() ? std::string("nothing to send") : Join(sent, ", ") + " sent"));
+}
+
+bool DemoFaxOffice::HistoryMessage(const Fax& fax, uint32_t user, uint8_t& opcode, TestTagRecord& record) const
+{
+    if (fax.owner == user) {
+        switch (fax.stage) {
+        case Stage::Received:
+            opcode = 158;
+            record = FaxRecord(fax, "06");
+            return true;
+        case Stage::Sent:
+            opcode = 159;
+            record = FaxRecord(fax, "13");
+            return true;
+        case Stage::Returned:
+        case Stage::Cancelled:
+            opcode = 164;
+            record = FaxRecord(fax, "11");
+            return true;
+        case Stage::Approval:
+            opcode = 180;
+            record = FaxRecord(fax, "08");
+            return true;
+        case Stage::Sending:
+        case Stage::Order:
+            return false;
+        }
+    }
+    if (fax.participants.count(user) == 0)
+        return false;
+    const DemoFlow::Step* open = fax.stage != Stage::Approval ? nullptr
+                                 : fax.step >= 0         ? &fax.approval[size_t(fax.step)]
+                                 : fax.sealStep >= 0     ? &fax.sealing[size_t(fax.sealStep)]
+                                                         : nullptr;
+    if (open && DemoFlow::Names(*open, user)) {
+        opcode = 176;
+        record = Changed(FaxRecord(fax, "09"),
+                         TestTagRecord().Text(37, std::to_string(fax.step)).Text(38, std::to_string(fax.sealStep)));
+        return true;
+    }
+    // What the user last did with it: agreed (a seal placed: its seal step done), or not.
+    const TestTagRecord* last = nullptr;
+    for (const TestTagRecord& entry : fax.history)
+        if (IntOf(entry, 145) == user)
+            last = &entry;
+    if (!last)
+        return false;
+    opcode = IntOf(*last, 147) == 0 ? 178 : IntOf(*last, 146) != 0 ? 179 : 177;
+    record = FaxRecord(fax, "09");
+    return true;
 }
 
 void DemoFaxOffice::Deliver(uint32_t user, Delivery delivery)
@@ -791,5 +954,5 @@ DemoFaxOffice::Bytes DemoFaxOffice::WithHash(const Bytes& hash, const TestTagRec
 
 std::string DemoFaxOffice::Now()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    return QDateTime::currentDateTime().toString(kTimeFormat).toStdString();
 }

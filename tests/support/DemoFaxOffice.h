@@ -16,13 +16,19 @@
 //    synchronisation, or, for a client that logged on again by itself, at its next request);
 //  - a fax being sent is reported on the channel its record asks for (any, when it asks for none);
 //  - order look-ups (187) answer with the faxes of those order numbers: two orders it holds from
-//    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one.
+//    the start ("A1001", two pages; "A1002", three pages) and the faxes uploaded with one;
+//  - a history request (157) is answered with the user's faxes of the period that the client did
+//    not list as held, each after its file: received (158), sent (159), not sent (164), and the
+//    steps of approval flows the user took part in (176 to 181).
 // Each request handled gives one line to the log; keep-alives and upload parts give none (but
 // the line of a reconnection they reveal).
 // Given a state file, it takes up at its start where the last run with that file stopped (the
 // faxes, their steps and approval entries, the messages waiting for users; a fax being sent goes
 // on being sent) and writes the state again after each change; a file that cannot be read is
 // reported and moved aside, and the run starts afresh. Without one, the state lasts for the run.
+// Fax ids and the three received faxes are given once: an id goes out only once the mark beside
+// the state holds it; where no mark tells which ids were given (none kept, a first run, a mark
+// lost with its state), new ids start from the clock, and the start says so.
 #include "DemoAccounts.h"
 #include "DemoCatalogue.h"
 #include "DemoFlow.h"
@@ -55,7 +61,7 @@ public:
     void OnFrame(int connection, uint8_t opcode, const Bytes& body);
     void OnDrop(int connection);
 
-    // The fax ids it gives start here.
+    // The two orders held from the start have the first fax ids; those it gives are above them.
     static constexpr uint32_t kFirstFaxId = 9001;
 
 private:
@@ -88,6 +94,10 @@ private:
     void LookUpOrders(int connection, const Bytes& body);
     void Cancel(int connection, const Bytes& body);
     void SendReceivedFaxes(int connection, uint32_t user);
+    void AnswerHistory(int connection, const Bytes& body);
+    // The message (opcode and record) that brings the fax to the user as an old fax; false when
+    // the fax is nothing of the user's, or is being sent.
+    bool HistoryMessage(const Fax& fax, uint32_t user, uint8_t& opcode, TestTagRecord& record) const;
 
     // The flow's next step, or the end of the flow: passed, sent.
     void Advance(Fax& fax);
@@ -108,8 +118,10 @@ private:
     void TakeUpState();
     // Writes the state when it changed since last written.
     void KeepState();
-    // The next fax id, kept in the id mark before it goes out.
+    // The next fax id, kept in the id mark before it goes out; 0 when the mark cannot be written.
     uint32_t NewFaxId();
+    // Writes the id mark (next id, users given the received faxes); false, said, when it fails.
+    bool KeepMark();
 
     Fax* FindFax(uint32_t faxId);
     std::string UserName(uint32_t user) const;

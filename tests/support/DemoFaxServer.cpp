@@ -5,8 +5,8 @@
 // password. In each settings file given (one per data folder of a client), the server address and
 // port are set to this server's, so that the client's next start connects here. Its faxes, their
 // flows and the messages waiting for users are kept in "tovifax_demo_server.state" beside the first
-// settings file given, and taken up at the next start with that file (DemoFaxOffice). Ends with
-// Ctrl+C.
+// settings file given, and taken up at the next start with that file (DemoFaxOffice); without one,
+// for the run only, as its start says. Ends with Ctrl+C.
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
 
@@ -83,8 +83,6 @@ int main(int argc, char** argv)
     QString statePath;
     if (argc > 1)
         statePath = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteDir().filePath(QStringLiteral("tovifax_demo_server.state"));
-    else
-        std::printf("no settings file given: faxes are kept for this run only\n");
     std::fflush(stdout);
     DemoFaxOffice demoOffice(
         [&server](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) { server.Send(connection, opcode, body); },

@@ -24,6 +24,7 @@ const std::pair<DemoOfficeState::Stage, const char*> kStages[] = {
     {DemoOfficeState::Stage::Approval, "approval"}, {DemoOfficeState::Stage::Sending, "sending"},
     {DemoOfficeState::Stage::Sent, "sent"},         {DemoOfficeState::Stage::Returned, "returned"},
     {DemoOfficeState::Stage::Cancelled, "cancelled"}, {DemoOfficeState::Stage::Order, "order"},
+    {DemoOfficeState::Stage::Received, "received"},
 };
 
 QString Base64(const DemoOfficeState::Bytes& bytes)
@@ -309,23 +310,40 @@ QString DemoOfficeState::IdMarkPath(const QString& statePath)
     return statePath + QStringLiteral(".ids");
 }
 
-bool DemoOfficeState::ReadIdMark(const QString& statePath, uint32_t& nextFaxId)
+DemoOfficeState::Read DemoOfficeState::ReadIdMark(const QString& statePath, uint32_t& nextFaxId,
+                                                  std::set<uint32_t>& servedReceive)
 {
     nextFaxId = 0;
+    servedReceive.clear();
     QFile file(IdMarkPath(statePath));
     if (!file.exists())
-        return true;
+        return Read::Missing;
+    const QList<QByteArray> lines = file.open(QIODevice::ReadOnly) ? file.read(4096).split('\n') : QList<QByteArray>();
     bool ok = false;
-    const qulonglong value = file.open(QIODevice::ReadOnly) ? file.read(32).trimmed().toULongLong(&ok) : 0;
+    const qulonglong value = lines.value(0).trimmed().toULongLong(&ok);
     if (!ok || value == 0 || value > std::numeric_limits<uint32_t>::max())
-        return false;
+        return Read::Damaged;
+    std::set<uint32_t> users;
+    for (const QByteArray& user : lines.value(1).simplified().split(' ')) {
+        const qulonglong id = user.toULongLong(&ok);
+        if (user.isEmpty())
+            continue;
+        if (!ok || id > std::numeric_limits<uint32_t>::max())
+            return Read::Damaged;
+        users.insert(uint32_t(id));
+    }
     nextFaxId = uint32_t(value);
-    return true;
+    servedReceive = std::move(users);
+    return Read::Taken;
 }
 
-bool DemoOfficeState::WriteIdMark(const QString& statePath, uint32_t nextFaxId, std::string& problem)
+bool DemoOfficeState::WriteIdMark(const QString& statePath, uint32_t nextFaxId, const std::set<uint32_t>& servedReceive,
+                                  std::string& problem)
 {
-    return Write(IdMarkPath(statePath), QByteArray::number(nextFaxId) + '\n', problem);
+    QByteArray text = QByteArray::number(nextFaxId) + '\n';
+    for (uint32_t user : servedReceive)
+        text += QByteArray::number(user) + ' ';
+    return Write(IdMarkPath(statePath), text.trimmed() + '\n', problem);
 }
 
 uint32_t DemoOfficeState::ClockFaxId(uint32_t firstFaxId)

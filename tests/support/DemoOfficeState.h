@@ -27,7 +27,8 @@ public:
         uint8_t opcode = 0;
         Bytes body;
     };
-    enum class Stage { Approval, Sending, Sent, Returned, Cancelled, Order };
+    // Received: a fax handed to its owner as received (the three faxes of a first receive request).
+    enum class Stage { Approval, Sending, Sent, Returned, Cancelled, Order, Received };
     struct Fax {
         uint32_t faxId = 0;
         uint32_t owner = 0;
@@ -67,14 +68,16 @@ public:
     // the reason.
     static bool Write(const QString& path, const QByteArray& text, std::string& problem);
 
-    // The fax ids given so far outlive the state: the next one is also kept in a file of its own
-    // beside the state's (IdMarkPath), written before a new id goes out, so that a state that
-    // was lost or moved aside never makes the server give an id again that a client may hold.
+    // What the clients were given outlives the state: the next fax id and the users given the
+    // three received faxes are also kept in a file of their own beside the state's (IdMarkPath),
+    // written before an id or those faxes go out, so that a state that was lost or moved aside
+    // never makes the server give an id again that a client may hold, nor the faxes a second time.
+    // Its first line is the next id, its second the users, blank-separated.
     static QString IdMarkPath(const QString& statePath);
-    // The id kept in the mark (0 when there is none yet); false when the file is there but holds
-    // no id.
-    static bool ReadIdMark(const QString& statePath, uint32_t& nextFaxId);
-    static bool WriteIdMark(const QString& statePath, uint32_t nextFaxId, std::string& problem);
+    // Taken with what the mark holds; Missing or Damaged (no next id in it) with both left empty.
+    static Read ReadIdMark(const QString& statePath, uint32_t& nextFaxId, std::set<uint32_t>& servedReceive);
+    static bool WriteIdMark(const QString& statePath, uint32_t nextFaxId, const std::set<uint32_t>& servedReceive,
+                            std::string& problem);
     // Where ids go on when nothing tells which were given: above the seconds since the start of
     // 2026 (a server gives fewer ids than a second passes, run after run).
     static uint32_t ClockFaxId(uint32_t firstFaxId);

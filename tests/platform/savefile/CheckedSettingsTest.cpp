@@ -1,4 +1,5 @@
 #include "CheckedSettings.h"
+#include "FileRightsBindRoot.h"
 #include "FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,28 @@ TEST_F(CheckedSettingsTest, AFileThatCannotBeReadIsNotWrittenOver)
     EXPECT_FALSE(settings.sync(&reason));
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_TRUE(QFileInfo(m_path).isDir());
+}
+
+// A file its user may write but not read (rights 0200): written with only the changed keys, it
+// would lose every other key, so it is left as it stands and the reason is the system's.
+TEST_F(CheckedSettingsTest, AFileItsUserMayWriteButNotReadKeepsItsKeys)
+{
+    WriteOldFile();
+    const QByteArray old = ReadAll(m_path);
+    ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
+    QString reason;
+    bool written = true;
+    {
+        const FileRightsBindRoot bound;
+        ASSERT_TRUE(bound.Active());
+        CheckedSettings settings(m_path);
+        settings.setValue("Software/ToviFaxC/UserInfo/demo3/UsrAccount", "demo3");
+        written = settings.sync(&reason);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason.toStdString(), std::strerror(EACCES));
+    EXPECT_EQ(ReadAll(m_path), old);
+    EXPECT_EQ(QFile::permissions(m_path) & kOwnerGroupOther, QFileDevice::WriteOwner);
 }
 
 TEST_F(CheckedSettingsTest, TheRightsAskedForAreSetAndOtherwiseAFileKeepsItsOwn)

@@ -3,6 +3,7 @@
 #include "CHttpGet.h"
 
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "TestHttpServer.h"
 
 #include <QDir>
@@ -149,6 +150,33 @@ TEST_F(HttpGetTest, ADownloadTheDiskRefusesAtItsLastFlushFailsAndSaysWhy)
     EXPECT_FALSE(QFile::exists(Target()));
     EXPECT_EQ(get.GetLastError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A download onto a full disk, at free-space levels around the writer's 16,384-byte buffer: the
+// disk takes part of a block, or none, at a write or at the last flush. Each fails with the system's
+// reason, and no file of the name is left.
+TEST_F(HttpGetTest, ADownloadOntoAFullDiskFailsWithTheSystemsReasonWhereverTheDiskStops)
+{
+    FullDisk disk(m_dir.path(), 1024 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << qPrintable(disk.Error());
+    QByteArray body(100000, '\0');
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char(i * 31 + (i >> 9));
+    TestHttpServer server(404, "none");
+    server.SetRoute("/file", {200, body});
+    std::atomic<bool> abort{false};
+    CHttpGet get(abort);
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (const qint64 room : {0, 100, 4096, 8192, 10000, 16384, 20000, 24576, 30000, 40960, 50000, 65536, 90000}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(disk.Fill());
+        disk.Free(room);
+        CHttpGet::Progress progress;
+        EXPECT_EQ(get.Download(progress, server.Url("/file"), Target(), 1 << 20), CHttpGet::Result::Failed);
+        EXPECT_EQ(get.GetLastError().toStdString(), noSpace.toStdString());
+        EXPECT_FALSE(QFile::exists(Target()));
+        disk.Free();
+    }
 }
 
 // An answer with no success status is no file, and is not read past the limit either: a server

@@ -9,6 +9,7 @@
 #include "UpdaterFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -292,6 +293,56 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"UpdateKey.pub"}));
     EXPECT_TRUE(Downloads().isEmpty());
     EXPECT_TRUE(dialog.m_messages.isEmpty());
+}
+
+// The list and its signature are fetched into the update's own folder, never into the data
+// folder, where another run's list or the client's update check would meet them. Seen while the
+// signature is on its way; cancel then leaves neither behind.
+TEST_F(UpdaterDlgTest, TheListIsFetchedIntoTheUpdatesOwnFolder)
+{
+    const QByteArray xml = ListXml({{"d.txt", "d.z", Sha1("D new"), 5}});
+    Publish(xml, m_keys.privateKey);
+    TestHttpServer::Route stalling{200, UpdateSigner::MakeTrailer(xml, m_keys.privateKey)};
+    stalling.stallAfter = 10;
+    m_server.SetRoute("/ToviFax/Download/Update/update.xml.sig", stalling);
+    const auto lists = [](const QString& folder) {
+        QStringList found;
+        // Hidden folders too (the update's own is one), whatever their names.
+        for (QDirIterator it(folder, {QStringLiteral("update.xml*"), QStringLiteral("TempUpdate.xml")},
+                             QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();)
+            if (it.next(), it.fileInfo().isFile())
+                found << it.filePath();
+        return found;
+    };
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    dialog.SetServerUrl(m_server.Url(""));
+    // The window fetches inside its start, handling events meanwhile: it is looked at from there.
+    QStringList fetched;
+    QStringList inData;
+    QByteArray fetchedList;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!m_server.Paths().contains("/ToviFax/Download/Update/update.xml.sig"))
+            return;
+        look.stop();
+        fetched = lists(m_programDir.path());
+        inData = lists(GetDataDir());
+        QFile list(fetched.value(0));
+        if (list.open(QIODevice::ReadOnly))
+            fetchedList = list.readAll();
+        dialog.reject();
+    });
+    look.start(5);
+    dialog.show();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+    ASSERT_EQ(fetched.size(), 1) << qPrintable(fetched.join(' '));
+    EXPECT_EQ(QFileInfo(fetched[0]).fileName(), QStringLiteral("update.xml"));
+    EXPECT_NE(QFileInfo(fetched[0]).absolutePath(), QFileInfo(m_programDir.path()).absoluteFilePath()) << "a folder of its own";
+    EXPECT_EQ(fetchedList, xml);
+    EXPECT_TRUE(inData.isEmpty()) << qPrintable(inData.join(' '));
+    EXPECT_TRUE(lists(m_programDir.path()).isEmpty());
+    EXPECT_TRUE(lists(GetDataDir()).isEmpty());
 }
 
 // A disk that refuses the last bytes of a download, or of a file inflated from one (a full disk,
