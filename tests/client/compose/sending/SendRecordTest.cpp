@@ -277,7 +277,7 @@ TEST_F(SendRecordTest, DraftSavedAgainInPlaceAndRemovedWhenSent)
     ASSERT_TRUE(ReplaceDraft(third, drafts[0]));
     EXPECT_TRUE(QFile::exists(second));
 
-    RemoveSentDraft(drafts[0]);
+    RemoveSentDraft(nullptr, drafts[0]);
     EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, draft.RecID));
     EXPECT_FALSE(QFile::exists(second));
 }
