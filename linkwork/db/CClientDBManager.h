@@ -84,6 +84,9 @@ public:
     static std::recursive_mutex m_Mutex;
 
 private:
+    // A transaction's begin and commit are refusals of the database too: a caller tells their reason.
+    friend class CDBTransaction;
+
     static QString GetDBPath(const QString& loginId);
     // What every connection of m_DB needs before the table classes use it.
     static void SetUpConnection();

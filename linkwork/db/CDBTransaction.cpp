@@ -13,7 +13,7 @@ CDBTransaction::CDBTransaction()
         CClientDBManager::m_DB.BeginTrans();
         m_open = true;
     } catch (const CDaoException& e) {
-        qWarning("A transaction could not begin: %s", e.what());
+        CClientDBManager::ReportEngineError("CDBTransaction (begin)", e);
     }
 }
 
@@ -37,7 +37,9 @@ bool CDBTransaction::Commit()
         m_open = false;
         return true;
     } catch (const CDaoException& e) {
-        qWarning("A transaction could not be stored: %s", e.what());
+        // A full disk is met here (the journal is written at the commit): the reason stays for the
+        // caller to tell.
+        CClientDBManager::ReportEngineError("CDBTransaction::Commit", e);
         return false;
     }
 }

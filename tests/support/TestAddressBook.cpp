@@ -1,12 +1,20 @@
 #include "TestAddressBook.h"
 
+#include "AppMessageBox.h"
 #include "CClientDBManager.h"
 #include "CDBContact.h"
 #include "CDBGroup.h"
 #include "CDBUser.h"
 #include "DialogBuilder.h"
 #include "MsgBox.h"
+#include "SaveScreen.h"
 #include "UiString.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QFileInfo>
 
 void AddressBookTest::SetUp()
 {
@@ -21,6 +29,7 @@ void AddressBookTest::SetUp()
 
 void AddressBookTest::TearDown()
 {
+    m_boxWatch.reset();
     MsgBox::setHandler(nullptr);
     CClientDBManager::Disconnect();
 }
@@ -29,6 +38,28 @@ QString AddressBookTest::Box(unsigned int textId, unsigned int flags, unsigned i
 {
     return LoadUiString(captionId) + QLatin1Char('|') + LoadUiString(textId).replace(QLatin1String("%d"), QStringLiteral("20"))
            + QLatin1Char('|') + QString::number(flags, 16);
+}
+
+void AddressBookTest::ShowRealBoxes(const QString& screen)
+{
+    MsgBox::setHandler(nullptr);
+    InstallAppMessageBox();
+    m_boxWatch = std::make_unique<QTimer>();
+    m_boxWatch->setInterval(10);
+    QObject::connect(m_boxWatch.get(), &QTimer::timeout, [this, screen, saved = false]() mutable {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const bool question = box->button(QMessageBox::Yes) != nullptr;
+        const unsigned int flags = (question ? MB_YESNO : MB_OK)
+                                   | (box->icon() == QMessageBox::Question ? MB_ICONQUESTION
+                                      : box->icon() == QMessageBox::Warning ? MB_ICONWARNING : 0);
+        boxes.append(box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') + QString::number(flags, 16));
+        if (!question && !saved)
+            saved = SaveScreen(box, screen);
+        box->button(!question ? QMessageBox::Ok : yesNoAnswer == IDYES ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    m_boxWatch->start();
 }
 
 int AddressBookTest::AddContact(const QString& name, const QString& fax, const QString& ext, bool isPrivate,
@@ -92,4 +123,27 @@ std::vector<Group_s> AddressBookTest::Members(int groupId)
         if (row.Belong == groupId && row.IType != 10)
             members.push_back(row);
     return members;
+}
+
+void AddressBookFullDiskTest::SetUp()
+{
+    disk = std::make_unique<FullDisk>(qEnvironmentVariable("TOVIFAX_HOME"));
+    ASSERT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+    AddressBookTest::SetUp();
+}
+
+void AddressBookFullDiskTest::TearDown()
+{
+    AddressBookTest::TearDown();
+    disk.reset();
+}
+
+QString AddressBookFullDiskTest::Refused(unsigned int textId)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
+    const QString reason = QStringLiteral("“%1”所在的磁盘空间不足").arg(folder);
+    QString text = LoadUiString(textId);
+    text = text.contains(QLatin1String("%s")) ? text.replace(QLatin1String("%s"), reason)
+                                              : text + QStringLiteral("\n原因：") + reason;
+    return LoadUiString(1647) + QLatin1Char('|') + text + QStringLiteral("|30");
 }

@@ -648,9 +648,10 @@ bool CFaxNewBar::ValidateSend()
 
 bool CFaxNewBar::StoreFaxFile(const QString& source, QString& stored, bool& isAudio)
 {
-    if (::StoreFaxFile(source, stored, isAudio))
+    QString reason;
+    if (::StoreFaxFile(source, stored, isAudio, &reason))
         return true;
-    ShowMessage(IDS_STORE_FAILED);
+    AppMessageBox(this, WithReason(IDS_STORE_FAILED, reason), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     return false;
 }
 
@@ -709,7 +710,7 @@ void CFaxNewBar::OnSend()
     }
     m_bSaved = true;
     if (m_bEditDraft) {
-        RemoveSentDraft(m_LoadedRecord);
+        RemoveSentDraft(this, m_LoadedRecord);
         m_bEditDraft = false;
     }
     // The window closes once this command has returned; saved, it does not ask.

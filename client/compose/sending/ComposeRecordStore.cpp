@@ -3,10 +3,14 @@
 #include "CDBFaxRec.h"
 #include "CFaxManager.h"
 #include "CommonFiles.h"
+#include "DatabaseRefusal.h"
 
 #include <QFile>
 
 namespace {
+
+// A sent draft the database kept, with the reason.
+constexpr unsigned int IDS_DRAFT_KEPT = 40520;
 
 // The stored file of a record that is gone or names another file now.
 void RemoveStoredFile(const QString& old, const QString& current)
@@ -36,10 +40,14 @@ bool ReplaceDraft(Record_s& record, const Record_s& draft)
     return true;
 }
 
-void RemoveSentDraft(const Record_s& draft)
+void RemoveSentDraft(QWidget* owner, const Record_s& draft)
 {
-    if (!CDBFaxRec::DelFaxRec(draft.RecID))
+    // The fax went all the same; the draft stays listed as stored, with its file, and the user
+    // knows why it is still there.
+    if (!CDBFaxRec::DelFaxRec(draft.RecID)) {
+        WarnDatabaseRefusal(owner, IDS_DRAFT_KEPT);
         return;
+    }
     CFaxManager::UpdateTreeNum(draft.FolderID);
     CFaxManager::ListRemoveRec(&draft);
     RemoveStoredFile(draft.StorePath, QString());

@@ -6,6 +6,7 @@
 #include "CDlgContact.h"
 #include "CDlgGroup.h"
 #include "CSortListCtrl.h"
+#include "DatabaseRefusal.h"
 #include "FieldChecks.h"
 #include "MsgBox.h"
 
@@ -32,6 +33,8 @@ constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_SELECT_TO_DELETE = 1849;
 constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
+// A change the database refused, with the reason.
+constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 // The button row keeps this distance from the bottom edge.
 constexpr int kButtonRowOffset = 30;
 const int kButtonRow[] = {IDC_BUTTON_ADDCONTACT, IDC_BUTTON_ADDGROUP, IDC_BUTTON_DELETE, IDC_BUTTON_EDIT,
@@ -149,10 +152,14 @@ void CDlgAddressBook::OnBnClickedDelete()
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         ContactInfo_s contact;
         GetContactRow(m_listContacts, *it, contact);
-        if (contact.Private == ROW_GROUP)
-            CDBGroup::DelGroup(contact.ContactID);
-        else
-            CDBContact::DelContact(contact.ContactID, true);
+        const bool deleted = contact.Private == ROW_GROUP ? CDBGroup::DelGroup(contact.ContactID)
+                                                          : CDBContact::DelContact(contact.ContactID, true);
+        // A row whose record the database kept stays, and so do the rows not come to yet: the
+        // list shows what is stored, and the user is told why.
+        if (!deleted) {
+            WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
+            return;
+        }
         DeleteContactRow(m_listContacts, *it);
     }
 }

@@ -1,6 +1,7 @@
 #include "CDlgContact.h"
 
 #include "CDBContact.h"
+#include "DatabaseRefusal.h"
 #include "MsgBox.h"
 #include "RegionCombos.h"
 
@@ -184,13 +185,13 @@ void CDlgContact::OnBnClickedOk()
     if (m_nContactID == -1) {
         const int id = CDBContact::AddContact(record);
         if (id < 1) {
-            RefuseField(this, IDS_ADD_FAILED, nullptr);
+            WarnDatabaseRefusal(this, IDS_ADD_FAILED);
             return;
         }
         m_nContactID = id;
     } else if (m_bEditable) {
         if (!CDBContact::ModiContact(record)) {
-            RefuseField(this, IDS_UPDATE_FAILED, nullptr);
+            WarnDatabaseRefusal(this, IDS_UPDATE_FAILED);
             return;
         }
     } else {

@@ -2,6 +2,8 @@
 
 #include "AppMessageBox.h"
 #include "CDBGroup.h"
+#include "CDBTransaction.h"
+#include "DatabaseRefusal.h"
 #include "CDlgSelContact.h"
 #include "CSortListCtrl.h"
 #include "FieldChecks.h"
@@ -25,6 +27,8 @@ constexpr unsigned int IDS_NAME_LENGTH = 1811;
 constexpr unsigned int IDS_ADD_FAILED = 1820;
 constexpr unsigned int IDS_UPDATE_FAILED = 1821;
 constexpr unsigned int IDS_SELECT_TO_DELETE = 1849;
+// A change the database refused, with the reason.
+constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 constexpr unsigned int IDS_CAPTION = 1647;
 // Column 18 of a contact row is the remark.
 constexpr int kRemarkColumn = 18;
@@ -121,17 +125,32 @@ void CDlgGroup::OnBnClickedRemove()
         return;
     }
     UpdateData(true);
-    // The membership goes at once, whatever becomes of the editor.
-    for (int row = 0; row < m_listMembers->GetItemCount();) {
-        if (!m_listMembers->IsTicked(row)) {
-            ++row;
-            continue;
-        }
-        const int kind = ContactKindOf(m_listMembers->GetItemText(row, 0), ROW_PUBLIC);
-        CDBGroup::DelGroupMember(m_nGroupID, m_listMembers->GetItemData(row), kind);
-        DeleteContactRow(m_listMembers, row);
+    std::vector<int> ticked;
+    for (int row = 0; row < m_listMembers->GetItemCount(); ++row)
+        if (m_listMembers->IsTicked(row))
+            ticked.push_back(row);
+    // The memberships go at once, whatever becomes of the editor: all the ticked ones, or, when the
+    // database refuses, none, their rows staying as stored.
+    if (m_nGroupID != -1 && !RemoveMembers(ticked)) {
+        WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
+        return;
     }
+    for (auto it = ticked.rbegin(); it != ticked.rend(); ++it)
+        DeleteContactRow(m_listMembers, *it);
     UpdateData(false);
+}
+
+bool CDlgGroup::RemoveMembers(const std::vector<int>& rows) const
+{
+    CDBTransaction transaction;
+    if (!transaction.IsOpen())
+        return false;
+    for (int row : rows) {
+        const int kind = ContactKindOf(m_listMembers->GetItemText(row, 0), ROW_PUBLIC);
+        if (!CDBGroup::DelGroupMember(m_nGroupID, m_listMembers->GetItemData(row), kind))
+            return false;
+    }
+    return transaction.Commit();
 }
 
 void CDlgGroup::OnBnClickedOk()
@@ -151,21 +170,33 @@ void CDlgGroup::OnBnClickedOk()
         CDBGroup::GetGroupByInc(m_nGroupID, group);
     group.SName = m_strName;
     group.Remark = m_strRemark;
-    if (m_nGroupID == -1) {
-        const int id = CDBGroup::AddGroup(group);
-        if (id < 1) {
-            RefuseField(this, IDS_ADD_FAILED, nullptr);
-            return;
-        }
-        group.IncID = id;
-        group.InID = id;
-    }
-    if (m_bEditable && !CDBGroup::ModiGroup(group)) {
-        RefuseField(this, IDS_UPDATE_FAILED, nullptr);
+    // Refused, nothing of it is stored and the editor stays open with what the user made.
+    if (!WriteGroup(group)) {
+        WarnDatabaseRefusal(this, m_nGroupID == -1 ? IDS_ADD_FAILED : IDS_UPDATE_FAILED);
         return;
     }
     m_nGroupID = group.IncID;
-    CDBGroup::DelGroupMember(group.IncID);
+    accept();
+}
+
+bool CDlgGroup::WriteGroup(Group_s& group) const
+{
+    // The group and its members change together: a refusal half-way would otherwise leave a group
+    // that lost members, or a new group without them.
+    CDBTransaction transaction;
+    if (!transaction.IsOpen())
+        return false;
+    if (m_nGroupID == -1) {
+        const int id = CDBGroup::AddGroup(group);
+        if (id < 1)
+            return false;
+        group.IncID = id;
+        group.InID = id;
+    }
+    if (m_bEditable && !CDBGroup::ModiGroup(group))
+        return false;
+    if (!CDBGroup::DelGroupMember(group.IncID))
+        return false;
     for (int row = 0; row < m_listMembers->GetItemCount(); ++row) {
         Group_s member;
         member.InID = m_listMembers->GetItemData(row);
@@ -175,7 +206,9 @@ void CDlgGroup::OnBnClickedOk()
         member.Remark = m_listMembers->GetItemText(row, kRemarkColumn);
         member.Sort = row;
         member.Enable = 1;
-        CDBGroup::AddGroup(member);
+        // A member listed twice is stored once: the second add finds the first row.
+        if (CDBGroup::AddGroup(member) < 1)
+            return false;
     }
-    accept();
+    return transaction.Commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The group editor: a new group of contacts and internal users, one to edit, or one to look at.
-// Removing a member deletes its membership at once; OK writes the group and its members.
+// Removing members deletes their memberships at once; OK writes the group and its members. Each
+// is one change of the database: stored whole, or refused and told with the reason.
 #include "CSkinDialog.h"
 #include "ContactList.h"
 
@@ -30,6 +31,11 @@ protected:
 
 private:
     void UpdateData(bool saveAndValidate);
+    // The memberships of the listed rows deleted together; false, with none deleted, on a refusal.
+    bool RemoveMembers(const std::vector<int>& rows) const;
+    // The group (added when new) and its members as listed, together; false, with nothing stored,
+    // on a refusal.
+    bool WriteGroup(Group_s& group) const;
 
     int m_nGroupID;
     bool m_bEditable;

@@ -4,6 +4,7 @@
 #include "CDBContact.h"
 #include "CDlgContact.h"
 #include "CSortListCtrl.h"
+#include "DatabaseRefusal.h"
 #include "FieldChecks.h"
 #include "MsgBox.h"
 #include "UiString.h"
@@ -28,6 +29,8 @@ constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
 constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_CONFIRM_DELETE = 1847;
+// A change the database refused, with the reason.
+constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 
 } // namespace
 
@@ -130,7 +133,11 @@ void CDlgSelContact::OnBnClickedDelete()
     if (AppMessageBox(this, IDS_CONFIRM_DELETE, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        CDBContact::DelContact(m_listContacts->GetItemData(*it), true);
+        // A contact the database kept keeps its row, as do the rows not come to yet.
+        if (!CDBContact::DelContact(m_listContacts->GetItemData(*it), true)) {
+            WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
+            return;
+        }
         DeleteContactRow(m_listContacts, *it);
     }
 }

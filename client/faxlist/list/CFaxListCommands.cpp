@@ -334,6 +334,8 @@ void CFaxListCommands::PutAside(bool copy)
     }
     m_arrClipRecIDs = ids;
     m_bClipCopy = copy;
+    m_arrClipPasted.clear();
+    m_nClipPastedTo = 0;
 }
 
 void CFaxListCommands::OnEditPaste()
@@ -358,24 +360,33 @@ void CFaxListCommands::OnEditPaste()
         AppMessageBox(Owner(), 1742, kCaption, kWarning);
         return;
     }
+    // Only a paste again into the folder of a refused copy's paste goes on where that one stopped.
+    if (!m_bClipCopy || m_nClipPastedTo != target)
+        m_arrClipPasted.clear();
+    m_nClipPastedTo = target;
     const QVector<int> ids = m_arrClipRecIDs;
     for (int recId : ids) {
         Record_s rec;
-        if (recId == 0 || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
+        if (recId == 0 || m_arrClipPasted.contains(recId) || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
             continue;
         // Pasted where the records are, each copy stays in its record's own folder.
         const bool done = m_bClipCopy ? AddCopy(rec, target == source ? rec.FolderID : target)
                                       : MoveRecord(rec, target, true);
         if (!done) {
-            // What was not moved stays put aside, to be pasted again once the reason is gone.
+            // What was not pasted stays put aside, to be pasted again once the reason is gone.
             WarnRefused(Owner());
             return;
         }
         // A record moved is no longer put aside: pasted again it would forget where it came from.
-        if (!m_bClipCopy)
+        if (m_bClipCopy)
+            m_arrClipPasted.push_back(recId);
+        else
             RemoveFromClipboard(recId);
         CFaxManager::InsertRec(&rec);
     }
+    // Whole, the paste may be made again, each time a copy of every put-aside fax.
+    m_arrClipPasted.clear();
+    m_nClipPastedTo = 0;
     if (!m_bClipCopy)
         m_arrClipRecIDs.clear();
 }
@@ -399,6 +410,10 @@ void CFaxListCommands::OnDelete()
     if (!CDBFolder::GetFolder(SystemFolder::Deleted, deleted))
         return;
     if (final && AppMessageBox(Owner(), 1743, kCaption, kQuestion) != IDYES)
+        return;
+    // The connection may have gone while the question waited: a fax deleted here alone would come
+    // back from the server.
+    if (final && !ConnectedOrWarn(Owner()))
         return;
     const UserInfo_s user = CServer::GetUserInfo();
     for (int recId : ids) {
@@ -647,6 +662,10 @@ void CFaxListCommands::BlockSenderNumber(QWidget* owner, const QString& sendNum)
     if (!ConnectedOrWarn(owner))
         return;
     if (AppMessageBox(owner, 1957, kCaption, kQuestion) != IDYES)
+        return;
+    // The connection may have gone while the question waited: the number would be blocked here
+    // alone.
+    if (!ConnectedOrWarn(owner))
         return;
     const QString number = SenderNumber(sendNum);
     if (number.isEmpty())

@@ -163,6 +163,10 @@ private:
     // Record ids put aside by cut or copy, and whether it was a copy.
     QVector<int> m_arrClipRecIDs;
     bool m_bClipCopy = true;
+    // The put-aside records that a copy's paste into m_nClipPastedTo had copied before the database
+    // refused the next one: pasted there again, only the others are copied, so no fax is there twice.
+    QVector<int> m_arrClipPasted;
+    int m_nClipPastedTo = 0;
     // The block list's last answer for a sender, with the list's change count it was read at: the
     // rules are asked for every command of every menu and at every tick of the preview's toolbar.
     struct BlockedAnswer {

@@ -25,6 +25,10 @@ QString DatabaseRefusalReason()
 
 void WarnDatabaseRefusal(QWidget* owner, unsigned int textId)
 {
-    AppMessageBox(owner, FillUiText(LoadUiString(textId), {DatabaseRefusalReason()}), LoadUiString(kCaption),
-                  MB_OK | MB_ICONWARNING);
+    const QString text = LoadUiString(textId);
+    const QString reason = DatabaseRefusalReason();
+    // A text that has always read as it does keeps its words; the reason then goes below it.
+    const QString shown =
+        text.contains(QLatin1String("%s")) ? FillUiText(text, {reason}) : WithReason(text, reason);
+    AppMessageBox(owner, shown, LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
 }

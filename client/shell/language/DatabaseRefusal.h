@@ -9,5 +9,6 @@ class QWidget;
 // Why the database last refused, in the user's words: want of space (a full disk) is named as
 // such, with the folder of the database; any other refusal in the engine's own words.
 QString DatabaseRefusalReason();
-// Shows the text of textId, its "%s" filled with that reason, in a warning box over owner.
+// Shows the text of textId, its "%s" filled with that reason (a text without "%s": the reason on
+// a line below it), in a warning box over owner.
 void WarnDatabaseRefusal(QWidget* owner, unsigned int textId);

@@ -4,6 +4,8 @@
 #include "CDBFaxRec.h"
 #include "CServer.h"
 #include "ComposeRecordStore.h"
+#include "FullDisk.h"
+#include "MsgBox.h"
 #include "CommonPaths.h"
 #include "SendRecord.h"
 #include "StoredCipher.h"
@@ -12,7 +14,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -277,9 +284,75 @@ TEST_F(SendRecordTest, DraftSavedAgainInPlaceAndRemovedWhenSent)
     ASSERT_TRUE(ReplaceDraft(third, drafts[0]));
     EXPECT_TRUE(QFile::exists(second));
 
-    RemoveSentDraft(drafts[0]);
+    RemoveSentDraft(nullptr, drafts[0]);
     EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, draft.RecID));
     EXPECT_FALSE(QFile::exists(second));
+}
+
+// The user's folders on a disk of its own, mounted before the database opens, filled when the
+// test chooses.
+class SendRecordFullDiskTest : public SendRecordTest {
+protected:
+    std::unique_ptr<FullDisk> disk;
+
+    void SetUp() override
+    {
+        disk = std::make_unique<FullDisk>(qEnvironmentVariable("TOVIFAX_HOME"));
+        ASSERT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+        SendRecordTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        MsgBox::setHandler(nullptr);
+        SendRecordTest::TearDown();
+        disk.reset();
+    }
+};
+
+// On a full disk: the draft a send replaces stays whole (its row and its file) and the user is told
+// why; a fax file that cannot be stored says why and leaves nothing behind.
+TEST_F(SendRecordFullDiskTest, ASentDraftTheDatabaseKeepsIsToldAndAFileNotStoredNamesItsReason)
+{
+    const QString source = qEnvironmentVariable("TOVIFAX_HOME") + QStringLiteral("/page.tif");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'p'));
+    }
+    ComposeRecordInput in;
+    in.recipients = QStringLiteral("甲[66001];");
+    bool isAudio = false;
+    QString stored;
+    ASSERT_TRUE(StoreFaxFile(source, stored, isAudio));
+    Record_s draft;
+    BuildSendRecord(3, in, stored, false, users, badges, draft);
+    ASSERT_TRUE(AddComposedRecord(draft));
+    QStringList boxes;
+    MsgBox::setHandler([&boxes](MsgBox::Owner, const QString& text, const QString& caption, unsigned int flags) {
+        boxes << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags, 16);
+        return IDOK;
+    });
+    const QDir sendFolder(GetSendFilePath(me, true));
+    const QStringList sendFiles = sendFolder.entryList(QDir::Files);
+
+    ASSERT_TRUE(disk->Fill());
+    RemoveSentDraft(nullptr, draft);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("提示|传真已提交发送，但草稿未能从【草稿箱】删除：“%1”所在的磁盘空间不足。"
+                                                "草稿仍在草稿箱中，请排除原因后再将其删除。|30")
+                                     .arg(folder)});
+    Record_s kept;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(kept, draft.RecID));
+    EXPECT_EQ(kept.FolderID, 21);
+    EXPECT_TRUE(QFile::exists(stored)) << "the draft keeps its file";
+
+    QString again;
+    QString reason;
+    EXPECT_FALSE(StoreFaxFile(source, again, isAudio, &reason));
+    EXPECT_TRUE(reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << reason.toStdString();
+    EXPECT_TRUE(again.isEmpty());
+    EXPECT_EQ(sendFolder.entryList(QDir::Files), sendFiles) << "nothing left behind";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The address book over a real user database: its first search, deleting exactly the selected
 // rows, the refusals of public contacts, editing a group, and resizing.
+#include "CClientDBManager.h"
 #include "CDBContact.h"
 #include "CDBGroup.h"
 #include "CDlgAddressBook.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-class AddressBookWindowTest : public AddressBookTest {
+template <class Base>
+class AddressBookWindow : public Base {
 protected:
     template <typename T>
     static T* Item(QWidget* dialog, int id)
@@ -44,6 +46,8 @@ protected:
             list->topLevelItem(row)->setSelected(true);
     }
 };
+using AddressBookWindowTest = AddressBookWindow<AddressBookTest>;
+using AddressBookFullDiskWindowTest = AddressBookWindow<AddressBookFullDiskTest>;
 
 TEST_F(AddressBookWindowTest, OpensWithEveryContactThenEveryGroupAndSearchesByKindAndProperty)
 {
@@ -172,6 +176,49 @@ TEST_F(AddressBookWindowTest, EditingAGroupRewritesItsRowAndCancellingLeavesIt)
     });
     Click(&book, 1011);
     EXPECT_EQ(Names(list), (QStringList{u"新名"_qs, u"新人"_qs}));
+}
+
+// On a full disk the database keeps the contact and the group the user deletes: the user is told
+// why (a row that went from the list would come back at the next start), their rows stay, and so
+// do the rows not come to yet. With room again the same delete goes.
+TEST_F(AddressBookFullDiskWindowTest, ADeleteTheDatabaseRefusesIsToldWithItsReasonAndTheRowsStay)
+{
+    const int first = AddContact(u"甲"_qs, u"8001"_qs, QString());
+    const int second = AddContact(u"乙"_qs, u"8002"_qs, QString());
+    const int group = AddGroup(u"客户组"_qs);
+    CDlgAddressBook book;
+    book.show();
+    auto* list = Item<CSortListCtrl>(&book, 1015);
+    const QStringList all{u"甲"_qs, u"乙"_qs, u"客户组"_qs};
+    ASSERT_EQ(Names(list), all);
+    const auto stored = [&] {
+        ContactInfo_s contact;
+        Group_s row;
+        return std::vector<bool>{CDBContact::GetContact(contact, first, true), CDBContact::GetContact(contact, second, true),
+                                 CDBGroup::GetGroupByInc(group, row)};
+    };
+
+    ShowRealBoxes(u"AppMessageBox-ContactDeleteRefused"_qs);
+    Select(list, {0, 2});
+    ASSERT_TRUE(disk->Fill());
+    Click(&book, 1012);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.size() == 2; }));
+    EXPECT_EQ(boxes, (QStringList{Box(1847, 0x24), Refused(40421)}));
+    EXPECT_EQ(Names(list), all);
+    EXPECT_EQ(stored(), (std::vector<bool>{true, true, true}));
+    // As the next start, with room again, finds them.
+    disk->Free();
+    const QString user = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    CClientDBManager::Disconnect();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(user));
+    EXPECT_EQ(stored(), (std::vector<bool>{true, true, true}));
+
+    boxes.clear();
+    Select(list, {0, 2});
+    Click(&book, 1012);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.size() == 1; }));
+    EXPECT_EQ(Names(list), QStringList{u"乙"_qs});
+    EXPECT_EQ(stored(), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(AddressBookWindowTest, CannotShrinkBelowItsOpeningSizeAndTheButtonsFollowTheBottom)

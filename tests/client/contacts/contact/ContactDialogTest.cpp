@@ -17,7 +17,8 @@
 
 namespace {
 
-class ContactDialogTest : public AddressBookTest {
+template <class Base>
+class ContactDialog : public Base {
 protected:
     static QLineEdit* EditOf(QWidget* dialog, int id) { return dialog->findChild<QLineEdit*>(QString::number(id)); }
     static QComboBox* ComboOf(QWidget* dialog, int id) { return dialog->findChild<QComboBox*>(QString::number(id)); }
@@ -26,6 +27,8 @@ protected:
         QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
     }
 };
+using ContactDialogTest = ContactDialog<AddressBookTest>;
+using ContactDialogFullDiskTest = ContactDialog<AddressBookFullDiskTest>;
 
 TEST_F(ContactDialogTest, ChecksRunInOrderAndStopAtTheFirstFault)
 {
@@ -170,6 +173,30 @@ TEST_F(ContactDialogTest, ReadOnlyUseDisablesEveryBoxAndOk)
     EXPECT_TRUE(EditOf(&missing, 1037)->text().isEmpty());
     ClickOk(&missing);
     EXPECT_EQ(boxes, QStringList{Box(1811)});
+}
+
+// The database refuses a new contact and a change for want of space: the form says so, with the
+// reason on a line below, and stays open with what was typed; nothing is stored or changed.
+TEST_F(ContactDialogFullDiskTest, ARefusedWriteNamesItsReasonAndKeepsTheForm)
+{
+    const int kept = AddContact(u"王五"_qs, u"8001"_qs, QString());
+    ASSERT_TRUE(disk->Fill());
+    for (const auto& [id, message] : {std::pair{-1, 1820u}, std::pair{kept, 1821u}}) {
+        SCOPED_TRACE(message);
+        boxes.clear();
+        CDlgContact dialog(id, true, true);
+        dialog.show();
+        EditOf(&dialog, 1037)->setText(u"李四"_qs);
+        EditOf(&dialog, 1050)->setText(u"01088886666"_qs);
+        ClickOk(&dialog);
+        EXPECT_EQ(boxes, QStringList{Refused(message)});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(EditOf(&dialog, 1037)->text(), u"李四"_qs);
+    }
+    std::vector<ContactInfo_s> stored;
+    ASSERT_TRUE(CDBContact::GetContact(stored, QUERY_ALL));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].SName, u"王五"_qs);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The group editor and the contact chooser over a real user database: what a group and its
 // memberships look like when stored, removal at once, and the chooser's own edits.
+#include "CClientDBManager.h"
 #include "CDBContact.h"
 #include "CDBGroup.h"
 #include "CDlgGroup.h"
@@ -11,6 +12,7 @@
 #include "TestAddressBook.h"
 #include "TestModal.h"
 #include "UiString.h"
+#include "DaoFunctionCall.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,7 +25,8 @@
 
 namespace {
 
-class GroupDialogsTest : public AddressBookTest {
+template <class Base>
+class GroupDialogs : public Base {
 protected:
     template <typename T>
     static T* Item(QWidget* dialog, int id)
@@ -50,6 +53,17 @@ protected:
         });
     }
 };
+using GroupDialogsTest = GroupDialogs<AddressBookTest>;
+using GroupDialogsFullDiskTest = GroupDialogs<AddressBookFullDiskTest>;
+
+// The memberships of a group as (id, kind) pairs, in table order.
+std::vector<std::pair<int, int>> Stored(const std::vector<Group_s>& members)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (const Group_s& member : members)
+        pairs.emplace_back(member.InID, member.IType);
+    return pairs;
+}
 
 TEST_F(GroupDialogsTest, ANewGroupOfTwoMembersIsStoredWithItsMemberships)
 {
@@ -237,6 +251,134 @@ TEST_F(GroupDialogsTest, ChooserListsContactsThenUsersAndEditsOnTheWay)
     List(&cancelled, 1122)->SetTicked(0, true);
     Click(&cancelled, IDCANCEL);
     EXPECT_EQ(chosen.size(), 1u);
+}
+
+// Members ticked for removal leave the stored group together or, the disk full, not at all: the
+// user is told why and their rows stay. With room again the same removal goes.
+TEST_F(GroupDialogsFullDiskTest, RemovedMembersGoTogetherOrStayWithTheReasonTold)
+{
+    const int a = AddContact(u"A"_qs, u"1"_qs, QString());
+    const int b = AddContact(u"B"_qs, u"2"_qs, QString());
+    const int c = AddContact(u"C"_qs, u"3"_qs, QString());
+    const int id = AddGroup(u"G"_qs, {{a, 1}, {b, 1}, {c, 1}});
+    CDlgGroup dialog(id, true);
+    dialog.show();
+    CSortListCtrl* list = List(&dialog, 2231);
+    list->SetTicked(0, true);
+    list->SetTicked(2, true);
+    ASSERT_TRUE(disk->Fill());
+    Click(&dialog, 2237);
+    EXPECT_EQ(boxes, QStringList{Refused(40421)});
+    EXPECT_EQ(Names(list), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    EXPECT_EQ(Stored(Members(id)), (std::vector<std::pair<int, int>>{{a, 1}, {b, 1}, {c, 1}}));
+
+    disk->Free();
+    boxes.clear();
+    Click(&dialog, 2237);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(Names(list), QStringList{u"B"_qs});
+    EXPECT_EQ(Stored(Members(id)), (std::vector<std::pair<int, int>>{{b, 1}}));
+}
+
+// The disk fills as the members of an edited group are written, after the old ones were deleted:
+// the group keeps its name and every member it had, the editor stays open with the user's list
+// and says why. A new group refused is not stored at all. With room again both are stored whole.
+TEST_F(GroupDialogsFullDiskTest, AGroupAndItsMembersAreStoredWholeOrNotAtAll)
+{
+    const int alice = AddContact(u"Alice"_qs, u"8001"_qs, QString());
+    const int bob = AddContact(u"Bob"_qs, u"8002"_qs, QString());
+    QStringList everyone{u"Alice"_qs, u"Bob"_qs};
+    // Members enough, with remarks long enough, that the group's rows need room the disk lacks.
+    for (int i = 0; i < 40; ++i) {
+        ContactInfo_s contact;
+        contact.SName = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+        contact.FaxTel = QStringLiteral("81%1").arg(i);
+        contact.Remark = QString(300, u'r');
+        contact.Private = 1;
+        ASSERT_GT(CDBContact::AddContact(contact), 0);
+        everyone << contact.SName;
+    }
+    const int id = AddGroup(u"G"_qs, {{alice, 1}, {bob, 1}});
+    const std::vector<std::pair<int, int>> before{{alice, 1}, {bob, 1}};
+    // The disk is full from the moment the first member row is written.
+    CClientDBManager::m_DB.CreateFunction("fill_disk", 0, [this](DaoFunctionCall& call) {
+        disk->Fill();
+        call.ResultNull();
+    });
+    const auto atFirstMember = [](bool on) {
+        CClientDBManager::Guard("test", false, [on] {
+            return CClientDBManager::Execute(on ? "CREATE TEMP TRIGGER fill_at_member BEFORE INSERT ON TCGroup "
+                                                  "WHEN new.Belong <> 0 BEGIN SELECT fill_disk(); END;"
+                                                : "DROP TRIGGER fill_at_member;");
+        });
+    };
+    atFirstMember(true);
+
+    CDlgGroup edited(id, true);
+    edited.show();
+    Item<QLineEdit>(&edited, 2229)->setText(u"新名"_qs);
+    ChooseNext(everyone);
+    Click(&edited, 2236);
+    ASSERT_EQ(List(&edited, 2231)->GetItemCount(), 44);
+    ShowRealBoxes(u"AppMessageBox-GroupNotUpdated"_qs);
+    Click(&edited, IDOK);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return boxes.size() == 1; }));
+    EXPECT_EQ(boxes, QStringList{Refused(1821)});
+    EXPECT_TRUE(edited.isVisible());
+    EXPECT_EQ(List(&edited, 2231)->GetItemCount(), 44);
+    Group_s group;
+    ASSERT_TRUE(CDBGroup::GetGroupByInc(id, group));
+    EXPECT_EQ(group.SName, u"G"_qs);
+    EXPECT_EQ(Stored(Members(id)), before) << "no member is lost";
+
+    // A new group: nothing of it is stored.
+    disk->Free();
+    boxes.clear();
+    CDlgGroup added(-1, true);
+    added.show();
+    Item<QLineEdit>(&added, 2229)->setText(u"新组"_qs);
+    ChooseNext(everyone);
+    Click(&added, 2236);
+    Click(&added, IDOK);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.size() == 1; }));
+    EXPECT_EQ(boxes, QStringList{Refused(1820)});
+    EXPECT_TRUE(added.isVisible());
+    std::vector<Group_s> groups;
+    ASSERT_TRUE(CDBGroup::GetGroupList(groups));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].IncID, id);
+
+    disk->Free();
+    atFirstMember(false);
+    boxes.clear();
+    Click(&edited, IDOK);
+    EXPECT_EQ(edited.result(), QDialog::Accepted);
+    ASSERT_TRUE(CDBGroup::GetGroupByInc(id, group));
+    EXPECT_EQ(group.SName, u"新名"_qs);
+    EXPECT_EQ(Members(id).size(), 42u);
+    Click(&added, IDOK);
+    EXPECT_EQ(added.result(), QDialog::Accepted);
+    EXPECT_EQ(Members(added.GetGroupID()).size(), 42u);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The chooser's delete on a full disk: told with the reason, the contact and its row stay.
+TEST_F(GroupDialogsFullDiskTest, TheChoosersRefusedDeleteIsToldAndTheRowStays)
+{
+    const int mine = AddContact(u"私人"_qs, u"8001"_qs, QString());
+    std::vector<ContactInfo_s> chosen;
+    CDlgSelContact chooser(&chosen);
+    chooser.show();
+    CSortListCtrl* list = List(&chooser, 1122);
+    ASSERT_EQ(Names(list), QStringList{u"私人"_qs});
+    list->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(disk->Fill());
+    Click(&chooser, 2237);
+    EXPECT_EQ(boxes, (QStringList{Box(1847, 0x24), Refused(40421)}));
+    EXPECT_EQ(Names(list), QStringList{u"私人"_qs});
+    ContactInfo_s kept;
+    EXPECT_TRUE(CDBContact::GetContact(kept, mine, true));
+    EXPECT_TRUE(list->m_bCheckBoxMode);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CToviFaxCView.h"
 #include "FaxListColumns.h"
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "FaxListFixture.h"
 #include "FaxListWindows.h"
 #include "OnlineFixture.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -79,6 +81,26 @@ protected:
         host.selected = folderId;
         CFaxManager::FillList(view.get(), folderId, true);
         SelectRecordRows(*view, recIds);
+    }
+};
+
+// The same on a disk of its own under the user's folders, mounted before the database opens, that a
+// test fills at the moment it chooses.
+class FaxListFullDiskTest : public FaxListRequestsTest {
+protected:
+    std::unique_ptr<FullDisk> disk;
+
+    void SetUp() override
+    {
+        disk = std::make_unique<FullDisk>(qEnvironmentVariable("TOVIFAX_HOME"));
+        ASSERT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+        FaxListRequestsTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        FaxListRequestsTest::TearDown();
+        disk.reset();
     }
 };
 
@@ -342,3 +364,104 @@ TEST_F(FaxListRequestsTest, ChangesTheDatabaseRefusesAreToldAndTheListShowsWhatI
     COPSTime::SendReqTime();
     EXPECT_EQ(WaitOpcodes(1), std::vector<uint8_t>{165}) << "no delete, subject or block request went";
 }
+
+namespace {
+
+// The connection goes while the question of a delete for good or of a block waits: the answer Yes
+// then changes nothing here either (the server would never hear of it) and says why.
+TEST_F(FaxListRequestsTest, AConnectionLostDuringTheQuestionChangesNothingAndIsTold)
+{
+    struct Case {
+        const char* name;
+        int folder;
+        int command;
+        unsigned int question;
+    };
+    const Case cases[] = {
+        {"delete for good", 23, ID_FAX_DELETE, 1743},
+        {"block sender", 0, ID_FAX_BLOCKSENDER, 1957},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }, 30000)) << "connected again";
+        const int id = AddRecord(c.folder ? c.folder : folder, 0x0200, QStringLiteral("06"), QStringLiteral("5551234"));
+        ShowAndSelect(c.folder ? c.folder : folder, {id});
+        ASSERT_TRUE(view->IsCommandEnabled(c.command));
+        asked.clear();
+        // The user reads the question while the server goes away.
+        MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int flags) {
+            asked.push_back(text);
+            if ((flags & MB_TYPEMASK) == MB_YESNO) {
+                server.CloseClient();
+                EXPECT_TRUE(PumpUntil([] { return IsConnected() != 1; }));
+            }
+            return IDYES;
+        });
+        view->OnCommand(c.command);
+        EXPECT_EQ(asked, (std::vector<QString>{LoadUiString(c.question), LoadUiString(1758)}));
+        Record_s rec;
+        EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id)) << "the fax stays";
+        EXPECT_GE(view->FindRowByRecID(id), 0);
+        std::vector<BlackInf_s> blocked;
+        CDBBlack::GetBlackLists(blocked);
+        EXPECT_TRUE(blocked.empty()) << "the number is not blocked";
+    }
+}
+
+// Ten faxes copied into a folder whose disk fills after the third: the user is told, and the paste
+// made again once there is room copies the seven that were not, so the folder holds each fax once.
+// A paste that went whole may be made again.
+TEST_F(FaxListFullDiskTest, APasteAgainAfterARefusalCopiesOnlyWhatWasNotCopied)
+{
+    FolderInf_s f;
+    f.FolderID = int(CDBFolder::GetMaxFolderID()) + 1;
+    f.ParentID = 1;
+    f.FolderName = QStringLiteral("Archive");
+    const int archive = int(CDBFolder::AddFolder(f));
+    host.BuildTree();
+    std::vector<int> ids;
+    for (int i = 0; i < 10; ++i)
+        ids.push_back(AddRecord(folder, 0x400 + i, QStringLiteral("06")));
+    host.selected = folder;
+    CFaxManager::FillList(view.get(), folder, true);
+    view->selectAll();
+    view->OnCommand(ID_EDIT_COPY);
+    ShowAndSelect(archive, {});
+    int pasted = 0;
+    QObject::connect(view->Model(), &QAbstractItemModel::rowsInserted, view.get(), [this, &pasted] {
+        if (++pasted == 3)
+            EXPECT_TRUE(disk->Fill());
+    });
+    const auto faxIdsIn = [](int folderId) {
+        std::vector<Record_s> recs;
+        CDBFaxRec::GetFaxRecs(recs, folderId);
+        std::multiset<int> faxIds;
+        for (const Record_s& rec : recs)
+            faxIds.insert(rec.FaxID);
+        return faxIds;
+    };
+    std::multiset<int> all;
+    for (int i = 0; i < 10; ++i)
+        all.insert(0x400 + i);
+
+    view->OnCommand(ID_EDIT_PASTE);
+    const UserInfo_s user = CServer::GetUserInfo();
+    const QString noSpace =
+        FillUiText(LoadUiString(40422), {QDir::toNativeSeparators(QDir::cleanPath(GetUserDir(user)))});
+    EXPECT_EQ(asked, std::vector<QString>{FillUiText(LoadUiString(40421), {noSpace})});
+    EXPECT_EQ(faxIdsIn(archive).size(), 3u);
+    EXPECT_EQ(view->Model()->rowCount(), 3);
+
+    disk->Free();
+    asked.clear();
+    view->OnCommand(ID_EDIT_PASTE);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(faxIdsIn(archive), all) << "each fax once";
+    EXPECT_EQ(view->Model()->rowCount(), 10);
+    EXPECT_EQ(faxIdsIn(folder), all) << "the originals stay";
+
+    view->OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(faxIdsIn(archive).size(), 20u) << "a whole paste copies everything again";
+}
+
+} // namespace
