@@ -26,6 +26,8 @@ enum : unsigned int {
     WM_LW_DISCONNECTED = 0x871,    // main frame; 0, 0: the connection ended, no 175 answer will come
     WM_LW_FILENOTSTORED = 0x872,   // main frame; const QString* folder, const QString* the system's reason: a
                                    // file the server sent could not be stored there (once until one is)
+    WM_LW_CHANGESKEPT = 0x873,     // main frame; 0, 0: the database refused to store what the server did; it is
+                                   // kept and written again (once until everything kept is written)
     WM_LW_LOGINREPLY = 0x1027,     // log-on window; a heap copy (Packet*) of the 130 reply, which the receiver deletes
 };
 // Except for WM_LW_LOGINREPLY the data is valid during the call only.
