@@ -11,6 +11,7 @@
 #include "CDBOrg.h"
 #include "CDBProp.h"
 #include "CDBUser.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CMBadgeInf.h"
 #include "CMBlackList.h"
@@ -271,11 +272,8 @@ bool CClientSocket::HandleLogin(Packet* reply)
     UserInfo_s user;
     CMUsrInf::ReadUsrInf(body, user);
     CServer::m_nServerVer = body.ReadUInt32();
-    UserInfo_s stored;
-    if (CDBUser::GetLocalUser(user.SUserID, stored))
-        CDBUser::ModiLocalUser(user);
-    else
-        CDBUser::AddLocalUser(user);
+    // The server's account of the user: a row the database refuses is kept and written later.
+    CKeptWrites::SaveLocalUser(user, true);
     CServer::SetUserInfo(user, true);
     CServer::m_enumLogMode = LOGIN_ONLINE;
     COPFaxFile::RemoveLeftPartFiles();

@@ -28,6 +28,8 @@ enum : unsigned int {
                                    // client could not keep whole, as filed; const COPFaxFile::LostFile* where
                                    // and why its pages were lost when the record is stored without them, or
                                    // 0 when the database refused the record (CClientDBManager says why)
+    WM_LW_CHANGESKEPT = 0x873,     // main frame; 0, 0: the database refused to store what the server did; it is
+                                   // kept and written again (once until everything kept is written)
     WM_LW_LOGINREPLY = 0x1027,     // log-on window; a heap copy (Packet*) of the 130 reply, which the receiver deletes
 };
 // Except for WM_LW_LOGINREPLY the data is valid during the call only.

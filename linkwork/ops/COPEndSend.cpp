@@ -1,6 +1,6 @@
 #include "COPEndSend.h"
 
-#include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "COutbox.h"
@@ -37,7 +37,7 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     Record_s local;
     // An end for a fax this user does not hold has nothing to split: a failure copy made from an
     // empty record would be a fax without numbers, subject or file.
-    if (!CDBFaxRec::GetFaxRecByRecID(local, server.RecID))
+    if (!CKeptWrites::ReadFaxRec(server.RecID, local))
         return;
     // The server has ended this fax, so its upload arrived: neither the record nor a copy of it may
     // go to the server again, whenever the outbox settles the upload.
@@ -65,13 +65,12 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     local.TargetNum = Remaining(targets, no).trimmed();
     local.CCNum = Remaining(copies, no).trimmed();
     if (local.TargetNum.isEmpty() && local.CCNum.isEmpty()) {
+        // A refused deletion is kept and made later; the list shows the record until then.
+        if (!CKeptWrites::DeleteFaxRec(local.RecID))
+            return;
         CLinkwork::ListRemoveRec(local);
-        const int oldFolder = local.FolderID;
-        local.FolderID = FolderOr(19, 0);
-        local.Status = QStringLiteral("14");
-        CDBFaxRec::DelFaxRec(local.RecID);
-        CLinkwork::UpdateTreeNum(oldFolder);
         CLinkwork::UpdateTreeNum(local.FolderID);
+        CLinkwork::UpdateTreeNum(FolderOr(19, 0));
         return;
     }
     RefileRecord(local, 19, QStringLiteral("13"), true);

@@ -1,6 +1,6 @@
 #include "COPFaxID.h"
 
-#include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "COPSealHis.h"
 #include "CSafeMemFile.h"
 #include "ListReply.h"
@@ -17,10 +17,12 @@ void COPFaxID::PacketFaxID(Packet* packet)
     const auto recId = static_cast<int>(body.ReadUInt32());
     const auto faxId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    if (!CDBFaxRec::GetFaxRecByRecID(record, recId))
+    if (!CKeptWrites::ReadFaxRec(recId, record))
         return;
     record.FaxID = faxId;
-    CDBFaxRec::ModiFaxRec(record);
+    // Without its server id the fax could be neither cancelled nor asked about: a refused save is
+    // kept.
+    CKeptWrites::SaveFaxRec(record);
     if (record.SealExp.isEmpty())
         return;
     SealHis_s history;

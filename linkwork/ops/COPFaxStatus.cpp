@@ -1,6 +1,6 @@
 #include "COPFaxStatus.h"
 
-#include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
@@ -17,7 +17,7 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
         return;
     const auto recId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    if (!CDBFaxRec::GetFaxRecByRecID(record, recId))
+    if (!CKeptWrites::ReadFaxRec(recId, record))
         return;
     if (record.Status == QLatin1String("13") || record.Status == QLatin1String("14"))
         return;

@@ -2,13 +2,18 @@
 
 #include "CClientSocket.h"
 #include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "COPDBSync.h"
 #include "COPFaxFile.h"
 #include "COPFaxSend.h"
+#include "CParlance.h"
 #include "CServer.h"
+#include "CommonPaths.h"
 #include "FaxRecordMoves.h"
 #include "WinTimers.h"
+
+#include <QDir>
 
 #include <cstring>
 #include <vector>
@@ -17,6 +22,8 @@ namespace {
 
 // "The fax file is missing or cannot be deciphered; it was not sent".
 constexpr unsigned int TEXT_FILE_UNSENDABLE = 40002;
+// "No room left where "%1" is: the queued fax waits and goes once there is room".
+constexpr unsigned int TEXT_WAITS_FOR_ROOM = 40020;
 
 bool g_running = false;
 unsigned int g_timerId = 0;
@@ -26,6 +33,17 @@ struct PendingUpload {
     int recId = 0;
     unsigned int group = 0;
 } g_pending;
+
+bool g_waitTold = false;
+
+// The queued fax waits for room for its plain copy: said once until a fax goes.
+void TellWaitingForRoom()
+{
+    if (g_waitTold)
+        return;
+    const QString folder = QDir::toNativeSeparators(GetPrivateTempDir());
+    g_waitTold = ShowStatusText(CParlance::GetResString(TEXT_WAITS_FOR_ROOM).arg(folder));
+}
 
 bool CanSend()
 {
@@ -72,11 +90,13 @@ bool COutbox::SettlePending()
     if (fate == CPacketSocket::GROUP_PENDING)
         return true;
     if (fate == CPacketSocket::GROUP_WRITTEN) {
-        // Read afresh: the server's answers may have changed the record meanwhile.
+        // Read afresh: the server's answers may have changed the record meanwhile. The server has
+        // the fax now, so the cleared flag is kept should the database refuse it: the fax never
+        // goes twice.
         Record_s record;
-        if (CDBFaxRec::GetFaxRecByRecID(record, g_pending.recId)) {
+        if (CKeptWrites::ReadFaxRec(g_pending.recId, record)) {
             record.SubType &= ~UPLOAD_FLAG;
-            CDBFaxRec::ModiFaxRec(record);
+            CKeptWrites::SaveFaxRec(record);
         }
     }
     g_pending = PendingUpload();
@@ -87,6 +107,11 @@ void COutbox::Tick()
 {
     if (SettlePending())
         return;   // one upload at a time: the next waits until this one has left
+    // The database refuses what the server has done (a full disk): nothing new goes, and the
+    // server is not asked for lists the database could not take either, until it takes what is
+    // kept.
+    if (!CKeptWrites::Flush())
+        return;
     std::vector<Record_s> records;
     CDBFaxRec::GetFaxRecUnSend(records);
     if (records.empty()) {
@@ -105,6 +130,7 @@ void COutbox::Tick()
             // The fax is fine: it keeps its flag and the outbox runs on, so the next tick tries it
             // again.
             CLinkwork::Connection().TakeGroupFate(group);
+            TellWaitingForRoom();
             deferred = true;
             break;
         }
@@ -120,11 +146,17 @@ void COutbox::Tick()
         COPFaxSend::SendFaxRec(record, hash, group);
         g_pending.recId = record.RecID;
         g_pending.group = group;
+        g_waitTold = false;
         uploaded = true;
         break;
     }
+    // A fax waiting for room asks for nothing: the lists would meet the same full disk at every
+    // tick.
+    if (deferred)
+        return;
     std::string sync = DBSyncMarker();
     COPDBSync::SendDBSync(sync);
-    if (!uploaded && !deferred)
+    if (!uploaded)
         StopSending();
 }
+

@@ -8,7 +8,10 @@
 // frames were dropped on the way (the connection closed) keeps the flag and goes again later; a
 // fax whose stored file is missing or cannot be deciphered goes to the failed folder with a
 // status text instead of being announced without its file, while one held back by local trouble
-// (no room for its plain copy, memory) stays queued and is tried again at the next tick.
+// (no room for its plain copy, memory) stays queued and is tried again at the next tick; the user
+// hears once that it waits for room. An upload that was written is never sent again: should the
+// database refuse its cleared flag, the flag is kept (CKeptWrites) and the outbox waits, asking
+// the server for nothing, until the database takes it.
 class COutbox
 {
 public:

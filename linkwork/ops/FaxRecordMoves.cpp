@@ -2,6 +2,7 @@
 
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CParlance.h"
 #include "Linkwork.h"
@@ -14,25 +15,33 @@ int FolderOr(int folderId, int fallback)
 
 void RefileRecord(Record_s& record, int folderId, const QString& status, bool markUnread)
 {
-    CLinkwork::ListRemoveRec(record);
-    const int oldFolder = record.FolderID;
+    const Record_s was = record;
     if (markUnread)
         record.SubType &= ~1;
     record.FolderID = FolderOr(folderId, 0);
     record.Status = status;
-    CDBFaxRec::ModiFaxRec(record);
-    CLinkwork::UpdateTreeNum(oldFolder);
+    // What the server did is never dropped: a refused move is kept and made later, and the list
+    // shows the record where it is stored meanwhile.
+    if (!CKeptWrites::SaveFaxRec(record))
+        return;
+    CLinkwork::ListRemoveRec(was);
+    CLinkwork::UpdateTreeNum(was.FolderID);
     CLinkwork::UpdateTreeNum(record.FolderID);
     CLinkwork::InsertRec(record);
 }
 
 void ShowStatusText(unsigned int textId)
 {
+    ShowStatusText(CParlance::GetResString(textId));
+}
+
+bool ShowStatusText(const QString& text)
+{
     const WndHandle mainWnd = CLinkwork::MainWnd();
     if (!IsWindow(mainWnd))
-        return;
-    const QString text = CParlance::GetResString(textId);
+        return false;
     SendMessage(mainWnd, WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&text), 0);
+    return true;
 }
 
 void NotifyFaxEvent(int code, int recId, int faxId, const QString& numbers, const Record_s& record,

@@ -4,12 +4,12 @@
 #include "ApprovalFlow.h"
 #include "CAuditListCtrl.h"
 #include "CDBBadge.h"
-#include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "COPAudit.h"
 #include "COPFaxAuditError.h"
 #include "CFaxManager.h"
 #include "CFaxPreviewFrame.h"
+#include "CKeptWrites.h"
 #include "CWindowLoops.h"
 #include "CServer.h"
 #include "CToviFaxCView.h"
@@ -566,14 +566,17 @@ void CFaxExpBar::CommitAudit()
 void CFaxExpBar::MoveRecord(bool bAgree)
 {
     const int target = bAgree ? SystemFolder::Agreed : SystemFolder::Disagreed;
-    CFaxManager::ListRemoveRec(&m_Record);
+    const Record_s was = m_Record;
     FolderInf_s folder;
-    const int oldFolder = m_Record.FolderID;
     if (CDBFolder::GetFolder(target, folder))
         m_Record.FolderID = folder.FolderID;
     m_Record.SubType |= 2;
-    CDBFaxRec::ModiFaxRec(m_Record);
-    CFaxManager::UpdateTreeNum(oldFolder);
+    // The decision went: a move the database refuses is kept and made once it takes it; the list
+    // shows the fax where it is stored until then, and the main window says why.
+    if (!CKeptWrites::SaveFaxRec(m_Record))
+        return;
+    CFaxManager::ListRemoveRec(&was);
+    CFaxManager::UpdateTreeNum(was.FolderID);
     CFaxManager::UpdateTreeNum(m_Record.FolderID);
     CFaxManager::InsertRec(&m_Record);
 }

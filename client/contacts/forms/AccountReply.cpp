@@ -1,6 +1,6 @@
 #include "AccountReply.h"
 
-#include "CDBUser.h"
+#include "CKeptWrites.h"
 #include "CMUsrInf.h"
 #include "CPacketSocket.h"
 #include "CSafeMemFile.h"
@@ -36,9 +36,7 @@ AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> re
 
 void StoreAccountUser(const UserInfo_s& user)
 {
-    UserInfo_s stored;
-    UserInfo_s record = user;
-    if (CDBUser::GetLocalUser(user.SUserID, stored))
-        CDBUser::ModiLocalUser(record);
+    // The server has made the change: a row the database refuses is kept and written later.
+    CKeptWrites::SaveLocalUser(user, false);
     CServer::SetUserInfo(user, true);
 }

@@ -20,6 +20,7 @@
 #include "CUpdateList.h"
 #include "CommandLineOptions.h"
 #include "CommonPaths.h"
+#include "DatabaseRefusal.h"
 #include "Linkwork.h"
 #include "MainFrameRules.h"
 #include "MainFrameServices.h"
@@ -80,6 +81,7 @@ enum : unsigned int {
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
     IDS_FAXES_IN_TRANSIT = 40505,
+    IDS_CHANGES_KEPT = 40510,
 };
 
 enum : int {
@@ -990,6 +992,10 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         if (wParam)
             m_faxesNotKept.Add(*reinterpret_cast<const Record_s*>(wParam),
                                reinterpret_cast<const COPFaxFile::LostFile*>(lParam));
+        return 0;
+    case WM_LW_CHANGESKEPT:
+        // Said after the library's step that met the refusal, with the database's reason.
+        QMetaObject::invokeMethod(this, [this] { WarnDatabaseRefusal(this, IDS_CHANGES_KEPT); }, Qt::QueuedConnection);
         return 0;
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));

@@ -7,6 +7,7 @@
 #include "CDBFaxRec.h"
 #include "COPFaxFile.h"
 #include "CommonPaths.h"
+#include "FullDisk.h"
 #include "StoredCipher.h"
 #include "TestFaxFiles.h"
 #include "WndMessages.h"
@@ -14,12 +15,20 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 class FaxTrafficFixture : public OnlineFixture {
 protected:
+    explicit FaxTrafficFixture(bool fullDisk = false) : m_fullDisk(fullDisk) {}
+
     QString loginId;
+    // Mounted before the database is opened, when the fixture was made with fullDisk.
+    std::unique_ptr<FullDisk> disk;
+    // How often the main window was told that writes of the server's changes were kept (0x873).
+    int changesKept = 0;
     WndHandle frame = 0;
     std::vector<QString> statusTexts;
     std::vector<QString> printed;
@@ -37,6 +46,10 @@ protected:
 
     void SetUp() override
     {
+        if (m_fullDisk) {
+            disk = std::make_unique<FullDisk>(QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
+            ASSERT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+        }
         OnlineFixture::SetUp();
         OpenUserDB(&loginId);
         UserInfo_s user;
@@ -67,6 +80,8 @@ protected:
                     + (lost ? QStringLiteral("listed in %1: %2").arg(lost->folder, lost->reason) : QStringLiteral("not stored"));
                 notKept.push_back(told.toStdString());
             }
+            if (msg == 0x873)
+                ++changesKept;
             return 0;
         });
         SetMainWnd(frame);
@@ -85,6 +100,7 @@ protected:
         SetMainWnd(0);
         UnregisterMsgTarget(frame);
         OnlineFixture::TearDown();
+        disk.reset();
     }
 
     UserInfo_s User() const { return CServer::GetUserInfo(); }
@@ -143,4 +159,12 @@ protected:
     {
         return int(QDir(dir).entryList(QDir::Files | QDir::Hidden).size());
     }
+
+    static long Count(const std::vector<uint8_t>& opcodes, uint8_t opcode)
+    {
+        return long(std::count(opcodes.begin(), opcodes.end(), opcode));
+    }
+
+private:
+    bool m_fullDisk;
 };

@@ -6,7 +6,9 @@
 #include "CDBContact.h"
 #include "CDBProp.h"
 #include "CDBUser.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
+#include "FullDisk.h"
 
 namespace {
 
@@ -309,4 +311,36 @@ TEST_F(LogOnTest, LogInEndToEndAgainstAServerThatAnswers)
     UserInfo_s stored;
     EXPECT_TRUE(CDBUser::GetLocalUser(49, stored));
     server.SetFrameHook(nullptr);
+}
+
+// A log-on on a full disk: the user is logged on as the server says, the refused row is kept, the
+// main window hears of it once it is there, and the row is written once there is room.
+TEST_F(LogOnTest, TheUsersRowTheDiskRefusesIsKeptAndWrittenOnceThereIsRoom)
+{
+    FullDisk disk(QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    OpenUserDB();
+    ASSERT_TRUE(disk.Fill());
+    const TestTagRecord user = UserRecord(44, "LogOnTest.gina", "1");
+    server.SendFrame(130, LogOnReply(0, &user));
+    ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
+    EXPECT_EQ(CServer::GetUserInfo().SUserID, 44);
+    UserInfo_s stored;
+    EXPECT_FALSE(CDBUser::GetLocalUser(44, stored));
+    EXPECT_FALSE(CKeptWrites::IsEmpty());
+
+    int told = 0;
+    const WndHandle frame = RegisterMsgTarget(nullptr, [&told](unsigned int msg, WParam, LParam) -> LResult {
+        told += msg == WM_LW_CHANGESKEPT;
+        return 0;
+    });
+    SetMainWnd(frame);
+    ASSERT_TRUE(PumpUntil([&] { return told > 0; }));
+    disk.Free();
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    ASSERT_TRUE(CDBUser::GetLocalUser(44, stored));
+    EXPECT_EQ(stored.SUserName, QStringLiteral("Name LogOnTest.gina"));
+    EXPECT_EQ(told, 1);
+    SetMainWnd(0);
+    UnregisterMsgTarget(frame);
 }

@@ -1,8 +1,11 @@
 #include "FaxTrafficFixture.h"
 
+#include "CKeptWrites.h"
 #include "COutbox.h"
 #include "CParlance.h"
 #include "FileSizeLimit.h"
+
+#include <atomic>
 
 #include <sys/resource.h>
 
@@ -15,6 +18,8 @@ using TestFaxFiles::Upload;
 
 class OutboxTest : public FaxTrafficFixture {
 protected:
+    explicit OutboxTest(bool fullDisk = false) : FaxTrafficFixture(fullDisk) {}
+
     // The uploads among the frames received so far, in order; fails the test on a broken one.
     std::vector<Upload> Uploads()
     {
@@ -36,6 +41,59 @@ protected:
     }
 
     bool Flagged(int recId) { return (Stored(recId).SubType & 4) != 0; }
+
+    // The status text of a queued fax that waits for room for its plain copy.
+    static QString WaitsForRoom()
+    {
+        return CParlance::GetResString(40020).arg(QDir::toNativeSeparators(GetPrivateTempDir()));
+    }
+
+    // The file headers among the frames received: one per upload.
+    long Headers()
+    {
+        long headers = 0;
+        for (const TestFaxServer::Frame& frame : server.Frames())
+            headers += frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1;
+        return headers;
+    }
+};
+
+// The data folder on a small disk of its own, filled at the moment a test chooses.
+class OutboxFullDiskTest : public OutboxTest {
+protected:
+    OutboxFullDiskTest() : OutboxTest(true) {}
+
+    // The server's answers to an upload at once, as a server that sends at once gives them: the
+    // fax's id, sending, and (with end) every number reached.
+    static Bytes EndReply(uint32_t recId, uint32_t faxId)
+    {
+        return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, "111|222|333").Text(33, "").Encode();
+    }
+
+    static void Answer(TestFaxServer& peer, const TestFaxServer::Frame& frame, uint32_t faxId, bool end = true)
+    {
+        if (frame.opcode != 143 || frame.body.size() < 20)
+            return;
+        const uint32_t recId = uint32_t(frame.body[16]) | uint32_t(frame.body[17]) << 8
+            | uint32_t(frame.body[18]) << 16 | uint32_t(frame.body[19]) << 24;
+        Bytes ids;
+        TestFaxServer::PutUInt32(ids, recId);
+        TestFaxServer::PutUInt32(ids, faxId);
+        peer.SendFrame(144, ids);
+        Bytes sending;
+        TestFaxServer::PutUInt32(sending, recId);
+        TestFaxServer::PutString(sending, "01");
+        TestFaxServer::PutString(sending, "10:00");
+        peer.SendFrame(145, sending);
+        if (end)
+            peer.SendFrame(148, EndReply(recId, faxId));
+    }
+
+    bool Ended(int recId)
+    {
+        return std::any_of(notices.begin(), notices.end(),
+                           [recId](const Notice& n) { return n.code == LW_NOTIFY_SENTTO && n.data.RecID == recId; });
+    }
 };
 
 } // namespace
@@ -254,7 +312,9 @@ TEST_F(OutboxTest, LocalTroubleLeavesTheFaxQueuedAndALaterTickSendsIt)
     const Record_s waiting = Stored(id);
     EXPECT_EQ(waiting.FolderID, 8);
     EXPECT_EQ(waiting.Status, "00");
-    EXPECT_TRUE(statusTexts.empty());
+    // Said once, however many ticks it waits.
+    const std::vector<QString> told = {WaitsForRoom()};
+    EXPECT_EQ(statusTexts, told);
     EXPECT_EQ(CountFiles(GetPrivateTempDir()), 0);
 
     // Once the trouble has passed, a tick sends it without being asked again.
@@ -265,7 +325,7 @@ TEST_F(OutboxTest, LocalTroubleLeavesTheFaxQueuedAndALaterTickSendsIt)
     const std::vector<Upload> uploads = Uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].content, content);
-    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_EQ(statusTexts, told);
 }
 
 // A copy small enough to stay in the writer's buffer is refused by a full disk only at its last
@@ -301,4 +361,132 @@ TEST_F(OutboxTest, AFaxWhoseUploadCopyIsRefusedAtItsLastFlushIsNotSent)
     const std::vector<Upload> uploads = Uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].content, content);
+}
+
+// The disk fills while a fax goes up, at a different moment each round: among its frames or the
+// synchronisation behind them (after the plain copy was made, before the cleared upload flag is
+// saved), or just after that save, before the server's last answer is filed. The server has the
+// fax then and sends it: once there is room again the record ends where the server's answers put
+// it, its flag cleared, and the fax never goes up a second time. Whenever the database refused,
+// the user heard it once.
+TEST_F(OutboxFullDiskTest, AFaxTheDiskFillsUnderGoesUpOnceAtEveryMomentAndEndsWhereTheServerPutIt)
+{
+    // Six parts: the upload's frames are 0 to 12 (the record last) and the synchronisation behind
+    // it 13 to 17; the tick that saves the flag sends 18 and after.
+    const TestFaxServer::Bytes content = Content(6 * 2048 - 100);
+    for (int moment = 0; moment < 20; ++moment) {
+        SCOPED_TRACE(moment);
+        disk->Free();
+        changesKept = 0;
+        server.ClearReceived();
+        const uint32_t faxId = 700 + uint32_t(moment);
+        auto frames = std::make_shared<std::atomic<int>>(0);
+        auto filled = std::make_shared<std::atomic<bool>>(false);
+        FullDisk* full = disk.get();
+        server.SetFrameHook([=](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            // Counted from the upload's header: what an earlier tick sent does not count.
+            const bool header = frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1;
+            if ((*frames > 0 || header) && (*frames)++ == moment)
+                filled->store(full->Fill());
+            Answer(peer, frame, faxId, false);
+        });
+        const int id = QueueFax("round" + std::to_string(moment) + ".tif", content);
+        StartSending();
+        // The upload settled: its flag cleared, stored or kept.
+        EXPECT_TRUE(PumpUntil([&] {
+            Record_s record;
+            return CKeptWrites::ReadFaxRec(id, record) && !(record.SubType & 4);
+        }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return filled->load(); }, 10000));
+        server.SendFrame(148, EndReply(uint32_t(id), faxId));
+        ASSERT_TRUE(PumpUntil([&] { return Ended(id); }, 10000));
+        EXPECT_FALSE(CKeptWrites::IsEmpty());
+        EXPECT_EQ(changesKept, 1);
+        if (moment < 18)
+            EXPECT_TRUE(Flagged(id));   // in the table, not yet the kept state
+        disk->Free();
+
+        ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+        const Record_s sent = Stored(id);
+        EXPECT_EQ(sent.FolderID, 19);
+        EXPECT_EQ(sent.Status, "13");
+        EXPECT_EQ(sent.FaxID, int(faxId));
+        EXPECT_EQ(sent.SubType & 4, 0);
+        EXPECT_EQ(Headers(), 1);
+        EXPECT_EQ(Count(server.Opcodes(), 143), 1);
+        EXPECT_EQ(changesKept, 1);
+        server.SetFrameHook(nullptr);
+    }
+    std::vector<Record_s> waiting;
+    CDBFaxRec::GetFaxRecs(waiting, 8);
+    EXPECT_TRUE(waiting.empty());
+}
+
+// While the database refuses the flag of a fax that went up, the outbox waits: it uploads nothing
+// and asks the server for no lists (each would meet the same full disk).
+TEST_F(OutboxFullDiskTest, WhileTheDatabaseRefusesTheOutboxWaitsAndAsksForNothing)
+{
+    FullDisk* full = disk.get();
+    server.SetFrameHook([full](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 143)
+            full->Fill();
+        Answer(peer, frame, 700);
+    });
+    const int id = QueueFax("first.tif", Content(3000));
+    const int next = QueueFax("next.tif", Content(3000, 9));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(id); }, 10000));
+    PumpFor(4000);
+    EXPECT_NE(COutbox::TimerID(), 0u);   // waiting, not stopped
+    auto opcodes = server.Opcodes();
+    EXPECT_EQ(Count(opcodes, 139), 1);   // the one behind the upload
+    EXPECT_EQ(Count(opcodes, 143), 1);
+    EXPECT_EQ(changesKept, 1);
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_TRUE(Flagged(next));
+
+    server.SetFrameHook([](TestFaxServer& peer, const TestFaxServer::Frame& frame) { Answer(peer, frame, 701); });
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    opcodes = server.Opcodes();
+    EXPECT_EQ(Count(opcodes, 143), 2);
+    EXPECT_EQ(Headers(), 2);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_FALSE(Flagged(next));
+    // One behind each upload, one from the tick that found nothing more.
+    PumpUntil([&] { return Count(server.Opcodes(), 139) >= 3; });
+    EXPECT_EQ(Count(server.Opcodes(), 139), 3);
+}
+
+// A disk full before the upload: the plain copy cannot be made, the fax waits, the user is told
+// once that it waits for room (not that a received fax was lost), and the server is asked for
+// nothing meanwhile. With room again it goes, once.
+TEST_F(OutboxFullDiskTest, AFaxWaitingForRoomIsToldOnceAndAsksTheServerForNothing)
+{
+    const TestFaxServer::Bytes content = Content(5000);
+    const int id = QueueFax("waits.tif", content);
+    server.ClearReceived();
+    ASSERT_TRUE(disk->Fill());
+    StartSending();
+    PumpFor(4000);
+    EXPECT_NE(COutbox::TimerID(), 0u);
+    auto opcodes = server.Opcodes();
+    EXPECT_EQ(Count(opcodes, 132), 0);
+    EXPECT_EQ(Count(opcodes, 139), 0);
+    EXPECT_TRUE(Flagged(id));
+    const std::vector<QString> told = {WaitsForRoom()};
+    EXPECT_EQ(statusTexts, told);
+    EXPECT_TRUE(notKept.empty());
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    EXPECT_FALSE(Flagged(id));
+    PumpUntil([&] { return Count(server.Opcodes(), 139) >= 2; });
+    opcodes = server.Opcodes();
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_EQ(Count(opcodes, 143), 1);
+    EXPECT_EQ(Count(opcodes, 139), 2);
+    EXPECT_EQ(statusTexts, told);
+    EXPECT_EQ(Uploads()[0].content, content);
 }

@@ -2,6 +2,7 @@
 
 #include "CClientSocket.h"
 #include "CDBFaxOrder.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "COPChgTitle.h"
 #include "COPDelete.h"
@@ -14,6 +15,8 @@ namespace {
 
 class RecordOpsTest : public FaxTrafficFixture {
 protected:
+    explicit RecordOpsTest(bool fullDisk = false) : FaxTrafficFixture(fullDisk) {}
+
     int AddRecord(int folder, int faxId, const QString& status, int subType = 1)
     {
         Record_s record;
@@ -38,6 +41,11 @@ protected:
         EXPECT_EQ(frames[0].opcode, opcode);
         return frames[0].body;
     }
+};
+
+class RecordOpsFullDiskTest : public RecordOpsTest {
+protected:
+    RecordOpsFullDiskTest() : RecordOpsTest(true) {}
 };
 
 } // namespace
@@ -143,4 +151,32 @@ TEST_F(RecordOpsTest, TheLocalRecordsAnswer)
     server.ClearReceived();
     COPFaxRec::GetFaxRecInfByID(&CLinkwork::Connection(), &request);
     EXPECT_EQ(OnlyBody(140), (Bytes{1}));
+}
+
+// The server cancelled a fax while the disk is full: the move is kept, the list goes on showing the
+// fax where it is stored, and the user hears it once, for want of space. With room again the move
+// is made and the list and folder counts follow it.
+TEST_F(RecordOpsFullDiskTest, ACancelTheDiskRefusesIsShownAsStoredAndMadeOnceThereIsRoom)
+{
+    const int sending = AddRecord(9, 77, QStringLiteral("01"));
+    ASSERT_TRUE(disk->Fill());
+    Deliver(156, Bytes{77, 0, 0, 0});
+    EXPECT_EQ(Stored(sending).FolderID, 9);
+    EXPECT_EQ(Stored(sending).Status, "01");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(changesKept, 1);
+    EXPECT_TRUE(CClientDBManager::LastErrorIsNoSpace());
+    // The same answer again while still full: kept once, not told again.
+    Deliver(156, Bytes{77, 0, 0, 0});
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(changesKept, 1);
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([&] { return CKeptWrites::IsEmpty(); }));
+    const Record_s cancelled = Stored(sending);
+    EXPECT_EQ(cancelled.FolderID, 20);
+    EXPECT_EQ(cancelled.Status, "04");
+    const std::string id = std::to_string(sending);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + id + " 9", "tree 9", "tree 20", "insert " + id + " 20 04"}));
+    EXPECT_EQ(changesKept, 1);
 }

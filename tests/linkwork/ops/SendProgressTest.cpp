@@ -1,5 +1,6 @@
 #include "FaxTrafficFixture.h"
 
+#include "CKeptWrites.h"
 #include "COutbox.h"
 #include "CParlance.h"
 #include "FaxPages.h"
@@ -12,6 +13,8 @@ using TestFaxFiles::Upload;
 
 class SendProgressTest : public FaxTrafficFixture {
 protected:
+    explicit SendProgressTest(bool fullDisk = false) : FaxTrafficFixture(fullDisk) {}
+
     static Bytes RecId(uint32_t id)
     {
         Bytes body;
@@ -62,6 +65,11 @@ protected:
     }
 
     static std::string Text(const char16_t* text) { return QString::fromUtf16(text).toStdString(); }
+};
+
+class SendProgressFullDiskTest : public SendProgressTest {
+protected:
+    SendProgressFullDiskTest() : SendProgressTest(true) {}
 };
 
 std::vector<Record_s> Folder(int folder)
@@ -308,4 +316,35 @@ TEST_F(SendProgressTest, AFaxForApprovalIsStoredWithItsFileAndTheUserIsTold)
     Deliver(143, body);
     EXPECT_EQ(Folder(11).size(), 1u);
     EXPECT_EQ(statusTexts, (std::vector<QString>{CParlance::GetResString(1988)}));
+}
+
+// Every answer of the server about a fax, on a full disk: each one builds on what the one before
+// left (kept, not stored), the events are still told, the list goes on showing the fax as stored,
+// and once there is room the fax lands where the last answer put it, with its server id.
+TEST_F(SendProgressFullDiskTest, AnswersTheDiskRefusesBuildOnEachOtherAndLandOnceThereIsRoom)
+{
+    const int id = AddRecord(QStringLiteral("00"), 8);
+    ASSERT_TRUE(disk->Fill());
+    Deliver(144, FaxIdReply(uint32_t(id), 900));
+    Deliver(145, StatusReply(uint32_t(id), "01", "10:01"));
+    Deliver(148, EndReply(uint32_t(id), 900, "111|222|333", ""));
+    const Record_s stored = Stored(id);
+    EXPECT_EQ(stored.FolderID, 8);
+    EXPECT_EQ(stored.FaxID, 0);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].code, LW_NOTIFY_SENDING);
+    EXPECT_EQ(notices[1].code, LW_NOTIFY_SENTTO);
+    EXPECT_EQ(notices[1].data.FaxID, 900);
+    EXPECT_EQ(changesKept, 1);
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    const Record_s sent = Stored(id);
+    EXPECT_EQ(sent.FolderID, 19);
+    EXPECT_EQ(sent.Status, "13");
+    EXPECT_EQ(sent.FaxID, 900);
+    EXPECT_EQ(sent.SentTime, "10:01");
+    const std::string sid = std::to_string(id);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + sid + " 8", "tree 8", "tree 19", "insert " + sid + " 19 13"}));
 }

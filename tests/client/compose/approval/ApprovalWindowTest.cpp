@@ -11,12 +11,14 @@
 #include "CFaxExpFrame.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
+#include "CKeptWrites.h"
 #include "CPreferences.h"
 #include "CommonPaths.h"
 #include "DialogBuilder.h"
 #include "FaxListFixture.h"
 #include "FaxListWindows.h"
 #include "FaxPages.h"
+#include "FullDisk.h"
 #include "Linkwork.h"
 #include "PreviewDialogs.h"
 #include "SaveScreen.h"
@@ -939,4 +941,63 @@ TEST_F(ApprovalWindowTest, ClosingEveryWindowClosesTheNewestFirst)
     CloseFaxExpFrames();
     EXPECT_EQ(recorder.closed, (std::vector<QObject*>{opened[2], opened[1], opened[0]}));
     EXPECT_TRUE(g_FaxExpFrames.empty());
+}
+
+namespace {
+
+// The data folder, and with it the database, on a small disk of its own that a test fills.
+class ApprovalWindowFullDiskTest : public ApprovalWindowTest {
+protected:
+    std::unique_ptr<FullDisk> disk;
+
+    void SetUp() override
+    {
+        disk = std::make_unique<FullDisk>(QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
+        ASSERT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+        ApprovalWindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ApprovalWindowTest::TearDown();
+        disk.reset();
+    }
+};
+
+} // namespace
+
+// The server said yes and the decision went, but the disk is full by then: the fax is not shown
+// filed while the database holds it where it was; its filing is kept and made once there is room.
+TEST_F(ApprovalWindowFullDiskTest, ADecidedFaxTheDiskRefusesToFileIsKeptAndFiledOnceThereIsRoom)
+{
+    // The stored fax lies on another disk: only the database meets the full one.
+    QTemporaryDir elsewhere;
+    const QString stored = elsewhere.filePath(QStringLiteral("kept.tif"));
+    ASSERT_TRUE(QFile::copy(StoreFax(QStringLiteral("src.tif")), stored));
+    const Record_s rec = Waiting(908, stored);
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    Stamp(frame, QPoint(200, 150));
+    bool filled = false;
+    onCheckAnswer = [&] { filled = disk->Fill(); };
+    replies = {0};
+    QPointer<CFaxExpFrame> alive(frame);
+    ASSERT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> ops = server->Opcodes();
+        return std::find(ops.begin(), ops.end(), 147) != ops.end();
+    }));
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval);
+    EXPECT_FALSE(CKeptWrites::IsEmpty());
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
+    EXPECT_EQ(filed.SubType & 2, 2);
 }

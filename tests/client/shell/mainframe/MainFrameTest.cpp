@@ -630,6 +630,13 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     // 0x871: the connection ended; the approval windows hear of it.
     EXPECT_EQ(SendMessage(wnd, WM_LW_DISCONNECTED), 0);
     EXPECT_EQ(lost, 1);
+    // 0x873: what the server did is kept, the database refused it: said with the database's reason
+    // once the library's step is over.
+    EXPECT_EQ(SendMessage(wnd, WM_LW_CHANGESKEPT), 0);
+    EXPECT_TRUE(m_boxes.isEmpty());
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    EXPECT_EQ(m_boxes, QStringList{FillUiText(LoadUiString(40510), {DatabaseRefusalReason()})});
+    m_boxes.clear();
 
     // 0x86F: the channel pane.
     ChStatus_s status;
