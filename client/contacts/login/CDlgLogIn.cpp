@@ -18,6 +18,7 @@
 #include "CommonDigest.h"
 #include "CommonPaths.h"
 #include "Linkwork.h"
+#include "NotConnected.h"
 #include "Packet.h"
 #include "PartMissing.h"
 #include "ProgramStart.h"
@@ -221,7 +222,7 @@ void CDlgLogIn::OnBnClickedOk()
         return;
     }
     if (!IsConnected()) {
-        Warn(LoadUiString(1758), nullptr);
+        Warn(NotConnectedText(), nullptr);
         return;
     }
     const bool domain = mode == MODE_DOMAIN;

@@ -8,6 +8,7 @@
 #include "FieldChecks.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
+#include "NotConnected.h"
 #include "Packet.h"
 #include "UiString.h"
 
@@ -25,7 +26,6 @@ enum {
 constexpr unsigned char OP_CHANGEPASSWORD = 134;
 constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_INFO_CAPTION = 1648;
-constexpr unsigned int IDS_NOT_CONNECTED = 1758;
 constexpr unsigned int IDS_WRONG_OLD = 1792;
 constexpr unsigned int IDS_OLD_LENGTH = 1793;
 constexpr unsigned int IDS_NEW_LENGTH = 1794;
@@ -119,7 +119,7 @@ void CDlgChangePW::OnBnClickedOk()
 {
     UpdateData(true);
     if (!IsConnected()) {
-        RefuseField(this, IDS_NOT_CONNECTED, nullptr);
+        WarnNotConnected(this);
         return;
     }
     if (MD5String(m_strOldPW) != m_strStoredDigest) {

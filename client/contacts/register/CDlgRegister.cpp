@@ -7,6 +7,7 @@
 #include "CommonDigest.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
+#include "NotConnected.h"
 #include "Packet.h"
 #include "RegionCombos.h"
 
@@ -26,7 +27,6 @@ enum {
 
 constexpr unsigned char OP_REGISTER = 162;
 constexpr unsigned int IDS_CAPTION = 1647;
-constexpr unsigned int IDS_NOT_CONNECTED = 1758;
 constexpr unsigned int IDS_REGISTERED = 1787;
 constexpr unsigned int IDS_NAME_TAKEN = 1788;
 constexpr unsigned int IDS_BAD_FAXNUMBER = 1789;
@@ -144,7 +144,7 @@ void CDlgRegister::OnBnClickedOk()
 {
     const auto text = [this](int id) { return static_cast<QLineEdit*>(GetDlgItem(id))->text(); };
     if (!IsConnected()) {
-        RefuseField(this, IDS_NOT_CONNECTED, nullptr);
+        WarnNotConnected(this);
         return;
     }
     RegisterFields fields;

@@ -14,6 +14,7 @@
 #include "DialogBuilder.h"
 #include "Linkwork.h"
 #include "MsgBox.h"
+#include "NotConnected.h"
 #include "Packet.h"
 #include "PersonalFields.h"
 #include "RecipientList.h"
@@ -46,7 +47,6 @@ enum {
 constexpr unsigned char OP_USERINFO = 133;
 constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_INFO_CAPTION = 1648;
-constexpr unsigned int IDS_NOT_CONNECTED = 1758;
 constexpr unsigned int IDS_FAILED = 1774;
 constexpr unsigned int IDS_CHANGED = 1775;
 constexpr int kPermissionReceiveCC = 29;
@@ -267,7 +267,7 @@ void CDlgUserInfo::OnChangePassword()
 void CDlgUserInfo::OnBnClickedOk()
 {
     if (!IsConnected()) {
-        RefuseField(this, IDS_NOT_CONNECTED, nullptr);
+        WarnNotConnected(this);
         return;
     }
     PersonalFields fields;

@@ -26,6 +26,7 @@
 #include "FaxListWindows.h"
 #include "FaxMail.h"
 #include "Linkwork.h"
+#include "NotConnected.h"
 #include "ShellCipher.h"
 #include "StoredCipher.h"
 #include "SystemFolders.h"
@@ -53,12 +54,12 @@ bool Connected()
     return IsConnected() == 1;
 }
 
-// Whether there is a connection; without one the owner shows message 1758.
+// Whether there is a connection; without one the owner is told why (still connecting, or failed).
 bool ConnectedOrWarn(QWidget* owner)
 {
     if (Connected())
         return true;
-    AppMessageBox(owner, 1758, kCaption, kWarning);
+    WarnNotConnected(owner);
     return false;
 }
 
