@@ -27,6 +27,7 @@
 #include "CommonPaths.h"
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
+#include "DemoOfficeState.h"
 #include "FaxPages.h"
 #include "FullDisk.h"
 #include "Linkwork.h"
@@ -764,6 +765,10 @@ TEST_F(DemoFaxServerTest, AfterTheStateIsLostNewFaxIdsRepeatNoneGivenBefore)
         } else if (c.mark == Mark::Removed) {
             QFile::remove(mark);
         }
+        // The clock gives one id a second: a restart within the second of the last one would be
+        // given that id again, which no server without its mark can know.
+        while (!c.nextInTurn && DemoOfficeState::ClockFaxId(DemoFaxOffice::kFirstFaxId) <= uint32_t(last))
+            QThread::msleep(50);
         port = demo.StartAndWait();
         ASSERT_NE(port, 0);
         LogOnAs(u"demo", u"demo");
