@@ -5,7 +5,6 @@
 #include "Records.h"
 #include "UiString.h"
 
-#include <QMetaObject>
 #include <QWidget>
 
 namespace {
@@ -23,6 +22,9 @@ enum : unsigned int {
 CFaxesNotKept::CFaxesNotKept(QWidget* owner)
     : m_owner(owner)
 {
+    m_gather.setSingleShot(true);
+    m_gather.setInterval(GATHER_MS);
+    QObject::connect(&m_gather, &QTimer::timeout, [this] { Tell(); });
 }
 
 void CFaxesNotKept::Add(const Record_s& fax, const COPFaxFile::LostFile* lost)
@@ -33,15 +35,15 @@ void CFaxesNotKept::Add(const Record_s& fax, const COPFaxFile::LostFile* lost)
         m_pending << FillUiText(LoadUiString(IDS_PAGES_LOST), {sender, fax.SendTime, fax.Title, lost->folder, lost->reason});
     else
         m_pending << FillUiText(LoadUiString(IDS_RECORD_REFUSED), {sender, fax.SendTime, fax.Title, DatabaseRefusalReason()});
-    if (m_telling)
-        return;
-    m_telling = true;
-    // The library is in the middle of a message from the server: the box comes after it.
-    QMetaObject::invokeMethod(m_owner, [this] { Tell(); }, Qt::QueuedConnection);
+    // The library is in the middle of a message from the server: the box comes after it, and
+    // after the rest of the burst.
+    if (!m_telling)
+        m_gather.start();
 }
 
 void CFaxesNotKept::Tell()
 {
+    m_telling = true;
     while (!m_pending.isEmpty()) {
         const QStringList faxes = std::exchange(m_pending, {});
         AppMessageBox(m_owner, FillUiText(LoadUiString(IDS_FAXES_NOT_KEPT), {faxes.join(QLatin1Char('\n'))}),

@@ -3,11 +3,14 @@
 // when their pages or their records were written). The server does not send them again of its
 // own accord; history loading (工具 → 取回历史记录) of their day does, once there is room. The user is told
 // each of them, by sender and time, with what became of it and that way back: the faxes of one
-// round in one box, and the faxes lost while that box is open in another after it.
+// round in one box, and the faxes lost while that box is open in another after it. A round is a
+// burst: the server hands waiting faxes over one after the other, and the box waits until the
+// burst has gone quiet for GATHER_MS.
 #include "COPFaxFile.h"
 
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 class QWidget;
 struct Record_s;
@@ -15,11 +18,14 @@ struct Record_s;
 class CFaxesNotKept
 {
 public:
+    static constexpr int GATHER_MS = 300;
+
     explicit CFaxesNotKept(QWidget* owner);
 
     // A fax as the library reports it (WM_LW_FAXNOTKEPT): lost says where and why its pages were
     // lost when its record is listed without them; null when the database refused the record,
-    // whose reason is read now. The box follows once the library's message has been handled.
+    // whose reason is read now. The box follows once the library's message has been handled and
+    // no other fax was lost for GATHER_MS.
     void Add(const Record_s& fax, const COPFaxFile::LostFile* lost);
 
 private:
@@ -27,5 +33,6 @@ private:
 
     QPointer<QWidget> m_owner;
     QStringList m_pending;   // a line for each fax not told yet
-    bool m_telling = false;  // a box is due or open: what is lost meanwhile waits for the next
+    QTimer m_gather;         // the burst's quiet time
+    bool m_telling = false;  // a box is open: what is lost meanwhile waits for the next
 };

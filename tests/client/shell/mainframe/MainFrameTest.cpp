@@ -705,9 +705,12 @@ TEST_F(MainFrameTest, FaxesNotKeptAreToldEachRoundBySenderAndTimeWithTheWayBack)
     refused.SendTime = QStringLiteral("2026-03-04 09:20:00");
     refused.Title = QStringLiteral("Order");
     SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&listed), reinterpret_cast<LParam>(&lost));
+    EXPECT_TRUE(m_boxes.isEmpty()) << "not inside the library's message";
+    // The server hands waiting faxes over one message after another: one burst, one box.
+    PumpFor(100);
+    EXPECT_TRUE(m_boxes.isEmpty()) << "not before the burst has gone quiet";
     SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
     SendMessage(wnd, WM_LW_FAXNOTKEPT, 0, 0);   // nothing to tell
-    EXPECT_TRUE(m_boxes.isEmpty()) << "not inside the library's message";
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
     const QString expected = QStringLiteral(
         "服务器已经送达的以下传真没有保存在本机：\n"
