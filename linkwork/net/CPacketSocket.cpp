@@ -33,17 +33,23 @@ void CPacketSocket::ResetReceive()
     m_savedCount = 0;
 }
 
-void CPacketSocket::Close()
+bool CPacketSocket::CloseAndEnd()
 {
-    bool wasConnected = false;
+    bool endUnreported = false;
     {
         // Under the lock, so that the send thread never writes to a descriptor being closed.
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         CAsyncSocketEx::Close();
-        wasConnected = TakeEnd();
+        endUnreported = TakeEnd();
         EndConnection();
     }
     ++m_connection;
+    return endUnreported;
+}
+
+void CPacketSocket::Close()
+{
+    const bool wasConnected = CloseAndEnd();
     ResetReceive();
     if (wasConnected)
         HandleDisconnected();
@@ -483,15 +489,8 @@ void CPacketSocket::CloseKeepingRest()
     std::unique_ptr<char[]> chunk(new char[64 * 1024]);
     for (int n; (n = Receive(chunk.get(), 64 * 1024)) > 0;)
         rest.insert(rest.end(), chunk.get(), chunk.get() + n);
-    bool endUnreported = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        CAsyncSocketEx::Close();
-        endUnreported = TakeEnd();
-        EndConnection();
-    }
+    const bool endUnreported = CloseAndEnd();
     // The waiting handler's walk (its stream the number before this one) finds the rest here.
-    ++m_connection;
     m_restStream = m_connection;
     m_rest = std::move(rest);
     m_restEndUnreported = endUnreported;

@@ -132,6 +132,9 @@ private:
     bool HasBoundFramesToWrite() const;
     // Under m_lock: the connection ended; what it cannot finish is dropped.
     void EndConnection();
+    // Closes the descriptor and ends the connection under m_lock, then numbers the next one; true
+    // when a connection ended that HandleDisconnected was not yet told of.
+    bool CloseAndEnd();
     // Under m_lock: the frame in hand is forgotten.
     void FreeFrameInHand();
 

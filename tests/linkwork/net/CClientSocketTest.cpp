@@ -541,6 +541,25 @@ TEST(ClientSocketSlowConnect, AConnectUnderWayOnATickIsLeftToFinish)
     }
 }
 
+namespace {
+
+// Three connections to the server in a row from the socket created on its list, the socket
+// closed and created again between them, as automatic reconnection does.
+void ConnectThreeTimes(CClientSocket& socket, TestFaxServer& server)
+{
+    ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), server.Port()));
+    for (int accepted = 1; accepted <= 3; ++accepted) {
+        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepted; })) << accepted;
+        if (accepted == 3)
+            break;
+        socket.Close();
+        ASSERT_TRUE(socket.Create()) << "re-creation " << accepted << " bound an address that cannot reach the server";
+        ASSERT_TRUE(socket.Connect());
+    }
+}
+
+} // namespace
+
 // A connect under way is given up at its bound (shortened here): until then it is left to finish
 // and counts as still connecting; at the bound the socket is made anew on the next address, whose
 // connect is the one that comes through once the server answers, and from then on the client no
@@ -573,15 +592,7 @@ TEST(ClientSocketAddresses, EachRecreationTakesTheNextLocalAddressInTurn)
     EXPECT_FALSE(socket.Create(std::vector<std::string>{}));
     EXPECT_FALSE(socket.Create());
     ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
-    ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), server.Port()));
-    for (int accepted = 1; accepted <= 3; ++accepted) {
-        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepted; })) << accepted;
-        if (accepted == 3)
-            break;
-        socket.Close();
-        ASSERT_TRUE(socket.Create());
-        ASSERT_TRUE(socket.Connect());
-    }
+    ConnectThreeTimes(socket, server);
     EXPECT_EQ(server.PeerAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
     socket.Close();
     EXPECT_FALSE(CClientSocket().Connect());
@@ -595,15 +606,7 @@ TEST(ClientSocketAddresses, TheTurnSkipsAddressesThatCannotReachTheServer)
     TestFaxServer server;
     CClientSocket socket;
     ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "192.0.2.7", "127.0.0.2", "198.51.100.9"}));
-    ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), server.Port()));
-    for (int accepted = 1; accepted <= 3; ++accepted) {
-        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepted; })) << accepted;
-        if (accepted == 3)
-            break;
-        socket.Close();
-        ASSERT_TRUE(socket.Create()) << "re-creation " << accepted << " bound an address that cannot reach the server";
-        ASSERT_TRUE(socket.Connect());
-    }
+    ConnectThreeTimes(socket, server);
     EXPECT_EQ(server.PeerAddresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
     socket.Close();
 }
