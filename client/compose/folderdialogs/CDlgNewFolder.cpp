@@ -28,8 +28,6 @@ enum : unsigned int {
     IDS_BAR_IN_NAME = 1907,
     IDS_NAME_EXISTS = 1908,
     IDS_NOT_HERE = 1909,
-    // A change the database refused, with the reason.
-    IDS_CHANGE_REFUSED = 40421,
 };
 
 
@@ -129,7 +127,7 @@ void CDlgNewFolder::OnOK()
     // dialog stays open, to try again once the reason is gone.
     if (CDBFolder::AddFolder(folder) == 0) {
         delete item;
-        WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
+        WarnChangeRefused(this);
         return;
     }
     m_strName = name;

@@ -33,8 +33,6 @@ constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_SELECT_TO_DELETE = 1849;
 constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
-// A change the database refused, with the reason.
-constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 // The button row keeps this distance from the bottom edge.
 constexpr int kButtonRowOffset = 30;
 const int kButtonRow[] = {IDC_BUTTON_ADDCONTACT, IDC_BUTTON_ADDGROUP, IDC_BUTTON_DELETE, IDC_BUTTON_EDIT,
@@ -157,7 +155,7 @@ void CDlgAddressBook::OnBnClickedDelete()
         // A row whose record the database kept stays, and so do the rows not come to yet: the
         // list shows what is stored, and the user is told why.
         if (!deleted) {
-            WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
+            WarnChangeRefused(this);
             return;
         }
         DeleteContactRow(m_listContacts, *it);

@@ -27,8 +27,6 @@ constexpr unsigned int IDS_NAME_LENGTH = 1811;
 constexpr unsigned int IDS_ADD_FAILED = 1820;
 constexpr unsigned int IDS_UPDATE_FAILED = 1821;
 constexpr unsigned int IDS_SELECT_TO_DELETE = 1849;
-// A change the database refused, with the reason.
-constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 constexpr unsigned int IDS_CAPTION = 1647;
 // Column 18 of a contact row is the remark.
 constexpr int kRemarkColumn = 18;
@@ -132,7 +130,7 @@ void CDlgGroup::OnBnClickedRemove()
     // The memberships go at once, whatever becomes of the editor: all the ticked ones, or, when the
     // database refuses, none, their rows staying as stored.
     if (m_nGroupID != -1 && !RemoveMembers(ticked)) {
-        WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
+        WarnChangeRefused(this);
         return;
     }
     for (auto it = ticked.rbegin(); it != ticked.rend(); ++it)

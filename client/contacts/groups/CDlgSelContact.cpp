@@ -29,8 +29,6 @@ constexpr unsigned int IDS_SELECT_FIRST = 1850;
 constexpr unsigned int IDS_NO_DELETE = 1851;
 constexpr unsigned int IDS_NO_EDIT = 1848;
 constexpr unsigned int IDS_CONFIRM_DELETE = 1847;
-// A change the database refused, with the reason.
-constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 
 } // namespace
 
@@ -135,7 +133,7 @@ void CDlgSelContact::OnBnClickedDelete()
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         // A contact the database kept keeps its row, as do the rows not come to yet.
         if (!CDBContact::DelContact(m_listContacts->GetItemData(*it), true)) {
-            WarnDatabaseRefusal(this, IDS_CHANGE_REFUSED);
+            WarnChangeRefused(this);
             return;
         }
         DeleteContactRow(m_listContacts, *it);

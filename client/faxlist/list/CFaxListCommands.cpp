@@ -42,8 +42,6 @@ constexpr unsigned int kCaption = 1647;
 constexpr unsigned int kUnsafeOrderNumbers = 40380;
 // The orders of rows that gave no file (not found, not deciphered, or no page chosen), one a line.
 constexpr unsigned int kOrdersWithoutPages = 40381;
-// A change the database refused, with the reason.
-constexpr unsigned int kChangeRefused = 40421;
 // A fax without pages cannot be forwarded.
 constexpr unsigned int kNothingToForward = 40504;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
@@ -106,13 +104,6 @@ void RemoveListRow(const Record_s& rec)
 {
     if (CToviFaxCView* view = GetMainListView())
         view->RemoveRecordRow(rec);
-}
-
-// Tells the user that the database refused a change, and why (a full disk). The list and the
-// folder captions were left as they are, so they show what is stored.
-void WarnRefused(QWidget* owner)
-{
-    WarnDatabaseRefusal(owner, kChangeRefused);
 }
 
 // Refiles the record into folder and saves it; only once the database has taken the change does
@@ -375,7 +366,7 @@ void CFaxListCommands::OnEditPaste()
                                       : MoveRecord(rec, target, true);
         if (!done) {
             // What was not pasted stays put aside, to be pasted again once the reason is gone.
-            WarnRefused(Owner());
+            WarnChangeRefused(Owner());
             return;
         }
         // A record moved is no longer put aside: pasted again it would forget where it came from.
@@ -426,7 +417,7 @@ void CFaxListCommands::OnDelete()
             // The server is asked only for what is gone here too: a fax the database kept stays
             // on both sides.
             if (!CDBFaxRec::DelFaxRec(rec.RecID)) {
-                WarnRefused(Owner());
+                WarnChangeRefused(Owner());
                 return;
             }
             COPDelete::SendDelete(rec, user);
@@ -434,7 +425,7 @@ void CFaxListCommands::OnDelete()
             RemoveListRow(rec);
         } else {
             if (!MoveRecord(rec, SystemFolder::Deleted, true)) {
-                WarnRefused(Owner());
+                WarnChangeRefused(Owner());
                 return;
             }
             CFaxManager::InsertRec(&rec);
@@ -473,7 +464,7 @@ void CFaxListCommands::OnRestore()
         if (back == 0)
             continue;
         if (!MoveRecord(rec, back, false)) {
-            WarnRefused(Owner());
+            WarnChangeRefused(Owner());
             return;
         }
         CFaxManager::InsertRec(&rec);
@@ -520,7 +511,7 @@ void CFaxListCommands::CopyOrMoveToFolder(bool copy)
         const bool done =
             !copy ? MoveRecord(rec, chosen, true) : AddCopy(rec, chosen == source ? rec.FolderID : chosen);
         if (!done) {
-            WarnRefused(Owner());
+            WarnChangeRefused(Owner());
             return;
         }
         if (copy && chosen == source)
@@ -555,7 +546,7 @@ bool CFaxListCommands::MarkRecord(Record_s& rec, bool read, QWidget* owner)
     Record_s marked = rec;
     marked.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
     if (!CDBFaxRec::ModiFaxRec(marked)) {
-        WarnRefused(owner);
+        WarnChangeRefused(owner);
         return false;
     }
     rec = marked;
@@ -581,7 +572,7 @@ void CFaxListCommands::OnChangeTitle()
     rec.Title = subject;
     // The server is asked to change only what changed here: otherwise the two would disagree.
     if (!CDBFaxRec::ModiFaxRec(rec)) {
-        WarnRefused(Owner());
+        WarnChangeRefused(Owner());
         return;
     }
     CFaxManager::UpdateRec(&rec);
@@ -677,7 +668,7 @@ void CFaxListCommands::BlockSenderNumber(QWidget* owner, const QString& sendNum)
     // Kept here first: a number the local block list refused is not blocked on the server
     // either, so the two agree and the command can simply be given again.
     if (!CDBBlack::AddBlackList(black)) {
-        WarnRefused(owner);
+        WarnChangeRefused(owner);
         return;
     }
     COPBlackList::SendBlack(black);

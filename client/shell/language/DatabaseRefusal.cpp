@@ -10,6 +10,7 @@
 namespace {
 
 constexpr unsigned int kCaption = 1647;
+constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 constexpr unsigned int IDS_NO_SPACE = 40422;
 
 } // namespace
@@ -31,4 +32,9 @@ void WarnDatabaseRefusal(QWidget* owner, unsigned int textId)
     const QString shown =
         text.contains(QLatin1String("%s")) ? FillUiText(text, {reason}) : WithReason(text, reason);
     AppMessageBox(owner, shown, LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
+}
+
+void WarnChangeRefused(QWidget* owner)
+{
+    WarnDatabaseRefusal(owner, IDS_CHANGE_REFUSED);
 }

@@ -12,3 +12,6 @@ QString DatabaseRefusalReason();
 // Shows the text of textId, its "%s" filled with that reason (a text without "%s": the reason on
 // a line below it), in a warning box over owner.
 void WarnDatabaseRefusal(QWidget* owner, unsigned int textId);
+// The database refused a change to what is stored (message 40421, with the reason): whatever
+// shows the stored data was changed only for what was stored, so it shows what is stored.
+void WarnChangeRefused(QWidget* owner);

@@ -24,20 +24,11 @@ enum : unsigned int {
     IDS_COPY_TO_JUNK = 1672,
     IDS_MOVE_NOT_THERE = 1673,
     IDS_COPY_NOT_THERE = 1674,
-    // A change the database refused, with the reason.
-    IDS_CHANGE_REFUSED = 40421,
 };
 
 void Warn(QWidget* owner, unsigned int textId)
 {
     AppMessageBox(owner, textId, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-}
-
-// Tells the user that the database refused a change, and why (a full disk). The tree and the list
-// were changed only for what was stored, so they show what is stored.
-void WarnRefused(QWidget* owner)
-{
-    WarnDatabaseRefusal(owner, IDS_CHANGE_REFUSED);
 }
 
 bool IsClosedBranch(int topFolderId)
@@ -151,7 +142,7 @@ void CFolderCommands::DeleteFolder(CFaxTree* tree, QWidget* owner)
         delete tree->FindFolderItem(*folderId);
     }
     if (refused)
-        WarnRefused(owner);
+        WarnChangeRefused(owner);
 }
 
 void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)
@@ -169,7 +160,7 @@ void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)
     folder.FolderName = dialog.m_strName;
     // The caption shows the new name only once it is stored.
     if (CDBFolder::ModiFolder(folder) == 0) {
-        WarnRefused(owner);
+        WarnChangeRefused(owner);
         return;
     }
     item->setText(0, folder.FolderName);
@@ -213,7 +204,7 @@ void CFolderCommands::MoveFolderFaxes(CFaxTree* tree, QWidget* owner)
         CFaxManager::UpdateTreeNum(target.folder);
     }
     if (refused)
-        WarnRefused(owner);
+        WarnChangeRefused(owner);
 }
 
 void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
@@ -245,5 +236,5 @@ void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
     if (copied > 0)
         CFaxManager::UpdateTreeNum(target.folder);
     if (refused)
-        WarnRefused(owner);
+        WarnChangeRefused(owner);
 }
