@@ -8,6 +8,7 @@
 #include "UpdateSettings.h"
 #include "UpdaterFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -293,6 +295,69 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"UpdateKey.pub"}));
     EXPECT_TRUE(Downloads().isEmpty());
     EXPECT_TRUE(dialog.m_messages.isEmpty());
+}
+
+// A cancel at each thing the window waits for ends the run: nothing more is said, nothing is
+// compared or applied, the folder's lock is free and the update's own folder is gone, once the
+// window has closed and whatever the window had still to do has run.
+TEST_F(UpdaterDlgTest, CancelAtEachWaitEndsTheRunAndSaysNothingMore)
+{
+    const QByteArray content(200000, 'a');
+    const QByteArray body = Deflated(content);
+    const QByteArray xml = ListXml({{"a.txt", "a.z", Sha1(content), content.size()}});
+    const QByteArray listPath = "/ToviFax/Download/Update/update.xml";
+    const QByteArray signaturePath = listPath + ".sig";
+    std::unique_ptr<CUpdateJournal> other;
+    const struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::function<bool(RecordingUpdaterDlg&)> waiting;
+    } cases[] = {
+        {"another update holds the folder",
+         [&] { other = std::make_unique<CUpdateJournal>(m_programDir.path(), false); },
+         [](RecordingUpdaterDlg& dialog) { return !dialog.m_counts.isEmpty(); }},
+        {"the list",
+         [&] { m_server.SetRoute(listPath, {200, xml, true, 10}); },
+         [&](RecordingUpdaterDlg&) { return m_server.Paths().contains(listPath); }},
+        {"its signature",
+         [&] { m_server.SetRoute(signaturePath, {200, UpdateSigner::MakeTrailer(xml, m_keys.privateKey), true, 10}); },
+         [&](RecordingUpdaterDlg&) { return m_server.Paths().contains(signaturePath); }},
+        {"a download",
+         [&] { Offer("a.z", body, {200, {}, true, body.size() / 2}); },
+         [](RecordingUpdaterDlg& dialog) { return dialog.FileProgress() > 0; }},
+    };
+    WriteProgramFile("a.txt", "A old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.m_requests.clear();
+        Publish(xml, m_keys.privateKey);
+        Offer("a.z", body);
+        c.setUp();
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        dialog.SetServerUrl(m_server.Url(""));
+        bool cancelled = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (cancelled || !c.waiting(dialog))
+                return;
+            cancelled = true;
+            dialog.reject();
+        });
+        look.start(5);
+        dialog.show();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+        ASSERT_TRUE(cancelled);
+        look.stop();
+        // What was still on its way to the window.
+        QCoreApplication::processEvents();
+        other.reset();
+        EXPECT_TRUE(dialog.m_messages.isEmpty()) << qPrintable(dialog.m_messages.join('\n'));
+        EXPECT_FALSE(dialog.IsWorking());
+        EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+        EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"a.txt", "UpdateKey.pub"}));
+        EXPECT_TRUE(CUpdateJournal(m_programDir.path(), false).IsLocked()) << "the window let the folder go";
+    }
 }
 
 // The list and its signature are fetched into the update's own folder, never into the data
