@@ -56,6 +56,9 @@ constexpr unsigned int kNotRestored = 124;
 constexpr unsigned int kReason = 130;
 constexpr unsigned int kListNotWritten = 131;
 constexpr unsigned int kWaitingForFolder = 140;
+constexpr unsigned int kPublisherKeyUnreadable = 160; // %s: the system's reason
+constexpr unsigned int kPublisherKeyOpen = 161;       // its group or every account may change it
+constexpr unsigned int kPublisherKeyNotAKey = 162;
 
 QString Text(unsigned int id)
 {
@@ -226,9 +229,28 @@ void CUpdaterDlg::OnProgramDirHeld()
 
 void CUpdaterDlg::FetchUpdateList()
 {
-    m_publisherKey = UpdateSignature::ReadPublicKey(UpdateSettings::PublicKeyPath(m_strProgramDir));
-    if (m_publisherKey.isEmpty()) {
-        Say(Text(kNoPublisherKey), QMessageBox::Critical);
+    UpdateSignature::KeyFile keyFile;
+    QString reason;
+    m_publisherKey = UpdateSignature::ReadPublicKey(UpdateSettings::PublicKeyPath(m_strProgramDir), keyFile, reason);
+    unsigned int problem = 0;
+    switch (keyFile) {
+    case UpdateSignature::KeyFile::Usable:
+        break;
+    case UpdateSignature::KeyFile::Missing:
+        problem = kNoPublisherKey;
+        break;
+    case UpdateSignature::KeyFile::Unreadable:
+        problem = kPublisherKeyUnreadable;
+        break;
+    case UpdateSignature::KeyFile::OthersMayWrite:
+        problem = kPublisherKeyOpen;
+        break;
+    case UpdateSignature::KeyFile::NotAKey:
+        problem = kPublisherKeyNotAKey;
+        break;
+    }
+    if (problem) {
+        Say(Text(problem).replace(QLatin1String("%s"), reason), QMessageBox::Critical);
         StopAndClose();
         return;
     }

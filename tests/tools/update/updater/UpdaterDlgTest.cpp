@@ -2,6 +2,7 @@
 #include "CUpdaterDlg.h"
 #include "CUpdateJournal.h"
 #include "CommonPaths.h"
+#include "FileRightsBindRoot.h"
 #include "FileSizeLimit.h"
 #include "SaveScreen.h"
 #include "TestPump.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -152,10 +154,23 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
     WriteProgramFile("c.txt", "C same");
     const QByteArray upToDate = ListXml({{"c.txt", "c.z", Sha1("C same"), 7}});
     const UpdateSigner::KeyPair other = UpdateSigner::GenerateKeyPair();
+    const QString keyPath = UpdateSettings::PublicKeyPath(m_programDir.path());
+    // The pinned key made anew with these rights (and this content).
+    const auto pinKey = [&](QFileDevice::Permissions rights, const QByteArray& content) {
+        QFile::remove(keyPath);
+        QFile key(keyPath);
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write(content);
+        key.close();
+        ASSERT_TRUE(key.setPermissions(rights));
+    };
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QByteArray keyText = m_keys.publicKey.toHex() + '\n';
     struct Case {
         const char* what;
         std::function<void()> setUp;
         QString message;
+        bool rightsBind = false; // root reads what its rights do not let a user read
     } cases[] = {
         {"no list", [] {}, "下载信息|更新出错,请检查网络连接是否可用。"},
         {"no entries", [&] { Publish("<UpdateList/>", m_keys.privateKey); }, "下载信息|更新出错,请检查网络连接是否可用。"},
@@ -176,6 +191,17 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
              Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), m_keys.privateKey);
              m_server.SetRoute("/ToviFax/Download/Update/update.xml.sig", {404, "none"});
          }, "下载信息|更新列表没有发行者的有效签名，可能已被篡改。未做任何更改。"},
+        // A key that is there is named for what stands in the way, never reported missing.
+        {"a key that cannot be read", [&] {
+             Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), m_keys.privateKey);
+             pinKey(QFileDevice::WriteOwner, keyText);
+         }, "下载信息|发行者公钥文件 UpdateKey.pub 无法读取（Permission denied），无法验证更新列表。未做任何更改；请让运行更新的账户可以读取该文件。", true},
+        {"a key the group may change", [&] { pinKey(readable | QFileDevice::WriteGroup, keyText); },
+         "下载信息|发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新列表。未做任何更改；请将其改为只有所有者可以写入。"},
+        {"a key every account may change", [&] { pinKey(readable | QFileDevice::WriteOther, keyText); },
+         "下载信息|发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新列表。未做任何更改；请将其改为只有所有者可以写入。"},
+        {"not a key", [&] { pinKey(readable, "not a key\n"); },
+         "下载信息|发行者公钥文件 UpdateKey.pub 不是有效的公钥，无法验证更新列表。未做任何更改。"},
         {"no pinned key", [&] {
              Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), m_keys.privateKey);
              QFile::remove(UpdateSettings::PublicKeyPath(m_programDir.path()));
@@ -189,7 +215,13 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
         // signature once made it report an internal problem).
         g_qtMessages.clear();
         const QtMessageHandler previous = qInstallMessageHandler(&RecordQtMessage);
-        RunToEnd(dialog);
+        {
+            std::optional<FileRightsBindRoot> bound;
+            if (c.rightsBind) {
+                ASSERT_TRUE(bound.emplace().Active()) << c.what;
+            }
+            RunToEnd(dialog);
+        }
         qInstallMessageHandler(previous);
         EXPECT_TRUE(g_qtMessages.filter(QStringLiteral("QNetwork")).isEmpty()) << c.what << ": "
                                                                                 << g_qtMessages.join(QLatin1Char('\n')).toStdString();
