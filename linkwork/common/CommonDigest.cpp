@@ -45,6 +45,11 @@ QString CipherModuleFile()
     return QString::fromLatin1(CCryptoModule::kModuleFile);
 }
 
+QString CipherModuleMissingFunction()
+{
+    return CCryptoModule::MissingFunction();
+}
+
 namespace {
 
 unsigned char digitValue(QChar c)

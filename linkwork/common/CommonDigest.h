@@ -18,6 +18,8 @@ QString MD5String(const QString& text);
 bool CipherModuleLoaded();
 // The cipher module's file name, as it is looked for beside the program.
 QString CipherModuleFile();
+// When the cipher module is there but lacks a function: that function's name; else empty.
+QString CipherModuleMissingFunction();
 // The byte whose high four bits are the value of high and low four bits the value of low, where
 // '1'-'9' count 1-9, 'A'-'F' count 10-15 and every other character (lower case too) counts 0.
 unsigned char HexDigitValue(QChar low, QChar high);

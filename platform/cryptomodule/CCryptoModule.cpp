@@ -23,12 +23,16 @@ struct Entries {
     CbcFn decrypt = nullptr;
     SameFn same = nullptr;
     QString error;
+    QString missingFunction;
 };
 
+// lacking gets the symbol's name when the module is there but has no such function.
 template <typename Fn>
-bool Take(LazyLibrary& module, const char* symbol, Fn& to)
+bool Take(LazyLibrary& module, const char* symbol, Fn& to, QString& lacking)
 {
     to = reinterpret_cast<Fn>(module.Resolve(symbol));
+    if (!to && module.Open())
+        lacking = QString::fromLatin1(symbol);
     return to != nullptr;
 }
 
@@ -36,13 +40,15 @@ Entries Load()
 {
     static LazyLibrary module(LazyLibrary::ModuleCandidates(QString::fromLatin1(CCryptoModule::kModuleFile)));
     Entries e;
-    if (Take(module, "TovifaxSha1", e.sha1) && Take(module, "TovifaxSha1InitState", e.initState)
-        && Take(module, "TovifaxSha1Transform", e.transform) && Take(module, "TovifaxMd5", e.md5)
-        && Take(module, "TovifaxHmacSha1", e.hmacSha1) && Take(module, "TovifaxDesEde2CbcEncrypt", e.encrypt)
-        && Take(module, "TovifaxDesEde2CbcDecrypt", e.decrypt) && Take(module, "TovifaxSameBytes", e.same))
+    QString lacking;
+    if (Take(module, "TovifaxSha1", e.sha1, lacking) && Take(module, "TovifaxSha1InitState", e.initState, lacking)
+        && Take(module, "TovifaxSha1Transform", e.transform, lacking) && Take(module, "TovifaxMd5", e.md5, lacking)
+        && Take(module, "TovifaxHmacSha1", e.hmacSha1, lacking) && Take(module, "TovifaxDesEde2CbcEncrypt", e.encrypt, lacking)
+        && Take(module, "TovifaxDesEde2CbcDecrypt", e.decrypt, lacking) && Take(module, "TovifaxSameBytes", e.same, lacking))
         return e;
     Entries none;
     none.error = module.ErrorString();
+    none.missingFunction = lacking;
     // Once per process: whatever ciphers fails from now on, and says so only by its result.
     qWarning("The cipher module %s cannot be used: %s", CCryptoModule::kModuleFile, qUtf8Printable(none.error));
     return none;
@@ -122,4 +128,9 @@ bool CCryptoModule::SameBytes(const void* a, const void* b, size_t length)
 QString CCryptoModule::ErrorString()
 {
     return Module().error;
+}
+
+QString CCryptoModule::MissingFunction()
+{
+    return Module().missingFunction;
 }

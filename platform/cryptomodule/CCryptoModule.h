@@ -43,4 +43,7 @@ public:
 
     // Why the module could not be loaded or lacks a function; empty while it is loaded.
     static QString ErrorString();
+    // The first function the module lacks when its file is there and loads (a module of another
+    // build); empty otherwise.
+    static QString MissingFunction();
 };

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr unsigned int IDS_PART_MISSING = 40390;
+constexpr unsigned int IDS_PART_LACKS_FUNCTION = 40397;
 constexpr unsigned int kCaption = 1647;
 
 unsigned int PartOfLibrary(const QString& library)
@@ -52,7 +53,14 @@ bool CipherModuleOrWarn(QWidget* owner)
 {
     if (CipherModuleLoaded())
         return true;
-    WarnPartMissing(owner, PART_CIPHER_MODULE, CipherModuleFile());
+    // A module that is there is not called missing: it is of another build, and the function it
+    // lacks says which.
+    const QString lacking = CipherModuleMissingFunction();
+    if (lacking.isEmpty())
+        WarnPartMissing(owner, PART_CIPHER_MODULE, CipherModuleFile());
+    else
+        AppMessageBox(owner, FillUiText(LoadUiString(IDS_PART_LACKS_FUNCTION), {LoadUiString(PART_CIPHER_MODULE), CipherModuleFile(), lacking}),
+                      LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
     return false;
 }
 

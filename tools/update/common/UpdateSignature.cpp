@@ -41,20 +41,35 @@ QByteArray SignedMessage(const QByteArray& sha512)
     return QByteArray(kMessagePrefix, 24) + sha512;
 }
 
-QByteArray ReadPublicKey(const QString& path)
+QByteArray ReadPublicKey(const QString& path, KeyFile& state, QString& reason)
 {
+    reason.clear();
     QFile file(path);
+    state = KeyFile::Missing;
+    if (!file.exists())
+        return QByteArray();
     // A key that another account could replace would pin nothing.
+    state = KeyFile::OthersMayWrite;
     if (file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
         return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
+    state = KeyFile::Unreadable;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
         return QByteArray();
-    const QByteArray text = file.read(256).trimmed();
+    }
+    QByteArray text = file.read(256);
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return QByteArray();
+    }
+    text = text.trimmed();
+    state = KeyFile::NotAKey;
     if (text.size() != kPublicKeySize * 2)
         return QByteArray();
     for (char c : text)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return QByteArray();
+    state = KeyFile::Usable;
     return QByteArray::fromHex(text);
 }
 

@@ -31,9 +31,18 @@ enum class Result {
 // The message that is signed for content with this SHA-512 digest.
 QByteArray SignedMessage(const QByteArray& sha512);
 
-// The 32-byte key of a key file: 64 hexadecimal digits, blanks around them allowed. Empty for a
-// missing file, another content, or a file that others than its owner may change.
-QByteArray ReadPublicKey(const QString& path);
+// What stands in the way of a pinned key.
+enum class KeyFile {
+    Usable,
+    Missing,
+    Unreadable,     // there, but its rights (or the disk) do not let it be read
+    OthersMayWrite, // its group or every account may change it: it would pin nothing
+    NotAKey,        // another content
+};
+
+// The 32-byte key of a key file: 64 hexadecimal digits, blanks around them allowed. Empty when
+// state is not Usable; reason gets the system's words for a file that cannot be read.
+QByteArray ReadPublicKey(const QString& path, KeyFile& state, QString& reason);
 
 // Checks a signed package: the file's last 72 bytes must be a trailer whose signature covers
 // every byte before it. payloadSize gets the size of the content without the trailer.

@@ -70,7 +70,7 @@ bool SignFile(const QString& path, const QByteArray& privateKey)
     return false;
 }
 
-bool WriteKeyFile(const QString& path, const QByteArray& key, bool readOnly, QString* reason)
+bool WriteKeyFile(const QString& path, const QByteArray& key, bool isPublic, QString* reason)
 {
     const auto fail = [&](int error) {
         if (reason)
@@ -79,10 +79,17 @@ bool WriteKeyFile(const QString& path, const QByteArray& key, bool readOnly, QSt
     };
     // Made with its final mode, never another one for a moment; an existing name (a key, or a
     // link to elsewhere) is not written through.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          readOnly ? S_IRUSR : S_IRUSR | S_IWUSR);
+    const mode_t mode = isPublic ? S_IRUSR | S_IRGRP | S_IROTH : S_IRUSR | S_IWUSR;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return fail(errno);
+    // The creation mask may have taken read rights the public key needs.
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        return fail(error);
+    }
     const QByteArray text = key.toHex() + '\n';
     qsizetype done = 0;
     while (done < text.size()) {

@@ -18,9 +18,11 @@ QByteArray PublicKeyOf(const QByteArray& privateKey);
 QByteArray MakeTrailer(const QByteArray& content, const QByteArray& privateKey);
 // Appends the trailer over the file's bytes to the file; false when it cannot be read or written.
 bool SignFile(const QString& path, const QByteArray& privateKey);
-// Writes a key as the 64 hexadecimal digits of a new key file, which is readable only by its owner
-// from the moment it exists (and writable by nobody when readOnly is set, as the pinned key is
-// installed). A name that exists already is refused and left as it is. False with the reason.
-bool WriteKeyFile(const QString& path, const QByteArray& key, bool readOnly, QString* reason = nullptr);
+// Writes a key as the 64 hexadecimal digits of a new key file. A private key is readable and
+// writable by its owner only, from the moment it exists. A public key is readable by every
+// account (the folder it is pinned in may be updated by another one than the account that made
+// it) and writable by none, whatever the creation mask. A name that exists already is refused and
+// left as it is. False with the reason.
+bool WriteKeyFile(const QString& path, const QByteArray& key, bool isPublic, QString* reason = nullptr);
 
 } // namespace UpdateSigner

@@ -78,9 +78,21 @@ int NewPackage(int kind, QString& path)
 Outcome ApplyPackage(const QString& packagePath, int kind, const QString& programDir,
                      std::atomic<int>& entryIndex, std::atomic<int>& entryCount)
 {
-    const QByteArray key = UpdateSignature::ReadPublicKey(UpdateSettings::PublicKeyPath(programDir));
-    if (key.isEmpty())
+    UpdateSignature::KeyFile keyFile;
+    QString keyReason;
+    const QByteArray key = UpdateSignature::ReadPublicKey(UpdateSettings::PublicKeyPath(programDir), keyFile, keyReason);
+    switch (keyFile) {
+    case UpdateSignature::KeyFile::Usable:
+        break;
+    case UpdateSignature::KeyFile::Missing:
         return Refuse(packagePath, kNoPublisherKey);
+    case UpdateSignature::KeyFile::Unreadable:
+        return Refuse(packagePath, kPublisherKeyUnreadable, keyReason);
+    case UpdateSignature::KeyFile::OthersMayWrite:
+        return Refuse(packagePath, kPublisherKeyOpen);
+    case UpdateSignature::KeyFile::NotAKey:
+        return Refuse(packagePath, kPublisherKeyNotAKey);
+    }
     qint64 contentSize = 0;
     if (UpdateSignature::VerifyFile(packagePath, key, contentSize) != UpdateSignature::Result::Valid)
         return Refuse(packagePath, kBadSignature);

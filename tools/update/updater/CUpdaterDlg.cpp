@@ -11,7 +11,6 @@
 #include "UpdaterStringTable.h"
 
 #include <QCryptographicHash>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -21,7 +20,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -57,6 +56,9 @@ constexpr unsigned int kNotRestored = 124;
 constexpr unsigned int kReason = 130;
 constexpr unsigned int kListNotWritten = 131;
 constexpr unsigned int kWaitingForFolder = 140;
+constexpr unsigned int kPublisherKeyUnreadable = 160; // %s: the system's reason
+constexpr unsigned int kPublisherKeyOpen = 161;       // its group or every account may change it
+constexpr unsigned int kPublisherKeyNotAKey = 162;
 
 QString Text(unsigned int id)
 {
@@ -112,19 +114,18 @@ CUpdaterDlg::CUpdaterDlg(const QString& programDir, QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text(kCancel));
     connect(buttons, &QDialogButtonBox::rejected, this, &CUpdaterDlg::reject);
+    m_pHoldTimer = new QTimer(this);
+    m_pHoldTimer->setInterval(20);
+    connect(m_pHoldTimer, &QTimer::timeout, this, &CUpdaterDlg::HoldProgramDir);
+    connect(this, &CUpdaterDlg::ListFetched, this, &CUpdaterDlg::OnListFetched, Qt::QueuedConnection);
+    connect(this, &CUpdaterDlg::UpdaterDone, this, &CUpdaterDlg::OnUpdaterDone, Qt::QueuedConnection);
     layout->addWidget(buttons, 3, 0, 1, 2);
     SetServerUrl(CUpdateList::ServerUrl());
 }
 
 CUpdaterDlg::~CUpdaterDlg()
 {
-    m_bAbort = true;
-    while (!m_bWorkerDone) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 4);
-        QThread::msleep(4);
-    }
-    if (m_worker.joinable())
-        m_worker.join();
+    StopWorker();
 }
 
 void CUpdaterDlg::SetServerUrl(const QString& serverUrl)
@@ -167,60 +168,138 @@ void CUpdaterDlg::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(this, [this] { OnInitDialog(); }, Qt::QueuedConnection);
 }
 
-bool CUpdaterDlg::FetchUpdateList(const QString& folder, unsigned int& message, QString& reason)
+void CUpdaterDlg::OnInitDialog()
 {
-    message = kFetchFailed;
-    reason.clear();
-    const QByteArray key = UpdateSignature::ReadPublicKey(UpdateSettings::PublicKeyPath(m_strProgramDir));
-    if (key.isEmpty()) {
-        message = kNoPublisherKey;
-        return false;
+    if (m_bClosing)
+        return;
+    // A package that a killed Freshen left in the data folder goes.
+    UpdatePackages::RemoveLeftPackages();
+    m_bAbort = false;
+    HoldProgramDir();
+}
+
+void CUpdaterDlg::HoldProgramDir()
+{
+    if (m_bClosing)
+        return;
+    // Another update of the folder (Freshen, another Updater) is waited for; from now on none
+    // runs until this window ends. While one holds the folder the window says so, not to stand
+    // there empty as if it had hung.
+    auto journal = std::make_unique<CUpdateJournal>(m_strProgramDir, false);
+    if (!journal->IsLocked() && QFileInfo(m_strProgramDir).isDir()) {
+        if (!m_pHoldTimer->isActive()) {
+            SetCountText(Text(kWaitingForFolder));
+            m_pHoldTimer->start();
+        }
+        return;
+    }
+    if (m_pHoldTimer->isActive()) {
+        m_pHoldTimer->stop();
+        SetCountText(QString());
+    }
+    m_journal = std::move(journal);
+    OnProgramDirHeld();
+}
+
+void CUpdaterDlg::OnProgramDirHeld()
+{
+    // An update that was stopped half way is put back, once, before anything is compared. What
+    // could not be put back stays with its journal for the next start, which would put it back
+    // over anything written now: nothing is updated until the user has restored it.
+    const CUpdateJournal::Outcome recovered = m_journal->Recover();
+    if (!recovered.ok) {
+        Say(CUpdateJournal::NotRestoredText(Text(kEarlierNotRestored), recovered), QMessageBox::Warning);
+        StopAndClose();
+        return;
+    }
+    if (!UpdateSettings::IsFolderWritable(m_strProgramDir)) {
+        Say(Text(kFolderReadOnly), QMessageBox::Critical);
+        StopAndClose();
+        return;
+    }
+    m_strWorkDir = m_journal->MakeWorkDir();
+    if (m_strWorkDir.isEmpty()) {
+        // A folder that takes a file but not a folder: full.
+        Say(WithReason(Text(kFolderReadOnly), QString::fromLocal8Bit(std::strerror(errno))), QMessageBox::Critical);
+        StopAndClose();
+        return;
+    }
+    FetchUpdateList();
+}
+
+void CUpdaterDlg::FetchUpdateList()
+{
+    UpdateSignature::KeyFile keyFile;
+    QString reason;
+    m_publisherKey = UpdateSignature::ReadPublicKey(UpdateSettings::PublicKeyPath(m_strProgramDir), keyFile, reason);
+    unsigned int problem = 0;
+    switch (keyFile) {
+    case UpdateSignature::KeyFile::Usable:
+        break;
+    case UpdateSignature::KeyFile::Missing:
+        problem = kNoPublisherKey;
+        break;
+    case UpdateSignature::KeyFile::Unreadable:
+        problem = kPublisherKeyUnreadable;
+        break;
+    case UpdateSignature::KeyFile::OthersMayWrite:
+        problem = kPublisherKeyOpen;
+        break;
+    case UpdateSignature::KeyFile::NotAKey:
+        problem = kPublisherKeyNotAKey;
+        break;
+    }
+    if (problem) {
+        Say(Text(problem).replace(QLatin1String("%s"), reason), QMessageBox::Critical);
+        StopAndClose();
+        return;
     }
     // Fetched into the update's own folder: another run's list or signature never stands in for
-    // this one's.
-    const QString listPath = folder + QStringLiteral("/update.xml");
-    const QString signaturePath = listPath + QStringLiteral(".sig");
-    // The list and its signature are fetched while the window goes on being served.
-    std::atomic<bool> fetched{false};
-    CHttpGet::Result list = CHttpGet::Result::Failed;
-    CHttpGet::Result signature = CHttpGet::Result::Failed;
-    std::thread fetch([&] {
+    // this one's. The window goes on being served meanwhile.
+    m_bWorkerDone = false;
+    m_worker = std::thread([this] {
+        const QString listPath = m_strWorkDir + QStringLiteral("/update.xml");
         // The list is a few lines a file; its signature is one trailer.
         CHttpGet get(m_bAbort);
         CHttpGet::Progress progress;
-        list = get.Download(progress, m_list.GetListUrl(), listPath, CUpdateList::LIST_LIMIT);
-        if (list == CHttpGet::Result::Done)
-            signature = get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), signaturePath, UpdateSignature::kTrailerSize);
-        reason = get.GetLastError();
-        fetched = true;
+        m_listResult = get.Download(progress, m_list.GetListUrl(), listPath, CUpdateList::LIST_LIMIT);
+        m_signatureResult = CHttpGet::Result::Failed;
+        if (m_listResult == CHttpGet::Result::Done)
+            m_signatureResult = get.Download(progress, m_list.GetListUrl() + QStringLiteral(".sig"), listPath + QStringLiteral(".sig"),
+                                             UpdateSignature::kTrailerSize);
+        m_strFetchReason = get.GetLastError();
+        m_bWorkerDone = true;
+        emit ListFetched();
     });
-    while (!fetched) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    fetch.join();
-    if (!reason.isEmpty()) {
-        message = kListNotWritten;
-        return false;
-    }
-    if (list == CHttpGet::Result::TooLarge)
-        message = kListTooLarge;
-    if (list != CHttpGet::Result::Done)
-        return false;
-    message = kListNotSigned;
+}
+
+void CUpdaterDlg::OnListFetched()
+{
+    // A cancel joined the fetch already; nothing of the folder is compared once it came.
+    if (m_bClosing)
+        return;
+    m_worker.join();
+    const auto fail = [this](unsigned int message, const QString& reason = QString()) {
+        Say(WithReason(Text(message), reason), QMessageBox::Critical);
+        StopAndClose();
+    };
+    if (!m_strFetchReason.isEmpty())
+        return fail(kListNotWritten, m_strFetchReason);
+    if (m_listResult != CHttpGet::Result::Done)
+        return fail(m_listResult == CHttpGet::Result::TooLarge ? kListTooLarge : kFetchFailed);
+    const QString listPath = m_strWorkDir + QStringLiteral("/update.xml");
     const QByteArray listBytes = ReadAll(listPath);
-    if (signature != CHttpGet::Result::Done
-        || UpdateSignature::VerifyDetached(listBytes, ReadAll(signaturePath), key) != UpdateSignature::Result::Valid)
-        return false;
-    message = kFetchFailed;
+    if (m_signatureResult != CHttpGet::Result::Done
+        || UpdateSignature::VerifyDetached(listBytes, ReadAll(listPath + QStringLiteral(".sig")), m_publisherKey)
+            != UpdateSignature::Result::Valid)
+        return fail(kListNotSigned);
     if (!m_list.ReadList(listPath))
-        return false;
+        return fail(kFetchFailed);
     // The list stays in the data folder after the run, for a look at what was offered.
     QDir().mkpath(GetDataDir());
-    if (!WriteFileWhole(CUpdateList::ListFilePath(), listBytes, &reason)) {
-        message = kListNotWritten;
-        return false;
-    }
+    QString reason;
+    if (!WriteFileWhole(CUpdateList::ListFilePath(), listBytes, &reason))
+        return fail(kListNotWritten, reason);
     // The names the update's journal keeps for itself are no program's files.
     m_refused = m_list.RefusedNames();
     for (auto entry = m_list.begin(); entry != m_list.end();) {
@@ -231,56 +310,12 @@ bool CUpdaterDlg::FetchUpdateList(const QString& folder, unsigned int& message, 
             ++entry;
         }
     }
-    message = 0;
-    return true;
-}
-
-void CUpdaterDlg::OnInitDialog()
-{
-    // A package that a killed Freshen left in the data folder goes.
-    UpdatePackages::RemoveLeftPackages();
-    m_bAbort = false;
-    // Another update of the folder (Freshen, another Updater) is waited for; from now on none
-    // runs until this window ends.
-    m_journal = HoldProgramDir();
-    if (!m_journal)
-        return;
-    // An update that was stopped half way is put back, once, before anything is compared. What
-    // could not be put back stays with its journal for the next start, which would put it back
-    // over anything written now: nothing is updated until the user has restored it.
-    const CUpdateJournal::Outcome recovered = m_journal->Recover();
-    if (!recovered.ok) {
-        ShowMessage(CUpdateJournal::NotRestoredText(Text(kEarlierNotRestored), recovered), windowTitle(), QMessageBox::Warning);
-        StopAndClose();
-        return;
-    }
-    if (!UpdateSettings::IsFolderWritable(m_strProgramDir)) {
-        ShowMessage(Text(kFolderReadOnly), windowTitle(), QMessageBox::Critical);
-        StopAndClose();
-        return;
-    }
-    m_strWorkDir = m_journal->MakeWorkDir();
-    if (m_strWorkDir.isEmpty()) {
-        // A folder that takes a file but not a folder: full.
-        ShowMessage(WithReason(Text(kFolderReadOnly), QString::fromLocal8Bit(std::strerror(errno))), windowTitle(),
-                    QMessageBox::Critical);
-        StopAndClose();
-        return;
-    }
-    unsigned int message = 0;
-    QString reason;
-    if (!FetchUpdateList(m_strWorkDir, message, reason)) {
-        ShowMessage(WithReason(Text(message), reason), windowTitle(), QMessageBox::Critical);
-        StopAndClose();
-        return;
-    }
     if (!m_refused.isEmpty())
-        ShowMessage(Text(kNamesRefused).replace(QLatin1String("%s"), m_refused.join(QStringLiteral("、"))), windowTitle(),
-                    QMessageBox::Warning);
+        Say(Text(kNamesRefused).replace(QLatin1String("%s"), m_refused.join(QStringLiteral("、"))), QMessageBox::Warning);
     if (m_list.isEmpty()) {
         // Up to date only when nothing was left out.
         if (m_refused.isEmpty())
-            ShowMessage(Text(kUpToDate), windowTitle(), QMessageBox::Information);
+            Say(Text(kUpToDate), QMessageBox::Information);
         StopAndClose();
         return;
     }
@@ -290,7 +325,7 @@ void CUpdaterDlg::OnInitDialog()
 void CUpdaterDlg::accept()
 {
     // Only while the window holds the program folder.
-    if (!m_worker.joinable() && !m_list.isEmpty() && m_journal)
+    if (!m_bClosing && !m_worker.joinable() && !m_list.isEmpty() && m_journal)
         StartWorker();
 }
 
@@ -306,12 +341,6 @@ void CUpdaterDlg::StartWorker()
     m_bAbort = false;
     m_bWorkerDone = false;
     m_worker = std::thread([this] { UpdateWorkerThread(); });
-}
-
-void CUpdaterDlg::Message(const QString& text, int icon, const QString& caption)
-{
-    QMetaObject::invokeMethod(this, [=] { ShowMessage(text, caption.isEmpty() ? windowTitle() : caption, icon); },
-                              Qt::BlockingQueuedConnection);
 }
 
 QString CUpdaterDlg::WithReason(const QString& text, const QString& reason)
@@ -425,28 +454,6 @@ unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString
     return 0;
 }
 
-std::unique_ptr<CUpdateJournal> CUpdaterDlg::HoldProgramDir()
-{
-    // Cancel stops the wait. While another update holds the folder the window says so, not to
-    // stand there empty as if it had hung.
-    bool waiting = false;
-    while (!m_bAbort) {
-        auto journal = std::make_unique<CUpdateJournal>(m_strProgramDir, false);
-        if (journal->IsLocked() || !QFileInfo(m_strProgramDir).isDir()) {
-            if (waiting)
-                SetCountText(QString());
-            return journal;
-        }
-        if (!waiting) {
-            SetCountText(Text(kWaitingForFolder));
-            waiting = true;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return nullptr;
-}
-
 void CUpdaterDlg::UpdateWorkerThread()
 {
     // Every file is downloaded and checked before the first goes into place; then they all go in
@@ -464,7 +471,7 @@ void CUpdaterDlg::UpdateWorkerThread()
             break;
         count++;
         const QString text = Text(kCountFormat).replace(QLatin1String("%d/%d"), QStringLiteral("%1/%2").arg(count).arg(names.size()));
-        QMetaObject::invokeMethod(this, [=] { SetCountText(text); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(this, [=] { SetCountText(text); }, Qt::QueuedConnection);
         if (!DownloadUpdateFile(newName, m_strWorkDir, problem, reason)) {
             named = newName;
             break;
@@ -491,16 +498,37 @@ void CUpdaterDlg::UpdateWorkerThread()
     }
     if (problem)
         problemText = WithReason(Text(problem).replace(QLatin1String("%s"), named), reason) + QLatin1Char('\n') + Text(kNothingChanged);
-    if (!m_bAbort) {
-        if (!problemText.isEmpty())
-            Message(problemText, QMessageBox::Warning);
-        else if (!m_refused.isEmpty())
-            Message(Text(kIncomplete).replace(QLatin1String("%s"), QString::number(m_refused.size())), QMessageBox::Warning);
-        else
-            Message(Text(kDone), QMessageBox::Information, Text(kDoneCaption));
+    // Said by the window once the worker has ended, unless a cancel ended the run first.
+    if (!problemText.isEmpty()) {
+        m_strOutcome = problemText;
+        m_nOutcomeIcon = QMessageBox::Warning;
+    } else if (!m_refused.isEmpty()) {
+        m_strOutcome = Text(kIncomplete).replace(QLatin1String("%s"), QString::number(m_refused.size()));
+        m_nOutcomeIcon = QMessageBox::Warning;
+    } else {
+        m_strOutcome = Text(kDone);
+        m_nOutcomeIcon = QMessageBox::Information;
+        m_strOutcomeCaption = Text(kDoneCaption);
     }
     m_bWorkerDone = true;
-    QMetaObject::invokeMethod(this, [this] { StopAndClose(); }, Qt::QueuedConnection);
+    emit UpdaterDone();
+}
+
+void CUpdaterDlg::OnUpdaterDone()
+{
+    if (m_bClosing)
+        return;
+    m_worker.join();
+    ShowMessage(m_strOutcome, m_strOutcomeCaption.isEmpty() ? windowTitle() : m_strOutcomeCaption, m_nOutcomeIcon);
+    StopAndClose();
+}
+
+void CUpdaterDlg::StopWorker()
+{
+    m_bAbort = true;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_bWorkerDone = true;
 }
 
 void CUpdaterDlg::StopAndClose()
@@ -508,14 +536,8 @@ void CUpdaterDlg::StopAndClose()
     if (m_bClosing)
         return;
     m_bClosing = true;
-    m_bAbort = true;
-    // Messages go on being served: the worker may be waiting for a message box or a text.
-    while (!m_bWorkerDone) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 4);
-        QThread::msleep(4);
-    }
-    if (m_worker.joinable())
-        m_worker.join();
+    m_pHoldTimer->stop();
+    StopWorker();
     // The update's own folder goes, and other updates of the folder may run.
     m_journal.reset();
     done(QDialog::Rejected);

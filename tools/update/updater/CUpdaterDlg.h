@@ -12,7 +12,10 @@
 // update that was stopped half way is put back under it before the folder is compared with the
 // list, and no other process changes the folder between the comparison and the files going in.
 // The list and its signature are fetched into the update's own folder, so that two runs never
-// read each other's.
+// read each other's. The window's steps (the lock, the list, the downloads) follow each other by
+// signals, with no wait of their own: a cancel lands in one place, ends the run there and says
+// nothing more, and a step that comes after it finds the window closing.
+#include "CHttpGet.h"
 #include "CUpdateList.h"
 
 #include <QDialog>
@@ -25,6 +28,7 @@ class CUpdateJournal;
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 class CUpdaterDlg : public QDialog {
     Q_OBJECT
@@ -39,10 +43,11 @@ public:
     QString CountText() const;
     bool IsWorking() const { return m_worker.joinable() && !m_bWorkerDone; }
 
-    // Downloads the list and its signature into folder, checks them, reads the list and keeps a
-    // copy of it in the data folder. False with the id of the message to show and, when a file
-    // could not be written, the system's reason.
-    bool FetchUpdateList(const QString& folder, unsigned int& message, QString& reason);
+signals:
+    // From the thread that fetched the list and its signature, as its last act.
+    void ListFetched();
+    // From the worker, as its last act.
+    void UpdaterDone();
 
 public slots:
     // Enter: starts the downloads when none runs; never closes the window.
@@ -57,9 +62,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The window's steps, each started by the end of the one before; a cancel at any of them
+    // ends the run in StopAndClose, and the steps still to come find the window closing.
     void OnInitDialog();
+    // Takes the program folder's lock, or tries again shortly while another update holds it.
+    void HoldProgramDir();
+    void OnProgramDirHeld();
+    // Downloads the list and its signature into the update's own folder, off the window's thread.
+    void FetchUpdateList();
+    // Checks them, reads the list and keeps a copy of it in the data folder; then the downloads.
+    void OnListFetched();
     void StartWorker();
     void UpdateWorkerThread();
+    void OnUpdaterDone();
     // Downloads newName into folder; false with the id of the message saying why not (and the
     // system's reason when the file could not be written).
     bool DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem, QString& reason);
@@ -68,27 +83,37 @@ private:
     // saying what is wrong (and the system's reason when the file could not be written).
     unsigned int StageUpdateFile(const QString& download, const QString& staged, const QString& hashValue, qint64 size,
                                  QString& reason);
-    // The program folder's update, once no other process updates it (the window is served
-    // meanwhile); null when cancelled.
-    std::unique_ptr<CUpdateJournal> HoldProgramDir();
     // A message's text, the reason on a line of its own when there is one.
     static QString WithReason(const QString& text, const QString& reason);
-    // From the worker: runs on the window's thread and waits for it. The caption is the window's
-    // title unless one is given.
-    void Message(const QString& text, int icon, const QString& caption = QString());
+    void Say(const QString& text, int icon) { ShowMessage(text, windowTitle(), icon); }
+    // Stops the thread that runs, if one does: it never waits for the window, and sees the abort
+    // flag within one block or one look at a silent server.
+    void StopWorker();
     void StopAndClose();
 
     QString m_strProgramDir;
     // Held from before the comparison until the window closes.
     std::unique_ptr<CUpdateJournal> m_journal;
+    // Tries the program folder's lock again while another update holds it.
+    QTimer* m_pHoldTimer = nullptr;
     // The update's own folder inside the program folder (the list, its signature, the downloads).
     QString m_strWorkDir;
+    QByteArray m_publisherKey;
     CUpdateList m_list;
     // The list's entries left out for their names.
     QStringList m_refused;
+    // How the fetch of the list and its signature ended, and why a file of it was not written.
+    CHttpGet::Result m_listResult = CHttpGet::Result::Failed;
+    CHttpGet::Result m_signatureResult = CHttpGet::Result::Failed;
+    QString m_strFetchReason;
+    // What the worker has to say at its end (empty: nothing), with its icon and caption.
+    QString m_strOutcome;
+    int m_nOutcomeIcon = 0;
+    QString m_strOutcomeCaption;
     qint64 m_nDone = 0;
     std::atomic<bool> m_bAbort{true};
     std::atomic<bool> m_bWorkerDone{true};
+    // The fetch of the list, then the downloads.
     std::thread m_worker;
     bool m_bStarted = false;
     bool m_bClosing = false;

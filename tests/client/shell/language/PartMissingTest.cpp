@@ -6,6 +6,10 @@
 #include "PartMissing.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +68,33 @@ TEST_F(PartMissingTest, ALibraryThatCannotBeLoadedIsShownAfterTheWorkThatNeededI
                            QString::fromUtf8("提示|程序安装不完整：缺少数据库引擎（libsqlcipher.so.0）。请重新安装本程序。"),
                            QString::fromUtf8("提示|程序安装不完整：缺少声音模块（tovifax_audio.so）。请重新安装本程序。")}));
     EXPECT_EQ(m_flags, unsigned(MB_OK | MB_ICONWARNING));
+}
+
+// A cipher module that is there but lacks a function (another build's) is named with that
+// function, not called missing. The module is loaded once in a process: the case runs in a process
+// of its own, this test program given a folder that holds such a module.
+TEST_F(PartMissingTest, ACipherModuleThatLacksAFunctionIsNamedWithIt)
+{
+    const QString folder = qEnvironmentVariable("PART_MISSING_MODULE_FOLDER");
+    if (!folder.isEmpty()) {
+        LazyLibrary::SetModuleFolder(folder);
+        EXPECT_FALSE(CipherModuleOrWarn(nullptr));
+        EXPECT_EQ(m_boxes, QStringList{QString::fromUtf8("提示|程序安装不完整：加密模块（tovifax_crypto.so）缺少函数TovifaxSha1InitState，"
+                                                         "可能属于另一个版本。请重新安装本程序。")});
+        return;
+    }
+    QTemporaryDir modules;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PARTIAL_MODULE), QDir(modules.path()).filePath(QStringLiteral("tovifax_crypto.so"))));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PART_MISSING_MODULE_FOLDER"), modules.path());
+    run.setProcessEnvironment(environment);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=PartMissingTest.ACipherModuleThatLacksAFunctionIsNamedWithIt")});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test."))) << out.toStdString();
 }
 
 } // namespace

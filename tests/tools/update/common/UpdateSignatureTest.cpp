@@ -1,4 +1,5 @@
 // The signature trailer of update packages and lists, pinned byte by byte.
+#include "FileRightsBindRoot.h"
 #include "UpdateSignature.h"
 #include "UpdateSigner.h"
 
@@ -76,20 +77,46 @@ TEST(UpdateSignatureTest, OnlyTheUntouchedContentUnderThePinnedKeyVerifies)
     }
 }
 
+// The key is read only from a file no other account may change, and what stands in the way is
+// told apart: a key that is there is never reported missing.
 TEST(UpdateSignatureTest, ThePinnedKeyIsReadOnlyFromAFileNoOtherAccountMayChange)
 {
+    using UpdateSignature::KeyFile;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("UpdateKey.pub"));
     ASSERT_TRUE(UpdateSigner::WriteKeyFile(path, kPublic, true));
-    EXPECT_EQ(UpdateSignature::ReadPublicKey(path), kPublic);
-    // Writable by the group, or by every account.
-    for (const QFileDevice::Permissions open : {QFileDevice::WriteGroup, QFileDevice::WriteOther}) {
-        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther | open);
-        EXPECT_TRUE(UpdateSignature::ReadPublicKey(path).isEmpty()) << int(open);
+    KeyFile state = KeyFile::Missing;
+    QString reason = QStringLiteral("stale");
+    EXPECT_EQ(UpdateSignature::ReadPublicKey(path, state, reason), kPublic);
+    EXPECT_EQ(state, KeyFile::Usable);
+    EXPECT_TRUE(reason.isEmpty());
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QString unreadable = WriteFile(dir, "unreadable.pub", kPublic.toHex());
+    ASSERT_TRUE(QFile(unreadable).setPermissions(QFileDevice::WriteOwner));
+    const struct {
+        const char* what;
+        QString path;
+        QFileDevice::Permissions permissions;
+        KeyFile state;
+    } cases[] = {
+        {"writable by the group", path, readable | QFileDevice::WriteGroup, KeyFile::OthersMayWrite},
+        {"writable by every account", path, readable | QFileDevice::WriteOther, KeyFile::OthersMayWrite},
+        {"no read right", unreadable, QFileDevice::WriteOwner, KeyFile::Unreadable},
+        {"too short", WriteFile(dir, "short.pub", "d75a98"), readable, KeyFile::NotAKey},
+        {"not hexadecimal", WriteFile(dir, "nothex.pub", QByteArray(64, 'g')), readable, KeyFile::NotAKey},
+        {"missing", dir.filePath(QStringLiteral("missing.pub")), {}, KeyFile::Missing},
+    };
+    // Root reads a file without read rights; the rights bind it here as they bind a user.
+    const FileRightsBindRoot bound;
+    ASSERT_TRUE(bound.Active());
+    for (const auto& c : cases) {
+        if (c.permissions) {
+            ASSERT_TRUE(QFile(c.path).setPermissions(c.permissions)) << c.what;
+        }
+        EXPECT_TRUE(UpdateSignature::ReadPublicKey(c.path, state, reason).isEmpty()) << c.what;
+        EXPECT_EQ(state, c.state) << c.what;
+        EXPECT_EQ(reason, c.state == KeyFile::Unreadable ? QStringLiteral("Permission denied") : QString()) << c.what;
     }
-    EXPECT_TRUE(UpdateSignature::ReadPublicKey(WriteFile(dir, "short.pub", "d75a98")).isEmpty());
-    EXPECT_TRUE(UpdateSignature::ReadPublicKey(WriteFile(dir, "nothex.pub", QByteArray(64, 'g'))).isEmpty());
-    EXPECT_TRUE(UpdateSignature::ReadPublicKey(dir.filePath(QStringLiteral("missing.pub"))).isEmpty());
 }
 
 } // namespace

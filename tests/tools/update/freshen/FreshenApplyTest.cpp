@@ -1,5 +1,6 @@
 // What Freshen does with a received package: signed archives go into place, everything else
 // changes nothing; Storemend ends before the client starts.
+#include "FileRightsBindRoot.h"
 #include "FreshenApply.h"
 #include "FreshenFixture.h"
 #include "TestZip.h"
@@ -205,10 +206,47 @@ TEST_F(FreshenApplyTest, AnUnsignedAlteredForeignOrInstallerPackageChangesNothin
     }
     EXPECT_TRUE(Log().isEmpty());
 
-    // Without the pinned key nothing can be trusted.
-    QFile::remove(UpdateSettings::PublicKeyPath(ProgramDir()));
-    EXPECT_EQ(Apply(Receive(signedZip, 2), 2).id, FreshenApply::kNoPublisherKey);
-    EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
+    // Without a pinned key that can be trusted nothing can be; a key that is there is named for
+    // what stands in the way, never reported missing.
+    const QString keyPath = UpdateSettings::PublicKeyPath(ProgramDir());
+    const QByteArray keyText = m_keys.publicKey.toHex() + '\n';
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const struct {
+        const char* what;
+        QByteArray content; // empty: no key file
+        QFileDevice::Permissions rights;
+        unsigned int expected;
+        QString text;
+    } keys[] = {
+        {"unreadable", keyText, QFileDevice::WriteOwner, FreshenApply::kPublisherKeyUnreadable,
+         "发行者公钥文件 UpdateKey.pub 无法读取（Permission denied），无法验证更新包。未做任何更改；请让运行更新的账户可以读取该文件。"},
+        {"the group may change it", keyText, readable | QFileDevice::WriteGroup, FreshenApply::kPublisherKeyOpen,
+         "发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新包。未做任何更改；请将其改为只有所有者可以写入。"},
+        {"every account may change it", keyText, readable | QFileDevice::WriteOther, FreshenApply::kPublisherKeyOpen,
+         "发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新包。未做任何更改；请将其改为只有所有者可以写入。"},
+        {"not a key", "not a key\n", readable, FreshenApply::kPublisherKeyNotAKey,
+         "发行者公钥文件 UpdateKey.pub 不是有效的公钥，无法验证更新包。未做任何更改。"},
+        {"missing", QByteArray(), {}, FreshenApply::kNoPublisherKey,
+         "找不到发行者公钥文件 UpdateKey.pub，无法验证更新包。未做任何更改。"},
+    };
+    for (const auto& k : keys) {
+        QFile::remove(keyPath);
+        if (!k.content.isEmpty()) {
+            QFile key(keyPath);
+            ASSERT_TRUE(key.open(QIODevice::WriteOnly)) << k.what;
+            key.write(k.content);
+            key.close();
+            ASSERT_TRUE(key.setPermissions(k.rights)) << k.what;
+        }
+        const QString package = Receive(signedZip, 2);
+        // Root reads a file without read rights; the rights bind it here as they bind a user.
+        const FileRightsBindRoot bound;
+        ASSERT_TRUE(bound.Active());
+        const FreshenApply::Outcome outcome = Apply(package, 2);
+        EXPECT_EQ(outcome.id, k.expected) << k.what;
+        EXPECT_EQ(outcome.message, k.text) << k.what;
+        EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt")))) << k.what;
+    }
 }
 
 TEST_F(FreshenApplyTest, TheClientStartsOnlyAfterStoremendHasEnded)

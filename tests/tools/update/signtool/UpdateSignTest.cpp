@@ -51,16 +51,20 @@ QByteArray Content(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-TEST(UpdateSignTest, KeygenWritesAKeyPairReadableByItsOwnerOnly)
+TEST(UpdateSignTest, KeygenWritesAPrivateKeyForItsOwnerAndAPublicKeyForEveryAccount)
 {
     QTemporaryDir dir;
     const QString privateKey = dir.filePath(QStringLiteral("publisher.key"));
     const QString publicKey = dir.filePath(QStringLiteral("UpdateKey.pub"));
+    // Whatever the creation mask of the account that makes them.
+    const mode_t mask = ::umask(077);
     const KeygenRun run = Keygen(privateKey, publicKey);
+    ::umask(mask);
     ASSERT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 0) << run.error.toStdString();
     EXPECT_EQ(Mode(privateKey), 0600);
-    EXPECT_EQ(Mode(publicKey), 0400);
+    // The public key is for every account that updates a program folder it is pinned in.
+    EXPECT_EQ(Mode(publicKey), 0444);
     const QByteArray privateText = Content(privateKey);
     ASSERT_EQ(privateText.size(), 65);
     EXPECT_TRUE(privateText.endsWith('\n'));

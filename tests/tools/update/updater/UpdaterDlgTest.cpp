@@ -2,12 +2,14 @@
 #include "CUpdaterDlg.h"
 #include "CUpdateJournal.h"
 #include "CommonPaths.h"
+#include "FileRightsBindRoot.h"
 #include "FileSizeLimit.h"
 #include "SaveScreen.h"
 #include "TestPump.h"
 #include "UpdateSettings.h"
 #include "UpdaterFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -150,10 +154,23 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
     WriteProgramFile("c.txt", "C same");
     const QByteArray upToDate = ListXml({{"c.txt", "c.z", Sha1("C same"), 7}});
     const UpdateSigner::KeyPair other = UpdateSigner::GenerateKeyPair();
+    const QString keyPath = UpdateSettings::PublicKeyPath(m_programDir.path());
+    // The pinned key made anew with these rights (and this content).
+    const auto pinKey = [&](QFileDevice::Permissions rights, const QByteArray& content) {
+        QFile::remove(keyPath);
+        QFile key(keyPath);
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write(content);
+        key.close();
+        ASSERT_TRUE(key.setPermissions(rights));
+    };
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QByteArray keyText = m_keys.publicKey.toHex() + '\n';
     struct Case {
         const char* what;
         std::function<void()> setUp;
         QString message;
+        bool rightsBind = false; // root reads what its rights do not let a user read
     } cases[] = {
         {"no list", [] {}, "下载信息|更新出错,请检查网络连接是否可用。"},
         {"no entries", [&] { Publish("<UpdateList/>", m_keys.privateKey); }, "下载信息|更新出错,请检查网络连接是否可用。"},
@@ -174,6 +191,17 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
              Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), m_keys.privateKey);
              m_server.SetRoute("/ToviFax/Download/Update/update.xml.sig", {404, "none"});
          }, "下载信息|更新列表没有发行者的有效签名，可能已被篡改。未做任何更改。"},
+        // A key that is there is named for what stands in the way, never reported missing.
+        {"a key that cannot be read", [&] {
+             Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), m_keys.privateKey);
+             pinKey(QFileDevice::WriteOwner, keyText);
+         }, "下载信息|发行者公钥文件 UpdateKey.pub 无法读取（Permission denied），无法验证更新列表。未做任何更改；请让运行更新的账户可以读取该文件。", true},
+        {"a key the group may change", [&] { pinKey(readable | QFileDevice::WriteGroup, keyText); },
+         "下载信息|发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新列表。未做任何更改；请将其改为只有所有者可以写入。"},
+        {"a key every account may change", [&] { pinKey(readable | QFileDevice::WriteOther, keyText); },
+         "下载信息|发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新列表。未做任何更改；请将其改为只有所有者可以写入。"},
+        {"not a key", [&] { pinKey(readable, "not a key\n"); },
+         "下载信息|发行者公钥文件 UpdateKey.pub 不是有效的公钥，无法验证更新列表。未做任何更改。"},
         {"no pinned key", [&] {
              Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), m_keys.privateKey);
              QFile::remove(UpdateSettings::PublicKeyPath(m_programDir.path()));
@@ -187,7 +215,13 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
         // signature once made it report an internal problem).
         g_qtMessages.clear();
         const QtMessageHandler previous = qInstallMessageHandler(&RecordQtMessage);
-        RunToEnd(dialog);
+        {
+            std::optional<FileRightsBindRoot> bound;
+            if (c.rightsBind) {
+                ASSERT_TRUE(bound.emplace().Active()) << c.what;
+            }
+            RunToEnd(dialog);
+        }
         qInstallMessageHandler(previous);
         EXPECT_TRUE(g_qtMessages.filter(QStringLiteral("QNetwork")).isEmpty()) << c.what << ": "
                                                                                 << g_qtMessages.join(QLatin1Char('\n')).toStdString();
@@ -293,6 +327,69 @@ TEST_F(UpdaterDlgTest, CancelDuringADownloadDeletesThePartialFileAndAppliesNothi
     EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"UpdateKey.pub"}));
     EXPECT_TRUE(Downloads().isEmpty());
     EXPECT_TRUE(dialog.m_messages.isEmpty());
+}
+
+// A cancel at each thing the window waits for ends the run: nothing more is said, nothing is
+// compared or applied, the folder's lock is free and the update's own folder is gone, once the
+// window has closed and whatever the window had still to do has run.
+TEST_F(UpdaterDlgTest, CancelAtEachWaitEndsTheRunAndSaysNothingMore)
+{
+    const QByteArray content(200000, 'a');
+    const QByteArray body = Deflated(content);
+    const QByteArray xml = ListXml({{"a.txt", "a.z", Sha1(content), content.size()}});
+    const QByteArray listPath = "/ToviFax/Download/Update/update.xml";
+    const QByteArray signaturePath = listPath + ".sig";
+    std::unique_ptr<CUpdateJournal> other;
+    const struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::function<bool(RecordingUpdaterDlg&)> waiting;
+    } cases[] = {
+        {"another update holds the folder",
+         [&] { other = std::make_unique<CUpdateJournal>(m_programDir.path(), false); },
+         [](RecordingUpdaterDlg& dialog) { return !dialog.m_counts.isEmpty(); }},
+        {"the list",
+         [&] { m_server.SetRoute(listPath, {200, xml, true, 10}); },
+         [&](RecordingUpdaterDlg&) { return m_server.Paths().contains(listPath); }},
+        {"its signature",
+         [&] { m_server.SetRoute(signaturePath, {200, UpdateSigner::MakeTrailer(xml, m_keys.privateKey), true, 10}); },
+         [&](RecordingUpdaterDlg&) { return m_server.Paths().contains(signaturePath); }},
+        {"a download",
+         [&] { Offer("a.z", body, {200, {}, true, body.size() / 2}); },
+         [](RecordingUpdaterDlg& dialog) { return dialog.FileProgress() > 0; }},
+    };
+    WriteProgramFile("a.txt", "A old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.m_requests.clear();
+        Publish(xml, m_keys.privateKey);
+        Offer("a.z", body);
+        c.setUp();
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        dialog.SetServerUrl(m_server.Url(""));
+        bool cancelled = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (cancelled || !c.waiting(dialog))
+                return;
+            cancelled = true;
+            dialog.reject();
+        });
+        look.start(5);
+        dialog.show();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+        ASSERT_TRUE(cancelled);
+        look.stop();
+        // What was still on its way to the window.
+        QCoreApplication::processEvents();
+        other.reset();
+        EXPECT_TRUE(dialog.m_messages.isEmpty()) << qPrintable(dialog.m_messages.join('\n'));
+        EXPECT_FALSE(dialog.IsWorking());
+        EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+        EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"a.txt", "UpdateKey.pub"}));
+        EXPECT_TRUE(CUpdateJournal(m_programDir.path(), false).IsLocked()) << "the window let the folder go";
+    }
 }
 
 // The list and its signature are fetched into the update's own folder, never into the data
