@@ -372,6 +372,9 @@ bool CToviImageDoc::OnSaveDocument(const QString& path)
                          QString::fromUtf8("提示"));
         return false;
     }
+    // The file is this document's own writing now, whatever becomes of storing it further.
+    if (path == m_strPath)
+        m_fileState = FileState::Of(path);
     if (workFile && !NotifyFaxClient(&reason)) {
         // The edit lives only in the working copy now: the document stays modified and the copy
         // is kept until a later save stores it or the user discards it.
@@ -434,7 +437,7 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
     QApplication::restoreOverrideCursor();
     if (!saved)
         return false;
-    if (overOwnFile || replace)
+    if (replace)
         m_fileState = FileState::Of(name);
     // The document's file is now one written whole.
     if (overOwnFile || replace)
