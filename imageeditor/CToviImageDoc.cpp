@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <sys/stat.h>
 
 int g_nLineWidth = 1;
 int g_nBrushShape = 0;
@@ -42,6 +43,10 @@ constexpr unsigned kPagesUnreadableText = 40437;
 // A file cut short: told when it is opened, and asked before it is saved over.
 constexpr unsigned kCutPageText = 40460;
 constexpr unsigned kSaveOverCutText = 40461;
+// Why a file cannot be opened, where the editor knows it: the file is empty. And the question
+// before a save over a file another program wrote since it was read.
+constexpr unsigned kEmptyFileText = 40470;
+constexpr unsigned kChangedOnDiskText = 40475;
 
 // Lines of a standard and of a fine fax page that make the 297 mm of an A4 page; the page is
 // shown 1728 pixels across for its 210 mm.
@@ -61,6 +66,19 @@ const ImageFileType kWritableTypes[] = {
 QString FilePathText(const QString& format, const QString& path)
 {
     return QString(format).replace(QLatin1String("%s"), path);
+}
+
+// The word that the file at path cannot be opened, with the reason where the editor can say
+// it: the stored fax it stands for could not be deciphered into it, or it is empty.
+QString OpenFailedText(const QString& path)
+{
+    const QString text = FilePathText(QString::fromUtf8("打开文件(%s)失败!!!"), path);
+    QString reason;
+    if (path == g_strWorkFile && !g_strWorkCopyFault.isEmpty())
+        reason = g_strWorkCopyFault;
+    else if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+        reason = ImageString(kEmptyFileText);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + ImageString(kReasonText).arg(reason);
 }
 
 } // namespace
@@ -89,6 +107,20 @@ uint32_t TypeFromExtension(const QString& path)
         return type;
     }
     return IMAGE_FORMAT_ANY;
+}
+
+CToviImageDoc::FileState CToviImageDoc::FileState::Of(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return FileState();
+    return FileState{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+                     int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool CToviImageDoc::FileState::operator!=(const FileState& other) const
+{
+    return device != other.device || inode != other.inode || size != other.size || changedNs != other.changedNs;
 }
 
 CToviImageDoc::CToviImageDoc(QObject* parent) : QObject(parent)
@@ -170,15 +202,17 @@ bool CToviImageDoc::OnOpenDocument(const QString& path)
     Reset();
     auto image = std::make_unique<Image>();
     if (!image->Load(path, TypeFromExtension(path))) {
-        EditorMessageBox(nullptr, MB_ICONWARNING, FilePathText(QString::fromUtf8("打开文件(%s)失败!!!"), path),
-                         QString::fromUtf8("提示"));
+        EditorMessageBox(nullptr, MB_ICONWARNING, OpenFailedText(path), QString::fromUtf8("提示"));
         return false;
     }
     m_pImage = std::move(image);
-    m_nPageCount = m_pImage->GetNumFrames();
     m_nCutPage = m_pImage->GetCutPage();
+    // The page a file is cut at and those after it cannot be opened: the document is the pages
+    // before it, and that is what a save writes.
+    m_nPageCount = m_nCutPage >= 0 ? std::min(m_nCutPage, m_pImage->GetNumFrames()) : m_pImage->GetNumFrames();
     TakeLoadedPage();
     m_strPath = path;
+    m_fileState = FileState::Of(path);
     m_strTitle = DocumentTitle(path);
     SetModifiedFlag(false);
     emit PagesChanged();
@@ -277,14 +311,15 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage&
                     page = edited;
                     return true;
                 },
-                out, &copyError))
+                out, &copyError, m_nPageCount))
             return written(CxImage::WriteWhole(file.device(), out));
         // Decoding every page writes the same pages, only slower.
         qWarning("The pages of %s cannot be copied as stored (%s); every page is decoded and written again",
                  qUtf8Printable(m_strPath), qUtf8Printable(copyError));
     }
     std::vector<std::unique_ptr<CxImage>> others;
-    if (!CxImage::DecodeFrames(bytes, TypeFromExtension(m_strPath), others) || m_nCurrentPage >= int(others.size())) {
+    if (!CxImage::DecodeFrames(bytes, TypeFromExtension(m_strPath), others, m_nPageCount) ||
+        m_nCurrentPage >= int(others.size())) {
         error = ImageString(kPagesUnreadableText).arg(m_strPath);
         return false;
     }
@@ -337,6 +372,9 @@ bool CToviImageDoc::OnSaveDocument(const QString& path)
                          QString::fromUtf8("提示"));
         return false;
     }
+    // The file is this document's own writing now, whatever becomes of storing it further.
+    if (path == m_strPath)
+        m_fileState = FileState::Of(path);
     if (workFile && !NotifyFaxClient(&reason)) {
         // The edit lives only in the working copy now: the document stays modified and the copy
         // is kept until a later save stores it or the user discards it.
@@ -387,12 +425,20 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
                          ImageString(kSaveOverCutText).arg(m_strPath).arg(m_nCutPage + 1),
                          QString::fromUtf8("提示")) != IDYES)
         return false;
+    // Another program (or another editor window) that wrote the file since it was read would lose
+    // what it wrote without a word.
+    if (overOwnFile && FileState::Of(m_strPath) != m_fileState &&
+        EditorMessageBox(nullptr, MB_YESNO | MB_ICONWARNING, ImageString(kChangedOnDiskText).arg(m_strPath),
+                         QString::fromUtf8("提示")) != IDYES)
+        return false;
     const int savePoint = m_nSavePoint;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(name);
     QApplication::restoreOverrideCursor();
     if (!saved)
         return false;
+    if (replace)
+        m_fileState = FileState::Of(name);
     // The document's file is now one written whole.
     if (overOwnFile || replace)
         m_nCutPage = -1;
@@ -623,8 +669,7 @@ bool CToviImageDoc::GoToPage(int index)
     auto image = std::make_unique<Image>();
     image->SetFrame(index);
     if (!image->Load(m_strPath, TypeFromExtension(m_strPath))) {
-        EditorMessageBox(nullptr, MB_ICONWARNING, FilePathText(QString::fromUtf8("打开文件(%s)失败!!!"), m_strPath),
-                         QString::fromUtf8("提示"));
+        EditorMessageBox(nullptr, MB_ICONWARNING, OpenFailedText(m_strPath), QString::fromUtf8("提示"));
         return false;
     }
     m_pImage = std::move(image);

@@ -131,6 +131,18 @@ private:
     };
     using History = std::deque<Snapshot>;
 
+    // What tells a file written since it was read: its identity (a file written beside it and
+    // renamed into place is a new one), size and time of change to the nanosecond. All zero for
+    // no file.
+    struct FileState {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t changedNs = 0;
+        static FileState Of(const QString& path);
+        bool operator!=(const FileState& other) const;
+    };
+
     void Reset();
     // The page just read is the page as loaded: its size, and the page itself when it is scaled
     // for editing, for the save.
@@ -177,6 +189,8 @@ private:
     // The page (from 0) at which the document's file is cut short, -1 when it is whole.
     int m_nCutPage = -1;
     int m_nCurrentPage = 0;
+    // The document's file as it was when read or last saved.
+    FileState m_fileState;
     std::unique_ptr<Image> m_pImage;
     int m_nLoadedWidth = 0;
     int m_nLoadedHeight = 0;

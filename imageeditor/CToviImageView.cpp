@@ -260,9 +260,9 @@ void CToviImageView::SetZoomFactor(double factor, bool step)
     factor = std::clamp(factor, kMinZoom, kMaxZoom);
     if (std::fabs(factor - 1.0) < 0.01)
         factor = 1.0;
+    // A step that lands on a limit changes the picture as much as any other.
     m_dZoom = factor;
-    if (factor > kMinZoom && factor < kMaxZoom)
-        OnUpdate();
+    OnUpdate();
 }
 
 void CToviImageView::SelectTool(int id)
@@ -294,7 +294,6 @@ bool CToviImageView::OnCommand(int id)
         return true;
     case ID_ZOOM_RESET:
         SetZoomFactor(1.0, false);
-        OnUpdate();
         return true;
     case ID_ROTATE_LEFT:
     case ID_ROTATE_RIGHT:

@@ -3,6 +3,8 @@
 #include "CSingleInstance.h"
 #include "CodePage.h"
 #include "CommonFiles.h"
+#include "CommonPaths.h"
+#include "EditorHelpers.h"
 #include "FileBytes.h"
 #include "ImageEditorArgs.h"
 #include "StoredCipher.h"
@@ -14,6 +16,13 @@ namespace {
 // The client answers once it has reloaded its view; a client that hangs does not hold the
 // editor longer than this.
 constexpr int kNotifyTimeoutMs = 5000;
+
+// Why a stored fax has no working copy: the copy cannot be written, memory ran out, the cipher
+// module is missing, or the file does not decipher with the user's id.
+constexpr unsigned kWorkCopyUnwrittenText = 40471;
+constexpr unsigned kWorkCopyNoMemoryText = 40472;
+constexpr unsigned kWorkCopyNoCipherText = 40473;
+constexpr unsigned kWorkCopyUndecipheredText = 40474;
 
 } // namespace
 
@@ -28,9 +37,28 @@ bool EncryptFaxFile(const QString& source, const QString& target, const QString&
     return ReplaceFileBytes(target, cipher.data(), qint64(cipher.size()), reason);
 }
 
-bool DecryptFaxFile(const QString& source, const QString& target, const QString& userId)
+bool DecryptFaxFile(const QString& source, const QString& target, const QString& userId, DecryptFault* fault)
 {
-    return IsPathExist(source) && DecryptFileTo(source, target, userId);
+    if (!IsPathExist(source)) {
+        if (fault)
+            *fault = DecryptFault::Source;
+        return false;
+    }
+    return DecryptFileTo(source, target, userId, fault);
+}
+
+QString WorkCopyFaultText(DecryptFault fault)
+{
+    switch (fault) {
+    case DecryptFault::Target:
+        return ImageString(kWorkCopyUnwrittenText).arg(GetPrivateTempDir());
+    case DecryptFault::OutOfMemory:
+        return ImageString(kWorkCopyNoMemoryText);
+    case DecryptFault::NoCipher:
+        return ImageString(kWorkCopyNoCipherText);
+    default:
+        return ImageString(kWorkCopyUndecipheredText);
+    }
 }
 
 bool NotifyFaxClient(QString* reason)

@@ -16,6 +16,7 @@ int32_t g_nWndToken = 0;
 QString g_strFaxName;
 bool g_bWorkCopy = false;
 bool g_bStorePending = false;
+QString g_strWorkCopyFault;
 
 QString GetWorkFilePath()
 {
@@ -140,11 +141,14 @@ bool CheckImageArgs(const std::map<QString, QString>& args)
     if (g_bEncrypted) {
         // The plain copy lives in the private temporary folder under a name no one else holds.
         const QString copy = CreateTimeStampFile(QStringLiteral(".tif"));
-        if (!copy.isEmpty() && DecryptFaxFile(g_strFaxFile, copy, g_strUserId)) {
+        DecryptFault fault = DecryptFault::Target;
+        if (!copy.isEmpty() && DecryptFaxFile(g_strFaxFile, copy, g_strUserId, &fault)) {
             g_strWorkFile = copy;
             g_bWorkCopy = true;
-        } else if (!copy.isEmpty()) {
-            QFile::remove(copy);
+        } else {
+            if (!copy.isEmpty())
+                QFile::remove(copy);
+            g_strWorkCopyFault = WorkCopyFaultText(fault);
         }
     }
     const QString token = ValueOf(args, "w");
@@ -180,4 +184,5 @@ void ResetImageArgs()
     g_strFaxName.clear();
     g_bWorkCopy = false;
     g_bStorePending = false;
+    g_strWorkCopyFault.clear();
 }

@@ -22,6 +22,9 @@ extern bool g_bWorkCopy;
 // Set while the working copy holds a saved edit that could not be enciphered back onto /F; the
 // copy is then kept at exit.
 extern bool g_bStorePending;
+// Why a stored fax has no working copy (the editor then has nothing it can open): empty when it
+// has one or needs none.
+extern QString g_strWorkCopyFault;
 
 QString GetWorkFilePath();
 QString GetFaxFileArg();

@@ -519,7 +519,8 @@ bool CxImage::LoadFrames(const QString& path, uint32_t nImageType, std::vector<s
     return file.open(QIODevice::ReadOnly) && DecodeFrames(file.readAll(), nImageType, pages);
 }
 
-bool CxImage::DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages)
+bool CxImage::DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages,
+                           int32_t nKept)
 {
     pages.clear();
     const auto* pData = reinterpret_cast<const uint8_t*>(bytes.constData());
@@ -527,7 +528,7 @@ bool CxImage::DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::ve
     auto first = std::make_unique<CxImage>();
     if (!first->Decode(pData, nSize, nImageType))
         return false;
-    const int32_t nCount = first->GetNumFrames();
+    const int32_t nCount = nKept >= 0 ? std::min(nKept, first->GetNumFrames()) : first->GetNumFrames();
     const uint32_t nType = first->GetType();
     pages.push_back(std::move(first));
     if (nType == IMAGE_FORMAT_TIF) {
@@ -1041,7 +1042,8 @@ bool CxImage::EncodeTiff(QByteArray& out, const CxImage* const* ppImages, int32_
 }
 
 bool CxImage::ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
-                              const std::function<bool(CxImage&)>& change, QByteArray& out, QString* pError)
+                              const std::function<bool(CxImage&)>& change, QByteArray& out, QString* pError,
+                              int32_t nKept)
 {
     const auto fail = [pError](const QString& text) {
         if (pError)
@@ -1053,7 +1055,8 @@ bool CxImage::ChangeTiffPages(const QByteArray& tiff, const std::function<bool(i
     TiffHandle reader;
     if (!reader.OpenMemory(pData, nSize))
         return fail(reader.GetLastError());
-    const int nCount = TIFFNumberOfDirectories(reader.Get());
+    const int nFound = TIFFNumberOfDirectories(reader.Get());
+    const int nCount = nKept >= 0 ? std::min(nKept, nFound) : nFound;
     if (nCount <= 0 || nCount > 65535)
         return fail(QStringLiteral("%1 pages").arg(nCount));
     // Written in the byte order it was read in, so that pages of samples wider than a byte are

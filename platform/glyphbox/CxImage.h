@@ -56,8 +56,10 @@ public:
     static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
     // As LoadFrames, from a file's bytes in memory. A TIFF's pages are read in one pass, each
     // found from the one before it, so a long fax costs its length and not its length times its
-    // pages.
-    static bool DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
+    // pages. With nKept 0 or more only the first nKept pages are read (the pages before the one a
+    // file is cut at, which the caller chose to keep without the rest).
+    static bool DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages,
+                             int32_t nKept = -1);
 
     bool IsValid() const { return !m_image.isNull(); }
     // The format of the file last loaded (IMAGE_FORMAT_ANY for an image made here).
@@ -149,12 +151,14 @@ public:
     // the page's index from 0 and the number of pages) read, handed to change and written as EncodeF writes a page. Every other page
     // is copied as stored, never decoded, so that changing one page of many costs one page; one
     // whose layout or byte order cannot be copied so is read and written again. The file is written
-    // in the byte order of tiff. False, with the reason in pError
+    // in the byte order of tiff. With nKept 0 or more only the first nKept pages are written,
+    // numbered as the pages of a file of nKept pages (a file cut short keeps the pages before the
+    // cut). False, with the reason in pError
     // when given, when the TIFF or a page that must be read cannot be read, a page cannot be
     // written, or change fails.
     static bool ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
                                 const std::function<bool(CxImage&)>& change, QByteArray& out,
-                                QString* pError = nullptr);
+                                QString* pError = nullptr, int32_t nKept = -1);
 
     // Keeps the pixels compressed while the image is set aside (the editor's undo snapshots): the
     // image is invalid until Decompress gives them back. Decompress of an image not compressed

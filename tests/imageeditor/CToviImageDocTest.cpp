@@ -1252,4 +1252,118 @@ TEST_F(CToviImageDocTest, PagesNotEditedAreWrittenAsStored)
     EXPECT_EQ(saved[1].pixels.pixel(10, 0), qRgb(0, 0, 0));
 }
 
+TEST_F(CToviImageDocTest, FileCutInsideAPageKeepsThePagesBeforeItWhenSavedOrSavedAs)
+{
+    // Directories written before their data: cut inside the third page's data, the file still
+    // names that page, whose stored strips now run past the end.
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 300, 1), FaxPages::MakePage(1728, 300, 2),
+                                    FaxPages::MakePage(1728, 300, 3)};
+    FaxPages::TiffOptions first;
+    first.bDirectoryFirst = true;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("cut.tif"), pages, first));
+    const auto stored = FaxPages::ReadTiff(Path("cut.tif"));
+    ASSERT_EQ(stored.size(), 3u);
+    ASSERT_TRUE(QFile::resize(Path("cut.tif"), QFileInfo(Path("cut.tif")).size() - 600));
+    {
+        BoxRecorder told;
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("cut.tif")));
+        ASSERT_EQ(told.texts.size(), 1);
+        EXPECT_TRUE(told.texts[0].contains(QString::fromUtf8("第 3 页无法完整读取"))) << told.texts[0].toStdString();
+    }
+    // The page box offers the pages that open.
+    EXPECT_EQ(m_doc.GetPageCount(), 2);
+    m_doc.SetPixel(0, 10, 0);
+    QImage edited = FaxPages::ToRgb(pages[0]);
+    // The page is shown at square pixels; a fine page keeps its rows, so the pixel lands on row 0.
+    edited.setPixel(10, 0, qRgb(0, 0, 0));
+    const auto readable = [&](const QString& path) {
+        SCOPED_TRACE(path.toStdString());
+        const auto saved = FaxPages::ReadTiff(path);
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(saved[0].pixels, edited);
+        EXPECT_EQ(saved[0].nPageTotal, 2);
+        // The page not edited is copied as it was stored.
+        EXPECT_EQ(saved[1].coded, stored[1].coded);
+        EXPECT_EQ(saved[1].nPageNumber, 1);
+        EXPECT_EQ(saved[1].nPageTotal, 2);
+    };
+    {
+        BoxRecorder none(IDNO);
+        ASSERT_TRUE(m_doc.DoSave(Path("copy.tif"), false));
+        EXPECT_TRUE(none.texts.isEmpty()) << none.texts.join('\n').toStdString();
+    }
+    readable(Path("copy.tif"));
+    {
+        BoxRecorder yes(IDYES);
+        ASSERT_TRUE(m_doc.DoSave(Path("cut.tif")));
+        ASSERT_EQ(yes.texts.size(), 1);
+        EXPECT_TRUE(yes.texts[0].contains(QString::fromUtf8("是否继续保存?"))) << yes.texts[0].toStdString();
+    }
+    readable(Path("cut.tif"));
+    EXPECT_FALSE(m_doc.IsModified());
+}
+
+TEST_F(CToviImageDocTest, SaveOverAFileWrittenSinceItWasReadAsksFirst)
+{
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {FaxPages::MakePage(1728, 300, 1)}));
+    CToviImageDoc other;
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path("fax.tif")));
+    ASSERT_TRUE(other.OnOpenDocument(Path("fax.tif")));
+    // Each writes a black pixel of its own: the first at column 10, the second at 20.
+    const auto blackAt = [this](int x) {
+        const auto saved = FaxPages::ReadTiff(Path("fax.tif"));
+        return saved.size() == 1 && saved[0].pixels.pixel(x, 0) == qRgb(0, 0, 0);
+    };
+    m_doc.SetPixel(0, 10, 0);
+    {
+        BoxRecorder none;
+        ASSERT_TRUE(m_doc.DoSave(Path("fax.tif")));
+        EXPECT_TRUE(none.texts.isEmpty());
+    }
+    other.SetPixel(0, 20, 0);
+    const QString asked =
+        QString::fromUtf8("文件(%1)在打开后已被其他程序修改：保存会覆盖这些修改。是否继续保存?").arg(Path("fax.tif"));
+    {
+        // No: the first editor's page stays, and the second keeps its edit to save elsewhere.
+        BoxRecorder no(IDNO);
+        EXPECT_FALSE(other.DoSave(Path("fax.tif")));
+        EXPECT_EQ(no.texts, QStringList{asked});
+        EXPECT_TRUE(blackAt(10));
+        EXPECT_FALSE(blackAt(20));
+        EXPECT_TRUE(other.IsModified());
+    }
+    {
+        BoxRecorder yes(IDYES);
+        ASSERT_TRUE(other.DoSave(Path("fax.tif")));
+        EXPECT_EQ(yes.texts, QStringList{asked});
+        EXPECT_TRUE(blackAt(20));
+    }
+    // Its own save is what it last read: the next one asks nothing. The first editor is asked now.
+    other.SetPixel(0, 30, 0);
+    {
+        BoxRecorder none(IDNO);
+        EXPECT_TRUE(other.DoSave(Path("fax.tif")));
+        EXPECT_TRUE(none.texts.isEmpty());
+    }
+    m_doc.SetPixel(0, 40, 0);
+    BoxRecorder no(IDNO);
+    EXPECT_FALSE(m_doc.DoSave(Path("fax.tif")));
+    EXPECT_EQ(no.texts, QStringList{asked});
+    EXPECT_TRUE(blackAt(30));
+}
+
+TEST_F(CToviImageDocTest, EmptyFileIsNamedAsEmptyWhenItCannotBeOpened)
+{
+    for (const char* name : {"empty.tif", "empty.png", "empty"}) {
+        SCOPED_TRACE(name);
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        BoxRecorder told;
+        EXPECT_FALSE(m_doc.OnOpenDocument(Path(name)));
+        EXPECT_EQ(told.texts, QStringList{QString::fromUtf8("打开文件(%1)失败!!!\n原因：文件是空的（0 字节），其中没有图像。")
+                                              .arg(Path(name))});
+    }
+}
+
 } // namespace

@@ -415,6 +415,55 @@ TEST_F(CToviImageViewTest, ZoomStepsByTenthsUpToThreeAndTextToolWantsOriginalSiz
     EXPECT_EQ(m_view->GetZoomFactor(), 0.5 * std::pow(1.1, 8));
 }
 
+// A step that lands on a limit takes the scroll range of the new factor and repaints, as the
+// steps between do.
+TEST_F(CToviImageViewTest, ZoomLandingOnALimitTakesItsScrollRange)
+{
+    ASSERT_TRUE(OpenWhite(4000, 3000));
+    const auto range = [this](double factor) {
+        return QSize(std::max(0, int(4000 * factor) - m_view->viewport()->width()),
+                     std::max(0, int(3000 * factor) - m_view->viewport()->height()));
+    };
+    const auto shown = [this] {
+        return QSize(m_view->horizontalScrollBar()->maximum(), m_view->verticalScrollBar()->maximum());
+    };
+    for (int i = 0; i < 8; ++i)
+        m_frame->OnCommand(CToviImageView::ID_ZOOM_OUT);
+    ASSERT_EQ(m_view->GetZoomFactor(), 0.5);
+    EXPECT_EQ(shown(), range(0.5));
+    m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
+    for (int i = 0; i < 12; ++i)
+        m_frame->OnCommand(CToviImageView::ID_ZOOM_IN);
+    ASSERT_EQ(m_view->GetZoomFactor(), 3.0);
+    EXPECT_EQ(shown(), range(3.0));
+    m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
+    EXPECT_EQ(shown(), range(1.0));
+}
+
+TEST_F(CToviImageViewTest, SaveOverAFileWrittenElsewhereIsAskedInAPicturedBox)
+{
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {FaxPages::MakePage(1728, 300, 1)}));
+    CChildFrame* child = m_app->OpenDocumentFile(Path("fax.tif"));
+    ASSERT_NE(child, nullptr);
+    // Another program writes the file after the window read it.
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fax.tif"), {FaxPages::MakePage(1728, 300, 2)}));
+    child->GetDocument()->SetPixel(0, 10, 10);
+    QStringList boxes;
+    const MsgBox::Handler previous =
+        MsgBox::setHandler([&boxes](MsgBox::Owner, const QString& text, const QString& caption, unsigned int) {
+            QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No);
+            boxes << text;
+            EXPECT_TRUE(SaveScreen(&box, QStringLiteral("QMessageBox-ToviImageFileChangedOnDisk")));
+            return IDNO;
+        });
+    m_frame->OnCommand(CMainFrame::ID_FILE_SAVE);
+    MsgBox::setHandler(previous);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("已被其他程序修改"))) << boxes[0].toStdString();
+    EXPECT_EQ(FaxPages::ReadTiff(Path("fax.tif"))[0].pixels, FaxPages::ToRgb(FaxPages::MakePage(1728, 300, 2)));
+    EXPECT_TRUE(child->GetDocument()->IsModified());
+}
+
 TEST_F(CToviImageViewTest, RotationKeepsTheHistoryAndTurnsTheSavedSize)
 {
     ASSERT_TRUE(OpenWhite(30, 20));

@@ -1,9 +1,11 @@
 #include "CSingleInstance.h"
 #include "CToviImageDoc.h"
+#include "CommonPaths.h"
 #include "EditorTestFiles.h"
 #include "FaxFileCipher.h"
 #include "FaxPages.h"
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "ImageEditorArgs.h"
 #include "StoredCipher.h"
 
@@ -220,6 +222,24 @@ TEST_F(ImageEditorArgsTest, AStoredFaxSavedOnAFullDiskStaysWholeAndSaysWhy)
     }
 }
 
+TEST_F(ImageEditorArgsTest, StoredFaxOpenedOnAFullDiskSaysTheCopyCannotBeWritten)
+{
+    FullDisk disk(qEnvironmentVariable("TOVIFAX_HOME"));
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, "/U:alice", "/C:1"})));
+    EXPECT_FALSE(g_bWorkCopy);
+    BoxRecorder boxes;
+    CToviImageDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(g_strWorkFile));
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("打开文件(%1)失败!!!\n原因：无法在临时文件夹(%2)中写出该传真的解密副本，"
+                                                         "磁盘可能已满或不可写。请腾出空间后再打开。")
+                                           .arg(stored, GetPrivateTempDir())});
+    disk.Free();
+}
+
 TEST_F(ImageEditorArgsTest, WrongUserWorksOnTheStoredFileAndCannotOpenIt)
 {
     const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
@@ -231,7 +251,8 @@ TEST_F(ImageEditorArgsTest, WrongUserWorksOnTheStoredFileAndCannotOpenIt)
     CToviImageDoc doc;
     EXPECT_FALSE(doc.OnOpenDocument(g_strWorkFile));
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("打开文件(%1)失败!!!").arg(stored));
+    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("打开文件(%1)失败!!!\n原因：该传真文件无法用当前用户解密：文件已损坏，或不属于当前用户。")
+                                  .arg(stored));
     // No plain copy is left behind in the private folder.
     const QDir temp(QDir(qEnvironmentVariable("TOVIFAX_HOME")).filePath(QStringLiteral("Temp")));
     EXPECT_TRUE(temp.entryList(QDir::Files).isEmpty());

@@ -58,6 +58,8 @@ bool WriteTiff(const QString& path, const std::vector<QImage>& pages, const Tiff
             TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, options.fYRes);
             TIFFSetField(pTiff, TIFFTAG_RESOLUTIONUNIT, options.nResUnit);
         }
+        if (options.bDirectoryFirst)
+            bOk = TIFFCheckpointDirectory(pTiff) != 0;
         for (int y = 0; y < page.height() && bOk; ++y) {
             std::vector<uint8_t> row(page.constScanLine(y), page.constScanLine(y) + (page.width() + 7) / 8);
             bOk = TIFFWriteScanline(pTiff, row.data(), static_cast<uint32_t>(y), 0) >= 0;

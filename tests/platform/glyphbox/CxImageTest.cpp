@@ -886,4 +886,37 @@ TEST_F(CxImageTest, FileCutShortNamesThePageItIsCutAt)
     }
 }
 
+// A file cut inside its last page's data: the pages before the cut are kept when asked for, and
+// written as a file of that many pages; asked for every page, the cut page fails.
+TEST_F(CxImageTest, PagesBeforeTheCutAreKeptWhenAskedFor)
+{
+    const QByteArray whole = FaxFile(Path("fax.tif"), true, 3);
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray bytes = whole.left(whole.size() - 600);
+    const auto none = [](int32_t, int32_t) { return false; };
+    const auto keep = [](CxImage&) { return true; };
+    QByteArray out;
+    QString error;
+    EXPECT_FALSE(CxImage::ChangeTiffPages(bytes, none, keep, out, &error));
+    out.clear();
+    ASSERT_TRUE(CxImage::ChangeTiffPages(bytes, none, keep, out, &error, 2)) << error.toStdString();
+    QFile file(Path("kept.tif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(out);
+    file.close();
+    const auto kept = FaxPages::ReadTiff(Path("kept.tif"));
+    ASSERT_EQ(kept.size(), 2u);
+    std::vector<std::unique_ptr<CxImage>> pages;
+    EXPECT_FALSE(CxImage::DecodeFrames(bytes, IMAGE_FORMAT_TIF, pages));
+    ASSERT_TRUE(CxImage::DecodeFrames(bytes, IMAGE_FORMAT_TIF, pages, 2));
+    ASSERT_EQ(pages.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kept[size_t(i)].nPageNumber, i);
+        EXPECT_EQ(kept[size_t(i)].nPageTotal, 2);
+        EXPECT_EQ(kept[size_t(i)].pixels, FaxPages::ToRgb(FaxPages::MakePage(1728, 300, i)));
+        EXPECT_EQ(pages[size_t(i)]->MakeBitmap(), FaxPages::ToRgb(FaxPages::MakePage(1728, 300, i)));
+    }
+}
+
 } // namespace
