@@ -275,6 +275,9 @@ bool CClientSocket::HandleLogin(Packet* reply)
     // The server's account of the user: a row the database refuses is kept and written later.
     CKeptWrites::SaveLocalUser(user, true);
     CServer::SetUserInfo(user, true);
+    // The reserve file gets its blocks while there is room, and the faxes an earlier run uploaded
+    // lose their flags before the outbox can run.
+    CKeptWrites::OpenReserve();
     CServer::m_enumLogMode = LOGIN_ONLINE;
     COPFaxFile::RemoveLeftPartFiles();
 

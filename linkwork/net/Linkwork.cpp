@@ -4,6 +4,7 @@
 #include "CClientSocket.h"
 #include "CDBChannelCfg.h"
 #include "CDBUsrCfg.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "COPLogIn.h"
 #include "COutbox.h"
@@ -195,6 +196,9 @@ void UnInitLinkwork(void)
     if (g_keepAliveTimer)
         KillTimer(g_keepAliveTimer);
     g_keepAliveTimer = 0;
+    // What the database still refuses ends with the library; the uploads among it stay named in
+    // the reserve file.
+    CKeptWrites::ShutDown();
     // The end of the database engine: the user's database is closed.
     CClientDBManager::Disconnect();
 }

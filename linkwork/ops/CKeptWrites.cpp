@@ -4,10 +4,15 @@
 #include "CDBFaxRec.h"
 #include "CDBUser.h"
 #include "CLinkwork.h"
+#include "COutbox.h"
+#include "CServer.h"
+#include "CUploadReserve.h"
 #include "Linkwork.h"
+#include "ServerFax.h"
 #include "WinTimers.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -23,16 +28,27 @@ struct KeptUser {
 };
 
 std::map<int, KeptFax> g_faxes;
+// New records, in the order the server's answers made them.
+std::vector<Record_s> g_added;
 std::map<int, KeptUser> g_users;
+// The records among g_faxes whose upload the server has: named in the reserve file.
+std::set<int> g_uploaded;
 // The database file the kept writes are meant for.
 QString g_database;
 unsigned int g_timer = 0;
 bool g_told = false;
 
+// The reserve file, the database it serves and the user it names.
+CUploadReserve g_reserve;
+QString g_reserveDatabase;
+int g_reserveUser = 0;
+
 void Forget()
 {
     g_faxes.clear();
+    g_added.clear();
     g_users.clear();
+    g_uploaded.clear();
     g_database.clear();
     g_told = false;
     if (g_timer)
@@ -48,7 +64,7 @@ bool SameDatabase()
         return true;
     if (CClientDBManager::m_DB.IsOpen()) {
         qWarning("%zu kept database writes dropped: another database is open",
-                 g_faxes.size() + g_users.size());
+                 g_faxes.size() + g_added.size() + g_users.size());
         Forget();
     }
     return false;
@@ -61,6 +77,28 @@ bool WriteUser(const KeptUser& kept)
     if (CDBUser::GetLocalUser(row.SUserID, stored))
         return CDBUser::ModiLocalUser(row);
     return !kept.add || CDBUser::AddLocalUser(row);
+}
+
+// The reserve file names the uploads kept now. Only the file of the kept writes' own database
+// takes them: each database's file names its own records.
+void NameUploads()
+{
+    const QString database = g_database.isEmpty() ? CClientDBManager::m_strDBPath : g_database;
+    if (!g_reserve.IsOpen() || database != g_reserveDatabase) {
+        if (!g_uploaded.empty())
+            qWarning("%zu uploads kept without a reserve file: they are not named beyond this run", g_uploaded.size());
+        return;
+    }
+    if (!g_reserve.Write(g_reserveUser, g_uploaded))
+        qWarning("The reserve file %s was not written: %s", qUtf8Printable(g_reserve.Path()),
+                 qUtf8Printable(g_reserve.ErrorString()));
+}
+
+// The kept write of the record is stored: an upload among it is named no more.
+void Stored(int recId)
+{
+    if (g_uploaded.erase(recId))
+        NameUploads();
 }
 
 // The stored row of a kept fax record is replaced (or deleted); the list and the folder counts
@@ -114,6 +152,24 @@ bool CKeptWrites::SaveFaxRec(const Record_s& record)
     return false;
 }
 
+bool CKeptWrites::SaveUploaded(const Record_s& record)
+{
+    if (SaveFaxRec(record))
+        return true;
+    g_uploaded.insert(record.RecID);
+    NameUploads();
+    return false;
+}
+
+bool CKeptWrites::AddFaxRec(Record_s& record)
+{
+    if (Flush() && AddShownRecord(record))
+        return true;
+    g_added.push_back(record);
+    Refused();
+    return false;
+}
+
 bool CKeptWrites::DeleteFaxRec(int recId)
 {
     if (Flush() && CDBFaxRec::DelFaxRec(recId))
@@ -132,6 +188,24 @@ bool CKeptWrites::ReadFaxRec(int recId, Record_s& record)
         return false;
     record = kept->second.record;
     return true;
+}
+
+bool CKeptWrites::FindFaxRec(int folderId, int faxId, Record_s& record)
+{
+    for (const auto& [recId, kept] : g_faxes)
+        if (!kept.deleted && kept.record.FolderID == folderId && kept.record.FaxID == faxId) {
+            record = kept.record;
+            return true;
+        }
+    // A stored row whose record is kept stands for a state that no longer holds.
+    std::vector<Record_s> stored;
+    CDBFaxRec::GetFaxRecByFaxID(stored, faxId);
+    for (const Record_s& row : stored)
+        if (row.FolderID == folderId && g_faxes.count(row.RecID) == 0) {
+            record = row;
+            return true;
+        }
+    return false;
 }
 
 bool CKeptWrites::SaveLocalUser(const UserInfo_s& user, bool add)
@@ -159,6 +233,15 @@ bool CKeptWrites::Flush()
         }
         g_users.erase(first);
     }
+    // New records first: the server's answer that made one (a failure copy) moved its fax after.
+    while (!g_added.empty()) {
+        Record_s record = g_added.front();
+        if (!AddShownRecord(record)) {
+            Refused();
+            return false;
+        }
+        g_added.erase(g_added.begin());
+    }
     while (!g_faxes.empty()) {
         // Taken out before the list is told: its receivers may read the record again.
         const int recId = g_faxes.begin()->first;
@@ -169,6 +252,7 @@ bool CKeptWrites::Flush()
             Refused();
             return false;
         }
+        Stored(recId);
     }
     Forget();
     return true;
@@ -176,5 +260,67 @@ bool CKeptWrites::Flush()
 
 bool CKeptWrites::IsEmpty()
 {
-    return g_faxes.empty() && g_users.empty();
+    return g_faxes.empty() && g_added.empty() && g_users.empty();
+}
+
+bool CKeptWrites::OpenReserve()
+{
+    if (!CClientDBManager::m_DB.IsOpen())
+        return false;
+    // Writes kept for another user's database are not this file's to name.
+    if (!IsEmpty())
+        SameDatabase();
+    const QString database = CClientDBManager::m_strDBPath;
+    const int userId = CServer::GetUserInfo().SUserID;
+    if (g_reserve.IsOpen() && g_reserveDatabase == database && g_reserveUser == userId)
+        return true;
+    g_reserve.Close();
+    g_reserveDatabase.clear();
+    if (!g_reserve.Open(CUploadReserve::PathFor(database))) {
+        qWarning("No reserve file %s: %s; queued faxes wait", qUtf8Printable(g_reserve.Path()),
+                 qUtf8Printable(g_reserve.ErrorString()));
+        return false;
+    }
+    g_reserveDatabase = database;
+    g_reserveUser = userId;
+    // The server has these faxes since an earlier run: their flags go now, or are kept again.
+    for (const int recId : g_reserve.Read(userId)) {
+        Record_s record;
+        if (!ReadFaxRec(recId, record) || !(record.SubType & COutbox::UPLOAD_FLAG))
+            continue;
+        record.SubType &= ~COutbox::UPLOAD_FLAG;
+        SaveUploaded(record);
+    }
+    // What the database took is named no more.
+    NameUploads();
+    return true;
+}
+
+std::vector<Record_s> CKeptWrites::KeptFaxes()
+{
+    std::vector<Record_s> faxes;
+    for (const auto& [recId, kept] : g_faxes) {
+        Record_s row = kept.record;
+        if (!kept.deleted || CDBFaxRec::GetFaxRecByRecID(row, recId))
+            faxes.push_back(row);
+    }
+    faxes.insert(faxes.end(), g_added.begin(), g_added.end());
+    return faxes;
+}
+
+bool CKeptWrites::KeepsUserRow()
+{
+    return !g_users.empty();
+}
+
+void CKeptWrites::ShutDown()
+{
+    if (!IsEmpty())
+        qWarning("%zu fax records and %zu user rows the database refused are let go at the end; %zu uploads "
+                 "among them stay named in %s",
+                 g_faxes.size() + g_added.size(), g_users.size(), g_uploaded.size(), qUtf8Printable(g_reserve.Path()));
+    Forget();
+    g_reserve.Close();
+    g_reserveDatabase.clear();
+    g_reserveUser = 0;
 }

@@ -8,7 +8,6 @@
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "Packet.h"
-#include "ServerFax.h"
 #include "TagCodec.h"
 
 #include <QStringList>
@@ -58,7 +57,9 @@ void COPEndSend::PacketSendEnd(Packet* packet)
         copy.TargetNum = Remaining(targets, ok);
         copy.CCNum = Remaining(copies, ok);
         copy.Status = QStringLiteral("14");
-        AddShownRecord(copy);
+        // The server will not say again which numbers failed: a refused copy is kept and added
+        // once there is room.
+        CKeptWrites::AddFaxRec(copy);
         NotifyFaxEvent(LW_NOTIFY_FAILEDFOR, server.RecID, server.FaxID, failed, local, server.SendTime);
     }
 

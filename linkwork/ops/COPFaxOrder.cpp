@@ -5,6 +5,7 @@
 #include "CServer.h"
 #include "OpQueue.h"
 #include "ServerFax.h"
+#include "ServerFaxFiling.h"
 
 void COPFaxOrder::SendReceiveReq(const std::vector<QString>& orderNumbers)
 {
@@ -21,7 +22,10 @@ void COPFaxOrder::ReceiveFax(Packet* packet)
     ServerFax fax;
     if (!ReadServerFax(packet, fax))
         return;
-    Record_s& record = fax.record;
-    CDBFaxOrder::AddFaxRec(record);
-    COPFaxFile::FreeOneFaxFile(fax.file);
+    // A record the database refuses leaves no file behind, and the main window names the fax; a
+    // later request for its order number fetches it again.
+    if (CDBFaxOrder::AddFaxRec(fax.record) > 0)
+        COPFaxFile::FreeOneFaxFile(fax.file);
+    else
+        SettleServerFax(fax, false);
 }

@@ -1,5 +1,6 @@
 #include "COutbox.h"
 
+#include "CClientDBManager.h"
 #include "CClientSocket.h"
 #include "CDBFaxRec.h"
 #include "CKeptWrites.h"
@@ -14,6 +15,7 @@
 #include "WinTimers.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstring>
 #include <vector>
@@ -36,13 +38,13 @@ struct PendingUpload {
 
 bool g_waitTold = false;
 
-// The queued fax waits for room for its plain copy: said once until a fax goes.
-void TellWaitingForRoom()
+// The queued fax waits for room in folder (for its plain copy, or for the reserve file that
+// outlives the run): said once until a fax goes.
+void TellWaitingForRoom(const QString& folder)
 {
     if (g_waitTold)
         return;
-    const QString folder = QDir::toNativeSeparators(GetPrivateTempDir());
-    g_waitTold = ShowStatusText(CParlance::GetResString(TEXT_WAITS_FOR_ROOM).arg(folder));
+    g_waitTold = ShowStatusText(CParlance::GetResString(TEXT_WAITS_FOR_ROOM).arg(QDir::toNativeSeparators(folder)));
 }
 
 bool CanSend()
@@ -91,12 +93,12 @@ bool COutbox::SettlePending()
         return true;
     if (fate == CPacketSocket::GROUP_WRITTEN) {
         // Read afresh: the server's answers may have changed the record meanwhile. The server has
-        // the fax now, so the cleared flag is kept should the database refuse it: the fax never
-        // goes twice.
+        // the fax now, so the cleared flag is kept should the database refuse it, also across an
+        // exit: the fax never goes twice.
         Record_s record;
         if (CKeptWrites::ReadFaxRec(g_pending.recId, record)) {
             record.SubType &= ~UPLOAD_FLAG;
-            CKeptWrites::SaveFaxRec(record);
+            CKeptWrites::SaveUploaded(record);
         }
     }
     g_pending = PendingUpload();
@@ -107,6 +109,10 @@ void COutbox::Tick()
 {
     if (SettlePending())
         return;   // one upload at a time: the next waits until this one has left
+    // Faxes an earlier run uploaded have their flags cleared first (the log-on did so already
+    // unless the reserve file could not be made then). Without the file an upload's fact could not
+    // outlive a full disk at exit: nothing goes up until there is room for it.
+    const bool reserved = CKeptWrites::OpenReserve();
     // The database refuses what the server has done (a full disk): nothing new goes, and the
     // server is not asked for lists the database could not take either, until it takes what is
     // kept.
@@ -123,6 +129,11 @@ void COutbox::Tick()
     for (Record_s& record : records) {
         if (record.RecType != 1 || !(record.SubType & UPLOAD_FLAG) || !CanSend())
             continue;
+        if (!reserved) {
+            TellWaitingForRoom(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
+            deferred = true;
+            break;
+        }
         unsigned char hash[17] = {};
         const unsigned int group = CLinkwork::Connection().BeginGroup();
         const COPFaxFile::SEND_RESULT result = COPFaxFile::SendFile(record.StorePath, hash, group);
@@ -130,7 +141,7 @@ void COutbox::Tick()
             // The fax is fine: it keeps its flag and the outbox runs on, so the next tick tries it
             // again.
             CLinkwork::Connection().TakeGroupFate(group);
-            TellWaitingForRoom();
+            TellWaitingForRoom(GetPrivateTempDir());
             deferred = true;
             break;
         }

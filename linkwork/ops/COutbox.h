@@ -11,7 +11,8 @@
 // (no room for its plain copy, memory) stays queued and is tried again at the next tick; the user
 // hears once that it waits for room. An upload that was written is never sent again: should the
 // database refuse its cleared flag, the flag is kept (CKeptWrites) and the outbox waits, asking
-// the server for nothing, until the database takes it.
+// the server for nothing, until the database takes it. The kept flag outlives the program in the
+// user's reserve file; without that file (no room to make it) nothing goes up.
 class COutbox
 {
 public:

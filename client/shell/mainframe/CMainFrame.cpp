@@ -8,6 +8,7 @@
 #include "CFaxTree.h"
 #include "CFlashFrame.h"
 #include "CFolderCommands.h"
+#include "CKeptWrites.h"
 #include "CKeyLocks.h"
 #include "CMultiLanMenu.h"
 #include "COPFlashFile.h"
@@ -82,6 +83,9 @@ enum : unsigned int {
     IDS_UPDATE_ASK = 1968,
     IDS_FAXES_IN_TRANSIT = 40505,
     IDS_CHANGES_KEPT = 40510,
+    IDS_CHANGES_NOT_STORED = 40511,
+    IDS_KEPT_FAX = 40512,
+    IDS_KEPT_ACCOUNT = 40513,
 };
 
 enum : int {
@@ -541,8 +545,25 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (const size_t inTransit = COPFaxFile::FilesInTransit())
         AppMessageBox(this, FillUiText(LoadUiString(IDS_FAXES_IN_TRANSIT), {QString::number(inTransit)}),
                       LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+    TellChangesNotStored();
     event->accept();
     QCoreApplication::quit();
+}
+
+void CMainFrame::TellChangesNotStored()
+{
+    // An upload written just now is settled first, so that its fax is among those named.
+    StopSending();
+    // One last try: what the database still refuses ends with the program.
+    if (CKeptWrites::Flush())
+        return;
+    QStringList items;
+    for (const Record_s& fax : CKeptWrites::KeptFaxes())
+        items << FillUiText(LoadUiString(IDS_KEPT_FAX), {fax.Title, QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"))});
+    if (CKeptWrites::KeepsUserRow())
+        items << LoadUiString(IDS_KEPT_ACCOUNT);
+    AppMessageBox(this, FillUiText(LoadUiString(IDS_CHANGES_NOT_STORED), {DatabaseRefusalReason(), items.join(QLatin1Char('\n'))}),
+                  LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::OnClose()

@@ -135,6 +135,9 @@ private:
     LResult OnAdvertFile(const QString* path, int place);
     LResult OnChannelStatus(const ChStatus_s* status);
     LResult OnImageSaved(WParam token);
+    // At exit: what the server did that the database still refuses after one last try is named
+    // once, since it ends with the program (the faxes among it are not uploaded again).
+    void TellChangesNotStored();
     // Adds the notification icon unless it is there; false when the desktop shows none.
     bool AddTrayIcon();
     void OnTrayNotify(int id, int reason);

@@ -5,6 +5,7 @@
 #include "OnlineFixture.h"
 
 #include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "COPFaxFile.h"
 #include "CommonPaths.h"
 #include "FullDisk.h"
@@ -58,6 +59,8 @@ protected:
         user.SUserName = QStringLiteral("Sender");
         user.FaxTel = QStringLiteral("5550100");
         CServer::SetUserInfo(user, true);
+        // As the log-on does: the reserve file gets its blocks while there is room.
+        ASSERT_TRUE(CKeptWrites::OpenReserve());
         CServer::m_enumLogMode = LOGIN_ONLINE;
         calls.clear();
         SetInsertRec([](const Record_s* r) {

@@ -4,6 +4,7 @@
 // own encoder.
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "COPFaxFile.h"
 #include "CPartFile.h"
@@ -71,6 +72,8 @@ protected:
         CloseConnect();
         for (int opcode = 0; opcode < 256; ++opcode)
             ClearSend(opcode);
+        // What the library kept ends with the test, as with the program.
+        CKeptWrites::ShutDown();
         CClientDBManager::Disconnect();
         COPFaxFile::FreeFaxFile();
         MsgBox::setHandler({});

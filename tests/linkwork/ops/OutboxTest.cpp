@@ -3,7 +3,10 @@
 #include "CKeptWrites.h"
 #include "COutbox.h"
 #include "CParlance.h"
+#include "CUploadReserve.h"
 #include "FileSizeLimit.h"
+
+#include <QProcess>
 
 #include <atomic>
 
@@ -93,6 +96,77 @@ protected:
     {
         return std::any_of(notices.begin(), notices.end(),
                            [recId](const Notice& n) { return n.code == LW_NOTIFY_SENTTO && n.data.RecID == recId; });
+    }
+
+    // The record ids the reserve file beside the user's database names for user 5.
+    std::vector<int> Reserved()
+    {
+        QFile file(CUploadReserve::PathFor(CClientDBManager::m_strDBPath));
+        if (!file.open(QIODevice::ReadOnly))
+            return {-1};
+        int userId = 0;
+        std::vector<int> ids;
+        if (!CUploadReserve::Decode(file.read(CUploadReserve::RECORD_SIZE), userId, ids) || userId != 5)
+            return {-2};
+        return ids;
+    }
+
+    // A fax goes up in another run of the client on this data folder; the disk fills as it goes,
+    // so that run's database refuses the cleared flag, and that run ends (its library shut down as
+    // at 退出) with the flag still refused. Then this process logs on, with the disk freed or still
+    // full, and the outbox runs. Returns the fax's record id.
+    int UploadInARunThatEndsOnAFullDisk()
+    {
+        const int id = QueueFax("exit.tif", Content(5000));
+        // The other run has the data folder and the server to itself.
+        CloseConnect();
+        CKeptWrites::ShutDown();
+        CClientDBManager::Disconnect();
+        EXPECT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }));
+        const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
+        const Bytes reply = LogOnReply(0, &user);
+        FullDisk* full = disk.get();
+        server.SetFrameHook([reply, full](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 129)
+                peer.SendFrame(130, reply);
+            if (frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1)
+                full->Fill();
+        });
+        server.ClearReceived();
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QStringLiteral(UPLOAD_SESSION_PROGRAM),
+                  {QString::number(server.Port()), loginId, QString::number(id)});
+        EXPECT_TRUE(run.waitForStarted());
+        EXPECT_TRUE(PumpUntil([&run] { return run.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << "the database of that run refused the cleared flag";
+        EXPECT_EQ(Headers(), 1);
+        return id;
+    }
+
+    // This process logs on as the client does after a start; the server answers 143 as before.
+    // With fullAgain the disk is full again by the time the server answers the log-on (a full
+    // disk from the start stops the log-on before anything is asked of the server).
+    void LogOnAgain(bool fullAgain)
+    {
+        const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
+        const Bytes reply = LogOnReply(0, &user);
+        FullDisk* full = fullAgain ? disk.get() : nullptr;
+        server.SetFrameHook([reply, full](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 129) {
+                if (full)
+                    full->Fill();
+                peer.SendFrame(130, reply);
+            }
+            Answer(peer, frame, 800, false);
+        });
+        ResetState();
+        CreateConnect(u"127.0.0.1", server.Port());
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+        ASSERT_EQ(LogIn(reinterpret_cast<const char16_t*>(loginId.utf16()), u"secret"), 1);
+        ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
+        StartSending();
     }
 };
 
@@ -489,4 +563,50 @@ TEST_F(OutboxFullDiskTest, AFaxWaitingForRoomIsToldOnceAndAsksTheServerForNothin
     EXPECT_EQ(Count(opcodes, 139), 2);
     EXPECT_EQ(statusTexts, told);
     EXPECT_EQ(Uploads()[0].content, content);
+}
+
+// 退出 while the database still refuses the cleared flag of a fax the server has: the next log-on,
+// once there is room, clears it from the reserve file, and the fax is not uploaded again.
+TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitOnAFullDiskIsNotUploadedAgainAtTheNextLogOn)
+{
+    const int id = UploadInARunThatEndsOnAFullDisk();
+    disk->Free();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+    EXPECT_TRUE(Flagged(id)) << "the other run could not store the cleared flag";
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    LogOnAgain(false);
+    EXPECT_FALSE(Flagged(id)) << "cleared by the log-on, before the outbox ran";
+    EXPECT_TRUE(Reserved().empty());
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    PumpFor(1500);
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
+    EXPECT_FALSE(Flagged(id));
+}
+
+// The same with the disk full again when the next log-on is answered: the cleared flag is kept
+// again, the outbox waits, and once there is room the flag is stored; the fax never goes up a
+// second time.
+TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitIsNotUploadedAgainWhenTheDiskIsFullAtTheNextLogOn)
+{
+    const int id = UploadInARunThatEndsOnAFullDisk();
+    disk->Free();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    LogOnAgain(true);
+    Record_s kept;
+    ASSERT_TRUE(CKeptWrites::ReadFaxRec(id, kept));
+    EXPECT_EQ(kept.SubType & 4, 0);
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    PumpFor(3000);
+    EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
+    EXPECT_EQ(Headers(), 1);
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    PumpFor(1500);
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_TRUE(Reserved().empty());
 }

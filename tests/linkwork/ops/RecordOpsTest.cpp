@@ -180,3 +180,54 @@ TEST_F(RecordOpsFullDiskTest, ACancelTheDiskRefusesIsShownAsStoredAndMadeOnceThe
     EXPECT_EQ(calls, (std::vector<std::string>{"remove " + id + " 9", "tree 9", "tree 20", "insert " + id + " 20 04"}));
     EXPECT_EQ(changesKept, 1);
 }
+
+// The server gave a waiting fax its id and began sending it while the disk was full, then
+// cancelled it: the cancel finds the fax where the server's answers put it (kept, not yet stored)
+// and its move is kept in turn; with room again the fax ends cancelled, with its id.
+TEST_F(RecordOpsFullDiskTest, ACancelFindsTheFaxWhereTheKeptAnswersPutIt)
+{
+    const int waiting = AddRecord(8, 0, QStringLiteral("00"));
+    ASSERT_TRUE(disk->Fill());
+    Bytes ids;
+    TestFaxServer::PutUInt32(ids, uint32_t(waiting));
+    TestFaxServer::PutUInt32(ids, 77);
+    Deliver(144, ids);
+    Bytes sending;
+    TestFaxServer::PutUInt32(sending, uint32_t(waiting));
+    TestFaxServer::PutString(sending, "01");
+    TestFaxServer::PutString(sending, "10:00");
+    Deliver(145, sending);
+    EXPECT_EQ(Stored(waiting).FaxID, 0);
+    EXPECT_EQ(Stored(waiting).FolderID, 8);
+    Deliver(156, Bytes{77, 0, 0, 0});
+    Record_s kept;
+    ASSERT_TRUE(CKeptWrites::ReadFaxRec(waiting, kept));
+    EXPECT_EQ(kept.FolderID, 20);
+    EXPECT_TRUE(calls.empty());
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([&] { return CKeptWrites::IsEmpty(); }));
+    const Record_s cancelled = Stored(waiting);
+    EXPECT_EQ(cancelled.FaxID, 77);
+    EXPECT_EQ(cancelled.FolderID, 20);
+    EXPECT_EQ(cancelled.Status, "04");
+    EXPECT_EQ(changesKept, 1);
+}
+
+// An ordered fax whose record the database refuses: the main window is told it was not kept, and
+// its file goes, as no record names it.
+TEST_F(RecordOpsFullDiskTest, AnOrderedFaxTheDatabaseRefusesIsToldAndLeavesNoFile)
+{
+    const QString path = RegisterPartFile(6, QByteArray("order"));
+    ASSERT_TRUE(disk->Fill());
+    Bytes body(16, 6);
+    TestTagRecord().Int(2, 41).Int(3, 40).Text(4, "01").Text(43, "ORD-9").Text(24, "13").AppendTo(body);
+    Deliver(187, body);
+    disk->Free();
+    Record_s ordered;
+    EXPECT_FALSE(CDBFaxOrder::GetFaxRecByOrderNum(ordered, QStringLiteral("ord-9")));
+    EXPECT_EQ(notKept, (std::vector<std::string>{"41   not stored"}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    EXPECT_TRUE(calls.empty());
+}

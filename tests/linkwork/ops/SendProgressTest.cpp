@@ -223,15 +223,16 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     const int id = AddRecord(QStringLiteral("01"), 9);
     ASSERT_TRUE(CClientDBManager::Execute(
         "CREATE TRIGGER refuse BEFORE INSERT ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    // The failure copy of 222 cannot be stored: only the fax's own record moves.
+    // The failure copy of 222 cannot be stored: the server will not name the failed numbers again,
+    // so the copy is kept, and the fax's own move behind it; the list shows what is stored.
     Deliver(148, EndReply(uint32_t(id), 5, "111", "222"));
     EXPECT_TRUE(Folder(20).empty());
-    EXPECT_EQ(Stored(id).FolderID, 19);
-    const std::string sid = std::to_string(id);
-    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + sid + " 9", "tree 9", "tree 19", "insert " + sid + " 19 13"}));
+    EXPECT_EQ(Stored(id).FolderID, 9);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(CKeptWrites::IsEmpty());
+    EXPECT_EQ(changesKept, 1);
 
     // Nor is a fax to approve: it is not announced, and the main window is told it was not kept.
-    calls.clear();
     Bytes body = Bytes(16, 1);
     TestFaxServer::PutBytes(body, TestTagRecord().Int(3, 70).Text(4, "01").Text(24, "08").Int(2, 12).Encode());
     Deliver(143, body);
@@ -239,6 +240,20 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_EQ(notKept, (std::vector<std::string>{"12   not stored"}));
+
+    // Once the database takes them, the copy lands and is shown, then the fax's own move.
+    ASSERT_TRUE(CClientDBManager::Execute("DROP TRIGGER refuse;"));
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    const std::vector<Record_s> failed = Folder(20);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].TargetNum, "222|333");
+    EXPECT_EQ(failed[0].Status, "14");
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_EQ(Stored(id).TargetNum, "111|333");
+    const std::string sid = std::to_string(id), cid = std::to_string(failed[0].RecID);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tree 20", "insert " + cid + " 20 14", "remove " + sid + " 9",
+                                               "tree 9", "tree 19", "insert " + sid + " 19 13"}));
+    EXPECT_EQ(changesKept, 1);
 }
 
 TEST_F(SendProgressTest, TheServerIdIsStoredAndASealedFaxReportsItsSeals)

@@ -4,6 +4,9 @@
 #include "CDlgCloseMode.h"
 #include "CDlgLBAdv.h"
 #include "CFlashFrame.h"
+#include "CClientDBManager.h"
+#include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "CKeyLocks.h"
 #include "COPFaxFile.h"
 #include "CPartFile.h"
@@ -749,6 +752,53 @@ TEST_F(MainFrameTest, AnExitWhileFaxesArriveSaysSoAndHowToHaveThemAgain)
         EXPECT_EQ(m_boxes, QStringList{QStringLiteral(
                                "退出时还有 2 份传真正在接收，没有保存在本机，服务器已将它们计为送达。下次登录后，请用“工具”中的“取回历史记录”取回今天的传真。")});
     }
+}
+
+// 退出 while the database still refuses what the server did: after one last try, the user is
+// told once what ends with the program, fax by fax, with the database's reason.
+TEST_F(MainFrameTest, AnExitWhileTheDatabaseRefusesNamesWhatIsNotStored)
+{
+    GetPreferences()->m_nCloseMode = 0;
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
+    Record_s fax;
+    fax.RecType = 1;
+    fax.FolderID = 9;
+    fax.Status = QStringLiteral("01");
+    fax.Type = QStringLiteral("01");
+    fax.Title = QStringLiteral("Quote");
+    fax.TargetNum = QStringLiteral("111|222");
+    ASSERT_GT(CDBFaxRec::AddFaxRec(fax), 0);
+    ASSERT_TRUE(CClientDBManager::Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    fax.FolderID = 19;
+    fax.Status = QStringLiteral("13");
+    EXPECT_FALSE(CKeptWrites::SaveFaxRec(fax));
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.OnCommand(57665);
+        EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); }));
+    }
+    const QString expected = QStringLiteral(
+        "退出时本地数据库仍无法写入（%1），服务器已处理的以下更改没有保存：\n"
+        "“Quote”，发往 111、222\n"
+        "已上传的传真不会再次上传；下次登录后，列表中可能仍显示这些传真原来的状态。");
+    EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
+
+    // With the database taking it at the last try, nothing is said.
+    m_boxes.clear();
+    EXPECT_FALSE(CKeptWrites::SaveFaxRec(fax));
+    ASSERT_TRUE(CClientDBManager::Execute("DROP TRIGGER refuse;"));
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.OnCommand(57665);
+        EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); }));
+    }
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    CKeptWrites::ShutDown();
+    CClientDBManager::Disconnect();
 }
 
 TEST_F(MainFrameTest, ALaterStartBringsTheWindowToTheTopUnlessHiddenToTheTray)

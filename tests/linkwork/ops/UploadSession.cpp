@@ -1,0 +1,65 @@
+// One run of a program that drives the library as the client does: it logs on to the server on
+// 127.0.0.1 at the given port, lets the outbox upload what is queued, waits until the database has
+// refused the cleared upload flag of the given record (the disk filled under the upload), and ends
+// with the client's own shut-down of the library. What the library kept in memory ends with it.
+//
+//   tovifax_test_upload_session <port> <log-on id> <record id>
+//
+// Exit code 0 once it ended so; 2 when that moment did not come within 20 seconds.
+#include "CDBFaxRec.h"
+#include "CKeptWrites.h"
+#include "COPFaxFile.h"
+#include "CServer.h"
+#include "Linkwork.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 4)
+        return 1;
+    const int port = arguments[1].toInt();
+    const QString loginId = arguments[2];
+    const int recId = arguments[3].toInt();
+
+    InitLinkwork();
+    CreateConnect(u"127.0.0.1", port);
+    StartSendProc();
+    int result = 2;
+    bool asked = false;
+    bool sending = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!asked && IsConnected())
+            asked = LogIn(reinterpret_cast<const char16_t*>(loginId.utf16()), u"secret") == 1;
+        if (!sending && CServer::m_bLogin) {
+            StartSending();
+            sending = true;
+        }
+        Record_s kept, stored;
+        if (sending && CKeptWrites::ReadFaxRec(recId, kept) && !(kept.SubType & 4)
+            && CDBFaxRec::GetFaxRecByRecID(stored, recId) && (stored.SubType & 4)) {
+            result = 0;
+            QCoreApplication::quit();
+        }
+        if (clock.elapsed() > 20000)
+            QCoreApplication::quit();
+    });
+    poll.start(20);
+    QCoreApplication::exec();
+
+    // As the client ends: the document stops the outbox, then the application lets go of the
+    // connection, the files in transit and the library.
+    StopSending();
+    StopSendProc();
+    CloseConnect();
+    COPFaxFile::FreeFaxFile();
+    UnInitLinkwork();
+    return result;
+}
