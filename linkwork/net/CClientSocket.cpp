@@ -138,9 +138,10 @@ void CClientSocket::AutoConnectTick()
         // The handler has returned: the peer's last messages are read at once, then the end told.
         if (!IsReceiving())
             return;
-        // The peer hung up while a handler waits for the user (a question): what it sent before
-        // is handled after that handler, and the end told then, but the client does not stay
-        // offline meanwhile. A check that did not go out never goes out on the new connection.
+        // The peer hung up while a handler waits for the user (a question), or a connection made
+        // meanwhile ended: what it sent before is handled after that handler, and the end told
+        // then, but the client does not stay offline meanwhile. A check that did not go out never
+        // goes out on the new connection.
         DropUnsent(COPFaxAuditError::OP_AUDITCHECK);
         CloseKeepingRest();
     } else if (IsConnecting()) {

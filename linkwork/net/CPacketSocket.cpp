@@ -485,35 +485,40 @@ bool CPacketSocket::Walk(const char* bytes, uint32_t count, uint32_t& at, uint64
 void CPacketSocket::CloseKeepingRest()
 {
     // The peer has closed: all it sent is here already, and is read whole now.
-    std::vector<char> rest;
+    EndedStream ended;
     std::unique_ptr<char[]> chunk(new char[64 * 1024]);
     for (int n; (n = Receive(chunk.get(), 64 * 1024)) > 0;)
-        rest.insert(rest.end(), chunk.get(), chunk.get() + n);
-    const bool endUnreported = CloseAndEnd();
-    // The waiting handler's walk (its stream the number before this one) finds the rest here.
-    m_restStream = m_connection;
-    m_rest = std::move(rest);
-    m_restEndUnreported = endUnreported;
+        ended.bytes.insert(ended.bytes.end(), chunk.get(), chunk.get() + n);
+    ended.endUnreported = CloseAndEnd();
+    // The waiting handler's walk (its stream the number before the first of these) finds them here;
+    // a connection made meanwhile that ended too, never read, comes after them.
+    if (m_restStream == 0)
+        m_restStream = m_connection;
+    m_rests.push_back(std::move(ended));
     HoldReading(true);
 }
 
 void CPacketSocket::FinishRest(const char* bytes, uint32_t count)
 {
-    std::vector<char> rest(bytes, bytes + count);
-    rest.insert(rest.end(), m_rest.begin(), m_rest.end());
-    const bool endUnreported = m_restEndUnreported;
-    m_rest.clear();
+    // What the handler's walk had not reached comes first, ahead of what was kept of its stream.
+    std::vector<char>& first = m_rests.front().bytes;
+    first.insert(first.begin(), bytes, bytes + count);
+    // One ended stream after the other, each told ended after its messages: one that ends while
+    // these are handled joins the line.
+    while (!m_rests.empty()) {
+        const EndedStream ended = std::move(m_rests.front());
+        m_rests.pop_front();
+        // Nothing of the connection up has been read (its reading is held): the frames begun are
+        // this stream's, and a frame its close cut off is dropped with it.
+        ResetReceive();
+        m_handlingRest = true;
+        uint32_t at = 0;
+        Walk(ended.bytes.data(), static_cast<uint32_t>(ended.bytes.size()), at, 0);
+        ResetReceive();
+        m_handlingRest = false;
+        if (ended.endUnreported)
+            HandleDisconnected();
+    }
     m_restStream = 0;
-    m_restEndUnreported = false;
-    // Nothing of the connection up has been read (its reading is held): the frames begun are the
-    // old stream's, and a frame the close cut off is dropped with it.
-    ResetReceive();
-    m_handlingRest = true;
-    uint32_t at = 0;
-    Walk(rest.data(), static_cast<uint32_t>(rest.size()), at, 0);
-    ResetReceive();
-    m_handlingRest = false;
-    if (endUnreported)
-        HandleDisconnected();
     HoldReading(false);
 }

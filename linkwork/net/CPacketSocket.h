@@ -178,9 +178,14 @@ private:
     std::unique_ptr<char[]> m_receiveBuffer;
     uint64_t m_connection = 0;   // grows with every Close: a walk stops when a handler closed
     uint64_t m_connectionsMade = 0;
-    // What CloseKeepingRest kept of the connection whose walk is m_connection's value restStream.
+    // What CloseKeepingRest kept of a connection that ended, and whether its end is still to tell.
+    struct EndedStream {
+        std::vector<char> bytes;
+        bool endUnreported = false;
+    };
+    // The streams CloseKeepingRest kept, in the order they ended; the first is that of the walk
+    // whose stream is m_connection's value restStream - 1 (0: none kept).
     uint64_t m_restStream = 0;
-    std::vector<char> m_rest;
-    bool m_restEndUnreported = false;
+    std::deque<EndedStream> m_rests;
     bool m_handlingRest = false;
 };

@@ -194,6 +194,8 @@ void CAsyncSocketEx::WriteActivated()
         m_connected = true;
         if ((m_events & FD_READ) && !m_readHeld)
             m_readNotifier->setEnabled(true);
+        else if (m_readHeld)
+            WatchHangup();
     }
     if (m_events & FD_CONNECT)
         OnConnect(error);
@@ -210,8 +212,7 @@ void CAsyncSocketEx::ReadActivated()
     const uint64_t generation = m_generation;
     const bool outerDispatching = m_dispatching;
     m_dispatching = true;
-    if (m_hangupNotifier && m_connected && !m_peerClosed && !m_hangup && (m_events & FD_CLOSE))
-        m_hangupNotifier->setEnabled(true);
+    WatchHangup();
     m_receiveCalled = false;
     OnReceive(0);
     m_dispatching = outerDispatching;
@@ -230,22 +231,32 @@ void CAsyncSocketEx::ReadActivated()
         m_readNotifier->setEnabled(true);
 }
 
+void CAsyncSocketEx::WatchHangup()
+{
+    if (m_hangupNotifier && m_connected && !m_peerClosed && !m_hangup && (m_events & FD_CLOSE))
+        m_hangupNotifier->setEnabled(true);
+}
+
 void CAsyncSocketEx::HoldReading(bool hold)
 {
     m_readHeld = hold;
     if (!m_readNotifier)
         return;
-    if (hold)
+    // A connection that is not read does not find its end by reading: it is watched for instead,
+    // so that one ending while held is not taken for up until the hold is let go.
+    if (hold) {
         m_readNotifier->setEnabled(false);
-    else if (IsOpen() && m_connected && !m_peerClosed && (m_events & FD_READ))
+        WatchHangup();
+    } else if (IsOpen() && m_connected && !m_peerClosed && (m_events & FD_READ))
         m_readNotifier->setEnabled(true);
 }
 
 void CAsyncSocketEx::HangupActivated()
 {
     m_hangupNotifier->setEnabled(false);
-    // Outside a read handler the read notifier finds the end of the stream itself.
-    if (!m_dispatching || !m_connected || m_peerClosed || m_hangup)
+    // Outside a read handler, reading not held, the read notifier finds the end of the stream
+    // itself.
+    if ((!m_dispatching && !m_readHeld) || !m_connected || m_peerClosed || m_hangup)
         return;
     int error = 0;
     socklen_t len = sizeof error;

@@ -66,8 +66,9 @@ public:
     // Whether an OnReceive handler runs (perhaps waiting for the user in a nested event loop).
     bool IsReceiving() const { return m_dispatching; }
     // While held, nothing is read and OnReceive does not come, across Close and Create: what a new
-    // connection brings waits until the last messages of one that ended were handled. Let go, the
-    // connection up is read again.
+    // connection brings waits until the last messages of one that ended were handled. The end of a
+    // connection held is still noticed (OnHangup, IsDraining), as inside a read handler. Let go,
+    // the connection up is read again.
     void HoldReading(bool hold);
     // Waits up to timeoutMs for room in the send buffer; callable from any thread.
     bool WaitWritable(int timeoutMs) const;
@@ -93,6 +94,8 @@ private:
     void ReadActivated();
     void WriteActivated();
     void HangupActivated();
+    // Watches for the end of the connection up (see HangupActivated).
+    void WatchHangup();
     void ReportClose();
     void ConnectFailed(int error);
 

@@ -91,6 +91,8 @@ protected:
         CDBFaxRec::GetFaxRecs(records, folder);
         return records;
     }
+
+    void CloseWhileAsking(int endsAfter);
 };
 
 QByteArray AsQByteArray(const Bytes& bytes)
@@ -568,14 +570,17 @@ TEST_F(ArrivalTest, TheReceiveRequestCarriesTheUserId)
 // shows as down at once, and a new one is made while the question is still open, so that the
 // client is not kept offline by it. Yet what came before the close is handled once, after the
 // handler returned, and only then is the end told and what the new connection brought handled.
-// An answer among the old connection's last messages holds on no connection.
-TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledFirstWhileANewConnectionIsMade)
+// An answer among the old connection's last messages holds on no connection. The server may end
+// the new connections too (endsAfter of them, each after a reply of its own) before the question
+// is answered: each end is noticed, and a connection made again, while it is open; afterwards
+// every ended connection's reply and end are told in turn, then the last connection's reply.
+void ArrivalTest::CloseWhileAsking(int endsAfter)
 {
     const Bytes content = Content(3000, 6);
     const Bytes hash = TestFaxFiles::Md5(content);
     bool asked = false;
     bool downAtOnce = false;
-    bool reconnectedWhileAsking = false;
+    int reconnectsWhileAsking = 0;
     size_t filedWhileAsking = 0;
     std::vector<std::string> toldWhileAsking;
     unsigned long long numberWithTheLastAnswer = 99;
@@ -594,8 +599,17 @@ TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledFirstWhileANewC
             server.SendFrame(133, {2});
             server.CloseClient();
             downAtOnce = PumpUntil([] { return IsConnected() == 0 && ConnectionNumber() == 0; });
-            reconnectedWhileAsking = PumpUntil([&] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 6000);
-            server.SendFrame(133, {3});   // on the new connection
+            for (int made = 2; made <= endsAfter + 2; ++made) {
+                if (!PumpUntil([&] { return server.AcceptCount() == made && IsConnected() == 1; }, 6000))
+                    break;
+                ++reconnectsWhileAsking;
+                server.SendFrame(133, {uint8_t(made + 1)});   // on the connection just made
+                if (made == endsAfter + 2)
+                    break;
+                server.CloseClient();
+                if (!PumpUntil([] { return IsConnected() == 0; }))
+                    break;
+            }
             PumpFor(300);
             filedWhileAsking = Folder(4).size();
             toldWhileAsking = told;
@@ -604,22 +618,41 @@ TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledFirstWhileANewC
         }
         return 0;
     });
+    std::vector<std::string> expected = {"133 1", "133 2", "closed with 1 filed"};
+    for (int ended = 0; ended < endsAfter; ++ended) {
+        expected.push_back("133 " + std::to_string(ended + 3));
+        expected.push_back("closed with 1 filed");
+    }
+    expected.push_back("133 " + std::to_string(endsAfter + 3));
     SetMainWnd(asking);
     server.SendFrame(133, {1});
-    const bool allTold = PumpUntil([&] { return told.size() == 4; }, 10000);
+    const bool allTold = PumpUntil([&] { return told.size() == expected.size(); }, 10000);
     SetMainWnd(frame);
     UnregisterMsgTarget(asking);
-    ASSERT_TRUE(allTold);
     EXPECT_TRUE(downAtOnce);
-    EXPECT_TRUE(reconnectedWhileAsking) << "the open question kept the client offline";
+    EXPECT_EQ(reconnectsWhileAsking, endsAfter + 1) << "the open question kept the client offline";
+    ASSERT_TRUE(allTold);
     EXPECT_EQ(filedWhileAsking, 0u);
     EXPECT_EQ(toldWhileAsking, std::vector<std::string>{"133 1"});
-    EXPECT_EQ(told, (std::vector<std::string>{"133 1", "133 2", "closed with 1 filed", "133 3"}));
+    EXPECT_EQ(told, expected);
     EXPECT_EQ(numberWithTheLastAnswer, 0u);
     EXPECT_EQ(IsConnected(), 1);
     EXPECT_NE(ConnectionNumber(), 0u);
+    EXPECT_EQ(server.AcceptCount(), endsAfter + 2);
     const std::vector<Record_s> received = Folder(4);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(Deciphered(received[0].StorePath), AsQByteArray(content));
     EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(ArrivalTest, WhatTheServerSentRightBeforeItClosedIsHandledFirstWhileANewConnectionIsMade)
+{
+    CloseWhileAsking(0);
+}
+
+// The new connection ends too, before its reading began (a relay in front of a server still down
+// accepts and closes at once): its end is noticed all the same, and the client connects again.
+TEST_F(ArrivalTest, ANewConnectionThatEndsWhileTheQuestionIsOpenIsMadeAgainAndItsEndToldInTurn)
+{
+    CloseWhileAsking(2);
 }
