@@ -284,6 +284,7 @@ TEST_F(CToviImageViewTest, FileCutShortIsToldOnOpeningAndBeforeItIsSavedOver)
             QMessageBox box(QMessageBox::Warning, caption, text,
                             question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
             boxes << text;
+            box.show();   // a message box lays its text out only once shown
             EXPECT_TRUE(SaveScreen(&box, question ? QStringLiteral("QMessageBox-ToviImageSaveOverCutFile")
                                                   : QStringLiteral("QMessageBox-ToviImageFileCutShort")));
             return question ? IDNO : IDOK;
@@ -453,6 +454,7 @@ TEST_F(CToviImageViewTest, SaveOverAFileWrittenElsewhereIsAskedInAPicturedBox)
         MsgBox::setHandler([&boxes](MsgBox::Owner, const QString& text, const QString& caption, unsigned int) {
             QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No);
             boxes << text;
+            box.show();
             EXPECT_TRUE(SaveScreen(&box, QStringLiteral("QMessageBox-ToviImageFileChangedOnDisk")));
             return IDNO;
         });
