@@ -1,5 +1,7 @@
 #include "WriteAllBytes.h"
 
+#include <QFile>
+
 bool WriteAllBytes(QFileDevice& file, const char* data, qint64 length)
 {
     qint64 done = 0;
@@ -10,4 +12,14 @@ bool WriteAllBytes(QFileDevice& file, const char* data, qint64 length)
         done += written;
     }
     return true;
+}
+
+bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason)
+{
+    QFile file;
+    const bool written = file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+        && WriteAllBytes(file, bytes.constData(), bytes.size());
+    if (!written && reason)
+        *reason = file.errorString();
+    return written;
 }

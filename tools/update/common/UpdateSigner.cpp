@@ -1,6 +1,7 @@
 #include "UpdateSigner.h"
 
 #include "UpdateSignature.h"
+#include "WriteAllBytes.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -90,19 +91,13 @@ bool WriteKeyFile(const QString& path, const QByteArray& key, bool isPublic, QSt
         ::unlink(QFile::encodeName(path).constData());
         return fail(error);
     }
-    const QByteArray text = key.toHex() + '\n';
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(QFile::encodeName(path).constData());
-            return fail(error);
-        }
-        done += n;
+    QString refused;
+    if (!WriteAllBytes(fd, key.toHex() + '\n', &refused)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        if (reason)
+            *reason = path + QStringLiteral(": ") + refused;
+        return false;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int error = errno;

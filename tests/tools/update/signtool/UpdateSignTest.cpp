@@ -3,6 +3,7 @@
 // key file found then is looked at), and a name that exists already is never written over. A
 // detached signature is written whole or not at all.
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "TestProgramFolder.h"
 #include "UpdateSigner.h"
 
@@ -194,6 +195,23 @@ TEST_F(UpdateSignFullDiskTest, APackageTheDiskWillNotLetGrowIsLeftAsItWas)
     const LimitedRun run = RunOnAFullDisk({QStringLiteral("sign"), m_privateKey, package});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Content(package), content);
+}
+
+// A key pair made on a full disk: the run fails naming the key file and the system's reason, and
+// leaves neither key behind (a key file cut short would be taken for a key).
+TEST(UpdateSignKeygenFullDiskTest, AKeyTheDiskRefusesIsNamedWithTheReasonAndLeavesNoFile)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME"));
+    FullDisk disk(folder, 1024 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(disk.Fill());
+    const QString privateKey = folder + QStringLiteral("/publisher.key");
+    const KeygenRun run = Keygen(privateKey, folder + QStringLiteral("/UpdateKey.pub"));
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.error.contains(privateKey)) << run.error.toStdString();
+    EXPECT_TRUE(run.error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << run.error.toStdString();
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.key"), QStringLiteral("*.pub")}, QDir::Files), QStringList());
 }
 
 } // namespace
