@@ -40,28 +40,44 @@ function(tovifax_program_dir var program)
   set(${var} "${dir}" PARENT_SCOPE)
 endfunction()
 
-# tovifax_modules_beside(<program> <module>...): the modules the code of a program (or of a shared
-# library) loads at their first use, copied beside it. Each copy is a build output of its own that
-# depends on the module's file, so a rebuilt module is copied again whether or not the program
-# relinks. Programs built into the same folder share one copy.
-function(tovifax_modules_beside program)
+# tovifax_copy_beside(<program> <target> <name>): the file of a module or shared library, copied
+# beside a program (or a shared library) under the given name. Each copy is a build output of its
+# own that depends on the target's file, so a rebuilt module is copied again whether or not the
+# program relinks. Programs built into the same folder share one copy.
+function(tovifax_copy_beside program module name)
   tovifax_program_dir(dir ${program})
+  set(copy "${dir}/${name}")
+  get_property(beside GLOBAL PROPERTY "TOVIFAX_BESIDE_${copy}")
+  if(NOT beside)
+    set(beside "${module}_beside_${program}")
+    add_custom_command(OUTPUT "${copy}"
+      COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${module}>" "${copy}"
+      DEPENDS ${module} "$<TARGET_FILE:${module}>"
+      COMMENT "Copying ${module} beside ${program}"
+      VERBATIM)
+    add_custom_target(${beside} DEPENDS "${copy}")
+    set_property(GLOBAL PROPERTY "TOVIFAX_BESIDE_${copy}" ${beside})
+    # For the test that every copy is the module as last built (tests/scripts).
+    set_property(GLOBAL APPEND PROPERTY TOVIFAX_MODULE_COPIES "${module}=${copy}")
+  endif()
+  add_dependencies(${program} ${beside})
+endfunction()
+
+# tovifax_modules_beside(<program> <module>...): the modules the code of a program (or of a shared
+# library) loads at their first use, copied beside it.
+function(tovifax_modules_beside program)
   foreach(module IN LISTS ARGN)
-    set(copy "${dir}/${module}${CMAKE_SHARED_MODULE_SUFFIX}")
-    get_property(beside GLOBAL PROPERTY "TOVIFAX_BESIDE_${copy}")
-    if(NOT beside)
-      set(beside "${module}_beside_${program}")
-      add_custom_command(OUTPUT "${copy}"
-        COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${module}>" "${copy}"
-        DEPENDS ${module} "$<TARGET_FILE:${module}>"
-        COMMENT "Copying ${module} beside ${program}"
-        VERBATIM)
-      add_custom_target(${beside} DEPENDS "${copy}")
-      set_property(GLOBAL PROPERTY "TOVIFAX_BESIDE_${copy}" ${beside})
-      # For the test that every copy is the module as last built (tests/scripts).
-      set_property(GLOBAL APPEND PROPERTY TOVIFAX_MODULE_COPIES "${module}=${copy}")
-    endif()
-    add_dependencies(${program} ${beside})
+    tovifax_copy_beside(${program} ${module} "${module}${CMAKE_SHARED_MODULE_SUFFIX}")
+  endforeach()
+endfunction()
+
+# tovifax_libraries_beside(<program> <library>...): the project's shared libraries a program links,
+# copied beside it under the name the program asks the loader for. The programs look in their own
+# folder first (CMAKE_BUILD_RPATH), so a program folder runs the copies that lie in it.
+function(tovifax_libraries_beside program)
+  foreach(library IN LISTS ARGN)
+    tovifax_copy_beside(${program} ${library}
+      "${CMAKE_SHARED_LIBRARY_PREFIX}${library}${CMAKE_SHARED_LIBRARY_SUFFIX}")
   endforeach()
 endfunction()
 
