@@ -108,4 +108,32 @@ function(tovifax_add_test name)
     TIMEOUT 300)
 endfunction()
 
+# tovifax_programs_below(<folder> <var>): the programs (executables built by default) of the folder
+# and of every folder below it.
+function(tovifax_programs_below dir var)
+  set(programs "")
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(type STREQUAL "EXECUTABLE" AND NOT excluded)
+      list(APPEND programs ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    tovifax_programs_below("${subdir}" below)
+    list(APPEND programs ${below})
+  endforeach()
+  set(${var} ${programs} PARENT_SCOPE)
+endfunction()
+
+# tovifax_outside_linkwork(<var> <lib>): <lib> for a program that does not load Linkwork, nothing
+# for one that does, which takes the library's code from Linkwork, where it is absorbed whole
+# (linkwork/net). For a static library that needs an absorbed one and is linked into programs of
+# both kinds: the archive would otherwise add second copies to a program that loads Linkwork.
+function(tovifax_outside_linkwork var lib)
+  set(${var} "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:TOVIFAX_LOADS_LINKWORK>>>:${lib}>" PARENT_SCOPE)
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/StringTable.cmake)
