@@ -1,12 +1,12 @@
 #include "CDlgAddressBook.h"
 
 #include "AppMessageBox.h"
+#include "CChangeRun.h"
 #include "CDBContact.h"
 #include "CDBGroup.h"
 #include "CDlgContact.h"
 #include "CDlgGroup.h"
 #include "CSortListCtrl.h"
-#include "DatabaseRefusal.h"
 #include "FieldChecks.h"
 #include "MsgBox.h"
 
@@ -146,20 +146,18 @@ void CDlgAddressBook::OnBnClickedDelete()
         }
     if (AppMessageBox(this, IDS_CONFIRM_DELETE, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // From the last row up, so that each removal leaves the rows still to come where they are.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    // From the last row up, so that each removal leaves the rows still to come where they are. A
+    // row whose record the database kept stays, and so do the rows not come to yet: the list shows
+    // what is stored.
+    CChangeRun::InOrder(this, std::vector<int>(rows.rbegin(), rows.rend()), [this](int row) {
         ContactInfo_s contact;
-        GetContactRow(m_listContacts, *it, contact);
+        GetContactRow(m_listContacts, row, contact);
         const bool deleted = contact.Private == ROW_GROUP ? CDBGroup::DelGroup(contact.ContactID)
                                                           : CDBContact::DelContact(contact.ContactID, true);
-        // A row whose record the database kept stays, and so do the rows not come to yet: the
-        // list shows what is stored, and the user is told why.
-        if (!deleted) {
-            WarnChangeRefused(this);
-            return;
-        }
-        DeleteContactRow(m_listContacts, *it);
-    }
+        if (deleted)
+            DeleteContactRow(m_listContacts, row);
+        return deleted;
+    });
 }
 
 void CDlgAddressBook::OnBnClickedEdit()

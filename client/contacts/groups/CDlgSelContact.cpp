@@ -1,10 +1,10 @@
 #include "CDlgSelContact.h"
 
 #include "AppMessageBox.h"
+#include "CChangeRun.h"
 #include "CDBContact.h"
 #include "CDlgContact.h"
 #include "CSortListCtrl.h"
-#include "DatabaseRefusal.h"
 #include "FieldChecks.h"
 #include "MsgBox.h"
 #include "UiString.h"
@@ -130,14 +130,13 @@ void CDlgSelContact::OnBnClickedDelete()
     }
     if (AppMessageBox(this, IDS_CONFIRM_DELETE, IDS_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        // A contact the database kept keeps its row, as do the rows not come to yet.
-        if (!CDBContact::DelContact(m_listContacts->GetItemData(*it), true)) {
-            WarnChangeRefused(this);
-            return;
-        }
-        DeleteContactRow(m_listContacts, *it);
-    }
+    // A contact the database kept keeps its row, as do the rows not come to yet.
+    CChangeRun::InOrder(this, std::vector<int>(rows.rbegin(), rows.rend()), [this](int row) {
+        if (!CDBContact::DelContact(m_listContacts->GetItemData(row), true))
+            return false;
+        DeleteContactRow(m_listContacts, row);
+        return true;
+    });
 }
 
 void CDlgSelContact::OnBnClickedEdit()

@@ -1,6 +1,7 @@
 #include "CFaxListCommands.h"
 
 #include "AppMessageBox.h"
+#include "CChangeRun.h"
 #include "CDBBlack.h"
 #include "CDBFaxOrder.h"
 #include "CDBFaxRec.h"
@@ -356,26 +357,27 @@ void CFaxListCommands::OnEditPaste()
     if (!m_bClipCopy || m_nClipPastedTo != target)
         m_arrClipPasted.clear();
     m_nClipPastedTo = target;
-    const QVector<int> ids = m_arrClipRecIDs;
-    for (int recId : ids) {
+    // What was not pasted when the database refused stays put aside, to be pasted again once the
+    // reason is gone.
+    const bool whole = CChangeRun::InOrder(Owner(), QVector<int>(m_arrClipRecIDs), [&](int recId) {
         Record_s rec;
         if (recId == 0 || m_arrClipPasted.contains(recId) || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
-            continue;
+            return true;
         // Pasted where the records are, each copy stays in its record's own folder.
         const bool done = m_bClipCopy ? AddCopy(rec, target == source ? rec.FolderID : target)
                                       : MoveRecord(rec, target, true);
-        if (!done) {
-            // What was not pasted stays put aside, to be pasted again once the reason is gone.
-            WarnChangeRefused(Owner());
-            return;
-        }
+        if (!done)
+            return false;
         // A record moved is no longer put aside: pasted again it would forget where it came from.
         if (m_bClipCopy)
             m_arrClipPasted.push_back(recId);
         else
             RemoveFromClipboard(recId);
         CFaxManager::InsertRec(&rec);
-    }
+        return true;
+    });
+    if (!whole)
+        return;
     // Whole, the paste may be made again, each time a copy of every put-aside fax.
     m_arrClipPasted.clear();
     m_nClipPastedTo = 0;
@@ -408,29 +410,26 @@ void CFaxListCommands::OnDelete()
     if (final && !ConnectedOrWarn(Owner()))
         return;
     const UserInfo_s user = CServer::GetUserInfo();
-    for (int recId : ids) {
+    CChangeRun::InOrder(Owner(), ids, [&](int recId) {
         RemoveFromClipboard(recId);
         Record_s rec;
         if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
-            continue;
+            return true;
         if (final) {
             // The server is asked only for what is gone here too: a fax the database kept stays
             // on both sides.
-            if (!CDBFaxRec::DelFaxRec(rec.RecID)) {
-                WarnChangeRefused(Owner());
-                return;
-            }
+            if (!CDBFaxRec::DelFaxRec(rec.RecID))
+                return false;
             COPDelete::SendDelete(rec, user);
             CFaxManager::UpdateTreeNum(rec.FolderID);
             RemoveListRow(rec);
-        } else {
-            if (!MoveRecord(rec, SystemFolder::Deleted, true)) {
-                WarnChangeRefused(Owner());
-                return;
-            }
-            CFaxManager::InsertRec(&rec);
+            return true;
         }
-    }
+        if (!MoveRecord(rec, SystemFolder::Deleted, true))
+            return false;
+        CFaxManager::InsertRec(&rec);
+        return true;
+    });
 }
 
 void CFaxListCommands::OnRestore()
@@ -455,20 +454,19 @@ void CFaxListCommands::OnRestore()
             break;
         }
     }
-    for (int recId : ids) {
+    CChangeRun::InOrder(Owner(), ids, [&](int recId) {
         RemoveFromClipboard(recId);
         Record_s rec;
         if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
-            continue;
+            return true;
         const int back = previousFolder(rec);
         if (back == 0)
-            continue;
-        if (!MoveRecord(rec, back, false)) {
-            WarnChangeRefused(Owner());
-            return;
-        }
+            return true;
+        if (!MoveRecord(rec, back, false))
+            return false;
         CFaxManager::InsertRec(&rec);
-    }
+        return true;
+    });
 }
 
 void CFaxListCommands::OnCopyToFolder()
@@ -504,19 +502,18 @@ void CFaxListCommands::CopyOrMoveToFolder(bool copy)
         AppMessageBox(Owner(), 1670, kCaption, kWarning);
         return;
     }
-    for (int recId : ids) {
+    CChangeRun::InOrder(Owner(), ids, [&](int recId) {
         Record_s rec;
         if (!CDBFaxRec::GetFaxRecByRecID(rec, recId))
-            continue;
+            return true;
         const bool done =
             !copy ? MoveRecord(rec, chosen, true) : AddCopy(rec, chosen == source ? rec.FolderID : chosen);
-        if (!done) {
-            WarnChangeRefused(Owner());
-            return;
-        }
+        if (!done)
+            return false;
         if (copy && chosen == source)
             CFaxManager::InsertRec(&rec);
-    }
+        return true;
+    });
 }
 
 void CFaxListCommands::OnMarkRead()
@@ -533,22 +530,32 @@ void CFaxListCommands::Mark(bool read)
 {
     QVector<int> ids;
     m_view.GetSelectedRecIDs(ids);
+    // Marking stops at the first row whose record cannot be read, without a word.
+    std::vector<Record_s> recs;
     for (int recId : ids) {
         Record_s rec;
-        if (recId < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, recId) || !MarkRecord(rec, read, Owner()))
-            return;
+        if (recId < 1 || !CDBFaxRec::GetFaxRecByRecID(rec, recId))
+            break;
+        recs.push_back(rec);
     }
+    CChangeRun::InOrder(Owner(), recs, [read](Record_s& rec) { return StoreMark(rec, read); });
 }
 
 bool CFaxListCommands::MarkRecord(Record_s& rec, bool read, QWidget* owner)
 {
+    if (StoreMark(rec, read))
+        return true;
+    WarnChangeRefused(owner);
+    return false;
+}
+
+bool CFaxListCommands::StoreMark(Record_s& rec, bool read)
+{
     // Only the read bit: the approval and upload bits stay as they are.
     Record_s marked = rec;
     marked.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
-    if (!CDBFaxRec::ModiFaxRec(marked)) {
-        WarnChangeRefused(owner);
+    if (!CDBFaxRec::ModiFaxRec(marked))
         return false;
-    }
     rec = marked;
     CFaxManager::UpdateTreeNum(rec.FolderID);
     CFaxManager::UpdateRec(&rec);

@@ -151,6 +151,8 @@ private:
     void PutAside(bool copy);
     void CopyOrMoveToFolder(bool copy);
     void Mark(bool read);
+    // MarkRecord without the telling: false when the database refused the mark.
+    static bool StoreMark(Record_s& rec, bool read);
     void TakeFromHall(bool cut);
     // The record of the one selected row; false with no row, several rows or an unreadable record.
     bool ReadSingleRecord(Record_s& rec) const;

@@ -1,6 +1,7 @@
 #include "CFolderCommands.h"
 
 #include "AppMessageBox.h"
+#include "CChangeRun.h"
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CDlgNewFolder.h"
@@ -12,6 +13,8 @@
 #include "DatabaseRefusal.h"
 #include "SystemFolders.h"
 #include "TreeItemData.h"
+
+#include <set>
 
 namespace {
 
@@ -109,40 +112,41 @@ void CFolderCommands::DeleteFolder(CFaxTree* tree, QWidget* owner)
     // recounted once).
     CToviFaxCView* const list = GetMainListView();
     std::vector<Record_s> recs;
-    bool refused = false;
     for (int folderId : folders) {
-        CDBFaxRec::GetFaxRecs(recs, folderId);
-        int moved = 0;
-        for (const Record_s& rec : recs) {
+        std::vector<Record_s> inFolder;
+        CDBFaxRec::GetFaxRecs(inFolder, folderId);
+        recs.insert(recs.end(), inFolder.begin(), inFolder.end());
+    }
+    std::set<int> left;
+    const bool emptied = CChangeRun::InOrder(
+        owner, recs,
+        [&](const Record_s& rec) {
             Record_s deleted = rec;
             deleted.FolderID = SystemFolder::Deleted;
             deleted.LastFolderID = 0;
-            if (!CDBFaxRec::ModiFaxRec(deleted)) {
-                refused = true;
-                break;
-            }
+            if (!CDBFaxRec::ModiFaxRec(deleted))
+                return false;
             if (list)
                 list->RemoveRecordRow(rec);
             CFaxManager::InsertRec(&deleted);
-            ++moved;
-        }
-        if (moved > 0)
-            CFaxManager::UpdateTreeNum(folderId);
-        if (refused)
-            break;
-    }
-    CFaxManager::UpdateTreeNum(SystemFolder::Deleted);
+            left.insert(rec.FolderID);
+            return true;
+        },
+        [&left] {
+            for (int folderId : left)
+                CFaxManager::UpdateTreeNum(folderId);
+            CFaxManager::UpdateTreeNum(SystemFolder::Deleted);
+        });
+    if (!emptied)
+        return;
     // Children before their parents, so that a refusal half-way leaves no folder without its
     // parent; each item goes with its row.
-    for (auto folderId = folders.crbegin(); !refused && folderId != folders.crend(); ++folderId) {
-        if (!CDBFolder::DelFolder(*folderId)) {
-            refused = true;
-            break;
-        }
-        delete tree->FindFolderItem(*folderId);
-    }
-    if (refused)
-        WarnChangeRefused(owner);
+    CChangeRun::InOrder(owner, std::vector<int>(folders.crbegin(), folders.crend()), [tree](int folderId) {
+        if (!CDBFolder::DelFolder(folderId))
+            return false;
+        delete tree->FindFolderItem(folderId);
+        return true;
+    });
 }
 
 void CFolderCommands::RenameFolder(CFaxTree* tree, QWidget* owner)
@@ -185,26 +189,26 @@ void CFolderCommands::MoveFolderFaxes(CFaxTree* tree, QWidget* owner)
     CDBFaxRec::GetFaxRecs(recs, target.source);
     // A fax leaves the list only once the database has taken its move; the first refusal stops.
     CToviFaxCView* const list = GetMainListView();
-    bool refused = false;
     size_t moved = 0;
-    for (const Record_s& rec : recs) {
-        Record_s refiled = rec;
-        refiled.FolderID = target.folder;
-        if (!CDBFaxRec::ModiFaxRec(refiled)) {
-            refused = true;
-            break;
-        }
-        if (list)
-            list->RemoveRecordRow(rec);
-        ++moved;
-    }
-    // Each recount reads a whole folder: once for the two folders when the faxes have moved.
-    if (moved > 0) {
-        CFaxManager::UpdateTreeNum(target.source);
-        CFaxManager::UpdateTreeNum(target.folder);
-    }
-    if (refused)
-        WarnChangeRefused(owner);
+    CChangeRun::InOrder(
+        owner, recs,
+        [&](const Record_s& rec) {
+            Record_s refiled = rec;
+            refiled.FolderID = target.folder;
+            if (!CDBFaxRec::ModiFaxRec(refiled))
+                return false;
+            if (list)
+                list->RemoveRecordRow(rec);
+            ++moved;
+            return true;
+        },
+        // Each recount reads a whole folder: once for the two folders when the faxes have moved.
+        [&] {
+            if (moved > 0) {
+                CFaxManager::UpdateTreeNum(target.source);
+                CFaxManager::UpdateTreeNum(target.folder);
+            }
+        });
 }
 
 void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
@@ -221,20 +225,20 @@ void CFolderCommands::CopyFolderFaxes(CFaxTree* tree, QWidget* owner)
     // Into its own folder each fax is added once more, and the copy shows in the list at once.
     // The first copy the database refuses stops the rest.
     const bool sameFolder = target.folder == target.source;
-    bool refused = false;
     size_t copied = 0;
-    for (Record_s& rec : recs) {
-        rec.FolderID = target.folder;
-        if (CDBFaxRec::AddFaxRec(rec) < 0) {
-            refused = true;
-            break;
-        }
-        if (sameFolder)
-            CFaxManager::InsertRec(&rec);
-        ++copied;
-    }
-    if (copied > 0)
-        CFaxManager::UpdateTreeNum(target.folder);
-    if (refused)
-        WarnChangeRefused(owner);
+    CChangeRun::InOrder(
+        owner, recs,
+        [&](Record_s& rec) {
+            rec.FolderID = target.folder;
+            if (CDBFaxRec::AddFaxRec(rec) < 0)
+                return false;
+            if (sameFolder)
+                CFaxManager::InsertRec(&rec);
+            ++copied;
+            return true;
+        },
+        [&] {
+            if (copied > 0)
+                CFaxManager::UpdateTreeNum(target.folder);
+        });
 }

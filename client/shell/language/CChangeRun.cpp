@@ -1,0 +1,8 @@
+#include "CChangeRun.h"
+
+#include "DatabaseRefusal.h"
+
+void CChangeRun::TellRefusal(QWidget* owner)
+{
+    WarnChangeRefused(owner);
+}
