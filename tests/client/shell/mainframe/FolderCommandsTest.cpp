@@ -1,6 +1,7 @@
 // The main window's folder commands over a real user database: which are enabled for which
 // folder, and what new, delete, rename, move and copy leave in the folder and fax tables, the
-// tree and the list.
+// tree and the list; and, on a disk that fills, how these and the list's commands that change
+// several faxes stop at the first change refused.
 #include "AppMessageBox.h"
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
@@ -8,6 +9,7 @@
 #include "CDlgNewFolder.h"
 #include "CDlgRename.h"
 #include "CDlgSelFolder.h"
+#include "CFaxListCommands.h"
 #include "CFaxManager.h"
 #include "CFaxTree.h"
 #include "CFolderCommands.h"
@@ -17,10 +19,14 @@
 #include "CSoundPlayer.h"
 #include "CToviFaxCView.h"
 #include "CommonPaths.h"
+#include "DaoFunctionCall.h"
 #include "DialogBuilder.h"
+#include "FaxListWindows.h"
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "MainFrameServices.h"
 #include "MainWindowPanes.h"
+#include "SaveScreen.h"
 #include "TestFolders.h"
 #include "TestModal.h"
 #include "TreeItemData.h"
@@ -30,11 +36,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -569,5 +579,339 @@ TEST_F(FolderCommandsTest, ChangesTheDatabaseRefusesAreToldAndTheTreeShowsWhatIs
         EXPECT_EQ(GetMainListView()->Model()->rowCount(), int(shown.size()));
         for (const Record_s& rec : shown)
             EXPECT_GE(GetMainListView()->FindRowByRecID(rec.RecID), 0) << rec.RecID;
+    }
+}
+
+namespace {
+
+// The same over a disk of its own under the user's folders, mounted before the database opens,
+// that a test fills at the moment it chooses.
+class FolderCommandsFullDiskTest : public FolderCommandsTest {
+protected:
+    std::unique_ptr<FullDisk> disk;
+
+    void SetUp() override
+    {
+        disk = std::make_unique<FullDisk>(qEnvironmentVariable("TOVIFAX_HOME"));
+        ASSERT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+        FolderCommandsTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        GetFaxListWindows() = {};
+        FolderCommandsTest::TearDown();
+        disk.reset();
+    }
+
+    // A user folder the tree shows at once, as the new-folder dialog adds one.
+    static int ShownFolder(int parentId, const QString& name)
+    {
+        const int id = AddUserFolder(parentId, name);
+        Tree()->AddFolderItem(Tree()->FindFolderItem(parentId), name, id);
+        return id;
+    }
+
+    // Runs the database function call (fill_disk or free_disk) the moment the database is about
+    // to write the fax of that subject (changed, copied or deleted) or to delete the folder of
+    // that name; an empty name: never.
+    static void AtWriteOf(const QString& name, const char* call)
+    {
+        const QByteArray n = name.toLatin1();
+        const QByteArray c = call;
+        const QByteArray statements[] = {
+            "DROP TRIGGER IF EXISTS " + c + "_update;",
+            "DROP TRIGGER IF EXISTS " + c + "_insert;",
+            "DROP TRIGGER IF EXISTS " + c + "_delete;",
+            "DROP TRIGGER IF EXISTS " + c + "_folder;",
+            "CREATE TEMP TRIGGER " + c + "_update BEFORE UPDATE ON TCFaxRecord WHEN old.Title = '" + n
+                + "' BEGIN SELECT " + c + "(); END;",
+            "CREATE TEMP TRIGGER " + c + "_insert BEFORE INSERT ON TCFaxRecord WHEN new.Title = '" + n
+                + "' BEGIN SELECT " + c + "(); END;",
+            "CREATE TEMP TRIGGER " + c + "_delete BEFORE DELETE ON TCFaxRecord WHEN old.Title = '" + n
+                + "' BEGIN SELECT " + c + "(); END;",
+            "CREATE TEMP TRIGGER " + c + "_folder BEFORE DELETE ON TCFolderInf WHEN old.FolderName = '" + n
+                + "' BEGIN SELECT " + c + "(); END;",
+        };
+        for (const QByteArray& sql : statements) {
+            if (name.isEmpty() && sql.startsWith("CREATE"))
+                continue;
+            ASSERT_TRUE(CClientDBManager::Guard("test", false, [&sql] { return CClientDBManager::Execute(sql.constData()); }))
+                << sql.constData();
+        }
+    }
+};
+
+// What the database holds under one name: the faxes of that subject and the folders of that name.
+using Entries = std::multiset<std::tuple<char, int, int, int, int>>;
+
+std::map<QString, Entries> StoredByName()
+{
+    std::map<QString, Entries> byName;
+    std::vector<Record_s> recs;
+    CDBFaxRec::GetFaxRecs(recs);
+    for (const Record_s& rec : recs)
+        byName[rec.Title].insert({'f', rec.RecID, rec.FolderID, rec.LastFolderID, rec.SubType});
+    std::vector<FolderInf_s> folders;
+    CDBFolder::GetFolders(folders);
+    for (const FolderInf_s& folder : folders)
+        byName[folder.FolderName].insert({'d', folder.FolderID, folder.ParentID, 0, 0});
+    return byName;
+}
+
+// The names whose stored entries differ between the two.
+QStringList ChangedNames(const std::map<QString, Entries>& before, const std::map<QString, Entries>& after)
+{
+    std::set<QString> names;
+    for (const auto& entry : before)
+        names.insert(entry.first);
+    for (const auto& entry : after)
+        names.insert(entry.first);
+    QStringList changed;
+    for (const QString& name : names) {
+        const auto b = before.find(name);
+        const auto a = after.find(name);
+        if ((b == before.end()) != (a == after.end()) || (b != before.end() && b->second != a->second))
+            changed << name;
+    }
+    return changed;
+}
+
+} // namespace
+
+// Every command that changes several faxes or folders, of the list and of the folder tree, on a
+// disk that fills as the second of three changes is written: the first stays made, the second is
+// refused and told once with the reason, and the third is not even tried (the disk would have room
+// again for it). The tree and the list show what is stored, already while the warning is read.
+// With room all along, the same command makes all three changes and says nothing.
+TEST_F(FolderCommandsFullDiskTest, EachChangeInOrderUntilTheFirstRefusalWhichIsToldOnce)
+{
+    CClientDBManager::m_DB.CreateFunction("fill_disk", 0, [this](DaoFunctionCall& call) {
+        disk->Fill();
+        call.ResultNull();
+    });
+    CClientDBManager::m_DB.CreateFunction("free_disk", 0, [this](DaoFunctionCall& call) {
+        disk->Free();
+        call.ResultNull();
+    });
+    CToviFaxCView* const list = GetMainListView();
+    ASSERT_NE(list, nullptr);
+    int target = 0;
+    GetFaxListWindows().selectFolder = [&target](QWidget*, int& chosen, int& top) {
+        chosen = target;
+        top = 1;
+        return true;
+    };
+    // Three faxes in a new folder under the inbox, added in the order the folder commands take
+    // them; the list shows the newest first, and its commands take them in its order.
+    const auto threeFaxes = [](const QString& folderName, const std::array<QString, 3>& names, int read,
+                               bool listOrder = false) {
+        const int folderId = ShownFolder(1, folderName);
+        for (int i = 0; i < 3; ++i)
+            AddFax(folderId, read != 0, names[listOrder ? 2 - i : i]);
+        return folderId;
+    };
+    // The list shows the folder, with the rows of the named faxes selected at once.
+    const auto showAndSelect = [list](int folderId, const std::array<QString, 3>& names) {
+        // Shown afresh, with the faxes added since.
+        Select(-1);
+        Select(folderId);
+        QItemSelection rows;
+        for (int row = 0; row < list->Model()->rowCount(); ++row) {
+            Record_s rec;
+            CDBFaxRec::GetFaxRecByRecID(rec, list->Model()->RecIdAt(row));
+            if (std::find(names.begin(), names.end(), rec.Title) != names.end())
+                rows.select(list->Model()->index(row, 0), list->Model()->index(row, 0));
+        }
+        list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVector<int> ids;
+        list->GetSelectedRecIDs(ids);
+        QStringList selected;
+        for (int id : ids) {
+            Record_s rec;
+            CDBFaxRec::GetFaxRecByRecID(rec, id);
+            selected << rec.Title;
+        }
+        EXPECT_EQ(selected.join(QLatin1Char(' ')).toStdString(), names[0].toStdString() + ' ' + names[1].toStdString() + ' '
+                                                                     + names[2].toStdString())
+            << "rows in the order the faxes came";
+    };
+    const auto inList = [list](int id) { return [list, id] { list->OnCommand(id); }; };
+    const auto inTree = [this](int id) { return [this, id] { frame->OnCommand(id); }; };
+    struct Case {
+        const char* name;
+        // Makes what the command changes, named by the three names, and readies the command.
+        std::function<void(const QString& tag, const std::array<QString, 3>& names)> prepare;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"mark read",
+         [&](const QString& tag, const auto& names) { showAndSelect(threeFaxes(tag, names, 0, true), names); },
+         inList(ID_FAX_MARKREAD)},
+        {"mark unread",
+         [&](const QString& tag, const auto& names) { showAndSelect(threeFaxes(tag, names, 1, true), names); },
+         inList(ID_FAX_MARKUNREAD)},
+        {"delete",
+         [&](const QString& tag, const auto& names) { showAndSelect(threeFaxes(tag, names, 0, true), names); },
+         inList(ID_FAX_DELETE)},
+        {"restore",
+         [&](const QString& tag, const auto& names) {
+             const int folderId = threeFaxes(tag, names, 0, true);
+             for (const Record_s& rec : FaxesIn(folderId)) {
+                 Record_s deleted = rec;
+                 deleted.FolderID = 23;
+                 deleted.LastFolderID = folderId;
+                 ASSERT_TRUE(CDBFaxRec::ModiFaxRec(deleted));
+             }
+             showAndSelect(23, names);
+         },
+         inList(ID_FAX_RESTORE)},
+        {"move to a folder",
+         [&](const QString& tag, const auto& names) {
+             showAndSelect(threeFaxes(tag, names, 0, true), names);
+             target = ShownFolder(1, tag + QStringLiteral("to"));
+         },
+         inList(ID_FAX_MOVETOFOLDER)},
+        {"copy to a folder",
+         [&](const QString& tag, const auto& names) {
+             showAndSelect(threeFaxes(tag, names, 0, true), names);
+             target = ShownFolder(1, tag + QStringLiteral("to"));
+         },
+         inList(ID_FAX_COPYTOFOLDER)},
+        {"cut and paste",
+         [&](const QString& tag, const auto& names) {
+             showAndSelect(threeFaxes(tag, names, 0, true), names);
+             list->OnCommand(ID_EDIT_CUT);
+             Select(ShownFolder(1, tag + QStringLiteral("to")));
+         },
+         inList(ID_EDIT_PASTE)},
+        {"copy and paste",
+         [&](const QString& tag, const auto& names) {
+             showAndSelect(threeFaxes(tag, names, 0, true), names);
+             list->OnCommand(ID_EDIT_COPY);
+             Select(ShownFolder(1, tag + QStringLiteral("to")));
+         },
+         inList(ID_EDIT_PASTE)},
+        {"delete a folder with its faxes",
+         [&](const QString& tag, const auto& names) { Select(threeFaxes(tag, names, 0)); },
+         inTree(ID_DELETE_FOLDER)},
+        {"delete a branch of folders",
+         [&](const QString& tag, const auto& names) {
+             // Children go before their parents: the deepest is deleted first.
+             const int top = ShownFolder(1, names[2]);
+             ShownFolder(ShownFolder(top, names[1]), names[0]);
+             Select(top);
+             Q_UNUSED(tag);
+         },
+         inTree(ID_DELETE_FOLDER)},
+        {"move the faxes of a folder",
+         [&](const QString& tag, const auto& names) {
+             const int from = threeFaxes(tag, names, 0);
+             PickFolder(ShownFolder(1, tag + QStringLiteral("to")));
+             Select(from);
+         },
+         inTree(ID_MOVE_FOLDER_FAXES)},
+        {"copy the faxes of a folder",
+         [&](const QString& tag, const auto& names) {
+             const int from = threeFaxes(tag, names, 0);
+             PickFolder(ShownFolder(1, tag + QStringLiteral("to")));
+             Select(from);
+         },
+         inTree(ID_COPY_FOLDER_FAXES)},
+        {"copy the faxes of a folder into it",
+         [&](const QString& tag, const auto& names) {
+             const int from = threeFaxes(tag, names, 0);
+             PickFolder(from);
+             Select(from);
+         },
+         inTree(ID_COPY_FOLDER_FAXES)},
+    };
+    UserInfo_s user;
+    user.LoginID = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const QString noSpace =
+        FillUiText(LoadUiString(40422), {QDir::toNativeSeparators(QDir::cleanPath(GetUserDir(user)))});
+    const QString refused = QStringLiteral("提示|") + FillUiText(LoadUiString(40421), {noSpace}) + QStringLiteral("|30");
+    // The tree holds the stored folders of the case, captioned with the faxes unread in them, and
+    // the list the selected folder's faxes as stored.
+    QString tag;
+    const auto checkShown = [&tag, list] {
+        std::vector<FolderInf_s> folders;
+        CDBFolder::GetFolders(folders);
+        std::set<int> stored;
+        for (const FolderInf_s& folder : folders) {
+            stored.insert(folder.FolderID);
+            if (!folder.FolderName.startsWith(tag) && folder.FolderID != 23)
+                continue;
+            const QTreeWidgetItem* item = Tree()->FindFolderItem(folder.FolderID);
+            ASSERT_NE(item, nullptr) << folder.FolderName.toStdString();
+            const int unread = CFaxManager::CountUnread(folder.FolderID);
+            const QString name = folder.FolderID == 23 ? item->text(0).section(QLatin1Char('('), 0, 0) : folder.FolderName;
+            EXPECT_EQ(item->text(0).toStdString(),
+                      (unread ? name + QStringLiteral("(%1)").arg(unread) : name).toStdString());
+        }
+        // No item stays for a folder that is gone (the root carries 0).
+        for (QTreeWidgetItemIterator it(Tree()); *it; ++it) {
+            const int folderId = TreeGetItemData(Tree()->indexFromItem(*it));
+            EXPECT_TRUE(folderId == 0 || stored.count(folderId)) << (*it)->text(0).toStdString();
+        }
+        const std::vector<Record_s> shown = FaxesIn(Tree()->GetSelectedFolderID());
+        EXPECT_EQ(list->Model()->rowCount(), int(shown.size()));
+        for (const Record_s& rec : shown) {
+            const int row = list->FindRowByRecID(rec.RecID);
+            EXPECT_GE(row, 0) << rec.Title.toStdString();
+            if (row >= 0)
+                EXPECT_EQ(list->Model()->IsUnreadAt(row), (rec.SubType & 1) == 0) << rec.Title.toStdString();
+        }
+    };
+    // What the user reads the warning over shows what is stored.
+    MsgBox::setHandler([this, &refused, &checkShown](MsgBox::Owner, const QString& text, const QString& caption,
+                                                     unsigned int flags) {
+        boxes.append(caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags, 16));
+        if (boxes.back() == refused) {
+            SCOPED_TRACE("while the warning is read");
+            checkShown();
+        }
+        return (flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    });
+    int run = 0;
+    for (const Case& c : cases) {
+        for (const bool fills : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fills ? ", the disk filling" : ", with room"));
+            tag = QStringLiteral("r%1").arg(++run);
+            const std::array<QString, 3> names = {tag + QLatin1Char('a'), tag + QLatin1Char('b'), tag + QLatin1Char('c')};
+            c.prepare(tag, names);
+            CFaxManager::LoadFolders();
+            // The disk fills as the second is written, and has room again as soon as the third is
+            // tried: a third tried is a third made.
+            AtWriteOf(fills ? names[1] : QString(), "fill_disk");
+            AtWriteOf(fills ? names[2] : QString(), "free_disk");
+            boxes.clear();
+            const std::map<QString, Entries> before = StoredByName();
+            c.act();
+            AtWriteOf(QString(), "fill_disk");
+            AtWriteOf(QString(), "free_disk");
+            disk->Free();
+            const QStringList changed = ChangedNames(before, StoredByName());
+            QStringList warnings;
+            for (const QString& box : boxes)
+                if (!box.endsWith(QLatin1String("|24")))
+                    warnings << box;
+            if (fills) {
+                EXPECT_EQ(changed.join(QLatin1Char(' ')).toStdString(), names[0].toStdString())
+                    << "the first changed, the second refused, the third left";
+                EXPECT_EQ(warnings.join(QLatin1Char('\n')).toStdString(), refused.toStdString()) << "told once";
+            } else {
+                // With room every change is made (a folder deleted with its faxes changes too).
+                for (const QString& name : names)
+                    EXPECT_TRUE(changed.contains(name)) << name.toStdString();
+                for (const QString& name : changed)
+                    EXPECT_TRUE(name.startsWith(tag)) << name.toStdString();
+                EXPECT_EQ(warnings.join(QLatin1Char('\n')).toStdString(), "");
+            }
+            if (fills && run == 9)
+                SaveScreen(frame.get(), QStringLiteral("CMainFrame-ChangeRefused"));
+
+            checkShown();
+        }
     }
 }
