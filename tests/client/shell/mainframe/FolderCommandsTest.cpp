@@ -19,7 +19,7 @@
 #include "CSoundPlayer.h"
 #include "CToviFaxCView.h"
 #include "CommonPaths.h"
-#include "DaoFunctionCall.h"
+#include "DatabaseWriteHook.h"
 #include "DialogBuilder.h"
 #include "FaxListWindows.h"
 #include "FileSizeLimit.h"
@@ -611,35 +611,6 @@ protected:
         Tree()->AddFolderItem(Tree()->FindFolderItem(parentId), name, id);
         return id;
     }
-
-    // Runs the database function call (fill_disk or free_disk) the moment the database is about
-    // to write the fax of that subject (changed, copied or deleted) or to delete the folder of
-    // that name; an empty name: never.
-    static void AtWriteOf(const QString& name, const char* call)
-    {
-        const QByteArray n = name.toLatin1();
-        const QByteArray c = call;
-        const QByteArray statements[] = {
-            "DROP TRIGGER IF EXISTS " + c + "_update;",
-            "DROP TRIGGER IF EXISTS " + c + "_insert;",
-            "DROP TRIGGER IF EXISTS " + c + "_delete;",
-            "DROP TRIGGER IF EXISTS " + c + "_folder;",
-            "CREATE TEMP TRIGGER " + c + "_update BEFORE UPDATE ON TCFaxRecord WHEN old.Title = '" + n
-                + "' BEGIN SELECT " + c + "(); END;",
-            "CREATE TEMP TRIGGER " + c + "_insert BEFORE INSERT ON TCFaxRecord WHEN new.Title = '" + n
-                + "' BEGIN SELECT " + c + "(); END;",
-            "CREATE TEMP TRIGGER " + c + "_delete BEFORE DELETE ON TCFaxRecord WHEN old.Title = '" + n
-                + "' BEGIN SELECT " + c + "(); END;",
-            "CREATE TEMP TRIGGER " + c + "_folder BEFORE DELETE ON TCFolderInf WHEN old.FolderName = '" + n
-                + "' BEGIN SELECT " + c + "(); END;",
-        };
-        for (const QByteArray& sql : statements) {
-            if (name.isEmpty() && sql.startsWith("CREATE"))
-                continue;
-            ASSERT_TRUE(CClientDBManager::Guard("test", false, [&sql] { return CClientDBManager::Execute(sql.constData()); }))
-                << sql.constData();
-        }
-    }
 };
 
 // What the database holds under one name: the faxes of that subject and the folders of that name.
@@ -686,14 +657,6 @@ QStringList ChangedNames(const std::map<QString, Entries>& before, const std::ma
 // With room all along, the same command makes all three changes and says nothing.
 TEST_F(FolderCommandsFullDiskTest, EachChangeInOrderUntilTheFirstRefusalWhichIsToldOnce)
 {
-    CClientDBManager::m_DB.CreateFunction("fill_disk", 0, [this](DaoFunctionCall& call) {
-        disk->Fill();
-        call.ResultNull();
-    });
-    CClientDBManager::m_DB.CreateFunction("free_disk", 0, [this](DaoFunctionCall& call) {
-        disk->Free();
-        call.ResultNull();
-    });
     CToviFaxCView* const list = GetMainListView();
     ASSERT_NE(list, nullptr);
     int target = 0;
@@ -881,15 +844,23 @@ TEST_F(FolderCommandsFullDiskTest, EachChangeInOrderUntilTheFirstRefusalWhichIsT
             const std::array<QString, 3> names = {tag + QLatin1Char('a'), tag + QLatin1Char('b'), tag + QLatin1Char('c')};
             c.prepare(tag, names);
             CFaxManager::LoadFolders();
-            // The disk fills as the second is written, and has room again as soon as the third is
-            // tried: a third tried is a third made.
-            AtWriteOf(fills ? names[1] : QString(), "fill_disk");
-            AtWriteOf(fills ? names[2] : QString(), "free_disk");
+            // The disk fills as the second fax or folder is written, and has room again as soon as
+            // the third is tried: a third tried is a third made.
+            std::vector<std::unique_ptr<DatabaseWriteHook>> hooks;
+            if (fills) {
+                const auto fill = [this] { disk->Fill(); };
+                const auto free = [this] { disk->Free(); };
+                hooks.push_back(std::make_unique<DatabaseWriteHook>("fill_fax", "TCFaxRecord", "Title", names[1], fill));
+                hooks.push_back(std::make_unique<DatabaseWriteHook>("fill_folder", "TCFolderInf", "FolderName", names[1], fill));
+                hooks.push_back(std::make_unique<DatabaseWriteHook>("free_fax", "TCFaxRecord", "Title", names[2], free));
+                hooks.push_back(std::make_unique<DatabaseWriteHook>("free_folder", "TCFolderInf", "FolderName", names[2], free));
+            }
+            for (const auto& hook : hooks)
+                ASSERT_TRUE(hook->Armed());
             boxes.clear();
             const std::map<QString, Entries> before = StoredByName();
             c.act();
-            AtWriteOf(QString(), "fill_disk");
-            AtWriteOf(QString(), "free_disk");
+            hooks.clear();
             disk->Free();
             const QStringList changed = ChangedNames(before, StoredByName());
             QStringList warnings;
