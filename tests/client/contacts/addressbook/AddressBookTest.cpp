@@ -1,12 +1,15 @@
 // The address book over a real user database: its first search, deleting exactly the selected
-// rows, the refusals of public contacts, editing a group, and resizing.
+// rows (there and in the contact chooser, also on a disk that fills midway), the refusals of
+// public contacts, editing a group, and resizing.
 #include "CClientDBManager.h"
 #include "CDBContact.h"
 #include "CDBGroup.h"
 #include "CDlgAddressBook.h"
 #include "CDlgContact.h"
 #include "CDlgGroup.h"
+#include "CDlgSelContact.h"
 #include "CSortListCtrl.h"
+#include "DatabaseWriteHook.h"
 #include "MsgBox.h"
 #include "SaveScreen.h"
 #include "TextFit.h"
@@ -20,6 +23,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -219,6 +226,78 @@ TEST_F(AddressBookFullDiskWindowTest, ADeleteTheDatabaseRefusesIsToldWithItsReas
     ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.size() == 1; }));
     EXPECT_EQ(Names(list), QStringList{u"乙"_qs});
     EXPECT_EQ(stored(), (std::vector<bool>{false, true, false}));
+}
+
+// Several contacts deleted at once, from the address book or from the contact chooser, on a disk
+// that fills as the second of three is deleted: they go from the last row up; the first stays
+// deleted, the second is told once and keeps its row, and the third is not even tried (the disk
+// would have room again for it). With room all three go without a word.
+TEST_F(AddressBookFullDiskWindowTest, ADeleteOfSeveralStopsAtTheFirstRefusalAndKeepsWhatWentBefore)
+{
+    std::vector<ContactInfo_s> chosen;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> open;
+        int list;
+        int button;
+    };
+    const Case cases[] = {
+        {"address book", [] { return std::make_unique<CDlgAddressBook>(); }, 1015, 1012},
+        {"contact chooser", [&chosen] { return std::make_unique<CDlgSelContact>(&chosen); }, 1122, 2237},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        for (const bool fills : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fills ? ", the disk filling" : ", with room"));
+            ++run;
+            std::map<QString, int> ids;
+            for (int i = 0; i < 3; ++i) {
+                const QString name = QStringLiteral("r%1n%2").arg(run).arg(i);
+                ids[name] = AddContact(name, QStringLiteral("80%1%2").arg(run).arg(i), QString());
+            }
+            std::unique_ptr<QDialog> dialog = c.open();
+            dialog->show();
+            auto* list = Item<CSortListCtrl>(dialog.get(), c.list);
+            // The run's rows, selected; they are deleted from the last up.
+            list->clearSelection();
+            QStringList order;
+            for (int row = list->GetItemCount() - 1; row >= 0; --row)
+                if (ids.count(list->GetItemText(row, 1))) {
+                    list->topLevelItem(row)->setSelected(true);
+                    order << list->GetItemText(row, 1);
+                }
+            ASSERT_EQ(order.size(), 3);
+            std::vector<std::unique_ptr<DatabaseWriteHook>> hooks;
+            if (fills) {
+                hooks.push_back(std::make_unique<DatabaseWriteHook>("fill_contact", "TCContact", "SName", order[1],
+                                                                    [this] { disk->Fill(); }));
+                hooks.push_back(std::make_unique<DatabaseWriteHook>("free_contact", "TCContact", "SName", order[2],
+                                                                    [this] { disk->Free(); }));
+            }
+            for (const auto& hook : hooks)
+                ASSERT_TRUE(hook->Armed());
+            boxes.clear();
+            Click(dialog.get(), c.button);
+            hooks.clear();
+            disk->Free();
+
+            QStringList gone;
+            for (const QString& name : order) {
+                ContactInfo_s contact;
+                const bool stored = CDBContact::GetContact(contact, ids[name], true);
+                EXPECT_EQ(Names(list).contains(name), stored) << name.toStdString() << ": the row shows what is stored";
+                if (!stored)
+                    gone << name;
+            }
+            if (fills) {
+                EXPECT_EQ(gone, QStringList{order[0]});
+                EXPECT_EQ(boxes, (QStringList{Box(1847, 0x24), Refused(40421)}));
+            } else {
+                EXPECT_EQ(gone, order);
+                EXPECT_EQ(boxes, QStringList{Box(1847, 0x24)});
+            }
+        }
+    }
 }
 
 TEST_F(AddressBookWindowTest, CannotShrinkBelowItsOpeningSizeAndTheButtonsFollowTheBottom)
