@@ -4,6 +4,7 @@
 #include "CFaxManager.h"
 #include "COPSTime.h"
 #include "CToviFaxCView.h"
+#include "DatabaseWriteHook.h"
 #include "FaxListColumns.h"
 #include "FileSizeLimit.h"
 #include "FullDisk.h"
@@ -13,6 +14,8 @@
 #include "UiString.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 #include <functional>
 #include <map>
@@ -406,6 +409,56 @@ TEST_F(FaxListRequestsTest, AConnectionLostDuringTheQuestionChangesNothingAndIsT
         CDBBlack::GetBlackLists(blocked);
         EXPECT_TRUE(blocked.empty()) << "the number is not blocked";
     }
+}
+
+// Three faxes deleted for good on a disk that fills as the second is deleted: the first is gone
+// here and the server is told of it; the second is told to the user once and stays, here and on
+// the server; the third is not even tried (the disk would have room again for it).
+TEST_F(FaxListFullDiskTest, ADeleteForGoodStopsAtTheFirstRefusalAndTheServerHearsOnlyOfWhatWent)
+{
+    std::map<int, QString> titles;
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        const int id = AddRecord(23, 0x0500 + i, QStringLiteral("06"));
+        Record_s rec;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id));
+        rec.Title = QStringLiteral("final%1").arg(i);
+        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(rec));
+        titles[id] = rec.Title;
+        ids.push_back(id);
+    }
+    ShowAndSelect(23, {ids[0], ids[1], ids[2]});
+    // The order the command takes them in: the list's.
+    QVector<int> order;
+    view->GetSelectedRecIDs(order);
+    ASSERT_EQ(order.size(), 3);
+    DatabaseWriteHook fill("fill_fax", "TCFaxRecord", "Title", titles[order[1]], [this] { disk->Fill(); });
+    DatabaseWriteHook free("free_fax", "TCFaxRecord", "Title", titles[order[2]], [this] { disk->Free(); });
+    ASSERT_TRUE(fill.Armed() && free.Armed());
+    answer = IDYES;
+
+    view->OnCommand(ID_FAX_DELETE);
+    const UserInfo_s user = CServer::GetUserInfo();
+    const QString noSpace =
+        FillUiText(LoadUiString(40422), {QDir::toNativeSeparators(QDir::cleanPath(GetUserDir(user)))});
+    EXPECT_EQ(asked, (std::vector<QString>{LoadUiString(1743), FillUiText(LoadUiString(40421), {noSpace})}));
+    for (int i = 0; i < 3; ++i) {
+        Record_s rec;
+        EXPECT_EQ(CDBFaxRec::GetFaxRecByRecID(rec, order[i]), i > 0) << i;
+        EXPECT_EQ(view->FindRowByRecID(order[i]) >= 0, i > 0) << i;
+    }
+    // Frames go out in order: the one delete, then the request sent now.
+    COPSTime::SendReqTime();
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{163, 165}));
+    const Bytes body = BodyOf(163);
+    TestWireReader reader(body);
+    reader.U32();
+    const TestTagRecord sent = reader.Record();
+    ASSERT_TRUE(reader.Ok());
+    const TestTagRecord::Tag* faxId = sent.Find(2);
+    ASSERT_NE(faxId, nullptr);
+    const auto firstIndex = std::find(ids.begin(), ids.end(), order[0]) - ids.begin();
+    EXPECT_EQ(faxId->value, uint32_t(0x0500 + firstIndex)) << "the fax deleted here";
 }
 
 // Ten faxes copied into a folder whose disk fills after the third: the user is told, and the paste
