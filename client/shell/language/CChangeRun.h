@@ -5,7 +5,6 @@
 // after it is not tried, so nothing half-changed follows a refusal; the user is told once, with the
 // reason (message 40421), after whatever shows the stored data has caught up with it.
 #include <functional>
-#include <utility>
 
 class QWidget;
 

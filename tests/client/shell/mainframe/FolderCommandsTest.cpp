@@ -822,8 +822,9 @@ TEST_F(FolderCommandsFullDiskTest, EachChangeInOrderUntilTheFirstRefusalWhichIsT
         for (const Record_s& rec : shown) {
             const int row = list->FindRowByRecID(rec.RecID);
             EXPECT_GE(row, 0) << rec.Title.toStdString();
-            if (row >= 0)
+            if (row >= 0) {
                 EXPECT_EQ(list->Model()->IsUnreadAt(row), (rec.SubType & 1) == 0) << rec.Title.toStdString();
+            }
         }
     };
     // What the user reads the warning over shows what is stored.
