@@ -6,10 +6,10 @@
 // with a seal expression), record 2 (fax 1002, being sent) and record 3 (fax 1003, in the hall).
 // After each input nothing may have appeared outside the user's folders and the advertisement
 // folder.
-#include "COPFaxFile.h"
-#include "CPartFile.h"
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
+#include "COPFaxFile.h"
+#include "CPartFile.h"
 #include "CServer.h"
 #include "FuzzProcess.h"
 #include "FuzzUser.h"
