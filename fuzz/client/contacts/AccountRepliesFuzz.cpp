@@ -11,11 +11,8 @@
 #include "CServer.h"
 #include "DialogBuilder.h"
 #include "FuzzCheck.h"
-#include "MsgBox.h"
+#include "FuzzWidgetProcess.h"
 #include "Packet.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstring>
@@ -60,23 +57,9 @@ void Feed(unsigned char opcode, const uint8_t* body, size_t size)
 
 } // namespace
 
-// The system's font configuration library keeps a cache of its own that it never frees; it is
-// made once, while the dialogs are first laid out, and is no finding of the code fuzzed here.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QTemporaryDir home;
-    qputenv("TOVIFAX_HOME", home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The application and the dialogs live until the process ends: Qt's font caches, torn down
-    // with an application object, leave pieces behind that would read as a leak of the last run.
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    MsgBox::setHandler([](MsgBox::Owner, const QString&, const QString&, unsigned int) { return IDOK; });
+    StartWidgetFuzzProcess(argc, argv);
     CClientDBManager::ConnectDB(QStringLiteral("alice"));
     UserInfo_s user = LoggedOnUser();
     CDBUser::AddLocalUser(user);

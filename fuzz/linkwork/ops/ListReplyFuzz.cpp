@@ -1,7 +1,13 @@
 // The first byte picks a handler (a list reply, a marker push, a replaced picture, channels,
-// settings, advertisements), the rest is its body. Before each input two files wait in the
-// part-file registry under the hashes 16 x 0x00 and 16 x 0x41, so bodies can claim them. After
-// each input nothing may have appeared outside the user's folders and the advertisement folder.
+// settings, advertisements, a fax to approve, a sent fax's id, state and end, a cancel, faxes
+// leaving the hall, approval entries), the rest is its body. Before each input two files wait in
+// the part-file registry under the hashes 16 x 0x00 and 16 x 0x41, so bodies can claim them, and
+// the user holds three faxes the server's answers name: record 1 (fax 1001, waiting to be sent,
+// with a seal expression), record 2 (fax 1002, being sent) and record 3 (fax 1003, in the hall).
+// After each input nothing may have appeared outside the user's folders and the advertisement
+// folder.
+#include "CClientDBManager.h"
+#include "CDBFaxRec.h"
 #include "COPFaxFile.h"
 #include "CPartFile.h"
 #include "CServer.h"
@@ -24,8 +30,9 @@
 
 namespace {
 
-const uint8_t kOpcodes[] = {135, 136, 137, 138, 139, 149, 151, 152, 153, 160, 173,
-                            182, 183, 185, 186, 188, 189, 190, 192};
+// New opcodes go at the end, so that the first byte of a seed keeps picking its handler.
+const uint8_t kOpcodes[] = {135, 136, 137, 138, 139, 149, 151, 152, 153, 160, 173, 182, 183,
+                            185, 186, 188, 189, 190, 192, 143, 144, 145, 148, 156, 170, 172};
 
 QString g_home;
 // What may exist directly in the data folder, in its Data folder and in the user's folder.
@@ -50,6 +57,36 @@ void RegisterPartFile(uint8_t tag)
     std::memset(file->m_Hash, tag, 16);
     std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
     COPFaxFile::m_arrFaxFile.push_back(file);
+}
+
+Record_s HeldFax(int faxId, int folderId, const char* status)
+{
+    Record_s record;
+    record.FaxID = faxId;
+    record.FolderID = folderId;
+    record.Type = QStringLiteral("01");
+    record.Status = QString::fromLatin1(status);
+    record.TargetNum = QStringLiteral("100|101");
+    record.CCNum = QStringLiteral("102");
+    return record;
+}
+
+// The same three records under the same ids before every input, whatever the last one moved,
+// changed or deleted, and none of the records the last one added.
+void PlaceHeldFaxes()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        if (!CClientDBManager::Execute("DELETE FROM TCFaxRecord;")
+            || !CClientDBManager::Execute("DELETE FROM sqlite_sequence WHERE name = 'TCFaxRecord';"))
+            std::abort();
+    }
+    Record_s waiting = HeldFax(1001, 8, "00");
+    waiting.SealExp = QStringLiteral("U1B2");
+    Record_s sending = HeldFax(1002, 9, "01");
+    Record_s hall = HeldFax(1003, 6, "06");
+    if (CDBFaxRec::AddFaxRec(waiting) != 1 || CDBFaxRec::AddFaxRec(sending) != 2 || CDBFaxRec::AddFaxRec(hall) != 3)
+        std::abort();
 }
 
 // Files land only in the folders of the user and in the advertisement folder.
@@ -85,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     COPFaxFile::FreeFaxFile();
     RegisterPartFile(0x00);
     RegisterPartFile(0x41);
+    PlaceHeldFaxes();
 
     Packet packet(opcode, static_cast<unsigned int>(size - 1), 0xF3, false);
     if (size > 1)
