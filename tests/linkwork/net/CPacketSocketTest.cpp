@@ -534,3 +534,27 @@ TEST(CPacketSocket, AGroupBegunOnAConnectionThatEndedIsDroppedWhole)
         EXPECT_EQ(server.DecodeErrors(), 0) << c.name;
     }
 }
+
+// A handler that queued frames bound to its connection and waits for them (a decision waiting to
+// go out) learns that they were dropped as soon as the peer ends the connection, while it still
+// runs: the end is told only after it returns, so it must not wait for that.
+TEST(CPacketSocket, ABoundGroupIsDroppedWhenThePeerEndsTheConnectionWhileAHandlerWaitsForIt)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
+    CPacketSocket::GroupFate fate = CPacketSocket::GROUP_PENDING;
+    bool learnt = false;
+    socket.onPacket = [&](const Packet*) {
+        // Nothing is sent here (no send thread): the frame waits queued.
+        const unsigned int group = socket.BeginGroupOn(socket.ConnectionNumber());
+        socket.SendPacket(MakePacket(146, {1}).get(), false, group);
+        server.CloseClient();
+        learnt = PumpUntil([&] { return (fate = socket.TakeGroupFate(group)) != CPacketSocket::GROUP_PENDING; }, 3000);
+    };
+    server.SendFrame(175, {0});
+    ASSERT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CLOSED && !socket.packets.empty(); }));
+    EXPECT_TRUE(learnt);
+    EXPECT_EQ(fate, CPacketSocket::GROUP_DROPPED);
+}
