@@ -279,9 +279,8 @@ void CPacketSocket::OnHangup(int error)
     CAsyncSocketEx::OnHangup(error);
     // Nothing can be sent any more, and whoever asks sees the connection down at once; the peer's
     // last messages are still read and dispatched, and HandleDisconnected comes after them, with
-    // the close.
-    // Nothing more goes out on this connection: a decision's frames bound to it learn so now, not
-    // after the peer's last messages were handled.
+    // the close. For what is sent the connection ends now: a handler that waits for a decision
+    // bound to it learns that it was dropped without having to return first.
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_state.exchange(STATE_CLOSED) == STATE_CONNECTED)
         m_endUnreported = true;
