@@ -558,3 +558,33 @@ TEST(CPacketSocket, ABoundGroupIsDroppedWhenThePeerEndsTheConnectionWhileAHandle
     EXPECT_TRUE(learnt);
     EXPECT_EQ(fate, CPacketSocket::GROUP_DROPPED);
 }
+
+// The frame being sent is finished whatever is cleared, or the peer would read the frames behind
+// it as the rest of it: clearing its opcode, or another frame of its group, leaves it going on;
+// only the frames queued behind it go.
+TEST(CPacketSocket, AFrameHalfSentIsFinishedWhateverIsCleared)
+{
+    const struct Case {
+        const char* name;
+        int cleared;
+    } cases[] = {{"its own opcode", 132}, {"another frame of its group", 143}};
+    for (const Case& c : cases) {
+        TestFaxServer server;
+        RecordingPacketSocket socket;
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        const unsigned int group = socket.BeginGroup();
+        socket.SendPacket(MakePacket(132, {1, 2, 3, 4}).get(), false, group);
+        socket.SendPacket(MakePacket(132, {5}).get(), false, group);
+        socket.SendPacket(MakePacket(143, {6}).get(), false, group);
+        socket.SendPacket(MakePacket(165, {}).get(), false);
+        ASSERT_TRUE(socket.SendData(3, 1)) << c.name;
+        socket.ClearSend(c.cleared);
+        EXPECT_EQ(socket.GetPendingSize(), 7u) << c.name << ": the rest of the frame begun";
+        EXPECT_EQ(socket.TakeGroupFate(group), CPacketSocket::GROUP_DROPPED) << c.name;
+        SendAll(socket);
+        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 2; })) << c.name;
+        PumpFor(20);
+        EXPECT_EQ(server.ReceivedBytes(), Concat({TestFaxServer::EncodeFrame(132, {1, 2, 3, 4}), TestFaxServer::EncodeFrame(165)}))
+            << c.name;
+    }
+}
