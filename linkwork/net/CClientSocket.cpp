@@ -48,16 +48,11 @@
 #include <ctime>
 #include <memory>
 
-CClientSocket::CClientSocket()
-{
-    HoldQueueOnConnect();
-}
+CClientSocket::CClientSocket() = default;
 
 CClientSocket::~CClientSocket()
 {
     StopAutoConnect();
-    if (m_reLogOnTimer)
-        KillTimer(m_reLogOnTimer);
 }
 
 bool CClientSocket::Create(const std::vector<std::string>& addresses)
@@ -142,7 +137,7 @@ void CClientSocket::AutoConnectTick()
         // meanwhile ended: what it sent before is handled after that handler, and the end told
         // then, but the client does not stay offline meanwhile. A check that did not go out never
         // goes out on the new connection.
-        DropUnsent(COPFaxAuditError::OP_AUDITCHECK);
+        ClearSend(COPFaxAuditError::OP_AUDITCHECK);
         CloseKeepingRest();
     } else if (IsConnecting()) {
         // A connect under way is left to finish: a first SYN the server dropped goes out again
@@ -170,30 +165,22 @@ bool CClientSocket::IsStillConnecting() const
 void CClientSocket::HandleConnected()
 {
     m_attemptFailed = GetState() != STATE_CONNECTED;
-    if (m_reLogOnTimer)
-        KillTimer(m_reLogOnTimer);
-    m_reLogOnTimer = SetTimer(1, [this](unsigned int id) { ReLogOnTick(id); });
+}
+
+std::unique_ptr<Packet> CClientSocket::MakeOpening()
+{
+    // The server drops every request of a connection read before its log-on: a user logged on
+    // logs on again first, ahead of what was queued before the connection came up.
+    if (!CServer::m_bLogin || !kReLogOn)
+        return nullptr;
+    const UserInfo_s user = CServer::GetUserInfo();
+    return kReLogOn(user.LoginID, user.SPassWord);
 }
 
 void CClientSocket::HandleDisconnected()
 {
-    DropUnsent(COPFaxAuditError::OP_AUDITCHECK);
+    ClearSend(COPFaxAuditError::OP_AUDITCHECK);
     SendMessage(CLinkwork::MainWnd(), WM_LW_DISCONNECTED, 0, 0);
-}
-
-void CClientSocket::ReLogOnTick(unsigned int id)
-{
-    KillTimer(id);
-    if (id == m_reLogOnTimer)
-        m_reLogOnTimer = 0;
-    // The server drops every request of a connection before its log-on: the log-on goes out
-    // first, ahead of what was queued before the connection came up.
-    OpenQueue([this] {
-        if (CServer::m_bLogin && GetState() == STATE_CONNECTED && kReLogOnSender) {
-            const UserInfo_s user = CServer::GetUserInfo();
-            kReLogOnSender(user.LoginID, user.SPassWord);
-        }
-    });
 }
 
 void CClientSocket::OnError(int code)

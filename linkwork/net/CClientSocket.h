@@ -1,9 +1,8 @@
 #pragma once
 // The library's one connection to the fax server: created on one of the machine's own IPv4
 // addresses, reconnected automatically (a 1,000 ms timer on the user-interface thread) while the
-// connection is down, logged on again after every connect (the log-on ahead of everything queued
-// before: the connection's queue is held until then), and the dispatcher of every complete packet
-// received, by opcode.
+// connection is down, logged on again at every connect (the log-on at the head of the queue, ahead
+// of everything queued before), and the dispatcher of every complete packet received, by opcode.
 #include "CPacketSocket.h"
 #include "Linkwork.h"
 
@@ -44,8 +43,6 @@ public:
     // since the connection was set up (the first Create) or was last up.
     bool IsStillConnecting() const;
     bool IsAutoConnecting() const { return m_autoConnectTimer != 0; }
-    // The armed one-shot re-log-on timer's id; 0 while none is armed.
-    unsigned int ReLogOnTimer() const { return m_reLogOnTimer; }
 
     // Asks the client's main view to reload its lists (when one is registered).
     static void UpdateLocal();
@@ -78,8 +75,10 @@ public:
     bool PacketReceived(Packet* packet) override;
 
 protected:
-    // Arms the one-shot re-log-on timer.
+    // Notes whether the attempt failed.
     void HandleConnected() override;
+    // The log-on again, while a user is logged on.
+    std::unique_ptr<Packet> MakeOpening() override;
     // The pre-checks (175) asked on the connection that ended are lost: the server answers a
     // question only on the connection it came by, and the client takes each answer for the
     // oldest question waiting. A question not yet gone out is dropped, lest its answer on the next
@@ -92,7 +91,6 @@ protected:
 private:
     void AutoConnectTick();
     bool ConnectBoundExpired() const;
-    void ReLogOnTick(unsigned int id);
     void OnLoginReply(Packet* packet);
     static void ForwardToMainFrame(unsigned int msg, Packet* packet);
     static void HandleServerTime(Packet* packet);
@@ -105,5 +103,4 @@ private:
     std::vector<std::string> m_addresses;
     size_t m_addressIndex = 0;
     unsigned int m_autoConnectTimer = 0;
-    unsigned int m_reLogOnTimer = 0;
 };

@@ -18,8 +18,6 @@ CPacketSocket::~CPacketSocket()
         AsyncSelect(0);
     ResetReceive();
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    delete[] m_sendBuffer;
-    m_sendBuffer = nullptr;
     for (const Queued& queued : m_sendQueue)
         delete queued.packet;
     m_sendQueue.clear();
@@ -58,56 +56,18 @@ void CPacketSocket::Close()
 void CPacketSocket::EndConnection()
 {
     m_busy = false;
-    m_held = false;
-    DropBoundGroups();
     // A frame cut off half-way cannot be finished on a new connection: the server would read its
-    // rest as a new frame. Nor can a group whose head went out on this connection: its tail alone
-    // would reach the new one. Only frames of nothing begun are kept, and a frame in hand not
-    // begun goes back to the head of the queue, where the next connection's opening goes ahead of
-    // it.
-    if (m_sendBuffer) {
-        const auto inHand = m_groups.find(m_sendGroup);
-        if (m_sendOffset > 0 || (inHand != m_groups.end() && inHand->second.started)) {
-            DropGroup(m_sendGroup);
-        } else {
-            auto* packet = new Packet(m_sendOpcode, m_sendSize - 6, PROTOCOL, true);
-            std::memcpy(packet->pBuffer, m_sendBuffer + 6, m_sendSize - 6);
-            m_sendQueue.push_front({packet, m_sendGroup});
-        }
-        FreeFrameInHand();
+    // rest as a new frame. Nor can a group whose head went out on this connection (its tail alone
+    // would reach the next one), nor one bound to it. Frames of nothing begun stay queued whole,
+    // the first of them at the head, where the next connection's opening goes ahead of it.
+    if (m_sendOffset > 0) {
+        delete m_sendQueue.front().packet;
+        m_sendQueue.pop_front();
+        m_sendOffset = 0;
     }
-    DropUnwrittenGroups(&Group::started);
-}
-
-void CPacketSocket::FreeFrameInHand()
-{
-    delete[] m_sendBuffer;
-    m_sendBuffer = nullptr;
-    m_sendSize = m_sendOffset = 0;
-    m_sendGroup = 0;
-}
-
-void CPacketSocket::DropUnwrittenGroups(bool Group::*which)
-{
     for (auto& [group, state] : m_groups)
-        if (state.*which && state.unwritten > 0 && !state.dropped)
+        if ((state.started || state.bound) && state.unwritten > 0 && !state.dropped)
             DropGroup(group);
-}
-
-bool CPacketSocket::HasBoundFramesToWrite() const
-{
-    for (const auto& [group, state] : m_groups)
-        if (state.bound && state.unwritten > 0 && !state.dropped)
-            return true;
-    return false;
-}
-
-void CPacketSocket::DropBoundGroups()
-{
-    const auto inHand = m_groups.find(m_sendGroup);
-    if (m_sendBuffer && inHand != m_groups.end() && inHand->second.bound)
-        FreeFrameInHand();
-    DropUnwrittenGroups(&Group::bound);
 }
 
 bool CPacketSocket::Connect(const char* host, unsigned int port)
@@ -148,9 +108,12 @@ void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int gro
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         const auto known = group ? m_groups.find(group) : m_groups.end();
         const bool inGroup = known != m_groups.end();
-        const bool otherConnection = inGroup && known->second.bound
-                                     && known->second.connection != ConnectionNumber();
-        if (m_state == STATE_CLOSED || (inGroup && (known->second.dropped || otherConnection))) {
+        // A group bound to a connection is not queued once its peer has closed, though the socket
+        // has not yet been told: the kernel would still take it, and no one would read it.
+        const bool notItsConnection =
+            inGroup && known->second.bound
+            && (known->second.connection != ConnectionNumber() || PeerHasClosed());
+        if (m_state == STATE_CLOSED || (inGroup && (known->second.dropped || notItsConnection))) {
             if (inGroup)
                 DropGroup(group);
             if (handedOver)
@@ -163,10 +126,7 @@ void CPacketSocket::SendPacket(Packet* packet, bool handedOver, unsigned int gro
             if (packet->size)
                 std::memcpy(queued->pBuffer, packet->pBuffer, packet->size);
         }
-        if (m_opening)
-            m_sendQueue.insert(m_sendQueue.begin() + std::ptrdiff_t(m_openingAt++), {queued, inGroup ? group : 0});
-        else
-            m_sendQueue.push_back({queued, inGroup ? group : 0});
+        m_sendQueue.push_back({queued, inGroup ? group : 0});
         if (inGroup)
             ++known->second.unwritten;
     }
@@ -189,122 +149,17 @@ CPacketSocket::GroupFate CPacketSocket::TakeGroupFate(unsigned int group)
 void CPacketSocket::DropGroup(unsigned int group)
 {
     const auto known = m_groups.find(group);
-    if (known == m_groups.end())
+    if (known == m_groups.end() || known->second.dropped)
         return;
     known->second.dropped = true;
-    auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(),
-                                      [group](const Queued& q) { return q.group != group; });
-    for (auto it = keep; it != m_sendQueue.end(); ++it)
-        delete it->packet;
-    m_sendQueue.erase(keep, m_sendQueue.end());
+    RemoveFrames([group](const Queued& q) { return q.group == group; });
 }
 
-uint32_t CPacketSocket::GetPendingSize()
+void CPacketSocket::RemoveFrames(const std::function<bool(const Queued&)>& match)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state == STATE_CLOSED || m_held)
-        return 0;
-    if (m_sendBuffer)
-        return m_sendSize - m_sendOffset;
-    if (!m_sendQueue.empty())
-        return m_sendQueue.front().packet->GetFrameSize();
-    return 0;
-}
-
-bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
-{
-    // Frames leave in batches: the frame in hand and as many queued frames behind it as the
-    // budget reaches go to the kernel in one call, so that small frames do not cost a call each.
-    constexpr int kMaxPieces = 64;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state != STATE_CONNECTED || m_held)
-        return false;
-    // The server closes only to end the connection: what the kernel would still take now, it never
-    // reads. A group bound to the connection is not written then.
-    if (HasBoundFramesToWrite() && PeerHasClosed())
-        DropBoundGroups();
-    if (granularity == 0)
-        granularity = 1;
-    if (maxBytes % granularity)
-        maxBytes += granularity - maxBytes % granularity;
-
-    unsigned int sent = 0;
-    while (sent < maxBytes) {
-        if (!m_sendBuffer) {
-            if (m_sendQueue.empty())
-                break;
-            TakeNextFrame();
-        }
-        iovec pieces[kMaxPieces];
-        int count = 0;
-        unsigned int budget = maxBytes - sent;
-        const unsigned int first = std::min(m_sendSize - m_sendOffset, budget);
-        pieces[count++] = {m_sendBuffer + m_sendOffset, first};
-        budget -= first;
-        for (auto it = m_sendQueue.begin(); it != m_sendQueue.end() && budget > 0 && count < kMaxPieces; ++it) {
-            const unsigned int take = std::min(it->packet->GetFrameSize(), budget);
-            pieces[count++] = {it->packet->GetFrame(), take};
-            budget -= take;
-        }
-        const int n = SendV(pieces, count);
-        if (n < 0) {
-            if (GetLastError() == WOULDBLOCK) {
-                m_busy = true;
-                return true;
-            }
-            return false;   // the frame in hand keeps its offset for the next call
-        }
-        m_busy = false;
-        sent += static_cast<unsigned int>(n);
-        // Account for what went out: the frame in hand first, then the queued frames in order.
-        uint32_t left = static_cast<uint32_t>(n);
-        for (;;) {
-            const uint32_t used = std::min(m_sendSize - m_sendOffset, left);
-            m_sendOffset += used;
-            left -= used;
-            if (used > 0 && m_sendGroup) {
-                const auto known = m_groups.find(m_sendGroup);
-                if (known != m_groups.end())
-                    known->second.started = true;
-            }
-            if (m_sendOffset < m_sendSize)
-                break;
-            delete[] m_sendBuffer;
-            m_sendBuffer = nullptr;
-            m_sendSize = m_sendOffset = 0;
-            if (m_sendGroup) {
-                const auto known = m_groups.find(m_sendGroup);
-                if (known != m_groups.end() && known->second.unwritten > 0)
-                    --known->second.unwritten;
-                m_sendGroup = 0;
-            }
-            if (left == 0)
-                break;
-            TakeNextFrame();
-        }
-    }
-    return true;
-}
-
-// The oldest queued packet becomes the frame in hand.
-void CPacketSocket::TakeNextFrame()
-{
-    Packet* packet = m_sendQueue.front().packet;
-    m_sendGroup = m_sendQueue.front().group;
-    m_sendOpcode = packet->opcode;
-    m_sendQueue.pop_front();
-    m_sendSize = packet->GetFrameSize();
-    m_sendBuffer = packet->DetachFrame();
-    m_sendOffset = 0;
-    delete packet;
-}
-
-void CPacketSocket::ClearSend(int opcode)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const auto first = m_sendQueue.begin() + (m_sendOffset > 0 ? 1 : 0);
+    const auto keep = std::stable_partition(first, m_sendQueue.end(), [&match](const Queued& q) { return !match(q); });
     std::vector<unsigned int> lost;
-    auto keep = std::stable_partition(m_sendQueue.begin(), m_sendQueue.end(),
-                                      [opcode](const Queued& q) { return q.packet->opcode != opcode; });
     for (auto it = keep; it != m_sendQueue.end(); ++it) {
         if (it->group)
             lost.push_back(it->group);
@@ -315,42 +170,99 @@ void CPacketSocket::ClearSend(int opcode)
         DropGroup(group);
 }
 
-void CPacketSocket::DropUnsent(int opcode)
+uint32_t CPacketSocket::GetPendingSize()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    ClearSend(opcode);
-    if (!m_sendBuffer || m_sendOffset > 0 || m_sendOpcode != opcode)
-        return;
-    DropGroup(m_sendGroup);
-    FreeFrameInHand();
+    if (m_state == STATE_CLOSED || m_sendQueue.empty())
+        return 0;
+    return m_sendQueue.front().packet->GetFrameSize() - m_sendOffset;
 }
 
-void CPacketSocket::OpenQueue(const std::function<void()>& opening)
+bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_opening = true;
-        m_openingAt = 0;
+    // Frames leave in batches: the frame being sent and as many queued frames behind it as the
+    // budget reaches go to the kernel in one call, so that small frames do not cost a call each.
+    constexpr int kMaxPieces = 64;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_state != STATE_CONNECTED)
+        return false;
+    if (granularity == 0)
+        granularity = 1;
+    if (maxBytes % granularity)
+        maxBytes += granularity - maxBytes % granularity;
+
+    unsigned int sent = 0;
+    while (sent < maxBytes && !m_sendQueue.empty()) {
+        iovec pieces[kMaxPieces];
+        int count = 0;
+        unsigned int budget = maxBytes - sent;
+        uint32_t skip = m_sendOffset;
+        for (auto it = m_sendQueue.begin(); it != m_sendQueue.end() && budget > 0 && count < kMaxPieces; ++it) {
+            const unsigned int take = std::min(it->packet->GetFrameSize() - skip, budget);
+            pieces[count++] = {it->packet->GetFrame() + skip, take};
+            budget -= take;
+            skip = 0;
+        }
+        const int n = SendV(pieces, count);
+        if (n < 0) {
+            if (GetLastError() == WOULDBLOCK) {
+                m_busy = true;
+                return true;
+            }
+            return false;   // the frame being sent keeps its offset for the next call
+        }
+        m_busy = false;
+        if (n == 0)
+            break;
+        sent += static_cast<unsigned int>(n);
+        // Account for what went out, frame by frame from the oldest.
+        for (uint32_t left = static_cast<uint32_t>(n); left > 0;) {
+            const Queued front = m_sendQueue.front();
+            const uint32_t rest = front.packet->GetFrameSize() - m_sendOffset;
+            const uint32_t used = std::min(rest, left);
+            m_sendOffset += used;
+            left -= used;
+            const auto known = front.group ? m_groups.find(front.group) : m_groups.end();
+            if (known != m_groups.end())
+                known->second.started = true;
+            if (used < rest)
+                break;
+            if (known != m_groups.end() && known->second.unwritten > 0)
+                --known->second.unwritten;
+            delete front.packet;
+            m_sendQueue.pop_front();
+            m_sendOffset = 0;
+        }
     }
-    if (opening)
-        opening();
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_opening = false;
-        m_held = false;
-    }
-    WakeSender();
+    return true;
+}
+
+void CPacketSocket::ClearSend(int opcode)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    RemoveFrames([opcode](const Queued& q) { return q.packet->opcode == opcode; });
+}
+
+std::unique_ptr<Packet> CPacketSocket::MakeOpening()
+{
+    return nullptr;
 }
 
 void CPacketSocket::OnConnect(int error)
 {
     CAsyncSocketEx::OnConnect(error);
-    if (!error) {
-        ++m_connectionsMade;
+    if (error) {
+        m_state = STATE_CLOSED;
+    } else {
+        std::unique_ptr<Packet> opening = MakeOpening();
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_held = m_holdOnConnect;
+        ++m_connectionsMade;
+        // The head of the queue is whole (the end of the last connection dropped a frame it cut
+        // off), and nothing is sent before the state says connected.
+        if (opening)
+            m_sendQueue.push_front({opening.release(), 0});
+        m_state = STATE_CONNECTED;
     }
-    m_state = error ? STATE_CLOSED : STATE_CONNECTED;
     if (!error)
         WakeSender();
     HandleConnected();
@@ -367,13 +279,12 @@ void CPacketSocket::OnHangup(int error)
     CAsyncSocketEx::OnHangup(error);
     // Nothing can be sent any more, and whoever asks sees the connection down at once; the peer's
     // last messages are still read and dispatched, and HandleDisconnected comes after them, with
-    // the close.
-    // A decision's frames bound to this connection can no longer be written on it: their
-    // waiter learns so now, not after the peer's last messages were handled.
+    // the close. For what is sent the connection ends now: a handler that waits for a decision
+    // bound to it learns that it was dropped without having to return first.
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_state.exchange(STATE_CLOSED) == STATE_CONNECTED)
         m_endUnreported = true;
-    DropBoundGroups();
+    EndConnection();
 }
 
 void CPacketSocket::OnClose(int error)

@@ -38,13 +38,13 @@ public:
     // Frames that only make sense together (a file and the record that names it) are queued as
     // one group, whose fate the sender asks for later: written once every frame of it went to
     // the kernel whole; dropped as soon as one of them is dropped (queued while closed, cleared,
-    // cut off by a close), and then its frames still queued are dropped with it, so the peer
-    // never gets the tail of a group without its head.
+    // cut off by the end of the connection), and then its frames still queued are dropped with it,
+    // so the peer never gets the tail of a group without its head.
     // A group bound to a connection (its ConnectionNumber) goes out on that connection or not at
-    // all: it is dropped when that connection is not up as its frames are queued, when the
-    // connection ends with some of them unwritten (never kept for the next one), and when the peer
-    // has closed its side before they are written. The server closes only to end the connection,
-    // so what the kernel would still take then it never reads.
+    // all: it is dropped when that connection is not up as its frames are queued, or its peer has
+    // closed its side by then (the server closes only to end the connection, so what the kernel
+    // would still take then it never reads), and when the connection ends with some of it
+    // unwritten (never kept for the next one).
     enum GroupFate { GROUP_PENDING, GROUP_WRITTEN, GROUP_DROPPED };
     unsigned int BeginGroup();
     unsigned int BeginGroupOn(uint64_t connection);
@@ -52,19 +52,16 @@ public:
     // The fate so far; a final fate (written or dropped) is forgotten once told. An unknown group
     // counts as dropped.
     GroupFate TakeGroupFate(unsigned int group);
-    // Bytes of the frame in hand still to send, else the frame size of the oldest queued packet;
-    // 0 while the queue is held.
+    // Bytes of the oldest queued frame still to send.
     uint32_t GetPendingSize();
     // Sends up to maxBytes (rounded up to the granularity), across frames; false when not
-    // connected, while the queue is held, or on a send error other than a full send buffer, which
-    // sets the busy flag and returns true.
+    // connected or on a send error other than a full send buffer, which sets the busy flag and
+    // returns true.
     bool SendData(unsigned int maxBytes, unsigned int granularity);
     bool IsBusy() const { return m_busy.load(); }
-    // Drops every queued packet of the opcode; the frame already being sent goes on.
+    // Drops every queued packet of the opcode none of whose bytes went out; the frame already being
+    // sent goes on.
     void ClearSend(int opcode);
-    // Drops every packet of the opcode none of whose bytes went out: the queued ones and the
-    // frame in hand when it has not begun.
-    void DropUnsent(int opcode);
 
     uint8_t GetState() const { return m_state.load(); }
     // Which connection is up: a number no other connection of this socket has; 0 while none is,
@@ -82,20 +79,11 @@ public:
     // made at once.
     void CloseKeepingRest();
 
-    // Queues what opening queues (it runs here) ahead of every frame queued before, and lets a
-    // held queue go (see HoldQueueOnConnect).
-    void OpenQueue(const std::function<void()>& opening);
-
     // For the send thread: waits until packets are queued or the connection came up, or timeoutMs.
     void WaitForSendWork(int timeoutMs) { m_sendWork.Wait(timeoutMs); }
     void WakeSender() { m_sendWork.Set(); }
 
 protected:
-    // From now on each new connection's queue is held until OpenQueue, so that the request the
-    // derived class opens a connection with (a log-on) is the first the peer reads, ahead of
-    // frames queued before the connection came up.
-    void HoldQueueOnConnect() { m_holdOnConnect = true; }
-
     void OnConnect(int error) override;
     void OnReceive(int error) override;
     void OnSend(int error) override;
@@ -103,6 +91,10 @@ protected:
     void OnHangup(int error) override;
 
     virtual void HandleConnected() = 0;
+    // The request a new connection opens with (a log-on), or none: asked as the connection comes
+    // up, and put at the head of the queue before anything can be sent on it, so that the peer
+    // reads it ahead of every frame queued before.
+    virtual std::unique_ptr<Packet> MakeOpening();
     // A connection that was up has ended (closed here or by the peer); once per connection.
     virtual void HandleDisconnected() {}
     virtual void OnError(int code) = 0;
@@ -122,35 +114,33 @@ private:
     // Under m_lock: the state becomes closed; true when a connection ended that HandleDisconnected
     // was not yet told of.
     bool TakeEnd();
-    void TakeNextFrame();
-    // Under m_lock: a frame of the group will never be written.
-    void DropGroup(unsigned int group);
-    // Under m_lock: the connection ends, or its peer has closed: every group bound to it that is
-    // not written whole is dropped, the frame in hand with it.
-    void DropBoundGroups();
-    // Under m_lock: a group bound to a connection has frames still to write.
-    bool HasBoundFramesToWrite() const;
-    // Under m_lock: the connection ended; what it cannot finish is dropped.
+    // Under m_lock: the connection ended, or its peer closed: nothing more goes out on it. A frame
+    // cut off half-way is dropped, with every group begun on it or bound to it that has frames
+    // still to write; what waits whole stays queued for the next connection.
     void EndConnection();
     // Closes the descriptor and ends the connection under m_lock, then numbers the next one; true
     // when a connection ended that HandleDisconnected was not yet told of.
     bool CloseAndEnd();
-    // Under m_lock: the frame in hand is forgotten.
-    void FreeFrameInHand();
+    struct Queued;
+    // Under m_lock: takes every queued frame that matches out of the queue and frees it, except
+    // the frame being sent; the groups of those taken are dropped.
+    void RemoveFrames(const std::function<bool(const Queued&)>& match);
+    // Under m_lock: a frame of the group will never be written.
+    void DropGroup(unsigned int group);
 
     std::atomic<uint8_t> m_state{STATE_NEW};
     bool m_endUnreported = false;   // the peer hung up; HandleDisconnected waits for the close
-    // Guards the queue, the frame in hand and the state changes made while sending or closing.
+    // Guards the queue, its groups and the state changes made while sending or closing.
     std::recursive_mutex m_lock;
     std::atomic<bool> m_busy{false};
-    char* m_sendBuffer = nullptr;
-    uint32_t m_sendSize = 0;
-    uint32_t m_sendOffset = 0;
     struct Queued {
         Packet* packet;
         unsigned int group;   // 0 for none
     };
+    // Oldest first. The frame being sent is the first, of which m_sendOffset bytes went out; while
+    // none did, it is whole, and anything may still go ahead of it.
     std::deque<Queued> m_sendQueue;
+    uint32_t m_sendOffset = 0;
     struct Group {
         unsigned int unwritten = 0;
         bool dropped = false;
@@ -158,16 +148,8 @@ private:
         bool bound = false;       // to the connection below
         uint64_t connection = 0;
     };
-    // Under m_lock: drops the groups with frames still to write whose flag is set.
-    void DropUnwrittenGroups(bool Group::*which);
     std::map<unsigned int, Group> m_groups;
-    unsigned int m_sendGroup = 0;     // the group of the frame in hand, 0 for none
-    uint8_t m_sendOpcode = 0;         // the opcode of the frame in hand
     unsigned int m_lastGroup = 0;
-    bool m_holdOnConnect = false;
-    bool m_held = false;              // the queue waits for OpenQueue
-    bool m_opening = false;           // OpenQueue runs: frames queued now go ahead of the others
-    size_t m_openingAt = 0;           // where the next of them goes in the queue
     CEvent m_sendWork;
 
     // Receiving, on the user-interface thread only.

@@ -23,6 +23,7 @@
 #include "COPLoadOldFax.h"
 #include "COPLogIn.h"
 #include "COPReceiveFax.h"
+#include "Packet.h"
 
 namespace {
 
@@ -96,6 +97,6 @@ PacketHandler FindPacketHandler(uint8_t opcode)
 const PacketHandler kLoginReplyHandler = [](Packet* reply) { CClientSocket::HandleLogin(reply); };
 
 // No domain log-on, and a blank for each further text.
-const ReLogOnSender kReLogOnSender = [](const QString& loginId, const QString& passwordDigest) {
-    COPLogIn::SendLogIn(loginId, passwordDigest, false, QStringLiteral(" "), QStringLiteral(" "));
+const ReLogOn kReLogOn = [](const QString& loginId, const QString& passwordDigest) {
+    return COPLogIn::LogInPacket(loginId, passwordDigest, false, QStringLiteral(" "), QStringLiteral(" "));
 };

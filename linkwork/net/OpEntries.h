@@ -4,6 +4,7 @@
 // entries in OpEntries.cpp; an opcode without an entry is ignored on receipt.
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class Packet;
 
@@ -15,7 +16,7 @@ PacketHandler FindPacketHandler(uint8_t opcode);
 // connection deletes afterwards.
 extern const PacketHandler kLoginReplyHandler;
 
-// Sends the log-on request again after a reconnect, with the logged-on user's log-on id and
-// stored password digest.
-using ReLogOnSender = void (*)(const QString& loginId, const QString& passwordDigest);
-extern const ReLogOnSender kReLogOnSender;
+// The log-on request that opens a new connection, with the logged-on user's log-on id and stored
+// password digest; none when it cannot be written.
+using ReLogOn = std::unique_ptr<Packet> (*)(const QString& loginId, const QString& passwordDigest);
+extern const ReLogOn kReLogOn;

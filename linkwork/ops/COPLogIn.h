@@ -1,6 +1,9 @@
 #pragma once
 // The log-on request (opcode 129).
 #include <QString>
+#include <memory>
+
+class Packet;
 
 class COPLogIn
 {
@@ -15,4 +18,7 @@ public:
     // the server must never receive a log-on carrying an altered name or password.
     static bool SendLogIn(const QString& user, const QString& digest, bool domainMode,
                           const QString& plainPassword, const QString& domain);
+    // The same request, not queued: none when it cannot be written exactly.
+    static std::unique_ptr<Packet> LogInPacket(const QString& user, const QString& digest, bool domainMode,
+                                               const QString& plainPassword, const QString& domain);
 };

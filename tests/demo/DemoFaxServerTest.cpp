@@ -200,7 +200,6 @@ protected:
         CServer::m_bAllowAutoConnect = true;
         ASSERT_EQ(CreateConnect(u"127.0.0.1", port), 1);
         ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
-        ASSERT_TRUE(PumpUntil([] { return CLinkwork::Connection().ReLogOnTimer() == 0; }));
         const size_t before = demo.Lines().size();
         ASSERT_EQ(LogIn(user, password), 1);
         ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));

@@ -6,13 +6,13 @@
 #include "COPFaxAuditError.h"
 #include "CServer.h"
 #include "Linkwork.h"
-#include "WinTimers.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <netinet/in.h>
 #include <poll.h>
@@ -354,6 +354,74 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
     CServer::SetUserInfo(UserInfo_s(), true);
 }
 
+// The server drops every request it reads before the log-on, and reads a frame cut off by the end
+// of a connection as garbage at the head of the next. So when a connection ends in the middle of a
+// frame, the next one carries the log-on first, then every frame that waited whole, in order, and
+// nothing of the frame that was cut.
+TEST(ClientSocketReconnection, TheLogOnIsReadFirstEvenWhenTheOldConnectionEndedInsideAFrame)
+{
+    TestFaxServer server(4096);
+    CServer::m_bAllowAutoConnect = true;
+    UserInfo_s user;
+    user.SUserID = 7;
+    user.LoginID = QStringLiteral("sender");
+    user.SPassWord = QStringLiteral("0123456789abcdef0123456789abcdef");
+    CServer::SetUserInfo(user, true);
+    CServer::m_bLogin = true;
+    CreateConnect(u"127.0.0.1", server.Port());
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return IsConnected() == 1 && server.FrameCount() == 1; }));
+
+    server.SetReading(false);
+    CClientSocket& connection = CLinkwork::Connection();
+    constexpr uint8_t kParts = 4;
+    for (uint8_t part = 1; part <= kParts; ++part) {
+        Packet upload(132, CPacketSocket::MAX_BODY, CPacketSocket::PROTOCOL, true);
+        std::memset(upload.pBuffer, part, upload.size);
+        connection.SendPacket(&upload, false);
+    }
+    CLinkwork::KeepAlive();
+    const uint32_t frameSize = CPacketSocket::MAX_BODY + 6;
+    ASSERT_TRUE(PumpUntil([&] {
+        const uint32_t pending = connection.GetPendingSize();
+        return connection.IsBusy() && pending % frameSize != 0;
+    }, 10000)) << "a frame is cut: part of it went out, the rest waits";
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([&] { return !server.IsClientConnected(); }));
+    server.SetReading(true);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto frames = server.Frames();
+        return server.AcceptCount() == 2 && (server.DecodeErrors() > 0 || (!frames.empty() && frames.back().opcode == 128));
+    }, 20000));
+    PumpFor(100);
+
+    std::vector<TestFaxServer::Frame> second;
+    for (const TestFaxServer::Frame& frame : server.Frames())
+        if (frame.connection == 2)
+            second.push_back(frame);
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_EQ(second.front().opcode, 129) << "the log-on is read first";
+    EXPECT_EQ(second.back().opcode, 128);
+    EXPECT_LE(second.size() - 2, size_t(kParts - 1)) << "the part cut off is not sent again";
+    uint8_t expected = uint8_t(kParts + 2 - second.size());
+    for (size_t i = 1; i + 1 < second.size(); ++i) {
+        EXPECT_EQ(second[i].opcode, 132);
+        ++expected;
+        const Bytes& body = second[i].body;
+        EXPECT_TRUE(body.size() == CPacketSocket::MAX_BODY
+                    && std::all_of(body.begin(), body.end(), [expected](uint8_t b) { return b == expected; }))
+            << "part " << int(expected) << " whole and in order, none lost";
+    }
+    EXPECT_EQ(server.DecodeErrors(), 0);
+
+    StopSendProc();
+    CloseConnect();
+    CServer::m_bLogin = false;
+    CServer::SetUserInfo(UserInfo_s(), true);
+    for (int opcode = 0; opcode < 256; ++opcode)
+        ClearSend(opcode);
+}
+
 TEST_F(ClientSocketTest, WithoutAutomaticConnectionAnOpenConnectionClosesAndStaysClosed)
 {
     CServer::m_bAllowAutoConnect = false;
@@ -635,22 +703,35 @@ TEST(ClientSocketAddresses, ALoopbackAddressReachesOnlyLoopbackAndTheOthersOnlyT
 
 namespace {
 
-// Exposes the step that OnConnect takes after every connect attempt.
-class ConnectedProbe : public CClientSocket {
+// Exposes what OnConnect puts at the head of the queue of every new connection.
+class OpeningProbe : public CClientSocket {
 public:
-    using CClientSocket::HandleConnected;
+    using CClientSocket::MakeOpening;
 };
 
 } // namespace
 
-// The re-log-on runs at the first turn of the event loop after a connect, once.
-TEST(ClientSocketReLogOn, TimerOfOneMillisecondFiresOnce)
+// Every connection opens with the log-on of the user logged on (the stored log-on id and password
+// digest, an ordinary log-on), and with nothing while nobody is.
+TEST(ClientSocketOpening, TheLogOnOfTheUserLoggedOnOrNothing)
 {
-    ConnectedProbe socket;
-    socket.HandleConnected();
-    const unsigned int first = socket.ReLogOnTimer();
-    ASSERT_NE(first, 0u);
-    EXPECT_EQ(GetTimerInterval(first), 1u);
-    EXPECT_TRUE(PumpUntil([&socket] { return socket.ReLogOnTimer() == 0; }, 1000));
-    EXPECT_EQ(GetTimerInterval(first), 0u);
+    UserInfo_s user;
+    user.LoginID = QStringLiteral("u");
+    user.SPassWord = QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69");
+    CServer::SetUserInfo(user, true);
+    Bytes logOn = {0x01, 0x01, 0x00, 0x00, 0x07, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x75, 0x20, 0x00};
+    for (char digit : std::string("5ebe2294ecd0e0f08eab7690d2a6ee69"))
+        logOn.push_back(uint8_t(digit));
+    for (uint8_t byte : {0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0xFB, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                         0xFC, 0x02, 0x01, 0x00, 0x00, 0x00, 0x20, 0xFD, 0x02, 0x01, 0x00, 0x00, 0x00, 0x20})
+        logOn.push_back(byte);
+    OpeningProbe socket;
+    CServer::m_bLogin = true;
+    const std::unique_ptr<Packet> opening = socket.MakeOpening();
+    ASSERT_TRUE(opening);
+    EXPECT_EQ(opening->opcode, 129);
+    EXPECT_EQ(BodyOf(opening.get()), logOn);
+    CServer::m_bLogin = false;
+    EXPECT_FALSE(socket.MakeOpening());
+    CServer::SetUserInfo(UserInfo_s(), true);
 }

@@ -2,6 +2,7 @@
 
 #include "CSafeMemFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -26,6 +27,23 @@ void SendAll(CPacketSocket& socket)
         if (socket.IsBusy())
             socket.WaitWritable(50);
     }
+}
+
+// Queues a frame whose write the peer refuses, so that it stays in hand with none of its bytes
+// sent: the peer has closed (the socket takes no event, so it still counts as connected), the
+// first write after that draws the peer's reset, and the next fails.
+void LeaveAFrameInHandNotBegun(TestFaxServer& server, RecordingPacketSocket& socket, Packet& frame)
+{
+    server.CloseClient();
+    for (int i = 0; i < 200 && server.IsClientConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(server.IsClientConnected());
+    socket.SendPacket(MakePacket(128, {}).get(), false);
+    ASSERT_TRUE(socket.SendData(6, 1));   // taken by the kernel; the peer answers with a reset
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    socket.SendPacket(&frame, false);
+    ASSERT_FALSE(socket.SendData(frame.GetFrameSize(), 1));
+    ASSERT_EQ(socket.GetPendingSize(), frame.GetFrameSize()) << "in hand, none of it sent";
 }
 
 } // namespace
@@ -150,7 +168,7 @@ TEST(CPacketSocket, ClearSendLeavesTheOtherOpcodesInOrder)
     EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
 }
 
-TEST(CPacketSocket, DropUnsentTakesTheOpcodesQueuedFramesAndItsFrameInHandNotBegun)
+TEST(CPacketSocket, ClearSendTakesTheOpcodesQueuedFramesAndItsFrameInHandNotBegun)
 {
     TestFaxServer server;
     RecordingPacketSocket socket;
@@ -158,28 +176,19 @@ TEST(CPacketSocket, DropUnsentTakesTheOpcodesQueuedFramesAndItsFrameInHandNotBeg
     socket.SendPacket(MakePacket(175, {1}).get(), false);
     socket.SendPacket(MakePacket(128, {}).get(), false);
     socket.SendPacket(MakePacket(175, {2}).get(), false);
-    socket.DropUnsent(175);
+    socket.ClearSend(175);
     EXPECT_EQ(socket.GetPendingSize(), 6u);
     SendAll(socket);
     ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
     PumpFor(20);
     EXPECT_EQ(server.Opcodes(), std::vector<uint8_t>{128});
 
-    // A write the peer refused leaves the frame in hand with none of it sent. The close is not
-    // taken in (no events run), so the socket still counts as connected.
-    server.CloseClient();
-    for (int i = 0; i < 200 && server.IsClientConnected(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(server.IsClientConnected());
-    socket.SendPacket(MakePacket(128, {}).get(), false);
-    EXPECT_TRUE(socket.SendData(6, 1));   // taken by the kernel; the peer answers with a reset
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    socket.SendPacket(MakePacket(175, {3}).get(), false);
-    ASSERT_FALSE(socket.SendData(7, 1));
-    EXPECT_EQ(socket.GetPendingSize(), 7u);
-    socket.DropUnsent(128);
+    // A write the peer refused leaves the frame in hand with none of it sent.
+    auto refused = MakePacket(175, {3});
+    ASSERT_NO_FATAL_FAILURE(LeaveAFrameInHandNotBegun(server, socket, *refused));
+    socket.ClearSend(128);
     EXPECT_EQ(socket.GetPendingSize(), 7u) << "another opcode's drop leaves it";
-    socket.DropUnsent(175);
+    socket.ClearSend(175);
     EXPECT_EQ(socket.GetPendingSize(), 0u);
 }
 
@@ -249,6 +258,38 @@ TEST(CPacketSocket, FullSendBufferSetsBusyAndAFrameCutOffByACloseIsNotResumed)
         }
     }
     EXPECT_EQ(server.Frames().back().connection, 2);
+    EXPECT_EQ(server.DecodeErrors(), 0);
+}
+
+// The opening of a connection is the first frame its peer reads: ahead of what was queued before
+// it came up, on the first connection and on every one after, and ahead of a frame whose write
+// was refused on the connection before.
+TEST(CPacketSocket, TheOpeningIsReadFirstOnEveryConnection)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    uint8_t opened = 0;
+    socket.opening = [&opened] { return MakePacket(129, {++opened}); };
+    socket.SendPacket(MakePacket(150, {1}).get(), false);
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 2; }));
+
+    auto refused = MakePacket(146, {2});
+    ASSERT_NO_FATAL_FAILURE(LeaveAFrameInHandNotBegun(server, socket, *refused));
+    socket.SendPacket(MakePacket(165, {}).get(), false);
+    socket.Close();
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 5; }));
+    PumpFor(20);
+    EXPECT_EQ(server.ReceivedBytes(),
+              Concat({TestFaxServer::EncodeFrame(129, {1}), TestFaxServer::EncodeFrame(150, {1}),
+                      TestFaxServer::EncodeFrame(129, {2}), TestFaxServer::EncodeFrame(146, {2}),
+                      TestFaxServer::EncodeFrame(165)}));
+    const auto frames = server.Frames();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[2].connection, 2);
     EXPECT_EQ(server.DecodeErrors(), 0);
 }
 
@@ -426,5 +467,124 @@ TEST(CPacketSocket, AGroupBoundToAConnectionIsWrittenOnItOrNotAtAll)
         PumpFor(20);
         EXPECT_EQ(server.Opcodes(), expected) << c.name;
         EXPECT_EQ(server.Frames().back().connection, c.end == NOTHING ? 1 : 2) << c.name;
+    }
+}
+
+
+// What waits whole when a connection ends goes out on the next one, in the order it was queued:
+// the frames queued, and a frame whose write was refused before any of it went out.
+TEST(CPacketSocket, NothingQueuedWholeIsLostAcrossAReconnection)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
+    auto refused = MakePacket(165, {1});
+    ASSERT_NO_FATAL_FAILURE(LeaveAFrameInHandNotBegun(server, socket, *refused));
+    socket.SendPacket(MakePacket(150, {2, 2}).get(), false);
+    socket.SendPacket(MakePacket(146, {3}).get(), false);
+    socket.Close();
+    server.ClearReceived();
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 3; }));
+    PumpFor(20);
+    EXPECT_EQ(server.ReceivedBytes(), Concat({TestFaxServer::EncodeFrame(165, {1}), TestFaxServer::EncodeFrame(150, {2, 2}),
+                                              TestFaxServer::EncodeFrame(146, {3})}));
+    EXPECT_EQ(server.Frames().front().connection, 2);
+}
+
+// A group of which something went out on a connection that ended is dropped whole, however the
+// end cut it: inside a frame, or between two frames (its head written whole, the rest queued).
+// Its tail never reaches the next connection; frames beside it do.
+TEST(CPacketSocket, AGroupBegunOnAConnectionThatEndedIsDroppedWhole)
+{
+    const struct Case {
+        const char* name;
+        uint32_t written;   // bytes of the group that went out before the end
+    } cases[] = {
+        {"cut inside its first frame", 3},
+        {"cut between its frames", 6 + 4},
+        {"cut inside its second frame", 6 + 4 + 2},
+    };
+    for (const Case& c : cases) {
+        TestFaxServer server;
+        RecordingPacketSocket socket;
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); })) << c.name;
+        const unsigned int group = socket.BeginGroup();
+        socket.SendPacket(MakePacket(132, {1, 2, 3, 4}).get(), false, group);
+        socket.SendPacket(MakePacket(132, {5, 6}).get(), false, group);
+        socket.SendPacket(MakePacket(143, {7}).get(), false, group);
+        socket.SendPacket(MakePacket(165, {}).get(), false);
+        ASSERT_TRUE(socket.SendData(c.written, 1)) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return server.ReceivedByteCount() == c.written; })) << c.name;
+        socket.Close();
+        EXPECT_EQ(socket.TakeGroupFate(group), CPacketSocket::GROUP_DROPPED) << c.name;
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        EXPECT_EQ(socket.GetPendingSize(), 6u) << c.name;
+        SendAll(socket);
+        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 1 && server.Frames().back().connection == 2; }))
+            << c.name;
+        PumpFor(20);
+        const auto frames = server.Frames();
+        EXPECT_EQ(frames.back().opcode, 165) << c.name;
+        EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const TestFaxServer::Frame& f) { return f.connection == 2; }), 1)
+            << c.name;
+        EXPECT_EQ(server.DecodeErrors(), 0) << c.name;
+    }
+}
+
+// A handler that queued frames bound to its connection and waits for them (a decision waiting to
+// go out) learns that they were dropped as soon as the peer ends the connection, while it still
+// runs: the end is told only after it returns, so it must not wait for that.
+TEST(CPacketSocket, ABoundGroupIsDroppedWhenThePeerEndsTheConnectionWhileAHandlerWaitsForIt)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
+    CPacketSocket::GroupFate fate = CPacketSocket::GROUP_PENDING;
+    bool learnt = false;
+    socket.onPacket = [&](const Packet*) {
+        // Nothing is sent here (no send thread): the frame waits queued.
+        const unsigned int group = socket.BeginGroupOn(socket.ConnectionNumber());
+        socket.SendPacket(MakePacket(146, {1}).get(), false, group);
+        server.CloseClient();
+        learnt = PumpUntil([&] { return (fate = socket.TakeGroupFate(group)) != CPacketSocket::GROUP_PENDING; }, 3000);
+    };
+    server.SendFrame(175, {0});
+    ASSERT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CLOSED && !socket.packets.empty(); }));
+    EXPECT_TRUE(learnt);
+    EXPECT_EQ(fate, CPacketSocket::GROUP_DROPPED);
+}
+
+// The frame being sent is finished whatever is cleared, or the peer would read the frames behind
+// it as the rest of it: clearing its opcode, or another frame of its group, leaves it going on;
+// only the frames queued behind it go.
+TEST(CPacketSocket, AFrameHalfSentIsFinishedWhateverIsCleared)
+{
+    const struct Case {
+        const char* name;
+        int cleared;
+    } cases[] = {{"its own opcode", 132}, {"another frame of its group", 143}};
+    for (const Case& c : cases) {
+        TestFaxServer server;
+        RecordingPacketSocket socket;
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        const unsigned int group = socket.BeginGroup();
+        socket.SendPacket(MakePacket(132, {1, 2, 3, 4}).get(), false, group);
+        socket.SendPacket(MakePacket(132, {5}).get(), false, group);
+        socket.SendPacket(MakePacket(143, {6}).get(), false, group);
+        socket.SendPacket(MakePacket(165, {}).get(), false);
+        ASSERT_TRUE(socket.SendData(3, 1)) << c.name;
+        socket.ClearSend(c.cleared);
+        EXPECT_EQ(socket.GetPendingSize(), 7u) << c.name << ": the rest of the frame begun";
+        EXPECT_EQ(socket.TakeGroupFate(group), CPacketSocket::GROUP_DROPPED) << c.name;
+        SendAll(socket);
+        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 2; })) << c.name;
+        PumpFor(20);
+        EXPECT_EQ(server.ReceivedBytes(), Concat({TestFaxServer::EncodeFrame(132, {1, 2, 3, 4}), TestFaxServer::EncodeFrame(165)}))
+            << c.name;
     }
 }

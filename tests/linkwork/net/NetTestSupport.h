@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ public:
     int connects = 0;
     int notifications = 0;
     std::function<void(const Packet*)> onPacket;   // runs inside the dispatch
+    std::function<std::unique_ptr<Packet>()> opening;   // what each new connection opens with
 
     bool ConnectTo(uint16_t port)
     {
@@ -48,6 +50,7 @@ public:
 
 protected:
     void HandleConnected() override { ++connects; }
+    std::unique_ptr<Packet> MakeOpening() override { return opening ? opening() : nullptr; }
     void OnError(int code) override { errors.push_back(code); }
     bool PacketReceived(Packet* packet) override
     {

@@ -57,10 +57,6 @@ protected:
         ASSERT_NE(StartSendProc(), 0u);
         ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
         ASSERT_TRUE(PumpUntil([this] { return server.IsClientConnected(); }));
-        // The log-on that follows every connect is armed for 1 ms later; it must find nobody
-        // logged on yet, or it would add a 129 to what a test counts. A fixed pause is not
-        // enough on a busy machine: wait until the one-shot timer has fired.
-        ASSERT_TRUE(PumpUntil([] { return CLinkwork::Connection().ReLogOnTimer() == 0; }));
     }
 
     void TearDown() override
