@@ -4,9 +4,9 @@
 // (or closed a stream that holds no frame). The server lasts for the run and keeps what earlier
 // clients left (faxes, their flows, messages waiting for users). The server answers nothing but
 // log-on replies (130) until a log-on succeeds, every answer goes to the connection that asked,
-// and none is larger than a client takes. Pages and seals are drawn in memory: the run's
-// temporary folder holds nothing once an input is handled. Any read outside a buffer, any leak,
-// crash or difference is a finding.
+// and none is larger than a client takes. The pages the server makes and counts pass through
+// temporary files: the run's temporary folder holds nothing once an input is handled. Any read
+// outside a buffer, any leak, crash or difference is a finding.
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
 #include "FuzzCheck.h"
