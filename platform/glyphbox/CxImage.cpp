@@ -490,6 +490,30 @@ bool IsBmp(const uint8_t* p, size_t n)
     return n >= 2 && p[0] == 'B' && p[1] == 'M';
 }
 
+// ---- BMP --------------------------------------------------------------------------------------
+
+// The bytes of a BMP file for Qt's reader, noting a read that asks for more than is left: the
+// reader takes a file cut inside its pixels for whole and leaves the rows it could not read
+// holding what the memory held before. Opened unbuffered, so that every read is one the reader
+// asked for and none reaches ahead.
+class BmpSource : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    bool ReadPastEnd() const { return m_bPastEnd; }
+
+protected:
+    qint64 readData(char* pData, qint64 nMax) override
+    {
+        const qint64 nRead = QBuffer::readData(pData, nMax);
+        m_bPastEnd = m_bPastEnd || nRead < nMax;
+        return nRead;
+    }
+
+private:
+    bool m_bPastEnd = false;
+};
+
 } // namespace
 
 CxImage::CxImage(uint32_t)
@@ -758,8 +782,8 @@ bool CxImage::DecodeBmp(const uint8_t* pData, size_t nSize)
     if (nSize > static_cast<size_t>(std::numeric_limits<int>::max()))
         return Fail(QStringLiteral("BMP cannot be read"));
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    BmpSource buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&buffer, "BMP");
     // The size comes from the header alone, before the reader allocates the picture; a page stored
     // top-down declares a negative height.
@@ -771,6 +795,8 @@ bool CxImage::DecodeBmp(const uint8_t* pData, size_t nSize)
     QImage image;
     if (!reader.read(&image) || !PageSizeBound::Allowed(static_cast<uint64_t>(image.width()), static_cast<uint64_t>(image.height())))
         return Fail(QStringLiteral("BMP cannot be read"));
+    if (buffer.ReadPastEnd())
+        return Fail(QStringLiteral("BMP cut short: its pixels run past the end of the file"));
     if (image.dotsPerMeterX() > 0)
         m_nXDpi = DpiFromPerMetre(image.dotsPerMeterX(), m_nXDpi);
     if (image.dotsPerMeterY() > 0)

@@ -736,6 +736,51 @@ TEST_F(CxImageTest, ReadersRefuseDeclaredSizesBeyondTheBound)
     EXPECT_EQ(page.GetHeight(), 4000u);
 }
 
+// Qt's BMP reader takes a file cut inside its pixels for whole and leaves the rows it could not
+// read holding what the memory held before, so that one file read twice gave two pictures. A cut
+// file is refused and says so; a whole one reads.
+TEST_F(CxImageTest, ABmpCutInsideItsPixelsIsRefused)
+{
+    QImage colour(24, 80, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 30, 90));
+    QImage grey(40, 30, QImage::Format_Grayscale8);
+    grey.fill(77);
+    QImage mono(70, 20, QImage::Format_Mono);
+    mono.fill(1);
+    struct Case {
+        const char* name;
+        QByteArray whole;
+        int nWidth;
+        int nHeight;
+    };
+    const Case cases[] = {{"colour", SavedByQt(colour, "BMP"), 24, 80},
+                          {"palette", SavedByQt(grey, "BMP"), 40, 30},
+                          {"bilevel", SavedByQt(mono, "BMP"), 70, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage image;
+        ASSERT_TRUE(image.Decode(reinterpret_cast<const uint8_t*>(c.whole.constData()), size_t(c.whole.size()), IMAGE_FORMAT_BMP))
+            << image.GetLastError().toStdString();
+        EXPECT_EQ(int(image.GetWidth()), c.nWidth);
+        EXPECT_EQ(int(image.GetHeight()), c.nHeight);
+        for (const qsizetype nCut : {c.whole.size() - 1, c.whole.size() / 2}) {
+            CxImage cut;
+            EXPECT_FALSE(cut.Decode(reinterpret_cast<const uint8_t*>(c.whole.constData()), size_t(nCut), IMAGE_FORMAT_BMP));
+            EXPECT_FALSE(cut.IsValid());
+            EXPECT_TRUE(cut.GetLastError().contains(QLatin1String("cut short"))) << cut.GetLastError().toStdString();
+        }
+    }
+    // Found by the editor's page reader fuzz target: 24 x 80 in 24 bits, 221 bytes.
+    const QByteArray fuzzed = QByteArray::fromHex("424d0a0500ffba0000008a0000007c000000180000005000000001001800000000008204000000000000000000ffffff"
+                             "9d9d9d9d9d9d9d9d00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                             "0000000000000000009d9d9d9d9d9d9d9d9d9d9d9d9d9d3b9d9d9d9d9d9d9d9d9d9ddd9d9d9d9d9d9d9d9d9d9d9d9d9d"
+                             "9d9d9d9d9d9d9d9d9d9d9d9d9d9d9d9d9d9d9d7f9d9d9d9d9d9d9d9d9d9d9d9d9d9dff00ffba0000008a0000007c0000"
+                             "0018000000100000ffffff9d9d9d9d9d9d9d9d9d9d9d9d9d9d9d9dffff");
+    CxImage image;
+    EXPECT_FALSE(image.Decode(reinterpret_cast<const uint8_t*>(fuzzed.constData()), size_t(fuzzed.size())));
+    EXPECT_TRUE(image.GetLastError().contains(QLatin1String("cut short"))) << image.GetLastError().toStdString();
+}
+
 // An interlaced GIF stores its rows in four passes (every 8th from 0, every 8th from 4, every 4th
 // from 2, every 2nd from 1); they come back in their places. Written by an image program: 2 x 9,
 // rows 0, 3, 5 and 6 black.
