@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QList>
 
 #include <cstring>
 
@@ -274,23 +275,61 @@ bool IsSpace(char ch)
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }
 
-// One logical line from pos on: a line break or a ';' inside quotes, or after a '\', does not end
-// it. A ';' at a line's start makes the line a comment. False when no line is left.
-bool ReadLine(QByteArrayView data, qsizetype& pos, qsizetype& lineStart, qsizetype& lineLen, qsizetype& equalsPos)
+// What makes a line of each dialect, indexed by Dialect.
+struct DialectRules {
+    // '"' and '\\' carry a line past its break and hide the '=' and ';' between them.
+    bool quotedText;
+    // Blank lines and comments are no lines at all, and a ';' after text ends one; otherwise every
+    // line is kept as it stands, to be written back.
+    bool skipsComments;
+    // A '[' starts a section line even without its ']'.
+    bool openSections;
+};
+constexpr DialectRules kDialects[] = {
+    /* Profile */ {false, false, false},
+    /* Settings */ {true, true, true},
+};
+
+const DialectRules& RulesOf(Dialect dialect)
+{
+    return kDialects[int(dialect)];
+}
+
+struct Line {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype equals = -1;  // the '=' between key and value, -1 when none
+};
+
+// One line from pos on, pos then after it. False when no line is left.
+bool ReadLine(QByteArrayView data, const DialectRules& rules, qsizetype& pos, Line& line)
 {
     const qsizetype size = data.size();
     bool inQuotes = false;
-    equalsPos = -1;
-    lineStart = pos;
-    while (lineStart < size && IsSpace(data.at(lineStart)))
-        ++lineStart;
+    line.equals = -1;
+    line.start = pos;
+    if (rules.skipsComments) {
+        while (line.start < size && IsSpace(data.at(line.start)))
+            ++line.start;
+    } else if (pos >= size) {
+        return false;
+    }
+    qsizetype& lineStart = line.start;
     qsizetype i = lineStart;
     while (i < size) {
         const char ch = data.at(i);
         ++i;
         if (ch == '=') {
-            if (!inQuotes && equalsPos == -1)
-                equalsPos = i - 1;
+            if (!inQuotes && line.equals == -1)
+                line.equals = i - 1;
+        } else if (ch == '\n' && !rules.skipsComments) {
+            // The CR of a CRLF is no part of the line.
+            const qsizetype end = i - 1 > lineStart && data.at(i - 2) == '\r' ? i - 2 : i - 1;
+            pos = i;
+            line.length = end - lineStart;
+            return true;
+        } else if (!rules.quotedText) {
+            continue;
         } else if (ch == '\n' || ch == '\r') {
             if (i == lineStart + 1) {
                 ++lineStart;
@@ -323,11 +362,133 @@ bool ReadLine(QByteArrayView data, qsizetype& pos, qsizetype& lineStart, qsizety
         }
     }
     pos = i;
-    lineLen = i - lineStart;
-    return lineLen > 0;
+    line.length = i - lineStart;
+    return !rules.skipsComments || line.length > 0;
+}
+
+// The name between the '[' and the ']' of a section line (a line trimmed), nothing when the line
+// is no section line.
+template <typename View>
+std::optional<View> SectionName(View trimmed, const DialectRules& rules)
+{
+    if (!trimmed.startsWith('['))
+        return std::nullopt;
+    qsizetype close = trimmed.indexOf(']');
+    if (close < 0) {
+        if (!rules.openSections)
+            return std::nullopt;
+        close = trimmed.size();
+    }
+    return trimmed.first(close).sliced(1).trimmed();
+}
+
+// --- Dialect::Profile: lines edited in place.
+
+QList<QByteArray> ProfileLines(QByteArrayView data)
+{
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    Line line;
+    while (ReadLine(data, RulesOf(Dialect::Profile), pos, line))
+        lines.append(data.sliced(line.start, line.length).toByteArray());
+    return lines;
+}
+
+struct Located {
+    int sectionLine = -1;  // the "[section]" line, -1 when absent
+    int keyLine = -1;      // the key's line in that section, -1 when absent
+    int lastLine = -1;     // the section's last key line (or its header line)
+};
+
+Located Locate(const QList<QByteArray>& lines, const QString& section, const QString& key)
+{
+    Located at;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString trimmed = QString::fromUtf8(lines[i]).trimmed();
+        if (const auto name = SectionName(QStringView(trimmed), RulesOf(Dialect::Profile))) {
+            if (at.sectionLine >= 0)
+                break;
+            if (name->compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+                at.sectionLine = at.lastLine = i;
+            continue;
+        }
+        if (at.sectionLine < 0 || trimmed.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        at.lastLine = i;
+        if (at.keyLine < 0 && QStringView(trimmed).left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            at.keyLine = i;
+    }
+    return at;
+}
+
+QString Unquote(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.size() >= 2 && value.front() == value.back()
+        && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool FitsOneLine(const QString& text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
 }
 
 } // namespace
+
+std::optional<QString> FindProfileValue(QByteArrayView data, const QString& section, const QString& key)
+{
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return std::nullopt;
+    const QList<QByteArray> lines = ProfileLines(data);
+    const Located at = Locate(lines, section, key);
+    if (at.keyLine < 0)
+        return std::nullopt;
+    const QString line = QString::fromUtf8(lines[at.keyLine]);
+    return Unquote(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+}
+
+bool FitsProfile(const Entry& entry)
+{
+    return !entry.section.trimmed().isEmpty() && !entry.key.trimmed().isEmpty() && FitsOneLine(entry.section)
+        && !entry.section.contains(QLatin1Char(']')) && FitsOneLine(entry.key) && !entry.key.contains(QLatin1Char('='))
+        && !entry.key.trimmed().startsWith(QLatin1Char('[')) && !entry.key.trimmed().startsWith(QLatin1Char(';'))
+        && FitsOneLine(entry.value);
+}
+
+QByteArray PutProfileValues(QByteArrayView data, const std::vector<Entry>& entries, int* taken)
+{
+    QList<QByteArray> lines = ProfileLines(data);
+    int count = 0;
+    for (const Entry& entry : entries) {
+        if (!FitsProfile(entry))
+            continue;
+        ++count;
+        // Over the key's line, after the last key of its section, or in a new section at the end.
+        const Located at = Locate(lines, entry.section, entry.key);
+        const QByteArray text = (entry.key.trimmed() + QLatin1Char('=') + entry.value).toUtf8();
+        if (at.keyLine >= 0) {
+            lines[at.keyLine] = text;
+        } else if (at.sectionLine >= 0) {
+            lines.insert(at.lastLine + 1, text);
+        } else {
+            if (!lines.isEmpty())
+                lines.append(QByteArray());
+            lines.append('[' + entry.section.trimmed().toUtf8() + ']');
+            lines.append(text);
+        }
+    }
+    if (taken)
+        *taken = count;
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + '\n';
+    return out;
+}
 
 QByteArray EscapeKey(const QString& key)
 {
@@ -425,33 +586,27 @@ QMap<QString, QByteArray> ParseFile(QByteArrayView data)
         data = data.sliced(3);
     QMap<QString, QByteArray> values;
     QString section;
+    const DialectRules& rules = RulesOf(Dialect::Settings);
     qsizetype pos = 0;
-    qsizetype lineStart = 0;
-    qsizetype lineLen = 0;
-    qsizetype equalsPos = -1;
-    while (ReadLine(data, pos, lineStart, lineLen, equalsPos)) {
-        const QByteArrayView line = data.sliced(lineStart, lineLen);
-        if (line.startsWith('[')) {
-            qsizetype close = line.indexOf(']');
-            if (close < 0)
-                close = line.size();
-            const QByteArrayView name = line.first(close).sliced(1).trimmed();
-            if (name.compare("general", Qt::CaseInsensitive) == 0) {
+    Line line;
+    while (ReadLine(data, rules, pos, line)) {
+        if (const auto name = SectionName(data.sliced(line.start, line.length), rules)) {
+            if (name->compare("general", Qt::CaseInsensitive) == 0) {
                 section.clear();
             } else {
-                section = name.compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name.sliced(1))
-                                                                            : UnescapeKey(name);
+                section = name->compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name->sliced(1))
+                                                                              : UnescapeKey(*name);
                 section += QLatin1Char('/');
             }
             continue;
         }
-        if (equalsPos < 0)
+        if (line.equals < 0)
             continue;
-        qsizetype keyEnd = equalsPos;
-        while (keyEnd > lineStart && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t'))
+        qsizetype keyEnd = line.equals;
+        while (keyEnd > line.start && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t'))
             --keyEnd;
-        const QString key = section + UnescapeKey(data.sliced(lineStart, keyEnd - lineStart));
-        values.insert(key, data.sliced(equalsPos + 1, lineStart + lineLen - equalsPos - 1).toByteArray());
+        const QString key = section + UnescapeKey(data.sliced(line.start, keyEnd - line.start));
+        values.insert(key, data.sliced(line.equals + 1, line.start + line.length - line.equals - 1).toByteArray());
     }
     return values;
 }
