@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,8 @@ std::vector<PinnedCase> PinnedCases()
         {"Bytes", "v", QByteArray("\x01\xffz"), "[General]\nv=@ByteArray(\\x1\\xffz)\n"},
         {"List", "v", QStringList{"a", "b c"}, "[General]\nv=a, b c\n"},
         {"EmptyList", "v", QStringList{}, "[General]\nv=@Invalid()\n"},
+        // Type 14 (a date) and its Julian day 2461391 (0x258ECF) as QDataStream's Qt 4.0 form has them.
+        {"VariantDate", "v", QDate(2026, 12, 16), "[General]\nv=@Variant(\\0\\0\\0\\xe\\0%\\x8e\\xcf)\n"},
         {"Invalid", "v", QVariant(), "[General]\nv=@Invalid()\n"},
     };
 }
@@ -164,5 +167,144 @@ TEST(IniTextTest, AFileOfManyKeysIsReadByQSettingsAsWritten)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         EXPECT_EQ(settings.value(it.key()).toString(), it.value().toString()) << qPrintable(it.key());
 }
+
+// Values stored as "@Variant(...)" by other writers, read as QSettings reads them.
+TEST(IniTextTest, VariantValuesAreReadThroughTheirStream)
+{
+    struct Case {
+        QByteArray text;
+        QVariant value;
+    };
+    const Case cases[] = {
+        // Type 2 (an int), then 42, big-endian.
+        {"@Variant(\\0\\0\\0\\x2\\0\\0\\0*)", 42},
+        {"@Variant(\\0\\0\\0\\x2\\0\\0\\0*), x", QVariantList{42, QString("x")}},
+        {"@Variant(\\0\\0\\0\\xe\\0%\\x8e\\xcf)", QDate(2026, 12, 16)},
+        // Cut short: the stream gives up after the type, as it does for QSettings.
+        {"@Variant(\\0\\0\\0\\x2\\0)", QVariant(QMetaType::fromType<int>())},
+        {"@@Variant(x)", QString("@Variant(x)")},
+    };
+    for (const Case& c : cases) {
+        const QByteArray file = "[General]\nv=" + c.text + "\n";
+        EXPECT_EQ(IniText::ParseValue(IniText::ParseFile(file).value("v")), c.value) << c.text.constData();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile out(dir.filePath("v.ini"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file), file.size());
+        out.close();
+        EXPECT_EQ(QSettings(out.fileName(), QSettings::IniFormat).value("v"), c.value) << c.text.constData();
+    }
+}
+
+// Sections in the order of their names ("General" for keys of no section first), keys in order
+// within each, every line ended by LF whatever the file read had.
+TEST(IniTextTest, SettingsSectionsAndKeysAreWrittenInOrderWithLineFeeds)
+{
+    const QMap<QString, QByteArray> values{
+        {"b/y", "1"}, {"b/x", "2"}, {"a", "3"}, {"Z/k", "4"}, {"General/g", "5"}, {"b/c/d", "6"}};
+    const QByteArray file = "[General]\na=3\n\n[%General]\ng=5\n\n[Z]\nk=4\n\n[b]\nc\\d=6\nx=2\ny=1\n";
+    EXPECT_EQ(IniText::FormatFile(values), file);
+    EXPECT_EQ(IniText::ParseFile(file), values);
+
+    const QByteArray crlf = "[b]\r\ny=1\r\nx=2\r\n\r\n[General]\r\na=3\r\n";
+    EXPECT_EQ(IniText::FormatFile(IniText::ParseFile(crlf)), "[General]\na=3\n\n[b]\nx=2\ny=1\n");
+}
+
+struct ProfileReadCase {
+    const char* name;
+    QByteArray file;
+    QString section;
+    QString key;
+    std::optional<QString> value;
+};
+
+class IniTextProfileRead : public ::testing::TestWithParam<ProfileReadCase>
+{
+};
+
+// What Preferences.ini and CallCfg.ini hold is read as it always was.
+TEST_P(IniTextProfileRead, AValueIsFoundAsTheFileHasIt)
+{
+    const ProfileReadCase& c = GetParam();
+    EXPECT_EQ(IniText::FindProfileValue(c.file, c.section, c.key), c.value);
+}
+
+std::vector<ProfileReadCase> ProfileReadCases()
+{
+    return {
+        {"CaseBlanksAndCrLf", "[General]\r\n  RWLogin = 0 \r\n", "general", " rwlogin ", QString("0")},
+        {"DoubleQuotes", "[Fax]\nDBFolder = \"/srv/fax data/\"\n", "Fax", "DBFolder", QString("/srv/fax data/")},
+        {"SingleQuotes", "[A]\nk='x'\n", "A", "k", QString("x")},
+        {"QuotesThatDoNotMatch", "[A]\nk=\"x'\n", "A", "k", QString("\"x'")},
+        // Nothing is escaped, and a ';' after text is part of the value.
+        {"NothingEscaped", "[A]\nk=C:\\new;%41 \"q\" ; c\n", "A", "k", QString("C:\\new;%41 \"q\" ; c")},
+        {"EqualsInTheValue", "[A]\nk==v\n", "A", "k", QString("=v")},
+        {"EmptyValue", "[A]\nk=\n", "A", "k", QString("")},
+        {"Utf8", "[ \xe5\xb8\xb8\xe8\xa7\x84 ]\n\xe5\x90\x8d = '\xe4\xbc\xa0 \xe7\x9c\x9f'\n", "\u5e38\u89c4", "\u540d",
+         QString("\u4f20 \u771f")},
+        {"Comment", "[A]\n;k=1\n", "A", "k", std::nullopt},
+        {"KeyBeforeAnySection", "k=1\n[A]\n", "A", "k", std::nullopt},
+        {"FirstSectionOfANameCounts", "[A]\nk=1\n[B]\nk=2\n[a]\nk=3\nj=4\n", "A", "k", QString("1")},
+        {"LaterSectionOfTheNameIgnored", "[A]\nk=1\n[B]\nk=2\n[a]\nk=3\nj=4\n", "A", "j", std::nullopt},
+        {"FirstKeyCounts", "[A]\nk=1\nK=2\n", "A", "k", QString("1")},
+        // A '[' line without its ']' is no section: the key stays in the section before it.
+        {"SectionNeedsItsBracket", "[A]\n[B\nk=1\n", "A", "k", QString("1")},
+        {"LineWithoutEquals", "[A]\nk\n", "A", "k", std::nullopt},
+        {"EmptyKey", "[A]\n=1\n", "A", "", std::nullopt},
+        {"EmptySection", "[]\nk=1\n", "", "k", std::nullopt},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, IniTextProfileRead, ::testing::ValuesIn(ProfileReadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ProfileWriteCase {
+    const char* name;
+    QByteArray file;
+    std::vector<IniText::Entry> entries;
+    QByteArray written;
+    int taken;
+};
+
+class IniTextProfileWrite : public ::testing::TestWithParam<ProfileWriteCase>
+{
+};
+
+// A write changes only the lines of the keys written, in the bytes other programs read.
+TEST_P(IniTextProfileWrite, OtherLinesKeepTheirBytes)
+{
+    const ProfileWriteCase& c = GetParam();
+    int taken = -1;
+    EXPECT_EQ(IniText::PutProfileValues(c.file, c.entries, &taken), c.written);
+    EXPECT_EQ(taken, c.taken);
+}
+
+std::vector<ProfileWriteCase> ProfileWriteCases()
+{
+    return {
+        {"NewFile", "", {{"A", "k", "v"}}, "[A]\nk=v\n", 1},
+        {"InPlaceAfterTheLastKeyAndAtTheEnd",
+         "; kept\r\n[A]\r\nx=1\r\n; c\r\n\r\n[B]\r\ny=2\r\n",
+         {{"A", "k", "v"}, {"b", "Y", "3"}, {"C", "z", ""}},
+         "; kept\n[A]\nx=1\nk=v\n; c\n\n[B]\nY=3\n\n[C]\nz=\n", 3},
+        {"KeyLineReplacedHeaderKept", "[general]\n  rwlogin = 0 \n", {{"General", "RWLogin", "1"}},
+         "[general]\nRWLogin=1\n", 1},
+        {"ValueAsItStands", "", {{" A ", " key ", " a;b \"q\" \\n %41 \u4e2d"}},
+         "[A]\nkey= a;b \"q\" \\n %41 \xe4\xb8\xad\n", 1},
+        {"NoLineEndAtTheEnd", "[A]\nk=1", {{"A", "k", "2"}}, "[A]\nk=2\n", 1},
+        {"LoneCarriageReturnKept", "[A]\nx=1\r\r\n", {{"A", "k", "v"}}, "[A]\nx=1\r\nk=v\n", 1},
+        {"BytesThatAreNoUtf8Kept", "[A]\nx=\xff\n", {{"A", "k", "v"}}, "[A]\nx=\xff\nk=v\n", 1},
+        {"WhatCannotStandLeftOut",
+         "",
+         {{"A]", "k", "v"}, {"A", "k=1", "v"}, {"A", "k", "a\nb"}, {"A", "k", "a\rb"}, {"", "k", "v"},
+          {"A", " ", "v"}, {"A", ";k", "v"}, {"A", "[k", "v"}, {"A\n", "k", "v"}, {"A", "k", "ok"}},
+         "[A]\nk=ok\n", 1},
+        {"NothingTaken", "[A]\r\nk=1\r\n", {{"A", "", "v"}}, "[A]\nk=1\n", 0},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, IniTextProfileWrite, ::testing::ValuesIn(ProfileWriteCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
