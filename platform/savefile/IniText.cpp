@@ -1,6 +1,9 @@
 #include "IniText.h"
 
 #include <QDataStream>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -43,14 +46,49 @@ QString VariantToString(const QVariant& value)
             text.prepend(QLatin1Char('@'));
         return text;
     }
+    case QMetaType::QRect: {
+        const QRect rect = value.toRect();
+        return QString::asprintf("@Rect(%d %d %d %d)", rect.x(), rect.y(), rect.width(), rect.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = value.toSize();
+        return QString::asprintf("@Size(%d %d)", size.width(), size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint point = value.toPoint();
+        return QString::asprintf("@Point(%d %d)", point.x(), point.y());
+    }
     default: {
+        // A date and time in the later stream form, which keeps its time zone and milliseconds.
+        const bool dateTime = value.metaType().id() == QMetaType::QDateTime;
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream.setVersion(QDataStream::Qt_4_0);
+        stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
         stream << value;
-        return QStringLiteral("@Variant(") + QString::fromLatin1(bytes) + QLatin1Char(')');
+        return QLatin1String(dateTime ? "@DateTime(" : "@Variant(") + QString::fromLatin1(bytes) + QLatin1Char(')');
     }
     }
+}
+
+// The numbers between the parentheses of "@Rect(...)" and the like, split as QSettings splits
+// them, so that a file reads as it does there: at each space, and a ')' ends one more without
+// starting the next afresh.
+QStringList Arguments(const QString& text, qsizetype open)
+{
+    QStringList args;
+    QString arg;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char(')')) {
+            args.append(arg);
+        } else if (ch == QLatin1Char(' ')) {
+            args.append(arg);
+            arg.clear();
+        } else {
+            arg += ch;
+        }
+    }
+    return args;
 }
 
 QVariant StringToVariant(const QString& text)
@@ -62,13 +100,27 @@ QVariant StringToVariant(const QString& text)
             return QStringView(text).sliced(11).chopped(1).toLatin1();
         if (text.startsWith(QLatin1String("@String(")))
             return QStringView(text).sliced(8).chopped(1).toString();
-        if (text.startsWith(QLatin1String("@Variant("))) {
-            QByteArray bytes = QStringView(text).sliced(9).toLatin1();
+        const bool dateTime = text.startsWith(QLatin1String("@DateTime("));
+        if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
+            QByteArray bytes = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
             QDataStream stream(&bytes, QIODevice::ReadOnly);
-            stream.setVersion(QDataStream::Qt_4_0);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
             QVariant result;
             stream >> result;
             return result;
+        }
+        if (text.startsWith(QLatin1String("@Rect("))) {
+            const QStringList args = Arguments(text, 5);
+            if (args.size() == 4)
+                return QRect(args[0].toInt(), args[1].toInt(), args[2].toInt(), args[3].toInt());
+        } else if (text.startsWith(QLatin1String("@Size("))) {
+            const QStringList args = Arguments(text, 5);
+            if (args.size() == 2)
+                return QSize(args[0].toInt(), args[1].toInt());
+        } else if (text.startsWith(QLatin1String("@Point("))) {
+            const QStringList args = Arguments(text, 6);
+            if (args.size() == 2)
+                return QPoint(args[0].toInt(), args[1].toInt());
         }
         if (text == QLatin1String("@Invalid()"))
             return QVariant();
@@ -83,7 +135,8 @@ void EscapeString(const QString& text, QByteArray& out)
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
     // The byte forms hold Latin-1 bytes: those above 0x7e are escaped, not encoded.
-    const bool encode = !(text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant(")));
+    const bool encode = !(text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant("))
+                          || text.startsWith(QLatin1String("@DateTime(")));
     const qsizetype start = out.size();
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     for (const QChar qch : text) {

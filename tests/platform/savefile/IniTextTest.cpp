@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTime>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -43,6 +48,12 @@ std::vector<PinnedCase> PinnedCases()
         {"List", "v", QStringList{"a", "b c"}, "[General]\nv=a, b c\n"},
         {"EmptyList", "v", QStringList{}, "[General]\nv=@Invalid()\n"},
         // Type 14 (a date) and its Julian day 2461391 (0x258ECF) as QDataStream's Qt 4.0 form has them.
+        {"Rect", "v", QRect(1, 2, 3, 4), "[General]\nv=@Rect(1 2 3 4)\n"},
+        {"Size", "v", QSize(5, -6), "[General]\nv=@Size(5 -6)\n"},
+        {"Point", "v", QPoint(-7, 8), "[General]\nv=@Point(-7 8)\n"},
+        // Type 16, not null, Julian day 2461391 as 64 bits, midnight, UTC (1), in the stream of Qt 5.6.
+        {"DateTime", "v", QDateTime(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC),
+         "[General]\nv=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8e\\xcf\\0\\0\\0\\0\\x1)\n"},
         {"VariantDate", "v", QDate(2026, 12, 16), "[General]\nv=@Variant(\\0\\0\\0\\xe\\0%\\x8e\\xcf)\n"},
         {"Invalid", "v", QVariant(), "[General]\nv=@Invalid()\n"},
     };
@@ -183,6 +194,13 @@ TEST(IniTextTest, VariantValuesAreReadThroughTheirStream)
         // Cut short: the stream gives up after the type, as it does for QSettings.
         {"@Variant(\\0\\0\\0\\x2\\0)", QVariant(QMetaType::fromType<int>())},
         {"@@Variant(x)", QString("@Variant(x)")},
+        {"@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8e\\xcf\\0\\0\\0\\0\\x1)",
+         QDateTime(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC)},
+        {"@Rect(1 2 3 4)", QRect(1, 2, 3, 4)},
+        {"@Rect(1 2 3)", QString("@Rect(1 2 3)")},
+        {"@Point(x 2)", QPoint(0, 2)},
+        // A ')' inside ends one number and the next goes on from it.
+        {"@Size(1)2)", QSize(1, 12)},
     };
     for (const Case& c : cases) {
         const QByteArray file = "[General]\nv=" + c.text + "\n";
