@@ -323,9 +323,10 @@ QVariant StringListToVariant(const QStringList& items)
     return strings;
 }
 
+// The blanks before a line of the Settings dialect, as QSettings skips them.
 bool IsSpace(char ch)
 {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
 // What makes a line of each dialect, indexed by Dialect.

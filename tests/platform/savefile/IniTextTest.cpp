@@ -134,6 +134,7 @@ TEST(IniTextTest, WhatQSettingsWroteIsReadAsQSettingsReadsIt)
                               "octal=\\101\\x42C\n"
                               "lone=abc  \\\n"
                               "empty=\n"
+                              "\v\f\tvertical=tab\r\v\fformfeed=too\n"
                               "noequals\n"
                               "[Sec\\Sub]\n"
                               "k=v ; trailing comment\n"
@@ -149,6 +150,8 @@ TEST(IniTextTest, WhatQSettingsWroteIsReadAsQSettingsReadsIt)
     for (auto it = handParsed.cbegin(); it != handParsed.cend(); ++it)
         EXPECT_EQ(IniText::ParseValue(it.value()), handSettings.value(it.key())) << qPrintable(it.key());
     EXPECT_EQ(IniText::ParseValue(handParsed.value("Sec/Sub/k")), QVariant(QString("later")));
+    EXPECT_EQ(IniText::ParseValue(handParsed.value("vertical")), QVariant(QString("tab")));
+    EXPECT_EQ(IniText::ParseValue(handParsed.value("formfeed")), QVariant(QString("too")));
 }
 
 // Every value this program stores comes back from QSettings as it went in; the whole file too.
