@@ -323,7 +323,7 @@ QVariant StringListToVariant(const QStringList& items)
     return strings;
 }
 
-// The blanks before a line of the Settings dialect, as QSettings skips them.
+// The blanks QSettings skips before a line and before a key's '='.
 bool IsSpace(char ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -657,7 +657,7 @@ QMap<QString, QByteArray> ParseFile(QByteArrayView data)
         if (line.equals < 0)
             continue;
         qsizetype keyEnd = line.equals;
-        while (keyEnd > line.start && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t'))
+        while (keyEnd > line.start && IsSpace(data.at(keyEnd - 1)))
             --keyEnd;
         const QString key = section + UnescapeKey(data.sliced(line.start, keyEnd - line.start));
         values.insert(key, data.sliced(line.equals + 1, line.start + line.length - line.equals - 1).toByteArray());

@@ -135,6 +135,7 @@ TEST(IniTextTest, WhatQSettingsWroteIsReadAsQSettingsReadsIt)
                               "lone=abc  \\\n"
                               "empty=\n"
                               "\v\f\tvertical=tab\r\v\fformfeed=too\n"
+                              "blanks\f\v\t =before the equals sign\n"
                               "noequals\n"
                               "[Sec\\Sub]\n"
                               "k=v ; trailing comment\n"
@@ -152,6 +153,7 @@ TEST(IniTextTest, WhatQSettingsWroteIsReadAsQSettingsReadsIt)
     EXPECT_EQ(IniText::ParseValue(handParsed.value("Sec/Sub/k")), QVariant(QString("later")));
     EXPECT_EQ(IniText::ParseValue(handParsed.value("vertical")), QVariant(QString("tab")));
     EXPECT_EQ(IniText::ParseValue(handParsed.value("formfeed")), QVariant(QString("too")));
+    EXPECT_EQ(IniText::ParseValue(handParsed.value("blanks")), QVariant(QString("before the equals sign")));
 }
 
 // Every value this program stores comes back from QSettings as it went in; the whole file too.
