@@ -636,32 +636,44 @@ QVariant ParseValue(QByteArrayView text)
 
 QMap<QString, QByteArray> ParseFile(QByteArrayView data)
 {
-    if (data.startsWith("\xef\xbb\xbf"))
-        data = data.sliced(3);
+    const DialectRules& rules = RulesOf(Dialect::Settings);
     QMap<QString, QByteArray> values;
     QString section;
-    const DialectRules& rules = RulesOf(Dialect::Settings);
-    qsizetype pos = 0;
+    // The keys of one section, from its header's line to the next header.
+    const auto readKeys = [&](QByteArrayView body) {
+        qsizetype pos = 0;
+        Line line;
+        while (ReadLine(body, rules, pos, line)) {
+            if (line.equals < 0)
+                continue;
+            qsizetype keyEnd = line.equals;
+            while (keyEnd > line.start && IsSpace(body.at(keyEnd - 1)))
+                --keyEnd;
+            const QString key = section + UnescapeKey(body.sliced(line.start, keyEnd - line.start));
+            values.insert(key, body.sliced(line.equals + 1, line.start + line.length - line.equals - 1).toByteArray());
+        }
+    };
+    // Sections are looked for past a BOM, but the keys before the first section are read from the
+    // file's very start, as QSettings reads them: a key's UTF-8 loses one BOM, so a second one
+    // stays in the first key.
+    qsizetype pos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    qsizetype bodyStart = 0;
     Line line;
     while (ReadLine(data, rules, pos, line)) {
-        if (const auto name = SectionName(data.sliced(line.start, line.length), rules)) {
-            if (name->compare("general", Qt::CaseInsensitive) == 0) {
-                section.clear();
-            } else {
-                section = name->compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name->sliced(1))
-                                                                              : UnescapeKey(*name);
-                section += QLatin1Char('/');
-            }
+        const auto name = SectionName(data.sliced(line.start, line.length), rules);
+        if (!name)
             continue;
+        readKeys(data.sliced(bodyStart, line.start - bodyStart));
+        if (name->compare("general", Qt::CaseInsensitive) == 0) {
+            section.clear();
+        } else {
+            section = name->compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name->sliced(1))
+                                                                          : UnescapeKey(*name);
+            section += QLatin1Char('/');
         }
-        if (line.equals < 0)
-            continue;
-        qsizetype keyEnd = line.equals;
-        while (keyEnd > line.start && IsSpace(data.at(keyEnd - 1)))
-            --keyEnd;
-        const QString key = section + UnescapeKey(data.sliced(line.start, keyEnd - line.start));
-        values.insert(key, data.sliced(line.equals + 1, line.start + line.length - line.equals - 1).toByteArray());
+        bodyStart = pos;
     }
+    readKeys(data.sliced(bodyStart));
     return values;
 }
 

@@ -156,6 +156,38 @@ TEST(IniTextTest, WhatQSettingsWroteIsReadAsQSettingsReadsIt)
     EXPECT_EQ(IniText::ParseValue(handParsed.value("blanks")), QVariant(QString("before the equals sign")));
 }
 
+// A BOM at the file's start: sections are found past it, and the keys before them lose one BOM
+// each, as QSettings reads them.
+TEST(IniTextTest, AByteOrderMarkIsReadAsQSettingsReadsIt)
+{
+    struct Case {
+        QByteArray file;
+        QStringList keys;
+    };
+    const QByteArray bom = "\xef\xbb\xbf";
+    const QString bomK = QString(QChar(0xFEFF)) + "k";
+    const Case cases[] = {
+        {bom + "k=v\n", {"k"}},
+        {bom + bom + "k=v\n", {bomK}},
+        {bom + "[s]\nk=v\n", {"s/k"}},
+        // The line "<BOM>[s]" is no section: the key after it has none.
+        {bom + bom + "[s]\nk=v\n", {"k"}},
+        {"x=1\n" + bom + bom + "k=v\n", {"x", bomK}},
+        {"[s]\n" + bom + "k=v\n", {"s/k"}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int n = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(QStringList(IniText::ParseFile(c.file).keys()), c.keys) << c.file.toHex().constData();
+        QFile out(dir.filePath(QString("bom%1.ini").arg(++n)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(c.file), c.file.size());
+        out.close();
+        EXPECT_EQ(QSettings(out.fileName(), QSettings::IniFormat).allKeys(), c.keys) << c.file.toHex().constData();
+    }
+}
+
 // Every value this program stores comes back from QSettings as it went in; the whole file too.
 TEST(IniTextTest, AFileOfManyKeysIsReadByQSettingsAsWritten)
 {
