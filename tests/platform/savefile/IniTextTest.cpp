@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QPoint>
@@ -231,6 +234,15 @@ TEST(IniTextTest, VariantValuesAreReadThroughTheirStream)
         // Cut short: the stream gives up after the type, as it does for QSettings.
         {"@Variant(\\0\\0\\0\\x2\\0)", QVariant(QMetaType::fromType<int>())},
         {"@@Variant(x)", QString("@Variant(x)")},
+        // Type 9 (a list) of 1 item, type 2 = 7; and of 2 items of which the second is cut.
+        {"@Variant(\\0\\0\\0\\t\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\0\\0\\a)", QVariantList{7}},
+        {"@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2\\0\\0\\0\\x2\\0\\0\\0\\a\\0\\0)", QVariantList{}},
+        // Counts of two thousand million items in 8 bytes: read as the empty lists they are (type 9
+        // a list, 11 a string list, 49 a byte array list, 8 a map).
+        {"@Variant(\\0\\0\\0\\tx\\0\\0\\0)", QVariantList{}},
+        {"@Variant(\\0\\0\\0\\vx\\0\\0\\0)", QStringList{}},
+        {"@Variant(\\0\\0\\0\\x31x\\0\\0\\0)", QVariant::fromValue(QByteArrayList{})},
+        {"@Variant(\\0\\0\\0\\bx\\0\\0\\0)", QVariantMap{}},
         {"@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8e\\xcf\\0\\0\\0\\0\\x1)",
          QDateTime(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC)},
         {"@Rect(1 2 3 4)", QRect(1, 2, 3, 4)},
@@ -250,6 +262,33 @@ TEST(IniTextTest, VariantValuesAreReadThroughTheirStream)
         out.close();
         EXPECT_EQ(QSettings(out.fileName(), QSettings::IniFormat).value("v"), c.value) << c.text.constData();
     }
+}
+
+// A damaged list count in a stored value stops nothing: the stream reserves room for as many items
+// as the count names before it reads one, and with the address space held to what the process has
+// plus 256 MB that room is refused; the value reads as the empty list it is.
+TEST(IniTextTest, ADamagedListCountReadsAsAnEmptyList)
+{
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    QFile status("/proc/self/statm");
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
+    ASSERT_GT(pages, 0u);
+    struct rlimit held = old;
+    held.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &held), 0);
+    // Types 9 (a list of values), 11 (of strings) and 49 (of byte arrays), each with the count
+    // 0xFFFFFFF0 and nothing after it.
+    const QVariant values[] = {
+        IniText::ParseValue("@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xf0)"),
+        IniText::ParseValue("@Variant(\\0\\0\\0\\v\\xff\\xff\\xff\\xf0)"),
+        IniText::ParseValue("@Variant(\\0\\0\\0\\x31\\xff\\xff\\xff\\xf0)"),
+    };
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_EQ(values[0], QVariantList{});
+    EXPECT_EQ(values[1], QStringList{});
+    EXPECT_EQ(values[2], QVariant::fromValue(QByteArrayList{}));
 }
 
 // Sections in the order of their names ("General" for keys of no section first), keys in order
