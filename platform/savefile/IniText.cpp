@@ -323,10 +323,10 @@ QVariant StringListToVariant(const QStringList& items)
     return strings;
 }
 
-// The blanks QSettings skips before a line and before a key's '='.
+// The blanks QSettings skips before a line; a key loses every blank at its ends (trimmed()).
 bool IsSpace(char ch)
 {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }
 
 // What makes a line of each dialect, indexed by Dialect.
@@ -646,10 +646,7 @@ QMap<QString, QByteArray> ParseFile(QByteArrayView data)
         while (ReadLine(body, rules, pos, line)) {
             if (line.equals < 0)
                 continue;
-            qsizetype keyEnd = line.equals;
-            while (keyEnd > line.start && IsSpace(body.at(keyEnd - 1)))
-                --keyEnd;
-            const QString key = section + UnescapeKey(body.sliced(line.start, keyEnd - line.start));
+            const QString key = section + UnescapeKey(body.sliced(line.start, line.equals - line.start).trimmed());
             values.insert(key, body.sliced(line.equals + 1, line.start + line.length - line.equals - 1).toByteArray());
         }
     };

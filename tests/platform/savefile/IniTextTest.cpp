@@ -139,6 +139,7 @@ TEST(IniTextTest, WhatQSettingsWroteIsReadAsQSettingsReadsIt)
                               "empty=\n"
                               "\v\f\tvertical=tab\r\v\fformfeed=too\n"
                               "blanks\f\v\t =before the equals sign\n"
+                              "\f[notasection=after a form feed\n"
                               "noequals\n"
                               "[Sec\\Sub]\n"
                               "k=v ; trailing comment\n"
@@ -157,6 +158,7 @@ TEST(IniTextTest, WhatQSettingsWroteIsReadAsQSettingsReadsIt)
     EXPECT_EQ(IniText::ParseValue(handParsed.value("vertical")), QVariant(QString("tab")));
     EXPECT_EQ(IniText::ParseValue(handParsed.value("formfeed")), QVariant(QString("too")));
     EXPECT_EQ(IniText::ParseValue(handParsed.value("blanks")), QVariant(QString("before the equals sign")));
+    EXPECT_EQ(IniText::ParseValue(handParsed.value("[notasection")), QVariant(QString("after a form feed")));
 }
 
 // A BOM at the file's start: sections are found past it, and the keys before them lose one BOM
