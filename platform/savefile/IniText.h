@@ -22,8 +22,10 @@
 // key with none); the rest stands in the line with '\' for '/'. Keys keep letters, digits, '_',
 // '-' and '.', every other character is "%XX" or "%UXXXX". A value is UTF-8 text with C escapes,
 // quoted when it holds ';', ',' or '=' or has a space at either end; a list is its items joined
-// by ", "; values of other types are "@Type(...)" forms, and a text starting with '@' gets a
-// second '@'.
+// by ", "; values of other types are "@Type(...)" forms ("@Rect(1 2 3 4)", "@Size(..)",
+// "@Point(..)", "@ByteArray(..)", "@String(..)", "@Invalid()", a date and time as a Qt 5.6
+// "@DateTime(..)" stream, anything else as a Qt 4.0 "@Variant(..)" stream), and a text starting
+// with '@' gets a second '@'.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -64,7 +66,8 @@ QString UnescapeKey(QByteArrayView text);
 // A value as it stands after the '='.
 QByteArray EscapeValue(const QVariant& value);
 // What QSettings would give for the text after the '=': a string, a string list, a byte array,
-// any value stored as "@Variant(...)", or an invalid value for "@Invalid()".
+// a rectangle, size, point or date and time, any value stored as "@Variant(...)", or an invalid
+// value for "@Invalid()".
 QVariant ParseValue(QByteArrayView text);
 
 // Every key of a file with its value's text as it stands there, not yet parsed, so that a value
