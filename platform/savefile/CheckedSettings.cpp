@@ -60,6 +60,9 @@ QStringList CheckedSettings::childGroups(const QString& group) const
         if (groups.isEmpty() || groups.constLast() != child)
             groups.append(child);
     }
+    // The children in the order of their names, as QSettings lists them: the keys of "a-b" come
+    // before those of "a", since '-' sorts before '/'.
+    groups.sort();
     return groups;
 }
 

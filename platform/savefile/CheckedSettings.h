@@ -25,7 +25,7 @@ public:
     const QString& filePath() const { return m_path; }
 
     QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
-    // The groups directly under group ("" for the top) that hold keys, in order.
+    // The groups directly under group ("" for the top) that hold keys, in the order of their names.
     QStringList childGroups(const QString& group) const;
     void setValue(const QString& key, const QVariant& value);
     // Removes the key and every key under it.

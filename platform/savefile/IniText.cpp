@@ -1,10 +1,14 @@
 #include "IniText.h"
 
 #include <QDataStream>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QList>
 
 #include <cstring>
 
@@ -42,14 +46,49 @@ QString VariantToString(const QVariant& value)
             text.prepend(QLatin1Char('@'));
         return text;
     }
+    case QMetaType::QRect: {
+        const QRect rect = value.toRect();
+        return QString::asprintf("@Rect(%d %d %d %d)", rect.x(), rect.y(), rect.width(), rect.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = value.toSize();
+        return QString::asprintf("@Size(%d %d)", size.width(), size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint point = value.toPoint();
+        return QString::asprintf("@Point(%d %d)", point.x(), point.y());
+    }
     default: {
+        // A date and time in the later stream form, which keeps its time zone and milliseconds.
+        const bool dateTime = value.metaType().id() == QMetaType::QDateTime;
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream.setVersion(QDataStream::Qt_4_0);
+        stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
         stream << value;
-        return QStringLiteral("@Variant(") + QString::fromLatin1(bytes) + QLatin1Char(')');
+        return QLatin1String(dateTime ? "@DateTime(" : "@Variant(") + QString::fromLatin1(bytes) + QLatin1Char(')');
     }
     }
+}
+
+// The numbers between the parentheses of "@Rect(...)" and the like, split as QSettings splits
+// them, so that a file reads as it does there: at each space, and a ')' ends one more without
+// starting the next afresh.
+QStringList Arguments(const QString& text, qsizetype open)
+{
+    QStringList args;
+    QString arg;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char(')')) {
+            args.append(arg);
+        } else if (ch == QLatin1Char(' ')) {
+            args.append(arg);
+            arg.clear();
+        } else {
+            arg += ch;
+        }
+    }
+    return args;
 }
 
 QVariant StringToVariant(const QString& text)
@@ -61,13 +100,27 @@ QVariant StringToVariant(const QString& text)
             return QStringView(text).sliced(11).chopped(1).toLatin1();
         if (text.startsWith(QLatin1String("@String(")))
             return QStringView(text).sliced(8).chopped(1).toString();
-        if (text.startsWith(QLatin1String("@Variant("))) {
-            QByteArray bytes = QStringView(text).sliced(9).toLatin1();
+        const bool dateTime = text.startsWith(QLatin1String("@DateTime("));
+        if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
+            QByteArray bytes = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
             QDataStream stream(&bytes, QIODevice::ReadOnly);
-            stream.setVersion(QDataStream::Qt_4_0);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
             QVariant result;
             stream >> result;
             return result;
+        }
+        if (text.startsWith(QLatin1String("@Rect("))) {
+            const QStringList args = Arguments(text, 5);
+            if (args.size() == 4)
+                return QRect(args[0].toInt(), args[1].toInt(), args[2].toInt(), args[3].toInt());
+        } else if (text.startsWith(QLatin1String("@Size("))) {
+            const QStringList args = Arguments(text, 5);
+            if (args.size() == 2)
+                return QSize(args[0].toInt(), args[1].toInt());
+        } else if (text.startsWith(QLatin1String("@Point("))) {
+            const QStringList args = Arguments(text, 6);
+            if (args.size() == 2)
+                return QPoint(args[0].toInt(), args[1].toInt());
         }
         if (text == QLatin1String("@Invalid()"))
             return QVariant();
@@ -82,7 +135,8 @@ void EscapeString(const QString& text, QByteArray& out)
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
     // The byte forms hold Latin-1 bytes: those above 0x7e are escaped, not encoded.
-    const bool encode = !(text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant(")));
+    const bool encode = !(text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant("))
+                          || text.startsWith(QLatin1String("@DateTime(")));
     const qsizetype start = out.size();
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     for (const QChar qch : text) {
@@ -269,28 +323,67 @@ QVariant StringListToVariant(const QStringList& items)
     return strings;
 }
 
+// The blanks QSettings skips before a line; a key loses every blank at its ends (trimmed()).
 bool IsSpace(char ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }
 
-// One logical line from pos on: a line break or a ';' inside quotes, or after a '\', does not end
-// it. A ';' at a line's start makes the line a comment. False when no line is left.
-bool ReadLine(QByteArrayView data, qsizetype& pos, qsizetype& lineStart, qsizetype& lineLen, qsizetype& equalsPos)
+// What makes a line of each dialect, indexed by Dialect.
+struct DialectRules {
+    // '"' and '\\' carry a line past its break and hide the '=' and ';' between them.
+    bool quotedText;
+    // Blank lines and comments are no lines at all, and a ';' after text ends one; otherwise every
+    // line is kept as it stands, to be written back.
+    bool skipsComments;
+    // A '[' starts a section line even without its ']'.
+    bool openSections;
+};
+constexpr DialectRules kDialects[] = {
+    /* Profile */ {false, false, false},
+    /* Settings */ {true, true, true},
+};
+
+const DialectRules& RulesOf(Dialect dialect)
+{
+    return kDialects[int(dialect)];
+}
+
+struct Line {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype equals = -1;  // the '=' between key and value, -1 when none
+};
+
+// One line from pos on, pos then after it. False when no line is left.
+bool ReadLine(QByteArrayView data, const DialectRules& rules, qsizetype& pos, Line& line)
 {
     const qsizetype size = data.size();
     bool inQuotes = false;
-    equalsPos = -1;
-    lineStart = pos;
-    while (lineStart < size && IsSpace(data.at(lineStart)))
-        ++lineStart;
+    line.equals = -1;
+    line.start = pos;
+    if (rules.skipsComments) {
+        while (line.start < size && IsSpace(data.at(line.start)))
+            ++line.start;
+    } else if (pos >= size) {
+        return false;
+    }
+    qsizetype& lineStart = line.start;
     qsizetype i = lineStart;
     while (i < size) {
         const char ch = data.at(i);
         ++i;
         if (ch == '=') {
-            if (!inQuotes && equalsPos == -1)
-                equalsPos = i - 1;
+            if (!inQuotes && line.equals == -1)
+                line.equals = i - 1;
+        } else if (ch == '\n' && !rules.skipsComments) {
+            // The CR of a CRLF is no part of the line.
+            const qsizetype end = i - 1 > lineStart && data.at(i - 2) == '\r' ? i - 2 : i - 1;
+            pos = i;
+            line.length = end - lineStart;
+            return true;
+        } else if (!rules.quotedText) {
+            continue;
         } else if (ch == '\n' || ch == '\r') {
             if (i == lineStart + 1) {
                 ++lineStart;
@@ -323,11 +416,133 @@ bool ReadLine(QByteArrayView data, qsizetype& pos, qsizetype& lineStart, qsizety
         }
     }
     pos = i;
-    lineLen = i - lineStart;
-    return lineLen > 0;
+    line.length = i - lineStart;
+    return !rules.skipsComments || line.length > 0;
+}
+
+// The name between the '[' and the ']' of a section line (a line trimmed), nothing when the line
+// is no section line.
+template <typename View>
+std::optional<View> SectionName(View trimmed, const DialectRules& rules)
+{
+    if (!trimmed.startsWith('['))
+        return std::nullopt;
+    qsizetype close = trimmed.indexOf(']');
+    if (close < 0) {
+        if (!rules.openSections)
+            return std::nullopt;
+        close = trimmed.size();
+    }
+    return trimmed.first(close).sliced(1).trimmed();
+}
+
+// --- Dialect::Profile: lines edited in place.
+
+QList<QByteArray> ProfileLines(QByteArrayView data)
+{
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    Line line;
+    while (ReadLine(data, RulesOf(Dialect::Profile), pos, line))
+        lines.append(data.sliced(line.start, line.length).toByteArray());
+    return lines;
+}
+
+struct Located {
+    int sectionLine = -1;  // the "[section]" line, -1 when absent
+    int keyLine = -1;      // the key's line in that section, -1 when absent
+    int lastLine = -1;     // the section's last key line (or its header line)
+};
+
+Located Locate(const QList<QByteArray>& lines, const QString& section, const QString& key)
+{
+    Located at;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString trimmed = QString::fromUtf8(lines[i]).trimmed();
+        if (const auto name = SectionName(QStringView(trimmed), RulesOf(Dialect::Profile))) {
+            if (at.sectionLine >= 0)
+                break;
+            if (name->compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+                at.sectionLine = at.lastLine = i;
+            continue;
+        }
+        if (at.sectionLine < 0 || trimmed.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        at.lastLine = i;
+        if (at.keyLine < 0 && QStringView(trimmed).left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            at.keyLine = i;
+    }
+    return at;
+}
+
+QString Unquote(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.size() >= 2 && value.front() == value.back()
+        && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool FitsOneLine(const QString& text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
 }
 
 } // namespace
+
+std::optional<QString> FindProfileValue(QByteArrayView data, const QString& section, const QString& key)
+{
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return std::nullopt;
+    const QList<QByteArray> lines = ProfileLines(data);
+    const Located at = Locate(lines, section, key);
+    if (at.keyLine < 0)
+        return std::nullopt;
+    const QString line = QString::fromUtf8(lines[at.keyLine]);
+    return Unquote(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+}
+
+bool FitsProfile(const Entry& entry)
+{
+    return !entry.section.trimmed().isEmpty() && !entry.key.trimmed().isEmpty() && FitsOneLine(entry.section)
+        && !entry.section.contains(QLatin1Char(']')) && FitsOneLine(entry.key) && !entry.key.contains(QLatin1Char('='))
+        && !entry.key.trimmed().startsWith(QLatin1Char('[')) && !entry.key.trimmed().startsWith(QLatin1Char(';'))
+        && FitsOneLine(entry.value);
+}
+
+QByteArray PutProfileValues(QByteArrayView data, const std::vector<Entry>& entries, int* taken)
+{
+    QList<QByteArray> lines = ProfileLines(data);
+    int count = 0;
+    for (const Entry& entry : entries) {
+        if (!FitsProfile(entry))
+            continue;
+        ++count;
+        // Over the key's line, after the last key of its section, or in a new section at the end.
+        const Located at = Locate(lines, entry.section, entry.key);
+        const QByteArray text = (entry.key.trimmed() + QLatin1Char('=') + entry.value).toUtf8();
+        if (at.keyLine >= 0) {
+            lines[at.keyLine] = text;
+        } else if (at.sectionLine >= 0) {
+            lines.insert(at.lastLine + 1, text);
+        } else {
+            if (!lines.isEmpty())
+                lines.append(QByteArray());
+            lines.append('[' + entry.section.trimmed().toUtf8() + ']');
+            lines.append(text);
+        }
+    }
+    if (taken)
+        *taken = count;
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + '\n';
+    return out;
+}
 
 QByteArray EscapeKey(const QString& key)
 {
@@ -421,38 +636,41 @@ QVariant ParseValue(QByteArrayView text)
 
 QMap<QString, QByteArray> ParseFile(QByteArrayView data)
 {
-    if (data.startsWith("\xef\xbb\xbf"))
-        data = data.sliced(3);
+    const DialectRules& rules = RulesOf(Dialect::Settings);
     QMap<QString, QByteArray> values;
     QString section;
-    qsizetype pos = 0;
-    qsizetype lineStart = 0;
-    qsizetype lineLen = 0;
-    qsizetype equalsPos = -1;
-    while (ReadLine(data, pos, lineStart, lineLen, equalsPos)) {
-        const QByteArrayView line = data.sliced(lineStart, lineLen);
-        if (line.startsWith('[')) {
-            qsizetype close = line.indexOf(']');
-            if (close < 0)
-                close = line.size();
-            const QByteArrayView name = line.first(close).sliced(1).trimmed();
-            if (name.compare("general", Qt::CaseInsensitive) == 0) {
-                section.clear();
-            } else {
-                section = name.compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name.sliced(1))
-                                                                            : UnescapeKey(name);
-                section += QLatin1Char('/');
-            }
-            continue;
+    // The keys of one section, from its header's line to the next header.
+    const auto readKeys = [&](QByteArrayView body) {
+        qsizetype pos = 0;
+        Line line;
+        while (ReadLine(body, rules, pos, line)) {
+            if (line.equals < 0)
+                continue;
+            const QString key = section + UnescapeKey(body.sliced(line.start, line.equals - line.start).trimmed());
+            values.insert(key, body.sliced(line.equals + 1, line.start + line.length - line.equals - 1).toByteArray());
         }
-        if (equalsPos < 0)
+    };
+    // Sections are looked for past a BOM, but the keys before the first section are read from the
+    // file's very start, as QSettings reads them: a key's UTF-8 loses one BOM, so a second one
+    // stays in the first key.
+    qsizetype pos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    qsizetype bodyStart = 0;
+    Line line;
+    while (ReadLine(data, rules, pos, line)) {
+        const auto name = SectionName(data.sliced(line.start, line.length), rules);
+        if (!name)
             continue;
-        qsizetype keyEnd = equalsPos;
-        while (keyEnd > lineStart && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t'))
-            --keyEnd;
-        const QString key = section + UnescapeKey(data.sliced(lineStart, keyEnd - lineStart));
-        values.insert(key, data.sliced(equalsPos + 1, lineStart + lineLen - equalsPos - 1).toByteArray());
+        readKeys(data.sliced(bodyStart, line.start - bodyStart));
+        if (name->compare("general", Qt::CaseInsensitive) == 0) {
+            section.clear();
+        } else {
+            section = name->compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name->sliced(1))
+                                                                          : UnescapeKey(*name);
+            section += QLatin1Char('/');
+        }
+        bodyStart = pos;
     }
+    readKeys(data.sliced(bodyStart));
     return values;
 }
 

@@ -1,119 +1,24 @@
 #include "CINIRW.h"
 
 #include "CheckedSaveFile.h"
+#include "IniText.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringList>
 
 namespace {
 
-struct Located {
-    int sectionLine = -1;   // the "[section]" line, -1 when absent
-    int keyLine = -1;       // the key's line in that section, -1 when absent
-    int lastLine = -1;      // the section's last key line (or its header line)
-};
-
-QStringList ReadLines(const QString& path)
+QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-bool IsSectionLine(const QString& trimmed)
-{
-    return trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'));
-}
-
-QString SectionName(const QString& trimmed)
-{
-    return trimmed.mid(1, trimmed.indexOf(QLatin1Char(']')) - 1).trimmed();
-}
-
-Located Locate(const QStringList& lines, const QString& section, const QString& key)
-{
-    Located at;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString trimmed = lines[i].trimmed();
-        if (IsSectionLine(trimmed)) {
-            if (at.sectionLine >= 0)
-                break;
-            if (SectionName(trimmed).compare(section.trimmed(), Qt::CaseInsensitive) == 0)
-                at.sectionLine = at.lastLine = i;
-            continue;
-        }
-        if (at.sectionLine < 0 || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
-            continue;
-        const int eq = trimmed.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        at.lastLine = i;
-        if (at.keyLine < 0 && trimmed.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
-            at.keyLine = i;
-    }
-    return at;
-}
-
-QString Unquote(QString value)
-{
-    value = value.trimmed();
-    if (value.size() >= 2 && value.front() == value.back()
-        && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
-bool FitsOneLine(const QString& text)
-{
-    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
-}
-
-// Whether the value can stand on its line under its section and key.
-bool Fits(const CINIRW::Value& v)
-{
-    return !v.section.trimmed().isEmpty() && !v.key.trimmed().isEmpty() && FitsOneLine(v.section)
-        && !v.section.contains(QLatin1Char(']')) && FitsOneLine(v.key) && !v.key.contains(QLatin1Char('='))
-        && !v.key.trimmed().startsWith(QLatin1Char('[')) && !v.key.trimmed().startsWith(QLatin1Char(';'))
-        && FitsOneLine(v.value);
-}
-
-// The value put into the lines of the file: over the key's line, at the end of its section, or in
-// a new section at the end.
-void Put(QStringList& lines, const CINIRW::Value& v)
-{
-    const Located at = Locate(lines, v.section, v.key);
-    const QString entry = v.key.trimmed() + QLatin1Char('=') + v.value;
-    if (at.keyLine >= 0) {
-        lines[at.keyLine] = entry;
-    } else if (at.sectionLine >= 0) {
-        lines.insert(at.lastLine + 1, entry);
-    } else {
-        if (!lines.isEmpty())
-            lines.append(QString());
-        lines.append(QLatin1Char('[') + v.section.trimmed() + QLatin1Char(']'));
-        lines.append(entry);
-    }
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
 QString CINIRW::GetString(const QString& section, const QString& key, const QString& def) const
 {
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
-        return def;
-    const QStringList lines = ReadLines(m_pathName);
-    const Located at = Locate(lines, section, key);
-    if (at.keyLine < 0)
-        return def;
-    const QString& line = lines[at.keyLine];
-    return Unquote(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+    return IniText::FindProfileValue(ReadFile(m_pathName), section, key).value_or(def);
 }
 
 bool CINIRW::WriteString(const QString& section, const QString& key, const QString& value)
@@ -125,20 +30,11 @@ bool CINIRW::WriteStrings(const std::vector<Value>& values, QString* reason)
 {
     if (m_pathName.isEmpty())
         return false;
-    QStringList lines = ReadLines(m_pathName);
-    bool all = true;
     int taken = 0;
-    for (const Value& v : values) {
-        if (!Fits(v)) {
-            all = false;
-            continue;
-        }
-        Put(lines, v);
-        ++taken;
-    }
+    const QByteArray text = IniText::PutProfileValues(ReadFile(m_pathName), values, &taken);
     if (taken == 0)
         return false;
-    return WriteFileWhole(m_pathName, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), reason) && all;
+    return WriteFileWhole(m_pathName, text, reason) && taken == int(values.size());
 }
 
 int CINIRW::ParseInt(const QString& text, int radix)

@@ -1,9 +1,10 @@
 #pragma once
-// Values of an INI file: "[section]" lines, then "key=value" lines. Sections and keys match
-// without regard to letter case and surrounding blanks; a value loses its surrounding blanks and
-// one pair of matching quotes (' or ") around it when read, and is written as it stands. The file
-// is UTF-8 and is read afresh by every call; a write replaces it whole through a temporary file
-// renamed over it once the disk took every byte, so a failed write leaves the old file as it was.
+// Values of an INI file in the profile dialect of IniText: "[section]" lines, then "key=value"
+// lines, matched without regard to letter case, values written as they stand. The file is read
+// afresh by every call; a write replaces it whole through a temporary file renamed over it once
+// the disk took every byte, so a failed write leaves the old file as it was.
+#include "IniText.h"
+
 #include <QString>
 
 #include <vector>
@@ -22,11 +23,7 @@ public:
     // cannot stand on one line of the file, and when the file cannot be written.
     bool WriteString(const QString& section, const QString& key, const QString& value);
 
-    struct Value {
-        QString section;
-        QString key;
-        QString value;
-    };
+    using Value = IniText::Entry;
     // Every value in one rewrite of the file, so that the file holds all of them or, when the
     // write fails, its old content whole. Values that cannot stand in the file (as WriteString
     // refuses them) are left out and make the result false; reason, when given, says why the file

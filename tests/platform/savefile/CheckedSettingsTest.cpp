@@ -177,6 +177,23 @@ TEST_F(CheckedSettingsTest, TheRightsAskedForAreSetAndOtherwiseAFileKeepsItsOwn)
     EXPECT_EQ(QFile::permissions(m_path) & kOwnerGroupOther, ownerOnly);
 }
 
+// Groups come in the order QSettings gives them, that of their names, also when one name starts
+// another: the saved accounts "a" and "a-b" are listed so.
+TEST_F(CheckedSettingsTest, GroupsAreListedInTheOrderOfTheirNames)
+{
+    {
+        QSettings settings(m_path, QSettings::IniFormat);
+        for (const char* name : {"a-b", "a", "a.b", "A", "b"})
+            settings.setValue(QString("Users/%1/UsrAccount").arg(name), name);
+    }
+    const QStringList expected{"A", "a", "a-b", "a.b", "b"};
+    EXPECT_EQ(QSettings(m_path, QSettings::IniFormat).childGroups(), QStringList{"Users"});
+    QSettings users(m_path, QSettings::IniFormat);
+    users.beginGroup("Users");
+    ASSERT_EQ(users.childGroups(), expected);
+    EXPECT_EQ(CheckedSettings(m_path).childGroups("Users"), expected);
+}
+
 TEST_F(CheckedSettingsTest, NoChangeWritesNothing)
 {
     CheckedSettings settings(m_path);
