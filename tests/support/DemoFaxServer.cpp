@@ -1,53 +1,58 @@
 // tovifax_demo_server [Preferences.ini ...]
 // A small fax server to try the client against by hand (DemoFaxOffice tells what it answers): it
-// listens on 127.0.0.1 (a port the kernel picks, printed at start), serves several clients at once
-// and prints one line per request it handles. Users "demo" and "demo2", each with its log-on id as
-// password. In each settings file given (one per data folder of a client), the server address and
-// port are set to this server's, so that the client's next start connects here. Its faxes, their
-// flows and the messages waiting for users are kept in "tovifax_demo_server.state" beside the first
-// settings file given, and taken up at the next start with that file (DemoFaxOffice); without one,
-// for the run only, as its start says. Ends with Ctrl+C.
+// listens on 127.0.0.1, serves several clients at once and prints one line per request it handles.
+// Users "demo" and "demo2", each with its log-on id as password. In each settings file given (one
+// per data folder of a client), the server address and port are set to this server's, so that the
+// client's next start connects here. The port is the one the first settings file already names
+// for 127.0.0.1 while it is free, so that clients still running from before a restart reconnect by
+// themselves; otherwise one the kernel picks (printed at start). Its faxes, their flows and the
+// messages waiting for users are kept in "tovifax_demo_server.state" beside the first settings
+// file given, and taken up at the next start with that file (DemoFaxOffice); without one, for the
+// run only, as its start says. Ends with Ctrl+C.
+#include "CheckedSaveFile.h"
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
+#include "IniText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
-#include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
-// Points the client's settings file at this server, keeping its other lines.
-bool PointSettingsHere(const QString& path, uint16_t port)
+const QString kServer = QStringLiteral("Server");
+const QString kLoopback = QStringLiteral("127.0.0.1");
+
+QByteArray ReadSettings(const QString& path)
 {
-    QStringList lines;
     QFile in(path);
-    if (in.open(QIODevice::ReadOnly))
-        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
-    in.close();
-    QStringList out;
-    bool inServer = false;
-    for (const QString& line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1Char('[')))
-            inServer = trimmed.compare(QLatin1String("[Server]"), Qt::CaseInsensitive) == 0;
-        if (inServer)
-            continue;
-        if (!line.isEmpty())
-            out.append(line);
-    }
-    out << QStringLiteral("[Server]") << QStringLiteral("Address=127.0.0.1") << QStringLiteral("TCPPort=%1").arg(port);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// The port the settings file points its client at when that is this machine; 0 when none.
+uint16_t PortNamedIn(const QString& path)
+{
+    const QByteArray settings = ReadSettings(path);
+    const std::optional<QString> address = IniText::FindProfileValue(settings, kServer, QStringLiteral("Address"));
+    const std::optional<QString> port = IniText::FindProfileValue(settings, kServer, QStringLiteral("TCPPort"));
+    if (!address || *address != kLoopback || !port)
+        return 0;
+    bool ok = false;
+    const uint value = port->toUInt(&ok);
+    return ok && value <= 65535 ? uint16_t(value) : 0;
+}
+
+// Points the client's settings file at this server, keeping its other lines.
+bool PointSettingsHere(const QString& path, uint16_t port, QString* reason)
+{
     // A fresh data folder is made, as the client would make it.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    const QByteArray settings = IniText::PutProfileValues(
+        ReadSettings(path), {{kServer, QStringLiteral("Address"), kLoopback}, {kServer, QStringLiteral("TCPPort"), QString::number(port)}});
+    return WriteFileWhole(path, settings, reason);
 }
 
 } // namespace
@@ -65,7 +70,8 @@ int main(int argc, char** argv)
     DemoListener server([&office](int connection, uint8_t opcode,
                                   const TestFaxServer::Bytes& body) { office->OnFrame(connection, opcode, body); },
                         [&office](int connection) { office->OnDrop(connection); });
-    if (!server.Listen()) {
+    const uint16_t earlier = argc > 1 ? PortNamedIn(QString::fromLocal8Bit(argv[1])) : 0;
+    if (!(earlier != 0 && server.Listen(earlier)) && !server.Listen()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
@@ -73,8 +79,9 @@ int main(int argc, char** argv)
                 "seal password \"demo\"\n",
                 unsigned(server.Port()));
     for (int arg = 1; arg < argc; ++arg) {
-        if (!PointSettingsHere(QString::fromLocal8Bit(argv[arg]), server.Port())) {
-            std::fprintf(stderr, "cannot write %s\n", argv[arg]);
+        QString reason;
+        if (!PointSettingsHere(QString::fromLocal8Bit(argv[arg]), server.Port(), &reason)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", argv[arg], qPrintable(reason));
             return 1;
         }
         std::printf("%s now points the client here\n", argv[arg]);
