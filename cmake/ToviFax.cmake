@@ -81,6 +81,23 @@ function(tovifax_libraries_beside program)
   endforeach()
 endfunction()
 
+# What every test program runs with: the offscreen Qt platform and, in the sanitizer builds, the
+# sanitizers' options. Tests preload the fault-injection library into the programs they start,
+# ahead of the runtime, and hold the address space to make an allocation fail, which must fail as
+# the C library's does (a null, not an abort); the suppression files name what libraries under Qt
+# keep for the life of the process.
+set(TOVIFAX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+if(TOVIFAX_SANITIZE)
+  list(APPEND TOVIFAX_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=verify_asan_link_order=0:allocator_may_return_null=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+endif()
+if(TOVIFAX_TSAN)
+  list(APPEND TOVIFAX_TEST_ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp:print_suppressions=0")
+endif()
+
 # tovifax_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, discovered by CTest.
 # Every test runs with its own fresh data, configuration and runtime folders (tests/TestState.h)
 # and the offscreen Qt platform; GUI tests get a widget application object (QApplication)
@@ -104,8 +121,15 @@ function(tovifax_add_test name)
   endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The discovery hands a list-valued property on cut into pieces: the environment is given to the
+  # tests it found (the list it names <name>_TESTS) by a file CTest reads after its own.
+  set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${environment_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${TOVIFAX_TEST_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
 
 # tovifax_programs_below(<folder> <var>): the programs (executables built by default) of the folder

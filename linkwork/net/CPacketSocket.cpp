@@ -357,7 +357,9 @@ bool CPacketSocket::Walk(const char* bytes, uint32_t count, uint32_t& at, uint64
     for (;;) {
         const uint32_t remain = count - at;
         if (remain == 0 || (!m_receivePacket && remain < 6)) {
-            std::memcpy(m_saved, bytes + at, remain);
+            // An ended stream with nothing kept comes with no buffer at all.
+            if (remain != 0)
+                std::memcpy(m_saved, bytes + at, remain);
             m_savedCount = remain;
             return true;
         }

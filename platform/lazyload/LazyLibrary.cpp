@@ -14,8 +14,12 @@
 
 LazyLibrary::LazyLibrary(QStringList candidates) : m_candidates(std::move(candidates)) {}
 
-// Never unloaded: functions and objects of the library may be in use until the process ends.
-LazyLibrary::~LazyLibrary() = default;
+// The handle goes, the library stays: functions and objects of the library may be in use until
+// the process ends, and deleting a QLibrary does not unload what it loaded.
+LazyLibrary::~LazyLibrary()
+{
+    delete m_pLibrary;
+}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "LazyLibrary.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,21 @@ TEST(LazyLibrary, ResolvesFunctionsOfTheFirstCandidateThatOpens)
     EXPECT_FALSE(library.ErrorString().isEmpty());
     // A missing symbol leaves the library open for the others.
     EXPECT_NE(library.Resolve("crc32"), nullptr);
+}
+
+// The object goes at the end (nothing of it is left for a leak checker), the library it opened
+// stays: what was resolved from it may still be called.
+TEST(LazyLibrary, WhatItOpenedStaysLoadedOnceItIsGone)
+{
+    using Version = const char* (*)();
+    Version version = nullptr;
+    {
+        // libtiff: a library of the project's that nothing else in this test program loads.
+        LazyLibrary library({QStringLiteral("libtiff.so.6")});
+        version = reinterpret_cast<Version>(library.Resolve("TIFFGetVersion"));
+        ASSERT_NE(version, nullptr) << qPrintable(library.ErrorString());
+    }
+    EXPECT_EQ(QByteArray(version()).left(7), "LIBTIFF");
 }
 
 TEST(LazyLibrary, MissingLibraryGivesNullAndSaysWhy)
