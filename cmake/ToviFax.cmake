@@ -84,8 +84,11 @@ endfunction()
 # What every test program runs with: the offscreen Qt platform and, in the sanitizer builds, the
 # sanitizers' options. Tests preload the fault-injection library into the programs they start,
 # ahead of the runtime, and hold the address space to make an allocation fail, which must fail as
-# the C library's does (a null, not an abort); the suppression files name what libraries under Qt
-# keep for the life of the process.
+# the C library's does (a null, not an abort). Qt and the libraries under it are not built with the
+# sanitizers: what they keep for the life of the process is no leak, and what their own calls to
+# the C library do is ordered by their own futexes, which the thread checker cannot see; the
+# suppression files name the rest. A child forked by a process with threads is let go on
+# (die_after_fork=0) instead of ended by the checker at its first thread.
 set(TOVIFAX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 if(TOVIFAX_SANITIZE)
   list(APPEND TOVIFAX_TEST_ENVIRONMENT
@@ -95,7 +98,7 @@ if(TOVIFAX_SANITIZE)
 endif()
 if(TOVIFAX_TSAN)
   list(APPEND TOVIFAX_TEST_ENVIRONMENT
-    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp:print_suppressions=0")
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp:print_suppressions=0:die_after_fork=0:allocator_may_return_null=1:ignore_noninstrumented_modules=1")
 endif()
 
 # tovifax_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, discovered by CTest.

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 namespace {
 
@@ -287,9 +288,11 @@ TEST_F(ImageEditorArgsTest, CipherRoundTripsAndLeavesTheTargetOnFailure)
 // The running client's socket, served on a thread of its own while the editor waits for the answer.
 class ClientStandIn {
 public:
+    // Each step on the socket's thread is waited for through a promise made before the thread
+    // starts, an order the thread checker of the sanitizer builds sees (it cannot see the one of
+    // Qt's blocking calls).
     ClientStandIn()
     {
-        m_thread.start();
         m_instance = new CSingleInstance(CSingleInstance::DefaultKey());
         m_instance->moveToThread(&m_thread);
         QObject::connect(m_instance, &CSingleInstance::ImageSaved, m_instance,
@@ -298,12 +301,19 @@ public:
                              ++m_count;
                          },
                          Qt::DirectConnection);
-        QMetaObject::invokeMethod(m_instance, [this] { m_listening = m_instance->Listen(); },
-                                  Qt::BlockingQueuedConnection);
+        std::future<bool> listens = m_listens.get_future();
+        m_thread.start();
+        QMetaObject::invokeMethod(m_instance, [this] { m_listens.set_value(m_instance->Listen()); });
+        m_listening = listens.get();
     }
     ~ClientStandIn()
     {
-        QMetaObject::invokeMethod(m_instance, [this] { delete m_instance; }, Qt::BlockingQueuedConnection);
+        std::future<void> gone = m_deleted.get_future();
+        QMetaObject::invokeMethod(m_instance, [this] {
+            delete m_instance;
+            m_deleted.set_value();
+        });
+        gone.wait();
         m_thread.quit();
         m_thread.wait();
     }
@@ -312,6 +322,8 @@ public:
     std::atomic<int> m_count{0};
 
 private:
+    std::promise<bool> m_listens;
+    std::promise<void> m_deleted;
     QThread m_thread;
     CSingleInstance* m_instance = nullptr;
 };

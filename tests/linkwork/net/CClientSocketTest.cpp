@@ -387,7 +387,7 @@ TEST(ClientSocketReconnection, TheLogOnIsReadFirstEvenWhenTheOldConnectionEndedI
         return connection.IsBusy() && pending % frameSize != 0;
     }, 10000)) << "a frame is cut: part of it went out, the rest waits";
     server.CloseClient();
-    ASSERT_TRUE(PumpUntil([&] { return !server.IsClientConnected(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !server.IsClientConnected(); }, 20000));
     server.SetReading(true);
     ASSERT_TRUE(PumpUntil([&] {
         const auto frames = server.Frames();

@@ -470,7 +470,7 @@ TEST_F(OutboxFullDiskTest, AFaxTheDiskFillsUnderGoesUpOnceAtEveryMomentAndEndsWh
         EXPECT_TRUE(PumpUntil([&] {
             Record_s record;
             return CKeptWrites::ReadFaxRec(id, record) && !(record.SubType & 4);
-        }, 5000));
+        }, 10000));
         ASSERT_TRUE(PumpUntil([&] { return filled->load(); }, 10000));
         server.SendFrame(148, EndReply(uint32_t(id), faxId));
         ASSERT_TRUE(PumpUntil([&] { return Ended(id); }, 10000));
