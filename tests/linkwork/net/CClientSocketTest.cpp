@@ -305,6 +305,17 @@ TEST_F(ClientSocketTest, AConnectionTheClientEndsItselfDropsItsUnsentChecksAndTe
     }
 }
 
+// A user logged on, whose log-on every new connection opens with.
+void LogOnAs(const QString& loginId)
+{
+    UserInfo_s user;
+    user.SUserID = 7;
+    user.LoginID = loginId;
+    user.SPassWord = QStringLiteral("0123456789abcdef0123456789abcdef");
+    CServer::SetUserInfo(user, true);
+    CServer::m_bLogin = true;
+}
+
 // Frames queued on a connection that ends wait for the next one, behind its log-on (the server
 // drops every request read before it); a group bound to the connection that ended never goes.
 TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOldOne)
@@ -314,12 +325,7 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
         bool framingError;   // the client closes; else the server does
     };
     const Case cases[] = {{"the server closes", false}, {"the client closes on a framing error", true}};
-    UserInfo_s user;
-    user.SUserID = 7;
-    user.LoginID = QStringLiteral("approver");
-    user.SPassWord = QStringLiteral("0123456789abcdef0123456789abcdef");
-    CServer::SetUserInfo(user, true);
-    CServer::m_bLogin = true;
+    LogOnAs(QStringLiteral("approver"));
     int accepts = server.AcceptCount();
     for (const Case& c : cases) {
         server.ClearReceived();
@@ -362,12 +368,7 @@ TEST(ClientSocketReconnection, TheLogOnIsReadFirstEvenWhenTheOldConnectionEndedI
 {
     TestFaxServer server(4096);
     CServer::m_bAllowAutoConnect = true;
-    UserInfo_s user;
-    user.SUserID = 7;
-    user.LoginID = QStringLiteral("sender");
-    user.SPassWord = QStringLiteral("0123456789abcdef0123456789abcdef");
-    CServer::SetUserInfo(user, true);
-    CServer::m_bLogin = true;
+    LogOnAs(QStringLiteral("sender"));
     CreateConnect(u"127.0.0.1", server.Port());
     ASSERT_NE(StartSendProc(), 0u);
     ASSERT_TRUE(PumpUntil([&] { return IsConnected() == 1 && server.FrameCount() == 1; }));

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -107,6 +108,19 @@ protected:
     }
 };
 
+// The server fax id (tag 2) of the record a delete (163) carries behind the user's id; none when
+// the body does not read as that.
+std::optional<uint64_t> DeletedFaxId(const Bytes& body)
+{
+    TestWireReader reader(body);
+    reader.U32();
+    const TestTagRecord sent = reader.Record();
+    const TestTagRecord::Tag* faxId = sent.Find(2);
+    if (!reader.Ok() || faxId == nullptr)
+        return std::nullopt;
+    return faxId->value;
+}
+
 } // namespace
 
 TEST_F(FaxListRequestsTest, SubjectChangeStoresAndSendsTheNewSubject)
@@ -149,13 +163,7 @@ TEST_F(FaxListRequestsTest, DeletingFromTheDeletedFolderIsFinalAndTellsTheServer
     const Bytes body = BodyOf(163);
     ASSERT_GT(body.size(), 4u);
     EXPECT_EQ(Bytes(body.begin(), body.begin() + 4), (Bytes{5, 0, 0, 0})) << "the user's id";
-    TestWireReader reader(body);
-    reader.U32();
-    const TestTagRecord sent = reader.Record();
-    ASSERT_TRUE(reader.Ok());
-    const TestTagRecord::Tag* faxId = sent.Find(2);
-    ASSERT_NE(faxId, nullptr);
-    EXPECT_EQ(faxId->value, 0x0102u) << "the record's server fax id";
+    EXPECT_EQ(DeletedFaxId(body), std::optional<uint64_t>(0x0102u)) << "the record's server fax id";
     EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(rec, id));
     EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, other));
     EXPECT_EQ(view->FindRowByRecID(id), -1);
@@ -451,14 +459,8 @@ TEST_F(FaxListFullDiskTest, ADeleteForGoodStopsAtTheFirstRefusalAndTheServerHear
     COPSTime::SendReqTime();
     ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{163, 165}));
     const Bytes body = BodyOf(163);
-    TestWireReader reader(body);
-    reader.U32();
-    const TestTagRecord sent = reader.Record();
-    ASSERT_TRUE(reader.Ok());
-    const TestTagRecord::Tag* faxId = sent.Find(2);
-    ASSERT_NE(faxId, nullptr);
     const auto firstIndex = std::find(ids.begin(), ids.end(), order[0]) - ids.begin();
-    EXPECT_EQ(faxId->value, uint32_t(0x0500 + firstIndex)) << "the fax deleted here";
+    EXPECT_EQ(DeletedFaxId(body), std::optional<uint64_t>(0x0500 + firstIndex)) << "the fax deleted here";
 }
 
 // Ten faxes copied into a folder whose disk fills after the third: the user is told, and the paste

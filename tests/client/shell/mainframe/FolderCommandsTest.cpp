@@ -699,6 +699,12 @@ TEST_F(FolderCommandsFullDiskTest, EachChangeInOrderUntilTheFirstRefusalWhichIsT
                                                                      + names[2].toStdString())
             << "rows in the order the faxes came";
     };
+    // The tree shows the folder of the three faxes, and another under the inbox is chosen for them.
+    const auto intoAnotherFolder = [&](const QString& tag, const std::array<QString, 3>& names) {
+        const int from = threeFaxes(tag, names, 0);
+        PickFolder(ShownFolder(1, tag + QStringLiteral("to")));
+        Select(from);
+    };
     const auto inList = [list](int id) { return [list, id] { list->OnCommand(id); }; };
     const auto inTree = [this](int id) { return [this, id] { frame->OnCommand(id); }; };
     struct Case {
@@ -768,18 +774,10 @@ TEST_F(FolderCommandsFullDiskTest, EachChangeInOrderUntilTheFirstRefusalWhichIsT
          },
          inTree(ID_DELETE_FOLDER)},
         {"move the faxes of a folder",
-         [&](const QString& tag, const auto& names) {
-             const int from = threeFaxes(tag, names, 0);
-             PickFolder(ShownFolder(1, tag + QStringLiteral("to")));
-             Select(from);
-         },
+         intoAnotherFolder,
          inTree(ID_MOVE_FOLDER_FAXES)},
         {"copy the faxes of a folder",
-         [&](const QString& tag, const auto& names) {
-             const int from = threeFaxes(tag, names, 0);
-             PickFolder(ShownFolder(1, tag + QStringLiteral("to")));
-             Select(from);
-         },
+         intoAnotherFolder,
          inTree(ID_COPY_FOLDER_FAXES)},
         {"copy the faxes of a folder into it",
          [&](const QString& tag, const auto& names) {
