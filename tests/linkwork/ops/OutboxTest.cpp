@@ -7,13 +7,16 @@
 #include "FileSizeLimit.h"
 
 #include <QProcess>
+#include <QTimer>
 
 #include <atomic>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -455,13 +458,28 @@ TEST_F(OutboxFullDiskTest, AFaxTheDiskFillsUnderGoesUpOnceAtEveryMomentAndEndsWh
         server.ClearReceived();
         const uint32_t faxId = 700 + uint32_t(moment);
         auto frames = std::make_shared<std::atomic<int>>(0);
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        auto done = std::make_shared<std::atomic<bool>>(false);
         auto filled = std::make_shared<std::atomic<bool>>(false);
-        FullDisk* full = disk.get();
+        // The disk fills on the client's own thread, between two of its database transactions (a
+        // journal open at that moment would give its blocks back at its commit), while the server
+        // holds its answer to the frame of the moment.
+        QTimer filler;
+        QObject::connect(&filler, &QTimer::timeout, [&] {
+            if (reached->exchange(false)) {
+                filled->store(disk->Fill());
+                done->store(true);
+            }
+        });
+        filler.start(1);
         server.SetFrameHook([=](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
             // Counted from the upload's header: what an earlier tick sent does not count.
             const bool header = frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1;
-            if ((*frames > 0 || header) && (*frames)++ == moment)
-                filled->store(full->Fill());
+            if ((*frames > 0 || header) && (*frames)++ == moment) {
+                reached->store(true);
+                for (int waited = 0; !done->load() && waited < 10000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             Answer(peer, frame, faxId, false);
         });
         const int id = QueueFax("round" + std::to_string(moment) + ".tif", content);
