@@ -156,6 +156,11 @@ bool CFaxNewFiles::Convert()
             sources << m_wndSourceList->GetItemText(m_wndSourceList->GetSelItem());
         }
     }
+    return ConvertChosen(sources, loop);
+}
+
+bool CFaxNewFiles::ConvertChosen(const QStringList& sources, CWindowLoops::Guard& loop)
+{
     const QString picDir = GetFaxPicDir();
     if (!picDir.isEmpty())
         QDir().mkpath(picDir);
@@ -300,6 +305,19 @@ void CFaxNewFiles::ShowEntry(int nIndex)
 
 void CFaxNewFiles::AddFile(const QString& path)
 {
+    // A document's bytes sent as a fax would reach the number as a fax of no page.
+    if (QFileInfo(path).isFile() && !IsWaveAudioFile(path) && CTiffPageDib().ReadPages(path) <= 0) {
+        m_wndSourceList->SelectItem(m_wndSourceList->AddItem(path));
+        // Not inside the hand-over, which another window is waiting on.
+        QMetaObject::invokeMethod(
+            m_pOwner,
+            [this, path] {
+                CWindowLoops::Guard loop(m_pOwner);
+                ConvertChosen({path}, loop);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // A copy handed over from the private temporary folder (a batch's order) was made for this
     // window alone: it goes with the window, sent or not.
     const QString privateDir = GetPrivateTempDir();

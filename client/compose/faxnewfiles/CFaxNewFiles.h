@@ -45,8 +45,11 @@ public:
     // Shows the current fax entry in the preview; false (and nothing shown) without one, when
     // its file is gone or the preview refuses it.
     bool ShowCurrent();
-    // Adds a fax file handed to the window and shows it; one in the private temporary folder
-    // becomes the window's own and is removed with it.
+    // Adds a file handed to the window (the command line, another instance, the printer). A fax
+    // file, a voice message, or a name that is not there (sending says so) goes to the fax list
+    // and is shown; one in the private temporary folder becomes the window's own and is removed
+    // with it. Any other file is a document: it goes to the source list and is converted, once
+    // the hand-over has returned, as the user's Convert would convert it.
     void AddFile(const QString& path);
     // Adds the deciphered working copy of a stored fax file and shows it; false when it does not
     // decipher.
@@ -58,6 +61,9 @@ public:
     int FileCount() const;
 
 private:
+    // Converts the documents chosen and shows the last fax made; false when the window closed
+    // meanwhile.
+    bool ConvertChosen(const QStringList& sources, CWindowLoops::Guard& loop);
     // Converts the documents one after the other under the progress window; the index of the
     // last entry made, -1 when none.
     int ConvertSources(const QStringList& sources, const QString& picDir, CWindowLoops::Guard& loop);

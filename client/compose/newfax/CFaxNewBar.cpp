@@ -628,6 +628,7 @@ bool CFaxNewBar::ValidateSend()
     in.subject = m_strSubject;
     in.fileCount = m_files->FileCount();
     in.pages = m_files->FilePages();
+    in.voice = IsWaveAudioFile(m_files->FirstFile());
     in.userId = CServer::GetUserInfo().SUserID;
     in.users = &m_addresses.Users();
     in.internalCodes = &m_addresses.InternalCodes();

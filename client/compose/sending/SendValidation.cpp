@@ -26,6 +26,7 @@ enum : unsigned int {
     IDS_AUDIT_TIME_PAST = 1899,
     IDS_SEND_TIME_PAST = 1901,
     IDS_SEND_BEFORE_AUDIT = 1902,
+    IDS_NO_FAX_PAGE = 40540,
 };
 
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
@@ -76,6 +77,10 @@ bool CheckSend(const SendCheckInput& in, const SendMessageBox& show)
         return fail(IDS_NO_FILE);
     if (in.fileCount > 1)
         return fail(IDS_MERGE_FIRST);
+    // The server sends the file's bytes as fax pages: a document that was never converted (or a
+    // damaged file) would go out as a fax of no page and be counted as sent.
+    if (in.pages <= 0 && !in.voice)
+        return fail(IDS_NO_FAX_PAGE);
 
     std::vector<StringPair> addresses;
     RecipientsToNumberList(in.recipients, addresses);

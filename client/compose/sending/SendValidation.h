@@ -17,6 +17,7 @@ struct SendCheckInput {
     QString subject;
     int fileCount = 0;    // entries of the pane's fax list
     int pages = 0;        // pages of the fax file that is sent
+    bool voice = false;   // that file is a voice message, which has no pages
     int userId = 0;       // whose page allowance counts
     const std::vector<UserInfo_s>* users = nullptr;
     const std::vector<InternalCode_s>* internalCodes = nullptr;

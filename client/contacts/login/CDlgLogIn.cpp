@@ -26,16 +26,15 @@
 #include "ShellFiles.h"
 #include "SkinBitmap.h"
 #include "UiString.h"
+#include "WebPage.h"
 #include "WidgetWnd.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QUrl>
 
 #include <memory>
 
@@ -340,7 +339,7 @@ void CDlgLogIn::OnClearRecord()
 
 void CDlgLogIn::OnRegister()
 {
-    QDesktopServices::openUrl(QUrl(LoadUiString(1959)));
+    OpenWebPage(this, LoadUiString(1959));
 }
 
 void CDlgLogIn::OnServerSettings()

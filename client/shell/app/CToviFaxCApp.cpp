@@ -33,6 +33,7 @@
 #include "ProgramStart.h"
 #include "ShellFiles.h"
 #include "UiString.h"
+#include "WebPage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -281,15 +282,15 @@ void CToviFaxCApp::OnHelp()
 
 void CToviFaxCApp::OnHomePage()
 {
-    QDesktopServices::openUrl(QUrl(LoadUiString(IDS_HOMEPAGE)));
+    OpenWebPage(m_pMainFrame.get(), LoadUiString(IDS_HOMEPAGE));
 }
 
 void CToviFaxCApp::OnProductInfo()
 {
-    QDesktopServices::openUrl(QUrl(LoadUiString(IDS_PRODUCTINFO)));
+    OpenWebPage(m_pMainFrame.get(), LoadUiString(IDS_PRODUCTINFO));
 }
 
 void CToviFaxCApp::OnContactUs()
 {
-    QDesktopServices::openUrl(QUrl(LoadUiString(IDS_CONTACTUS)));
+    OpenWebPage(m_pMainFrame.get(), LoadUiString(IDS_CONTACTUS));
 }

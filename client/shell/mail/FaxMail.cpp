@@ -1,11 +1,11 @@
 #include "FaxMail.h"
 
 #include "AppMessageBox.h"
+#include "ProgramStart.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
@@ -72,29 +72,12 @@ bool SendFaxMailAsync(QWidget* owner, const QStringList& files, const QString& s
         arguments << QStringLiteral("--subject") << subject;
     for (const QString& file : files)
         arguments << QStringLiteral("--attach") << QFileInfo(file).absoluteFilePath();
-    auto* mailer = new QProcess(owner);
-    // No pipes: the mail program it starts may outlive this process, and must not die writing to
-    // a pipe no one reads.
-    mailer->setProcessChannelMode(QProcess::ForwardedChannels);
-    mailer->setStandardInputFile(QProcess::nullDevice());
     const QPointer<QWidget> window(owner);
-    const auto fail = [mailer, window, failed] {
-        mailer->deleteLater();
+    RunDesktopTool(owner, QStringLiteral("xdg-email"), arguments, [window, failed](int, const QString&) {
         if (failed)
             failed();
         AppMessageBox(window, IDS_MAIL_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
-    };
-    QObject::connect(mailer, &QProcess::errorOccurred, mailer, [fail](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            fail();
     });
-    QObject::connect(mailer, &QProcess::finished, mailer, [mailer, fail](int code, QProcess::ExitStatus status) {
-        if (status == QProcess::NormalExit && code == 0)
-            mailer->deleteLater();
-        else
-            fail();
-    });
-    mailer->start(QStringLiteral("xdg-email"), arguments);
     return true;
 }
 

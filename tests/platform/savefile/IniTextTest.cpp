@@ -41,7 +41,13 @@ std::vector<PinnedCase> PinnedCases()
         {"Bool", "RunNotifyProgram", true, "[General]\nRunNotifyProgram=true\n"},
         {"KeyCharacters", "a b%c/d.e_f-g/\u4f20", QString("x"), "[a%20b%25c]\nd.e_f-g\\%U4F20=x\n"},
         {"Separators", "v", QString("a,b;c=d"), "[General]\nv=\"a,b;c=d\"\n"},
+        // Each reason to quote alone, as QSettings quotes it.
+        {"SemicolonAlone", "v", QString("a;b"), "[General]\nv=\"a;b\"\n"},
+        {"CommaAlone", "v", QString("a,b"), "[General]\nv=\"a,b\"\n"},
+        {"EqualsSignAlone", "v", QString("a=b"), "[General]\nv=\"a=b\"\n"},
         {"SpaceAtAnEnd", "v", QString(" x"), "[General]\nv=\" x\"\n"},
+        {"SpaceAtTheOtherEnd", "v", QString("x "), "[General]\nv=\"x \"\n"},
+        {"SpaceInside", "v", QString("a b"), "[General]\nv=a b\n"},
         {"Escapes", "v", QString("t\tq\"b\\n\n"), "[General]\nv=t\\tq\\\"b\\\\n\\n\n"},
         // "\x1" followed by "f" would read back as "\x1f".
         {"ControlThenHexDigit", "v", QString("\x01" "f"), "[General]\nv=\\x1\\x66\n"},

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -737,6 +739,64 @@ TEST_F(FaxNewFrameTest, FaxEntriesShowTheirDocumentsNamesAndPrivateCopiesGoWithT
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_TRUE(QFile::exists(own));
+}
+
+// A document handed over (a command line's /F:, a file name) is no fax: it goes to the source
+// list and is converted, so what reaches the fax list is always pages. A fax, a voice message and
+// a name that is not there go to the fax list as they are.
+TEST_F(FaxNewFrameTest, AHandedOverDocumentIsConvertedBeforeItCanBeSent)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    QString pdf = dir.filePath(QStringLiteral("报价.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("offer"));
+    }
+    Send(frame, WM_FAXNEW_ADDFILE, WParam(&pdf));
+    EXPECT_EQ(Entries(bar->SourceList()), QStringList{pdf});
+    EXPECT_EQ(bar->FaxList()->GetCount(), 0) << "never in the fax list as it is";
+    EXPECT_TRUE(converted.empty()) << "not converted inside the hand-over";
+    ASSERT_TRUE(PumpUntil([&] { return bar->FaxList()->GetCount() == 1; }));
+    ASSERT_EQ(converted.size(), 1u);
+    EXPECT_EQ(converted[0].first, pdf);
+    EXPECT_EQ(bar->FaxList()->GetItemText(0), converted[0].second);
+    EXPECT_EQ(bar->FaxList()->GetItemName(0), QStringLiteral("报价.pdf"));
+    EXPECT_EQ(frame->GetPreview()->m_nPageCount, 1);
+    EXPECT_FALSE(bar->IsSaved());
+    EXPECT_TRUE(boxes.empty());
+
+    // A document that does not convert stays a document: nothing can be sent of it.
+    CFaxNewFrame* other = Open();
+    CFaxNewBar* otherBar = other->FaxNewBar();
+    QString bad = dir.filePath(QStringLiteral("bad.docx"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not a fax");
+    }
+    Send(other, WM_FAXNEW_ADDFILE, WParam(&bad));
+    ASSERT_TRUE(PumpUntil([&] { return converted.size() == 2; }));
+    QApplication::processEvents();
+    EXPECT_EQ(Entries(otherBar->SourceList()), QStringList{bad});
+    EXPECT_EQ(otherBar->FaxList()->GetCount(), 0);
+
+    // What the fax list takes as it is.
+    QString fax = Fax(QStringLiteral("fax.tif"), 2, 1);
+    QString wav = dir.filePath(QStringLiteral("voice.wav"));
+    {
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WaveFile::PcmSilence(1));
+    }
+    QString missing = dir.filePath(QStringLiteral("gone.pdf"));
+    for (QString path : {fax, wav, missing})
+        Send(other, WM_FAXNEW_ADDFILE, WParam(&path));
+    QApplication::processEvents();
+    EXPECT_EQ(Entries(otherBar->FaxList()), (QStringList{fax, wav, missing}));
+    EXPECT_EQ(Entries(otherBar->SourceList()), QStringList{bad});
+    EXPECT_EQ(converted.size(), 2u);
 }
 
 // A fax handed to the window (printed to the virtual printer) is shown at once: its pages in the

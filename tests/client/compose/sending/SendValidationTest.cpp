@@ -102,6 +102,9 @@ TEST_F(SendValidationTest, EachCheckTellsItsMessageInOrder)
         {"no subject, No, then no file", [](SendCheckInput& in) { in.subject.clear(); in.fileCount = 0; },
          {QStringLiteral("未填写传真主题, 要添加传真主题吗?"), QStringLiteral("传真文件不存在。")}},
         {"two files", [](SendCheckInput& in) { in.fileCount = 2; }, {QStringLiteral("请先合并传真文件。")}},
+        {"a file without a page that is no voice message", [](SendCheckInput& in) { in.pages = 0; },
+         {QStringLiteral("“转换好的传真”中的文件不是可以读出页面的传真文件，无法发送。请把文档放入“传真文件”列表并转换后再发送。")}},
+        {"a voice message has no pages", [](SendCheckInput& in) { in.pages = 0; in.voice = true; }, {}, true},
         {"domestic code without the permission", [](SendCheckInput& in) {
              in.permission.ParsePerm(QStringLiteral("1|3|8|9|27"));
              in.cc = QStringLiteral("丙[01088886666];");
@@ -195,6 +198,8 @@ TEST_F(SendValidationTest, PageAllowanceLimitsThePreviewsPages)
         EXPECT_EQ(GetRemainingPages(kUser), c.remaining) << c.name;
         SendCheckInput in = Passing();
         in.pages = c.pages;
+        // Only a voice message goes without pages.
+        in.voice = c.pages == 0;
         QStringList shown;
         const bool passed = CheckSend(in, [&](const QString& text, unsigned int) {
             shown << text;

@@ -3,6 +3,7 @@
 #include "CDBUser.h"
 #include "CDlgConfig.h"
 #include "CDlgLogIn.h"
+#include "FakeProgram.h"
 #include "CLinkwork.h"
 #include "CPreferences.h"
 #include "CServer.h"
@@ -600,6 +601,23 @@ TEST_F(LogInTest, TheServerSettingsReconnectToTheEnteredServer)
     QTest::qWait(50);
     EXPECT_EQ(other.AcceptCount(), accepts);
     EXPECT_TRUE(IsConnected());
+}
+
+// 注册 hands the registration page to the desktop's opener; with no browser to take it the user
+// is told, instead of nothing happening.
+TEST_F(LogInTest, RegisterOpensThePageOrSaysWhyItDidNot)
+{
+    FakeProgram opener(QStringLiteral("xdg-open"));
+    ASSERT_TRUE(opener.IsValid());
+    opener.SetExitStatus(3);
+    CDlgLogIn dialog;
+    dialog.show();
+    QTest::mouseClick(Item<QPushButton>(&dialog, 1218), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    ASSERT_EQ(opener.Runs().size(), 1u);
+    EXPECT_EQ(opener.Runs()[0], QStringList{LoadUiString(1959)});
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("没有打开网页 %1。\n原因：xdg-open 没有找到可以打开网页的程序（浏览器）")
+                                       .arg(LoadUiString(1959))});
 }
 
 TEST_F(LogInTest, NotConnectedMeansMessage1758)
