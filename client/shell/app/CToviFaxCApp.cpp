@@ -33,7 +33,6 @@
 #include "ProgramStart.h"
 #include "ShellFiles.h"
 #include "UiString.h"
-#include "WebPage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -282,15 +281,15 @@ void CToviFaxCApp::OnHelp()
 
 void CToviFaxCApp::OnHomePage()
 {
-    OpenWebPage(m_pMainFrame.get(), LoadUiString(IDS_HOMEPAGE));
+    QDesktopServices::openUrl(QUrl(LoadUiString(IDS_HOMEPAGE)));
 }
 
 void CToviFaxCApp::OnProductInfo()
 {
-    OpenWebPage(m_pMainFrame.get(), LoadUiString(IDS_PRODUCTINFO));
+    QDesktopServices::openUrl(QUrl(LoadUiString(IDS_PRODUCTINFO)));
 }
 
 void CToviFaxCApp::OnContactUs()
 {
-    OpenWebPage(m_pMainFrame.get(), LoadUiString(IDS_CONTACTUS));
+    QDesktopServices::openUrl(QUrl(LoadUiString(IDS_CONTACTUS)));
 }
