@@ -32,6 +32,7 @@
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "ListReply.h"
+#include "NotStored.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
 #include "Linkwork.h"
@@ -165,6 +166,7 @@ bool CClientSocket::IsStillConnecting() const
 void CClientSocket::HandleConnected()
 {
     m_attemptFailed = GetState() != STATE_CONNECTED;
+    StartDBSyncRound();
 }
 
 std::unique_ptr<Packet> CClientSocket::MakeOpening()
@@ -294,7 +296,8 @@ constexpr unsigned int TEXT_PROPERTIES_FAILED = 2226;
 
 using ListReply::FILES;
 using ListReply::KEPT;
-using ListReply::PLAIN;
+using ListReply::MARKED;
+using ListReply::PUSHED;
 
 } // namespace
 
@@ -315,7 +318,7 @@ void CClientSocket::PacketGetContacts(Packet* packet)
             .Remove([](const ContactInfo_s& row) { return CDBContact::DelContact(row.ContactID, true); });
     ContactInfo_s publicContact;
     publicContact.Private = 0;
-    ListReply::Sync(packet, "public contact", TEXT_CONTACTS_FAILED, KEPT, &CMContactInf::ReadContactInf, table, {},
+    ListReply::Sync(packet, "public contact", TEXT_CONTACTS_FAILED, NOTSTORED_CONTACTS, KEPT | MARKED, &CMContactInf::ReadContactInf, table, {},
                     publicContact);
 }
 
@@ -326,7 +329,7 @@ void CClientSocket::PacketGetUsers(Packet* packet)
                                   .Key(&UserInfo_s::SUserID)
                                   .Add(&CDBUser::AddLocalUser)
                                   .Modify(&CDBUser::ModiLocalUser);
-    ListReply::Sync(packet, "user", TEXT_USERS_FAILED, PLAIN, &CMUsrInf::ReadUsrInf, table);
+    ListReply::Sync(packet, "user", TEXT_USERS_FAILED, NOTSTORED_USERS, MARKED, &CMUsrInf::ReadUsrInf, table);
 }
 
 void CClientSocket::PacketGetBadges(Packet* packet)
@@ -337,7 +340,7 @@ void CClientSocket::PacketGetBadges(Packet* packet)
                                   .Add(&CDBBadge::AddBadge)
                                   .Modify(&CDBBadge::ModiBadge)
                                   .Remove([](const BadgeList_s& row) { return CDBBadge::DelBadge(row.BadgeID); });
-    ListReply::Sync(packet, "seal", TEXT_SEALS_FAILED, FILES | KEPT, &CMBadgeInf::ReadBadgeInf, table,
+    ListReply::Sync(packet, "seal", TEXT_SEALS_FAILED, NOTSTORED_SEALS, FILES | KEPT, &CMBadgeInf::ReadBadgeInf, table,
                     {&BadgeList_s::Path, &GetUserBadgesDir});
 }
 
@@ -351,7 +354,7 @@ void CClientSocket::PacketGetFooters(Packet* packet)
             .Add(&CDBFooter::AddFooter)
             .Modify(&CDBFooter::ModiFooter)
             .Remove([](const FooterListInf_s& row) { return CDBFooter::DelFooter(row.FooterID); });
-    ListReply::Sync(packet, "template", TEXT_SEALS_FAILED, FILES | KEPT, &CMFooterInf::ReadFooterInf, table,
+    ListReply::Sync(packet, "template", TEXT_SEALS_FAILED, NOTSTORED_TEMPLATES, FILES | KEPT, &CMFooterInf::ReadFooterInf, table,
                     {&FooterListInf_s::FooterPath, &GetUserFootersDir});
 }
 
@@ -364,7 +367,7 @@ void CClientSocket::PacketGetCovers(Packet* packet)
             .Add(&CDBCover::AddCover)
             .Modify(&CDBCover::ModiCover)
             .Remove([](const CoverListInf_s& row) { return CDBCover::DelCover(row.CoverID); });
-    ListReply::Sync(packet, "cover page", TEXT_SEALS_FAILED, FILES | KEPT, &CMCoverInf::ReadCoverInf, table,
+    ListReply::Sync(packet, "cover page", TEXT_SEALS_FAILED, NOTSTORED_COVERS, FILES | KEPT, &CMCoverInf::ReadCoverInf, table,
                     {&CoverListInf_s::CoverPath, &GetUserCoversDir});
 }
 
@@ -372,7 +375,7 @@ void CClientSocket::PacketGetOrgs(Packet* packet)
 {
     static const auto table =
         ListReply::Table<OrgInf_s>().List(&CDBOrg::GetOrgs).Key(&OrgInf_s::OrgID).Add(&CDBOrg::AddOrg).Modify(&CDBOrg::ModiOrg);
-    ListReply::Sync(packet, "organisation", TEXT_ORGS_FAILED, PLAIN, &CMOrgInf::ReadOrgInf, table);
+    ListReply::Sync(packet, "organisation", TEXT_ORGS_FAILED, NOTSTORED_ORGS, MARKED | PUSHED, &CMOrgInf::ReadOrgInf, table);
 }
 
 void CClientSocket::PacketGetBlackLists(Packet* packet)
@@ -383,7 +386,7 @@ void CClientSocket::PacketGetBlackLists(Packet* packet)
                                   .Add(&CDBBlack::AddBlackList)
                                   .Modify(&CDBBlack::ModiBlackList)
                                   .Remove([](const BlackInf_s& row) { return CDBBlack::DelBlackList(row.BlackID); });
-    ListReply::Sync(packet, "blocked number", TEXT_BLACKLIST_FAILED, KEPT, &CMBlackList::ReadBlackList, table);
+    ListReply::Sync(packet, "blocked number", TEXT_BLACKLIST_FAILED, NOTSTORED_BLOCKED_NUMBERS, KEPT | MARKED | PUSHED, &CMBlackList::ReadBlackList, table);
 }
 
 void CClientSocket::PacketGetInternalCode(Packet* packet)
@@ -393,7 +396,7 @@ void CClientSocket::PacketGetInternalCode(Packet* packet)
                                   .Key(&InternalCode_s::RecID)
                                   .Add(&CDBInternalCode::AddInternalCode)
                                   .Modify(&CDBInternalCode::ModiInternalCode);
-    ListReply::Sync(packet, "domestic code", TEXT_INTERNAL_FAILED, PLAIN, &CMCodeInf::ReadInternalInf, table);
+    ListReply::Sync(packet, "domestic code", TEXT_INTERNAL_FAILED, NOTSTORED_DOMESTIC_CODES, MARKED | PUSHED, &CMCodeInf::ReadInternalInf, table);
 }
 
 void CClientSocket::PacketGetInternationalCode(Packet* packet)
@@ -403,7 +406,8 @@ void CClientSocket::PacketGetInternationalCode(Packet* packet)
                                   .Key(&InternationalCode_s::RecID)
                                   .Add(&CDBInternationalCode::AddInternationalCode)
                                   .Modify(&CDBInternationalCode::ModiInternationalCode);
-    ListReply::Sync(packet, "international code", TEXT_INTERNATIONAL_FAILED, PLAIN, &CMCodeInf::ReadInternationalInf,
+    ListReply::Sync(packet, "international code", TEXT_INTERNATIONAL_FAILED, NOTSTORED_INTERNATIONAL_CODES,
+                    MARKED | PUSHED, &CMCodeInf::ReadInternationalInf,
                     table);
 }
 
@@ -411,7 +415,7 @@ void CClientSocket::PacketGetProp(Packet* packet)
 {
     static const auto table =
         ListReply::Table<Property_s>().List(&CDBProp::GetPropAll).Key(&Property_s::IncID).Add(&CDBProp::AddProp).Modify(&CDBProp::ModiProp);
-    ListReply::Sync(packet, "property", TEXT_PROPERTIES_FAILED, PLAIN, &CMProp::ReadProp, table);
+    ListReply::Sync(packet, "property", TEXT_PROPERTIES_FAILED, NOTSTORED_PROPERTIES, MARKED, &CMProp::ReadProp, table);
 }
 
 namespace {
@@ -433,7 +437,7 @@ bool ReadMarker(Packet* packet, QString& marker)
 
 void CClientSocket::PacketDBSync(Packet* packet)
 {
-    if (packet)
+    if (packet && TakesDBSyncMarker())
         ReadMarker(packet, CServer::m_UsrPref.strDBSyncData);
 }
 

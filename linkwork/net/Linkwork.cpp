@@ -14,6 +14,7 @@
 #include "CSafeMemFile.h"
 #include "CWcsMbsConvert.h"
 #include "LocalAddresses.h"
+#include "NotStored.h"
 #include "Packet.h"
 #include "CServer.h"
 #include "RegisteredMainWnd.h"
@@ -363,7 +364,9 @@ WndHandle SetMainWnd(WndHandle wnd)
 {
     // The library's message boxes fall back to the main window as their owner.
     SetRegisteredMainWnd(wnd);
-    return g_mainWnd = wnd;
+    g_mainWnd = wnd;
+    TellWaitingNotStored();
+    return wnd;
 }
 
 WndHandle SetMainViewWnd(WndHandle wnd)

@@ -30,9 +30,18 @@ enum : unsigned int {
                                    // 0 when the database refused the record (CClientDBManager says why)
     WM_LW_CHANGESKEPT = 0x873,     // main frame; 0, 0: the database refused to store what the server did; it is
                                    // kept and written again (once until everything kept is written)
+    WM_LW_NOTSTORED = 0x878,       // main frame; the client text id naming what the database refused to store
+                                   // (CClientDBManager says why), a NOTSTORED_FORM: what becomes of it
     WM_LW_LOGINREPLY = 0x1027,     // log-on window; a heap copy (Packet*) of the 130 reply, which the receiver deletes
 };
 // Except for WM_LW_LOGINREPLY the data is valid during the call only.
+
+// What becomes of a change WM_LW_NOTSTORED names.
+enum NOTSTORED_FORM : int {
+    NOTSTORED_ASKED = 0,    // sent by the server in answer to the log-on: asked for again at the next one
+    NOTSTORED_PUSHED = 1,   // sent by the server of its own accord
+    NOTSTORED_DELETION = 2, // local rows the log-on deletes (the user may no longer see them): they stay
+};
 
 // What the optional message callback receives with codes 1 to 8 (code 0 passes a LOGIN_CODE):
 // 2,068 bytes, little-endian, texts UTF-16 with a terminating zero, each cut to 255 characters.

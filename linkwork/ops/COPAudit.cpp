@@ -6,6 +6,7 @@
 #include "COPSealHis.h"
 #include "CommonText.h"
 #include "ListReply.h"
+#include "NotStored.h"
 #include "OpQueue.h"
 #include "Packet.h"
 #include "TagCodec.h"
@@ -107,7 +108,12 @@ void COPAudit::HandleAudit(Packet* packet)
     }
     for (Audit_s& audit : audits) {
         Audit_s held;
-        if (!CDBAudit::GetAudit(audit.FaxID, audit.UserID, audit.BadgeID, audit.Data, held))
-            CDBAudit::AddAudit(audit);
+        if (CDBAudit::GetAudit(audit.FaxID, audit.UserID, audit.BadgeID, audit.Data, held))
+            continue;
+        // The server hands these entries over once: the database refuses the rest as well.
+        if (!CDBAudit::AddAudit(audit)) {
+            TellNotStored(NOTSTORED_AUDITS, NOTSTORED_PUSHED);
+            return;
+        }
     }
 }

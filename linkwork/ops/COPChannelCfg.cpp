@@ -2,6 +2,7 @@
 
 #include "CDBChannelCfg.h"
 #include "CMChannelCfg.h"
+#include "NotStored.h"
 #include "OpQueue.h"
 #include "Packet.h"
 #include "TagCodec.h"
@@ -21,9 +22,13 @@ void COPChannelCfg::HandleChCfg(Packet* packet)
         ChannelConfig_s config;
         CMChannelCfg::ReadAudit(body, config);
         ChannelConfig_s stored;
-        if (CDBChannelCfg::GetOneChannel(config.CardID, config.Channel, stored))
-            CDBChannelCfg::ModiChCfg(config);
-        else
-            CDBChannelCfg::AddChCfg(config);
+        const bool written = CDBChannelCfg::GetOneChannel(config.CardID, config.Channel, stored)
+                                 ? CDBChannelCfg::ModiChCfg(config)
+                                 : CDBChannelCfg::AddChCfg(config);
+        // The database refuses the rest as well; the next log-on asks for every line again.
+        if (!written) {
+            TellNotStored(NOTSTORED_CHANNELS, NOTSTORED_ASKED);
+            return;
+        }
     }
 }

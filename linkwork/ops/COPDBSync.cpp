@@ -14,8 +14,10 @@
 #include "COPUser.h"
 #include "CServer.h"
 #include "CWcsMbsConvert.h"
+#include "NotStored.h"
 #include "OpQueue.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,7 +26,34 @@ constexpr uint8_t OP_DBSYNC = 139;
 constexpr uint8_t OP_CHSTATUS = 189;
 constexpr uint8_t OP_PROP = 190;
 
+// A list of the synchronisation under way was not stored: its closing marker would skip it.
+bool g_markerRefused = false;
+
+// A local list the user may no longer see, deleted; one the database keeps is told (the next
+// log-on deletes it again).
+void DeleteLocal(bool deleted, unsigned int nameId)
+{
+    if (!deleted)
+        TellNotStored(nameId, NOTSTORED_DELETION);
+}
+
 } // namespace
+
+void ForgetDBSyncMarker()
+{
+    CServer::m_UsrPref.strDBSyncData.clear();
+    g_markerRefused = true;
+}
+
+bool TakesDBSyncMarker()
+{
+    return !std::exchange(g_markerRefused, false);
+}
+
+void StartDBSyncRound()
+{
+    g_markerRefused = false;
+}
 
 std::string DBSyncMarker()
 {
@@ -43,29 +72,34 @@ void SendGetProp(std::string& sync)
 
 void COPDBSync::SendDBSync(std::string& sync)
 {
+    // A refusal of an earlier synchronisation has emptied the marker this one carries.
+    StartDBSyncRound();
     const CPermission& permission = CServer::Permission;
     if (permission.EnablePublicContact())
         COPContact::SendContactInf(sync);
     else
-        CDBContact::DelAllPubContact();
+        DeleteLocal(CDBContact::DelAllPubContact(), NOTSTORED_CONTACTS);
     if (permission.EnableInnerUsers())
         COPUser::SendGetUsr(sync);
     else
-        CDBUser::DelAllUser(CServer::GetUserInfo().SUserID);
+        DeleteLocal(CDBUser::DelAllUser(CServer::GetUserInfo().SUserID), NOTSTORED_USERS);
     if (permission.EnablePublicFooters())
         COPFooter::SendFooter();
     else
-        CDBFooter::DelAllPubFooter();
+        DeleteLocal(CDBFooter::DelAllPubFooter(), NOTSTORED_TEMPLATES);
     if (permission.EnablePublicCovers())
         COPCover::SendCover();
     else
-        CDBCover::DelAllPubCover();
+        DeleteLocal(CDBCover::DelAllPubCover(), NOTSTORED_COVERS);
     SendGetProp(sync);
     COPGlobalCfg::SendGlobalCfg();
     COPBadge::SendBadge();
 
     QueueText(OP_DBSYNC, sync);
 
-    CDBChStatus::DelAllChStatus();
+    // States the database keeps may be of lines the answer no longer names: the channel window
+    // would show them as the lines' own.
+    if (!CDBChStatus::DelAllChStatus())
+        TellNotStored(NOTSTORED_CHANNEL_STATES, NOTSTORED_ASKED);
     QueueRequest(OP_CHSTATUS);
 }

@@ -2,6 +2,7 @@
 
 #include "CDBFaxPageCfg.h"
 #include "CMFaxPageCfg.h"
+#include "NotStored.h"
 #include "OpQueue.h"
 #include "Packet.h"
 #include "TagCodec.h"
@@ -24,8 +25,9 @@ void COPFaxPageCfg::HandleFaxPageCfg(Packet* packet)
     FaxPageCfg_s received;
     CMFaxPageCfg::ReadFaxPageCfg(body, received);
     FaxPageCfg_s stored;
-    if (CDBFaxPageCfg::GetFaxPageCfg(received.UserID, stored))
-        CDBFaxPageCfg::ModiFaxPageCfg(received);
-    else
-        CDBFaxPageCfg::AddFaxPageCfg(received);
+    const bool written = CDBFaxPageCfg::GetFaxPageCfg(received.UserID, stored)
+                             ? CDBFaxPageCfg::ModiFaxPageCfg(received)
+                             : CDBFaxPageCfg::AddFaxPageCfg(received);
+    if (!written)
+        TellNotStored(NOTSTORED_PAGE_ALLOWANCE, NOTSTORED_ASKED);
 }

@@ -1,5 +1,6 @@
 #include "COPFlashFile.h"
 
+#include "CClientDBManager.h"
 #include "CDBAdv.h"
 #include "CLinkwork.h"
 #include "CMAdv.h"
@@ -56,11 +57,11 @@ void COPFlashFile::ReceiveFlashList(Packet* packet)
     for (const AdvInf_s& adv : advs) {
         if (listed.count(adv.ID) != 0)
             continue;
+        // The file goes only with its row: a row the database keeps still names it, and the next
+        // list deletes both.
         AdvInf_s row;
-        if (CDBAdv::GetAdvByRecID(adv.ID, row)) {
+        if (CDBAdv::GetAdvByRecID(adv.ID, row) && CDBAdv::DelAdv(adv.ID))
             QFile::remove(row.Content);
-            CDBAdv::DelAdv(adv.ID);
-        }
     }
 }
 
@@ -85,18 +86,31 @@ void COPFlashFile::ReceiveFile(Packet* packet)
     const QString folder = GetAdvDir();
     QDir().mkpath(folder);
     const QString target = folder + name;
-    if (IsPlainFileName(name) && ReplaceFileData(target, source))
-        QFile::remove(source);
+    const bool copied = IsPlainFileName(name) && ReplaceFileData(target, source);
     // The table keeps the bare file name, which is the copy's in the advertisement folder.
     AdvInf_s stored;
-    if (CDBAdv::GetAdvByRecID(received.ID, stored)) {
+    const bool held = CDBAdv::GetAdvByRecID(received.ID, stored);
+    const QString heldFile = stored.Content;
+    bool written = false;
+    if (held) {
         stored.Content = source;
-        CDBAdv::ModiAdv(stored);
+        written = CDBAdv::ModiAdv(stored);
     } else {
         received.Content = source;
-        CDBAdv::AddAdv(received);
+        written = CDBAdv::AddAdv(received);
     }
     COPFaxFile::FreeOneFaxFile(file);
+    if (!written) {
+        // No row names the copy: it goes, and the next list asks for the advertisement again (its
+        // row is missing, or names a file the folder lacks).
+        qWarning("The advertisement %d was not stored: %s", received.ID,
+                 qUtf8Printable(CClientDBManager::LastErrorText()));
+        if (copied && target != heldFile)
+            QFile::remove(target);
+        return;
+    }
+    if (copied)
+        QFile::remove(source);
 
     const WndHandle mainWnd = CLinkwork::MainWnd();
     if (IsWindow(mainWnd))

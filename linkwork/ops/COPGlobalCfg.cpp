@@ -2,6 +2,7 @@
 
 #include "CDBGlobalCfg.h"
 #include "CMGlobalCfg.h"
+#include "NotStored.h"
 #include "OpQueue.h"
 #include "Packet.h"
 #include "TagCodec.h"
@@ -25,12 +26,15 @@ void COPGlobalCfg::ReceiveGlobalCfg(Packet* packet)
     received.BadgeExpLast = true;
     CMGlobalCfg::ReadGlobalCfg(body, received);
     GlobalCfg_s stored;
+    bool written = false;
     if (CDBGlobalCfg::GetGlobalCfg(stored)) {
         stored.HideCC = received.HideCC;
         stored.CheckExpLast = received.CheckExpLast;
         stored.BadgeExpLast = received.BadgeExpLast;
-        CDBGlobalCfg::ModiGlobalCfg(stored);
+        written = CDBGlobalCfg::ModiGlobalCfg(stored);
     } else {
-        CDBGlobalCfg::AddGlobalCfg(received);
+        written = CDBGlobalCfg::AddGlobalCfg(received);
     }
+    if (!written)
+        TellNotStored(NOTSTORED_GLOBAL_SETTINGS, NOTSTORED_ASKED);
 }

@@ -2,6 +2,7 @@
 
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CServer.h"
 #include "ListReply.h"
@@ -68,7 +69,10 @@ void COPHallUpdate::DeleteHallFax(Packet* packet)
     for (const Record_s& record : records) {
         if (faxIds.count(record.FaxID) == 0)
             continue;
-        CDBFaxRec::DelFaxRec(record.RecID);
+        // The server withdraws a fax once: a deletion the database refuses is kept, and its row
+        // leaves the list when the deletion lands.
+        if (!CKeptWrites::DeleteFaxRec(record.RecID))
+            continue;
         CLinkwork::UpdateTreeNum(record.FolderID);
         CLinkwork::ListRemoveRec(record);
     }

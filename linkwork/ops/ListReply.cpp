@@ -1,6 +1,8 @@
 #include "ListReply.h"
 
+#include "COPDBSync.h"
 #include "CToviMsg.h"
+#include "NotStored.h"
 
 #include <QtGlobal>
 
@@ -35,6 +37,14 @@ bool HasString(CSafeMemFile& body)
     const bool whole = HasBytes(body, count);
     body.Seek(static_cast<long>(start), 0);
     return whole;
+}
+
+void NotStored(unsigned int nameId, unsigned int form)
+{
+    // Read while the database's refusal is the last one.
+    TellNotStored(nameId, (form & PUSHED) != 0 ? NOTSTORED_PUSHED : NOTSTORED_ASKED);
+    if ((form & MARKED) != 0)
+        ForgetDBSyncMarker();
 }
 
 bool Refuse(const char* list)

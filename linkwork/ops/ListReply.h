@@ -26,8 +26,10 @@ namespace ListReply {
 enum Form : unsigned int
 {
     PLAIN = 0,
-    FILES = 1, // each entry starts with the hash of a file sent before the list
-    KEPT = 2,  // the kept-ids tail follows the entries
+    FILES = 1,  // each entry starts with the hash of a file sent before the list
+    KEPT = 2,   // the kept-ids tail follows the entries
+    MARKED = 4, // the server may send only what changed since the synchronisation marker
+    PUSHED = 8, // the server sends the list of its own accord, not in answer to the log-on
 };
 
 template <typename R>
@@ -180,9 +182,14 @@ struct Files
     QString (*folder)(const UserInfo_s&);
 };
 
+// A reply the database refused is told (nameId names the list). The changes of a list that
+// follows the marker would not come again once the marker moved past them: the marker is then
+// forgotten, and the next synchronisation asks for everything.
+void NotStored(unsigned int nameId, unsigned int form);
+
 // A whole reply: read, files claimed (for the lists with files), applied.
 template <typename R>
-void Sync(Packet* packet, const char* list, unsigned int warningId, unsigned int form,
+void Sync(Packet* packet, const char* list, unsigned int warningId, unsigned int nameId, unsigned int form,
           void (*read)(CSafeMemFile&, R&), const Table<R>& table, const Files<R>& files = {}, const R& defaults = R())
 {
     if (!packet)
@@ -195,7 +202,8 @@ void Sync(Packet* packet, const char* list, unsigned int warningId, unsigned int
         for (const Entry<R>& entry : reply.entries)
             claims.Claim(entry.hash, entry.record.*files.name);
     }
-    Apply(table, reply);
+    if (!Apply(table, reply))
+        NotStored(nameId, form);
 }
 
 } // namespace ListReply

@@ -2,6 +2,7 @@
 
 #include "AppMessageBox.h"
 #include "DatabaseRefusal.h"
+#include "Linkwork.h"
 #include "Records.h"
 #include "UiString.h"
 
@@ -15,6 +16,10 @@ enum : unsigned int {
     IDS_PAGES_LOST = 40501,
     IDS_RECORD_REFUSED = 40502,
     IDS_NO_SENDER = 40503,
+    IDS_NOT_STORED = 40560,
+    IDS_ASKED_AGAIN = 40561,
+    IDS_PUSHED = 40562,
+    IDS_NOT_DELETED = 40563,
 };
 
 } // namespace
@@ -41,13 +46,31 @@ void CFaxesNotKept::Add(const Record_s& fax, const COPFaxFile::LostFile* lost)
         m_gather.start();
 }
 
+void CFaxesNotKept::AddNotStored(unsigned int nameId, int form)
+{
+    const unsigned int lineId = form == NOTSTORED_DELETION ? IDS_NOT_DELETED
+                                : form == NOTSTORED_PUSHED ? IDS_PUSHED
+                                                           : IDS_ASKED_AGAIN;
+    const QString line = FillUiText(LoadUiString(lineId), {LoadUiString(nameId), DatabaseRefusalReason()});
+    // A list refused at each of its replies in one round is told once.
+    if (!m_notStored.contains(line))
+        m_notStored << line;
+    if (!m_telling)
+        m_gather.start();
+}
+
 void CFaxesNotKept::Tell()
 {
     m_telling = true;
-    while (!m_pending.isEmpty()) {
+    while (!m_pending.isEmpty() || !m_notStored.isEmpty()) {
         const QStringList faxes = std::exchange(m_pending, {});
-        AppMessageBox(m_owner, FillUiText(LoadUiString(IDS_FAXES_NOT_KEPT), {faxes.join(QLatin1Char('\n'))}),
-                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+        const QStringList others = std::exchange(m_notStored, {});
+        QStringList parts;
+        if (!faxes.isEmpty())
+            parts << FillUiText(LoadUiString(IDS_FAXES_NOT_KEPT), {faxes.join(QLatin1Char('\n'))});
+        if (!others.isEmpty())
+            parts << FillUiText(LoadUiString(IDS_NOT_STORED), {others.join(QLatin1Char('\n'))});
+        AppMessageBox(m_owner, parts.join(QStringLiteral("\n\n")), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     }
     m_telling = false;
 }

@@ -6,6 +6,8 @@
 // round in one box, and the faxes lost while that box is open in another after it. A round is a
 // burst: the server hands waiting faxes over one after the other, and the box waits until the
 // burst has gone quiet for GATHER_MS.
+// What else the server sent that the database refused in the round (lists, settings, approval
+// entries: WM_LW_NOTSTORED) is told in the same box, each once, with what becomes of it.
 #include "COPFaxFile.h"
 
 #include <QPointer>
@@ -27,12 +29,16 @@ public:
     // whose reason is read now. The box follows once the library's message has been handled and
     // no other fax was lost for GATHER_MS.
     void Add(const Record_s& fax, const COPFaxFile::LostFile* lost);
+    // What the library names by its text id (WM_LW_NOTSTORED), with the database's reason read now
+    // and what becomes of it (a NOTSTORED_FORM).
+    void AddNotStored(unsigned int nameId, int form);
 
 private:
     void Tell();
 
     QPointer<QWidget> m_owner;
     QStringList m_pending;   // a line for each fax not told yet
+    QStringList m_notStored; // a line for each other change not told yet
     QTimer m_gather;         // the burst's quiet time
     bool m_telling = false;  // a box is open: what is lost meanwhile waits for the next
 };

@@ -1014,6 +1014,9 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
             m_faxesNotKept.Add(*reinterpret_cast<const Record_s*>(wParam),
                                reinterpret_cast<const COPFaxFile::LostFile*>(lParam));
         return 0;
+    case WM_LW_NOTSTORED:
+        m_faxesNotKept.AddNotStored(static_cast<unsigned int>(wParam), static_cast<int>(lParam));
+        return 0;
     case WM_LW_CHANGESKEPT:
         // Said after the library's step that met the refusal, with the database's reason.
         QMetaObject::invokeMethod(this, [this] { WarnDatabaseRefusal(this, IDS_CHANGES_KEPT); }, Qt::QueuedConnection);

@@ -730,6 +730,47 @@ TEST_F(MainFrameTest, FaxesNotKeptAreToldEachRoundBySenderAndTimeWithTheWayBack)
     EXPECT_EQ(m_boxes.size(), 2);
 }
 
+// What else the server sent that the database refused in a round (the log-on's synchronisation:
+// seals, templates, settings, ...) is told in the same box as the faxes not kept, each once, with
+// the database's reason and what becomes of it.
+TEST_F(MainFrameTest, ListsAndSettingsNotStoredAreToldOnceWithTheFaxesNotKept)
+{
+    CMainFrame frame;
+    const WndHandle wnd = frame.Handle();
+    Record_s refused;
+    refused.SendNum = QStringLiteral("5550123");
+    refused.SendTime = QStringLiteral("2026-03-04 09:20:00");
+    refused.Title = QStringLiteral("Order");
+    SendMessage(wnd, WM_LW_NOTSTORED, 40570, NOTSTORED_ASKED);   // seals
+    SendMessage(wnd, WM_LW_NOTSTORED, 1634, NOTSTORED_ASKED);    // templates
+    SendMessage(wnd, WM_LW_NOTSTORED, 40570, NOTSTORED_ASKED);   // seals again: told once
+    SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
+    SendMessage(wnd, WM_LW_NOTSTORED, 40573, NOTSTORED_ASKED);   // the global settings
+    SendMessage(wnd, WM_LW_NOTSTORED, 40580, NOTSTORED_PUSHED);  // approval entries
+    SendMessage(wnd, WM_LW_NOTSTORED, 1841, NOTSTORED_DELETION); // public contacts no longer permitted
+    EXPECT_TRUE(m_boxes.isEmpty()) << "not inside the library's message";
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    const QString expected = QStringLiteral(
+        "服务器已经送达的以下传真没有保存在本机：\n"
+        "5550123 于 2026-03-04 09:20:00 发来的“Order”：本地数据库未能保存这份传真：%1。列表中没有这份传真。\n"
+        "请释放磁盘空间，然后用“工具”中的“取回历史记录”取回这些传真所在日期的传真。\n\n"
+        "服务器发来的以下内容未能保存到本地数据库：\n"
+        "图章：%1。下次登录时服务器会再次发来。\n"
+        "页眉页脚：%1。下次登录时服务器会再次发来。\n"
+        "全局设置：%1。下次登录时服务器会再次发来。\n"
+        "签审记录：%1。\n"
+        "您已无权查看的公共联系人未能从本机删除：%1。下次登录时会再次删除。");
+    EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
+
+    // Alone, and in a later round, they are told again by themselves.
+    SendMessage(wnd, WM_LW_NOTSTORED, 40574, NOTSTORED_ASKED);
+    ASSERT_TRUE(PumpUntil([this] { return m_boxes.size() == 2; }));
+    EXPECT_EQ(m_boxes[1], QStringLiteral("服务器发来的以下内容未能保存到本地数据库：\n传真页数配额：%1。下次登录时服务器会再次发来。")
+                              .arg(DatabaseRefusalReason()));
+    PumpFor(50);
+    EXPECT_EQ(m_boxes.size(), 2);
+}
+
 // 退出 while faxes are still arriving: the user learns how many did not arrive and how to have
 // them again.
 TEST_F(MainFrameTest, AnExitWhileFaxesArriveSaysSoAndHowToHaveThemAgain)

@@ -1,0 +1,349 @@
+#include "FaxTrafficFixture.h"
+
+#include "CDBAdv.h"
+#include "CDBAudit.h"
+#include "CDBBadge.h"
+#include "CDBChStatus.h"
+#include "CDBChannelCfg.h"
+#include "CDBContact.h"
+#include "CDBCover.h"
+#include "CDBFaxPageCfg.h"
+#include "CDBFooter.h"
+#include "CDBGlobalCfg.h"
+#include "CDBOrg.h"
+#include "CDBProp.h"
+#include "CDBUser.h"
+#include "COPDBSync.h"
+#include "TestFaxMessages.h"
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+using NotStoredTold = std::pair<unsigned int, int>;
+
+// What the server sends while the disk is full: a logged-on user (id 5) whose data folder is a
+// filesystem of its own, and a main window that keeps what it is told of the refusals and the
+// channel states it is shown.
+class RefusedWritesTest : public FaxTrafficFixture {
+protected:
+    RefusedWritesTest() : FaxTrafficFixture(true) {}
+
+    std::vector<NotStoredTold> told;
+    int statesShown = 0;
+    std::vector<QString> advertsShown;
+    WndHandle window = 0;
+
+    void SetUp() override
+    {
+        FaxTrafficFixture::SetUp();
+        window = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
+            if (msg == 0x878)
+                told.emplace_back(static_cast<unsigned int>(w), static_cast<int>(l));
+            statesShown += msg == 0x86F;
+            if (msg == 0x86A)
+                advertsShown.push_back(*reinterpret_cast<const QString*>(w));
+            return 0;
+        });
+        SetMainWnd(window);
+    }
+
+    void TearDown() override
+    {
+        SetMainWnd(0);
+        UnregisterMsgTarget(window);
+        FaxTrafficFixture::TearDown();
+    }
+};
+
+// status 0, the count and the entries (each with a hash that names no file for the lists with
+// files), and a kept-ids tail when kept is given.
+Bytes ListBody(const std::vector<Bytes>& entries, bool files = false, const std::vector<uint32_t>* kept = nullptr)
+{
+    Bytes body{0};
+    TestFaxServer::PutUInt32(body, uint32_t(entries.size()));
+    for (const Bytes& entry : entries) {
+        if (files)
+            TestFaxServer::PutBytes(body, Bytes(16, 0xEE));
+        TestFaxServer::PutBytes(body, entry);
+    }
+    if (kept) {
+        TestFaxServer::PutUInt32(body, uint32_t(kept->size()));
+        for (uint32_t id : *kept)
+            TestFaxServer::PutUInt32(body, id);
+    }
+    return body;
+}
+
+Bytes Counted(std::initializer_list<TestTagRecord> records)
+{
+    Bytes body;
+    TestFaxServer::PutUInt16(body, uint16_t(records.size()));
+    for (const TestTagRecord& record : records)
+        record.AppendTo(body);
+    return body;
+}
+
+const std::vector<uint32_t> kKeepOne = {1};
+
+struct RefusedCase {
+    const char* name;
+    uint8_t opcode;
+    Bytes body;
+    unsigned int nameId;  // the client's text naming what was not stored
+    int form;             // 0: asked for again at the next log-on, 1: sent by the server of its own accord
+    std::function<bool()> stored;
+};
+
+const std::vector<RefusedCase>& RefusedCases()
+{
+    static const std::vector<RefusedCase> cases = {
+        {"ApprovalEntries", 172,
+         TestFaxMessages::AuditListBody({TestTagRecord().Int(144, 900).Int(145, 5).Int(146, 7).Int(147, 1)
+                                             .Text(148, "0").Text(149, "10").Text(150, "20").Text(151, "1.0")
+                                             .Text(152, "1").Int(153, 2).Text(154, "ok").Text(155, "")}),
+         40580, 1,
+         [] {
+             std::vector<Audit_s> audits;
+             return CDBAudit::GetAudits(audits) && audits.size() == 1;
+         }},
+        {"PageAllowance", 185, TestTagRecord().Int(245, 5).Text(246, "100").Int(247, 3).Encode(), 40574, 0,
+         [] {
+             FaxPageCfg_s cfg;
+             return CDBFaxPageCfg::GetFaxPageCfg(5, cfg) && cfg.TotalPage == 100;
+         }},
+        {"ChannelConfiguration", 186,
+         Counted({TestTagRecord().Text(17, "C1").Int(18, 1).Text(19, "line").Text(24, "01")}), 40575, 0,
+         [] {
+             ChannelConfig_s config;
+             return CDBChannelCfg::GetOneChannel(QStringLiteral("C1"), 1, config);
+         }},
+        {"GlobalSettings", 188, TestTagRecord().Int(33, 1).Encode(), 40573, 0,
+         [] {
+             GlobalCfg_s cfg;
+             return CDBGlobalCfg::GetGlobalCfg(cfg) && cfg.HideCC;
+         }},
+        {"ChannelStates", 189,
+         Counted({TestTagRecord().Int(32, 101).Int(33, 1).Text(35, "C1").Text(36, "idle").Text(37, "8001")}), 2216, 0,
+         [] {
+             ChStatus_s state;
+             return CDBChStatus::GetChStatusByChID(QStringLiteral("C1"), 1, state);
+         }},
+        {"Seals", 137, ListBody({TestTagRecord().Int(112, 1).Text(113, "seal").Text(114, "one.png").Encode()}, true, &kKeepOne),
+         40570, 0,
+         [] {
+             BadgeList_s badge;
+             return CDBBadge::GetBadge(1, badge);
+         }},
+        {"Templates", 182,
+         ListBody({TestTagRecord().Int(234, 1).Text(235, "F").Text(237, "f.tif").Text(238, "1").Encode()}, true, &kKeepOne),
+         1634, 0,
+         [] {
+             std::vector<FooterListInf_s> footers;
+             return CDBFooter::GetFooters(footers, QUERY_ALL) && footers.size() == 1;
+         }},
+        {"Covers", 183,
+         ListBody({TestTagRecord().Int(224, 1).Text(225, "C").Text(227, "c.tif").Text(228, "1").Encode()}, true, &kKeepOne),
+         40571, 0,
+         [] {
+             std::vector<CoverListInf_s> covers;
+             return CDBCover::GetCovers(covers, QUERY_ALL) && covers.size() == 1;
+         }},
+        {"PublicContacts", 135,
+         ListBody({TestTagRecord().Int(80, 1).Text(81, "public").Text(86, "010-1234").Encode()}, false, &kKeepOne),
+         1841, 0,
+         [] {
+             std::vector<ContactInfo_s> contacts;
+             return CDBContact::GetContact(contacts, QUERY_PUBLIC) && contacts.size() == 1;
+         }},
+        {"Users", 136, ListBody({TestTagRecord().Int(48, 900).Text(49, "other").Encode()}), 1846, 0,
+         [] {
+             UserInfo_s user;
+             return CDBUser::GetLocalUser(900, user);
+         }},
+        {"Properties", 190, ListBody({TestTagRecord().Int(1, 501).Int(2, 0).Text(4, "Region").Encode()}), 40572, 0,
+         [] {
+             Property_s prop;
+             return CDBProp::GetPropByInc(501, prop);
+         }},
+        {"OrganisationUnits", 138, ListBody({TestTagRecord().Int(128, 10).Text(130, "Sales").Encode()}), 40576, 1,
+         [] {
+             OrgInf_s org;
+             return CDBOrg::GetOrg(10, org);
+         }},
+    };
+    return cases;
+}
+
+void PrintTo(const RefusedCase& refused, std::ostream* os)
+{
+    *os << refused.name;
+}
+
+class RefusedReplyTest : public RefusedWritesTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+} // namespace
+
+// What the server answers or hands over once, arriving on a full disk: not stored, and the main
+// window is told what it was (while the database's refusal is the last one) and whether the next
+// log-on asks for it again. Once there is room the same message is stored and nothing is told.
+TEST_P(RefusedReplyTest, IsToldAndStoredOnceThereIsRoom)
+{
+    const RefusedCase& refused = GetParam();
+    ASSERT_FALSE(refused.stored());
+    ASSERT_TRUE(disk->Fill());
+    Deliver(refused.opcode, refused.body);
+    EXPECT_FALSE(refused.stored());
+    EXPECT_EQ(told, (std::vector<NotStoredTold>{{refused.nameId, refused.form}}));
+    EXPECT_EQ(statesShown, 0) << "a channel state not stored is not shown as the line's";
+
+    disk->Free();
+    told.clear();
+    Deliver(refused.opcode, refused.body);
+    EXPECT_TRUE(refused.stored());
+    EXPECT_TRUE(told.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachReply, RefusedReplyTest, ::testing::ValuesIn(RefusedCases()),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A list that follows the synchronisation marker, refused: the marker is forgotten and the one the
+// server closes that synchronisation with is not taken, so the next synchronisation asks for
+// everything. A list asked for by the ids held (seals) comes again anyway: the marker moves on.
+TEST_F(RefusedWritesTest, AListThatFollowsTheMarkerRefusedMakesTheNextSynchronisationAskForEverything)
+{
+    const struct {
+        uint8_t opcode;
+        Bytes body;
+        QString markerAfter;
+    } lists[] = {
+        {136, ListBody({TestTagRecord().Int(48, 900).Text(49, "other").Encode()}), QString()},
+        {137, ListBody({TestTagRecord().Int(112, 1).Text(113, "seal").Text(114, "one.png").Encode()}, true, &kKeepOne),
+         QStringLiteral("m2")},
+    };
+    // Property categories enough that the property request does not empty the marker itself.
+    for (int id : {701, 702}) {
+        Property_s category;
+        category.IncID = id;
+        category.Belong = 0;
+        category.SName = QStringLiteral("category %1").arg(id);
+        ASSERT_TRUE(CDBProp::AddProp(category));
+    }
+    for (const auto& list : lists) {
+        SCOPED_TRACE(int(list.opcode));
+        CServer::m_UsrPref.strDBSyncData = QStringLiteral("m1");
+        ASSERT_TRUE(disk->Fill());
+        Deliver(list.opcode, list.body);
+        Bytes marker;
+        TestFaxServer::PutString(marker, "m2");
+        Deliver(139, marker);
+        EXPECT_EQ(CServer::m_UsrPref.strDBSyncData, list.markerAfter);
+        disk->Free();
+
+        server.ClearReceived();
+        std::string sync = DBSyncMarker();
+        COPDBSync::SendDBSync(sync);
+        ASSERT_TRUE(PumpUntil([this] { return !BodyOf(139).empty(); }));
+        Bytes expected;
+        TestFaxServer::PutString(expected, list.markerAfter.toStdString());
+        EXPECT_EQ(BodyOf(139), expected);
+        // That synchronisation's own marker is taken.
+        Bytes next;
+        TestFaxServer::PutString(next, "m3");
+        Deliver(139, next);
+        EXPECT_EQ(CServer::m_UsrPref.strDBSyncData, QStringLiteral("m3"));
+    }
+}
+
+// Without the permission to see them the log-on deletes the local public lists; a deletion the
+// database refuses is told, also when it comes before the main window (under the log-on window),
+// once that is there.
+TEST_F(RefusedWritesTest, AListTheLogOnDeletesThatTheDatabaseKeepsIsToldOnceAMainWindowIsThere)
+{
+    ContactInfo_s contact;
+    contact.PublicContactID = 3;
+    contact.SName = QStringLiteral("public");
+    ASSERT_GT(CDBContact::AddContact(contact), 0);
+    CServer::Permission.ParsePerm(QStringLiteral("26|24|25"));
+    SetMainWnd(0);
+    ASSERT_TRUE(disk->Fill());
+    std::string sync;
+    COPDBSync::SendDBSync(sync);
+    std::vector<ContactInfo_s> contacts;
+    CDBContact::GetContact(contacts, QUERY_PUBLIC);
+    EXPECT_EQ(contacts.size(), 1u);
+    EXPECT_TRUE(told.empty());
+    SetMainWnd(window);
+    // The channel states the synchronisation empties are refused alike.
+    const std::vector<NotStoredTold> expected = {{1841, 2}, {2216, 0}};
+    EXPECT_EQ(told, expected);
+    SetMainWnd(0);
+    SetMainWnd(window);
+    EXPECT_EQ(told, expected) << "told once";
+    disk->Free();
+}
+
+// A hall fax the server withdraws while the disk is full stays listed until its deletion, kept,
+// lands; then it leaves the list.
+TEST_F(RefusedWritesTest, AWithdrawnHallFaxLeavesTheListOnlyOnceItsDeletionIsStored)
+{
+    Record_s hall;
+    hall.FolderID = 6;
+    hall.FaxID = 900;
+    hall.Status = QStringLiteral("06");
+    hall.Type = QStringLiteral("01");
+    const int recId = CDBFaxRec::AddFaxRec(hall);
+    ASSERT_GT(recId, 0);
+    calls.clear();
+    ASSERT_TRUE(disk->Fill());
+    Deliver(170, TestFaxMessages::HallDeleteBody({900}));
+    Record_s stored;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, recId));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(CKeptWrites::IsEmpty());
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, recId));
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + std::to_string(recId) + " 6", "tree 6"}));
+}
+
+// An advertisement the list no longer names goes with its file only once its row is deleted; one
+// whose row is refused is not shown, and the next list asks for it again.
+TEST_F(RefusedWritesTest, AdvertisementsGoAndComeOnlyWithTheirRows)
+{
+    QDir().mkpath(GetAdvDir());
+    AdvInf_s adv;
+    adv.ID = 4;
+    adv.Content = QStringLiteral("four.gif");
+    ASSERT_TRUE(CDBAdv::AddAdv(adv));
+    const QString four = GetAdvDir() + QStringLiteral("four.gif");
+    {
+        QFile file(four);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+    }
+    RegisterPartFile(0x61, "animated");
+    ASSERT_TRUE(disk->Fill());
+    Deliver(160, Bytes{0, 0});
+    EXPECT_TRUE(CDBAdv::GetAdvByRecID(4, adv));
+    EXPECT_TRUE(QFile::exists(four));
+
+    Bytes body(16, 0x61);
+    TestFaxServer::PutString(body, "server-name.gif");
+    TestTagRecord().Int(250, 5).Int(251, 0).Text(253, "spring").AppendTo(body);
+    Deliver(149, body);
+    EXPECT_FALSE(CDBAdv::GetAdvByRecID(5, adv));
+    EXPECT_TRUE(advertsShown.empty());
+    EXPECT_FALSE(QFile::exists(GetAdvDir() + QStringLiteral("part97.gif")));
+    EXPECT_TRUE(told.empty()) << "the next list asks for it again";
+
+    disk->Free();
+    server.ClearReceived();
+    Deliver(160, Bytes{1, 0, 5, 0});
+    EXPECT_FALSE(CDBAdv::GetAdvByRecID(4, adv));
+    EXPECT_FALSE(QFile::exists(four));
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{161});
+    EXPECT_EQ(BodyOf(161), (Bytes{5, 0}));
+}
