@@ -3,6 +3,7 @@
 #include "CKeptWrites.h"
 #include "COutbox.h"
 #include "CParlance.h"
+#include "CDBIdentity.h"
 #include "CUploadReserve.h"
 #include "FileSizeLimit.h"
 
@@ -101,17 +102,34 @@ protected:
                            [recId](const Notice& n) { return n.code == LW_NOTIFY_SENTTO && n.data.RecID == recId; });
     }
 
-    // The record ids the reserve file beside the user's database names for user 5.
+    // The record ids the newest whole copy of the reserve file beside the user's database names for
+    // user 5 and this database.
     std::vector<int> Reserved()
     {
         QFile file(CUploadReserve::PathFor(CClientDBManager::m_strDBPath));
         if (!file.open(QIODevice::ReadOnly))
             return {-1};
-        int userId = 0;
+        const QByteArray bytes = file.readAll();
+        bool found = false;
+        uint32_t newest = 0;
         std::vector<int> ids;
-        if (!CUploadReserve::Decode(file.read(CUploadReserve::RECORD_SIZE), userId, ids) || userId != 5)
-            return {-2};
-        return ids;
+        for (int slot = 0; slot < 2; ++slot) {
+            uint32_t sequence = 0;
+            CUploadReserve::Owner owner;
+            std::vector<CUploadReserve::Upload> uploads;
+            if (!CUploadReserve::Decode(bytes.mid(slot * CUploadReserve::SLOT_SIZE, CUploadReserve::SLOT_SIZE), sequence,
+                                        owner, uploads)
+                || (found && sequence < newest))
+                continue;
+            found = true;
+            newest = sequence;
+            ids.clear();
+            if (owner.userId != 5 || owner.databaseId != CDBIdentity::DatabaseID())
+                ids.push_back(-2);
+            for (const CUploadReserve::Upload& upload : uploads)
+                ids.push_back(upload.recId);
+        }
+        return found ? ids : std::vector<int>{-3};
     }
 
     // A fax goes up in another run of the client on this data folder; the disk fills as it goes,
@@ -487,7 +505,7 @@ TEST_F(OutboxFullDiskTest, AFaxTheDiskFillsUnderGoesUpOnceAtEveryMomentAndEndsWh
         // The upload settled: its flag cleared, stored or kept.
         EXPECT_TRUE(PumpUntil([&] {
             Record_s record;
-            return CKeptWrites::ReadFaxRec(id, record) && !(record.SubType & 4);
+            return CDBFaxRec::GetFaxRecByRecID(record, id) && !(record.SubType & 4);
         }, 10000));
         ASSERT_TRUE(PumpUntil([&] { return filled->load(); }, 10000));
         server.SendFrame(148, EndReply(uint32_t(id), faxId));
@@ -613,7 +631,7 @@ TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitIsNotUploadedAgainWhenTheDisk
     EXPECT_EQ(Reserved(), std::vector<int>{id});
     LogOnAgain(true);
     Record_s kept;
-    ASSERT_TRUE(CKeptWrites::ReadFaxRec(id, kept));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(kept, id));
     EXPECT_EQ(kept.SubType & 4, 0);
     EXPECT_TRUE(Flagged(id));
     EXPECT_EQ(Reserved(), std::vector<int>{id});
