@@ -242,3 +242,40 @@ TEST_F(RecordOpsFullDiskTest, AnOrderedFaxTheDatabaseRefusesIsToldAndLeavesNoFil
     EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
     EXPECT_TRUE(calls.empty());
 }
+
+// A cancel kept on a full disk; room comes back and, before the kept move is written, the user
+// renames the fax (the server is told the new title). The new title stays: the kept cancel is the
+// folder and the state, never the whole row over the user's change.
+TEST_F(RecordOpsFullDiskTest, ARenameAfterAKeptCancelKeepsTheNewTitle)
+{
+    const int sending = AddRecord(9, 77, QStringLiteral("01"));
+    ASSERT_TRUE(disk->Fill());
+    Deliver(156, Bytes{77, 0, 0, 0});
+    disk->Free();
+    // As the list's rename does, held before the retry: read, change the subject, write.
+    Record_s renamed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(renamed, sending));
+    renamed.Title = QStringLiteral("new title");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(renamed));
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    PumpFor(2 * CKeptWrites::RETRY_MS);
+    const Record_s stored = Stored(sending);
+    EXPECT_EQ(stored.Title, "new title");
+    EXPECT_EQ(stored.FolderID, 20);
+    EXPECT_EQ(stored.Status, "04");
+
+    // The same when the user's copy was read before the cancel came (a dialog left open): the
+    // columns it leaves as stored take the cancel.
+    const int other = AddRecord(9, 78, QStringLiteral("01"));
+    Record_s open;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(open, other));
+    ASSERT_TRUE(disk->Fill());
+    Deliver(156, Bytes{78, 0, 0, 0});
+    disk->Free();
+    open.Title = QStringLiteral("typed meanwhile");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(open));
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    EXPECT_EQ(Stored(other).Title, "typed meanwhile");
+    EXPECT_EQ(Stored(other).FolderID, 20);
+    EXPECT_EQ(Stored(other).Status, "04");
+}
