@@ -1,12 +1,17 @@
 #include "CDBFaxRec.h"
 
 #include "CClientDBManager.h"
+#include "CDBColumns.h"
 #include "CDBSearch.h"
 #include "CFaxRecTable.h"
 #include "CommonText.h"
 #include "SqlBuffer.h"
 
+#include <QDebug>
+
+#include <algorithm>
 #include <climits>
+#include <map>
 
 bool CDBFaxRec::CreateTable(const QString& tableName)
 {
@@ -104,47 +109,171 @@ void ParseFlowUserIds(const QString& expression, std::vector<std::pair<int, int>
     }
 }
 
+namespace {
+
+// What is kept of one record.
+struct Kept {
+    FaxRecChange change;
+    bool deleted = false;
+};
+
+std::map<int, Kept> g_kept;
+// The database file the kept changes are meant for.
+QString g_keptDatabase;
+
+// The kept changes of the open database: those of another opened meanwhile are dropped; with
+// none open they wait.
+std::map<int, Kept>& KeptChanges()
+{
+    if (!g_kept.empty() && g_keptDatabase != CClientDBManager::m_strDBPath && CClientDBManager::m_DB.IsOpen()) {
+        qWarning("%zu kept fax record changes dropped: another database is open", g_kept.size());
+        g_kept.clear();
+    }
+    return g_kept;
+}
+
+void Keep(int recId, const Kept& kept)
+{
+    if (g_kept.empty())
+        g_keptDatabase = CClientDBManager::m_strDBPath;
+    g_kept[recId] = kept;
+}
+
+// The stored row itself, kept changes aside.
+bool ReadRow(Record_s& rec, int recId, bool* ok)
+{
+    return CFaxRecTable::ReadFirst(kTable, "RecID = :RecID", {{":RecID", recId}}, rec, ok);
+}
+
+// Rows read by a query (from index from on), with the kept changes in them: a row with a kept
+// change is taken out, then put back, changed, where it matches now, in RecID order.
+template <class Matches>
+void MergeKept(std::vector<Record_s>& rows, size_t from, Matches matches)
+{
+    const std::map<int, Kept>& kept = KeptChanges();
+    if (kept.empty())
+        return;
+    rows.erase(std::remove_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
+                              [&](const Record_s& row) { return kept.count(row.RecID) != 0; }),
+               rows.end());
+    for (const auto& [recId, change] : kept) {
+        Record_s row;
+        if (change.deleted || !ReadRow(row, recId, nullptr))
+            continue;
+        change.change.ApplyTo(row);
+        if (!matches(row))
+            continue;
+        const auto at = std::find_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
+                                     [&](const Record_s& held) { return held.RecID > recId; });
+        rows.insert(at, row);
+    }
+}
+
+// A row a query found, with its kept change in it; false for a row whose deletion is kept.
+bool Overlay(Record_s& rec)
+{
+    const std::map<int, Kept>& kept = KeptChanges();
+    const auto it = kept.find(rec.RecID);
+    if (it == kept.end())
+        return true;
+    if (it->second.deleted)
+        return false;
+    it->second.change.ApplyTo(rec);
+    return true;
+}
+
+bool Any(const Record_s&)
+{
+    return true;
+}
+
+} // namespace
+
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, bool* ok)
 {
-    return CFaxRecTable::Assign(kTable, nullptr, {}, recs, ok);
+    CFaxRecTable::Assign(kTable, nullptr, {}, recs, ok);
+    MergeKept(recs, 0, Any);
+    return !recs.empty();
 }
 
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
 {
-    return CFaxRecTable::Assign(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
+    CFaxRecTable::Assign(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
+    MergeKept(recs, 0, [folderId](const Record_s& row) { return row.FolderID == folderId; });
+    return !recs.empty();
 }
 
 bool CDBFaxRec::GetFaxRecColumn(std::vector<std::pair<int, QString>>& rows, int folderId, const QString& column)
 {
-    return CFaxRecTable::ReadColumn(kTable, folderId, column, rows);
+    const bool read = CFaxRecTable::ReadColumn(kTable, folderId, column, rows);
+    const std::map<int, Kept>& kept = KeptChanges();
+    if (kept.empty() || !CFaxRecTable::Columns().Find(column))
+        return read;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const std::pair<int, QString>& row) { return kept.count(row.first) != 0; }),
+               rows.end());
+    for (const auto& [recId, change] : kept) {
+        Record_s row;
+        if (change.deleted || !ReadRow(row, recId, nullptr))
+            continue;
+        change.change.ApplyTo(row);
+        if (row.FolderID != folderId)
+            continue;
+        const auto at = std::find_if(rows.begin(), rows.end(),
+                                     [&](const std::pair<int, QString>& held) { return held.first > recId; });
+        rows.insert(at, {recId, CFaxRecTable::ColumnText(row, column)});
+    }
+    return !rows.empty();
 }
 
 bool CDBFaxRec::GetFaxRecUnSend(std::vector<Record_s>& recs)
 {
-    return CFaxRecTable::Assign(kTable, "RecType = 1", {}, recs);
+    CFaxRecTable::Assign(kTable, "RecType = 1", {}, recs);
+    MergeKept(recs, 0, [](const Record_s& row) { return row.RecType == 1; });
+    return !recs.empty();
 }
 
 bool CDBFaxRec::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId)
 {
-    return CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs);
+    const size_t from = recs.size();
+    CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs);
+    MergeKept(recs, from, [faxId](const Record_s& row) { return row.FaxID == faxId; });
+    return recs.size() > from;
 }
 
-bool CDBFaxRec::GetFaxRecByRecID(Record_s& rec, int recId)
+bool CDBFaxRec::GetFaxRecByRecID(Record_s& rec, int recId, bool* ok)
 {
-    return CFaxRecTable::ReadFirst(kTable, "RecID = :RecID", {{":RecID", recId}}, rec);
+    Record_s row;
+    if (!ReadRow(row, recId, ok) || !Overlay(row))
+        return false;
+    rec = std::move(row);
+    return true;
 }
 
 bool CDBFaxRec::GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId)
 {
-    return CFaxRecTable::ReadFirst(kTable, "FolderID = :FolderID AND FaxID = :FaxID",
-                                   {{":FolderID", folderId}, {":FaxID", faxId}}, rec);
+    if (KeptChanges().empty())
+        return CFaxRecTable::ReadFirst(kTable, "FolderID = :FolderID AND FaxID = :FaxID",
+                                       {{":FolderID", folderId}, {":FaxID", faxId}}, rec);
+    std::vector<Record_s> rows;
+    GetFaxRecByFaxID(rows, faxId);
+    for (const Record_s& row : rows)
+        if (row.FolderID == folderId) {
+            rec = row;
+            return true;
+        }
+    return false;
 }
 
 bool CDBFaxRec::GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum)
 {
     DaoParams params;
     const std::string where = CDBSearch::TextEquals("OrderNum", "OrderNum", orderNum, params);
-    return CFaxRecTable::ReadFirst(kTable, where.c_str(), params, rec);
+    Record_s row;
+    if (!CFaxRecTable::ReadFirst(kTable, where.c_str(), params, row) || !Overlay(row))
+        return false;
+    rec = std::move(row);
+    return true;
 }
 
 QString CDBFaxRec::RecIDToTrade(unsigned int recId)
@@ -175,14 +304,23 @@ bool CDBFaxRec::GetFaxRecByTradeID(Record_s& rec, const QString& tradeId)
 {
     DaoParams params;
     const std::string where = CDBSearch::TextEquals("TradeID", "TradeID", tradeId, params);
-    return CFaxRecTable::ReadFirst(kTable, where.c_str(), params, rec);
+    Record_s row;
+    if (!CFaxRecTable::ReadFirst(kTable, where.c_str(), params, row) || !Overlay(row))
+        return false;
+    rec = std::move(row);
+    return true;
 }
 
 bool CDBFaxRec::GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vector<unsigned int>& approverIds,
                                      const std::vector<unsigned int>& sealIds, const CDBCondition& condition,
                                      bool byApprovers, bool bySeals)
 {
-    return CFaxRecTable::GetByCondition(kTable, recs, approverIds, sealIds, condition, byApprovers, bySeals);
+    // The rows are chosen by their stored columns; the kept changes (of the server's columns:
+    // folder, state, ids) are then read into them.
+    if (!CFaxRecTable::GetByCondition(kTable, recs, approverIds, sealIds, condition, byApprovers, bySeals))
+        return false;
+    recs.erase(std::remove_if(recs.begin(), recs.end(), [](Record_s& row) { return !Overlay(row); }), recs.end());
+    return true;
 }
 
 int CDBFaxRec::AddFaxRec(Record_s& rec)
@@ -192,12 +330,117 @@ int CDBFaxRec::AddFaxRec(Record_s& rec)
 
 bool CDBFaxRec::ModiFaxRec(Record_s& rec)
 {
-    return CFaxRecTable::Modify(kTable, rec);
+    auto& kept = KeptChanges();
+    const auto it = kept.find(rec.RecID);
+    if (it == kept.end())
+        return CFaxRecTable::Modify(kTable, rec);
+    if (it->second.deleted)
+        return true; // the record is going: no row to write
+    // The kept changes are made with this row: those of the columns it leaves as stored.
+    Record_s stored;
+    bool ok = false;
+    if (!ReadRow(stored, rec.RecID, &ok)) {
+        if (!ok)
+            return false;
+        kept.erase(it);
+        return true;
+    }
+    Record_s row = rec;
+    it->second.change.ApplyWhereUnchanged(stored, row);
+    if (!CFaxRecTable::Modify(kTable, row))
+        return false;
+    kept.erase(rec.RecID);
+    rec = row;
+    return true;
 }
 
 bool CDBFaxRec::DelFaxRec(int recId)
 {
-    return CFaxRecTable::Delete(kTable, recId);
+    if (!CFaxRecTable::Delete(kTable, recId))
+        return false;
+    KeptChanges().erase(recId);
+    return true;
+}
+
+CDBFaxRec::ChangeResult CDBFaxRec::ChangeFaxRec(int recId, const FaxRecChange& change)
+{
+    auto& kept = KeptChanges();
+    const auto it = kept.find(recId);
+    Kept total;
+    if (it != kept.end()) {
+        if (it->second.deleted)
+            return CHANGE_NO_RECORD;
+        total = it->second;
+    }
+    total.change.Then(change);
+    Keep(recId, total);
+    return WriteKept(recId);
+}
+
+CDBFaxRec::ChangeResult CDBFaxRec::RemoveFaxRec(int recId)
+{
+    Kept total;
+    const auto it = KeptChanges().find(recId);
+    if (it != KeptChanges().end())
+        total = it->second;
+    total.deleted = true;
+    Keep(recId, total);
+    return WriteKept(recId);
+}
+
+CDBFaxRec::ChangeResult CDBFaxRec::WriteKept(int recId)
+{
+    auto& kept = KeptChanges();
+    const auto it = kept.find(recId);
+    if (it == kept.end())
+        return CHANGE_STORED;
+    Record_s row;
+    bool ok = false;
+    if (!ReadRow(row, recId, &ok)) {
+        if (!ok)
+            return CHANGE_KEPT; // unread is not gone
+        kept.erase(it);
+        return CHANGE_NO_RECORD;
+    }
+    if (it->second.deleted) {
+        if (!CFaxRecTable::Delete(kTable, recId))
+            return CHANGE_KEPT;
+    } else {
+        it->second.change.ApplyTo(row);
+        if (!CFaxRecTable::Modify(kTable, row))
+            return CHANGE_KEPT;
+    }
+    kept.erase(recId);
+    return CHANGE_STORED;
+}
+
+std::vector<int> CDBFaxRec::KeptRecIDs()
+{
+    std::vector<int> ids;
+    for (const auto& entry : KeptChanges())
+        ids.push_back(entry.first);
+    return ids;
+}
+
+bool CDBFaxRec::GetKept(int recId, FaxRecChange& change, bool& deleted)
+{
+    const auto& kept = KeptChanges();
+    const auto it = kept.find(recId);
+    if (it == kept.end())
+        return false;
+    change = it->second.change;
+    deleted = it->second.deleted;
+    return true;
+}
+
+bool CDBFaxRec::GetStoredFaxRec(Record_s& rec, int recId, bool* ok)
+{
+    return ReadRow(rec, recId, ok);
+}
+
+void CDBFaxRec::ForgetKept()
+{
+    g_kept.clear();
 }
 
 bool CDBFaxRec::GetOrderNums(QStringList& orderNums)

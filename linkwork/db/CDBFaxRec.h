@@ -2,7 +2,19 @@
 // The table TCFaxRecord: the fax and voice records the client shows in its folders (also the
 // layout of TCFaxRecordTemp, see CDBFaxOrder). Only the bare name of a record's stored file is
 // kept; every read gives it back as a full path for the logged-on user.
+//
+// This is the one way to a fax record, for the library and the client alike. What the server did
+// to a record (ChangeFaxRec, RemoveFaxRec) is a change of the columns it touched; when the
+// database refuses it (a full disk) or the row cannot be read, the change is kept here, in memory,
+// and every read of the table gives the rows with the kept changes in them: a record a kept change
+// moves is found in its new folder and no longer in its old one, a record whose deletion is kept
+// is found nowhere. A whole row written by another writer (ModiFaxRec: the user's commands) takes
+// the kept changes of the columns it leaves as stored, and once it is stored they are done.
+// WriteKept makes a kept change over the row as it then stands; only a read that succeeds and
+// finds no row ends a kept change unmade (the record is gone). Kept changes belong to the database
+// they were meant for: another one opened drops them.
 #include "CDBCondition.h"
+#include "FaxRecChange.h"
 #include "Records.h"
 
 #include <QString>
@@ -30,8 +42,9 @@ public:
     // Appends (does not empty) the rows with the server's fax id; false when none.
     static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
 
-    // One record; false and the record untouched when no row matches.
-    static bool GetFaxRecByRecID(Record_s& rec, int recId);
+    // One record; false and the record untouched when no row matches. ok (when given) is false
+    // when the row could not be read (no database open, an engine error).
+    static bool GetFaxRecByRecID(Record_s& rec, int recId, bool* ok = nullptr);
     static bool GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId);
     // The order number is compared ignoring the case of the Latin letters.
     static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
@@ -61,6 +74,30 @@ public:
     // Writes every column but RecID to the row of rec.RecID; true also when no row has it.
     static bool ModiFaxRec(Record_s& rec);
     static bool DelFaxRec(int recId);
+
+    // What became of a change the server made.
+    enum ChangeResult
+    {
+        CHANGE_STORED,    // written
+        CHANGE_KEPT,      // refused, or the row could not be read: kept, and read in every row
+        CHANGE_NO_RECORD, // a read that succeeded found no such row (or its deletion is kept)
+    };
+    // The server's change of a record, over the kept ones of that record and the row as it
+    // stands; kept when it cannot be written now.
+    static ChangeResult ChangeFaxRec(int recId, const FaxRecChange& change);
+    // The server's deletion of a record; kept when it cannot be made now.
+    static ChangeResult RemoveFaxRec(int recId);
+    // One more try of what is kept for the record.
+    static ChangeResult WriteKept(int recId);
+
+    // The records with kept changes, in RecID order; what is kept for one (false when nothing).
+    static std::vector<int> KeptRecIDs();
+    static bool GetKept(int recId, FaxRecChange& change, bool& deleted);
+    // The stored row itself, without what is kept for it (to tell what is kept); as
+    // GetFaxRecByRecID otherwise.
+    static bool GetStoredFaxRec(Record_s& rec, int recId, bool* ok = nullptr);
+    // Lets every kept change go (the end of the program).
+    static void ForgetKept();
 
 private:
     static bool GetFaxRecByTradeID(Record_s& rec, const QString& tradeId);

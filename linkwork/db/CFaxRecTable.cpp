@@ -25,8 +25,10 @@ namespace {
 
 using R = Record_s;
 
+} // namespace
+
 // Table order: the order of the create statement, the insert and the update.
-const CDBColumns<R>& Columns()
+const CDBColumns<Record_s>& CFaxRecTable::Columns()
 {
     static const CDBColumns<R> columns({
         {"RecID", &R::RecID},
@@ -85,6 +87,8 @@ const CDBColumns<R>& Columns()
     return columns;
 }
 
+namespace {
+
 // The names in one folder, listed once: a large read asks the file system once per folder
 // instead of once per row. Names are kept as the file system gives them (bytes).
 class FolderListing
@@ -122,7 +126,7 @@ public:
     RecordReader() : RecordReader(CServer::GetUserInfo()) {}
 
     explicit RecordReader(const UserInfo_s& user)
-        : m_reader(Columns().RowReaderExcept("StorePath")),
+        : m_reader(CFaxRecTable::Columns().RowReaderExcept("StorePath")),
           m_receiveFax(GetReceiveFilePath(user, true)),
           m_receiveRecord(GetReceiveFilePath(user, false)),
           m_sendFax(GetSendFilePath(user, true)),
@@ -365,20 +369,49 @@ bool CFaxRecTable::ReadRows(const char* table, const char* where, const DaoParam
     return rows > from;
 }
 
-bool CFaxRecTable::ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec)
+bool CFaxRecTable::ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec, bool* ok)
 {
     const std::string sql = SelectSql(table, where);
-    return CClientDBManager::Guard("CDBFaxRec::GetFaxRec", false, [&] {
+    bool found = false;
+    const bool read = CClientDBManager::Guard("CDBFaxRec::GetFaxRec", false, [&] {
+        // No database open is no answer: the row may well be there.
+        if (!CClientDBManager::m_DB.IsOpen())
+            return false;
         CppSQLite3Query query;
         query.Open(sql.c_str(), params);
         if (query.IsEOF())
-            return false;
+            return true;
         RecordReader reader;
-        Record_s read;
-        reader.Read(query, read);
-        rec = std::move(read);
+        Record_s row;
+        reader.Read(query, row);
+        rec = std::move(row);
+        found = true;
         return true;
     });
+    if (ok)
+        *ok = read;
+    return found;
+}
+
+QString CFaxRecTable::ColumnText(const Record_s& rec, const QString& column)
+{
+    const char* name = Columns().Find(column);
+    for (int i = 0; name && i < Columns().Count(); ++i) {
+        const CDBColumn<Record_s>& c = Columns().At(i);
+        if (c.name != name)
+            continue;
+        switch (c.kind) {
+        case CDBColumn<Record_s>::Int:
+            return QString::number(rec.*c.intMember);
+        case CDBColumn<Record_s>::Bool:
+            return QString::number((rec.*c.boolMember) ? 1 : 0);
+        case CDBColumn<Record_s>::Float:
+            return QString::number(rec.*c.floatMember);
+        case CDBColumn<Record_s>::Text:
+            return rec.*c.textMember;
+        }
+    }
+    return QString();
 }
 
 bool CFaxRecTable::GetByCondition(const char* table, std::vector<Record_s>& out, const std::vector<unsigned int>& approvers,

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+template <class Rec>
+class CDBColumns;
+
 class CFaxRecTable
 {
 public:
@@ -29,8 +32,17 @@ public:
     // Every order number of the table that is not empty, in table order, in place of what out held:
     // one column of every filed order without the records. False when it cannot be read.
     static bool ReadOrderNums(const char* table, QStringList& out);
-    // The first row; false and the record untouched when there is none.
-    static bool ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec);
+    // The first row; false and the record untouched when there is none. ok (when given) is false
+    // when the row could not be read (no database open, an engine error): only a read that
+    // succeeds and finds nothing means there is no such row.
+    static bool ReadFirst(const char* table, const char* where, const DaoParams& params, Record_s& rec,
+                          bool* ok = nullptr);
+    // The value of one column of the record (named in any case) as ReadColumn gives it; empty for
+    // a column the table does not have.
+    static QString ColumnText(const Record_s& rec, const QString& column);
+
+    // The columns of the fax record tables, in table order.
+    static const CDBColumns<Record_s>& Columns();
 
     static bool GetByCondition(const char* table, std::vector<Record_s>& out, const std::vector<unsigned int>& approvers,
                                const std::vector<unsigned int>& seals, const CDBCondition& condition, bool byApprovers,

@@ -15,6 +15,7 @@
 #include "CDBFooter.h"
 #include "CDBGlobalCfg.h"
 #include "CDBGroup.h"
+#include "CDBIdentity.h"
 #include "CDBInternalCode.h"
 #include "CDBInternationalCode.h"
 #include "CDBOrg.h"
@@ -161,6 +162,7 @@ const std::vector<DBTableStep>& TableCreationOrder()
         {"TCProperty", &CDBProp::CreateTable},
         {"TCGroup", &CDBGroup::CreateTable},
         {"TCUsrCfg", &CDBUsrCfg::CreateTable},
+        {"TCDatabaseID", &CDBIdentity::CreateTable},
     };
     return order;
 }

@@ -1,6 +1,6 @@
 #include "ApprovalResult.h"
 
-#include "CKeptWrites.h"
+#include "CDBFaxRec.h"
 #include "FaxRecordMoves.h"
 #include "ServerFax.h"
 
@@ -12,7 +12,7 @@ void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
     // The server names the user's copy by its local RecID; without such a copy there is nothing
     // to refile (an empty record must not be saved or shown).
     Record_s own;
-    if (CKeptWrites::ReadFaxRec(fax.record.RecID, own)) {
+    if (CDBFaxRec::GetFaxRecByRecID(own, fax.record.RecID)) {
         const int folder = own.FolderID;
         const bool settled = folder == 8 || folder == 9 || folder == 19 || folder == 20;
         if (result.moveFromAnyFolder || !settled)

@@ -1,7 +1,7 @@
 #include "CKeptWrites.h"
 
 #include "CClientDBManager.h"
-#include "CDBFaxRec.h"
+#include "CDBIdentity.h"
 #include "CDBUser.h"
 #include "CLinkwork.h"
 #include "COutbox.h"
@@ -16,39 +16,38 @@
 
 namespace {
 
-// A fax record's last state, or its deletion.
-struct KeptFax {
-    bool deleted = false;
-    Record_s record;
-};
-
 struct KeptUser {
     UserInfo_s user;
     bool add = false;
 };
 
-std::map<int, KeptFax> g_faxes;
 // New records, in the order the server's answers made them.
 std::vector<Record_s> g_added;
 std::map<int, KeptUser> g_users;
-// The records among g_faxes whose upload the server has: named in the reserve file.
+// The records whose upload the server has, while what is kept of them is not stored: named in
+// the reserve file.
 std::set<int> g_uploaded;
-// The database file the kept writes are meant for.
+// The database file the new records and the user's rows are meant for.
 QString g_database;
 unsigned int g_timer = 0;
 bool g_told = false;
 
-// The reserve file, the database it serves and the user it names.
+// The reserve file, the database it serves and its owner.
 CUploadReserve g_reserve;
 QString g_reserveDatabase;
-int g_reserveUser = 0;
+CUploadReserve::Owner g_reserveOwner;
+// Its last write was refused: nothing may go up until one is made.
+bool g_reserveRefused = false;
+
+bool FaxesKept()
+{
+    return !CDBFaxRec::KeptRecIDs().empty();
+}
 
 void Forget()
 {
-    g_faxes.clear();
     g_added.clear();
     g_users.clear();
-    g_uploaded.clear();
     g_database.clear();
     g_told = false;
     if (g_timer)
@@ -56,15 +55,14 @@ void Forget()
     g_timer = 0;
 }
 
-// Whether the kept writes still have their database: another user's opened meanwhile drops them,
-// none open keeps them waiting.
+// Whether the new records and user rows kept still have their database: another user's opened
+// meanwhile drops them, none open keeps them waiting.
 bool SameDatabase()
 {
-    if (g_database == CClientDBManager::m_strDBPath)
+    if (g_database.isEmpty() || g_database == CClientDBManager::m_strDBPath)
         return true;
     if (CClientDBManager::m_DB.IsOpen()) {
-        qWarning("%zu kept database writes dropped: another database is open",
-                 g_faxes.size() + g_added.size() + g_users.size());
+        qWarning("%zu kept database writes dropped: another database is open", g_added.size() + g_users.size());
         Forget();
     }
     return false;
@@ -79,50 +77,32 @@ bool WriteUser(const KeptUser& kept)
     return !kept.add || CDBUser::AddLocalUser(row);
 }
 
-// The reserve file names the uploads kept now. Only the file of the kept writes' own database
-// takes them: each database's file names its own records.
-void NameUploads()
+// The reserve file names the uploads kept now, each with what is kept of it. Only the file of the
+// kept changes' own database takes them: each database's file names its own records. False when
+// a write was refused (said in the log): no fax may go up until one is made.
+bool NameUploads()
 {
-    const QString database = g_database.isEmpty() ? CClientDBManager::m_strDBPath : g_database;
-    if (!g_reserve.IsOpen() || database != g_reserveDatabase) {
-        if (!g_uploaded.empty())
-            qWarning("%zu uploads kept without a reserve file: they are not named beyond this run", g_uploaded.size());
-        return;
+    std::vector<CUploadReserve::Upload> uploads;
+    for (auto recId = g_uploaded.begin(); recId != g_uploaded.end();) {
+        CUploadReserve::Upload upload;
+        upload.recId = *recId;
+        if (!CDBFaxRec::GetKept(*recId, upload.change, upload.deleted)) {
+            recId = g_uploaded.erase(recId);   // stored, or gone with its database
+            continue;
+        }
+        uploads.push_back(upload);
+        ++recId;
     }
-    if (!g_reserve.Write(g_reserveUser, g_uploaded))
-        qWarning("The reserve file %s was not written: %s", qUtf8Printable(g_reserve.Path()),
-                 qUtf8Printable(g_reserve.ErrorString()));
-}
-
-// The kept write of the record is stored: an upload among it is named no more.
-void Stored(int recId)
-{
-    if (g_uploaded.erase(recId))
-        NameUploads();
-}
-
-// The stored row of a kept fax record is replaced (or deleted); the list and the folder counts
-// then follow what is stored. False while the database refuses.
-bool WriteFax(int recId, const KeptFax& kept)
-{
-    Record_s stored;
-    if (!CDBFaxRec::GetFaxRecByRecID(stored, recId))
-        return true;   // gone meanwhile: nothing left to change
-    if (kept.deleted) {
-        if (!CDBFaxRec::DelFaxRec(recId))
-            return false;
-        CLinkwork::ListRemoveRec(stored);
-        CLinkwork::UpdateTreeNum(stored.FolderID);
+    if (!g_reserve.IsOpen() || CClientDBManager::m_strDBPath != g_reserveDatabase) {
+        if (!uploads.empty())
+            qWarning("%zu uploads kept without a reserve file: they are not named beyond this run", uploads.size());
         return true;
     }
-    Record_s row = kept.record;
-    if (!CDBFaxRec::ModiFaxRec(row))
-        return false;
-    CLinkwork::ListRemoveRec(stored);
-    CLinkwork::UpdateTreeNum(stored.FolderID);
-    CLinkwork::UpdateTreeNum(row.FolderID);
-    CLinkwork::InsertRec(row);
-    return true;
+    g_reserveRefused = !g_reserve.Write(g_reserveOwner, uploads);
+    if (g_reserveRefused)
+        qWarning("The reserve file %s was not written: %s; no fax goes up until it is", qUtf8Printable(g_reserve.Path()),
+                 qUtf8Printable(g_reserve.ErrorString()));
+    return !g_reserveRefused;
 }
 
 // A write was refused: it waits for the next try, and the user hears of it once.
@@ -139,26 +119,36 @@ void Refused()
     SendMessage(mainWnd, WM_LW_CHANGESKEPT);
 }
 
-} // namespace
-
-bool CKeptWrites::SaveFaxRec(const Record_s& record)
+// What became of a change of the record: kept, it waits and names the upload among it; stored or
+// gone, the upload is named no more.
+CDBFaxRec::ChangeResult Settled(int recId, CDBFaxRec::ChangeResult result, bool uploaded)
 {
-    // What is kept goes first: the new state was read through it.
-    Record_s row = record;
-    if (Flush() && CDBFaxRec::ModiFaxRec(row))
-        return true;
-    g_faxes[record.RecID] = KeptFax{false, record};
-    Refused();
-    return false;
+    if (result == CDBFaxRec::CHANGE_KEPT) {
+        Refused();
+        if (uploaded || g_uploaded.count(recId)) {
+            g_uploaded.insert(recId);
+            NameUploads();
+        }
+    } else if (g_uploaded.count(recId)) {
+        NameUploads();
+    }
+    return result;
 }
 
-bool CKeptWrites::SaveUploaded(const Record_s& record)
+} // namespace
+
+CDBFaxRec::ChangeResult CKeptWrites::ChangeFaxRec(int recId, const FaxRecChange& change)
 {
-    if (SaveFaxRec(record))
-        return true;
-    g_uploaded.insert(record.RecID);
-    NameUploads();
-    return false;
+    // What is kept goes first: it came before.
+    Flush();
+    const bool uploaded = (change.ClearedBits() & COutbox::UPLOAD_FLAG) != 0;
+    return Settled(recId, CDBFaxRec::ChangeFaxRec(recId, change), uploaded);
+}
+
+CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
+{
+    Flush();
+    return Settled(recId, CDBFaxRec::RemoveFaxRec(recId), false);
 }
 
 bool CKeptWrites::AddFaxRec(Record_s& record)
@@ -167,44 +157,6 @@ bool CKeptWrites::AddFaxRec(Record_s& record)
         return true;
     g_added.push_back(record);
     Refused();
-    return false;
-}
-
-bool CKeptWrites::DeleteFaxRec(int recId)
-{
-    if (Flush() && CDBFaxRec::DelFaxRec(recId))
-        return true;
-    g_faxes[recId] = KeptFax{true, Record_s()};
-    Refused();
-    return false;
-}
-
-bool CKeptWrites::ReadFaxRec(int recId, Record_s& record)
-{
-    const auto kept = g_faxes.find(recId);
-    if (kept == g_faxes.end())
-        return CDBFaxRec::GetFaxRecByRecID(record, recId);
-    if (kept->second.deleted)
-        return false;
-    record = kept->second.record;
-    return true;
-}
-
-bool CKeptWrites::FindFaxRec(int folderId, int faxId, Record_s& record)
-{
-    for (const auto& [recId, kept] : g_faxes)
-        if (!kept.deleted && kept.record.FolderID == folderId && kept.record.FaxID == faxId) {
-            record = kept.record;
-            return true;
-        }
-    // A stored row whose record is kept stands for a state that no longer holds.
-    std::vector<Record_s> stored;
-    CDBFaxRec::GetFaxRecByFaxID(stored, faxId);
-    for (const Record_s& row : stored)
-        if (row.FolderID == folderId && g_faxes.count(row.RecID) == 0) {
-            record = row;
-            return true;
-        }
     return false;
 }
 
@@ -242,17 +194,15 @@ bool CKeptWrites::Flush()
         }
         g_added.erase(g_added.begin());
     }
-    while (!g_faxes.empty()) {
-        // Taken out before the list is told: its receivers may read the record again.
-        const int recId = g_faxes.begin()->first;
-        const KeptFax kept = g_faxes.begin()->second;
-        g_faxes.erase(g_faxes.begin());
-        if (!WriteFax(recId, kept)) {
-            g_faxes.emplace(recId, kept);
+    // A kept change is read into every row already: the list shows it, and its landing changes
+    // nothing the user sees.
+    for (const int recId : CDBFaxRec::KeptRecIDs()) {
+        if (CDBFaxRec::WriteKept(recId) == CDBFaxRec::CHANGE_KEPT) {
             Refused();
             return false;
         }
-        Stored(recId);
+        if (g_uploaded.count(recId))
+            NameUploads();
     }
     Forget();
     return true;
@@ -260,7 +210,7 @@ bool CKeptWrites::Flush()
 
 bool CKeptWrites::IsEmpty()
 {
-    return g_faxes.empty() && g_added.empty() && g_users.empty();
+    return g_added.empty() && g_users.empty() && !FaxesKept();
 }
 
 bool CKeptWrites::OpenReserve()
@@ -271,38 +221,58 @@ bool CKeptWrites::OpenReserve()
     if (!IsEmpty())
         SameDatabase();
     const QString database = CClientDBManager::m_strDBPath;
-    const int userId = CServer::GetUserInfo().SUserID;
-    if (g_reserve.IsOpen() && g_reserveDatabase == database && g_reserveUser == userId)
-        return true;
+    CUploadReserve::Owner owner;
+    owner.userId = CServer::GetUserInfo().SUserID;
+    owner.databaseId = CDBIdentity::DatabaseID();
+    if (owner.databaseId.isEmpty()) {
+        qWarning("The id of the database %s cannot be read; queued faxes wait", qUtf8Printable(database));
+        return false;
+    }
+    if (g_reserve.IsOpen() && g_reserveDatabase == database && g_reserveOwner.userId == owner.userId
+        && g_reserveOwner.databaseId == owner.databaseId)
+        return !g_reserveRefused || NameUploads();
     g_reserve.Close();
     g_reserveDatabase.clear();
+    g_reserveRefused = false;
     if (!g_reserve.Open(CUploadReserve::PathFor(database))) {
         qWarning("No reserve file %s: %s; queued faxes wait", qUtf8Printable(g_reserve.Path()),
                  qUtf8Printable(g_reserve.ErrorString()));
         return false;
     }
     g_reserveDatabase = database;
-    g_reserveUser = userId;
-    // The server has these faxes since an earlier run: their flags go now, or are kept again.
-    for (const int recId : g_reserve.Read(userId)) {
-        Record_s record;
-        if (!ReadFaxRec(recId, record) || !(record.SubType & COutbox::UPLOAD_FLAG))
-            continue;
-        record.SubType &= ~COutbox::UPLOAD_FLAG;
-        SaveUploaded(record);
+    g_reserveOwner = owner;
+    // The server has these faxes since an earlier run: what it did to them is made now, or kept
+    // again. A row that cannot be read keeps its change: only a row that is not there ends it.
+    for (const CUploadReserve::Upload& upload : g_reserve.Read(owner)) {
+        const CDBFaxRec::ChangeResult result = upload.deleted ? CDBFaxRec::RemoveFaxRec(upload.recId)
+                                                              : CDBFaxRec::ChangeFaxRec(upload.recId, upload.change);
+        if (result == CDBFaxRec::CHANGE_KEPT) {
+            g_uploaded.insert(upload.recId);
+            Refused();
+        }
     }
     // What the database took is named no more.
-    NameUploads();
-    return true;
+    return NameUploads();
+}
+
+bool CKeptWrites::ReserveRefused()
+{
+    return g_reserve.IsOpen() && g_reserveRefused;
 }
 
 std::vector<Record_s> CKeptWrites::KeptFaxes()
 {
     std::vector<Record_s> faxes;
-    for (const auto& [recId, kept] : g_faxes) {
-        Record_s row = kept.record;
-        if (!kept.deleted || CDBFaxRec::GetFaxRecByRecID(row, recId))
-            faxes.push_back(row);
+    for (const int recId : CDBFaxRec::KeptRecIDs()) {
+        FaxRecChange change;
+        bool deleted = false;
+        CDBFaxRec::GetKept(recId, change, deleted);
+        Record_s row;
+        row.RecID = recId;
+        CDBFaxRec::GetStoredFaxRec(row, recId);
+        if (!deleted)
+            change.ApplyTo(row);
+        faxes.push_back(row);
     }
     faxes.insert(faxes.end(), g_added.begin(), g_added.end());
     return faxes;
@@ -318,9 +288,13 @@ void CKeptWrites::ShutDown()
     if (!IsEmpty())
         qWarning("%zu fax records and %zu user rows the database refused are let go at the end; %zu uploads "
                  "among them stay named in %s",
-                 g_faxes.size() + g_added.size(), g_users.size(), g_uploaded.size(), qUtf8Printable(g_reserve.Path()));
+                 CDBFaxRec::KeptRecIDs().size() + g_added.size(), g_users.size(), g_uploaded.size(),
+                 qUtf8Printable(g_reserve.Path()));
     Forget();
+    CDBFaxRec::ForgetKept();
+    g_uploaded.clear();
     g_reserve.Close();
     g_reserveDatabase.clear();
-    g_reserveUser = 0;
+    g_reserveOwner = CUploadReserve::Owner();
+    g_reserveRefused = false;
 }

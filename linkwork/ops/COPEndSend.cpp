@@ -1,5 +1,6 @@
 #include "COPEndSend.h"
 
+#include "CDBFaxRec.h"
 #include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
@@ -34,12 +35,21 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     Record_s server;
     CMFaxRec::ReadFaxRec(body, server);
     Record_s local;
-    // An end for a fax this user does not hold has nothing to split: a failure copy made from an
-    // empty record would be a fax without numbers, subject or file.
-    if (!CKeptWrites::ReadFaxRec(server.RecID, local))
-        return;
+    bool read = false;
     // The server has ended this fax, so its upload arrived: neither the record nor a copy of it may
     // go to the server again, whenever the outbox settles the upload.
+    const FaxRecChange uploaded = FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    if (!CDBFaxRec::GetFaxRecByRecID(local, server.RecID, &read)) {
+        // An end for a fax this user does not hold has nothing to split: a failure copy made from
+        // an empty record would be a fax without numbers, subject or file. One whose row cannot be
+        // read now is not uploaded again at least; history loading brings its end.
+        if (!read) {
+            qWarning("The end of fax %d is not filed: its record cannot be read", server.FaxID);
+            CKeptWrites::ChangeFaxRec(server.RecID, uploaded);
+        }
+        return;
+    }
+    const Record_s asRead = local;
     local.SubType &= ~COutbox::UPLOAD_FLAG;
     const QString reached = server.SuccessNum.trimmed();
     const QString failed = server.FailedNum.trimmed();
@@ -66,14 +76,17 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     local.TargetNum = Remaining(targets, no).trimmed();
     local.CCNum = Remaining(copies, no).trimmed();
     if (local.TargetNum.isEmpty() && local.CCNum.isEmpty()) {
-        // A refused deletion is kept and made later; the list shows the record until then.
-        if (!CKeptWrites::DeleteFaxRec(local.RecID))
+        // A refused deletion is kept and made later; the record is read nowhere meanwhile.
+        CKeptWrites::ChangeFaxRec(local.RecID, uploaded);
+        if (CKeptWrites::DeleteFaxRec(local.RecID) == CDBFaxRec::CHANGE_NO_RECORD)
             return;
         CLinkwork::ListRemoveRec(local);
         CLinkwork::UpdateTreeNum(local.FolderID);
         CLinkwork::UpdateTreeNum(FolderOr(19, 0));
         return;
     }
-    RefileRecord(local, 19, QStringLiteral("13"), true);
+    Record_s shown = asRead;
+    RefileRecord(shown, 19, QStringLiteral("13"), true, FaxRecChange::Between(asRead, local));
+    local = shown;
     NotifyFaxEvent(LW_NOTIFY_SENTTO, server.RecID, server.FaxID, reached, local, server.SendTime);
 }

@@ -1,6 +1,6 @@
 #include "COPFaxCancel.h"
 
-#include "CKeptWrites.h"
+#include "CDBFaxRec.h"
 #include "CSafeMemFile.h"
 #include "FaxRecordMoves.h"
 #include "OpQueue.h"
@@ -25,7 +25,7 @@ void COPFaxCancel::HandleUserCancel(Packet* packet)
     const auto faxId = static_cast<int>(body.ReadUInt32());
     Record_s record;
     // Found where the server's earlier answers put it, also while the database refuses them.
-    if (!CKeptWrites::FindFaxRec(9, faxId, record) && !CKeptWrites::FindFaxRec(8, faxId, record))
+    if (!CDBFaxRec::GetFaxRecByFaxFolderID(record, 9, faxId) && !CDBFaxRec::GetFaxRecByFaxFolderID(record, 8, faxId))
         return;
     // The read flag stays as the user left it.
     RefileRecord(record, 20, QStringLiteral("04"), false);

@@ -31,12 +31,11 @@ void COPFaxEndAudit::HandleAuditEnd(Packet* packet)
     // The approver's copy moves and keeps its own file; the one received is not attached to it,
     // unless the copy's own pages could not be stored: then it takes these.
     const bool takesPages = (waiting.SubType & SUBTYPE_PAGES_NOT_STORED) != 0 && fax.file;
-    if (takesPages) {
-        waiting.StorePath = fax.record.StorePath;
-        waiting.SubType &= ~SUBTYPE_PAGES_NOT_STORED;
-    }
+    FaxRecChange pages;
+    if (takesPages)
+        pages.Set(&Record_s::StorePath, fax.record.StorePath).ClearSubTypeBits(SUBTYPE_PAGES_NOT_STORED);
     const bool returned = fax.record.Status == QLatin1String("11");
-    RefileRecord(waiting, 14, returned ? waiting.Status : QStringLiteral("10"), true);
+    RefileRecord(waiting, 14, returned ? waiting.Status : QStringLiteral("10"), true, pages);
     if (takesPages)
         COPFaxFile::FreeOneFaxFile(fax.file);
     else

@@ -1,5 +1,6 @@
 #include "COPFaxID.h"
 
+#include "CDBFaxRec.h"
 #include "CKeptWrites.h"
 #include "COPSealHis.h"
 #include "CSafeMemFile.h"
@@ -17,12 +18,17 @@ void COPFaxID::PacketFaxID(Packet* packet)
     const auto recId = static_cast<int>(body.ReadUInt32());
     const auto faxId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    if (!CKeptWrites::ReadFaxRec(recId, record))
+    bool read = false;
+    const bool found = CDBFaxRec::GetFaxRecByRecID(record, recId, &read);
+    if (read && !found)
         return;
-    record.FaxID = faxId;
     // Without its server id the fax could be neither cancelled nor asked about: a refused save is
-    // kept.
-    CKeptWrites::SaveFaxRec(record);
+    // kept, also when the row cannot be read now.
+    CKeptWrites::ChangeFaxRec(recId, FaxRecChange().Set(&Record_s::FaxID, faxId));
+    if (!found) {
+        qWarning("The seals of fax %d are not reported: its record cannot be read", faxId);
+        return;
+    }
     if (record.SealExp.isEmpty())
         return;
     SealHis_s history;

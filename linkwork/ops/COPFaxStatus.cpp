@@ -1,6 +1,6 @@
 #include "COPFaxStatus.h"
 
-#include "CKeptWrites.h"
+#include "CDBFaxRec.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
@@ -17,7 +17,7 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
         return;
     const auto recId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    if (!CKeptWrites::ReadFaxRec(recId, record))
+    if (!CDBFaxRec::GetFaxRecByRecID(record, recId))
         return;
     if (record.Status == QLatin1String("13") || record.Status == QLatin1String("14"))
         return;
@@ -44,7 +44,6 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
     default:
         return;
     }
-    record.SentTime = sentTime;
-    RefileRecord(record, folder, status, true);
+    RefileRecord(record, folder, status, true, FaxRecChange().Set(&Record_s::SentTime, sentTime));
     NotifyFaxEvent(code, record.RecID, record.FaxID, QString(), record, record.SendTime);
 }

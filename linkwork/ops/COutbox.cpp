@@ -92,14 +92,11 @@ bool COutbox::SettlePending()
     if (fate == CPacketSocket::GROUP_PENDING)
         return true;
     if (fate == CPacketSocket::GROUP_WRITTEN) {
-        // Read afresh: the server's answers may have changed the record meanwhile. The server has
-        // the fax now, so the cleared flag is kept should the database refuse it, also across an
-        // exit: the fax never goes twice.
-        Record_s record;
-        if (CKeptWrites::ReadFaxRec(g_pending.recId, record)) {
-            record.SubType &= ~UPLOAD_FLAG;
-            CKeptWrites::SaveUploaded(record);
-        }
+        // The server has the fax now, so the cleared flag is kept should the database refuse it,
+        // also across an exit: the fax never goes twice.
+        // Only the flag changes: whatever the row holds by now stays, and the change needs no read
+        // of the row (a read that fails cannot lose it).
+        CKeptWrites::ChangeFaxRec(g_pending.recId, FaxRecChange().ClearSubTypeBits(UPLOAD_FLAG));
     }
     g_pending = PendingUpload();
     return false;
@@ -130,7 +127,10 @@ void COutbox::Tick()
         if (record.RecType != 1 || !(record.SubType & UPLOAD_FLAG) || !CanSend())
             continue;
         if (!reserved) {
-            TellWaitingForRoom(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
+            // A reserve file that refused its last write has said why in the log; one that could
+            // not be made wants room.
+            if (!CKeptWrites::ReserveRefused())
+                TellWaitingForRoom(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
             deferred = true;
             break;
         }
@@ -148,8 +148,7 @@ void COutbox::Tick()
         if (result == COPFaxFile::SEND_BADFILE) {
             CLinkwork::Connection().TakeGroupFate(group);
             // Announcing the record without its file would report a fax that can never be sent.
-            record.SubType &= ~UPLOAD_FLAG;
-            RefileRecord(record, 20, QStringLiteral("14"), true);
+            RefileRecord(record, 20, QStringLiteral("14"), true, FaxRecChange().ClearSubTypeBits(UPLOAD_FLAG));
             ShowStatusText(TEXT_FILE_UNSENDABLE);
             uploaded = true;
             break;

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,17 +14,30 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'T', 'F', 'U', 'P'};
-constexpr int kCheckOffset = CUploadReserve::RECORD_SIZE - 4;
+constexpr char kMagic[4] = {'T', 'F', 'U', '2'};
+constexpr int kCheckOffset = CUploadReserve::SLOT_SIZE - 4;
 
-uint32_t Checksum(const QByteArray& record)
+enum : uint16_t {
+    kDeleted = 1,
+    kFaxIdGiven = 2,
+    kFolderGiven = 4,
+    kStatusGiven = 8,
+};
+
+uint32_t Checksum(const QByteArray& slot)
 {
-    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(record.constData()), uInt(kCheckOffset)));
+    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(slot.constData()), uInt(kCheckOffset)));
 }
 
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A state the entry can hold: two ASCII characters.
+bool FitsStatus(const QString& status)
+{
+    return status.size() == 2 && status[0].unicode() < 0x80 && status[1].unicode() < 0x80;
 }
 
 } // namespace
@@ -66,68 +81,137 @@ void CUploadReserve::Close()
     m_fd = -1;
 }
 
-std::vector<int> CUploadReserve::Read(int userId) const
+int CUploadReserve::Newest(uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads) const
+{
+    int newest = -1;
+    for (int slot = 0; slot < 2; ++slot) {
+        QByteArray bytes(SLOT_SIZE, '\0');
+        uint32_t seq = 0;
+        Owner named;
+        std::vector<Upload> listed;
+        if (::pread(m_fd, bytes.data(), SLOT_SIZE, off_t(slot) * SLOT_SIZE) != SLOT_SIZE
+            || !Decode(bytes, seq, named, listed))
+            continue;
+        // Later than: ahead by less than half the range, so that the count may wrap.
+        if (newest < 0 || int32_t(seq - sequence) > 0) {
+            newest = slot;
+            sequence = seq;
+            owner = named;
+            uploads = std::move(listed);
+        }
+    }
+    return newest;
+}
+
+std::vector<CUploadReserve::Upload> CUploadReserve::Read(const Owner& owner) const
 {
     if (m_fd < 0)
         return {};
-    QByteArray record(RECORD_SIZE, '\0');
-    if (::pread(m_fd, record.data(), RECORD_SIZE, 0) != RECORD_SIZE)
+    uint32_t sequence = 0;
+    Owner named;
+    std::vector<Upload> uploads;
+    if (Newest(sequence, named, uploads) < 0)
         return {};
-    int owner = 0;
-    std::vector<int> ids;
-    if (!Decode(record, owner, ids))
-        return {};
-    if (owner != userId) {
-        qWarning("%s names the uploads of user %d, not of user %d: not taken", qUtf8Printable(m_path), owner, userId);
+    if (named.userId != owner.userId || named.databaseId != owner.databaseId) {
+        if (!uploads.empty())
+            qWarning("%s names %zu uploads of another user or database (user %d): not taken", qUtf8Printable(m_path),
+                     uploads.size(), named.userId);
         return {};
     }
-    return ids;
+    return uploads;
 }
 
-bool CUploadReserve::Write(int userId, const std::set<int>& ids)
+bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& uploads)
 {
     if (m_fd < 0) {
         m_error = QStringLiteral("not open");
         return false;
     }
-    if (int(ids.size()) > CAPACITY)
-        qWarning("%zu uploads held, %d of them named in %s", ids.size(), CAPACITY, qUtf8Printable(m_path));
-    const QByteArray record = Encode(userId, ids);
-    if (::pwrite(m_fd, record.constData(), RECORD_SIZE, 0) != RECORD_SIZE || ::fdatasync(m_fd) != 0) {
-        m_error = SystemReason(errno);
+    if (int(uploads.size()) > CAPACITY)
+        qWarning("%zu uploads held, %d of them named in %s", uploads.size(), CAPACITY, qUtf8Printable(m_path));
+    uint32_t sequence = 0;
+    Owner named;
+    std::vector<Upload> listed;
+    const int newest = Newest(sequence, named, listed);
+    // The newest whole copy stays as it is until this one is whole beside it.
+    const int slot = newest == 0 ? 1 : 0;
+    const QByteArray bytes = Encode(newest < 0 ? 1 : sequence + 1, owner, uploads);
+    const ssize_t written = ::pwrite(m_fd, bytes.constData(), SLOT_SIZE, off_t(slot) * SLOT_SIZE);
+    if (written != SLOT_SIZE || ::fdatasync(m_fd) != 0) {
+        m_error = written < 0 || written == SLOT_SIZE ? SystemReason(errno) : QStringLiteral("written in part");
         return false;
     }
     return true;
 }
 
-QByteArray CUploadReserve::Encode(int userId, const std::set<int>& ids)
+QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads)
 {
-    QByteArray record(RECORD_SIZE, '\0');
-    char* bytes = record.data();
+    QByteArray slot(SLOT_SIZE, '\0');
+    char* bytes = slot.data();
     std::memcpy(bytes, kMagic, 4);
-    qToLittleEndian<uint32_t>(uint32_t(userId), bytes + 4);
-    const int count = std::min<int>(int(ids.size()), CAPACITY);
-    qToLittleEndian<uint32_t>(uint32_t(count), bytes + 8);
-    int slot = 0;
-    for (auto id = ids.begin(); slot < count; ++id, ++slot)
-        qToLittleEndian<uint32_t>(uint32_t(*id), bytes + 12 + 4 * slot);
-    qToLittleEndian<uint32_t>(Checksum(record), bytes + kCheckOffset);
-    return record;
+    qToLittleEndian<uint32_t>(sequence, bytes + 4);
+    qToLittleEndian<uint32_t>(uint32_t(owner.userId), bytes + 8);
+    std::memcpy(bytes + 12, owner.databaseId.leftJustified(16, '\0', true).constData(), 16);
+    std::vector<Upload> sorted = uploads;
+    std::sort(sorted.begin(), sorted.end(), [](const Upload& a, const Upload& b) { return a.recId < b.recId; });
+    const int count = std::min<int>(int(sorted.size()), CAPACITY);
+    qToLittleEndian<uint32_t>(uint32_t(count), bytes + 28);
+    for (int i = 0; i < count; ++i) {
+        const Upload& upload = sorted[size_t(i)];
+        const Record_s& values = upload.change.Values();
+        char* entry = bytes + HEADER_SIZE + ENTRY_SIZE * i;
+        uint16_t flags = upload.deleted ? kDeleted : 0;
+        qToLittleEndian<uint32_t>(uint32_t(upload.recId), entry);
+        if (upload.change.Sets(&Record_s::FaxID)) {
+            flags |= kFaxIdGiven;
+            qToLittleEndian<uint32_t>(uint32_t(values.FaxID), entry + 4);
+        }
+        if (upload.change.Sets(&Record_s::FolderID)) {
+            flags |= kFolderGiven;
+            qToLittleEndian<uint32_t>(uint32_t(values.FolderID), entry + 8);
+        }
+        qToLittleEndian<uint32_t>(uint32_t(upload.change.ClearedBits()), entry + 12);
+        qToLittleEndian<uint32_t>(uint32_t(upload.change.SetBits()), entry + 16);
+        if (upload.change.Sets(&Record_s::Status) && FitsStatus(values.Status)) {
+            flags |= kStatusGiven;
+            entry[20] = char(values.Status[0].unicode());
+            entry[21] = char(values.Status[1].unicode());
+        }
+        qToLittleEndian<uint16_t>(flags, entry + 22);
+    }
+    qToLittleEndian<uint32_t>(Checksum(slot), bytes + kCheckOffset);
+    return slot;
 }
 
-bool CUploadReserve::Decode(const QByteArray& record, int& userId, std::vector<int>& ids)
+bool CUploadReserve::Decode(const QByteArray& slot, uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads)
 {
-    ids.clear();
-    if (record.size() != RECORD_SIZE || std::memcmp(record.constData(), kMagic, 4) != 0)
+    uploads.clear();
+    if (slot.size() != SLOT_SIZE || std::memcmp(slot.constData(), kMagic, 4) != 0)
         return false;
-    const char* bytes = record.constData();
-    if (qFromLittleEndian<uint32_t>(bytes + kCheckOffset) != Checksum(record))
+    const char* bytes = slot.constData();
+    if (qFromLittleEndian<uint32_t>(bytes + kCheckOffset) != Checksum(slot))
         return false;
-    const uint32_t count = qFromLittleEndian<uint32_t>(bytes + 8);
+    const uint32_t count = qFromLittleEndian<uint32_t>(bytes + 28);
     if (count > uint32_t(CAPACITY))
         return false;
-    userId = int(qFromLittleEndian<uint32_t>(bytes + 4));
-    for (uint32_t slot = 0; slot < count; ++slot)
-        ids.push_back(int(qFromLittleEndian<uint32_t>(bytes + 12 + 4 * slot)));
+    sequence = qFromLittleEndian<uint32_t>(bytes + 4);
+    owner.userId = int(qFromLittleEndian<uint32_t>(bytes + 8));
+    owner.databaseId = QByteArray(bytes + 12, 16);
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* entry = bytes + HEADER_SIZE + ENTRY_SIZE * i;
+        const uint16_t flags = qFromLittleEndian<uint16_t>(entry + 22);
+        Upload upload;
+        upload.recId = int(qFromLittleEndian<uint32_t>(entry));
+        upload.deleted = (flags & kDeleted) != 0;
+        if (flags & kFaxIdGiven)
+            upload.change.Set(&Record_s::FaxID, int(qFromLittleEndian<uint32_t>(entry + 4)));
+        if (flags & kFolderGiven)
+            upload.change.Set(&Record_s::FolderID, int(qFromLittleEndian<uint32_t>(entry + 8)));
+        upload.change.ClearSubTypeBits(int(qFromLittleEndian<uint32_t>(entry + 12)));
+        upload.change.SetSubTypeBits(int(qFromLittleEndian<uint32_t>(entry + 16)));
+        if (flags & kStatusGiven)
+            upload.change.Set(&Record_s::Status, QString::fromLatin1(entry + 20, 2));
+        uploads.push_back(std::move(upload));
+    }
     return true;
 }

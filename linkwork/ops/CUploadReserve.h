@@ -2,34 +2,67 @@
 // The uploads the server has that the user's database has not yet marked as gone (their cleared
 // upload flag refused, a full disk most often), named in a small file beside the database so that
 // they outlive the process: a fax named there is never uploaded again, also after an exit while
-// the disk is still full. The next log-on clears their flags before the outbox runs.
+// the disk is still full. With each upload goes what the server did to that fax since, as far as
+// it is known: its server id, its folder and state, or its deletion, so that the fax ends where
+// the server put it. The next log-on makes these changes before the outbox runs.
 //
 // The file gets all its blocks when it is opened, while there is room (at log-on), and every later
 // write goes in place inside them and is flushed (fdatasync), so it needs no new block of a full
-// disk. Its bytes, integers little-endian:
+// disk. It holds two copies (slots) of its record, at offsets 0 and SLOT_SIZE; each write goes
+// into the slot the newest whole copy is not in, with the next sequence number, so that a write
+// cut by a crash leaves the copy before it whole. Integers little-endian; one slot:
 //
 //   offset  size  field
-//   0       4     "TFUP"
-//   4       4     uint32 the user's server id (SUserID)
-//   8       4     uint32 n, the number of record ids (at most CAPACITY)
-//   12      4n    uint32 the local RecIDs, ascending
-//   12+4n   ...   zero bytes up to offset 508
-//   508     4     uint32 CRC-32 (zlib's) of bytes 0-507
-//   512     3584  zero bytes (the rest of the allocated FILE_SIZE)
+//   0       4     "TFU2"
+//   4       4     uint32 sequence number (the higher whole copy is the one that counts)
+//   8       4     uint32 the user's server id (SUserID)
+//   12      16    the id of the database the file belongs to (CDBIdentity)
+//   28      4     uint32 n, the number of uploads (at most CAPACITY)
+//   32      24n   the uploads, by ascending RecID, each:
+//                   0  4  uint32 the local RecID
+//                   4  4  uint32 the server's fax id (FaxID), when given
+//                   8  4  uint32 the folder (FolderID), when given
+//                   12 4  uint32 the SubType bits cleared (the upload flag 4 at least)
+//                   16 4  uint32 the SubType bits set
+//                   20 2  the state (Status), two ASCII characters, when given
+//                   22 2  uint16 flags: 1 deleted, 2 FaxID given, 4 FolderID given, 8 Status given
+//   32+24n  ...   zero bytes up to offset 2044
+//   2044    4     uint32 CRC-32 (zlib's) of bytes 0-2043
 //
-// A record that fails its check (a write cut by a crash) or is another user's names nothing.
+// A copy that fails its check names nothing; a file whose newest whole copy is another user's or
+// another database's names nothing.
+#include "FaxRecChange.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <set>
+#include <cstdint>
 #include <vector>
 
 class CUploadReserve
 {
 public:
-    static constexpr int RECORD_SIZE = 512;
+    static constexpr int SLOT_SIZE = 2048;
     static constexpr int FILE_SIZE = 4096;
-    static constexpr int CAPACITY = (RECORD_SIZE - 16) / 4;
+    static constexpr int HEADER_SIZE = 32;
+    static constexpr int ENTRY_SIZE = 24;
+    static constexpr int CAPACITY = (SLOT_SIZE - 4 - HEADER_SIZE) / ENTRY_SIZE;
+
+    // An upload the file names, and what the server did to that fax since.
+    struct Upload
+    {
+        int recId = 0;
+        bool deleted = false;
+        // The upload flag cleared and, when known, the server id, folder and state.
+        FaxRecChange change;
+    };
+
+    // The owner of the file: the user and the database.
+    struct Owner
+    {
+        int userId = 0;
+        QByteArray databaseId;
+    };
 
     CUploadReserve() = default;
     ~CUploadReserve();
@@ -48,19 +81,23 @@ public:
     QString Path() const { return m_path; }
     QString ErrorString() const { return m_error; }
 
-    // The ids the file names for userId; none for a file that names none, is another user's, or
-    // fails its check.
-    std::vector<int> Read(int userId) const;
-    // Writes the ids in place and flushes them; false with the reason in ErrorString. Ids beyond
-    // CAPACITY are not written (the outbox holds one upload at a time).
-    bool Write(int userId, const std::set<int>& ids);
+    // The uploads the newest whole copy names for owner; none for a file that names none, is
+    // another user's or another database's, or has no whole copy.
+    std::vector<Upload> Read(const Owner& owner) const;
+    // Writes the uploads into the other slot under the next sequence number and flushes them;
+    // false with the reason in ErrorString. Uploads beyond CAPACITY are not written (the outbox
+    // holds one upload at a time).
+    bool Write(const Owner& owner, const std::vector<Upload>& uploads);
 
-    // The record's bytes (RECORD_SIZE of them) and back; Decode is false for bytes that are no
-    // whole record.
-    static QByteArray Encode(int userId, const std::set<int>& ids);
-    static bool Decode(const QByteArray& record, int& userId, std::vector<int>& ids);
+    // One slot's bytes (SLOT_SIZE of them) and back; Decode is false for bytes that are no whole
+    // copy.
+    static QByteArray Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads);
+    static bool Decode(const QByteArray& slot, uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads);
 
 private:
+    // The newest whole copy: its slot (-1 when there is none) and contents.
+    int Newest(uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads) const;
+
     int m_fd = -1;
     QString m_path;
     QString m_error;

@@ -13,16 +13,16 @@ int FolderOr(int folderId, int fallback)
     return CDBFolder::GetFolder(folderId, folder) ? folder.FolderID : fallback;
 }
 
-void RefileRecord(Record_s& record, int folderId, const QString& status, bool markUnread)
+void RefileRecord(Record_s& record, int folderId, const QString& status, bool markUnread, FaxRecChange also)
 {
     const Record_s was = record;
+    also.Set(&Record_s::FolderID, FolderOr(folderId, 0)).Set(&Record_s::Status, status);
     if (markUnread)
-        record.SubType &= ~1;
-    record.FolderID = FolderOr(folderId, 0);
-    record.Status = status;
-    // What the server did is never dropped: a refused move is kept and made later, and the list
-    // shows the record where it is stored meanwhile.
-    if (!CKeptWrites::SaveFaxRec(record))
+        also.ClearSubTypeBits(1);
+    also.ApplyTo(record);
+    // What the server did is never dropped: a refused move is kept, made later, and read into the
+    // record's row meanwhile.
+    if (CKeptWrites::ChangeFaxRec(record.RecID, also) == CDBFaxRec::CHANGE_NO_RECORD)
         return;
     CLinkwork::ListRemoveRec(was);
     CLinkwork::UpdateTreeNum(was.FolderID);

@@ -1,6 +1,7 @@
 #pragma once
 // What every handler that moves a fax record shares: refiling it into another folder with the
 // client's list and folder tree kept in step, and the status texts of the main window.
+#include "FaxRecChange.h"
 #include "Records.h"
 
 #include <QString>
@@ -8,12 +9,15 @@
 // The id of the system folder from the folder table; fallback when its row is missing.
 int FolderOr(int folderId, int fallback);
 
-// Moves the stored record into the system folder folderId (folder id 0 when that folder's row is
-// missing) with the new state, and saves it: once the table is written, the remove-record callback
-// with the record as it was, the folder counts of the old and the new folder, then the
-// insert-record callback. markUnread clears the read flag (bit 0 of SubType). A save the database
-// refuses is kept (CKeptWrites) and made later, the list following it then.
-void RefileRecord(Record_s& record, int folderId, const QString& status, bool markUnread);
+// Moves the record (as read) into the system folder folderId (folder id 0 when that folder's row is
+// missing) with the new state, together with the other changes of the same answer (also), and
+// saves that change: the remove-record callback with the record as it was, the folder counts of
+// the old and the new folder, then the insert-record callback with the record as it is now.
+// markUnread clears the read flag (bit 0 of SubType). A change the database refuses is kept
+// (CKeptWrites) and read into every row meanwhile, so the list shows it at once; a record that is
+// no longer there is not shown.
+void RefileRecord(Record_s& record, int folderId, const QString& status, bool markUnread,
+                  FaxRecChange also = FaxRecChange());
 
 // Shows the library text of textId as a status text of the main window (0x868), when one is
 // registered.

@@ -567,13 +567,15 @@ void CFaxExpBar::MoveRecord(bool bAgree)
 {
     const int target = bAgree ? SystemFolder::Agreed : SystemFolder::Disagreed;
     const Record_s was = m_Record;
+    FaxRecChange decided;
     FolderInf_s folder;
     if (CDBFolder::GetFolder(target, folder))
-        m_Record.FolderID = folder.FolderID;
-    m_Record.SubType |= 2;
-    // The decision went: a move the database refuses is kept and made once it takes it; the list
-    // shows the fax where it is stored until then, and the main window says why.
-    if (!CKeptWrites::SaveFaxRec(m_Record))
+        decided.Set(&Record_s::FolderID, folder.FolderID);
+    decided.SetSubTypeBits(2);
+    decided.ApplyTo(m_Record);
+    // The decision went: a move the database refuses is kept, made once it takes it, and read into
+    // the record meanwhile, so the list shows it at once; the main window says why.
+    if (CKeptWrites::ChangeFaxRec(m_Record.RecID, decided) == CDBFaxRec::CHANGE_NO_RECORD)
         return;
     CFaxManager::ListRemoveRec(&was);
     CFaxManager::UpdateTreeNum(was.FolderID);

@@ -29,7 +29,7 @@ const QStringList kAllTables = [] {
     QStringList names{"TCLocalUser", "TCContact", "TCBadgeList", "TCFooterList", "TCCoverList", "TCOrganization",
                       "TCFaxRecord", "TCFolderInf", "TCBlacklist", "TCInternalCode", "TCInternationalCode",
                       "TCAudit", "TCFaxPageCfg", "TCAdvertisement", "TCChannelConfig", "TCFaxRecordTemp",
-                      "TCGlobalCfg", "TCChStatus", "TCProperty", "TCGroup", "TCUsrCfg"};
+                      "TCGlobalCfg", "TCChStatus", "TCProperty", "TCGroup", "TCUsrCfg", "TCDatabaseID"};
     names.sort();
     return names;
 }();
@@ -79,6 +79,7 @@ TEST_F(ClientDBManagerTest, FirstConnectMakesTheUserTreeAndAnEncryptedFileWithEv
     EXPECT_TRUE(CClientDBManager::m_DB.IsOpen());
     EXPECT_EQ(OpenTables(), kAllTables);
     EXPECT_EQ(Count("SELECT count(*) FROM TCFolderInf;"), 23);
+    EXPECT_EQ(Count("SELECT count(*) FROM TCDatabaseID;"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM TCUsrCfg;"), 1);
 
     CClientDBManager::Disconnect();

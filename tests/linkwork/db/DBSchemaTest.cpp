@@ -42,9 +42,9 @@ protected:
 
 TEST_F(DBSchemaTest, ListsHoldTheRowsOfThisBuild)
 {
-    EXPECT_EQ(DBSchema::TableCreationOrder().size(), 21u);
+    EXPECT_EQ(DBSchema::TableCreationOrder().size(), 22u);
     EXPECT_STREQ(DBSchema::TableCreationOrder().front().table, "TCLocalUser");
-    EXPECT_STREQ(DBSchema::TableCreationOrder().back().table, "TCUsrCfg");
+    EXPECT_STREQ(DBSchema::TableCreationOrder().back().table, "TCDatabaseID");
     EXPECT_EQ(DBSchema::ColumnsToAdd().size(), 20u); // 19 rows and the end row
     EXPECT_EQ(DBSchema::ColumnTypesToChange().size(), 11u);
     EXPECT_STREQ(DBSchema::StatementList().front().statement, "");

@@ -20,6 +20,8 @@ using namespace TestFaxMessages;
 // keeping its status texts, and a message callback.
 class ApprovalTest : public FaxTrafficFixture {
 protected:
+    explicit ApprovalTest(bool fullDisk = false) : FaxTrafficFixture(fullDisk) {}
+
     // A local record as the user's own copy or an approver's copy.
     int AddLocal(int folder, int faxId, const char* status, const char* type = "01")
     {
@@ -57,6 +59,11 @@ protected:
             newest = std::max(newest, record.RecID);
         return newest;
     }
+};
+
+class ApprovalFullDiskTest : public ApprovalTest {
+protected:
+    ApprovalFullDiskTest() : ApprovalTest(true) {}
 };
 
 // An Audit_s as it must travel: every one of its twelve tags, in order.
@@ -406,4 +413,55 @@ TEST_F(ApprovalTest, ResultsCutShortChangeNothing)
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_TRUE(notices.empty());
+}
+
+// The approver's decision (moved to the agreed folder, marked decided) is kept on a full disk; room
+// comes back and, before the kept move is written, the flow ends (174). The decision is where every
+// read finds the copy: not in folder 11, so the end files the server's copy with its file in
+// folder 14 beside it, and the decision lands as it was taken.
+TEST_F(ApprovalFullDiskTest, AKeptDecisionStaysWhenTheFlowEndsBeforeItIsWritten)
+{
+    const int approver = AddLocal(11, 904, "09");
+    ASSERT_TRUE(disk->Fill());
+    const FaxRecChange decided = FaxRecChange().Set(&Record_s::FolderID, 12).SetSubTypeBits(2);
+    EXPECT_EQ(CKeptWrites::ChangeFaxRec(approver, decided), CDBFaxRec::CHANGE_KEPT);
+    EXPECT_EQ(Stored(approver).FolderID, 11);
+    disk->Free();
+    // Held: no event runs between the room coming back and the end of the flow.
+    const QString path = RegisterPartFile(0x4B, "the ended flow");
+    Deliver(174, FaxBody(Bytes(16, 0x4B), ServerRecord(1, 904, "10")));
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    const Record_s decision = Stored(approver);
+    EXPECT_EQ(decision.FolderID, 12);
+    EXPECT_EQ(decision.SubType & 2, 2);
+    EXPECT_EQ(decision.Status, "09");
+    const std::vector<Record_s> ended = InFolder(14);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].FaxID, 904);
+    EXPECT_NE(ended[0].RecID, approver);
+    EXPECT_EQ(ended[0].StorePath, path);
+    EXPECT_EQ(ReadBytes(path), QByteArray("the ended flow"));
+}
+
+// The approver decided on a copy whose pages the disk had refused (now in the agreed folder); the
+// end of the flow files the server's copy in folder 14. It comes in place of a copy of the same fax
+// held without pages only in its own folder: the decided copy keeps its row and folder.
+TEST_F(ApprovalTest, FlowEndReplacesAPagelessCopyOnlyInItsOwnFolder)
+{
+    Record_s decided;
+    decided.FolderID = 12;
+    decided.FaxID = 905;
+    decided.Status = QStringLiteral("09");
+    decided.Type = QStringLiteral("01");
+    decided.SubType = SUBTYPE_PAGES_NOT_STORED | 2;
+    const int decidedId = CDBFaxRec::AddFaxRec(decided);
+    ASSERT_GT(decidedId, 0);
+    const QString path = RegisterPartFile(0x4C, "ended elsewhere");
+    Deliver(174, FaxBody(Bytes(16, 0x4C), ServerRecord(1, 905, "10")));
+    EXPECT_EQ(Stored(decidedId).FolderID, 12);
+    EXPECT_EQ(Stored(decidedId).SubType, SUBTYPE_PAGES_NOT_STORED | 2);
+    const std::vector<Record_s> ended = InFolder(14);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_NE(ended[0].RecID, decidedId);
+    EXPECT_EQ(ended[0].StorePath, path);
 }

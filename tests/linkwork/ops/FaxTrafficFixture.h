@@ -151,7 +151,16 @@ protected:
         return CDBFaxRec::AddFaxRec(record);
     }
 
+    // The row as stored, without what is kept for it.
     Record_s Stored(int recId)
+    {
+        Record_s record;
+        EXPECT_TRUE(CDBFaxRec::GetStoredFaxRec(record, recId));
+        return record;
+    }
+
+    // The record as every reader gets it: with what is kept for it.
+    Record_s Shown(int recId)
     {
         Record_s record;
         EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(record, recId));

@@ -3,15 +3,19 @@
 #include "CKeptWrites.h"
 #include "COutbox.h"
 #include "CParlance.h"
+#include "CDBIdentity.h"
 #include "CUploadReserve.h"
 #include "FileSizeLimit.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
 #include <atomic>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,17 +105,34 @@ protected:
                            [recId](const Notice& n) { return n.code == LW_NOTIFY_SENTTO && n.data.RecID == recId; });
     }
 
-    // The record ids the reserve file beside the user's database names for user 5.
+    // The record ids the newest whole copy of the reserve file beside the user's database names for
+    // user 5 and this database.
     std::vector<int> Reserved()
     {
         QFile file(CUploadReserve::PathFor(CClientDBManager::m_strDBPath));
         if (!file.open(QIODevice::ReadOnly))
             return {-1};
-        int userId = 0;
+        const QByteArray bytes = file.readAll();
+        bool found = false;
+        uint32_t newest = 0;
         std::vector<int> ids;
-        if (!CUploadReserve::Decode(file.read(CUploadReserve::RECORD_SIZE), userId, ids) || userId != 5)
-            return {-2};
-        return ids;
+        for (int slot = 0; slot < 2; ++slot) {
+            uint32_t sequence = 0;
+            CUploadReserve::Owner owner;
+            std::vector<CUploadReserve::Upload> uploads;
+            if (!CUploadReserve::Decode(bytes.mid(slot * CUploadReserve::SLOT_SIZE, CUploadReserve::SLOT_SIZE), sequence,
+                                        owner, uploads)
+                || (found && sequence < newest))
+                continue;
+            found = true;
+            newest = sequence;
+            ids.clear();
+            if (owner.userId != 5 || owner.databaseId != CDBIdentity::DatabaseID())
+                ids.push_back(-2);
+            for (const CUploadReserve::Upload& upload : uploads)
+                ids.push_back(upload.recId);
+        }
+        return found ? ids : std::vector<int>{-3};
     }
 
     // A fax goes up in another run of the client on this data folder; the disk fills as it goes,
@@ -487,7 +508,7 @@ TEST_F(OutboxFullDiskTest, AFaxTheDiskFillsUnderGoesUpOnceAtEveryMomentAndEndsWh
         // The upload settled: its flag cleared, stored or kept.
         EXPECT_TRUE(PumpUntil([&] {
             Record_s record;
-            return CKeptWrites::ReadFaxRec(id, record) && !(record.SubType & 4);
+            return CDBFaxRec::GetFaxRecByRecID(record, id) && !(record.SubType & 4);
         }, 10000));
         ASSERT_TRUE(PumpUntil([&] { return filled->load(); }, 10000));
         server.SendFrame(148, EndReply(uint32_t(id), faxId));
@@ -613,7 +634,7 @@ TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitIsNotUploadedAgainWhenTheDisk
     EXPECT_EQ(Reserved(), std::vector<int>{id});
     LogOnAgain(true);
     Record_s kept;
-    ASSERT_TRUE(CKeptWrites::ReadFaxRec(id, kept));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(kept, id));
     EXPECT_EQ(kept.SubType & 4, 0);
     EXPECT_TRUE(Flagged(id));
     EXPECT_EQ(Reserved(), std::vector<int>{id});
@@ -627,4 +648,144 @@ TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitIsNotUploadedAgainWhenTheDisk
     EXPECT_EQ(Count(server.Opcodes(), 143), 1);
     EXPECT_FALSE(Flagged(id));
     EXPECT_TRUE(Reserved().empty());
+}
+
+// The database cannot be read (closed) at the moment the upload that went is settled: the cleared
+// flag is kept all the same, not taken for a record deleted meanwhile, and written once the
+// database is back; the fax goes up once.
+TEST_F(OutboxFullDiskTest, AnUploadSettledWhileTheDatabaseCannotBeReadGoesUpOnce)
+{
+    auto recordSent = std::make_shared<std::atomic<bool>>(false);
+    server.SetFrameHook([recordSent](TestFaxServer&, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 143)
+            recordSent->store(true);
+    });
+    const int id = QueueFax("unread.tif", Content(3000));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return recordSent->load(); }, 10000));
+    // Held: the tick that settles the upload has not run yet.
+    CClientDBManager::Disconnect();
+    ASSERT_TRUE(PumpUntil([] { return !CKeptWrites::IsEmpty(); }, 10000));
+    PumpFor(1500);
+    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+    StartSending();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    PumpFor(1500);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
+}
+
+// While a write of what the server did is kept, nothing more goes up, even when the next upload
+// could: two faxes of no pages, whose plain copies need no block of the full disk.
+TEST_F(OutboxFullDiskTest, WhileAWriteIsKeptNothingMoreGoesUpEvenWhenItCould)
+{
+    FullDisk* full = disk.get();
+    auto filled = std::make_shared<std::atomic<bool>>(false);
+    server.SetFrameHook([full, filled](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 143 && !filled->exchange(true))
+            full->Fill();
+        Answer(peer, frame, 700, false);
+    });
+    const int id = QueueFax("first.tif", Content(0));
+    const int next = QueueFax("next.tif", Content(0, 9));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([] { return !CKeptWrites::IsEmpty(); }, 10000));
+    PumpFor(3000);
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_TRUE(Flagged(next));
+    EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    EXPECT_EQ(Headers(), 2);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_FALSE(Flagged(next));
+}
+
+namespace {
+
+// The descriptor this process holds the reserve file open with; -1 when none.
+int ReserveDescriptor()
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        const QString target = QFileInfo(QStringLiteral("/proc/self/fd/") + entry).symLinkTarget();
+        if (target.endsWith(QStringLiteral("/uploads.kept")))
+            return entry.toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A write of the reserve file the system refuses while an upload's flag is kept: once the flag is
+// stored nothing more goes up until the file takes a write again (an upload kept meanwhile could
+// not outlive an exit).
+TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
+{
+    const int reserve = ReserveDescriptor();
+    ASSERT_GE(reserve, 0);
+    const int saved = ::dup(reserve);
+    const int readOnly = ::open(QFile::encodeName(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)).constData(),
+                                O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_EQ(::dup2(readOnly, reserve), reserve);   // every write of it now fails
+    ::close(readOnly);
+    FullDisk* full = disk.get();
+    auto filled = std::make_shared<std::atomic<bool>>(false);
+    server.SetFrameHook([full, filled](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 143 && !filled->exchange(true))
+            full->Fill();
+        Answer(peer, frame, 700, false);
+    });
+    const int id = QueueFax("first.tif", Content(3000));
+    const int next = QueueFax("next.tif", Content(3000, 9));
+    server.ClearReceived();
+    StartSending();
+    // The cleared flag kept, the reserve file refused to name it.
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::ReserveRefused(); }, 10000));
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([&] { return CKeptWrites::IsEmpty() && !Flagged(id); }, 10000));
+    PumpFor(3000);
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_TRUE(Flagged(next));
+    EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
+
+    ASSERT_EQ(::dup2(saved, reserve), reserve);
+    ::close(saved);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    EXPECT_EQ(Headers(), 2);
+    EXPECT_FALSE(Flagged(next));
+    EXPECT_FALSE(CKeptWrites::ReserveRefused());
+}
+
+// A reserve file left by another database at the same place (the user's database made anew)
+// names uploads of that database: the record of the same id here is not touched, and goes up.
+TEST_F(OutboxFullDiskTest, AReserveFileOfAnotherDatabaseClearsNothing)
+{
+    const int id = QueueFax("new.tif", Content(3000));
+    CKeptWrites::ShutDown();
+    {
+        CUploadReserve earlier;
+        ASSERT_TRUE(earlier.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
+        CUploadReserve::Upload upload;
+        upload.recId = id;
+        upload.change.ClearSubTypeBits(4).Set(&Record_s::FolderID, 19).Set(&Record_s::Status, QStringLiteral("13"));
+        CUploadReserve::Owner owner;
+        owner.userId = 5;
+        owner.databaseId = QByteArray(16, '\x01');
+        ASSERT_TRUE(earlier.Write(owner, {upload}));
+    }
+    ASSERT_TRUE(CKeptWrites::OpenReserve());
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_EQ(Stored(id).FolderID, 8);
+    EXPECT_TRUE(Reserved().empty()) << "rewritten for this database";
+    server.SetFrameHook([](TestFaxServer& peer, const TestFaxServer::Frame& frame) { Answer(peer, frame, 702, false); });
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_FALSE(Flagged(id));
 }

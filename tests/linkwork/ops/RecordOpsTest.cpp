@@ -153,22 +153,34 @@ TEST_F(RecordOpsTest, TheLocalRecordsAnswer)
     EXPECT_EQ(OnlyBody(140), (Bytes{1}));
 }
 
-// The server cancelled a fax while the disk is full: the move is kept, the list goes on showing the
-// fax where it is stored, and the user hears it once, for want of space. With room again the move
-// is made and the list and folder counts follow it.
-TEST_F(RecordOpsFullDiskTest, ACancelTheDiskRefusesIsShownAsStoredAndMadeOnceThereIsRoom)
+// The server cancelled a fax while the disk is full: the move is kept, every read (the list, the
+// folder counts) finds the fax where the cancel put it at once, and the user hears it once, for
+// want of space. With room again the move is stored and the list has nothing more to follow.
+TEST_F(RecordOpsFullDiskTest, ACancelTheDiskRefusesIsShownAtOnceAndStoredOnceThereIsRoom)
 {
     const int sending = AddRecord(9, 77, QStringLiteral("01"));
     ASSERT_TRUE(disk->Fill());
     Deliver(156, Bytes{77, 0, 0, 0});
     EXPECT_EQ(Stored(sending).FolderID, 9);
     EXPECT_EQ(Stored(sending).Status, "01");
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Shown(sending).FolderID, 20);
+    EXPECT_EQ(Shown(sending).Status, "04");
+    std::vector<Record_s> inFolder;
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecs(inFolder, 9));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(inFolder, 20));
+    EXPECT_EQ(inFolder[0].RecID, sending);
+    std::vector<std::pair<int, QString>> flags;
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecColumn(flags, 9, QStringLiteral("SubType")));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecColumn(flags, 20, QStringLiteral("status")));
+    EXPECT_EQ(flags, (std::vector<std::pair<int, QString>>{{sending, QStringLiteral("04")}}));
+    const std::string id = std::to_string(sending);
+    const std::vector<std::string> moved = {"remove " + id + " 9", "tree 9", "tree 20", "insert " + id + " 20 04"};
+    EXPECT_EQ(calls, moved);
     EXPECT_EQ(changesKept, 1);
     EXPECT_TRUE(CClientDBManager::LastErrorIsNoSpace());
-    // The same answer again while still full: kept once, not told again.
+    // The same answer again while still full finds the fax cancelled already: nothing more.
     Deliver(156, Bytes{77, 0, 0, 0});
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(calls, moved);
     EXPECT_EQ(changesKept, 1);
 
     disk->Free();
@@ -176,8 +188,7 @@ TEST_F(RecordOpsFullDiskTest, ACancelTheDiskRefusesIsShownAsStoredAndMadeOnceThe
     const Record_s cancelled = Stored(sending);
     EXPECT_EQ(cancelled.FolderID, 20);
     EXPECT_EQ(cancelled.Status, "04");
-    const std::string id = std::to_string(sending);
-    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + id + " 9", "tree 9", "tree 20", "insert " + id + " 20 04"}));
+    EXPECT_EQ(calls, moved);
     EXPECT_EQ(changesKept, 1);
 }
 
@@ -201,9 +212,9 @@ TEST_F(RecordOpsFullDiskTest, ACancelFindsTheFaxWhereTheKeptAnswersPutIt)
     EXPECT_EQ(Stored(waiting).FolderID, 8);
     Deliver(156, Bytes{77, 0, 0, 0});
     Record_s kept;
-    ASSERT_TRUE(CKeptWrites::ReadFaxRec(waiting, kept));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(kept, waiting));
     EXPECT_EQ(kept.FolderID, 20);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Stored(waiting).FolderID, 8);
 
     disk->Free();
     ASSERT_TRUE(PumpUntil([&] { return CKeptWrites::IsEmpty(); }));
@@ -230,4 +241,41 @@ TEST_F(RecordOpsFullDiskTest, AnOrderedFaxTheDatabaseRefusesIsToldAndLeavesNoFil
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
     EXPECT_TRUE(calls.empty());
+}
+
+// A cancel kept on a full disk; room comes back and, before the kept move is written, the user
+// renames the fax (the server is told the new title). The new title stays: the kept cancel is the
+// folder and the state, never the whole row over the user's change.
+TEST_F(RecordOpsFullDiskTest, ARenameAfterAKeptCancelKeepsTheNewTitle)
+{
+    const int sending = AddRecord(9, 77, QStringLiteral("01"));
+    ASSERT_TRUE(disk->Fill());
+    Deliver(156, Bytes{77, 0, 0, 0});
+    disk->Free();
+    // As the list's rename does, held before the retry: read, change the subject, write.
+    Record_s renamed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(renamed, sending));
+    renamed.Title = QStringLiteral("new title");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(renamed));
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    PumpFor(2 * CKeptWrites::RETRY_MS);
+    const Record_s stored = Stored(sending);
+    EXPECT_EQ(stored.Title, "new title");
+    EXPECT_EQ(stored.FolderID, 20);
+    EXPECT_EQ(stored.Status, "04");
+
+    // The same when the user's copy was read before the cancel came (a dialog left open): the
+    // columns it leaves as stored take the cancel.
+    const int other = AddRecord(9, 78, QStringLiteral("01"));
+    Record_s open;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(open, other));
+    ASSERT_TRUE(disk->Fill());
+    Deliver(156, Bytes{78, 0, 0, 0});
+    disk->Free();
+    open.Title = QStringLiteral("typed meanwhile");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(open));
+    ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
+    EXPECT_EQ(Stored(other).Title, "typed meanwhile");
+    EXPECT_EQ(Stored(other).FolderID, 20);
+    EXPECT_EQ(Stored(other).Status, "04");
 }

@@ -224,11 +224,13 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     ASSERT_TRUE(CClientDBManager::Execute(
         "CREATE TRIGGER refuse BEFORE INSERT ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     // The failure copy of 222 cannot be stored: the server will not name the failed numbers again,
-    // so the copy is kept, and the fax's own move behind it; the list shows what is stored.
+    // so the copy is kept and shown once stored. The fax's own move is stored and shown at once.
     Deliver(148, EndReply(uint32_t(id), 5, "111", "222"));
     EXPECT_TRUE(Folder(20).empty());
-    EXPECT_EQ(Stored(id).FolderID, 9);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    const std::string sid = std::to_string(id);
+    const std::vector<std::string> moved = {"remove " + sid + " 9", "tree 9", "tree 19", "insert " + sid + " 19 13"};
+    EXPECT_EQ(calls, moved);
     EXPECT_FALSE(CKeptWrites::IsEmpty());
     EXPECT_EQ(changesKept, 1);
 
@@ -237,11 +239,11 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     TestFaxServer::PutBytes(body, TestTagRecord().Int(3, 70).Text(4, "01").Text(24, "08").Int(2, 12).Encode());
     Deliver(143, body);
     EXPECT_TRUE(Folder(11).empty());
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(calls, moved);
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_EQ(notKept, (std::vector<std::string>{"12   not stored"}));
 
-    // Once the database takes them, the copy lands and is shown, then the fax's own move.
+    // Once the database takes it, the copy lands and is shown.
     ASSERT_TRUE(CClientDBManager::Execute("DROP TRIGGER refuse;"));
     ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
     const std::vector<Record_s> failed = Folder(20);
@@ -250,9 +252,9 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     EXPECT_EQ(failed[0].Status, "14");
     EXPECT_EQ(Stored(id).FolderID, 19);
     EXPECT_EQ(Stored(id).TargetNum, "111|333");
-    const std::string sid = std::to_string(id), cid = std::to_string(failed[0].RecID);
-    EXPECT_EQ(calls, (std::vector<std::string>{"tree 20", "insert " + cid + " 20 14", "remove " + sid + " 9",
-                                               "tree 9", "tree 19", "insert " + sid + " 19 13"}));
+    const std::string cid = std::to_string(failed[0].RecID);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + sid + " 9", "tree 9", "tree 19", "insert " + sid + " 19 13",
+                                               "tree 20", "insert " + cid + " 20 14"}));
     EXPECT_EQ(changesKept, 1);
 }
 
@@ -334,8 +336,9 @@ TEST_F(SendProgressTest, AFaxForApprovalIsStoredWithItsFileAndTheUserIsTold)
 }
 
 // Every answer of the server about a fax, on a full disk: each one builds on what the one before
-// left (kept, not stored), the events are still told, the list goes on showing the fax as stored,
-// and once there is room the fax lands where the last answer put it, with its server id.
+// left (kept, not stored), the events are still told, the list shows the fax where each answer put
+// it at once (every read gives what is kept), and once there is room the fax lands there, with its
+// server id, and the list has nothing more to follow.
 TEST_F(SendProgressFullDiskTest, AnswersTheDiskRefusesBuildOnEachOtherAndLandOnceThereIsRoom)
 {
     const int id = AddRecord(QStringLiteral("00"), 8);
@@ -346,7 +349,15 @@ TEST_F(SendProgressFullDiskTest, AnswersTheDiskRefusesBuildOnEachOtherAndLandOnc
     const Record_s stored = Stored(id);
     EXPECT_EQ(stored.FolderID, 8);
     EXPECT_EQ(stored.FaxID, 0);
-    EXPECT_TRUE(calls.empty());
+    const Record_s shown = Shown(id);
+    EXPECT_EQ(shown.FolderID, 19);
+    EXPECT_EQ(shown.FaxID, 900);
+    EXPECT_EQ(Folder(8).size(), 0u);
+    EXPECT_EQ(Folder(19).size(), 1u);
+    const std::string sid = std::to_string(id);
+    const std::vector<std::string> moved = {"remove " + sid + " 8", "tree 8", "tree 9", "insert " + sid + " 9 01",
+                                            "remove " + sid + " 9", "tree 9", "tree 19", "insert " + sid + " 19 13"};
+    EXPECT_EQ(calls, moved);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].code, LW_NOTIFY_SENDING);
     EXPECT_EQ(notices[1].code, LW_NOTIFY_SENTTO);
@@ -360,6 +371,5 @@ TEST_F(SendProgressFullDiskTest, AnswersTheDiskRefusesBuildOnEachOtherAndLandOnc
     EXPECT_EQ(sent.Status, "13");
     EXPECT_EQ(sent.FaxID, 900);
     EXPECT_EQ(sent.SentTime, "10:01");
-    const std::string sid = std::to_string(id);
-    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + sid + " 8", "tree 8", "tree 19", "insert " + sid + " 19 13"}));
+    EXPECT_EQ(calls, moved);
 }

@@ -11,20 +11,52 @@
 
 namespace {
 
-// The record naming RecIDs 3 and 258 for user 5, written out by hand.
+const QByteArray kDatabase = QByteArray::fromHex("101112131415161718191a1b1c1d1e1f");
+
+CUploadReserve::Owner Owner(int userId, const QByteArray& databaseId = kDatabase)
+{
+    CUploadReserve::Owner owner;
+    owner.userId = userId;
+    owner.databaseId = databaseId;
+    return owner;
+}
+
+// RecID 3 uploaded; RecID 258 uploaded, given fax id 700 and sent (folder 19, "13", marked unread);
+// RecID 300 uploaded, marked decided (bit 2) and deleted.
+std::vector<CUploadReserve::Upload> Uploads()
+{
+    CUploadReserve::Upload three;
+    three.recId = 3;
+    three.change.ClearSubTypeBits(4);
+    CUploadReserve::Upload sent;
+    sent.recId = 258;
+    sent.change.ClearSubTypeBits(5).Set(&Record_s::FaxID, 700).Set(&Record_s::FolderID, 19).Set(&Record_s::Status,
+                                                                                                 QStringLiteral("13"));
+    CUploadReserve::Upload gone;
+    gone.recId = 300;
+    gone.deleted = true;
+    gone.change.ClearSubTypeBits(4).SetSubTypeBits(2);
+    return {sent, gone, three};
+}
+
+// The copy naming Uploads() for user 5 and kDatabase under sequence number 1, written out by hand.
 QByteArray HandWritten()
 {
-    QByteArray bytes(512, '\0');
+    QByteArray bytes(CUploadReserve::SLOT_SIZE, '\0');
     const unsigned char head[] = {
-        'T', 'F', 'U', 'P',   // magic
-        5, 0, 0, 0,           // user 5
-        2, 0, 0, 0,           // two ids
-        3, 0, 0, 0,           // 3
-        2, 1, 0, 0,           // 258
+        'T', 'F', 'U', '2',     // magic
+        1, 0, 0, 0,             // sequence 1
+        5, 0, 0, 0,             // user 5
+        0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+        0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,   // the database's id
+        3, 0, 0, 0,             // three uploads, by RecID
+        3, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   0, 0, 0, 0,   0, 0,     0, 0,
+        2, 1, 0, 0,    0xbc, 2, 0, 0, 19, 0, 0, 0,   5, 0, 0, 0,   0, 0, 0, 0,   '1', '3', 14, 0,
+        0x2c, 1, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   2, 0, 0, 0,   0, 0,     1, 0,
     };
     std::copy(std::begin(head), std::end(head), bytes.begin());
-    const unsigned char check[] = {0xb3, 0x7f, 0x2b, 0xbd};   // CRC-32 of bytes 0-507: 0xbd2b7fb3
-    std::copy(std::begin(check), std::end(check), bytes.begin() + 508);
+    const unsigned char check[] = {0xf6, 0x55, 0xf0, 0xe9};   // CRC-32 of bytes 0-2043: 0xe9f055f6
+    std::copy(std::begin(check), std::end(check), bytes.begin() + 2044);
     return bytes;
 }
 
@@ -39,50 +71,96 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
-
-TEST(UploadReserveTest, TheRecordsBytesAreAsDocumented)
+void WriteFileBytes(const QString& path, qint64 offset, const QByteArray& bytes)
 {
-    EXPECT_EQ(CUploadReserve::Encode(5, {258, 3}), HandWritten());
-    int userId = 0;
-    std::vector<int> ids;
-    ASSERT_TRUE(CUploadReserve::Decode(HandWritten(), userId, ids));
-    EXPECT_EQ(userId, 5);
-    EXPECT_EQ(ids, (std::vector<int>{3, 258}));
-    // Naming none: the magic, the user and a count of 0.
-    QByteArray empty(512, '\0');
-    empty.replace(0, 8, QByteArray("TFUP\x05\x00\x00\x00", 8));
-    empty.replace(508, 4, QByteArray("\x22\x28\x08\xc2", 4));   // 0xc2082822
-    EXPECT_EQ(CUploadReserve::Encode(5, {}), empty);
-    EXPECT_EQ(CUploadReserve::CAPACITY, 124);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-TEST(UploadReserveTest, BytesThatAreNoWholeRecordNameNothing)
+std::vector<int> RecIds(const std::vector<CUploadReserve::Upload>& uploads)
+{
+    std::vector<int> ids;
+    for (const CUploadReserve::Upload& upload : uploads)
+        ids.push_back(upload.recId);
+    return ids;
+}
+
+// What an upload asks of its record: applied over a record in the outbox.
+Record_s Applied(const CUploadReserve::Upload& upload)
+{
+    Record_s record;
+    record.FolderID = 8;
+    record.Status = QStringLiteral("00");
+    record.SubType = 5;
+    upload.change.ApplyTo(record);
+    return record;
+}
+
+} // namespace
+
+TEST(UploadReserveTest, TheCopysBytesAreAsDocumented)
+{
+    EXPECT_EQ(CUploadReserve::Encode(1, Owner(5), Uploads()), HandWritten());
+    uint32_t sequence = 0;
+    CUploadReserve::Owner owner;
+    std::vector<CUploadReserve::Upload> uploads;
+    ASSERT_TRUE(CUploadReserve::Decode(HandWritten(), sequence, owner, uploads));
+    EXPECT_EQ(sequence, 1u);
+    EXPECT_EQ(owner.userId, 5);
+    EXPECT_EQ(owner.databaseId, kDatabase);
+    ASSERT_EQ(RecIds(uploads), (std::vector<int>{3, 258, 300}));
+    EXPECT_FALSE(uploads[0].deleted);
+    EXPECT_EQ(Applied(uploads[0]).SubType, 1);
+    EXPECT_EQ(Applied(uploads[0]).FolderID, 8);
+    EXPECT_FALSE(uploads[0].change.Sets(&Record_s::FaxID));
+    const Record_s sent = Applied(uploads[1]);
+    EXPECT_EQ(sent.FaxID, 700);
+    EXPECT_EQ(sent.FolderID, 19);
+    EXPECT_EQ(sent.Status, "13");
+    EXPECT_EQ(sent.SubType, 0);
+    EXPECT_TRUE(uploads[2].deleted);
+    EXPECT_EQ(Applied(uploads[2]).SubType, 3);
+    // Naming none: the header and a count of 0.
+    QByteArray empty(CUploadReserve::SLOT_SIZE, '\0');
+    empty.replace(0, 28, HandWritten().left(28));
+    empty[4] = 2;
+    empty.replace(2044, 4, QByteArray("\x77\x88\xe8\x0f", 4));   // 0x0fe88877
+    EXPECT_EQ(CUploadReserve::Encode(2, Owner(5), {}), empty);
+    EXPECT_EQ(CUploadReserve::CAPACITY, 83);
+}
+
+TEST(UploadReserveTest, BytesThatAreNoWholeCopyNameNothing)
 {
     struct Case {
         const char* what;
-        int offset;   // the byte changed, -1: the record cut short
+        int offset;   // the byte changed, -1: the copy cut short, -2: the earlier layout's magic
     };
-    for (const Case& c : {Case{"a fresh file's zeros", 0}, Case{"a changed id", 13}, Case{"a changed check", 510},
-                          Case{"a changed count", 9}, Case{"cut short", -1}}) {
+    for (const Case& c : {Case{"a fresh file's zeros", 0}, Case{"a changed id", 33}, Case{"a changed check", 2046},
+                          Case{"a changed count", 29}, Case{"cut short", -1}, Case{"the earlier layout", -2}}) {
         SCOPED_TRACE(c.what);
         QByteArray bytes = HandWritten();
         if (c.offset == 0)
             bytes.fill('\0');
         else if (c.offset > 0)
             bytes[c.offset] = char(bytes[c.offset] ^ 0x40);
-        else
+        else if (c.offset == -1)
             bytes.chop(1);
-        int userId = -1;
-        std::vector<int> ids = {1};
-        EXPECT_FALSE(CUploadReserve::Decode(bytes, userId, ids));
-        EXPECT_TRUE(ids.empty());
+        else
+            bytes[3] = 'P';
+        uint32_t sequence = 0;
+        CUploadReserve::Owner owner;
+        std::vector<CUploadReserve::Upload> uploads = Uploads();
+        EXPECT_FALSE(CUploadReserve::Decode(bytes, sequence, owner, uploads));
+        EXPECT_TRUE(uploads.empty());
     }
 }
 
-// The file gets its blocks when it is opened; once the disk is full it is still written in place
-// and read back, and a user other than the one it names gets nothing from it.
-TEST(UploadReserveTest, AnOpenedFileIsWrittenInPlaceOnAFullDisk)
+// The file gets its blocks when it is opened; once the disk is full it is still written in place,
+// each write into the slot the newest copy is not in, and read back; another user or another
+// database gets nothing from it.
+TEST(UploadReserveTest, AnOpenedFileIsWrittenInPlaceOnAFullDiskOneCopyAfterTheOther)
 {
     FullDisk disk(Home());
     ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
@@ -96,21 +174,66 @@ TEST(UploadReserveTest, AnOpenedFileIsWrittenInPlaceOnAFullDisk)
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_size, CUploadReserve::FILE_SIZE);
         EXPECT_GE(qint64(info.st_blocks) * 512, CUploadReserve::FILE_SIZE) << "every block given at the start";
-        EXPECT_TRUE(reserve.Read(5).empty());
+        EXPECT_TRUE(reserve.Read(Owner(5)).empty());
         ASSERT_TRUE(disk.Fill());
-        ASSERT_TRUE(reserve.Write(5, {3, 258})) << reserve.ErrorString().toStdString();
-        EXPECT_EQ(reserve.Read(5), (std::vector<int>{3, 258}));
-        EXPECT_TRUE(reserve.Read(6).empty());
+        ASSERT_TRUE(reserve.Write(Owner(5), Uploads())) << reserve.ErrorString().toStdString();
+        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
+        EXPECT_TRUE(reserve.Read(Owner(6)).empty());
+        EXPECT_TRUE(reserve.Read(Owner(5, QByteArray(16, '\x01'))).empty()) << "an old file beside a new database";
+        const QByteArray first = FileBytes(path);
+        EXPECT_EQ(first.left(CUploadReserve::SLOT_SIZE), HandWritten());
+        EXPECT_EQ(first.mid(CUploadReserve::SLOT_SIZE), QByteArray(CUploadReserve::SLOT_SIZE, '\0'));
+        // The next write goes beside it, the one after over it.
+        ASSERT_TRUE(reserve.Write(Owner(5), {}));
+        EXPECT_TRUE(reserve.Read(Owner(5)).empty());
+        const QByteArray second = FileBytes(path);
+        EXPECT_EQ(second.left(CUploadReserve::SLOT_SIZE), HandWritten());
+        EXPECT_EQ(second.mid(CUploadReserve::SLOT_SIZE), CUploadReserve::Encode(2, Owner(5), {}));
+        ASSERT_TRUE(reserve.Write(Owner(5), Uploads()));
+        EXPECT_EQ(FileBytes(path).left(CUploadReserve::SLOT_SIZE), CUploadReserve::Encode(3, Owner(5), Uploads()));
     }
-    const QByteArray stored = FileBytes(path);
-    EXPECT_EQ(stored.left(512), HandWritten());
-    EXPECT_EQ(stored.mid(512), QByteArray(CUploadReserve::FILE_SIZE - 512, '\0'));
     // An earlier run's file opens on the full disk too: its blocks are there.
     CUploadReserve again;
     ASSERT_TRUE(again.Open(path)) << again.ErrorString().toStdString();
-    EXPECT_EQ(again.Read(5), (std::vector<int>{3, 258}));
+    EXPECT_EQ(RecIds(again.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
     // A new file finds no room for its blocks.
     CUploadReserve other;
     EXPECT_FALSE(other.Open(Home() + QStringLiteral("/uploads.kept")));
     EXPECT_FALSE(other.ErrorString().isEmpty());
+}
+
+// A crash in a write leaves that copy cut or failing its check: the copy before it counts, and the
+// next write goes over the broken one.
+TEST(UploadReserveTest, ACopyCutByACrashLeavesTheOneBeforeIt)
+{
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Users/kim")));
+    const QString path = Home() + QStringLiteral("/Users/kim/uploads.kept");
+    struct Case {
+        const char* what;
+        bool cut;   // the file ends inside the copy; else one byte of it differs
+    };
+    for (const Case& c : {Case{"the file cut inside the copy", true}, Case{"a byte of the copy unwritten", false}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        {
+            CUploadReserve reserve;
+            ASSERT_TRUE(reserve.Open(path));
+            ASSERT_TRUE(reserve.Write(Owner(5), Uploads()));   // slot 0, sequence 1
+            CUploadReserve::Upload only;
+            only.recId = 9;
+            only.change.ClearSubTypeBits(4);
+            ASSERT_TRUE(reserve.Write(Owner(5), {only}));      // slot 1, sequence 2
+            EXPECT_EQ(RecIds(reserve.Read(Owner(5))), std::vector<int>{9});
+        }
+        if (c.cut)
+            ASSERT_TRUE(QFile::resize(path, CUploadReserve::SLOT_SIZE + 100));
+        else
+            WriteFileBytes(path, CUploadReserve::SLOT_SIZE + 40, QByteArray(1, '\x7f'));
+        CUploadReserve reserve;
+        ASSERT_TRUE(reserve.Open(path));
+        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
+        ASSERT_TRUE(reserve.Write(Owner(5), {}));
+        EXPECT_EQ(FileBytes(path).left(CUploadReserve::SLOT_SIZE), HandWritten()) << "the whole copy is left alone";
+        EXPECT_TRUE(reserve.Read(Owner(5)).empty());
+    }
 }

@@ -7,7 +7,6 @@
 //
 // Exit code 0 once it ended so; 2 when that moment did not come within 20 seconds.
 #include "CDBFaxRec.h"
-#include "CKeptWrites.h"
 #include "COPFaxFile.h"
 #include "CServer.h"
 #include "Linkwork.h"
@@ -43,8 +42,8 @@ int main(int argc, char** argv)
             sending = true;
         }
         Record_s kept, stored;
-        if (sending && CKeptWrites::ReadFaxRec(recId, kept) && !(kept.SubType & 4)
-            && CDBFaxRec::GetFaxRecByRecID(stored, recId) && (stored.SubType & 4)) {
+        if (sending && CDBFaxRec::GetFaxRecByRecID(kept, recId) && !(kept.SubType & 4)
+            && CDBFaxRec::GetStoredFaxRec(stored, recId) && (stored.SubType & 4)) {
             result = 0;
             QCoreApplication::quit();
         }

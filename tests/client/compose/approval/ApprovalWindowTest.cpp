@@ -990,9 +990,12 @@ TEST_F(ApprovalWindowFullDiskTest, ADecidedFaxTheDiskRefusesToFileIsKeptAndFiled
         const std::vector<uint8_t> ops = server->Opcodes();
         return std::find(ops.begin(), ops.end(), 147) != ops.end();
     }));
+    // Stored where it was, read where the decision put it.
     Record_s filed;
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    ASSERT_TRUE(CDBFaxRec::GetStoredFaxRec(filed, rec.RecID));
     EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
     EXPECT_FALSE(CKeptWrites::IsEmpty());
 
     disk->Free();

@@ -811,9 +811,8 @@ TEST_F(MainFrameTest, AnExitWhileTheDatabaseRefusesNamesWhatIsNotStored)
     ASSERT_GT(CDBFaxRec::AddFaxRec(fax), 0);
     ASSERT_TRUE(CClientDBManager::Execute(
         "CREATE TRIGGER refuse BEFORE UPDATE ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    fax.FolderID = 19;
-    fax.Status = QStringLiteral("13");
-    EXPECT_FALSE(CKeptWrites::SaveFaxRec(fax));
+    const FaxRecChange sent = FaxRecChange().Set(&Record_s::FolderID, 19).Set(&Record_s::Status, QStringLiteral("13"));
+    EXPECT_EQ(CKeptWrites::ChangeFaxRec(fax.RecID, sent), CDBFaxRec::CHANGE_KEPT);
     {
         CMainFrame frame;
         frame.show();
@@ -828,7 +827,7 @@ TEST_F(MainFrameTest, AnExitWhileTheDatabaseRefusesNamesWhatIsNotStored)
 
     // With the database taking it at the last try, nothing is said.
     m_boxes.clear();
-    EXPECT_FALSE(CKeptWrites::SaveFaxRec(fax));
+    EXPECT_EQ(CKeptWrites::ChangeFaxRec(fax.RecID, sent), CDBFaxRec::CHANGE_KEPT);
     ASSERT_TRUE(CClientDBManager::Execute("DROP TRIGGER refuse;"));
     {
         CMainFrame frame;

@@ -1,0 +1,52 @@
+#pragma once
+// A change of a fax record made by what the server did (a fax given its server id, moved, ended,
+// its upload taken): the columns it sets, and the bits of SubType it sets and clears, never the
+// rest of the row. It is applied over whatever the row holds when it is written, so that a change
+// kept while the database refused it cannot undo a later change of other columns (the user's
+// new subject, say).
+#include "Records.h"
+
+#include <cstdint>
+
+class FaxRecChange
+{
+public:
+    FaxRecChange() = default;
+
+    // What after changes of before: each column whose value differs, SubType bit by bit. RecID is
+    // never part of a change.
+    static FaxRecChange Between(const Record_s& before, const Record_s& after);
+
+    // One column, for a change made without the row at hand.
+    FaxRecChange& Set(int Record_s::*member, int value);
+    FaxRecChange& Set(QString Record_s::*member, const QString& value);
+    FaxRecChange& SetSubTypeBits(int bits);
+    FaxRecChange& ClearSubTypeBits(int bits);
+
+    bool IsEmpty() const { return m_columns == 0 && m_setBits == 0 && m_clearBits == 0; }
+    // Whether the change sets that column.
+    bool Sets(int Record_s::*member) const;
+    bool Sets(QString Record_s::*member) const;
+    // The values of the columns the change sets (the others are defaults).
+    const Record_s& Values() const { return m_values; }
+    int SetBits() const { return m_setBits; }
+    int ClearedBits() const { return m_clearBits; }
+
+    void ApplyTo(Record_s& record) const;
+    // This change, then a later one: the later one's columns and bits win.
+    void Then(const FaxRecChange& later);
+    // A whole row written by another writer (the user's command) over the stored row: each column
+    // and bit of this change that the row leaves as stored takes this change's value; one the
+    // writer changed itself keeps the writer's value.
+    void ApplyWhereUnchanged(const Record_s& stored, Record_s& written) const;
+
+private:
+    static int ColumnOf(int Record_s::*member);
+    static int ColumnOf(QString Record_s::*member);
+    void Take(int column, const Record_s& from);
+
+    uint64_t m_columns = 0;   // bit i: column i of the table's column list
+    int m_setBits = 0;
+    int m_clearBits = 0;
+    Record_s m_values;
+};
