@@ -41,6 +41,13 @@ void CFaxesNotKept::Add(const Record_s& fax, const COPFaxFile::LostFile* lost)
         m_gather.start();
 }
 
+void CFaxesNotKept::TellNow()
+{
+    m_gather.stop();
+    if (!m_telling)
+        Tell();
+}
+
 void CFaxesNotKept::Tell()
 {
     m_telling = true;

@@ -27,6 +27,11 @@ public:
     // whose reason is read now. The box follows once the library's message has been handled and
     // no other fax was lost for GATHER_MS.
     void Add(const Record_s& fax, const COPFaxFile::LostFile* lost);
+    // Whether faxes wait to be told.
+    bool Pending() const { return !m_pending.isEmpty(); }
+    // The program ends: the faxes still waiting for the burst's quiet time are told now, while the
+    // owner still stands.
+    void TellNow();
 
 private:
     void Tell();

@@ -1,4 +1,5 @@
 #include "CSingleInstance.h"
+#include "TestFileLocks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,6 +144,69 @@ TEST(SingleInstanceTest, SecondStartBeforeTheFirstListensHandsNothingOver)
     EXPECT_EQ(second.exitCode(), 4);
 }
 
+// A first process that has begun to end takes nothing over: it answers that it ends, and the later
+// start waits for its lock and then runs as the first, its own command line still its own.
+TEST(SingleInstanceTest, ALaterStartWaitsForAnEndingFirstAndThenRunsAsTheFirst)
+{
+    const QString key = FreshKey();
+    CSingleInstance first(key);
+    ASSERT_TRUE(first.TryAcquire());
+    ASSERT_TRUE(first.Listen());
+    QStringList received;
+    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
+    first.SetEnding();
+
+    // On the socket: the byte 2, and nothing handled.
+    {
+        QLocalSocket peer;
+        peer.connectToServer(CSingleInstance::SocketPath(key));
+        ASSERT_TRUE(peer.waitForConnected(5000));
+        peer.write(QByteArray::fromHex("4a000000" "04000000" "41004200"));
+        QElapsedTimer timer;
+        timer.start();
+        while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(peer.read(1), QByteArray("\2"));
+    }
+
+    QProcess second;
+    second.start(QStringLiteral(PEER_PROGRAM), {key, QStringLiteral("/F:x")});
+    ASSERT_TRUE(second.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    while (!WaitsForFileLock(second.processId()) && second.state() == QProcess::Running && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(WaitsForFileLock(second.processId())) << "the later start waits for the lock";
+    EXPECT_TRUE(received.isEmpty()) << "an ending first handles nothing";
+
+    first.Release();
+    ASSERT_TRUE(second.waitForReadyRead(10000));
+    EXPECT_EQ(second.readLine().trimmed(), QByteArray("first"));
+    EXPECT_EQ(CSingleInstance::ForwardCommandLine(key, QStringLiteral("next")), CSingleInstance::Handover::Handled);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAll().trimmed(), QByteArray("received:next"));
+}
+
+// A start whose message waits in the socket when the first gives its lock up is told that the
+// first ends, not left to take the closed socket for nobody.
+TEST(SingleInstanceTest, AStartWaitingForAnAnswerWhenTheFirstEndsIsToldSo)
+{
+    const QString key = FreshKey();
+    CSingleInstance first(key);
+    ASSERT_TRUE(first.TryAcquire());
+    ASSERT_TRUE(first.Listen());
+    QLocalSocket waiting;
+    waiting.connectToServer(CSingleInstance::SocketPath(key));
+    ASSERT_TRUE(waiting.waitForConnected(5000));
+    waiting.write(QByteArray::fromHex("4a000000" "02000000" "4100"));
+    ASSERT_TRUE(waiting.waitForBytesWritten(5000));
+    // No event of the first was served: the connection was never accepted.
+    first.Release();
+    ASSERT_TRUE(waiting.bytesAvailable() > 0 || waiting.waitForReadyRead(5000));
+    EXPECT_EQ(waiting.read(1), QByteArray("\2"));
+}
+
 TEST(SingleInstanceTest, LockIsFreeAgainAfterRelease)
 {
     const QString key = FreshKey();
@@ -276,7 +340,7 @@ TEST(SingleInstanceTest, WithoutAPrivateRuntimeFolderAFolderOfTheUsersOwnIsUsed)
     CSingleInstance nowhere(key);
     EXPECT_FALSE(nowhere.TryAcquire());
     EXPECT_FALSE(nowhere.Listen());
-    EXPECT_FALSE(CSingleInstance::ForwardCommandLine(key, QStringLiteral("x"), 100));
+    EXPECT_EQ(CSingleInstance::ForwardCommandLine(key, QStringLiteral("x"), 100), CSingleInstance::Handover::Nobody);
 }
 
 TEST(SingleInstanceTest, CommandLineTextQuotesWhatHoldsBlanks)
