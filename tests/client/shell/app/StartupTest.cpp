@@ -377,9 +377,10 @@ TEST_F(StartupTest, AnExitOnAFullDiskStopsFirstAndTellsWhatTheDiskHoldsAfterTheE
     EXPECT_FALSE(keptLeft) << "nothing is left to retry under the boxes";
     EXPECT_EQ(server.AcceptCount(), 1);
 
-    ASSERT_EQ(boxes.size(), 3u);
     for (const Box& box : boxes)
         EXPECT_TRUE(box.overShownWindow) << box.text.toStdString();
+    EXPECT_EQ(boxes.size(), 3u);
+    boxes.resize(3);
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("退出时本地数据库仍无法写入（"))) << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("服务器已处理的以下更改没有保存：\n“报价”，发往 111、222\n")))
         << boxes[0].text.toStdString();
