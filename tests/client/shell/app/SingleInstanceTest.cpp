@@ -22,6 +22,22 @@ QString FreshKey()
     return QStringLiteral("ToviFaxC-test-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
+// What the listener of key in this process answers to a frame written raw, as another process
+// writes it (its event loop served meanwhile); empty when it closed without an answer.
+QByteArray AnswerTo(const QString& key, const QByteArray& frame)
+{
+    QLocalSocket peer;
+    peer.connectToServer(CSingleInstance::SocketPath(key));
+    if (!peer.waitForConnected(5000))
+        return "<not connected>";
+    peer.write(frame);
+    QElapsedTimer timer;
+    timer.start();
+    while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return peer.read(1);
+}
+
 TEST(SingleInstanceTest, SecondProcessHandsItsCommandLineToTheFirstAndEnds)
 {
     const QString key = FreshKey();
@@ -84,17 +100,8 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
         {QByteArray::fromHex("60080000" "00000000"), false},                          // unknown message
         {QByteArray::fromHex("4a000000" "01001000"), false},                          // over the limit
     };
-    for (const Case& c : cases) {
-        QLocalSocket peer;
-        peer.connectToServer(CSingleInstance::SocketPath(key));
-        ASSERT_TRUE(peer.waitForConnected(5000));
-        peer.write(c.frame);
-        QElapsedTimer timer;
-        timer.start();
-        while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(peer.read(1) == "\1", c.answered) << c.frame.toHex().constData();
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(AnswerTo(key, c.frame) == "\1", c.answered) << c.frame.toHex().constData();
     EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
     EXPECT_EQ(tokens, (QList<quint64>{0x100000005ull, 0}));
 
@@ -157,17 +164,7 @@ TEST(SingleInstanceTest, ALaterStartWaitsForAnEndingFirstAndThenRunsAsTheFirst)
     first.SetEnding();
 
     // On the socket: the byte 2, and nothing handled.
-    {
-        QLocalSocket peer;
-        peer.connectToServer(CSingleInstance::SocketPath(key));
-        ASSERT_TRUE(peer.waitForConnected(5000));
-        peer.write(QByteArray::fromHex("4a000000" "04000000" "41004200"));
-        QElapsedTimer timer;
-        timer.start();
-        while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(peer.read(1), QByteArray("\2"));
-    }
+    EXPECT_EQ(AnswerTo(key, QByteArray::fromHex("4a000000" "04000000" "41004200")), QByteArray("\2"));
 
     QProcess second;
     second.start(QStringLiteral(PEER_PROGRAM), {key, QStringLiteral("/F:x")});

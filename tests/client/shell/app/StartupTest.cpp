@@ -135,6 +135,17 @@ protected:
         });
     }
     static QString IniPath() { return Home() + QStringLiteral("/Preferences.ini"); }
+    // 退出 of the window's menu in the program's own event loop; what the loop ended with (7 when
+    // it did not end within timeoutMs). The last window's close asks for the end as well: that
+    // request is not left for the loops of the tests after this one.
+    static int ExitInTheEventLoop(CMainFrame* frame, int timeoutMs)
+    {
+        QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
+        QTimer::singleShot(timeoutMs, [] { QCoreApplication::exit(7); });
+        const int code = QApplication::exec();
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+        return code;
+    }
     QStringList m_boxes;
 };
 
@@ -368,10 +379,7 @@ TEST_F(StartupTest, AnExitOnAFullDiskStopsFirstAndTellsWhatTheDiskHoldsAfterTheE
         }
         return IDOK;
     });
-    QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
     app.ExitInstance();
     EXPECT_TRUE(serverSawTheEnd) << "the connection ended before the first box";
     EXPECT_FALSE(keptLeft) << "nothing is left to retry under the boxes";
@@ -439,10 +447,7 @@ TEST_F(StartupTest, AStartWhileTheProgramEndsWaitsForItAndThenStarts)
         }
         return IDOK;
     });
-    QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
     app.ExitInstance();
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(waited) << "the later start waited for the end";
@@ -512,12 +517,7 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
     // 退出 again, the draft given up this time: every window goes and the program ends.
     asked.clear();
     draftAnswer = IDNO;
-    QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    // The last window's close asked for the end as well: that request is not left for the loops
-    // of the tests after this one.
-    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
     EXPECT_EQ(asked, QStringList{LoadUiString(1943)});
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(frame->IsTrayIconShown());
