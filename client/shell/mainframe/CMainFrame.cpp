@@ -1052,7 +1052,12 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         // Said after the library's step that met the refusal, with the database's reason.
         // Not once the end has begun: the end names what is kept, and no retry stores it after.
         QMetaObject::invokeMethod(
-            this, [this] { if (!m_bEnded) WarnDatabaseRefusal(this, IDS_CHANGES_KEPT); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (!m_bEnded)
+                    WarnDatabaseRefusal(this, IDS_CHANGES_KEPT);
+            },
+            Qt::QueuedConnection);
         return 0;
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));

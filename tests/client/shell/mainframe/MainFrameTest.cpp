@@ -838,6 +838,19 @@ TEST_F(MainFrameTest, FaxesNotKeptStillGatheringAtTheExitAreToldOverTheWindow)
     }
 }
 
+// Word that changes were kept, still queued when the end begins, is not told after it: the end
+// names what is kept, and nothing retries it any more.
+TEST_F(MainFrameTest, ChangesKeptWordQueuedBeforeTheEndIsNotToldAfterIt)
+{
+    CMainFrame frame;
+    frame.show();
+    SendMessage(frame.Handle(), WM_LW_CHANGESKEPT, 0, 0);
+    frame.close();
+    QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(QLatin1Char('|')).toStdString();
+}
+
 // The user's preferences row is stored as the session ends; a refusal is told with its reason, and
 // the row stays as stored before.
 TEST_F(MainFrameTest, APreferencesRowTheDatabaseRefusesAtTheExitIsTold)
