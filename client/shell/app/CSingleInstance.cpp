@@ -77,6 +77,11 @@ bool LimitToDeadline(int fd, std::chrono::steady_clock::time_point deadline)
            && ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
 }
 
+void Answer(int fd, char answer)
+{
+    ::send(fd, &answer, 1, MSG_NOSIGNAL);
+}
+
 } // namespace
 
 // One accepted connection: what it sent so far.
@@ -167,9 +172,17 @@ bool CSingleInstance::Listen()
 
 void CSingleInstance::Release()
 {
-    while (!m_peers.empty())
+    // Starts still waiting for an answer are told that this process ends: they wait for the lock
+    // this one gives up next, instead of taking the closed socket for nobody.
+    while (!m_peers.empty()) {
+        Answer(m_peers.back()->fd, ANSWER_ENDING);
         ClosePeer(m_peers.back().get());
+    }
     if (m_listenFd >= 0) {
+        for (int fd; (fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            Answer(fd, ANSWER_ENDING);
+            ::close(fd);
+        }
         m_listenNotifier.reset();
         ::close(m_listenFd);
         m_listenFd = -1;
@@ -223,9 +236,32 @@ void CSingleInstance::OnPeerReadable(Peer* peer)
     // Nothing more is read from this peer: a handler that runs a nested event loop is not entered
     // again for it.
     peer->notifier->setEnabled(false);
-    if (Dispatch(message, peer->bytes.mid(8, qsizetype(size))))
-        ::send(peer->fd, "\1", 1, MSG_NOSIGNAL);
+    if (m_bEnding)
+        Answer(peer->fd, ANSWER_ENDING);
+    else if (Dispatch(message, peer->bytes.mid(8, qsizetype(size))))
+        Answer(peer->fd, ANSWER_HANDLED);
     ClosePeer(peer);
+}
+
+void CSingleInstance::SetEnding()
+{
+    m_bEnding = true;
+}
+
+bool CSingleInstance::WaitForRelease()
+{
+    if (m_lockPath.isEmpty())
+        return false;
+    // The holder's lock on the file it opened; a file already gone was given up meanwhile.
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT;
+    int locked = 0;
+    do
+        locked = ::flock(fd, LOCK_SH);
+    while (locked != 0 && errno == EINTR);
+    ::close(fd);
+    return locked == 0;
 }
 
 void CSingleInstance::ClosePeer(Peer* peer)
@@ -260,16 +296,16 @@ bool CSingleInstance::Dispatch(quint32 message, const QByteArray& bytes)
     return false;
 }
 
-bool CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs)
+char CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs)
 {
     const QString path = SocketPath(key);
     sockaddr_un address;
     if (path.isEmpty() || !SocketAddress(path, address))
-        return false;
+        return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return 0;
     QByteArray frame(8, Qt::Uninitialized);
     qToLittleEndian<quint32>(message, frame.data());
     qToLittleEndian<quint32>(quint32(bytes.size()), frame.data() + 4);
@@ -294,22 +330,29 @@ bool CSingleInstance::Send(const QString& key, quint32 message, const QByteArray
             break;
     }
     ::close(fd);
-    return ok && got == 1 && answer == 1;
+    return ok && got == 1 ? answer : 0;
 }
 
-bool CSingleInstance::ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs)
+CSingleInstance::Handover CSingleInstance::ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs)
 {
     QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
     for (int i = 0; i < cmdLine.size(); ++i)
         qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
-    return Send(key, MSG_COPYDATA, bytes, timeoutMs);
+    switch (Send(key, MSG_COPYDATA, bytes, timeoutMs)) {
+    case ANSWER_HANDLED:
+        return Handover::Handled;
+    case ANSWER_ENDING:
+        return Handover::Ending;
+    default:
+        return Handover::Nobody;
+    }
 }
 
 bool CSingleInstance::NotifyImageSaved(const QString& key, quint64 token, int timeoutMs)
 {
     QByteArray bytes(8, Qt::Uninitialized);
     qToLittleEndian<quint64>(token, bytes.data());
-    return Send(key, MSG_FAXIMAGE_SAVED, bytes, timeoutMs);
+    return Send(key, MSG_FAXIMAGE_SAVED, bytes, timeoutMs) == ANSWER_HANDLED;
 }
 
 QString CommandLineText(const QStringList& arguments)

@@ -102,10 +102,13 @@ bool CToviFaxCApp::InitInstance()
         return false;
 
     // A second start hands its command line to the first and ends before it reads or writes
-    // any setting.
-    if (!m_instance.TryAcquire()) {
-        CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), m_strCmdLine);
-        return false;
+    // any setting. A first that is ending takes nothing over: this start waits until it has gone
+    // and starts in its place.
+    while (!m_instance.TryAcquire()) {
+        if (CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), m_strCmdLine)
+                != CSingleInstance::Handover::Ending
+            || !m_instance.WaitForRelease())
+            return false;
     }
     m_bFirstInstance = true;
     // An update of the program folder that was stopped half way is put back before its files are used.
@@ -181,6 +184,8 @@ bool CToviFaxCApp::InitInstance()
     };
     m_pPanes = std::make_unique<MainWindowPanes>();
     m_pMainFrame = std::make_unique<CMainFrame>();
+    // From the end of the session on, a later start waits for this one to end and starts then.
+    connect(m_pMainFrame.get(), &CMainFrame::Ending, &m_instance, &CSingleInstance::SetEnding);
     m_pDoc = std::make_unique<CToviFaxCDoc>(m_pMainFrame.get());
     SetMainWnd(m_pMainFrame->Handle());
     m_pMainFrame->show();
@@ -237,6 +242,11 @@ int CToviFaxCApp::ExitInstance()
 {
     // No printed fax opens a window from here on.
     m_pPrinterWatch.reset();
+    // An end that did not come through the window's close (a stop signal) ends the session here,
+    // while the window still stands to tell what is not stored.
+    const bool sessionEnded = m_pMainFrame != nullptr;
+    if (m_pMainFrame)
+        m_pMainFrame->EndSession();
     // The document goes first: it stops the upload of queued faxes.
     m_pDoc.reset();
     if (m_pMainFrame) {
@@ -247,8 +257,12 @@ int CToviFaxCApp::ExitInstance()
     m_pPanes.reset();
     UnlinkContactWindows();
     if (m_bLinkworkStarted) {
-        StopSendProc();
-        CloseConnect();
+        // Without a main window no user's session ran: the preferences row holds nothing this
+        // run changed.
+        if (!sessionEnded) {
+            StopSendProc();
+            CloseConnect();
+        }
         COPFaxFile::FreeFaxFile();
     }
     if (m_bFirstInstance) {

@@ -59,6 +59,13 @@ void CFaxesNotKept::AddNotStored(unsigned int nameId, int form)
         m_gather.start();
 }
 
+void CFaxesNotKept::TellNow()
+{
+    m_gather.stop();
+    if (!m_telling)
+        Tell();
+}
+
 void CFaxesNotKept::Tell()
 {
     m_telling = true;

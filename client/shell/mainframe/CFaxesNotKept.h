@@ -32,6 +32,11 @@ public:
     // What the library names by its text id (WM_LW_NOTSTORED), with the database's reason read now
     // and what becomes of it (a NOTSTORED_FORM).
     void AddNotStored(unsigned int nameId, int form);
+    // Whether faxes, or what else was not stored, wait to be told.
+    bool Pending() const { return !m_pending.isEmpty() || !m_notStored.isEmpty(); }
+    // The program ends: the faxes still waiting for the burst's quiet time are told now, while the
+    // owner still stands.
+    void TellNow();
 
 private:
     void Tell();

@@ -8,9 +8,11 @@
 #include "CFaxTree.h"
 #include "CFlashFrame.h"
 #include "CFolderCommands.h"
+#include "CClientDBManager.h"
 #include "CKeptWrites.h"
 #include "CKeyLocks.h"
 #include "CMultiLanMenu.h"
+#include "COPFaxFile.h"
 #include "COPFlashFile.h"
 #include "CPreferences.h"
 #include "CServer.h"
@@ -86,6 +88,7 @@ enum : unsigned int {
     IDS_CHANGES_NOT_STORED = 40511,
     IDS_KEPT_FAX = 40512,
     IDS_KEPT_ACCOUNT = 40513,
+    IDS_PREFERENCES_NOT_STORED = 40514,
 };
 
 enum : int {
@@ -540,30 +543,61 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_bTrayIconShown = false;
     }
     KillTimers();
-    // The server counts what it is sending now as delivered; the user is to know that these faxes
-    // are not here, and how to have them again.
-    if (const size_t inTransit = COPFaxFile::FilesInTransit())
-        AppMessageBox(this, FillUiText(LoadUiString(IDS_FAXES_IN_TRANSIT), {QString::number(inTransit)}),
-                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
-    TellChangesNotStored();
+    EndSession();
     event->accept();
     QCoreApplication::quit();
 }
 
-void CMainFrame::TellChangesNotStored()
+void CMainFrame::EndSession()
 {
-    // An upload written just now is settled first, so that its fax is among those named.
-    StopSending();
-    // One last try: what the database still refuses ends with the program.
-    if (CKeptWrites::Flush())
+    if (m_bEnded)
         return;
-    QStringList items;
-    for (const Record_s& fax : CKeptWrites::KeptFaxes())
-        items << FillUiText(LoadUiString(IDS_KEPT_FAX), {fax.Title, QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"))});
-    if (CKeptWrites::KeepsUserRow())
-        items << LoadUiString(IDS_KEPT_ACCOUNT);
-    AppMessageBox(this, FillUiText(LoadUiString(IDS_CHANGES_NOT_STORED), {DatabaseRefusalReason(), items.join(QLatin1Char('\n'))}),
-                  LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+    m_bEnded = true;
+    // A later start waits for this one to end instead of handing over to a window that goes.
+    emit Ending();
+    // First nothing the server says is handled any more, and what the database refused is tried
+    // one last time and then no more: what the boxes below say is what the disk holds after the
+    // end, whatever room comes back while they are open. An upload written just now is settled
+    // first, so that its fax is among those named.
+    StopSending();
+    StopSendProc();
+    QString prefsReason;
+    const bool withDatabase = CClientDBManager::m_DB.IsOpen();
+    if (!CloseConnect() && withDatabase)
+        prefsReason = DatabaseRefusalReason();
+    QStringList kept;
+    QString keptReason;
+    if (!CKeptWrites::Flush()) {
+        keptReason = DatabaseRefusalReason();
+        for (const Record_s& fax : CKeptWrites::KeptFaxes())
+            kept << FillUiText(LoadUiString(IDS_KEPT_FAX), {fax.Title, QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"))});
+        if (CKeptWrites::KeepsUserRow())
+            kept << LoadUiString(IDS_KEPT_ACCOUNT);
+    }
+    CKeptWrites::ShutDown();
+    CPreferences* prefs = GetPreferences();
+    QString iniReason;
+    const bool iniWritten = prefs->WriteAll(&iniReason);
+    const size_t inTransit = COPFaxFile::FilesInTransit();
+
+    // Then what is not stored is told over this window, brought back for it when it was hidden.
+    if (!inTransit && !m_faxesNotKept.Pending() && kept.isEmpty() && prefsReason.isEmpty() && iniWritten)
+        return;
+    RestoreFromTray();
+    const auto tell = [this](const QString& text) {
+        AppMessageBox(this, text, LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+    };
+    // The server counts what it is sending now as delivered; the user is to know that these faxes
+    // are not here, and how to have them again.
+    if (inTransit)
+        tell(FillUiText(LoadUiString(IDS_FAXES_IN_TRANSIT), {QString::number(inTransit)}));
+    m_faxesNotKept.TellNow();
+    if (!kept.isEmpty())
+        tell(FillUiText(LoadUiString(IDS_CHANGES_NOT_STORED), {keptReason, kept.join(QLatin1Char('\n'))}));
+    if (!prefsReason.isEmpty())
+        tell(FillUiText(LoadUiString(IDS_PREFERENCES_NOT_STORED), {prefsReason}));
+    if (!iniWritten)
+        tell(prefs->NotWrittenText(iniReason));
 }
 
 void CMainFrame::OnClose()
@@ -1019,7 +1053,14 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         return 0;
     case WM_LW_CHANGESKEPT:
         // Said after the library's step that met the refusal, with the database's reason.
-        QMetaObject::invokeMethod(this, [this] { WarnDatabaseRefusal(this, IDS_CHANGES_KEPT); }, Qt::QueuedConnection);
+        // Not once the end has begun: the end names what is kept, and no retry stores it after.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_bEnded)
+                    WarnDatabaseRefusal(this, IDS_CHANGES_KEPT);
+            },
+            Qt::QueuedConnection);
         return 0;
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));

@@ -116,7 +116,8 @@ public slots:
     void OnTrayTimer();
     void OnTrayProbeTimer();
     void OnClockTimer();
-    // The orderly close: other windows, tray icon, timers, then the window and the event loop.
+    // The orderly close: other windows, tray icon, timers, the end of the session, then the
+    // window and the event loop.
     void OnClose();
     // The folder commands on the folder tree's selected folder.
     void OnNewFolder();
@@ -124,6 +125,20 @@ public slots:
     void OnRenameFolder();
     void OnMoveFolderFaxes();
     void OnCopyFolderFaxes();
+
+public:
+    // The end of the session, once: the connection and the send thread are stopped (no answer of
+    // the server is handled from here on), the preferences row stored, what the database still
+    // refuses tried one last time and then let go (no retry writes it after), Preferences.ini
+    // written; then, over this window (shown again when it was hidden), the user is told what is
+    // not stored: faxes still arriving, faxes not kept, changes of the server's the database
+    // refused (the faxes among them are not uploaded again), the preferences row, the settings
+    // file. Run by the close; the program runs it at an end that did not come through the close.
+    void EndSession();
+
+signals:
+    // The end of the session has begun.
+    void Ending();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,9 +150,6 @@ private:
     LResult OnAdvertFile(const QString* path, int place);
     LResult OnChannelStatus(const ChStatus_s* status);
     LResult OnImageSaved(WParam token);
-    // At exit: what the server did that the database still refuses after one last try is named
-    // once, since it ends with the program (the faxes among it are not uploaded again).
-    void TellChangesNotStored();
     // Adds the notification icon unless it is there; false when the desktop shows none.
     bool AddTrayIcon();
     void OnTrayNotify(int id, int reason);
@@ -166,6 +178,7 @@ private:
     // The tray timer found no notification area; set until the probe timer finds one.
     bool m_bTrayMissing = false;
     bool m_bClosing = false;
+    bool m_bEnded = false;
     std::unique_ptr<CAlertPopup> m_pDlgAlert;
     std::unique_ptr<CSoundPlayer> m_pSoundPlayer;
     QToolBar* m_wndToolBar = nullptr;

@@ -34,6 +34,14 @@ bool SplitItemKey(const QString& name, QString& section, QString& key)
     return true;
 }
 
+QStringList TextsOf(const std::vector<CINIRW::Value>& values)
+{
+    QStringList texts;
+    for (const CINIRW::Value& value : values)
+        texts << value.value;
+    return texts;
+}
+
 } // namespace
 
 CPreferences::CPreferences()
@@ -76,11 +84,18 @@ void CPreferences::Init(const QString& iniPath, const QString& languagesDir)
 
 CPreferences::~CPreferences()
 {
-    // The settings changed in this run reach the file only here, at exit: losing them is told.
+    // The settings changed in this run reach the file only at exit: losing them is told. What the
+    // main window's end wrote, or told not written, is not written again.
+    if (m_bWritten && TextsOf(Values()) == m_lastWritten)
+        return;
     QString reason;
     if (!WriteAll(&reason))
-        AppMessageBox(nullptr, LoadUiString(IDS_SETTINGS_NOT_SAVED).arg(PathName(), reason), LoadUiString(IDS_CAPTION),
-                      MB_OK | MB_ICONWARNING);
+        AppMessageBox(nullptr, NotWrittenText(reason), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+}
+
+QString CPreferences::NotWrittenText(const QString& reason) const
+{
+    return LoadUiString(IDS_SETTINGS_NOT_SAVED).arg(PathName(), reason);
 }
 
 void CPreferences::AddInt(const QString& key, int* member, int def)
@@ -114,10 +129,8 @@ void CPreferences::ReadAll()
     }
 }
 
-bool CPreferences::WriteAll(QString* reason)
+std::vector<CINIRW::Value> CPreferences::Values() const
 {
-    // One rewrite of the file with every key: a write the disk refuses leaves the old file whole
-    // instead of a file cut after the keys written so far.
     std::vector<CINIRW::Value> values;
     QString section, key;
     for (const auto& item : m_lstItems) {
@@ -125,6 +138,16 @@ bool CPreferences::WriteAll(QString* reason)
             continue;
         values.push_back({section, key, item->m_pInt ? CINIRW::FormatInt(*item->m_pInt, 10) : *item->m_pString});
     }
+    return values;
+}
+
+bool CPreferences::WriteAll(QString* reason)
+{
+    // One rewrite of the file with every key: a write the disk refuses leaves the old file whole
+    // instead of a file cut after the keys written so far.
+    const std::vector<CINIRW::Value> values = Values();
+    m_lastWritten = TextsOf(values);
+    m_bWritten = true;
     return m_ini.WriteStrings(values, reason);
 }
 

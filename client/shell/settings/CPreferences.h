@@ -1,12 +1,15 @@
 #pragma once
 // The client's settings in Preferences.ini in the data folder: each setting bound to a member and
-// to "Section.Key", read once when the object is made and written back, every one of them, when
-// it is destroyed; nothing reaches the file in between. A write at destruction the disk refuses
-// leaves the old file whole and is told in a message box with the reason.
+// to "Section.Key", read once when the object is made and written back, every one of them, at the
+// end: by the main window's end while it still stands (WriteAll, told there), else when the
+// object is destroyed; nothing reaches the file in between. A write the disk refuses leaves the
+// old file whole and is told in a message box with the reason; what was told not saved is not
+// written later behind the user's back.
 #include "CINIRW.h"
 #include "LanguageTable.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -30,8 +33,10 @@ public:
     void AddString(const QString& key, QString* member, const QString& def);
     void ReadAll();
     // Every item in one rewrite of the file; false, the old file whole and reason saying why, when
-    // the disk refused it.
+    // the disk refused it. The destruction after it writes only when a setting changed since.
     bool WriteAll(QString* reason = nullptr);
+    // What the user is told when the file was not written, for the reason given.
+    QString NotWrittenText(const QString& reason) const;
 
     LANGID GetLanguage() const { return LANGID(m_nLanguage & 0xFFFF); }
     void SetLanguage(LANGID language) { m_nLanguage = int(language); }
@@ -53,9 +58,13 @@ public:
 
 private:
     void Init(const QString& iniPath, const QString& languagesDir);
+    std::vector<CINIRW::Value> Values() const;
 
     CINIRW m_ini;
     std::vector<std::unique_ptr<Item>> m_lstItems;
+    // The values the last WriteAll wrote or was refused; empty before the first.
+    QStringList m_lastWritten;
+    bool m_bWritten = false;
 };
 
 // The fax server the client connects to until the user enters another.

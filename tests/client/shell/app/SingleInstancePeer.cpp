@@ -1,9 +1,10 @@
 // single_instance_peer <key> [arguments...]
 // First process: prints "first", waits for one message, prints it as "received:<text>" or
 // "image-saved:<token>", exits 0.
-// Later process: hands "arguments" over and exits 3 (handed over) or 4 (nobody listening); with
-// the arguments "--image-saved <token>" it tells that a fax was saved instead, as the image editor
-// does.
+// Later process: hands "arguments" over and exits 3 (handed over) or 4 (nobody listening); told
+// that the first is ending, it waits until the first has given the lock up and goes on as the
+// first (exits 7 when it cannot wait). With the arguments "--image-saved <token>" it tells that a
+// fax was saved instead, as the image editor does.
 // single_instance_peer --churn <key> <rounds> <marker>
 // Tries to take the lock rounds times; each time it gets it, it makes the file marker (which must
 // not exist: nobody else may hold the lock meanwhile), holds the lock a moment, removes the
@@ -60,8 +61,18 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[2] == QLatin1String("--image-saved"))
         return CSingleInstance::NotifyImageSaved(key, args[3].toULongLong()) ? 3 : 4;
     CSingleInstance instance(key);
-    if (!instance.TryAcquire())
-        return CSingleInstance::ForwardCommandLine(key, cmdLine) ? 3 : 4;
+    while (!instance.TryAcquire()) {
+        switch (CSingleInstance::ForwardCommandLine(key, cmdLine)) {
+        case CSingleInstance::Handover::Handled:
+            return 3;
+        case CSingleInstance::Handover::Nobody:
+            return 4;
+        case CSingleInstance::Handover::Ending:
+            if (!instance.WaitForRelease())
+                return 7;
+            break;
+        }
+    }
     if (!instance.Listen())
         return 5;
     QObject::connect(&instance, &CSingleInstance::CommandLineReceived, [&app](const QString& received) {

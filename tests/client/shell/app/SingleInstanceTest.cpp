@@ -1,4 +1,5 @@
 #include "CSingleInstance.h"
+#include "TestFileLocks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,22 @@ namespace {
 QString FreshKey()
 {
     return QStringLiteral("ToviFaxC-test-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// What the listener of key in this process answers to a frame written raw, as another process
+// writes it (its event loop served meanwhile); empty when it closed without an answer.
+QByteArray AnswerTo(const QString& key, const QByteArray& frame)
+{
+    QLocalSocket peer;
+    peer.connectToServer(CSingleInstance::SocketPath(key));
+    if (!peer.waitForConnected(5000))
+        return "<not connected>";
+    peer.write(frame);
+    QElapsedTimer timer;
+    timer.start();
+    while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return peer.read(1);
 }
 
 TEST(SingleInstanceTest, SecondProcessHandsItsCommandLineToTheFirstAndEnds)
@@ -83,17 +100,8 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
         {QByteArray::fromHex("60080000" "00000000"), false},                          // unknown message
         {QByteArray::fromHex("4a000000" "01001000"), false},                          // over the limit
     };
-    for (const Case& c : cases) {
-        QLocalSocket peer;
-        peer.connectToServer(CSingleInstance::SocketPath(key));
-        ASSERT_TRUE(peer.waitForConnected(5000));
-        peer.write(c.frame);
-        QElapsedTimer timer;
-        timer.start();
-        while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(peer.read(1) == "\1", c.answered) << c.frame.toHex().constData();
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(AnswerTo(key, c.frame) == "\1", c.answered) << c.frame.toHex().constData();
     EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
     EXPECT_EQ(tokens, (QList<quint64>{0x100000005ull, 0}));
 
@@ -141,6 +149,59 @@ TEST(SingleInstanceTest, SecondStartBeforeTheFirstListensHandsNothingOver)
     second.start(QStringLiteral(PEER_PROGRAM), {key, QStringLiteral("/F:x")});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 4);
+}
+
+// A first process that has begun to end takes nothing over: it answers that it ends, and the later
+// start waits for its lock and then runs as the first, its own command line still its own.
+TEST(SingleInstanceTest, ALaterStartWaitsForAnEndingFirstAndThenRunsAsTheFirst)
+{
+    const QString key = FreshKey();
+    CSingleInstance first(key);
+    ASSERT_TRUE(first.TryAcquire());
+    ASSERT_TRUE(first.Listen());
+    QStringList received;
+    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
+    first.SetEnding();
+
+    // On the socket: the byte 2, and nothing handled.
+    EXPECT_EQ(AnswerTo(key, QByteArray::fromHex("4a000000" "04000000" "41004200")), QByteArray("\2"));
+
+    QProcess second;
+    second.start(QStringLiteral(PEER_PROGRAM), {key, QStringLiteral("/F:x")});
+    ASSERT_TRUE(second.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    while (!WaitsForFileLock(second.processId()) && second.state() == QProcess::Running && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(WaitsForFileLock(second.processId())) << "the later start waits for the lock";
+    EXPECT_TRUE(received.isEmpty()) << "an ending first handles nothing";
+
+    first.Release();
+    ASSERT_TRUE(second.waitForReadyRead(10000));
+    EXPECT_EQ(second.readLine().trimmed(), QByteArray("first"));
+    EXPECT_EQ(CSingleInstance::ForwardCommandLine(key, QStringLiteral("next")), CSingleInstance::Handover::Handled);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAll().trimmed(), QByteArray("received:next"));
+}
+
+// A start whose message waits in the socket when the first gives its lock up is told that the
+// first ends, not left to take the closed socket for nobody.
+TEST(SingleInstanceTest, AStartWaitingForAnAnswerWhenTheFirstEndsIsToldSo)
+{
+    const QString key = FreshKey();
+    CSingleInstance first(key);
+    ASSERT_TRUE(first.TryAcquire());
+    ASSERT_TRUE(first.Listen());
+    QLocalSocket waiting;
+    waiting.connectToServer(CSingleInstance::SocketPath(key));
+    ASSERT_TRUE(waiting.waitForConnected(5000));
+    waiting.write(QByteArray::fromHex("4a000000" "02000000" "4100"));
+    ASSERT_TRUE(waiting.waitForBytesWritten(5000));
+    // No event of the first was served: the connection was never accepted.
+    first.Release();
+    ASSERT_TRUE(waiting.bytesAvailable() > 0 || waiting.waitForReadyRead(5000));
+    EXPECT_EQ(waiting.read(1), QByteArray("\2"));
 }
 
 TEST(SingleInstanceTest, LockIsFreeAgainAfterRelease)
@@ -276,7 +337,7 @@ TEST(SingleInstanceTest, WithoutAPrivateRuntimeFolderAFolderOfTheUsersOwnIsUsed)
     CSingleInstance nowhere(key);
     EXPECT_FALSE(nowhere.TryAcquire());
     EXPECT_FALSE(nowhere.Listen());
-    EXPECT_FALSE(CSingleInstance::ForwardCommandLine(key, QStringLiteral("x"), 100));
+    EXPECT_EQ(CSingleInstance::ForwardCommandLine(key, QStringLiteral("x"), 100), CSingleInstance::Handover::Nobody);
 }
 
 TEST(SingleInstanceTest, CommandLineTextQuotesWhatHoldsBlanks)

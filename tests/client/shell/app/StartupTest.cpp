@@ -2,6 +2,10 @@
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
+#include "CDBUsrCfg.h"
+#include "CKeptWrites.h"
+#include "FullDisk.h"
+#include "TestFileLocks.h"
 #include "CDlgAlert.h"
 #include "CLinkwork.h"
 #include "WidgetWnd.h"
@@ -131,6 +135,17 @@ protected:
         });
     }
     static QString IniPath() { return Home() + QStringLiteral("/Preferences.ini"); }
+    // 退出 of the window's menu in the program's own event loop; what the loop ended with (7 when
+    // it did not end within timeoutMs). The last window's close asks for the end as well: that
+    // request is not left for the loops of the tests after this one.
+    static int ExitInTheEventLoop(CMainFrame* frame, int timeoutMs)
+    {
+        QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
+        QTimer::singleShot(timeoutMs, [] { QCoreApplication::exit(7); });
+        const int code = QApplication::exec();
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+        return code;
+    }
     QStringList m_boxes;
 };
 
@@ -143,7 +158,10 @@ void ExpectALaterStartRaisesTheWindow(CMainFrame* frame)
     frame->showMinimized();
     ASSERT_TRUE(PumpUntil([frame] { return frame->isMinimized(); }));
     bool forwarded = false;
-    std::thread later([&forwarded] { forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString()); });
+    std::thread later([&forwarded] {
+        forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString())
+                    == CSingleInstance::Handover::Handled;
+    });
     EXPECT_TRUE(PumpUntil([frame] { return !frame->isMinimized(); }));
     later.join();
     EXPECT_TRUE(forwarded);
@@ -294,6 +312,152 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     EXPECT_TRUE(file.readAll().contains(QStringLiteral("TCPPort=%1\n").arg(server.Port()).toUtf8()));
 }
 
+// 退出 on a disk that is still full: first the connection and the retries stop (no answer of the
+// server is handled under the boxes, nothing is retried), then each box, over the window, says
+// what is not stored, and that is what the disk holds after the end, also when room comes back
+// while the first box is open.
+TEST_F(StartupTest, AnExitOnAFullDiskStopsFirstAndTellsWhatTheDiskHoldsAfterTheEnd)
+{
+    FullDisk disk(Home());
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    TestFaxServer server;
+    ServeLogOn(server);
+    const QByteArray iniBefore = [] {
+        QFile ini(IniPath());
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    }();
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    // Two faxes being sent, stored while there was room.
+    auto addSending = [](int faxId, const QString& title) {
+        Record_s record;
+        record.RecType = 1;
+        record.FolderID = 9;
+        record.FaxID = faxId;
+        record.SubType = 1;
+        record.Status = QStringLiteral("01");
+        record.Type = QStringLiteral("01");
+        record.Title = title;
+        record.TargetNum = QStringLiteral("111|222");
+        return CDBFaxRec::AddFaxRec(record);
+    };
+    const int cancelled = addSending(77, QStringLiteral("报价"));
+    const int answeredLate = addSending(78, QStringLiteral("合同"));
+    ASSERT_GT(cancelled, 0);
+    ASSERT_GT(answeredLate, 0);
+    // Settings and options changed in this run.
+    GetPreferences()->m_nCloseMode = 1;
+    const int intervalBefore = CServer::m_UsrPref.nIntervalMin;
+    CServer::m_UsrPref.nIntervalMin = intervalBefore + 15;
+
+    // The disk fills; the server cancels the first fax: the change is kept, and said.
+    ASSERT_TRUE(disk.Fill());
+    server.SendFrame(156, {77, 0, 0, 0});
+    ASSERT_TRUE(PumpUntil([this] {
+        return !m_boxes.filter(QStringLiteral("服务器已处理的更改未能保存到本地数据库")).isEmpty();
+    }, 10000));
+
+    struct Box {
+        QString text;
+        bool overShownWindow;
+    };
+    std::vector<Box> boxes;
+    bool serverSawTheEnd = false;
+    bool keptLeft = true;
+    MsgBox::setHandler([&](MsgBox::Owner owner, const QString& text, const QString&, unsigned int) {
+        const QWidget* window = WndWidget(owner);
+        boxes.push_back({text, window && window->isVisible()});
+        if (boxes.size() == 1) {
+            // Room comes back while the box is open, and the server answers about the other fax.
+            disk.Free();
+            server.SendFrame(156, {78, 0, 0, 0});
+            serverSawTheEnd = PumpUntil([&server] { return !server.IsClientConnected(); }, 10000);
+            keptLeft = !CKeptWrites::IsEmpty();
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
+    app.ExitInstance();
+    EXPECT_TRUE(serverSawTheEnd) << "the connection ended before the first box";
+    EXPECT_FALSE(keptLeft) << "nothing is left to retry under the boxes";
+    EXPECT_EQ(server.AcceptCount(), 1);
+
+    for (const Box& box : boxes)
+        EXPECT_TRUE(box.overShownWindow) << box.text.toStdString();
+    EXPECT_EQ(boxes.size(), 3u);
+    boxes.resize(3);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("退出时本地数据库仍无法写入（"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("服务器已处理的以下更改没有保存：\n“报价”，发往 111、222\n")))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("退出时您的选项（自动接收发传真的间隔、直接打印和默认打印机）未能保存到本地数据库：")))
+        << boxes[1].text.toStdString();
+    EXPECT_TRUE(boxes[2].text.startsWith(QStringLiteral("设置未能保存到 %1，原有的设置文件保持不变").arg(IniPath())))
+        << boxes[2].text.toStdString();
+
+    // What the disk holds after the end is what the boxes said, though room came back under them.
+    QFile ini(IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), iniBefore);
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
+    Record_s stored;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, cancelled));
+    EXPECT_EQ(stored.FolderID, 9) << "the cancel the box named not stored";
+    EXPECT_EQ(stored.Status, QStringLiteral("01"));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, answeredLate));
+    EXPECT_EQ(stored.FolderID, 9) << "no answer is handled under the box";
+    UsrCfg_s options;
+    ASSERT_TRUE(CDBUsrCfg::GetGlobalCfg(options));
+    EXPECT_EQ(options.nIntervalMin, intervalBefore);
+    CClientDBManager::Disconnect();
+}
+
+// A start while the program ends (its end's box still open) waits for it instead of handing over
+// to a window that goes, and starts once it has gone.
+TEST_F(StartupTest, AStartWhileTheProgramEndsWaitsForItAndThenStarts)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    GetPreferences()->m_nCloseMode = 1;
+    // A fax the client could not keep, not told yet: the end tells it in a box.
+    Record_s refused;
+    refused.SendNum = QStringLiteral("5550123");
+    refused.Title = QStringLiteral("Order");
+    SendMessage(frame->Handle(), WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess later;
+    later.setProcessEnvironment(env);
+    bool waited = false;
+    int boxes = 0;
+    MsgBox::setHandler([&](MsgBox::Owner, const QString&, const QString&, unsigned int) {
+        if (++boxes == 1) {
+            later.start(QStringLiteral(CLIENT_PROGRAM), {});
+            waited = PumpUntil([&later] { return WaitsForFileLock(later.processId()) || later.state() == QProcess::NotRunning; },
+                               10000)
+                     && later.state() == QProcess::Running;
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
+    app.ExitInstance();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(waited) << "the later start waited for the end";
+    // This one has gone (its temporary folder with it): the later start runs as the first.
+    EXPECT_TRUE(PumpUntil([] { return QDir(Home()).exists(QStringLiteral("Temp/FaxPic")); }, 10000));
+    EXPECT_EQ(later.state(), QProcess::Running);
+    later.kill();
+    later.waitForFinished();
+}
+
 // The desktop's notification area as the tests see it: it shows icons, and keeps none.
 class ShownTray : public TrayBackend {
 public:
@@ -353,12 +517,7 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
     // 退出 again, the draft given up this time: every window goes and the program ends.
     asked.clear();
     draftAnswer = IDNO;
-    QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    // The last window's close asked for the end as well: that request is not left for the loops
-    // of the tests after this one.
-    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
     EXPECT_EQ(asked, QStringList{LoadUiString(1943)});
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(frame->IsTrayIconShown());

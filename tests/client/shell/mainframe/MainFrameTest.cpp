@@ -6,6 +6,7 @@
 #include "CFlashFrame.h"
 #include "CClientDBManager.h"
 #include "CDBFaxRec.h"
+#include "CDBUsrCfg.h"
 #include "CKeptWrites.h"
 #include "CKeyLocks.h"
 #include "COPFaxFile.h"
@@ -30,6 +31,7 @@
 #include "SkinBitmap.h"
 #include "TestHttpServer.h"
 #include "UiString.h"
+#include "WidgetWnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -838,6 +840,82 @@ TEST_F(MainFrameTest, AnExitWhileTheDatabaseRefusesNamesWhatIsNotStored)
     EXPECT_TRUE(m_boxes.isEmpty());
     EXPECT_TRUE(CKeptWrites::IsEmpty());
     CKeptWrites::ShutDown();
+    CClientDBManager::Disconnect();
+}
+
+// 退出 while faxes the client could not keep still wait for the burst's quiet time: they are told
+// before the window goes, over it, also when 退出 came from the icon's menu of a window hidden to
+// the tray.
+TEST_F(MainFrameTest, FaxesNotKeptStillGatheringAtTheExitAreToldOverTheWindow)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        QStringList boxes;
+        QList<bool> overShownWindow;
+        MsgBox::setHandler([&](MsgBox::Owner owner, const QString& text, const QString&, unsigned int) {
+            const QWidget* window = WndWidget(owner);
+            boxes << text;
+            overShownWindow << (window && window->isVisible() && !window->isMinimized());
+            return IDOK;
+        });
+        CMainFrame frame;
+        frame.show();
+        if (hidden) {
+            frame.HideToTray();
+            ASSERT_FALSE(frame.isVisible());
+        }
+        Record_s refused;
+        refused.SendNum = QStringLiteral("5550123");
+        refused.SendTime = QStringLiteral("2026-03-04 09:20:00");
+        refused.Title = QStringLiteral("Order");
+        SendMessage(frame.Handle(), WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
+        frame.OnCommand(hidden ? 32861 : 57665);
+        QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);   // the close the command posted
+        EXPECT_FALSE(frame.isVisible());
+        ASSERT_EQ(boxes.size(), 1) << "told at the exit, not after it";
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("5550123 于 2026-03-04 09:20:00 发来的“Order”"))) << boxes[0].toStdString();
+        EXPECT_EQ(overShownWindow, QList<bool>{true});
+    }
+}
+
+// Word that changes were kept, still queued when the end begins, is not told after it: the end
+// names what is kept, and nothing retries it any more.
+TEST_F(MainFrameTest, ChangesKeptWordQueuedBeforeTheEndIsNotToldAfterIt)
+{
+    CMainFrame frame;
+    frame.show();
+    SendMessage(frame.Handle(), WM_LW_CHANGESKEPT, 0, 0);
+    frame.close();
+    QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(QLatin1Char('|')).toStdString();
+}
+
+// The user's preferences row is stored as the session ends; a refusal is told with its reason, and
+// the row stays as stored before.
+TEST_F(MainFrameTest, APreferencesRowTheDatabaseRefusesAtTheExitIsTold)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
+    ASSERT_TRUE(CClientDBManager::Execute(
+        "CREATE TRIGGER refusePreferences BEFORE UPDATE ON TCUsrCfg BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const UsrCfg_s before = CServer::m_UsrPref;
+    CServer::m_UsrPref.nIntervalMin = before.nIntervalMin + 15;
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.OnCommand(57665);
+        QCoreApplication::sendPostedEvents(&frame, QEvent::MetaCall);
+        EXPECT_FALSE(frame.isVisible());
+    }
+    const QString expected = QStringLiteral(
+        "退出时您的选项（自动接收发传真的间隔、直接打印和默认打印机）未能保存到本地数据库：%1。下次登录时仍使用上次保存的这些选项。");
+    EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
+    EXPECT_TRUE(DatabaseRefusalReason().contains(QStringLiteral("refused"))) << DatabaseRefusalReason().toStdString();
+    UsrCfg_s stored;
+    ASSERT_TRUE(CDBUsrCfg::GetGlobalCfg(stored));
+    EXPECT_EQ(stored.nIntervalMin, before.nIntervalMin);
+    CServer::m_UsrPref = before;
+    ASSERT_TRUE(CClientDBManager::Execute("DROP TRIGGER refusePreferences;"));
     CClientDBManager::Disconnect();
 }
 

@@ -182,6 +182,43 @@ TEST_F(SettingsTest, ExitOnAFullDiskKeepsTheOldFileWholeAndSaysWhy)
     EXPECT_EQ(reader.GetInt(QStringLiteral("Server"), QStringLiteral("TCPPort"), 0), 61188);
 }
 
+// The main window's end writes the file (or tells why not) while it still stands: what it wrote,
+// or told not written, is not written again behind the user's back at destruction; a setting
+// changed after it is.
+TEST_F(SettingsTest, WhatTheEndWroteOrToldNotWrittenIsNotWrittenAgainUnlessChanged)
+{
+    Write(QStringLiteral("Preferences.ini"), kDefaultFile);
+    {
+        CPreferences prefs(IniPath(), LanguagesDir());
+        prefs.m_nCloseMode = 2;
+        {
+            FileSizeLimit limit(23);
+            ASSERT_TRUE(limit.Active());
+            QString reason;
+            EXPECT_FALSE(prefs.WriteAll(&reason));
+            EXPECT_EQ(prefs.NotWrittenText(reason),
+                      QStringLiteral("设置未能保存到 %1，原有的设置文件保持不变，本次更改的选项没有保存。\n原因：%2").arg(IniPath(), reason));
+        }
+    }
+    EXPECT_EQ(Read(QStringLiteral("Preferences.ini")), QByteArray(kDefaultFile)) << "told not saved, and not saved";
+    EXPECT_TRUE(m_messages.isEmpty()) << "the refusal is told once, by the end that met it";
+
+    CPreferences* prefs = new CPreferences(IniPath(), LanguagesDir());
+    ASSERT_TRUE(prefs->WriteAll());
+    const QByteArray written = Read(QStringLiteral("Preferences.ini"));
+    Write(QStringLiteral("Preferences.ini"), "[General]\nCloseMode=1\n");
+    delete prefs;
+    EXPECT_EQ(Read(QStringLiteral("Preferences.ini")), QByteArray("[General]\nCloseMode=1\n")) << "nothing changed since";
+    Write(QStringLiteral("Preferences.ini"), written);
+    prefs = new CPreferences(IniPath(), LanguagesDir());
+    ASSERT_TRUE(prefs->WriteAll());
+    prefs->m_nTrayMinimise = 0;
+    delete prefs;
+    CINIRW reader;
+    reader.SetPathName(IniPath());
+    EXPECT_EQ(reader.GetInt(QStringLiteral("General"), QStringLiteral("TrayMinimise"), 1), 0) << "changed after the end's write";
+}
+
 TEST_F(SettingsTest, UnusableServerValuesFallBackToTheDefaults)
 {
     Write(QStringLiteral("Preferences.ini"), "[Server]\nAddress=  \nTCPPort=0\nUDPPort=70000\n");

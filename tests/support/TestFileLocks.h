@@ -1,0 +1,7 @@
+#pragma once
+// Whether a process is held up by a file lock another one holds, as the kernel lists its waiters
+// (/proc/locks): the moment a test waits for, instead of a guess at how long the waiting takes.
+#include <QtGlobal>
+
+// True while the process pid waits for a flock() that another process holds.
+bool WaitsForFileLock(qint64 pid);
