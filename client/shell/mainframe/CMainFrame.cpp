@@ -81,7 +81,7 @@ enum : unsigned int {
     IDS_UPDATE_FAILED = 1966,
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
-    IDS_FAXES_IN_TRANSIT = 40505,
+    IDS_FAXES_CUT_OFF = 40506,
     IDS_CHANGES_KEPT = 40510,
     IDS_CHANGES_NOT_STORED = 40511,
     IDS_KEPT_FAX = 40512,
@@ -540,11 +540,14 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_bTrayIconShown = false;
     }
     KillTimers();
-    // The server counts what it is sending now as delivered; the user is to know that these faxes
-    // are not here, and how to have them again.
-    if (const size_t inTransit = COPFaxFile::FilesInTransit())
-        AppMessageBox(this, FillUiText(LoadUiString(IDS_FAXES_IN_TRANSIT), {QString::number(inTransit)}),
-                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+    // Reception stops before anything is told: a box's wait would go on receiving and filing, and
+    // the box would tell what is no longer true once it is answered.
+    CloseConnect();
+    // The server counts what it was sending as delivered: the user is to know that faxes did not
+    // arrive, and how to have them again. Not how many: what the server sent behind the files
+    // begun was never read.
+    if (COPFaxFile::ReceptionCutOff())
+        AppMessageBox(this, LoadUiString(IDS_FAXES_CUT_OFF), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     TellChangesNotStored();
     event->accept();
     QCoreApplication::quit();
@@ -1014,10 +1017,14 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
             m_faxesNotKept.Add(*reinterpret_cast<const Record_s*>(wParam),
                                reinterpret_cast<const COPFaxFile::LostFile*>(lParam));
         return 0;
-    case WM_LW_CHANGESKEPT:
-        // Said after the library's step that met the refusal, with the database's reason.
-        QMetaObject::invokeMethod(this, [this] { WarnDatabaseRefusal(this, IDS_CHANGES_KEPT); }, Qt::QueuedConnection);
+    case WM_LW_CHANGESKEPT: {
+        // Said after the library's step that met the refusal, with that refusal's reason, taken now:
+        // the steps before the box comes may meet refusals of their own.
+        const QString reason = DatabaseRefusalReason();
+        QMetaObject::invokeMethod(this, [this, reason] { WarnDatabaseRefusal(this, IDS_CHANGES_KEPT, reason); },
+                                  Qt::QueuedConnection);
         return 0;
+    }
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));
     default:
