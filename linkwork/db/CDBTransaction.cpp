@@ -32,6 +32,13 @@ bool CDBTransaction::Commit()
 {
     if (!m_open)
         return false;
+    // A change inside met a full disk (or failed to write) and the engine ended the transaction:
+    // nothing of it is stored, and that change's refusal is the reason to tell. A commit now would
+    // only be refused for want of a transaction, and put that in its place.
+    if (!CClientDBManager::m_DB.InTransaction()) {
+        m_open = false;
+        return false;
+    }
     try {
         CClientDBManager::m_DB.CommitTrans();
         m_open = false;

@@ -14,7 +14,8 @@ public:
 
     // False when no database is open or the transaction could not begin.
     bool IsOpen() const { return m_open; }
-    // True when the changes are stored.
+    // True when the changes are stored. False, keeping the reason of the first refusal, when a
+    // change inside ended the transaction (the engine rolls it back on a full disk).
     bool Commit();
 
 private:

@@ -333,10 +333,10 @@ void COPFaxFile::DiscardOneFaxFile(CPartFile* file)
         QFile::remove(path);
 }
 
-size_t COPFaxFile::FilesInTransit()
+bool COPFaxFile::ReceptionCutOff()
 {
     std::lock_guard<std::mutex> lock(m_Locker);
-    return m_arrFaxFile.size();
+    return !m_arrFaxFile.empty() || !m_arrLostFiles.empty();
 }
 
 void COPFaxFile::FreeFaxFile()

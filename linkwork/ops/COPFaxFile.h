@@ -49,10 +49,12 @@ public:
     // The same for a file no record will name (its record was refused, or the fax is held with a
     // file of its own): it is removed from the disk too.
     static void DiscardOneFaxFile(CPartFile* file);
-    // How many files are registered: received or being received, not yet claimed by the message
-    // that names them. At exit, these are faxes the server counts as delivered that the client
-    // has not stored.
-    static size_t FilesInTransit();
+    // Whether the server handed over files that no message has claimed yet: received, being
+    // received, or lost on the way to the disk. Asked once reception has stopped (the connection
+    // closed), these belong to faxes the server counts as delivered that the client has not
+    // stored. How many faxes that is the client cannot know: more may have followed them, sent
+    // and never read.
+    static bool ReceptionCutOff();
     // Destroys every registered file, removing the incomplete ones, and forgets the lost ones; at
     // shut-down.
     static void FreeFaxFile();

@@ -30,8 +30,11 @@ bool CPartFile::Open(const std::string& path, FILE_OP mode)
     m_nFileLen = 0;
     m_Written.clear();
     m_File.setFileName(widePath);
+    // Written unbuffered: a part is on the disk, or refused with the system's reason, when its
+    // WritePacket returns. Bytes held in a buffer would meet a full disk only at a later part's
+    // seek or at the close, where the refusal carries no reason ("Unknown error").
     if (mode == FILE_OP_WRITE)
-        return m_File.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return m_File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     if (mode != FILE_OP_READ || !m_File.open(QIODevice::ReadOnly))
         return false;
     QCryptographicHash digest(QCryptographicHash::Md5);
@@ -60,8 +63,15 @@ bool CPartFile::WritePacket(long offset, long length, const char* bytes)
         return false;
     if (offset > m_nFileLen || length > m_nFileLen - offset)
         return false;
-    if (!m_File.seek(offset) || m_File.write(bytes, length) != length)
+    if (!m_File.seek(offset))
         return false;
+    // A write the disk takes in part gives no reason; writing the rest again is refused with it.
+    for (long done = 0; done < length;) {
+        const qint64 n = m_File.write(bytes + done, length - done);
+        if (n <= 0)
+            return false;
+        done += long(n);
+    }
     if (length == 0)
         return true;
     // Merged with every range it touches or adjoins, so a complete file is one range.
@@ -109,9 +119,8 @@ char* CPartFile::ReadPacket(long offset, long length)
 
 unsigned long CPartFile::GetFileSize() const
 {
-    // Asking the device would flush the parts still buffered, and on a full disk that flush fails
-    // and the size reads 0: a part that fits would look like one beyond the file. The length is
-    // known: announced when writing, read at opening when reading.
+    // The length is known: announced when writing (the device would count only what was written
+    // so far), read at opening when reading.
     if (m_File.isOpen())
         return static_cast<unsigned long>(m_nFileLen);
     return static_cast<unsigned long>(QFileInfo(m_File.fileName()).size());
@@ -121,14 +130,10 @@ bool CPartFile::Close()
 {
     if (!m_File.isOpen())
         return true;
-    // Parts written lie in the device's buffer until now: on a full disk this flush is what fails.
-    // A flush the disk takes in part fails without a reason of the system's ("Unknown error");
-    // writing the rest again is refused with it.
-    const bool flushed = m_File.flush() || m_File.flush();
-    m_strCloseError = flushed ? QString() : m_File.errorString();
+    // Nothing is buffered (parts are written unbuffered, a read file holds nothing to write): what
+    // can still fail is the close itself.
     m_File.close();
-    if (flushed && m_File.error() != QFileDevice::NoError)
-        m_strCloseError = m_File.errorString();
+    m_strCloseError = m_File.error() != QFileDevice::NoError ? m_File.errorString() : QString();
     return m_strCloseError.isEmpty();
 }
 

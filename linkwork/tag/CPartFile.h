@@ -29,7 +29,8 @@ public:
     // The final length of a file opened for writing; parts are accepted only inside it.
     bool SetFileLen(long size);
     // Writes length bytes at offset; a part outside the final length is refused, so a peer
-    // cannot grow the file beyond what its header announced.
+    // cannot grow the file beyond what its header announced. True once the bytes are on the disk;
+    // a refusal of the disk leaves its reason in ErrorString.
     bool WritePacket(long offset, long length, const char* bytes);
     // Whether bytes of the range have been written already.
     bool Overlaps(long offset, long length) const;
@@ -39,11 +40,9 @@ public:
     // range lies outside the file or cannot be read.
     char* ReadPacket(long offset, long length);
     unsigned long GetFileSize() const;
-    // Ends writing: afterwards the file is complete on disk. False when bytes still buffered were
-    // refused (a full disk); ErrorString says why.
+    // Ends writing or reading. False when the system refused the close; ErrorString says why.
     bool Close();
-    // Why the last step on the file failed, in the system's words (for a refused Close, the
-    // refusal of its flush: closing the file would leave only "Unknown error").
+    // Why the last step on the file failed, in the system's words.
     QString ErrorString() const;
 
     // The file's 16-byte identity in transfers, followed by a zero byte.

@@ -301,8 +301,13 @@ void CDaoDatabase::CommitTrans()
 
 void CDaoDatabase::Rollback()
 {
-    if (m_pDb && !sqlite3_get_autocommit(m_pDb))
+    if (InTransaction())
         Execute("ROLLBACK;");
+}
+
+bool CDaoDatabase::InTransaction() const
+{
+    return m_pDb && !sqlite3_get_autocommit(m_pDb);
 }
 
 std::vector<std::string> CDaoDatabase::GetTableNames() const

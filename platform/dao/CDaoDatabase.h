@@ -46,6 +46,9 @@ public:
     void BeginTrans();
     void CommitTrans();
     void Rollback();
+    // Whether a transaction is open. The engine ends one itself when a change in it meets a full
+    // disk or fails to read or write: what is left of it then is gone, and nothing is committed.
+    bool InTransaction() const;
 
     // The user tables in the engine's order, without the engine's own (sqlite_*).
     std::vector<std::string> GetTableNames() const;

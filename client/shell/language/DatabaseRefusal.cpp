@@ -26,8 +26,12 @@ QString DatabaseRefusalReason()
 
 void WarnDatabaseRefusal(QWidget* owner, unsigned int textId)
 {
+    WarnDatabaseRefusal(owner, textId, DatabaseRefusalReason());
+}
+
+void WarnDatabaseRefusal(QWidget* owner, unsigned int textId, const QString& reason)
+{
     const QString text = LoadUiString(textId);
-    const QString reason = DatabaseRefusalReason();
     // A text that has always read as it does keeps its words; the reason then goes below it.
     const QString shown =
         text.contains(QLatin1String("%s")) ? FillUiText(text, {reason}) : WithReason(text, reason);

@@ -12,6 +12,9 @@ QString DatabaseRefusalReason();
 // Shows the text of textId, its "%s" filled with that reason (a text without "%s": the reason on
 // a line below it), in a warning box over owner.
 void WarnDatabaseRefusal(QWidget* owner, unsigned int textId);
+// The same with a reason taken when the refusal came (DatabaseRefusalReason then), for a box shown
+// later: a refusal met meanwhile must not take its place.
+void WarnDatabaseRefusal(QWidget* owner, unsigned int textId, const QString& reason);
 // The database refused a change to what is stored (message 40421, with the reason): whatever
 // shows the stored data was changed only for what was stored, so it shows what is stored.
 void WarnChangeRefused(QWidget* owner);

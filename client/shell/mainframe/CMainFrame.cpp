@@ -83,7 +83,7 @@ enum : unsigned int {
     IDS_UPDATE_FAILED = 1966,
     IDS_UP_TO_DATE = 1967,
     IDS_UPDATE_ASK = 1968,
-    IDS_FAXES_IN_TRANSIT = 40505,
+    IDS_FAXES_CUT_OFF = 40506,
     IDS_CHANGES_KEPT = 40510,
     IDS_CHANGES_NOT_STORED = 40511,
     IDS_KEPT_FAX = 40512,
@@ -578,19 +578,20 @@ void CMainFrame::EndSession()
     CPreferences* prefs = GetPreferences();
     QString iniReason;
     const bool iniWritten = prefs->WriteAll(&iniReason);
-    const size_t inTransit = COPFaxFile::FilesInTransit();
+    // The server counts what it was sending as delivered: the user is to know that faxes did not
+    // arrive, and how to have them again. Not how many: what the server sent behind the files
+    // begun was never read.
+    const bool cutOff = COPFaxFile::ReceptionCutOff();
 
     // Then what is not stored is told over this window, brought back for it when it was hidden.
-    if (!inTransit && !m_faxesNotKept.Pending() && kept.isEmpty() && prefsReason.isEmpty() && iniWritten)
+    if (!cutOff && !m_faxesNotKept.Pending() && kept.isEmpty() && prefsReason.isEmpty() && iniWritten)
         return;
     RestoreFromTray();
     const auto tell = [this](const QString& text) {
         AppMessageBox(this, text, LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     };
-    // The server counts what it is sending now as delivered; the user is to know that these faxes
-    // are not here, and how to have them again.
-    if (inTransit)
-        tell(FillUiText(LoadUiString(IDS_FAXES_IN_TRANSIT), {QString::number(inTransit)}));
+    if (cutOff)
+        tell(LoadUiString(IDS_FAXES_CUT_OFF));
     m_faxesNotKept.TellNow();
     if (!kept.isEmpty())
         tell(FillUiText(LoadUiString(IDS_CHANGES_NOT_STORED), {keptReason, kept.join(QLatin1Char('\n'))}));
@@ -1051,17 +1052,20 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
     case WM_LW_NOTSTORED:
         m_faxesNotKept.AddNotStored(static_cast<unsigned int>(wParam), static_cast<int>(lParam));
         return 0;
-    case WM_LW_CHANGESKEPT:
-        // Said after the library's step that met the refusal, with the database's reason.
-        // Not once the end has begun: the end names what is kept, and no retry stores it after.
+    case WM_LW_CHANGESKEPT: {
+        // Said after the library's step that met the refusal, with that refusal's reason, taken now:
+        // the steps before the box comes may meet refusals of their own. Not once the end has begun:
+        // the end names what is kept, and no retry stores it after.
+        const QString reason = DatabaseRefusalReason();
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, reason] {
                 if (!m_bEnded)
-                    WarnDatabaseRefusal(this, IDS_CHANGES_KEPT);
+                    WarnDatabaseRefusal(this, IDS_CHANGES_KEPT, reason);
             },
             Qt::QueuedConnection);
         return 0;
+    }
     case WM_LW_CHSTATUS:
         return OnChannelStatus(reinterpret_cast<const ChStatus_s*>(wParam));
     default:

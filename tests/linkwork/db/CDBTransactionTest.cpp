@@ -1,7 +1,11 @@
 // Several changes as one: stored together on Commit, all gone when the transaction ends without.
 #include "CDBBlack.h"
 #include "CDBTransaction.h"
+#include "FullDisk.h"
 #include "TableTestBase.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -46,4 +50,36 @@ TEST(CDBTransactionWithoutDatabase, DoesNotOpen)
     CDBTransaction transaction;
     EXPECT_FALSE(transaction.IsOpen());
     EXPECT_FALSE(transaction.Commit());
+}
+
+// The disk fills inside a transaction: the change that meets it is refused, and the engine ends
+// the transaction itself. The commit after it stores nothing, and the reason left to tell is
+// still the full disk, not that no transaction was left to commit.
+TEST(CDBTransactionOnAFullDisk, TheRefusalInsideKeepsItsReasonThroughTheCommit)
+{
+    FullDisk disk(QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("full")));
+    const auto rows = [] {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        return CClientDBManager::ExecScalar("SELECT count(*) FROM TCBlacklist;");
+    };
+    const int before = rows();
+    {
+        CDBTransaction transaction;
+        ASSERT_TRUE(transaction.IsOpen());
+        ASSERT_TRUE(disk.Fill());
+        BlackInf_s black;
+        black.BlackID = 1;
+        black.BlackNum = QStringLiteral("5550001");
+        EXPECT_FALSE(CDBBlack::AddBlackList(black));
+        ASSERT_TRUE(CClientDBManager::LastErrorIsNoSpace()) << CClientDBManager::LastErrorText().toStdString();
+        const QString refusal = CClientDBManager::LastErrorText();
+        EXPECT_FALSE(transaction.Commit());
+        EXPECT_TRUE(CClientDBManager::LastErrorIsNoSpace()) << CClientDBManager::LastErrorText().toStdString();
+        EXPECT_EQ(CClientDBManager::LastErrorText(), refusal);
+    }
+    disk.Free();
+    EXPECT_EQ(rows(), before);
+    CClientDBManager::Disconnect();
 }

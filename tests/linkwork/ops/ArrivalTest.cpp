@@ -257,6 +257,64 @@ TEST_F(ArrivalTest, AFileRefusedAtItsLastFlushIsListedWithoutPagesAndToldWithThe
     CClientDBManager::Disconnect();
 }
 
+// A fax in several parts meets a full disk, before each part in turn, with no room left or with a
+// block of it (which takes part of a part): whichever part and step the disk refuses, the fax is
+// listed without pages and told with the folder and the system's own words, never "Unknown
+// error", and none of its bytes stay behind.
+TEST_F(ArrivalTest, AFaxInSeveralPartsOnAFullDiskIsToldWithTheSystemsWordsWhicheverPartMeetsIt)
+{
+    struct Case {
+        uint32_t partSize;
+        int parts;
+        qint64 room;   // bytes given back after the disk filled
+        int fills;     // the disk fills before part 0, 1, ... up to this one
+    };
+    // Parts that fit the disk's blocks, and parts that straddle them; the rest of the fax never
+    // fits in the room.
+    const Case cases[] = {{2048, 5, 0, 5}, {3000, 8, 4096, 6}};
+    const std::unique_ptr<FullDisk> disk = DiskUnderTheUser();
+    ASSERT_TRUE(disk->Mounted());
+    const QString folder = GetReceiveFilePath(User(), true);
+    const std::string where = QDir::toNativeSeparators(QDir::cleanPath(folder)).toStdString();
+    uint32_t faxId = 700;
+    for (const Case& c : cases) {
+        for (int fillAt = 0; fillAt < c.fills; ++fillAt) {
+            SCOPED_TRACE(std::to_string(c.partSize) + " bytes a part, full before part " + std::to_string(fillAt));
+            disk->Free();
+            notKept.clear();
+            ++faxId;
+            const Bytes content = Content(c.partSize * uint32_t(c.parts) - 100, uint8_t(faxId));
+            const Bytes hash = TestFaxFiles::Md5(content);
+            server.SendFrame(132, HeaderBody(hash, uint32_t(content.size()), "tif"));
+            for (int n = 0; n < c.parts; ++n) {
+                if (n == fillAt) {
+                    Deliver(131, {});   // every part before has been handled
+                    ASSERT_TRUE(disk->Fill());
+                    disk->Free(c.room);
+                }
+                const uint32_t from = uint32_t(n) * c.partSize;
+                const uint32_t to = std::min(uint32_t(content.size()), from + c.partSize);
+                server.SendFrame(132, PartBody(hash, n + 1 == c.parts, from,
+                                               Bytes(content.begin() + from, content.begin() + to)));
+            }
+            Deliver(131, {});
+            disk->Free();
+            Deliver(142, Arrived(hash, FaxRecord("06", "01", "5550123", faxId)));
+            EXPECT_EQ(notKept, (std::vector<std::string>{std::to_string(faxId) + " 5550123 2026-03-0"
+                                                         + std::to_string(faxId % 10) + " 09:15:00 listed in "
+                                                         + where + ": " + std::strerror(ENOSPC)}));
+            const std::vector<Record_s> received = Folder(4);
+            ASSERT_FALSE(received.empty());
+            EXPECT_EQ(received.back().FaxID, int(faxId));
+            EXPECT_EQ(received.back().SubType, SUBTYPE_PAGES_NOT_STORED);
+            EXPECT_EQ(CountFiles(folder), 0);
+            EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+        }
+    }
+    EXPECT_TRUE(statusTexts.empty());
+    CClientDBManager::Disconnect();
+}
+
 TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAndEachOneTold)
 {
     struct Case {

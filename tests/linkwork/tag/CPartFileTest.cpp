@@ -1,12 +1,15 @@
 #include "CPartFile.h"
 #include "CodePage.h"
+#include "FullDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -121,4 +124,66 @@ TEST(CPartFile, KnowsWhichBytesHaveArrived)
     EXPECT_FALSE(part.Overlaps(0, 4));
     ASSERT_TRUE(part.SetFileLen(0));
     EXPECT_TRUE(part.IsComplete());
+}
+
+// The disk fills while a file arrives in parts, before each part in turn, with no room left or
+// with one block of it, for parts that fit the file's blocks and parts that straddle them. Every
+// refusal, whichever step meets it, names the system's reason, and every part said to be written
+// is on the disk whole once the file is closed.
+TEST(CPartFile, OnAFullDiskEveryRefusalNamesTheSystemsReasonAndWhatWasWrittenIsThere)
+{
+    struct Case {
+        long partSize;
+        qint64 room;   // bytes given back after the disk filled
+    };
+    const Case cases[] = {{2048, 0}, {2048, 4096}, {3000, 0}, {3000, 4096}, {20000, 4096}};
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    qsizetype refused = 0;
+    QTemporaryDir dir;
+    FullDisk disk(dir.path(), 512 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    for (const Case& c : cases) {
+        constexpr int kParts = 6;
+        for (int fillAt = 0; fillAt < kParts; ++fillAt) {
+            SCOPED_TRACE(std::to_string(c.partSize) + " bytes a part, full before part " + std::to_string(fillAt)
+                         + ", room " + std::to_string(c.room));
+            disk.Free();
+            const QString path = dir.filePath(QStringLiteral("in%1-%2.tif").arg(c.partSize).arg(fillAt));
+            std::vector<char> content(size_t(c.partSize * kParts));
+            for (size_t i = 0; i < content.size(); ++i)
+                content[i] = char('a' + (i * 7 + i / 13) % 26);
+            std::vector<bool> written(kParts, false);
+            QStringList refusals;
+            {
+                CPartFile part;
+                ASSERT_TRUE(part.Open(Multibyte(path), FILE_OP_WRITE));
+                ASSERT_TRUE(part.SetFileLen(long(content.size())));
+                for (int n = 0; n < kParts; ++n) {
+                    if (n == fillAt) {
+                        ASSERT_TRUE(disk.Fill());
+                        disk.Free(c.room);
+                    }
+                    written[size_t(n)] = part.WritePacket(n * c.partSize, c.partSize, content.data() + n * c.partSize);
+                    if (!written[size_t(n)])
+                        refusals << part.ErrorString();
+                }
+                if (!part.Close())
+                    refusals << part.ErrorString();
+            }
+            refused += refusals.size();
+            for (const QString& reason : refusals)
+                EXPECT_EQ(reason, noSpace);
+            disk.Free();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray stored = file.readAll();
+            ASSERT_EQ(stored.size(), qsizetype(content.size()));
+            for (int n = 0; n < kParts; ++n)
+                if (written[size_t(n)])
+                    EXPECT_TRUE(stored.mid(n * c.partSize, c.partSize)
+                                == QByteArray(content.data() + n * c.partSize, int(c.partSize)))
+                        << "part " << n << " was said to be written";
+        }
+    }
+    EXPECT_GT(refused, 0);
 }

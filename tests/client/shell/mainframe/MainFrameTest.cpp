@@ -13,6 +13,7 @@
 #include "CPartFile.h"
 #include "DatabaseRefusal.h"
 #include "DialogBuilder.h"
+#include "FullDisk.h"
 #include "TestPump.h"
 #include "CMainFrame.h"
 #include "CPreferences.h"
@@ -29,7 +30,10 @@
 #include "SkinFonts.h"
 #include "ToolbarPictures.h"
 #include "SkinBitmap.h"
+#include "TestFaxFiles.h"
+#include "TestFaxServer.h"
 #include "TestHttpServer.h"
+#include "TestTagRecord.h"
 #include "UiString.h"
 #include "WidgetWnd.h"
 
@@ -107,6 +111,19 @@ class FakeAlert : public CAlertPopup {
 public:
     void ShowAlert(const QString& text) override { g_alerts.append(text); }
 };
+
+// A fax of the user's, "Quote" to two numbers, in the folder with the state.
+Record_s OutgoingFax(int folder, const char* status)
+{
+    Record_s fax;
+    fax.RecType = 1;
+    fax.FolderID = folder;
+    fax.Status = QString::fromLatin1(status);
+    fax.Type = QStringLiteral("01");
+    fax.Title = QStringLiteral("Quote");
+    fax.TargetNum = QStringLiteral("111|222");
+    return fax;
+}
 
 class MainFrameTest : public ::testing::Test {
 protected:
@@ -672,6 +689,32 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     frame.OnClose();
 }
 
+// What the server did is kept while the database refuses it (0x873): the box, shown once the
+// library's step is over, names the refusal that kept it (the full disk), whatever the steps
+// before the box meet.
+TEST_F(MainFrameTest, KeptChangesAreToldWithTheRefusalThatKeptThem)
+{
+    FullDisk disk(QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
+    {
+        CMainFrame frame;
+        Record_s fax = OutgoingFax(19, "13");
+        ASSERT_TRUE(disk.Fill());
+        EXPECT_LE(CDBFaxRec::AddFaxRec(fax), 0);
+        ASSERT_TRUE(CClientDBManager::LastErrorIsNoSpace()) << CClientDBManager::LastErrorText().toStdString();
+        const QString reason = DatabaseRefusalReason();
+        EXPECT_EQ(SendMessage(frame.Handle(), WM_LW_CHANGESKEPT), 0);
+        // A later step, before the box, is refused for a reason of its own.
+        EXPECT_FALSE(CClientDBManager::Guard(
+            "test", false, [] { return CClientDBManager::Execute("INSERT INTO NoSuchTable VALUES(1);"); }));
+        ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+        EXPECT_EQ(m_boxes, QStringList{FillUiText(LoadUiString(40510), {reason})});
+    }
+    disk.Free();
+    CClientDBManager::Disconnect();
+}
+
 TEST_F(MainFrameTest, ExitOfTheFileMenuAndOfTheTrayMenuCloseWithoutAsking)
 {
     // Asking would show the close-mode dialog; exit commands close the window at once.
@@ -773,27 +816,118 @@ TEST_F(MainFrameTest, ListsAndSettingsNotStoredAreToldOnceWithTheFaxesNotKept)
     EXPECT_EQ(m_boxes.size(), 2);
 }
 
-// 退出 while faxes are still arriving: the user learns how many did not arrive and how to have
-// them again.
+// 退出 while files the server sent are unclaimed (received or being received, or lost on the way
+// to the disk, their records not come): the user learns that faxes did not all arrive and how to
+// have them again, without a number the client cannot know.
 TEST_F(MainFrameTest, AnExitWhileFaxesArriveSaysSoAndHowToHaveThemAgain)
 {
     GetPreferences()->m_nCloseMode = 0;
-    for (int inTransit : {0, 2}) {
-        SCOPED_TRACE(inTransit);
+    struct Case {
+        int files;
+        int lost;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(std::to_string(c.files) + " files, " + std::to_string(c.lost) + " lost");
         m_boxes.clear();
-        for (int i = 0; i < inTransit; ++i)
+        for (int i = 0; i < c.files; ++i)
             COPFaxFile::m_arrFaxFile.push_back(new CPartFile);
+        for (int i = 0; i < c.lost; ++i)
+            COPFaxFile::m_arrLostFiles.push_back(COPFaxFile::LostFile{});
         CMainFrame frame;
         frame.show();
         frame.OnCommand(57665);
         EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); }));
         COPFaxFile::FreeFaxFile();
-        if (inTransit == 0) {
+        if (c.files + c.lost == 0) {
             EXPECT_TRUE(m_boxes.isEmpty());
             continue;
         }
         EXPECT_EQ(m_boxes, QStringList{QStringLiteral(
-                               "退出时还有 2 份传真正在接收，没有保存在本机，服务器已将它们计为送达。下次登录后，请用“工具”中的“取回历史记录”取回今天的传真。")});
+                               "退出时服务器正在发来的传真没有全部收到，没有收到的传真没有保存在本机，服务器已将它们计为送达。下次登录后，请用“工具”中的“取回历史记录”取回今天的传真。")});
+    }
+}
+
+// 退出 while a fax arrives from the server: receiving stops before anything is told, so what the
+// server sends meanwhile is neither received nor filed under the box, and the box still tells the
+// truth once answered: faxes did not all arrive. A fax received whole before is not among them,
+// and an exit with nothing arriving says nothing.
+TEST_F(MainFrameTest, AnExitWhileAFaxArrivesStopsReceivingBeforeItTellsWhatDidNotArrive)
+{
+    using Bytes = TestFaxServer::Bytes;
+    GetPreferences()->m_nCloseMode = 0;
+    const auto content = [](size_t size, uint8_t seed) {
+        Bytes bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = uint8_t(seed + i * 31 + i / 7);
+        return bytes;
+    };
+    const auto arrived = [](const Bytes& hash, uint32_t faxId) {
+        Bytes body = hash;
+        TestTagRecord().Int(2, faxId).Int(3, 60).Text(4, "01").Text(6, "Invoice").Text(24, "06")
+            .Text(17, "2026-03-01 09:15:00").AppendTo(body);
+        return body;
+    };
+    // A fax whole: its header, its one part, its record.
+    const auto sendWhole = [&](TestFaxServer& server, uint32_t faxId) {
+        const Bytes bytes = content(3000, uint8_t(faxId));
+        const Bytes hash = TestFaxFiles::Md5(bytes);
+        server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(bytes.size()), "tif"));
+        server.SendFrame(132, TestFaxFiles::PartBody(hash, true, 0, bytes));
+        server.SendFrame(142, arrived(hash, faxId));
+    };
+    const auto received = [] {
+        std::vector<Record_s> records;
+        CDBFaxRec::GetFaxRecs(records, 4);
+        return records.size();
+    };
+    for (const bool arriving : {false, true}) {
+        SCOPED_TRACE(arriving ? "a fax arriving" : "nothing arriving");
+        m_boxes.clear();
+        TestFaxServer server;
+        ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
+        const size_t before = received();
+        CreateConnect(u"127.0.0.1", server.Port());
+        ASSERT_TRUE(PumpUntil([&server] { return IsConnected() == 1 && server.IsClientConnected(); }));
+        sendWhole(server, 301);
+        ASSERT_TRUE(PumpUntil([&] { return received() == before + 1; }));
+        // The next fax: its header and the first of its two parts; the rest, its record and a third
+        // fax wait for the moment the box is shown.
+        const Bytes second = content(4000, 2);
+        const Bytes hash = TestFaxFiles::Md5(second);
+        if (arriving) {
+            server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(second.size()), "tif"));
+            server.SendFrame(132, TestFaxFiles::PartBody(hash, false, 0, Bytes(second.begin(), second.begin() + 2048)));
+            ASSERT_TRUE(PumpUntil([] {
+                std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
+                return !COPFaxFile::m_arrFaxFile.empty();
+            }));
+        }
+        bool connectedUnderTheBox = false;
+        MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            m_boxes.append(text);
+            connectedUnderTheBox = IsConnected() == 1;
+            server.SendFrame(132, TestFaxFiles::PartBody(hash, true, 2048, Bytes(second.begin() + 2048, second.end())));
+            server.SendFrame(142, arrived(hash, 302));
+            sendWhole(server, 303);
+            // The box's wait: whatever reaches the client now would be received and filed.
+            PumpUntil([&server] { return !server.IsClientConnected(); });
+            return IDOK;
+        });
+        {
+            CMainFrame frame;
+            frame.show();
+            frame.OnCommand(57665);
+            EXPECT_TRUE(PumpUntil([&frame] { return !frame.isVisible(); }));
+        }
+        EXPECT_FALSE(connectedUnderTheBox);
+        EXPECT_EQ(received(), before + 1) << "nothing is received after 退出";
+        if (arriving)
+            EXPECT_EQ(m_boxes, QStringList{LoadUiString(40506)});
+        else
+            EXPECT_TRUE(m_boxes.isEmpty());
+        CloseConnect();
+        COPFaxFile::FreeFaxFile();
+        CClientDBManager::Disconnect();
     }
 }
 
@@ -803,13 +937,7 @@ TEST_F(MainFrameTest, AnExitWhileTheDatabaseRefusesNamesWhatIsNotStored)
 {
     GetPreferences()->m_nCloseMode = 0;
     ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
-    Record_s fax;
-    fax.RecType = 1;
-    fax.FolderID = 9;
-    fax.Status = QStringLiteral("01");
-    fax.Type = QStringLiteral("01");
-    fax.Title = QStringLiteral("Quote");
-    fax.TargetNum = QStringLiteral("111|222");
+    Record_s fax = OutgoingFax(9, "01");
     ASSERT_GT(CDBFaxRec::AddFaxRec(fax), 0);
     ASSERT_TRUE(CClientDBManager::Execute(
         "CREATE TRIGGER refuse BEFORE UPDATE ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
