@@ -712,14 +712,15 @@ TEST_F(UpdaterDlgTest, AListThatNamesAFileTwiceIsRefusedAsDamaged)
 
 // A pinned key that is no file (a pipe, which would keep the window from ever showing while it
 // waits for a writer; a folder) is named and nothing is read from it. The pipe here has a writer
-// holding the key, so that a program that reads it anyway takes the key instead of waiting.
+// holding the key, padded to a buffer of Qt's reads (16 KiB, within what a pipe holds), so that a
+// program that reads it anyway takes the key instead of waiting.
 TEST_F(UpdaterDlgTest, APinnedKeyThatIsNoFileIsNamed)
 {
     WriteProgramFile("a.txt", "A old");
     Offer("a.z", Deflated("A new"));
     Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), 5}}), m_keys.privateKey);
     const QString keyPath = UpdateSettings::PublicKeyPath(m_programDir.path());
-    const QByteArray keyText = m_keys.publicKey.toHex() + '\n';
+    const QByteArray keyText = (m_keys.publicKey.toHex() + '\n').leftJustified(16384, ' ');
     for (const bool pipe : {true, false}) {
         SCOPED_TRACE(pipe ? "a pipe" : "a folder");
         QFile::remove(keyPath);
