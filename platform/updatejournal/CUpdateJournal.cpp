@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -104,16 +105,24 @@ QString CUpdateJournal::NotRestoredText(QString text, const Outcome& outcome)
 CUpdateJournal::CUpdateJournal(const QString& programDir, bool wait) : m_strProgramDir(QDir::cleanPath(programDir))
 {
     m_lock = ::open(Native(m_strProgramDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_lock < 0)
+    if (m_lock < 0) {
+        m_lockError = errno;
         return;
+    }
     int locked;
     do
         locked = ::flock(m_lock, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
     if (locked != 0) {
+        m_lockError = errno;
         ::close(m_lock);
         m_lock = -1;
     }
+}
+
+QString CUpdateJournal::LockError() const
+{
+    return IsLocked() || IsHeldElsewhere() ? QString() : QString::fromLocal8Bit(std::strerror(m_lockError));
 }
 
 CUpdateJournal::~CUpdateJournal()

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <vector>
 
 class CUpdateJournal {
@@ -47,7 +48,8 @@ public:
     static QString NotRestoredText(QString text, const Outcome& outcome);
 
     // Takes the program folder's lock: waits for another process that holds it, or gives up at
-    // once (then nothing here touches the folder).
+    // once (then nothing here touches the folder). A lock that cannot be taken for another reason
+    // (no rights to open the folder, no folder, a file system without locks) is never waited for.
     CUpdateJournal(const QString& programDir, bool wait);
     // Removes a staging that was never applied; lets the lock go.
     ~CUpdateJournal();
@@ -55,6 +57,10 @@ public:
     CUpdateJournal& operator=(const CUpdateJournal&) = delete;
 
     bool IsLocked() const { return m_lock >= 0; }
+    // Not locked because another process holds the lock: another update of the folder runs.
+    bool IsHeldElsewhere() const { return m_lockError == EWOULDBLOCK; }
+    // Not locked for another reason: the system's words for it; empty otherwise.
+    QString LockError() const;
     // Puts back what the journal of an interrupted update names, then removes what earlier
     // updates left. Not ok when something could not be put back (or the journal cannot be read):
     // then that journal and its folders stay for the next try.
@@ -100,6 +106,7 @@ private:
 
     QString m_strProgramDir;
     int m_lock = -1;
+    int m_lockError = 0; // errno of the open or the lock that failed
     QString m_staging;
     QString m_aside;
     QString m_work;

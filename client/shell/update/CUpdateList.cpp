@@ -2,12 +2,14 @@
 
 #include "AppDirs.h"
 #include "CIniFileReader.h"
+#include "CUpdateJournal.h"
 #include "CommonPaths.h"
 #include "LazyLibrary.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <tinyxml2.h>
 
 #include <limits>
@@ -120,7 +122,8 @@ bool CUpdateList::IsSafeRelativeName(const QString& name)
     if (name.isEmpty() || name.contains(QChar(0)) || name.contains(QLatin1Char('\\')) || QDir::isAbsolutePath(name))
         return false;
     const QString clean = QDir::cleanPath(name);
-    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../")) && clean != QLatin1String(".");
+    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../")) && clean != QLatin1String(".")
+        && !CUpdateJournal::IsOwnName(clean);
 }
 
 bool CUpdateList::IsPlainFileName(const QString& name)
@@ -167,10 +170,22 @@ bool CUpdateList::ReadList(const QString& xmlPath)
     m_hashes.clear();
     m_sizes.clear();
     m_refused.clear();
+    m_repeated.clear();
     m_nTotal = 0;
     std::vector<ListItem> items;
     if (!ReadListItems(xmlPath, items))
         return false;
+    QSet<QString> targets, downloads;
+    const auto seen = [this](QSet<QString>& names, const QString& name) {
+        if (name.isEmpty())
+            return;
+        if (names.contains(name)) {
+            if (!m_repeated.contains(name))
+                m_repeated << name;
+        } else {
+            names.insert(name);
+        }
+    };
     for (const ListItem& item : items) {
         QStringList originalNames, newNames;
         QString hashValue;
@@ -196,6 +211,9 @@ bool CUpdateList::ReadList(const QString& xmlPath)
         }
         const QString originalName = originalNames.value(originalNames.size() - 1);
         const QString newName = newNames.value(newNames.size() - 1);
+        // "lib/a", "lib//a" and "./lib/a" are one file.
+        seen(targets, originalName.isEmpty() ? QString() : QDir::cleanPath(originalName));
+        seen(downloads, newName);
         if (hashValue.isEmpty() || originalName.isEmpty() || newName.isEmpty())
             continue;
         const QString localHash = FileSha1Hex(QDir(m_strLocalFolder).filePath(originalName));
@@ -209,4 +227,14 @@ bool CUpdateList::ReadList(const QString& xmlPath)
             m_nTotal = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     }
     return true;
+}
+
+QStringList CUpdateList::NotInPlace() const
+{
+    QStringList names;
+    for (auto entry = cbegin(); entry != cend(); ++entry) {
+        if (FileSha1Hex(QDir(m_strLocalFolder).filePath(entry.value())) != m_hashes.value(entry.key()))
+            names << entry.value();
+    }
+    return names;
 }

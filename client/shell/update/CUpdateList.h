@@ -31,6 +31,13 @@ public:
     // The names of the entries left out because a name was unsafe (the OriginalName that leaves
     // the program folder, or the NewName that is no plain file name), in list order.
     const QStringList& RefusedNames() const { return m_refused; }
+    // The names that more than one entry gives, in list order: a target (an OriginalName, however
+    // spelled) or a downloaded file (a NewName). Such a list is damaged: which of its entries
+    // stands cannot be told, and only one of them can be in place after an update.
+    const QStringList& RepeatedNames() const { return m_repeated; }
+    // The OriginalNames of the entries taken whose file in the local folder does not now have the
+    // listed content (missing, or another digest), in name order of their NewNames.
+    QStringList NotInPlace() const;
 
     // Downloads the list into ListFilePath (waiting at most timeoutMs, the window's events served
     // meanwhile, at most LIST_LIMIT bytes) and reads it; false when the download or the list fails.
@@ -52,7 +59,8 @@ public:
     static QString ListFilePath();
     // Lower-case hexadecimal SHA-1 of a file's bytes; empty when it cannot be read.
     static QString FileSha1Hex(const QString& path);
-    // Whether a name from the list is a plain relative path that stays inside the local folder.
+    // Whether a name from the list is a plain relative path that stays inside the local folder and
+    // is not one that an update's journal keeps for itself there.
     static bool IsSafeRelativeName(const QString& name);
     // Whether a NewName is one plain file name, which a download may take in the data folder.
     static bool IsPlainFileName(const QString& name);
@@ -65,5 +73,6 @@ private:
     QMap<QString, QString> m_hashes;
     QMap<QString, qint64> m_sizes;
     QStringList m_refused;
+    QStringList m_repeated;
     QString m_strMissingPart;
 };

@@ -1,6 +1,7 @@
 // An update of a program folder under its journal: applied whole, refused before anything moves,
 // and put back from whatever state a stopped update left.
 #include "CUpdateJournal.h"
+#include "FileRightsBindRoot.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -363,6 +364,46 @@ TEST_F(UpdateJournalTest, WhileAnUpdateHoldsTheFolderAStartLeavesItAlone)
     }
     EXPECT_TRUE(CUpdateJournal::RecoverProgramDir(Program()).ok);
     EXPECT_EQ(Tree(), QStringList());
+}
+
+// Only a lock that another process holds is another update; any other reason the lock cannot be
+// had is told in the system's words, so that nobody waits for an update that does not run. Here
+// a folder without read rights, which root may open all the same: the rights that let it are
+// taken from the test's thread while it tries.
+TEST_F(UpdateJournalTest, ALockHeldElsewhereIsToldApartFromALockThatCannotBeHad)
+{
+    {
+        CUpdateJournal updating(Program(), false);
+        ASSERT_TRUE(updating.IsLocked());
+        EXPECT_FALSE(updating.IsHeldElsewhere());
+        EXPECT_EQ(updating.LockError(), QString());
+        CUpdateJournal other(Program(), false);
+        EXPECT_FALSE(other.IsLocked());
+        EXPECT_TRUE(other.IsHeldElsewhere());
+        EXPECT_EQ(other.LockError(), QString());
+    }
+    const struct {
+        const char* what;
+        QString folder;
+        const char* reason;
+    } cases[] = {
+        {"no read right", Program(), "Permission denied"},
+        {"no folder", At("missing"), "No such file or directory"},
+        {"a file", At("file"), "Not a directory"},
+    };
+    Write(At("file"), "file");
+    ASSERT_EQ(::chmod(QFile::encodeName(Program()).constData(), 0311), 0);
+    {
+        const FileRightsBindRoot bound;
+        ASSERT_TRUE(bound.Active());
+        for (const auto& c : cases) {
+            CUpdateJournal journal(c.folder, true);
+            EXPECT_FALSE(journal.IsLocked()) << c.what;
+            EXPECT_FALSE(journal.IsHeldElsewhere()) << c.what;
+            EXPECT_EQ(journal.LockError(), QLatin1String(c.reason)) << c.what;
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Program()).constData(), 0700), 0);
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include <cryptopp/xed25519.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace UpdateSignature {
 
@@ -44,24 +49,55 @@ QByteArray SignedMessage(const QByteArray& sha512)
 QByteArray ReadPublicKey(const QString& path, KeyFile& state, QString& reason)
 {
     reason.clear();
-    QFile file(path);
+    const QByteArray native = QFile::encodeName(path);
+    const auto systemReason = [&reason] { reason = QString::fromLocal8Bit(std::strerror(errno)); };
+    struct stat st;
     state = KeyFile::Missing;
-    if (!file.exists())
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno != ENOENT) {
+            state = KeyFile::Unreadable;
+            systemReason();
+        }
+        return QByteArray();
+    }
+    // Only a file holds a key: anything else (a pipe that would wait for a writer for ever, a
+    // device, a folder) is named, never read.
+    state = KeyFile::NotAFile;
+    if (!S_ISREG(st.st_mode))
         return QByteArray();
     // A key that another account could replace would pin nothing.
     state = KeyFile::OthersMayWrite;
-    if (file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
         return QByteArray();
+    // Opened without waiting, and looked at again through what was opened: the name may have
+    // been given to something else in between.
     state = KeyFile::Unreadable;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        systemReason();
         return QByteArray();
     }
-    QByteArray text = file.read(256);
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
+    if (::fstat(fd, &st) != 0) {
+        systemReason();
+        ::close(fd);
         return QByteArray();
     }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        state = S_ISREG(st.st_mode) ? KeyFile::OthersMayWrite : KeyFile::NotAFile;
+        ::close(fd);
+        return QByteArray();
+    }
+    char bytes[256];
+    ssize_t got;
+    do
+        got = ::read(fd, bytes, sizeof bytes);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        systemReason();
+    ::close(fd);
+    if (got < 0)
+        return QByteArray();
+    QByteArray text(bytes, got);
     text = text.trimmed();
     state = KeyFile::NotAKey;
     if (text.size() != kPublicKeySize * 2)

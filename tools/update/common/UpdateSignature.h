@@ -36,6 +36,7 @@ enum class KeyFile {
     Usable,
     Missing,
     Unreadable,     // there, but its rights (or the disk) do not let it be read
+    NotAFile,       // a folder, a pipe, a device: no file of a key
     OthersMayWrite, // its group or every account may change it: it would pin nothing
     NotAKey,        // another content
 };

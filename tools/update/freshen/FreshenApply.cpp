@@ -92,6 +92,8 @@ Outcome ApplyPackage(const QString& packagePath, int kind, const QString& progra
         return Refuse(packagePath, kPublisherKeyOpen);
     case UpdateSignature::KeyFile::NotAKey:
         return Refuse(packagePath, kPublisherKeyNotAKey);
+    case UpdateSignature::KeyFile::NotAFile:
+        return Refuse(packagePath, kPublisherKeyNotAFile);
     }
     qint64 contentSize = 0;
     if (UpdateSignature::VerifyFile(packagePath, key, contentSize) != UpdateSignature::Result::Valid)
@@ -106,6 +108,8 @@ Outcome ApplyPackage(const QString& packagePath, int kind, const QString& progra
 
     // One update of the program folder at a time; whatever an earlier one left is settled first.
     CUpdateJournal journal(programDir, true);
+    if (!journal.IsLocked())
+        return Refuse(packagePath, kFolderNotLocked, journal.LockError());
     const CUpdateJournal::Outcome earlier = journal.Recover();
     if (!earlier.ok)
         return NotRestored(packagePath, kEarlierNotRestored, earlier);

@@ -34,9 +34,11 @@ enum Refusal : unsigned int {
     kNotRestored = 127,      // CUpdateJournal::NotRestoredText of an update that failed
     kEarlierNotRestored = 128, // CUpdateJournal::NotRestoredText of an interrupted update
     kThroughLink = 130,      // %s: the names that lead through a link of the program folder
+    kFolderNotLocked = 131,  // %s: the system's reason
     kPublisherKeyUnreadable = 160, // %s: the system's reason
     kPublisherKeyOpen = 161,       // its group or every account may change it
     kPublisherKeyNotAKey = 162,
+    kPublisherKeyNotAFile = 163,
 };
 
 // How long the client waits for Storemend before it starts anyway.

@@ -25,6 +25,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include <zlib.h>
 
 namespace {
@@ -55,10 +57,17 @@ constexpr unsigned int kNothingChanged = 123;
 constexpr unsigned int kNotRestored = 124;
 constexpr unsigned int kReason = 130;
 constexpr unsigned int kListNotWritten = 131;
+constexpr unsigned int kDataDirNotMade = 132;  // %s: the data folder
+constexpr unsigned int kListDamaged = 133;     // %s: the names the list gives more than once
+constexpr unsigned int kNotInPlace = 134;      // %s: the files that do not have the listed content
+constexpr unsigned int kFolderNotLocked = 135; // %s: the program folder
 constexpr unsigned int kWaitingForFolder = 140;
+constexpr unsigned int kApplying = 141;
+constexpr unsigned int kCancelTooLate = 142;
 constexpr unsigned int kPublisherKeyUnreadable = 160; // %s: the system's reason
 constexpr unsigned int kPublisherKeyOpen = 161;       // its group or every account may change it
 constexpr unsigned int kPublisherKeyNotAKey = 162;
+constexpr unsigned int kPublisherKeyNotAFile = 163;
 
 QString Text(unsigned int id)
 {
@@ -91,6 +100,21 @@ bool MakeExecutable(const QString& path)
     return QFile::setPermissions(path, run);
 }
 
+// Makes a folder and the folders above it; false with the system's reason where one could not be
+// made (asked where it happened: Qt looks again after a refusal and may leave another errno).
+bool MakeFolder(const QString& path, QString& reason)
+{
+    if (QDir().mkpath(path))
+        return true;
+    QString missing = QDir::cleanPath(path);
+    while (!QFileInfo::exists(QFileInfo(missing).path()) && QFileInfo(missing).path() != missing)
+        missing = QFileInfo(missing).path();
+    if (::mkdir(QFile::encodeName(missing).constData(), 0777) == 0)
+        return MakeFolder(path, reason); // made in the meantime: one level fewer to go
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 } // namespace
 
 CUpdaterDlg::CUpdaterDlg(const QString& programDir, QWidget* parent)
@@ -112,7 +136,8 @@ CUpdaterDlg::CUpdaterDlg(const QString& programDir, QWidget* parent)
     layout->addWidget(m_pFile, 1, 1);
     layout->addWidget(m_pCount, 2, 0, 1, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text(kCancel));
+    m_pCancel = buttons->button(QDialogButtonBox::Cancel);
+    m_pCancel->setText(Text(kCancel));
     connect(buttons, &QDialogButtonBox::rejected, this, &CUpdaterDlg::reject);
     m_pHoldTimer = new QTimer(this);
     m_pHoldTimer->setInterval(20);
@@ -186,7 +211,7 @@ void CUpdaterDlg::HoldProgramDir()
     // runs until this window ends. While one holds the folder the window says so, not to stand
     // there empty as if it had hung.
     auto journal = std::make_unique<CUpdateJournal>(m_strProgramDir, false);
-    if (!journal->IsLocked() && QFileInfo(m_strProgramDir).isDir()) {
+    if (journal->IsHeldElsewhere()) {
         if (!m_pHoldTimer->isActive()) {
             SetCountText(Text(kWaitingForFolder));
             m_pHoldTimer->start();
@@ -196,6 +221,14 @@ void CUpdaterDlg::HoldProgramDir()
     if (m_pHoldTimer->isActive()) {
         m_pHoldTimer->stop();
         SetCountText(QString());
+    }
+    // Only another update's lock is waited for: a lock that cannot be had at all (no rights to
+    // open the folder, no lock on its file system) would be waited for for ever.
+    if (!journal->IsLocked()) {
+        Say(WithReason(Text(kFolderNotLocked).replace(QLatin1String("%s"), m_strProgramDir), journal->LockError()),
+            QMessageBox::Critical);
+        StopAndClose();
+        return;
     }
     m_journal = std::move(journal);
     OnProgramDirHeld();
@@ -248,6 +281,9 @@ void CUpdaterDlg::FetchUpdateList()
     case UpdateSignature::KeyFile::NotAKey:
         problem = kPublisherKeyNotAKey;
         break;
+    case UpdateSignature::KeyFile::NotAFile:
+        problem = kPublisherKeyNotAFile;
+        break;
     }
     if (problem) {
         Say(Text(problem).replace(QLatin1String("%s"), reason), QMessageBox::Critical);
@@ -279,8 +315,8 @@ void CUpdaterDlg::OnListFetched()
     if (m_bClosing)
         return;
     m_worker.join();
-    const auto fail = [this](unsigned int message, const QString& reason = QString()) {
-        Say(WithReason(Text(message), reason), QMessageBox::Critical);
+    const auto fail = [this](unsigned int message, const QString& reason = QString(), const QString& named = QString()) {
+        Say(WithReason(Text(message).replace(QLatin1String("%s"), named), reason), QMessageBox::Critical);
         StopAndClose();
     };
     if (!m_strFetchReason.isEmpty())
@@ -295,21 +331,17 @@ void CUpdaterDlg::OnListFetched()
         return fail(kListNotSigned);
     if (!m_list.ReadList(listPath))
         return fail(kFetchFailed);
+    // Two entries for one file: which one the publisher meant cannot be told, and only one of them
+    // could be in place afterwards.
+    if (!m_list.RepeatedNames().isEmpty())
+        return fail(kListDamaged, QString(), m_list.RepeatedNames().join(QStringLiteral("、")));
     // The list stays in the data folder after the run, for a look at what was offered.
-    QDir().mkpath(GetDataDir());
     QString reason;
+    if (!MakeFolder(GetDataDir(), reason))
+        return fail(kDataDirNotMade, reason, QDir::cleanPath(GetDataDir()));
     if (!WriteFileWhole(CUpdateList::ListFilePath(), listBytes, &reason))
         return fail(kListNotWritten, reason);
-    // The names the update's journal keeps for itself are no program's files.
     m_refused = m_list.RefusedNames();
-    for (auto entry = m_list.begin(); entry != m_list.end();) {
-        if (CUpdateJournal::IsOwnName(entry.value())) {
-            m_refused << entry.value();
-            entry = m_list.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
     if (!m_refused.isEmpty())
         Say(Text(kNamesRefused).replace(QLatin1String("%s"), m_refused.join(QStringLiteral("、"))), QMessageBox::Warning);
     if (m_list.isEmpty()) {
@@ -331,6 +363,12 @@ void CUpdaterDlg::accept()
 
 void CUpdaterDlg::reject()
 {
+    // Once the files go into place the window stays until they are in (or put back) and says so.
+    int running = kStageRunning;
+    if (!m_nStage.compare_exchange_strong(running, kStageCancelled) && running == kStageApplying) {
+        m_bCancelledLate = true;
+        return;
+    }
     StopAndClose();
 }
 
@@ -338,6 +376,12 @@ void CUpdaterDlg::StartWorker()
 {
     m_pOverall->setRange(0, 100);
     m_pFile->setRange(0, 100);
+    // Each file counts with its listed size; when the list gives none, each counts the same (so
+    // the total is never 0).
+    m_nDone = 0;
+    m_bEqualWeights = m_list.GetTotal() <= 0;
+    m_nWeightTotal = m_bEqualWeights ? quint64(m_list.size()) : quint64(m_list.GetTotal());
+    m_nStage = kStageRunning;
     m_bAbort = false;
     m_bWorkerDone = false;
     m_worker = std::thread([this] { UpdateWorkerThread(); });
@@ -348,23 +392,36 @@ QString CUpdaterDlg::WithReason(const QString& text, const QString& reason)
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + Text(kReason).replace(QLatin1String("%s"), reason);
 }
 
+quint64 CUpdaterDlg::Weight(const QString& newName) const
+{
+    return m_bEqualWeights ? 1 : quint64(qMax<qint64>(m_list.FileSize(newName), 0));
+}
+
 bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem, QString& reason)
 {
     CHttpGet get(m_bAbort);
     CHttpGet::Progress progress;
-    const qint64 total = m_list.GetTotal();
-    const qint64 before = m_nDone;
+    const quint64 total = m_nWeightTotal;
+    const quint64 before = m_nDone;
+    const quint64 weight = Weight(newName);
     // A zlib stream of the listed content is at most zlib's bound of its size.
     const qint64 size = m_list.FileSize(newName);
     const qint64 limit = size >= 0 ? qint64(compressBound(uLong(size))) : -1;
-    const auto showProgress = [&](const CHttpGet::Progress& now) {
-        const int overall = total ? int(quint64(before + now.bytesRead) * 100 / quint64(total)) : -1;
-        const int file = now.contentLength ? int(quint64(now.bytesRead) * 100 / quint64(now.contentLength)) : -1;
+    // Both bars measure the share of the download received: the current file's alone, and the
+    // whole update's with each file counting as much as its listed size. Only a known length tells
+    // a share; without one the overall bar moves as each file ends.
+    const auto showProgress = [=](const CHttpGet::Progress& now) {
+        if (!now.contentLength)
+            return;
+        const quint64 read = qMin(quint64(now.bytesRead), quint64(now.contentLength));
+        const quint64 length = quint64(now.contentLength);
+        const int file = int(read * 100 / length);
+        const int overall = int(qMin<unsigned __int128>((before * (unsigned __int128)length + weight * (unsigned __int128)read) * 100
+                                                            / (total * (unsigned __int128)length),
+                                                        100));
         QMetaObject::invokeMethod(this, [=] {
-            if (overall >= 0)
-                m_pOverall->setValue(qMin(overall, 100));
-            if (file >= 0)
-                m_pFile->setValue(qMin(file, 100));
+            m_pOverall->setValue(overall);
+            m_pFile->setValue(file);
         }, Qt::QueuedConnection);
     };
     const CHttpGet::Result result =
@@ -374,12 +431,10 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& fold
         reason = get.GetLastError();
         return false;
     }
-    // The listed size, so that the overall bar ends full: a compressed download is smaller.
-    m_nDone += size;
-    if (total) {
-        const int overall = int(qMin<quint64>(quint64(m_nDone) * 100 / quint64(total), 100));
-        QMetaObject::invokeMethod(this, [=] { m_pOverall->setValue(overall); }, Qt::QueuedConnection);
-    }
+    if (qAddOverflow(m_nDone, weight, &m_nDone))
+        m_nDone = total;
+    const int overall = int(qMin<unsigned __int128>((unsigned __int128)m_nDone * 100 / total, 100));
+    QMetaObject::invokeMethod(this, [=] { m_pOverall->setValue(overall); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -484,7 +539,15 @@ void CUpdaterDlg::UpdateWorkerThread()
         if (problem)
             named = original;
     }
-    if (!m_bAbort && !problem) {
+    // From here a cancel no longer stops the run: the files go into place whole or not at all,
+    // and what came of it is told. Before it a cancel ends the run with nothing changed.
+    int running = kStageRunning;
+    const bool applying = !m_bAbort && !problem && m_nStage.compare_exchange_strong(running, kStageApplying);
+    if (applying) {
+        QMetaObject::invokeMethod(this, [this] {
+            m_pCancel->setEnabled(false);
+            SetCountText(Text(kApplying));
+        }, Qt::QueuedConnection);
         const CUpdateJournal::Outcome moved = m_journal->Apply();
         if (!moved.notRestored.isEmpty()) {
             problemText = CUpdateJournal::NotRestoredText(Text(kNotRestored), moved);
@@ -498,9 +561,16 @@ void CUpdaterDlg::UpdateWorkerThread()
     }
     if (problem)
         problemText = WithReason(Text(problem).replace(QLatin1String("%s"), named), reason) + QLatin1Char('\n') + Text(kNothingChanged);
-    // Said by the window once the worker has ended, unless a cancel ended the run first.
-    if (!problemText.isEmpty()) {
+    // Said by the window once the worker has ended, unless a cancel ended the run first. Done
+    // only when every file the list took is there with its listed content.
+    const QStringList notInPlace = applying && problemText.isEmpty() ? m_list.NotInPlace() : QStringList();
+    if (!applying && problemText.isEmpty()) {
+        m_strOutcome.clear(); // cancelled before anything moved
+    } else if (!problemText.isEmpty()) {
         m_strOutcome = problemText;
+        m_nOutcomeIcon = QMessageBox::Warning;
+    } else if (!notInPlace.isEmpty()) {
+        m_strOutcome = Text(kNotInPlace).replace(QLatin1String("%s"), notInPlace.join(QStringLiteral("、")));
         m_nOutcomeIcon = QMessageBox::Warning;
     } else if (!m_refused.isEmpty()) {
         m_strOutcome = Text(kIncomplete).replace(QLatin1String("%s"), QString::number(m_refused.size()));
@@ -519,7 +589,9 @@ void CUpdaterDlg::OnUpdaterDone()
     if (m_bClosing)
         return;
     m_worker.join();
-    ShowMessage(m_strOutcome, m_strOutcomeCaption.isEmpty() ? windowTitle() : m_strOutcomeCaption, m_nOutcomeIcon);
+    // A cancel that came while the files went into place did not stop them: said first.
+    const QString outcome = m_bCancelledLate ? Text(kCancelTooLate) + QLatin1Char('\n') + m_strOutcome : m_strOutcome;
+    ShowMessage(outcome, m_strOutcomeCaption.isEmpty() ? windowTitle() : m_strOutcomeCaption, m_nOutcomeIcon);
     StopAndClose();
 }
 

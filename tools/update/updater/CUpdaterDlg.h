@@ -14,7 +14,10 @@
 // The list and its signature are fetched into the update's own folder, so that two runs never
 // read each other's. The window's steps (the lock, the list, the downloads) follow each other by
 // signals, with no wait of their own: a cancel lands in one place, ends the run there and says
-// nothing more, and a step that comes after it finds the window closing.
+// nothing more, and a step that comes after it finds the window closing. Once the files begin to
+// go into place a cancel no longer stops them: the window stays to their end and says what came
+// of the update. Only another update's lock of the program folder is waited for; a lock that
+// cannot be had at all is named with its reason.
 #include "CHttpGet.h"
 #include "CUpdateList.h"
 
@@ -28,6 +31,7 @@ class CUpdateJournal;
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 class CUpdaterDlg : public QDialog {
@@ -75,6 +79,8 @@ private:
     void StartWorker();
     void UpdateWorkerThread();
     void OnUpdaterDone();
+    // What a file counts for in the overall bar.
+    quint64 Weight(const QString& newName) const;
     // Downloads newName into folder; false with the id of the message saying why not (and the
     // system's reason when the file could not be written).
     bool DownloadUpdateFile(const QString& newName, const QString& folder, unsigned int& problem, QString& reason);
@@ -110,8 +116,17 @@ private:
     QString m_strOutcome;
     int m_nOutcomeIcon = 0;
     QString m_strOutcomeCaption;
-    qint64 m_nDone = 0;
+    // The overall bar: the weight of the files downloaded so far, and of every file to download.
+    quint64 m_nDone = 0;
+    quint64 m_nWeightTotal = 0;
+    bool m_bEqualWeights = false;
     std::atomic<bool> m_bAbort{true};
+    // Whether a cancel still stops the run: it does until the worker begins to put the files in
+    // place; the one of the two that comes first decides.
+    enum Stage { kStageRunning, kStageApplying, kStageCancelled };
+    std::atomic<int> m_nStage{kStageRunning};
+    // A cancel came while the files went into place.
+    bool m_bCancelledLate = false;
     std::atomic<bool> m_bWorkerDone{true};
     // The fetch of the list, then the downloads.
     std::thread m_worker;
@@ -120,4 +135,5 @@ private:
     QProgressBar* m_pOverall = nullptr;
     QProgressBar* m_pFile = nullptr;
     QLabel* m_pCount = nullptr;
+    QPushButton* m_pCancel = nullptr;
 };

@@ -223,6 +223,8 @@ TEST(UpdateListTest, EveryNameOfAnItemIsCheckedInOneOrderBeforeAnythingElse)
         {"a name given twice", "<Item><OriginalName>../first</OriginalName><OriginalName>ok</OriginalName><NewName>ok.z</NewName><HashValue>" +
                                    hash + "</HashValue></Item>",
          {"../first"}, {}},
+        {"a name the update's journal keeps", Item(".update.journal", "j.z", other, "1"), {".update.journal"}, {}},
+        {"one of its folders, spelled another way", Item("./.replaced-1/a", "r.z", other, "1"), {"./.replaced-1/a"}, {}},
         {"safe names", Item("sub/fine", "fine.z", other, "1"), {}, {"fine.z"}},
     };
     for (const auto& c : cases) {
@@ -233,6 +235,57 @@ TEST(UpdateListTest, EveryNameOfAnItemIsCheckedInOneOrderBeforeAnythingElse)
         EXPECT_EQ(updates.RefusedNames(), c.refused) << c.what;
         EXPECT_EQ(updates.keys(), c.listed) << c.what;
     }
+}
+
+// A name that two items give (a target under any spelling, or a download) is named once, in
+// list order; unsafe items and names that are not given do not count.
+TEST(UpdateListTest, NamesThatTwoItemsGiveAreNamed)
+{
+    QTemporaryDir program;
+    const QString other = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const struct {
+        const char* what;
+        QByteArray items;
+        QStringList repeated;
+    } cases[] = {
+        {"one target, two downloads", Item("a", "a1.z", other, "1") + Item("a", "a2.z", other, "1"), {"a"}},
+        {"one download, two targets", Item("a", "x.z", other, "1") + Item("b", "x.z", other, "1"), {"x.z"}},
+        {"one target spelled three ways", Item("lib/a", "1.z", other, "1") + Item("lib//a", "2.z", other, "1") + Item("./lib/a", "3.z", other, "1"),
+         {"lib/a"}},
+        {"the same item twice", Item("a", "a.z", other, "1") + Item("a", "a.z", other, "1"), {"a", "a.z"}},
+        {"an up-to-date item counts", Item("same", "s1.z", CUpdateList::FileSha1Hex(program.filePath(QStringLiteral("same"))), "1")
+                                           + Item("same", "s2.z", other, "1"),
+         {"same"}},
+        {"an unsafe item does not", Item("../a", "a.z", other, "1") + Item("a", "a.z", other, "1"), {}},
+        {"no names given", Item("a", "", other, "1") + Item("b", "", other, "1"), {}},
+        {"distinct names", Item("a", "a.z", other, "1") + Item("A", "A.z", other, "1"), {}},
+    };
+    WriteFile(program.filePath(QStringLiteral("same")), "same");
+    for (const auto& c : cases) {
+        const QString path = program.filePath(QStringLiteral("update.xml"));
+        WriteFile(path, "<UpdateList>" + c.items + "</UpdateList>");
+        CUpdateList updates(program.path());
+        ASSERT_TRUE(updates.ReadList(path)) << c.what;
+        EXPECT_EQ(updates.RepeatedNames(), c.repeated) << c.what;
+    }
+}
+
+// After an update: the targets of the items taken that lack the listed content.
+TEST(UpdateListTest, TheFilesNotInPlaceAreThoseWithoutTheListedContent)
+{
+    QTemporaryDir program;
+    const QString path = program.filePath(QStringLiteral("update.xml"));
+    const QString abc = QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"); // SHA-1 of "abc"
+    WriteFile(path, "<UpdateList>" + Item("a", "a.z", abc, "3") + Item("lib/b", "b.z", QStringLiteral("0123456789abcdef0123456789abcdef01234567"), "1")
+                        + Item("c", "c.z", abc, "3") + "</UpdateList>");
+    CUpdateList updates(program.path());
+    ASSERT_TRUE(updates.ReadList(path));
+    EXPECT_EQ(updates.NotInPlace(), QStringList({"a", "lib/b", "c"}));
+    WriteFile(program.filePath(QStringLiteral("a")), "abc");
+    WriteFile(program.filePath(QStringLiteral("c")), "abd");
+    EXPECT_EQ(updates.NotInPlace(), QStringList({"lib/b", "c"}));
+    WriteFile(program.filePath(QStringLiteral("c")), "abc");
+    EXPECT_EQ(updates.NotInPlace(), QStringList({"lib/b"}));
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "UpdateSignature.h"
 #include "UpdateSigner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cryptopp/xed25519.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,7 +108,12 @@ TEST(UpdateSignatureTest, ThePinnedKeyIsReadOnlyFromAFileNoOtherAccountMayChange
         {"too short", WriteFile(dir, "short.pub", "d75a98"), readable, KeyFile::NotAKey},
         {"not hexadecimal", WriteFile(dir, "nothex.pub", QByteArray(64, 'g')), readable, KeyFile::NotAKey},
         {"missing", dir.filePath(QStringLiteral("missing.pub")), {}, KeyFile::Missing},
+        // Opened, a pipe without a writer would wait for one for ever.
+        {"a pipe", dir.filePath(QStringLiteral("pipe.pub")), {}, KeyFile::NotAFile},
+        {"a folder", dir.filePath(QStringLiteral("folder.pub")), {}, KeyFile::NotAFile},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.pub"))).constData(), 0644), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.pub")));
     // Root reads a file without read rights; the rights bind it here as they bind a user.
     const FileRightsBindRoot bound;
     ASSERT_TRUE(bound.Active());

@@ -247,6 +247,33 @@ TEST_F(FreshenApplyTest, AnUnsignedAlteredForeignOrInstallerPackageChangesNothin
         EXPECT_EQ(outcome.message, k.text) << k.what;
         EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt")))) << k.what;
     }
+    // A key that is no file is not read: a pipe would wait for a writer for ever.
+    QFile::remove(keyPath);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(keyPath).constData(), 0644), 0);
+    const FreshenApply::Outcome outcome = Apply(Receive(signedZip, 2), 2);
+    EXPECT_EQ(outcome.id, FreshenApply::kPublisherKeyNotAFile);
+    EXPECT_EQ(outcome.message, QStringLiteral("发行者公钥文件 UpdateKey.pub 不是普通文件，无法验证更新包。未做任何更改。"));
+}
+
+// Only another update's lock is waited for: a program folder whose lock cannot be had (here one
+// without read rights; root opens it all the same, so the rights that let it are taken from the
+// test's thread) is named with the system's reason, and nothing changes.
+TEST_F(FreshenApplyTest, AProgramFolderWhoseLockCannotBeTakenChangesNothing)
+{
+    const QString package = Receive(SignedZip({{"x.txt", "payload"}}), 2);
+    const QStringList before = Tree(ProgramDir());
+    ASSERT_EQ(::chmod(QFile::encodeName(ProgramDir()).constData(), 0311), 0);
+    FreshenApply::Outcome outcome;
+    {
+        const FileRightsBindRoot bound;
+        ASSERT_TRUE(bound.Active());
+        outcome = Apply(package, 2);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
+    EXPECT_EQ(outcome.id, FreshenApply::kFolderNotLocked);
+    EXPECT_EQ(outcome.message, QStringLiteral("无法锁定程序文件夹（Permission denied），无法更新。未做任何更改。"));
+    EXPECT_FALSE(QFile::exists(package));
+    EXPECT_EQ(Tree(ProgramDir()), before);
 }
 
 TEST_F(FreshenApplyTest, TheClientStartsOnlyAfterStoremendHasEnded)

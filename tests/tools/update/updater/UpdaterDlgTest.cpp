@@ -9,6 +9,8 @@
 #include "UpdateSettings.h"
 #include "UpdaterFixture.h"
 
+#include <QPushButton>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +26,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +54,8 @@ public:
     using CUpdaterDlg::CUpdaterDlg;
     QStringList m_messages;
     QStringList m_counts;
+    // What the user does when the window shows a text.
+    std::function<void(const QString&)> m_onCount;
 
 protected:
     void ShowMessage(const QString& text, const QString& caption, int) override { m_messages << caption + QLatin1Char('|') + text; }
@@ -53,6 +63,8 @@ protected:
     {
         m_counts << text;
         CUpdaterDlg::SetCountText(text);
+        if (m_onCount)
+            m_onCount(text);
     }
 };
 
@@ -604,9 +616,212 @@ TEST_F(UpdaterDlgTest, WhileAnotherUpdateHoldsTheFolderTheWindowSaysItWaits)
     });
     RunToEnd(dialog);
     EXPECT_TRUE(shownWhileWaiting);
-    EXPECT_EQ(dialog.m_counts, (QStringList{waiting, QString(), QStringLiteral("当前下载(1/1)")}));
+    EXPECT_EQ(dialog.m_counts, (QStringList{waiting, QString(), QStringLiteral("当前下载(1/1)"), QStringLiteral("正在替换程序文件……")}));
     EXPECT_EQ(dialog.m_messages, QStringList{QStringLiteral("提示|下载完成。")});
     EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A new"));
+}
+
+// Only another update's lock is waited for. A program folder this account may not open (here
+// without read rights; root opens anything, so the test takes the rights that override them from
+// its own thread, the one the window runs on) has no lock to wait for: the window names the
+// folder with the system's reason and ends, changing nothing.
+TEST_F(UpdaterDlgTest, AProgramFolderWhoseLockCannotBeTakenIsNamedAndNotWaitedFor)
+{
+    WriteProgramFile("a.txt", "A old");
+    const QByteArray a = Deflated("A new");
+    Offer("a.z", a);
+    Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), 5}}), m_keys.privateKey);
+    const QFileDevice::Permissions usual = QFile::permissions(m_programDir.path());
+    ASSERT_TRUE(QFile::setPermissions(m_programDir.path(), QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                               | QFileDevice::ExeOther));
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    {
+        const FileRightsBindRoot bound;
+        ASSERT_TRUE(bound.Active());
+        RunToEnd(dialog);
+    }
+    ASSERT_TRUE(QFile::setPermissions(m_programDir.path(), usual));
+    EXPECT_EQ(dialog.m_messages, QStringList(QStringLiteral("下载信息|无法锁定程序文件夹“%1”，无法更新。未做任何更改。\n原因：Permission denied")
+                                                 .arg(QDir::cleanPath(m_programDir.path()))));
+    EXPECT_TRUE(dialog.m_counts.isEmpty()) << qPrintable(dialog.m_counts.join('|'));
+    EXPECT_TRUE(m_server.Paths().isEmpty());
+    EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+}
+
+// A cancel that comes once the files have begun to go into place does not stop them (they go in
+// whole or not at all): the window stays, says what came of the update, and says that the cancel
+// came too late. From then on the window shows that it is replacing the files, without Cancel.
+TEST_F(UpdaterDlgTest, ACancelWhileTheFilesGoIntoPlaceIsToldWithWhatCameOfIt)
+{
+    WriteProgramFile("a.txt", "A old");
+    Offer("a.z", Deflated("A new"));
+    Offer("b.z", Deflated("B new"));
+    Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), 5}, {"b.txt", "b.z", Sha1("B new"), 5}}), m_keys.privateKey);
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    bool shownAfterCancel = false;
+    bool cancelOffered = true;
+    dialog.m_onCount = [&](const QString& text) {
+        if (text != QStringLiteral("正在替换程序文件……"))
+            return;
+        cancelOffered = dialog.findChild<QPushButton*>()->isEnabled();
+        dialog.reject();
+        shownAfterCancel = dialog.isVisible();
+    };
+    RunToEnd(dialog);
+    EXPECT_TRUE(shownAfterCancel);
+    EXPECT_FALSE(cancelOffered);
+    EXPECT_EQ(dialog.m_messages, QStringList({"提示|取消时程序文件已在替换中，无法中途停止。\n下载完成。"}));
+    EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A new"));
+    EXPECT_EQ(ProgramFile("b.txt"), QByteArray("B new"));
+    EXPECT_EQ(QDir(m_programDir.path()).entryList({".update*", ".replaced*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// A list that names one file twice (under any spelling of its name), or fetches two files from
+// one download, cannot be applied as its publisher meant: only one of its entries could be in
+// place afterwards. It is refused as damaged before anything is downloaded.
+TEST_F(UpdaterDlgTest, AListThatNamesAFileTwiceIsRefusedAsDamaged)
+{
+    WriteProgramFile("a.txt", "A old");
+    WriteProgramFile("lib/c.so", "C old");
+    for (const char* name : {"a1.z", "a2.z", "x.z", "c.z", "c2.z"})
+        Offer(name, Deflated(name));
+    const struct {
+        const char* what;
+        std::vector<ListEntry> entries;
+        const char* named;
+    } cases[] = {
+        {"one target from two downloads", {{"a.txt", "a1.z", Sha1("a1.z"), 4}, {"a.txt", "a2.z", Sha1("a2.z"), 4}}, "a.txt"},
+        {"one download for two targets", {{"a.txt", "x.z", Sha1("x.z"), 3}, {"b.txt", "x.z", Sha1("x.z"), 3}}, "x.z"},
+        {"one target spelled two ways", {{"lib//c.so", "c.z", Sha1("c.z"), 3}, {"./lib/c.so", "c2.z", Sha1("c2.z"), 4}}, "lib/c.so"},
+        {"the same entry twice", {{"a.txt", "a1.z", Sha1("a1.z"), 4}, {"a.txt", "a1.z", Sha1("a1.z"), 4}}, "a.txt、a1.z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.m_requests.clear();
+        Publish(ListXml(c.entries), m_keys.privateKey);
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        RunToEnd(dialog);
+        EXPECT_EQ(dialog.m_messages,
+                  QStringList(QStringLiteral("下载信息|更新列表已损坏：%1 在列表中出现了不止一次。未做任何更改。").arg(QString::fromUtf8(c.named))));
+        EXPECT_TRUE(FileRequests().isEmpty());
+        EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+        EXPECT_EQ(ProgramFile("b.txt"), QByteArray("<missing>"));
+        EXPECT_EQ(ProgramFile("lib/c.so"), QByteArray("C old"));
+    }
+}
+
+// A pinned key that is no file (a pipe, which would keep the window from ever showing while it
+// waits for a writer; a folder) is named and nothing is read from it. The pipe here has a writer
+// holding the key, padded to a buffer of Qt's reads (16 KiB, within what a pipe holds), so that a
+// program that reads it anyway takes the key instead of waiting.
+TEST_F(UpdaterDlgTest, APinnedKeyThatIsNoFileIsNamed)
+{
+    WriteProgramFile("a.txt", "A old");
+    Offer("a.z", Deflated("A new"));
+    Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), 5}}), m_keys.privateKey);
+    const QString keyPath = UpdateSettings::PublicKeyPath(m_programDir.path());
+    const QByteArray keyText = (m_keys.publicKey.toHex() + '\n').leftJustified(16384, ' ');
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+        QFile::remove(keyPath);
+        QDir(keyPath).removeRecursively();
+        int writer = -1;
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(keyPath).constData(), 0644), 0);
+            writer = ::open(QFile::encodeName(keyPath).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::write(writer, keyText.constData(), size_t(keyText.size())), keyText.size());
+        } else {
+            ASSERT_TRUE(QDir().mkpath(keyPath));
+        }
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        RunToEnd(dialog);
+        if (writer >= 0)
+            ::close(writer);
+        EXPECT_EQ(dialog.m_messages, QStringList({"下载信息|发行者公钥文件 UpdateKey.pub 不是普通文件，无法验证更新列表。未做任何更改。"}));
+        EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+    }
+}
+
+// The list is kept in the data folder; a data folder that cannot be made is named with the
+// system's reason, and nothing is changed: one the account has no right to make (root is bound
+// by the rights on the test's thread, which the window runs on), and one on a read-only file
+// system (mounted in the test's own mount namespace over the data folder's parent).
+TEST_F(UpdaterDlgTest, ADataFolderThatCannotBeMadeIsNamedWithItsReason)
+{
+    WriteProgramFile("a.txt", "A old");
+    Offer("a.z", Deflated("A new"));
+    Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), 5}}), m_keys.privateKey);
+    const QString home = qEnvironmentVariable("TOVIFAX_HOME");
+    const QString data = QDir::cleanPath(GetDataDir());
+    ASSERT_EQ(QFileInfo(data).path(), QDir::cleanPath(home));
+    QDir(data).removeRecursively();
+    const QFileDevice::Permissions usual = QFile::permissions(home);
+    const struct {
+        const char* what;
+        bool mount;
+        const char* reason;
+    } cases[] = {{"no right to write", false, "Permission denied"}, {"read-only file system", true, "Read-only file system"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        if (c.mount) {
+            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", MS_RDONLY, "size=64k"), 0) << std::strerror(errno);
+            RunToEnd(dialog);
+            ASSERT_EQ(::umount2(QFile::encodeName(home).constData(), 0), 0) << std::strerror(errno);
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            const FileRightsBindRoot bound;
+            ASSERT_TRUE(bound.Active());
+            RunToEnd(dialog);
+        }
+        ASSERT_TRUE(QFile::setPermissions(home, usual));
+        EXPECT_EQ(dialog.m_messages, QStringList(QStringLiteral("下载信息|无法建立数据文件夹“%1”，无法保存更新列表。未做任何更改。\n原因：%2")
+                                                     .arg(data, QLatin1String(c.reason))));
+        EXPECT_TRUE(FileRequests().isEmpty());
+        EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+    }
+}
+
+// Both bars measure the share of the download received: with one file they show the same, and
+// the overall bar ends full, also when the list had entries that were not fetched or gave no
+// sizes.
+TEST_F(UpdaterDlgTest, BothBarsMeasureTheShareReceivedAndTheOverallBarEndsFull)
+{
+    {
+        const QByteArray content(200000, 'q'); // compresses to a few hundred bytes
+        const QByteArray body = Deflated(content);
+        Publish(ListXml({{"q.bin", "q.z", Sha1(content), content.size()}}), m_keys.privateKey);
+        Offer("q.z", body, {200, {}, true, body.size() / 2});
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        dialog.SetServerUrl(m_server.Url(""));
+        dialog.show();
+        // Half the download is in once the file bar says so; the server holds the rest.
+        ASSERT_TRUE(PumpUntil([&] { return dialog.FileProgress() >= 49; }, 10000));
+        EXPECT_EQ(dialog.OverallProgress(), dialog.FileProgress());
+        dialog.reject();
+    }
+    const struct {
+        const char* what;
+        std::vector<ListEntry> entries;
+        QStringList messages;
+    } cases[] = {
+        {"an entry left out for its name", {{".update.journal", "j.z", Sha1("journal"), 900000}, {"e.txt", "e.z", Sha1("E new"), 5}},
+         {"下载信息|更新列表中以下文件的名称不安全，已跳过：.update.journal", "下载信息|更新未全部完成：1 个文件没有更新。"}},
+        {"no sizes", {{"f.txt", "f.z", Sha1(""), 0}, {"g.txt", "g.z", Sha1(""), 0}}, {"提示|下载完成。"}},
+    };
+    Offer("e.z", Deflated("E new"));
+    // The zlib stream of no bytes (Qt makes none for them).
+    Offer("f.z", QByteArray::fromHex("789c030000000001"));
+    Offer("g.z", QByteArray::fromHex("789c030000000001"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Publish(ListXml(c.entries), m_keys.privateKey);
+        RecordingUpdaterDlg dialog(m_programDir.path());
+        RunToEnd(dialog);
+        EXPECT_EQ(dialog.m_messages, c.messages);
+        EXPECT_EQ(dialog.OverallProgress(), 100);
+    }
 }
 
 } // namespace
