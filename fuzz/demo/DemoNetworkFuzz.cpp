@@ -1,9 +1,10 @@
 // Arbitrary bytes as everything one client sends the demo fax server: written to a real
 // connection on 127.0.0.1, cut into frames by the server's listener (DemoListener) and handled by
 // its office (DemoFaxOffice), until the server has read the whole stream and seen the client go
-// (or closed a stream that holds no frame). Each input meets the server as it starts: a fresh
-// office (its users with their own passwords, no faxes of earlier inputs), so that an input that
-// changes a password leaves the users the next ones log on as alone. The server answers nothing but
+// (or closed a stream that holds no frame). The server lasts for the run and keeps what earlier
+// clients left (faxes, their flows, messages waiting for users), except after an input that
+// changed a password: the next input meets a fresh office, so that the users the later inputs
+// log on as keep their own passwords. The server answers nothing but
 // log-on replies (130) until a log-on succeeds, every answer goes to the connection that asked,
 // and none is larger than a client takes. The pages the server makes and counts pass through
 // temporary files: the run's temporary folder holds nothing once an input is handled. Any read
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -35,6 +37,7 @@ DemoFaxOffice* g_pOffice = nullptr;
 // succeeded, whether the server saw it go, and the loop waiting for that.
 int g_nConnection = 0;
 bool g_bLoggedOn = false;
+bool g_bPasswordChanged = false;
 bool g_bDropped = false;
 QEventLoop* g_pLoop = nullptr;
 
@@ -46,6 +49,9 @@ bool OnReply(int connection, uint8_t opcode, const DemoListener::Bytes& body)
         g_bLoggedOn = g_bLoggedOn || (body.size() > 4 && body[4] == 0);
     else
         check(g_bLoggedOn);
+    // A password change confirmed.
+    if (opcode == 134 && !body.empty() && body[0] == 0)
+        g_bPasswordChanged = true;
     return g_pListener->Send(connection, opcode, body);
 }
 
@@ -69,24 +75,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QTemporaryDir folder;
     g_strFolder = folder.path();
     qputenv("TMPDIR", QFile::encodeName(g_strFolder));
-    // One listener for the run; the office is made for each input.
+    // One server for the run, as it serves one client after another: making its office draws
+    // every page it hands out, which would take most of each input's time.
     g_pListener = new DemoListener(
         [](int connection, uint8_t opcode, const DemoListener::Bytes& body) {
             g_nConnection = connection;
             g_pOffice->OnFrame(connection, opcode, body);
         },
         [](int connection) {
-            if (g_pOffice)
-                g_pOffice->OnDrop(connection);
+            g_pOffice->OnDrop(connection);
             g_bDropped = true;
             if (g_pLoop)
                 g_pLoop->quit();
         },
-        [](int connection) {
-            if (g_pOffice)
-                g_pOffice->OnWritten(connection);
-        });
+        [](int connection) { g_pOffice->OnWritten(connection); });
     check(g_pListener->Listen());
+    g_pOffice = new DemoFaxOffice(OnReply, [](const std::string&) {}, std::chrono::milliseconds(0));
     return 0;
 }
 
@@ -95,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_nConnection = 0;
     g_bLoggedOn = false;
     g_bDropped = false;
-    DemoFaxOffice office(OnReply, [](const std::string&) {}, std::chrono::milliseconds(0));
-    g_pOffice = &office;
+    if (std::exchange(g_bPasswordChanged, false)) {
+        delete g_pOffice;
+        g_pOffice = new DemoFaxOffice(OnReply, [](const std::string&) {}, std::chrono::milliseconds(0));
+    }
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, g_pListener->Port());
     check(client.waitForConnected());
@@ -107,7 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!g_bDropped)
         loop.exec();
     g_pLoop = nullptr;
-    g_pOffice = nullptr;
     check(QDir(g_strFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     return 0;
 }

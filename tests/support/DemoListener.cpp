@@ -63,14 +63,19 @@ void DemoListener::Accept()
                 },
                 Qt::QueuedConnection);
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
-            const auto found = m_peers.find(connection);
-            if (found == m_peers.end())
-                return;
-            found->second.socket->deleteLater();
-            m_peers.erase(found);
-            m_onDrop(connection);
-        });
+        // From the event loop: a write the peer refuses ends the connection inside Send, and the
+        // office that sent goes on with the connection's session and frames read before.
+        connect(
+            socket, &QTcpSocket::disconnected, this,
+            [this, connection] {
+                const auto found = m_peers.find(connection);
+                if (found == m_peers.end())
+                    return;
+                found->second.socket->deleteLater();
+                m_peers.erase(found);
+                m_onDrop(connection);
+            },
+            Qt::QueuedConnection);
     }
 }
 
