@@ -2,7 +2,9 @@
 // connection on 127.0.0.1, cut into frames by the server's listener (DemoListener) and handled by
 // its office (DemoFaxOffice), until the server has read the whole stream and seen the client go
 // (or closed a stream that holds no frame). The server lasts for the run and keeps what earlier
-// clients left (faxes, their flows, messages waiting for users). The server answers nothing but
+// clients left (faxes, their flows, messages waiting for users), except after an input that
+// changed a password: the next input meets a fresh office, so that the users the later inputs
+// log on as keep their own passwords. The server answers nothing but
 // log-on replies (130) until a log-on succeeds, every answer goes to the connection that asked,
 // and none is larger than a client takes. The pages the server makes and counts pass through
 // temporary files: the run's temporary folder holds nothing once an input is handled. Any read
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -29,14 +32,16 @@ constexpr size_t kMaxBody = 2000000;
 
 QString g_strFolder;
 DemoListener* g_pListener = nullptr;
+DemoFaxOffice* g_pOffice = nullptr;
 // The input being handled: its connection (0 until its first frame), whether a log-on on it
 // succeeded, whether the server saw it go, and the loop waiting for that.
 int g_nConnection = 0;
 bool g_bLoggedOn = false;
+bool g_bPasswordChanged = false;
 bool g_bDropped = false;
 QEventLoop* g_pLoop = nullptr;
 
-void OnReply(int connection, uint8_t opcode, const DemoListener::Bytes& body)
+bool OnReply(int connection, uint8_t opcode, const DemoListener::Bytes& body)
 {
     check(connection == g_nConnection && body.size() <= kMaxBody);
     // A log-on reply: the version the server requires, then the result, 0 for success.
@@ -44,7 +49,10 @@ void OnReply(int connection, uint8_t opcode, const DemoListener::Bytes& body)
         g_bLoggedOn = g_bLoggedOn || (body.size() > 4 && body[4] == 0);
     else
         check(g_bLoggedOn);
-    g_pListener->Send(connection, opcode, body);
+    // A password change confirmed.
+    if (opcode == 134 && !body.empty() && body[0] == 0)
+        g_bPasswordChanged = true;
+    return g_pListener->Send(connection, opcode, body);
 }
 
 } // namespace
@@ -69,20 +77,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("TMPDIR", QFile::encodeName(g_strFolder));
     // One server for the run, as it serves one client after another: making its office draws
     // every page it hands out, which would take most of each input's time.
-    static DemoFaxOffice* pOffice = nullptr;
     g_pListener = new DemoListener(
         [](int connection, uint8_t opcode, const DemoListener::Bytes& body) {
             g_nConnection = connection;
-            pOffice->OnFrame(connection, opcode, body);
+            g_pOffice->OnFrame(connection, opcode, body);
         },
         [](int connection) {
-            pOffice->OnDrop(connection);
+            g_pOffice->OnDrop(connection);
             g_bDropped = true;
             if (g_pLoop)
                 g_pLoop->quit();
-        });
+        },
+        [](int connection) { g_pOffice->OnWritten(connection); });
     check(g_pListener->Listen());
-    pOffice = new DemoFaxOffice(OnReply, [](const std::string&) {}, std::chrono::milliseconds(0));
+    g_pOffice = new DemoFaxOffice(OnReply, [](const std::string&) {}, std::chrono::milliseconds(0));
     return 0;
 }
 
@@ -91,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_nConnection = 0;
     g_bLoggedOn = false;
     g_bDropped = false;
+    if (std::exchange(g_bPasswordChanged, false)) {
+        delete g_pOffice;
+        g_pOffice = new DemoFaxOffice(OnReply, [](const std::string&) {}, std::chrono::milliseconds(0));
+    }
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, g_pListener->Port());
     check(client.waitForConnected());

@@ -179,10 +179,10 @@ std::unique_ptr<Packet> CClientSocket::MakeOpening()
     return kReLogOn(user.LoginID, user.SPassWord);
 }
 
-void CClientSocket::HandleDisconnected()
+void CClientSocket::HandleDisconnected(uint64_t connection)
 {
     ClearSend(COPFaxAuditError::OP_AUDITCHECK);
-    SendMessage(CLinkwork::MainWnd(), WM_LW_DISCONNECTED, 0, 0);
+    SendMessage(CLinkwork::MainWnd(), WM_LW_DISCONNECTED, WParam(connection), 0);
 }
 
 void CClientSocket::OnError(int code)

@@ -31,9 +31,9 @@ void CPacketSocket::ResetReceive()
     m_savedCount = 0;
 }
 
-bool CPacketSocket::CloseAndEnd()
+uint64_t CPacketSocket::CloseAndEnd()
 {
-    bool endUnreported = false;
+    uint64_t endUnreported = 0;
     {
         // Under the lock, so that the send thread never writes to a descriptor being closed.
         std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -47,10 +47,10 @@ bool CPacketSocket::CloseAndEnd()
 
 void CPacketSocket::Close()
 {
-    const bool wasConnected = CloseAndEnd();
+    const uint64_t ended = CloseAndEnd();
     ResetReceive();
-    if (wasConnected)
-        HandleDisconnected();
+    if (ended)
+        HandleDisconnected(ended);
 }
 
 void CPacketSocket::EndConnection()
@@ -58,13 +58,16 @@ void CPacketSocket::EndConnection()
     m_busy = false;
     // A frame cut off half-way cannot be finished on a new connection: the server would read its
     // rest as a new frame. Nor can a group whose head went out on this connection (its tail alone
-    // would reach the next one), nor one bound to it. Frames of nothing begun stay queued whole,
-    // the first of them at the head, where the next connection's opening goes ahead of it.
+    // would reach the next one), nor one bound to it, nor its opening, even whole: the next
+    // connection opens with its own, and the peer would read two. Frames of nothing begun stay
+    // queued whole, the first of them at the head, where the next connection's opening goes ahead
+    // of it.
     if (m_sendOffset > 0) {
         delete m_sendQueue.front().packet;
         m_sendQueue.pop_front();
         m_sendOffset = 0;
     }
+    RemoveFrames([](const Queued& q) { return q.opening; });
     for (auto& [group, state] : m_groups)
         if ((state.started || state.bound) && state.unwritten > 0 && !state.dropped)
             DropGroup(group);
@@ -260,7 +263,7 @@ void CPacketSocket::OnConnect(int error)
         // The head of the queue is whole (the end of the last connection dropped a frame it cut
         // off), and nothing is sent before the state says connected.
         if (opening)
-            m_sendQueue.push_front({opening.release(), 0});
+            m_sendQueue.push_front({opening.release(), 0, true});
         m_state = STATE_CONNECTED;
     }
     if (!error)
@@ -268,10 +271,12 @@ void CPacketSocket::OnConnect(int error)
     HandleConnected();
 }
 
-bool CPacketSocket::TakeEnd()
+uint64_t CPacketSocket::TakeEnd()
 {
     const bool wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
-    return std::exchange(m_endUnreported, false) || wasConnected;
+    // The connection that ends is the last one made: a new one is made only after the end of the
+    // one before was taken.
+    return std::exchange(m_endUnreported, false) || wasConnected ? m_connectionsMade : 0;
 }
 
 void CPacketSocket::OnHangup(int error)
@@ -289,15 +294,15 @@ void CPacketSocket::OnHangup(int error)
 
 void CPacketSocket::OnClose(int error)
 {
-    bool wasConnected = false;
+    uint64_t ended = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        wasConnected = TakeEnd();
+        ended = TakeEnd();
         EndConnection();
     }
     CAsyncSocketEx::OnClose(error);
-    if (wasConnected)
-        HandleDisconnected();
+    if (ended)
+        HandleDisconnected(ended);
 }
 
 void CPacketSocket::OnSend(int error)
@@ -430,7 +435,7 @@ void CPacketSocket::FinishRest(const char* bytes, uint32_t count)
         ResetReceive();
         m_handlingRest = false;
         if (ended.endUnreported)
-            HandleDisconnected();
+            HandleDisconnected(ended.endUnreported);
     }
     m_restStream = 0;
     HoldReading(false);

@@ -71,6 +71,9 @@ public:
     {
         return m_state.load() == STATE_CONNECTED && !m_handlingRest ? m_connectionsMade : 0;
     }
+    // The connection what is queued now goes out on: the one up, also while the last messages of
+    // one that ended are handled; 0 while none is up.
+    uint64_t ConnectionUp() const { return m_state.load() == STATE_CONNECTED ? m_connectionsMade : 0; }
 
     // Closes a connection whose peer hung up while a handler waits for the user (IsDraining,
     // IsReceiving), keeping what the peer sent before its close: that is handled, and the end told
@@ -93,10 +96,12 @@ protected:
     virtual void HandleConnected() = 0;
     // The request a new connection opens with (a log-on), or none: asked as the connection comes
     // up, and put at the head of the queue before anything can be sent on it, so that the peer
-    // reads it ahead of every frame queued before.
+    // reads it ahead of every frame queued before. It belongs to that connection: when it ends
+    // before all of the opening went out, the opening goes with it.
     virtual std::unique_ptr<Packet> MakeOpening();
-    // A connection that was up has ended (closed here or by the peer); once per connection.
-    virtual void HandleDisconnected() {}
+    // A connection that was up has ended (closed here or by the peer); once per connection, with
+    // the number it had (ConnectionUp) while it was up.
+    virtual void HandleDisconnected(uint64_t /*connection*/) {}
     virtual void OnError(int code) = 0;
     // One complete received packet, deleted by the socket right after; false ends the reading
     // of the bytes at hand.
@@ -111,16 +116,16 @@ private:
     // The walk of the connection set aside by CloseKeepingRest, its handler returned: the rest of
     // what it read (bytes), then what was kept, then the end.
     void FinishRest(const char* bytes, uint32_t count);
-    // Under m_lock: the state becomes closed; true when a connection ended that HandleDisconnected
-    // was not yet told of.
-    bool TakeEnd();
+    // Under m_lock: the state becomes closed; the number of a connection that ended that
+    // HandleDisconnected was not yet told of, else 0.
+    uint64_t TakeEnd();
     // Under m_lock: the connection ended, or its peer closed: nothing more goes out on it. A frame
     // cut off half-way is dropped, with every group begun on it or bound to it that has frames
     // still to write; what waits whole stays queued for the next connection.
     void EndConnection();
-    // Closes the descriptor and ends the connection under m_lock, then numbers the next one; true
-    // when a connection ended that HandleDisconnected was not yet told of.
-    bool CloseAndEnd();
+    // Closes the descriptor and ends the connection under m_lock, then numbers the next one; the
+    // number of a connection that ended that HandleDisconnected was not yet told of, else 0.
+    uint64_t CloseAndEnd();
     struct Queued;
     // Under m_lock: takes every queued frame that matches out of the queue and frees it, except
     // the frame being sent; the groups of those taken are dropped.
@@ -136,6 +141,7 @@ private:
     struct Queued {
         Packet* packet;
         unsigned int group;   // 0 for none
+        bool opening = false;   // of the connection up: it never goes out on another
     };
     // Oldest first. The frame being sent is the first, of which m_sendOffset bytes went out; while
     // none did, it is whole, and anything may still go ahead of it.
@@ -163,7 +169,7 @@ private:
     // What CloseKeepingRest kept of a connection that ended, and whether its end is still to tell.
     struct EndedStream {
         std::vector<char> bytes;
-        bool endUnreported = false;
+        uint64_t endUnreported = 0;   // the connection's number while its end is still to tell
     };
     // The streams CloseKeepingRest kept, in the order they ended; the first is that of the walk
     // whose stream is m_connection's value restStream - 1 (0: none kept).

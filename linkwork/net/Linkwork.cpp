@@ -259,6 +259,11 @@ unsigned long long ConnectionNumber(void)
     return g_connection.ConnectionNumber();
 }
 
+unsigned long long ConnectionUp(void)
+{
+    return g_connection.ConnectionUp();
+}
+
 unsigned int BeginConnectionGroup(unsigned long long connection)
 {
     return g_connection.BeginGroupOn(connection);

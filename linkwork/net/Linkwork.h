@@ -23,7 +23,8 @@ enum : unsigned int {
     WM_LW_PASSWORDREPLY = 0x86E,   // main frame; the received Packet* of opcode 134, 0
     WM_LW_CHSTATUS = 0x86F,        // main frame; const ChStatus_s*, 0
     WM_LW_REGISTERREPLY = 0x870,   // main frame; the received Packet* of opcode 162, 0
-    WM_LW_DISCONNECTED = 0x871,    // main frame; 0, 0: the connection ended, no 175 answer will come
+    WM_LW_DISCONNECTED = 0x871,    // main frame; the number the connection that ended had (ConnectionUp), 0: no
+                                   // 175 answer will come for a question asked on it
     WM_LW_FAXNOTKEPT = 0x872,      // main frame; const Record_s* a fax the server counts as delivered that the
                                    // client could not keep whole, as filed; const COPFaxFile::LostFile* where
                                    // and why its pages were lost when the record is stored without them, or
@@ -131,6 +132,10 @@ int IsStillConnecting(void);
 // The number of the connection now up, which no later connection has; 0 while not connected. An
 // answer that came by one connection holds only while that connection is up.
 unsigned long long ConnectionNumber(void);
+// The number of the connection what is queued now goes out on: the one up, also while the last
+// messages of one that ended are still handled (when ConnectionNumber gives 0); 0 while none is up.
+// The end of that connection is told with it (WM_LW_DISCONNECTED).
+unsigned long long ConnectionUp(void);
 // Starts a group of frames that go out on the connection of that number or not at all (queue
 // them with the group through the operations that take one): dropped when that connection is not
 // up as they are queued, when it ends before all of them were written (they are never sent on the

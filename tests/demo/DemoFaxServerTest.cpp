@@ -129,7 +129,7 @@ protected:
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_frames.push_back({opcode, body});
                 }
-                listener->Send(connection, opcode, body);
+                return listener->Send(connection, opcode, body);
             },
             [this](const std::string& line) {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -138,7 +138,8 @@ protected:
             std::chrono::milliseconds(200), m_statePath);
         DemoListener server([&office](int connection, uint8_t opcode,
                                       const TestFaxServer::Bytes& body) { office.OnFrame(connection, opcode, body); },
-                            [&office](int connection) { office.OnDrop(connection); });
+                            [&office](int connection) { office.OnDrop(connection); },
+                            [&office](int connection) { office.OnWritten(connection); });
         listener = &server;
         if (!server.Listen(m_listenPort))
             return;

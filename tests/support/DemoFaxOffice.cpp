@@ -363,6 +363,11 @@ void DemoFaxOffice::OnDrop(int connection)
     if (found->second.user != 0)
         Print(UserName(found->second.user) + " disconnected");
     m_sessions.erase(found);
+    // What did not all go out waits for the next log-on.
+    for (auto& [user, deliveries] : m_state.waiting)
+        for (Delivery& delivery : deliveries)
+            if (delivery.handedOn == connection)
+                delivery.handedOn = 0;
 }
 
 void DemoFaxOffice::LogOn(int connection, const Bytes& body)
@@ -901,17 +906,38 @@ void DemoFaxOffice::DeliverHistory(uint32_t user, const Fax& fax)
 void DemoFaxOffice::Flush(int connection)
 {
     const uint32_t user = m_sessions[connection].user;
-    std::vector<Delivery> waiting;
-    waiting.swap(m_state.waiting[user]);
-    for (Delivery& delivery : waiting) {
+    bool handed = false;
+    bool written = true;
+    // Those being handed over on another connection are left to it.
+    for (Delivery& delivery : m_state.waiting[user]) {
+        if (delivery.handedOn != 0)
+            continue;
         if (!delivery.file.empty()) {
             Bytes hash;
             PushFile(connection, delivery.file, delivery.ext, hash);
             // The message names the file by the hash it went under.
             std::copy(hash.begin(), hash.end(), delivery.body.begin());
         }
-        Reply(connection, delivery.opcode, delivery.body);
+        written = Reply(connection, delivery.opcode, delivery.body);
+        delivery.handedOn = connection;
+        handed = true;
     }
+    if (handed && written)
+        Delivered(connection);
+}
+
+void DemoFaxOffice::Delivered(int connection)
+{
+    for (auto& [user, deliveries] : m_state.waiting)
+        deliveries.erase(std::remove_if(deliveries.begin(), deliveries.end(),
+                                        [connection](const Delivery& d) { return d.handedOn == connection; }),
+                         deliveries.end());
+}
+
+void DemoFaxOffice::OnWritten(int connection)
+{
+    Delivered(connection);
+    KeepState();
 }
 
 void DemoFaxOffice::PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash)
@@ -920,9 +946,9 @@ void DemoFaxOffice::PushFile(int connection, const Bytes& file, const std::strin
         Reply(connection, frame.opcode, frame.body);
 }
 
-void DemoFaxOffice::Reply(int connection, uint8_t opcode, const Bytes& body)
+bool DemoFaxOffice::Reply(int connection, uint8_t opcode, const Bytes& body)
 {
-    m_send(connection, opcode, body);
+    return m_send(connection, opcode, body);
 }
 
 void DemoFaxOffice::Print(const std::string& line)

@@ -50,7 +50,8 @@
 class DemoFaxOffice : public QObject {
 public:
     using Bytes = TestFaxServer::Bytes;
-    using Sender = std::function<void(int connection, uint8_t opcode, const Bytes& body)>;
+    // Sends a frame; true when everything sent to the connection so far has gone to the system.
+    using Sender = std::function<bool(int connection, uint8_t opcode, const Bytes& body)>;
     using Log = std::function<void(const std::string& line)>;
 
     // pause: between taking a fax for sending, reporting it sending and reporting it sent.
@@ -60,6 +61,9 @@ public:
 
     void OnFrame(int connection, uint8_t opcode, const Bytes& body);
     void OnDrop(int connection);
+    // Everything sent to the connection so far has gone to the system: the messages handed over on
+    // it are delivered.
+    void OnWritten(int connection);
 
     // The two orders held from the start have the first fax ids; those it gives are above them.
     static constexpr uint32_t kFirstFaxId = 9001;
@@ -110,9 +114,14 @@ private:
     // The fax's approval entries (172), ahead of the message that brings the fax; none while the
     // history is empty.
     void DeliverHistory(uint32_t user, const Fax& fax);
+    // Hands the user's waiting messages over on the connection; each leaves the waiting ones (and
+    // the state) once all of its bytes went to the system, and stays when the connection drops
+    // first.
     void Flush(int connection);
+    void Delivered(int connection);
     void PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash);
-    void Reply(int connection, uint8_t opcode, const Bytes& body);
+    // True when everything sent to the connection so far has gone to the system.
+    bool Reply(int connection, uint8_t opcode, const Bytes& body);
     void Print(const std::string& line);
     // Takes up the state of the file, or says why the run starts afresh.
     void TakeUpState();

@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     DemoFaxOffice* office = nullptr;
     DemoListener server([&office](int connection, uint8_t opcode,
                                   const TestFaxServer::Bytes& body) { office->OnFrame(connection, opcode, body); },
-                        [&office](int connection) { office->OnDrop(connection); });
+                        [&office](int connection) { office->OnDrop(connection); },
+                        [&office](int connection) { office->OnWritten(connection); });
     const uint16_t earlier = argc > 1 ? PortNamedIn(QString::fromLocal8Bit(argv[1])) : 0;
     if (!(earlier != 0 && server.Listen(earlier)) && !server.Listen()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
@@ -92,7 +93,9 @@ int main(int argc, char** argv)
         statePath = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteDir().filePath(QStringLiteral("tovifax_demo_server.state"));
     std::fflush(stdout);
     DemoFaxOffice demoOffice(
-        [&server](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) { server.Send(connection, opcode, body); },
+        [&server](int connection, uint8_t opcode, const TestFaxServer::Bytes& body) {
+            return server.Send(connection, opcode, body);
+        },
         [](const std::string& line) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);

@@ -8,8 +8,9 @@ namespace {
 constexpr uint32_t kMaxBody = 2000000;
 }
 
-DemoListener::DemoListener(FrameHandler onFrame, DropHandler onDrop)
-    : m_onFrame(std::move(onFrame)), m_onDrop(std::move(onDrop)), m_server(new QTcpServer(this))
+DemoListener::DemoListener(FrameHandler onFrame, DropHandler onDrop, WrittenHandler onWritten)
+    : m_onFrame(std::move(onFrame)), m_onDrop(std::move(onDrop)), m_onWritten(std::move(onWritten)),
+      m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &DemoListener::Accept);
 }
@@ -30,13 +31,18 @@ uint16_t DemoListener::Port() const
     return m_server->serverPort();
 }
 
-void DemoListener::Send(int connection, uint8_t opcode, const Bytes& body)
+bool DemoListener::Send(int connection, uint8_t opcode, const Bytes& body)
 {
     const auto found = m_peers.find(connection);
     if (found == m_peers.end())
-        return;
+        return false;
     const Bytes frame = TestFaxServer::EncodeFrame(opcode, body);
-    found->second.socket->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+    QTcpSocket* socket = found->second.socket;
+    socket->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+    // Written to the system now, not when the event loop comes round: what the server counts as
+    // handed over must have left it, whatever becomes of the server right after.
+    socket->flush();
+    return socket->bytesToWrite() == 0;
 }
 
 void DemoListener::Accept()
@@ -45,14 +51,31 @@ void DemoListener::Accept()
         const int connection = ++m_lastConnection;
         m_peers[connection].socket = socket;
         connect(socket, &QTcpSocket::readyRead, this, [this, connection] { Read(connection); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
-            const auto found = m_peers.find(connection);
-            if (found == m_peers.end())
-                return;
-            found->second.socket->deleteLater();
-            m_peers.erase(found);
-            m_onDrop(connection);
+        // Told from the event loop, and only when nothing waits then: a frame sent meanwhile may
+        // still wait.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, connection] {
+                    const auto found = m_peers.find(connection);
+                    if (m_onWritten && found != m_peers.end() && found->second.socket->bytesToWrite() == 0)
+                        m_onWritten(connection);
+                },
+                Qt::QueuedConnection);
         });
+        // From the event loop: a write the peer refuses ends the connection inside Send, and the
+        // office that sent goes on with the connection's session and frames read before.
+        connect(
+            socket, &QTcpSocket::disconnected, this,
+            [this, connection] {
+                const auto found = m_peers.find(connection);
+                if (found == m_peers.end())
+                    return;
+                found->second.socket->deleteLater();
+                m_peers.erase(found);
+                m_onDrop(connection);
+            },
+            Qt::QueuedConnection);
     }
 }
 

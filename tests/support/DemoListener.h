@@ -19,16 +19,21 @@ public:
     using Bytes = TestFaxServer::Bytes;
     using FrameHandler = std::function<void(int connection, uint8_t opcode, const Bytes& body)>;
     using DropHandler = std::function<void(int connection)>;
+    // Everything sent to the connection so far has gone to the system.
+    using WrittenHandler = std::function<void(int connection)>;
 
-    DemoListener(FrameHandler onFrame, DropHandler onDrop);
+    // onWritten comes from the event loop, never from inside Send.
+    DemoListener(FrameHandler onFrame, DropHandler onDrop, WrittenHandler onWritten = nullptr);
     ~DemoListener() override;
 
     // False when 127.0.0.1 cannot be listened on; port 0 lets the kernel pick one.
     bool Listen(uint16_t port = 0);
     uint16_t Port() const;
 
-    // Queues one frame to the connection; nothing when it has gone.
-    void Send(int connection, uint8_t opcode, const Bytes& body);
+    // Writes one frame to the connection, as much of it to the system at once as it takes (the
+    // rest follows from the event loop); true when everything sent to it so far went to the system,
+    // false when some waits, or the connection has gone.
+    bool Send(int connection, uint8_t opcode, const Bytes& body);
 
 private:
     struct Peer {
@@ -41,6 +46,7 @@ private:
 
     FrameHandler m_onFrame;
     DropHandler m_onDrop;
+    WrittenHandler m_onWritten;
     QTcpServer* m_server = nullptr;
     std::map<int, Peer> m_peers;
     int m_lastConnection = 0;

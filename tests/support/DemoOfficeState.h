@@ -26,6 +26,9 @@ public:
         std::string ext;
         uint8_t opcode = 0;
         Bytes body;
+        // The connection it is being handed over on, until all of its bytes went to the system;
+        // 0 while it waits. Not kept: handed over or not, it stays waiting until then.
+        int handedOn = 0;
     };
     // Received: a fax handed to its owner as received (the three faxes of a first receive request).
     enum class Stage { Approval, Sending, Sent, Returned, Cancelled, Order, Received };

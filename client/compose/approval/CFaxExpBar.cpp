@@ -34,8 +34,10 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -73,10 +75,16 @@ const char16_t kStepDelimiters[] = u"()|&";
 const char16_t kTermDelimiters[] = {FlowArrow, u'(', u')', u'|', u'&', 0};
 const char16_t kArrow[] = {FlowArrow, 0};
 
+// A pane waiting for a pre-check reply, and the connection its question went out on.
+struct WaitingPane {
+    WndHandle pane;
+    unsigned long long connection;
+};
+
 // The panes waiting for a pre-check reply, oldest first.
-std::deque<WndHandle>& WaitingPanes()
+std::deque<WaitingPane>& WaitingPanes()
 {
-    static std::deque<WndHandle> panes;
+    static std::deque<WaitingPane> panes;
     return panes;
 }
 
@@ -352,7 +360,9 @@ void CFaxExpBar::OnSubmit()
     if (m_Record.FaxID == 0)
         return;
     COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum);
-    WaitingPanes().push_back(m_hWnd);
+    // The connection up, even while the last messages of one that ended are handled: its end is
+    // the one that loses this question.
+    WaitingPanes().push_back({m_hWnd, ConnectionUp()});
     SetChecking(true);
 }
 
@@ -380,21 +390,29 @@ void CFaxExpBar::UpdateSubmit()
 
 void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
 {
-    std::deque<WndHandle>& waiting = WaitingPanes();
+    std::deque<WaitingPane>& waiting = WaitingPanes();
     if (!packet || waiting.empty())
         return;
     // The answer belongs to the oldest question; a pane closed since has a stale handle, which
     // takes no message.
-    const WndHandle pane = waiting.front();
+    const WndHandle pane = waiting.front().pane;
     waiting.pop_front();
     SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
 }
 
-void CFaxExpBar::AuditChecksLost()
+void CFaxExpBar::AuditChecksLost(unsigned long long connection)
 {
+    // The end of a connection may be told while a later one is up (its last messages were handled
+    // after a question the user answered meanwhile): the questions asked on the later one wait on
+    // for their answers. Connections are numbered in the order they were made.
     // Taken out first: a pane told may submit again before the others are told.
-    std::deque<WndHandle> lost;
-    lost.swap(WaitingPanes());
+    std::deque<WaitingPane>& waiting = WaitingPanes();
+    const auto stays = std::stable_partition(waiting.begin(), waiting.end(),
+                                             [connection](const WaitingPane& w) { return w.connection > connection; });
+    std::vector<WndHandle> lost;
+    for (auto it = stays; it != waiting.end(); ++it)
+        lost.push_back(it->pane);
+    waiting.erase(stays, waiting.end());
     for (const WndHandle pane : lost)
         SendMessage(pane, WM_AUDIT_CHECKLOST);
 }

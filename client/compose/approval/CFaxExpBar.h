@@ -10,9 +10,9 @@
 // Several approval windows may ask at once: each reply goes to the pane that asked first and has
 // not had its answer (one connection keeps the order of requests and replies); a pane that closes
 // while it waits keeps its place, and the answer meant for it is dropped, never handed to the
-// pane behind. A pane asks once at a time: Submit waits for the answer. When the connection
-// ends, no answer comes for the questions asked on it: the queue empties and each pane waiting
-// says so and may submit again.
+// pane behind. A pane asks once at a time: Submit waits for the answer. When a connection
+// ends, no answer comes for the questions asked on it: they leave the queue and each pane that
+// asked says so and may submit again; a question asked on a connection made since waits on.
 #include "CFaxDetailsPane.h"
 #include "CFaxPreview.h"
 #include "WndMessages.h"
@@ -77,8 +77,9 @@ public:
     // Hands a pre-check reply to the pane waiting longest for one (dropped when that pane has
     // closed); nothing when none waits or the packet is null.
     static void ForwardAuditCheckReply(const Packet* packet);
-    // The connection ended: every pane waiting for a reply is told that none will come.
-    static void AuditChecksLost();
+    // A connection ended (its number, as ConnectionUp gave it): every pane waiting for a reply to a
+    // question asked on it, or on one before, is told that none will come.
+    static void AuditChecksLost(unsigned long long connection);
     // Its window closed: no message reaches the pane from here on, so that the answer still due
     // to it is dropped rather than acted on by a window the user no longer sees.
     void StopMessages();

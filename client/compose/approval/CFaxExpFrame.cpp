@@ -124,7 +124,7 @@ void ForwardAuditCheckReply(const Packet* packet)
     CFaxExpBar::ForwardAuditCheckReply(packet);
 }
 
-void AuditChecksLost()
+void AuditChecksLost(unsigned long long connection)
 {
-    CFaxExpBar::AuditChecksLost();
+    CFaxExpBar::AuditChecksLost(connection);
 }

@@ -1042,7 +1042,7 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         return 0;
     case WM_LW_DISCONNECTED:
         if (services.connectionLost)
-            services.connectionLost();
+            services.connectionLost(wParam);
         return 0;
     case WM_LW_FAXNOTKEPT:
         if (wParam)

@@ -31,8 +31,9 @@ struct MainFrameServices {
     std::function<void(const Packet*)> forwardPasswordReply;
     // The registration reply, for the open registration form.
     std::function<void(const Packet*)> forwardRegisterReply;
-    // The connection to the server ended: the approval windows waiting for a reply are told.
-    std::function<void()> connectionLost;
+    // A connection to the server ended (its number): the approval windows waiting for a reply to
+    // a question asked on it are told.
+    std::function<void(unsigned long long)> connectionLost;
     // Sends WM_CLOSE to every open compose, then reading, then approval window; false, with the
     // windows after it left open, when a compose window kept itself open.
     std::function<bool()> closeOtherWindows;

@@ -62,7 +62,8 @@ protected:
     void RegisterMainFrame()
     {
         frameWnd = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
-            const auto* packet = reinterpret_cast<const Packet*>(w);
+            // The end of a connection carries its number, no packet.
+            const auto* packet = msg == WM_LW_DISCONNECTED ? nullptr : reinterpret_cast<const Packet*>(w);
             mainFrame.push_back({msg, packet ? packet->opcode : uint8_t(0), packet ? BodyOf(packet) : Bytes()});
             return 0;
         });
@@ -356,6 +357,35 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
         }
         EXPECT_EQ(read, (std::vector<uint8_t>{129, 128})) << c.name;
     }
+    CServer::m_bLogin = false;
+    CServer::SetUserInfo(UserInfo_s(), true);
+}
+
+// A connection that ends before any of its log-on went out (a relay or proxy that accepts and
+// closes while the server restarts) takes that log-on along: however many such connections came
+// before, the one that carries requests opens with one log-on, its own.
+TEST_F(ClientSocketTest, EachConnectionOpensWithOneLogOnHowManyEverEndedBeforeTheirsWentOut)
+{
+    LogOnAs(QStringLiteral("approver"));
+    int accepts = server.AcceptCount();
+    // Nothing goes out while the send thread stands: each connection's log-on waits queued.
+    ASSERT_NE(StopSendProc(), 0);
+    for (int ended = 0; ended < 2; ++ended) {
+        server.CloseClient();
+        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepts + 1 && IsConnected() == 1; }, 3000));
+        ++accepts;
+    }
+    server.ClearReceived();
+    CLinkwork::KeepAlive();
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() >= 2; }));
+    PumpFor(100);
+    std::vector<uint8_t> read;
+    for (const TestFaxServer::Frame& frame : server.Frames()) {
+        EXPECT_EQ(frame.connection, accepts);
+        read.push_back(frame.opcode);
+    }
+    EXPECT_EQ(read, (std::vector<uint8_t>{129, 128}));
     CServer::m_bLogin = false;
     CServer::SetUserInfo(UserInfo_s(), true);
 }

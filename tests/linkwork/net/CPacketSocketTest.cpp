@@ -293,6 +293,72 @@ TEST(CPacketSocket, TheOpeningIsReadFirstOnEveryConnection)
     EXPECT_EQ(server.DecodeErrors(), 0);
 }
 
+// A connection's opening belongs to it: when the connection ends before the opening went out (a
+// relay that accepts and closes at once), the opening goes with it, whoever ends it, and the next
+// connection opens with its own alone. What was queued beside it waits whole for the next one.
+TEST(CPacketSocket, AnOpeningNotSentEndsWithItsConnection)
+{
+    const struct Case {
+        const char* name;
+        bool peerCloses;
+    } cases[] = {{"the client closes", false}, {"the peer closes", true}};
+    for (const Case& c : cases) {
+        TestFaxServer server;
+        RecordingPacketSocket socket;
+        uint8_t opened = 0;
+        socket.opening = [&opened] { return MakePacket(129, {++opened}); };
+        socket.SendPacket(MakePacket(150, {1}).get(), false);
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); })) << c.name;
+        EXPECT_EQ(socket.GetPendingSize(), 7u) << c.name << ": the opening waits at the head, none of it sent";
+        if (c.peerCloses) {
+            server.CloseClient();
+            ASSERT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CLOSED; })) << c.name;
+        } else {
+            socket.Close();
+        }
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        SendAll(socket);
+        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 2; })) << c.name;
+        PumpFor(20);
+        EXPECT_EQ(server.ReceivedBytes(), Concat({TestFaxServer::EncodeFrame(129, {2}), TestFaxServer::EncodeFrame(150, {1})}))
+            << c.name << ": one opening, the new connection's own";
+        for (const TestFaxServer::Frame& frame : server.Frames()) {
+            EXPECT_EQ(frame.connection, 2) << c.name;
+        }
+    }
+}
+
+// A handler waiting for the user when the peer ends the connection: what the peer sent before its
+// close is handled once the handler returns, in the order it came: first the frames its own read
+// held behind the handler's frame, then those that came after.
+TEST(CPacketSocket, TheRestOfAConnectionEndedUnderAHandlerIsHandledInTheOrderItCame)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
+    bool setAside = false;
+    socket.onPacket = [&](const Packet* packet) {
+        if (packet->opcode != 140)
+            return;
+        // Sent after the read that held this frame, then the close.
+        server.SendFrame(142, {3});
+        server.CloseClient();
+        EXPECT_TRUE(PumpUntil([&] { return socket.IsDraining(); }));
+        socket.CloseKeepingRest();
+        setAside = true;
+        EXPECT_EQ(socket.packets.size(), 1u) << "nothing more is handled while the handler waits";
+    };
+    // One read: the handler's frame and one behind it.
+    server.SendRaw(Concat({TestFaxServer::EncodeFrame(140, {1}), TestFaxServer::EncodeFrame(141, {2})}));
+    ASSERT_TRUE(PumpUntil([&] { return socket.packets.size() >= 3; }));
+    PumpFor(20);
+    EXPECT_TRUE(setAside);
+    EXPECT_EQ(socket.packets, (std::vector<ReceivedPacket>{{0, 140, {1}}, {0, 141, {2}}, {0, 142, {3}}}));
+    EXPECT_TRUE(socket.errors.empty());
+}
+
 TEST(CPacketSocket, ConnectFailureClosesAndStillReportsTheAttempt)
 {
     RecordingPacketSocket socket;

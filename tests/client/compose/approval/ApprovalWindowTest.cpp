@@ -203,7 +203,7 @@ protected:
             else if (msg == WM_LW_USERINFOREPLY && onUserInfo)
                 onUserInfo();
             else if (msg == WM_LW_DISCONNECTED)
-                AuditChecksLost();
+                AuditChecksLost(w);
             return 0;
         });
         SetMainWnd(mainFrame);
@@ -919,6 +919,75 @@ TEST_F(ApprovalWindowTest, ACheckLostWithTheConnectionCommitsNothingAndTheNextAn
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, second.RecID));
     EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The server restarts while A's seal question is open, with C's check asked on that connection
+// and not yet answered. The client connects again during the question and B asks on the new
+// connection, whose answer waits until A's question is closed and the old connection's last
+// messages were handled. Then the old connection's end loses C's check only: C says so, and B
+// gets its answer and commits.
+TEST_F(ApprovalWindowTest, AConnectionThatEndedLosesOnlyTheChecksAskedOnIt)
+{
+    const Record_s recA = Waiting(931, StoreFax(QStringLiteral("a931.tif")));
+    const Record_s recB = AtApprovalStep(932, StoreFax(QStringLiteral("b932.tif")));
+    const Record_s recC = AtApprovalStep(933, StoreFax(QStringLiteral("c933.tif")));
+    Connect();
+    CFaxExpFrame* a = OpenFaxExpFrame(recA);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a));
+    CFaxExpFrame* b = OpenFaxExpFrame(recB);
+    CFaxExpFrame* c = OpenFaxExpFrame(recC);
+    Choose(b->FaxExpBar(), 1914, QStringLiteral("fine"));
+    Choose(c->FaxExpBar(), 1914, QString());
+    // A stamps its other seal: the step's seal 3 is missing, so A's commit asks first.
+    GetPreviewDialogs().chooseSeal = [this](QWidget*, const QStringList&, BadgeList_s& chosen) {
+        chosen.BadgeID = 5;
+        chosen.LocalValue = 1;
+        chosen.LocalText1 = sealPicture;
+        return true;
+    };
+    Stamp(a, QPoint(200, 150));
+    QPointer<CFaxExpFrame> aliveA(a), aliveB(b), aliveC(c);
+    const int first = server->AcceptCount();
+    boxes.clear();
+    MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+        boxes.push_back(text);
+        if (text != LoadUiString(1917))
+            return IDOK;
+        // C asks on the connection up; the server takes the question and does not answer it.
+        EXPECT_TRUE(c->OnCommand(CFaxExpBar::ID_SUBMIT));
+        EXPECT_TRUE(PumpUntil([&] { return Count(175) == 2; }));
+        // The server restarts; the client is up again before the user answers.
+        server->CloseClient();
+        EXPECT_TRUE(PumpUntil([&] { return IsConnected() == 1 && server->AcceptCount() == first + 1; }, 6000));
+        replies = {0};
+        EXPECT_TRUE(b->OnCommand(CFaxExpBar::ID_SUBMIT));
+        EXPECT_TRUE(PumpUntil([&] { return OpcodesOn(first + 1) == std::vector<uint8_t>{175}; }));
+        PumpFor(100);
+        EXPECT_TRUE(b->FaxExpBar()->IsChecking()) << "B's answer waits for A's question";
+        return IDYES;
+    });
+    replies = {0};
+    ASSERT_TRUE(a->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return aliveB.isNull(); })) << "B's answer reached B, which committed";
+    ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
+    PumpFor(300);
+    EXPECT_EQ(boxes, (std::vector<QString>{LoadUiString(1917), LoadUiString(40348), LoadUiString(40345)}))
+        << "A's decision was not sent; C's check was lost; nothing said to B";
+    EXPECT_EQ(OpcodesOn(first + 1), (std::vector<uint8_t>{175, 146}));
+    EXPECT_EQ(BodyOf(146), DecisionBody(932, true, 1, "fine"));
+    EXPECT_EQ(Count(147), 0u);
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, recB.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
+    for (const Record_s& rec : {recA, recC}) {
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, rec.RecID));
+        EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval) << rec.FaxID;
+    }
+    ASSERT_FALSE(aliveA.isNull());
+    ASSERT_FALSE(aliveC.isNull());
+    EXPECT_FALSE(c->FaxExpBar()->IsChecking());
+    EXPECT_TRUE(a->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
+    EXPECT_TRUE(c->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
 }
 
 TEST_F(ApprovalWindowTest, ClosingEveryWindowClosesTheNewestFirst)

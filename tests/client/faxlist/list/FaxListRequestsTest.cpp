@@ -399,16 +399,19 @@ TEST_F(FaxListRequestsTest, AConnectionLostDuringTheQuestionChangesNothingAndIsT
         ShowAndSelect(c.folder ? c.folder : folder, {id});
         ASSERT_TRUE(view->IsCommandEnabled(c.command));
         asked.clear();
-        // The user reads the question while the server goes away.
+        // The user reads the question while the server goes away. Reconnection is held until the
+        // answer was handled: a connect begun meanwhile would be told as one under way.
         MsgBox::setHandler([this](MsgBox::Owner, const QString& text, const QString&, unsigned int flags) {
             asked.push_back(text);
             if ((flags & MB_TYPEMASK) == MB_YESNO) {
+                CServer::m_bAllowAutoConnect = false;
                 server.CloseClient();
                 EXPECT_TRUE(PumpUntil([] { return IsConnected() != 1; }));
             }
             return IDYES;
         });
         view->OnCommand(c.command);
+        CServer::m_bAllowAutoConnect = true;
         EXPECT_EQ(asked, (std::vector<QString>{LoadUiString(c.question), LoadUiString(1758)}));
         Record_s rec;
         EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id)) << "the fax stays";

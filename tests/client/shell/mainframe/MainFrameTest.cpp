@@ -606,7 +606,7 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     services.forwardUserInfoReply = [&userInfo](const Packet*) { ++userInfo; };
     services.forwardPasswordReply = [&password](const Packet*) { ++password; };
     services.forwardRegisterReply = [&registration](const Packet*) { ++registration; };
-    services.connectionLost = [&lost] { ++lost; };
+    services.connectionLost = [&lost](unsigned long long connection) { lost += connection == 3 ? 1 : 100; };
     services.reloadPreview = [&reloads] { return ++reloads == 1; };
     GetPreferences()->m_nCloseMode = 2;
 
@@ -649,8 +649,8 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     EXPECT_EQ(userInfo, 1);
     EXPECT_EQ(password, 1);
     EXPECT_EQ(registration, 1);
-    // 0x871: the connection ended; the approval windows hear of it.
-    EXPECT_EQ(SendMessage(wnd, WM_LW_DISCONNECTED), 0);
+    // 0x871: the connection ended; the approval windows hear which one.
+    EXPECT_EQ(SendMessage(wnd, WM_LW_DISCONNECTED, 3), 0);
     EXPECT_EQ(lost, 1);
     // 0x873: what the server did is kept, the database refused it: said with the database's reason
     // once the library's step is over.

@@ -1,0 +1,118 @@
+// What the demo server counts as handed over to a client has left it: the bytes are with the
+// system when the state stops listing the message as waiting, so that a server killed right after
+// has delivered it all the same.
+#include "DemoAccounts.h"
+#include "DemoFaxOffice.h"
+#include "DemoListener.h"
+#include "DemoOfficeState.h"
+#include "TestFaxServer.h"
+#include "TestPump.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = TestFaxServer::Bytes;
+
+// The log-on of "demo" as the client writes it: the client version's tag, one further text, the
+// log-on id and the password's digest.
+Bytes LogOnFrame()
+{
+    Bytes body = {0x01, 0x01, 0x00, 0x00, 0x07, 0x03, 0x00, 0x00, 0x00, 0x00};
+    TestFaxServer::PutUInt16(body, 1);
+    TestFaxServer::PutString(body, "demo");
+    TestFaxServer::PutString(body, DemoAccounts::Md5Hex("demo"));
+    return TestFaxServer::EncodeFrame(129, body);
+}
+
+bool Contains(const Bytes& bytes, const Bytes& part)
+{
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+// Reads what reached the client, without the server's event loop running, until the part is
+// among it or the server has had a second to send it.
+Bytes ReadUntil(int fd, const Bytes& part)
+{
+    Bytes read;
+    QElapsedTimer clock;
+    clock.start();
+    while (!Contains(read, part) && !clock.hasExpired(1000)) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        read.insert(read.end(), chunk, chunk + n);
+    }
+    return read;
+}
+
+TEST(DemoDelivery, AMessageNoLongerWaitingHasLeftTheServer)
+{
+    QTemporaryDir dir;
+    const QString statePath = dir.filePath(QStringLiteral("tovifax_demo_server.state"));
+    // A message for demo (user 1) left waiting by an earlier run.
+    DemoOfficeState earlier;
+    earlier.waiting[1].push_back({{}, {}, 145, Bytes{1, 2, 3}});
+    std::string problem;
+    ASSERT_TRUE(DemoOfficeState::Write(statePath, earlier.Encode(), problem)) << problem;
+
+    const Bytes message = TestFaxServer::EncodeFrame(145, {1, 2, 3});
+    int client = -1;
+    bool checked = false;
+    bool stillWaiting = true;
+    Bytes arrived;
+    DemoFaxOffice* office = nullptr;
+    DemoListener listener(
+        [&](int connection, uint8_t opcode, const Bytes& body) {
+            office->OnFrame(connection, opcode, body);
+            if (opcode != 139)
+                return;
+            // The synchronisation hands the message over and writes the state. Before the event
+            // loop comes round again, as a server killed now:
+            DemoOfficeState kept;
+            QString aside;
+            std::string why;
+            EXPECT_EQ(kept.Load(statePath, why, aside), DemoOfficeState::Read::Taken) << why;
+            stillWaiting = !kept.waiting[1].empty();
+            arrived = ReadUntil(client, message);
+            checked = true;
+        },
+        [&](int connection) { office->OnDrop(connection); }, [&](int connection) { office->OnWritten(connection); });
+    ASSERT_TRUE(listener.Listen());
+    DemoFaxOffice demo([&listener](int connection, uint8_t opcode, const Bytes& body) { return listener.Send(connection, opcode, body); },
+                       [](const std::string&) {}, std::chrono::milliseconds(0), statePath);
+    office = &demo;
+
+    client = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(listener.Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    Bytes requests = LogOnFrame();
+    const Bytes synchronisation = TestFaxServer::EncodeFrame(139);
+    requests.insert(requests.end(), synchronisation.begin(), synchronisation.end());
+    ASSERT_EQ(::send(client, requests.data(), requests.size(), 0), ssize_t(requests.size()));
+
+    EXPECT_TRUE(PumpUntil([&] { return checked; }));
+    EXPECT_FALSE(stillWaiting) << "handed over whole at once, so no longer waiting";
+    EXPECT_TRUE(Contains(arrived, message)) << "counted delivered, it has reached the client";
+    ::close(client);
+}
+
+} // namespace
