@@ -652,10 +652,10 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
     m_nNumFrames = handle.CountPages(m_nCutPage);
     if (m_nFrame < 0 || m_nFrame >= m_nNumFrames || !TIFFSetDirectory(pTiff, static_cast<tdir_t>(m_nFrame)))
         return Fail(QStringLiteral("the file has no page %1").arg(m_nFrame + 1));
-    // Read anyway, such a page would lack what the file lost: its strips, or tags libtiff drops
-    // without a word, a fine page then reading as a standard one.
-    if (m_nCutPage >= 0 && m_nFrame >= m_nCutPage)
-        return Fail(QStringLiteral("the file is cut short at page %1").arg(m_nCutPage + 1));
+    // Read anyway, a page cut short would lack what the file lost: its strips, or tags libtiff
+    // drops without a word, a fine page then reading as a standard one.
+    if (!handle.PageInFile())
+        return Fail(QStringLiteral("page %1 is cut short").arg(m_nFrame + 1));
     return ReadTiffPage(handle);
 }
 

@@ -49,8 +49,8 @@ public:
     int32_t GetNumFrames() const { return m_nNumFrames; }
     // The page (from 0) at which the TIFF last loaded is cut short: that page cannot be read whole
     // (its directory, a value the directory names or its stored data run past the end of the file,
-    // or it is missing after the last page found) and neither can the pages after it, so Load
-    // refuses them; -1 when the file holds every page whole.
+    // or it is missing after the last page found) and neither can the pages after it; -1 when the
+    // file holds every page whole. Load refuses a page that does not lie whole in the file.
     int32_t GetCutPage() const { return m_nCutPage; }
     // Every page of the file, in order. False, with pages empty, when the file or any one of its
     // pages cannot be read (a TIFF cut short, GetCutPage, among them): a page left out would be

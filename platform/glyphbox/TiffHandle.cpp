@@ -244,32 +244,36 @@ int32_t TiffHandle::CountPages(int32_t& nCut)
     nCut = -1;
     if (!m_pTiff)
         return 0;
-    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
-    int32_t nFound = 0;
-    // Set when the last directory found says it is the last one.
-    bool bChainEnds = false;
-    // The directories in order, each found from the one before it; the pages after a cut one are
-    // counted as long as the chain reaches them.
-    bool bRead = TIFFSetDirectory(m_pTiff, 0) != 0;
-    while (bRead) {
-        const int32_t nPage = nFound++;
-        const DirectoryFit fit = FitOfDirectory(m_pTiff, nFileSize);
-        if (nCut < 0 && (fit == DirectoryFit::Cut || !StrilesInFile(m_pTiff, nFileSize)))
-            nCut = nPage;
-        // libtiff takes a link it cannot read for the end of the chain.
-        if (fit == DirectoryFit::LinkCut)
-            break;
-        if (TIFFLastDirectory(m_pTiff)) {
-            bChainEnds = true;
-            break;
-        }
-        bRead = TIFFReadDirectory(m_pTiff) != 0;
-    }
-    // The chain goes on past the last directory found: the next page is not in the file.
-    if (nCut < 0 && !bChainEnds)
-        nCut = nFound;
+    // Counting stops, with an error, at a directory that the one before points to but that is not
+    // there, or whose link to the next one is not.
     m_strError.clear();
-    return nFound;
+    int32_t nCount = static_cast<int32_t>(TIFFNumberOfDirectories(m_pTiff));
+    const bool bChainCut = !m_strError.isEmpty();
+    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
+    for (int32_t i = 0; i < nCount && nCut < 0; ++i) {
+        // The directories in order, each found from the one before it.
+        if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff)) ||
+            FitOfDirectory(m_pTiff, nFileSize) == DirectoryFit::Cut || !StrilesInFile(m_pTiff, nFileSize))
+            nCut = i;
+    }
+    if (nCut < 0 && bChainCut) {
+        // The directory the chain stopped at: libtiff reads one whose link alone is cut, taking
+        // the link for the end. That page is whole, and the file ends after it.
+        const bool bRead = nCount == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff);
+        if (bRead && FitOfDirectory(m_pTiff, nFileSize) == DirectoryFit::LinkCut && StrilesInFile(m_pTiff, nFileSize))
+            ++nCount;
+        nCut = nCount;
+    }
+    m_strError.clear();
+    return nCount;
+}
+
+bool TiffHandle::PageInFile() const
+{
+    if (!m_pTiff)
+        return false;
+    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
+    return FitOfDirectory(m_pTiff, nFileSize) != DirectoryFit::Cut && StrilesInFile(m_pTiff, nFileSize);
 }
 
 int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const

@@ -1096,4 +1096,43 @@ TEST_F(CxImageTest, FineFaxCutAtEveryByteIsSeenAsCutAtThePageThatLostBytes)
     EXPECT_GT(nResolutionLost, 0);
 }
 
+struct LinkCutCase
+{
+    const char* pszName;
+    int nCutBytes; // taken off the end of the file
+    int nFound;    // pages found
+    int nCut;      // the page the file is cut at, -1 for none
+};
+
+// Two pages whose directories hold every value in themselves, each written after its strip: the
+// file ends in the last directory's link to the next one (none). Cut in that link, the pages are
+// whole and the file ends after them; cut into the directory's entries, that page is not.
+TEST_F(CxImageTest, FileCutInItsLastLinkStillHoldsItsPagesWhole)
+{
+    FaxPages::TiffOptions options;
+    options.bResolution = false;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("two.tif"), {FaxPages::MakePage(1728, 100, 1), FaxPages::MakePage(1728, 100, 2)},
+                                    options));
+    QFile file(Path("two.tif"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_EQ(whole.right(4), QByteArray(4, '\0'));
+    for (const LinkCutCase& c : {LinkCutCase{"whole", 0, 2, -1}, LinkCutCase{"one byte of the link", 1, 2, 2},
+                                 LinkCutCase{"the whole link", 4, 2, 2}, LinkCutCase{"into the last entry", 5, 1, 1}}) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray bytes = whole.left(whole.size() - c.nCutBytes);
+        TiffHandle handle;
+        ASSERT_TRUE(handle.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        int32_t nCut = 7;
+        EXPECT_EQ(handle.CountPages(nCut), c.nFound);
+        EXPECT_EQ(nCut, c.nCut);
+        // The pages before the cut read as they were written.
+        std::vector<std::unique_ptr<CxImage>> pages;
+        ASSERT_TRUE(CxImage::DecodeFrames(bytes, IMAGE_FORMAT_TIF, pages, c.nCut < 0 ? -1 : c.nCut));
+        ASSERT_EQ(int(pages.size()), c.nCut < 0 ? 2 : c.nCut);
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(pages[i]->MakeBitmap(), FaxPages::ToRgb(FaxPages::MakePage(1728, 100, int(i) + 1))) << i;
+    }
+}
+
 } // namespace
