@@ -426,9 +426,14 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
                          QString::fromUtf8("提示")) != IDYES)
         return false;
     // Another program (or another editor window) that wrote the file since it was read would lose
-    // what it wrote without a word.
-    if (overOwnFile && FileState::Of(m_strPath) != m_fileState &&
-        EditorMessageBox(nullptr, MB_YESNO | MB_ICONWARNING, ImageString(kChangedOnDiskText).arg(m_strPath),
+    // what it wrote without a word. A stored fax is written by the save where it is stored,
+    // enciphered: that file is the one another editor window on the same fax writes too.
+    const QString writtenElsewhere = !overOwnFile                                 ? QString()
+                                     : FileState::Of(m_strPath) != m_fileState    ? m_strPath
+                                     : IsWorkFile() && StoredFaxWrittenElsewhere() ? g_strFaxFile
+                                                                                   : QString();
+    if (!writtenElsewhere.isEmpty() &&
+        EditorMessageBox(nullptr, MB_YESNO | MB_ICONWARNING, ImageString(kChangedOnDiskText).arg(writtenElsewhere),
                          QString::fromUtf8("提示")) != IDYES)
         return false;
     const int savePoint = m_nSavePoint;

@@ -247,9 +247,9 @@ void CToviImageView::paintEvent(QPaintEvent* event)
     }
 }
 
-void CToviImageView::SetZoomFactor(double factor, bool step)
+void CToviImageView::SetZoomStep(int step, bool endGesture)
 {
-    if (step) {
+    if (endGesture) {
         // A zoom ends the gesture under way.
         if (m_nCurrentTool && m_nButton) {
             m_points.push_back(QPoint(-1, -1));
@@ -257,11 +257,12 @@ void CToviImageView::SetZoomFactor(double factor, bool step)
         }
         m_nButton = 0;
     }
-    factor = std::clamp(factor, kMinZoom, kMaxZoom);
-    if (std::fabs(factor - 1.0) < 0.01)
-        factor = 1.0;
+    // The factor is the step's power of 1.1 held within the limits, so that the steps back from a
+    // limit come back to the factors of the steps out, 1.0 (the size the text tool works at)
+    // among them; a factor multiplied on from the limit would miss it.
+    m_nZoomStep = step;
+    m_dZoom = std::clamp(std::pow(kZoomStep, step), kMinZoom, kMaxZoom);
     // A step that lands on a limit changes the picture as much as any other.
-    m_dZoom = factor;
     OnUpdate();
 }
 
@@ -287,13 +288,13 @@ bool CToviImageView::OnCommand(int id)
         return id >= ID_TOOL_MOVE && id <= ID_TOOL_TEXT;
     switch (id) {
     case ID_ZOOM_IN:
-        SetZoomFactor(m_dZoom * kZoomStep, true);
+        SetZoomStep(m_dZoom < kMaxZoom ? m_nZoomStep + 1 : m_nZoomStep, true);
         return true;
     case ID_ZOOM_OUT:
-        SetZoomFactor(m_dZoom * std::pow(kZoomStep, -1), true);
+        SetZoomStep(m_dZoom > kMinZoom ? m_nZoomStep - 1 : m_nZoomStep, true);
         return true;
     case ID_ZOOM_RESET:
-        SetZoomFactor(1.0, false);
+        SetZoomStep(0, false);
         return true;
     case ID_ROTATE_LEFT:
     case ID_ROTATE_RIGHT:

@@ -124,7 +124,9 @@ private:
     // at any zoom: a line one pixel thin shows in any colour on a page shown smaller, and on a
     // page shown larger every point shows the pixel it maps to.
     QImage PagePicture(const QRect& client, QRect& at) const;
-    void SetZoomFactor(double factor, bool step);
+    // The display factor of the zoom step (1.1 to its power, within the limits); with endGesture
+    // the gesture under way ends first.
+    void SetZoomStep(int step, bool endGesture);
     void SelectTool(int id);
     uint32_t GestureColor(int button) const;
     uint32_t OtherColor(int button) const;
@@ -140,6 +142,7 @@ private:
     int m_nCurrentTool = 0;
     int m_nPreviousTool = 0;
     double m_dZoom = 1.0;
+    int m_nZoomStep = 0;
     int32_t m_nSelectionId = 0;
     std::vector<QPoint> m_points;
     int m_nButton = 0;

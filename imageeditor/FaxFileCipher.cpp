@@ -7,7 +7,12 @@
 #include "EditorHelpers.h"
 #include "FileBytes.h"
 #include "ImageEditorArgs.h"
+#include "PartMissing.h"
 #include "StoredCipher.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 
 #include <string>
 
@@ -17,35 +22,31 @@ namespace {
 // editor longer than this.
 constexpr int kNotifyTimeoutMs = 5000;
 
-// Why a stored fax has no working copy: the copy cannot be written, memory ran out, the cipher
-// module is missing, or the file does not decipher with the user's id.
+// Why a stored fax has no working copy: the copy cannot be written, memory ran out, the file does
+// not decipher with the user's id, the file is not there, or it cannot be read.
 constexpr unsigned kWorkCopyUnwrittenText = 40471;
 constexpr unsigned kWorkCopyNoMemoryText = 40472;
-constexpr unsigned kWorkCopyNoCipherText = 40473;
 constexpr unsigned kWorkCopyUndecipheredText = 40474;
+constexpr unsigned kFaxFileMissingText = 40476;
+constexpr unsigned kFaxFileUnreadableText = 40477;
+
+QByteArray DigestOf(const char* data, qint64 size)
+{
+    return QCryptographicHash::hash(QByteArrayView(data, size), QCryptographicHash::Sha256);
+}
+
+// Why the source cannot be read at all, in the user's words; empty when it opens for reading.
+QString UnreadableText(const QString& source)
+{
+    if (!QFileInfo::exists(source))
+        return ImageString(kFaxFileMissingText);
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return ImageString(kFaxFileUnreadableText).arg(file.errorString());
+    return QString();
+}
 
 } // namespace
-
-bool EncryptFaxFile(const QString& source, const QString& target, const QString& userId, QString* reason)
-{
-    QByteArray plain;
-    if (!IsPathExist(source) || !ReadFileBytes(source, plain))
-        return false;
-    std::string phrase, cipher;
-    if (!CodePage::toMultiByte(userId, CodePage::wireCodePage(), phrase) || !EncryptText(phrase.c_str(), plain.constData(), int(plain.size()), cipher))
-        return false;
-    return ReplaceFileBytes(target, cipher.data(), qint64(cipher.size()), reason);
-}
-
-bool DecryptFaxFile(const QString& source, const QString& target, const QString& userId, DecryptFault* fault)
-{
-    if (!IsPathExist(source)) {
-        if (fault)
-            *fault = DecryptFault::Source;
-        return false;
-    }
-    return DecryptFileTo(source, target, userId, fault);
-}
 
 QString WorkCopyFaultText(DecryptFault fault)
 {
@@ -55,16 +56,68 @@ QString WorkCopyFaultText(DecryptFault fault)
     case DecryptFault::OutOfMemory:
         return ImageString(kWorkCopyNoMemoryText);
     case DecryptFault::NoCipher:
-        return ImageString(kWorkCopyNoCipherText);
+        // Named as the client names it: missing, or there and lacking a function.
+        return CipherModuleFaultText();
     default:
         return ImageString(kWorkCopyUndecipheredText);
     }
 }
 
+bool EncryptFaxFile(const QString& source, const QString& target, const QString& userId, QString* reason,
+                    QByteArray* digest)
+{
+    QByteArray plain;
+    if (!IsPathExist(source) || !ReadFileBytes(source, plain))
+        return false;
+    std::string phrase, cipher;
+    if (!CodePage::toMultiByte(userId, CodePage::wireCodePage(), phrase) || !EncryptText(phrase.c_str(), plain.constData(), int(plain.size()), cipher))
+        return false;
+    if (!ReplaceFileBytes(target, cipher.data(), qint64(cipher.size()), reason))
+        return false;
+    if (digest)
+        *digest = DigestOf(cipher.data(), qint64(cipher.size()));
+    return true;
+}
+
+bool DecryptFaxFile(const QString& source, const QString& target, const QString& userId, QString* why)
+{
+    const QString unreadable = UnreadableText(source);
+    DecryptFault fault = DecryptFault::None;
+    if (unreadable.isEmpty() && DecryptFileTo(source, target, userId, &fault))
+        return true;
+    if (why)
+        *why = unreadable.isEmpty() ? WorkCopyFaultText(fault) : unreadable;
+    return false;
+}
+
+QByteArray StoredFaxDigest(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+bool StoredFaxWrittenElsewhere()
+{
+    if (!g_bWorkCopy)
+        return false;
+    // A stored fax that cannot be read holds nothing a save would take away; storing onto it
+    // then succeeds or fails on its own.
+    const QByteArray digest = StoredFaxDigest(g_strFaxFile);
+    return !digest.isEmpty() && digest != g_storedFaxDigest;
+}
+
 bool NotifyFaxClient(QString* reason)
 {
-    if (g_bEncrypted)
-        g_bStorePending = !EncryptFaxFile(g_strWorkFile, g_strFaxFile, g_strUserId, reason);
+    if (g_bEncrypted) {
+        QByteArray digest;
+        g_bStorePending = !EncryptFaxFile(g_strWorkFile, g_strFaxFile, g_strUserId, reason, &digest);
+        // What this editor stored is the stored fax as it knows it now.
+        if (!g_bStorePending)
+            g_storedFaxDigest = digest;
+    }
     // The client is told even when the store failed: it shows the file as it now is.
     const quint64 token = g_bEncrypted ? 0 : quint64(quint32(g_nWndToken));
     CSingleInstance::NotifyImageSaved(CSingleInstance::DefaultKey(), token, kNotifyTimeoutMs);

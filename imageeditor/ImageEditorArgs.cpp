@@ -17,6 +17,7 @@ QString g_strFaxName;
 bool g_bWorkCopy = false;
 bool g_bStorePending = false;
 QString g_strWorkCopyFault;
+QByteArray g_storedFaxDigest;
 
 QString GetWorkFilePath()
 {
@@ -139,16 +140,18 @@ bool CheckImageArgs(const std::map<QString, QString>& args)
     g_bEncrypted = DecimalOf(encrypted) != 0;
     g_strWorkFile = g_strFaxFile;
     if (g_bEncrypted) {
+        // Taken before the fax is read: a save by another writer in between is then asked about
+        // at this editor's save, never passed over.
+        g_storedFaxDigest = StoredFaxDigest(g_strFaxFile);
         // The plain copy lives in the private temporary folder under a name no one else holds.
         const QString copy = CreateTimeStampFile(QStringLiteral(".tif"));
-        DecryptFault fault = DecryptFault::Target;
-        if (!copy.isEmpty() && DecryptFaxFile(g_strFaxFile, copy, g_strUserId, &fault)) {
+        if (copy.isEmpty()) {
+            g_strWorkCopyFault = WorkCopyFaultText(DecryptFault::Target);
+        } else if (DecryptFaxFile(g_strFaxFile, copy, g_strUserId, &g_strWorkCopyFault)) {
             g_strWorkFile = copy;
             g_bWorkCopy = true;
         } else {
-            if (!copy.isEmpty())
-                QFile::remove(copy);
-            g_strWorkCopyFault = WorkCopyFaultText(fault);
+            QFile::remove(copy);
         }
     }
     const QString token = ValueOf(args, "w");
@@ -185,4 +188,5 @@ void ResetImageArgs()
     g_bWorkCopy = false;
     g_bStorePending = false;
     g_strWorkCopyFault.clear();
+    g_storedFaxDigest.clear();
 }

@@ -5,6 +5,7 @@
 // the fax as the client names it to the user (/N), its subject or number.
 // The working file is what the editor opens and saves: a deciphered copy in the private
 // temporary folder for a stored fax, else /F itself.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -25,6 +26,9 @@ extern bool g_bStorePending;
 // Why a stored fax has no working copy (the editor then has nothing it can open): empty when it
 // has one or needs none.
 extern QString g_strWorkCopyFault;
+// The stored fax (/F) of the working copy as this editor last knew it (StoredFaxDigest): when it
+// was deciphered, or when this editor last enciphered an edit onto it.
+extern QByteArray g_storedFaxDigest;
 
 QString GetWorkFilePath();
 QString GetFaxFileArg();

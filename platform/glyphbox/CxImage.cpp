@@ -553,6 +553,9 @@ bool CxImage::DecodeFrames(const QByteArray& bytes, uint32_t nImageType, std::ve
     if (!first->Decode(pData, nSize, nImageType))
         return false;
     const int32_t nCount = nKept >= 0 ? std::min(nKept, first->GetNumFrames()) : first->GetNumFrames();
+    // Every page asked for is read whole, and a file cut short has a page that is not.
+    if (first->GetCutPage() >= 0 && (nKept < 0 || nCount > first->GetCutPage()))
+        return false;
     const uint32_t nType = first->GetType();
     pages.push_back(std::move(first));
     if (nType == IMAGE_FORMAT_TIF) {
@@ -649,6 +652,10 @@ bool CxImage::DecodeTiff(const uint8_t* pData, size_t nSize)
     m_nNumFrames = handle.CountPages(m_nCutPage);
     if (m_nFrame < 0 || m_nFrame >= m_nNumFrames || !TIFFSetDirectory(pTiff, static_cast<tdir_t>(m_nFrame)))
         return Fail(QStringLiteral("the file has no page %1").arg(m_nFrame + 1));
+    // Read anyway, a page cut short would lack what the file lost: its strips, or tags libtiff
+    // drops without a word, a fine page then reading as a standard one.
+    if (!handle.PageInFile())
+        return Fail(QStringLiteral("page %1 is cut short").arg(m_nFrame + 1));
     return ReadTiffPage(handle);
 }
 
@@ -1081,10 +1088,14 @@ bool CxImage::ChangeTiffPages(const QByteArray& tiff, const std::function<bool(i
     TiffHandle reader;
     if (!reader.OpenMemory(pData, nSize))
         return fail(reader.GetLastError());
-    const int nFound = TIFFNumberOfDirectories(reader.Get());
-    const int nCount = nKept >= 0 ? std::min(nKept, nFound) : nFound;
+    int32_t nCut = -1;
+    const int32_t nFound = reader.CountPages(nCut);
+    const int32_t nCount = nKept >= 0 ? std::min(nKept, nFound) : nFound;
     if (nCount <= 0 || nCount > 65535)
         return fail(QStringLiteral("%1 pages").arg(nCount));
+    // A page the file does not hold whole would be copied without what it lost, or left out.
+    if (nCut >= 0 && (nKept < 0 || nCount > nCut))
+        return fail(QStringLiteral("the file is cut short at page %1").arg(nCut + 1));
     // Written in the byte order it was read in, so that pages of samples wider than a byte are
     // copied as stored too.
     TiffHandle writer;

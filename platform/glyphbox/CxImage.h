@@ -48,11 +48,13 @@ public:
     // Pages of the file last loaded (a format without pages counts 1).
     int32_t GetNumFrames() const { return m_nNumFrames; }
     // The page (from 0) at which the TIFF last loaded is cut short: that page cannot be read whole
-    // (its directory or its stored data run past the end of the file, or it is missing after the
-    // last page found) and neither can the pages after it; -1 when the file holds every page whole.
+    // (its directory, a value the directory names or its stored data run past the end of the file,
+    // or it is missing after the last page found) and neither can the pages after it; -1 when the
+    // file holds every page whole. Load refuses a page that does not lie whole in the file.
     int32_t GetCutPage() const { return m_nCutPage; }
     // Every page of the file, in order. False, with pages empty, when the file or any one of its
-    // pages cannot be read: a page left out would be lost from whatever is made of the rest.
+    // pages cannot be read (a TIFF cut short, GetCutPage, among them): a page left out would be
+    // lost from whatever is made of the rest.
     static bool LoadFrames(const QString& path, uint32_t nImageType, std::vector<std::unique_ptr<CxImage>>& pages);
     // As LoadFrames, from a file's bytes in memory. A TIFF's pages are read in one pass, each
     // found from the one before it, so a long fax costs its length and not its length times its
@@ -153,9 +155,9 @@ public:
     // whose layout or byte order cannot be copied so is read and written again. The file is written
     // in the byte order of tiff. With nKept 0 or more only the first nKept pages are written,
     // numbered as the pages of a file of nKept pages (a file cut short keeps the pages before the
-    // cut). False, with the reason in pError
-    // when given, when the TIFF or a page that must be read cannot be read, a page cannot be
-    // written, or change fails.
+    // cut). False, with the reason in pError when given, when the TIFF or a page that must be read
+    // cannot be read, a page to be written is cut short (without nKept, any cut is), a page cannot
+    // be written, or change fails.
     static bool ChangeTiffPages(const QByteArray& tiff, const std::function<bool(int32_t, int32_t)>& chosen,
                                 const std::function<bool(CxImage&)>& change, QByteArray& out,
                                 QString* pError = nullptr, int32_t nKept = -1);

@@ -77,6 +77,85 @@ bool CopyTag(TIFF* pIn, TIFF* pOut, ttag_t tag)
     return !TIFFGetField(pIn, tag, &value) || TIFFSetField(pOut, tag, value);
 }
 
+// How much of the current page's directory lies in the file.
+enum class DirectoryFit {
+    Whole,   // its entries, every value they name outside themselves, and the link to the next one
+    LinkCut, // all but the link to the next directory: the page is whole, what follows it is not
+    Cut,     // an entry, or a value one names, runs past the end: the page would read otherwise
+};
+
+// The unsigned number of nBytes bytes at p, in the file's byte order.
+uint64_t FileNumber(const uint8_t* p, size_t nBytes, bool bBigEndian)
+{
+    uint64_t n = 0;
+    for (size_t i = 0; i < nBytes; ++i)
+        n |= uint64_t(p[bBigEndian ? i : nBytes - 1 - i]) << (8 * (nBytes - 1 - i));
+    return n;
+}
+
+// The nBytes bytes at nAt, read through the handle's own procedures; false when they do not all
+// lie within the file's nFileSize bytes.
+bool ReadAt(TIFF* pTiff, uint64_t nFileSize, uint64_t nAt, uint8_t* pTo, uint64_t nBytes)
+{
+    if (nAt > nFileSize || nBytes > nFileSize - nAt)
+        return false;
+    const thandle_t handle = TIFFClientdata(pTiff);
+    return TIFFGetSeekProc(pTiff)(handle, nAt, SEEK_SET) == nAt &&
+           TIFFGetReadProc(pTiff)(handle, pTo, static_cast<tmsize_t>(nBytes)) == static_cast<tmsize_t>(nBytes);
+}
+
+// libtiff reads a directory whose values lie past the end of the file without a word: it drops
+// the tag (the resolution of a fine page then reads as the default, standard one) or takes the
+// link to the next directory for the end of the chain. The directory's own bytes tell.
+DirectoryFit FitOfDirectory(TIFF* pTiff, uint64_t nFileSize)
+{
+    const bool bBig = TIFFIsBigTIFF(pTiff) != 0;
+    const bool bBigEndian = TIFFIsBigEndian(pTiff) != 0;
+    // Entry count, entry, and value held in the entry (also the link's size).
+    const uint64_t nCountBytes = bBig ? 8 : 2, nEntryBytes = bBig ? 20 : 12, nInline = bBig ? 8 : 4;
+    const uint64_t nAt = TIFFCurrentDirOffset(pTiff);
+    uint8_t count[8];
+    if (!ReadAt(pTiff, nFileSize, nAt, count, nCountBytes))
+        return DirectoryFit::Cut;
+    const uint64_t nEntries = FileNumber(count, size_t(nCountBytes), bBigEndian);
+    const uint64_t nEntriesAt = nAt + nCountBytes;
+    if (nEntries > (nFileSize - nEntriesAt) / nEntryBytes)
+        return DirectoryFit::Cut;
+    std::vector<uint8_t> entries(size_t(nEntries * nEntryBytes));
+    if (!ReadAt(pTiff, nFileSize, nEntriesAt, entries.data(), entries.size()))
+        return DirectoryFit::Cut;
+    for (uint64_t i = 0; i < nEntries; ++i) {
+        const uint8_t* pEntry = entries.data() + i * nEntryBytes;
+        // A type libtiff does not know it passes over, and so does this.
+        const int nWidth = TIFFDataWidth(static_cast<TIFFDataType>(FileNumber(pEntry + 2, 2, bBigEndian)));
+        if (nWidth <= 0)
+            continue;
+        const uint64_t nValues = FileNumber(pEntry + 4, size_t(nInline), bBigEndian);
+        if (nValues > nFileSize / uint64_t(nWidth))
+            return DirectoryFit::Cut;
+        const uint64_t nBytes = nValues * uint64_t(nWidth);
+        if (nBytes <= nInline)
+            continue;
+        const uint64_t nValueAt = FileNumber(pEntry + 4 + nInline, size_t(nInline), bBigEndian);
+        if (nValueAt > nFileSize || nBytes > nFileSize - nValueAt)
+            return DirectoryFit::Cut;
+    }
+    const uint64_t nLinkAt = nEntriesAt + nEntries * nEntryBytes;
+    return nInline <= nFileSize - nLinkAt ? DirectoryFit::Whole : DirectoryFit::LinkCut;
+}
+
+// Whether the current page's stored strips (or tiles) lie in the file.
+bool StrilesInFile(TIFF* pTiff, uint64_t nFileSize)
+{
+    const uint32_t nStriles = TIFFIsTiled(pTiff) ? TIFFNumberOfTiles(pTiff) : TIFFNumberOfStrips(pTiff);
+    for (uint32_t s = 0; s < nStriles; ++s) {
+        const uint64_t nOffset = TIFFGetStrileOffset(pTiff, s), nBytes = TIFFGetStrileByteCount(pTiff, s);
+        if (nOffset > nFileSize || nBytes > nFileSize - nOffset)
+            return false;
+    }
+    return true;
+}
+
 int NoMap(thandle_t, void**, toff_t*)
 {
     return 0;
@@ -165,30 +244,36 @@ int32_t TiffHandle::CountPages(int32_t& nCut)
     nCut = -1;
     if (!m_pTiff)
         return 0;
-    // Counting stops, with an error, at a directory that the one before points to but that is not there.
+    // Counting stops, with an error, at a directory that the one before points to but that is not
+    // there, or whose link to the next one is not.
     m_strError.clear();
-    const auto nCount = static_cast<int32_t>(TIFFNumberOfDirectories(m_pTiff));
+    int32_t nCount = static_cast<int32_t>(TIFFNumberOfDirectories(m_pTiff));
     const bool bChainCut = !m_strError.isEmpty();
     const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
     for (int32_t i = 0; i < nCount && nCut < 0; ++i) {
         // The directories in order, each found from the one before it.
-        if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff))) {
+        if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff)) ||
+            FitOfDirectory(m_pTiff, nFileSize) == DirectoryFit::Cut || !StrilesInFile(m_pTiff, nFileSize))
             nCut = i;
-            break;
-        }
-        const uint32_t nStriles = TIFFIsTiled(m_pTiff) ? TIFFNumberOfTiles(m_pTiff) : TIFFNumberOfStrips(m_pTiff);
-        for (uint32_t s = 0; s < nStriles; ++s) {
-            const uint64_t nOffset = TIFFGetStrileOffset(m_pTiff, s), nBytes = TIFFGetStrileByteCount(m_pTiff, s);
-            if (nOffset > nFileSize || nBytes > nFileSize - nOffset) {
-                nCut = i;
-                break;
-            }
-        }
     }
-    if (nCut < 0 && bChainCut)
+    if (nCut < 0 && bChainCut) {
+        // The directory the chain stopped at: libtiff reads one whose link alone is cut, taking
+        // the link for the end. That page is whole, and the file ends after it.
+        const bool bRead = nCount == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff);
+        if (bRead && FitOfDirectory(m_pTiff, nFileSize) == DirectoryFit::LinkCut && StrilesInFile(m_pTiff, nFileSize))
+            ++nCount;
         nCut = nCount;
+    }
     m_strError.clear();
     return nCount;
+}
+
+bool TiffHandle::PageInFile() const
+{
+    if (!m_pTiff)
+        return false;
+    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
+    return FitOfDirectory(m_pTiff, nFileSize) != DirectoryFit::Cut && StrilesInFile(m_pTiff, nFileSize);
 }
 
 int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const

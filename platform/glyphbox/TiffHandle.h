@@ -35,10 +35,14 @@ public:
 
     // The number of pages whose directories can be found, and in nCut the first page (from 0) the
     // file does not hold whole, -1 when it holds every page whole: a page whose directory cannot be
-    // read or whose stored data run past the end of the file, or the page after the last one found
-    // when the last directory points past the end (a file cut short in writing or copying). The
-    // handle then stands on no page in particular.
+    // read, or whose directory, any value it names outside itself (resolutions, the strip tables)
+    // or its stored data run past the end of the file; or the page after the last one found when
+    // the last directory points past the end or its link to the next one is not in the file (a
+    // file cut short in writing or copying). The handle then stands on no page in particular.
     int32_t CountPages(int32_t& nCut);
+    // Whether the page the handle stands on lies whole in the file: its directory, every value
+    // the directory names outside itself and its stored data (the link to the next page aside).
+    bool PageInFile() const;
 
     // Dots per inch from XResolution or YResolution, converted from centimetres when the unit says
     // so and cut to an integer; nDefault when the tag is absent or holds no usable value.

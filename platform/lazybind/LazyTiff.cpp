@@ -15,6 +15,11 @@ TOVIFAX_LAZY_BIND(TIFF*, TIFFClientOpenExt,
     (TIFFReadWriteProc, writeProc), (TIFFSeekProc, seekProc), (TIFFCloseProc, closeProc), (TIFFSizeProc, sizeProc),
     (TIFFMapFileProc, mapProc), (TIFFUnmapFileProc, unmapProc), (TIFFOpenOptions*, opts))
 TOVIFAX_LAZY_BIND(thandle_t, TIFFClientdata, (TIFF*, tif))
+TOVIFAX_LAZY_BIND(uint64_t, TIFFCurrentDirOffset, (TIFF*, tif))
+TOVIFAX_LAZY_BIND(int, TIFFDataWidth, (TIFFDataType, type))
+TOVIFAX_LAZY_BIND(TIFFReadWriteProc, TIFFGetReadProc, (TIFF*, tif))
+TOVIFAX_LAZY_BIND(TIFFSeekProc, TIFFGetSeekProc, (TIFF*, tif))
+TOVIFAX_LAZY_BIND(int, TIFFIsBigTIFF, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(void, TIFFClose, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(TIFFSizeProc, TIFFGetSizeProc, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(uint64_t, TIFFGetStrileOffset, (TIFF*, tif), (uint32_t, strile))

@@ -25,6 +25,14 @@ namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
+// What the editor tells when it opens a file cut short at page (from 1).
+QString CutPageText(const QString& path, int page)
+{
+    return QString::fromUtf8("文件(%1)不完整：第 %2 页无法完整读取（文件在该页处中断），该页及其后的页无法打开。")
+        .arg(path)
+        .arg(page);
+}
+
 class CToviImageDocTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -1184,9 +1192,7 @@ TEST_F(CToviImageDocTest, FileCutShortSaysWhichPageWhenOpenedAndAsksBeforeItIsSa
     {
         BoxRecorder told;
         ASSERT_TRUE(m_doc.OnOpenDocument(Path("cut.tif")));
-        EXPECT_EQ(told.texts, QStringList{QString::fromUtf8("文件(%1)不完整：第 3 页无法完整读取（文件在该页处中断），"
-                                                            "该页及其后的页无法打开。")
-                                              .arg(Path("cut.tif"))});
+        EXPECT_EQ(told.texts, QStringList{CutPageText(Path("cut.tif"), 3)});
     }
     EXPECT_EQ(m_doc.GetPageCount(), 2);
     m_doc.SetPixel(0, 10, 10);
@@ -1222,6 +1228,41 @@ TEST_F(CToviImageDocTest, FileCutShortSaysWhichPageWhenOpenedAndAsksBeforeItIsSa
     BoxRecorder after(IDNO);
     EXPECT_TRUE(m_doc.DoSave(Path("cut.tif")));
     EXPECT_TRUE(after.texts.isEmpty());
+}
+
+// A fine fax cut inside its last page's directory values, its resolutions (the last 16 bytes):
+// libtiff reads that page at the default, standard resolution without a word. The page is taken
+// as cut, and what a save keeps are the fine pages before it.
+TEST_F(CToviImageDocTest, FileCutInsideAPagesDirectoryValuesIsTakenAsCutThere)
+{
+    const std::vector<QImage> pages{FaxPages::MakePage(1728, 300, 1), FaxPages::MakePage(1728, 300, 2),
+                                    FaxPages::MakePage(1728, 300, 3)};
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("cut.tif"), pages));
+    ASSERT_TRUE(QFile::resize(Path("cut.tif"), QFileInfo(Path("cut.tif")).size() - 16));
+    {
+        BoxRecorder told;
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path("cut.tif")));
+        EXPECT_EQ(told.texts, QStringList{CutPageText(Path("cut.tif"), 3)});
+    }
+    EXPECT_EQ(m_doc.GetPageCount(), 2);
+    EXPECT_FALSE(m_doc.GoToPage(2));
+    ASSERT_TRUE(m_doc.GoToPage(1));
+    m_doc.SetPixel(0, 10, 0);
+    {
+        BoxRecorder yes(IDYES);
+        ASSERT_TRUE(m_doc.DoSave(Path("cut.tif")));
+        ASSERT_EQ(yes.texts.size(), 1);
+    }
+    const auto saved = FaxPages::ReadTiff(Path("cut.tif"));
+    ASSERT_EQ(saved.size(), 2u);
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(saved[i].nHeight, 300u);
+        EXPECT_EQ(saved[i].fYRes, 196.0f);
+        EXPECT_EQ(saved[i].nPageTotal, 2);
+    }
+    EXPECT_EQ(saved[0].pixels, FaxPages::ToRgb(pages[0]));
+    EXPECT_EQ(saved[1].pixels.pixel(10, 0), qRgb(0, 0, 0));
 }
 
 TEST_F(CToviImageDocTest, PagesNotEditedAreWrittenAsStored)

@@ -407,13 +407,44 @@ TEST_F(CToviImageViewTest, ZoomStepsByTenthsUpToThreeAndTextToolWantsOriginalSiz
 
     m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
     EXPECT_EQ(m_view->GetZoomFactor(), 1.0);
-    // Zoom out: 1/1.1 ... down to 0.5, and a step near 1.0 lands on it exactly.
-    for (int i = 0; i < 10; ++i)
-        m_frame->OnCommand(CToviImageView::ID_ZOOM_OUT);
-    EXPECT_EQ(m_view->GetZoomFactor(), 0.5);
-    for (int i = 0; i < 8; ++i)
-        m_frame->OnCommand(CToviImageView::ID_ZOOM_IN);
-    EXPECT_EQ(m_view->GetZoomFactor(), 0.5 * std::pow(1.1, 8));
+}
+
+struct ZoomBackCase {
+    const char* name;
+    int out;       // the command that goes to the limit ...
+    int back;      // ... and the one that comes back
+    double limit;
+    int steps;     // steps from 1.0 to the limit
+};
+
+// From either limit, as many steps back as it took to get there come back to 1.0 exactly, through
+// the factors of the steps out, and there the text tool can be chosen. Steps pressed beyond the
+// limit do not count.
+TEST_F(CToviImageViewTest, ZoomStepsBackFromALimitComeBackToOriginalSizeWhereTheTextToolWorks)
+{
+    ASSERT_TRUE(OpenWhite(100, 100));
+    const ZoomBackCase cases[] = {
+        {"from 0.5", CToviImageView::ID_ZOOM_OUT, CToviImageView::ID_ZOOM_IN, 0.5, 8},
+        {"from 3.0", CToviImageView::ID_ZOOM_IN, CToviImageView::ID_ZOOM_OUT, 3.0, 12},
+    };
+    for (const ZoomBackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frame->OnCommand(CToviImageView::ID_ZOOM_RESET);
+        m_frame->OnCommand(CToviImageView::ID_TOOL_PENCIL);
+        for (int i = 0; i < c.steps + 3; ++i)
+            m_frame->OnCommand(c.out);
+        EXPECT_EQ(m_view->GetZoomFactor(), c.limit);
+        const int toward = c.back == CToviImageView::ID_ZOOM_IN ? 1 : -1;
+        for (int i = c.steps - 1; i >= 0; --i) {
+            m_frame->OnCommand(c.back);
+            EXPECT_NEAR(m_view->GetZoomFactor(), std::pow(1.1, -toward * i), 1e-12) << i << " steps from 1.0";
+        }
+        EXPECT_EQ(m_view->GetZoomFactor(), 1.0);
+        BoxRecorder boxes;
+        m_frame->OnCommand(CToviImageView::ID_TOOL_TEXT);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+        EXPECT_EQ(m_view->GetCurrentTool(), CToviImageView::ID_TOOL_TEXT);
+    }
 }
 
 // A step that lands on a limit takes the scroll range of the new factor and repaints, as the

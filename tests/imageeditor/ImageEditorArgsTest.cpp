@@ -7,11 +7,14 @@
 #include "FileSizeLimit.h"
 #include "FullDisk.h"
 #include "ImageEditorArgs.h"
+#include "LazyLibrary.h"
 #include "StoredCipher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -257,6 +260,137 @@ TEST_F(ImageEditorArgsTest, WrongUserWorksOnTheStoredFileAndCannotOpenIt)
     // No plain copy is left behind in the private folder.
     const QDir temp(QDir(qEnvironmentVariable("TOVIFAX_HOME")).filePath(QStringLiteral("Temp")));
     EXPECT_TRUE(temp.entryList(QDir::Files).isEmpty());
+}
+
+// What the open says of a stored fax that has no working copy because of the file itself.
+TEST_F(ImageEditorArgsTest, StoredFaxThatCannotBeReadIsNamedForWhatIsWrong)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.tif")));
+    const std::pair<QString, QString> cases[] = {
+        {Path("gone.tif"), QString::fromUtf8("该传真文件不存在。")},
+        {Path("folder.tif"), QString::fromUtf8("无法读取该传真文件：") + [this] {
+             QFile folder(Path("folder.tif"));
+             folder.open(QIODevice::ReadOnly);
+             return folder.errorString();
+         }()},
+    };
+    // The system's reason follows.
+    ASSERT_GT(cases[1].second.size(), QString::fromUtf8("无法读取该传真文件：").size());
+    for (const auto& [stored, reason] : cases) {
+        SCOPED_TRACE(stored.toStdString());
+        ResetImageArgs();
+        ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, "/U:alice", "/C:1"})));
+        EXPECT_EQ(g_strWorkFile, stored);
+        EXPECT_FALSE(g_bWorkCopy);
+        BoxRecorder boxes;
+        CToviImageDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(g_strWorkFile));
+        EXPECT_EQ(boxes.texts,
+                  QStringList{QString::fromUtf8("打开文件(%1)失败!!!\n原因：").arg(stored) + reason});
+    }
+}
+
+// A cipher module that cannot be had is named as the client names it: missing, or there and
+// lacking a function. The module is loaded once in a process: each case runs in a process of its
+// own, this test program given a folder of modules and the stored fax.
+TEST_F(ImageEditorArgsTest, StoredFaxWithoutAUsableCipherModuleNamesTheModule)
+{
+    const QString folder = qEnvironmentVariable("EDITOR_MODULE_FOLDER");
+    if (!folder.isEmpty()) {
+        LazyLibrary::SetModuleFolder(folder);
+        const QString stored = qEnvironmentVariable("EDITOR_STORED_FAX");
+        ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, "/U:alice", "/C:1"})));
+        BoxRecorder boxes;
+        CToviImageDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(g_strWorkFile));
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("打开文件(%1)失败!!!\n原因：").arg(stored) +
+                                           qEnvironmentVariable("EDITOR_EXPECTED_REASON")});
+        return;
+    }
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_FALSE(stored.isEmpty());
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QString::fromUtf8("程序安装不完整：缺少加密模块（tovifax_crypto.so）。请重新安装本程序。")},
+        {QStringLiteral(PARTIAL_MODULE), QString::fromUtf8("程序安装不完整：加密模块（tovifax_crypto.so）缺少函数"
+                                                           "TovifaxSha1InitState，可能属于另一个版本。请重新安装本程序。")},
+    };
+    for (const auto& [module, reason] : cases) {
+        SCOPED_TRACE(module.toStdString());
+        QTemporaryDir modules;
+        if (!module.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(module, QDir(modules.path()).filePath(QStringLiteral("tovifax_crypto.so"))));
+        }
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("EDITOR_MODULE_FOLDER"), modules.path());
+        environment.insert(QStringLiteral("EDITOR_STORED_FAX"), stored);
+        environment.insert(QStringLiteral("EDITOR_EXPECTED_REASON"), reason);
+        run.setProcessEnvironment(environment);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ImageEditorArgsTest.StoredFaxWithoutAUsableCipherModuleNamesTheModule")});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test."))) << out.toStdString();
+    }
+}
+
+// Two editor windows on one stored fax: each works on a deciphered copy of its own and each save
+// enciphers onto the stored fax. A save over what the other window stored since asks first, as
+// for a plain file; its own store it knows, and the next save asks nothing.
+TEST_F(ImageEditorArgsTest, SaveOverAStoredFaxAnotherWindowStoredSinceAsksFirst)
+{
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, "/U:alice", "/C:1"})));
+    ASSERT_TRUE(g_bWorkCopy);
+    CToviImageDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(g_strWorkFile));
+
+    // The other window, as its save does: its copy edited and written, then enciphered back.
+    ASSERT_TRUE(DecryptFaxFile(stored, Path("other.tif"), QStringLiteral("alice")));
+    {
+        CToviImageDoc other;
+        ASSERT_TRUE(other.OnOpenDocument(Path("other.tif")));
+        other.FillRectangle(QPoint(100, 0), QPoint(140, 40), 0);
+        ASSERT_TRUE(other.OnSaveDocument(Path("other.tif")));
+    }
+    ASSERT_TRUE(EncryptFaxFile(Path("other.tif"), stored, QStringLiteral("alice")));
+    const auto storedBytes = [&stored] {
+        QFile file(stored);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray theirs = storedBytes();
+    const auto blackAt = [&](int x) {
+        if (!DecryptFileTo(stored, Path("plain.tif"), QStringLiteral("alice")))
+            return false;
+        const auto pages = FaxPages::ReadTiff(Path("plain.tif"));
+        return pages.size() == 2 && pages[0].pixels.pixel(x, 10) == qRgb(0, 0, 0);
+    };
+
+    doc.FillRectangle(QPoint(0, 0), QPoint(40, 40), 0);
+    const QString asked =
+        QString::fromUtf8("文件(%1)在打开后已被其他程序修改：保存会覆盖这些修改。是否继续保存?").arg(stored);
+    {
+        // No: the other window's fax stays as it stored it.
+        BoxRecorder no(IDNO);
+        EXPECT_FALSE(doc.DoSave(g_strWorkFile));
+        EXPECT_EQ(no.texts, QStringList{asked});
+        EXPECT_EQ(storedBytes(), theirs);
+        EXPECT_TRUE(doc.IsModified());
+    }
+    {
+        BoxRecorder yes(IDYES);
+        ASSERT_TRUE(doc.DoSave(g_strWorkFile));
+        EXPECT_EQ(yes.texts, QStringList{asked});
+    }
+    EXPECT_TRUE(blackAt(10));
+    EXPECT_FALSE(blackAt(110));
+    doc.FillRectangle(QPoint(200, 0), QPoint(240, 40), 0);
+    BoxRecorder none(IDNO);
+    EXPECT_TRUE(doc.DoSave(g_strWorkFile));
+    EXPECT_TRUE(none.texts.isEmpty()) << none.texts.join('\n').toStdString();
+    EXPECT_TRUE(blackAt(210));
 }
 
 TEST_F(ImageEditorArgsTest, CipherRoundTripsAndLeavesTheTargetOnFailure)

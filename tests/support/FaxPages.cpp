@@ -52,7 +52,7 @@ bool WriteTiff(const QString& path, const std::vector<QImage>& pages, const Tiff
         TIFFSetField(pTiff, TIFFTAG_COMPRESSION, options.nCompression == 3 ? COMPRESSION_CCITTFAX3 : COMPRESSION_CCITTFAX4);
         if (options.nCompression == 3)
             TIFFSetField(pTiff, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
-        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(page.height()));
+        TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, options.nRowsPerStrip ? options.nRowsPerStrip : static_cast<uint32_t>(page.height()));
         if (options.bResolution) {
             TIFFSetField(pTiff, TIFFTAG_XRESOLUTION, options.fXRes);
             TIFFSetField(pTiff, TIFFTAG_YRESOLUTION, options.fYRes);

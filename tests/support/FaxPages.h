@@ -21,6 +21,7 @@ struct TiffOptions
     float fYRes = 196;
     uint16_t nResUnit = 2; // inch; 3 centimetre
     bool bResolution = true; // false: no resolution tags at all
+    uint32_t nRowsPerStrip = 0; // 0: each page is one strip
     // Each page's directory written before its data, as some writers do: a file cut inside a page's
     // data then still names that page.
     bool bDirectoryFirst = false;

@@ -49,18 +49,24 @@ void WarnPartMissing(QWidget* owner, unsigned int partId, const QString& file)
     AppMessageBox(owner, PartMissingText(partId, file), LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
 }
 
-bool CipherModuleOrWarn(QWidget* owner)
+QString CipherModuleFaultText()
 {
     if (CipherModuleLoaded())
-        return true;
+        return QString();
     // A module that is there is not called missing: it is of another build, and the function it
     // lacks says which.
     const QString lacking = CipherModuleMissingFunction();
     if (lacking.isEmpty())
-        WarnPartMissing(owner, PART_CIPHER_MODULE, CipherModuleFile());
-    else
-        AppMessageBox(owner, FillUiText(LoadUiString(IDS_PART_LACKS_FUNCTION), {LoadUiString(PART_CIPHER_MODULE), CipherModuleFile(), lacking}),
-                      LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
+        return PartMissingText(PART_CIPHER_MODULE, CipherModuleFile());
+    return FillUiText(LoadUiString(IDS_PART_LACKS_FUNCTION), {LoadUiString(PART_CIPHER_MODULE), CipherModuleFile(), lacking});
+}
+
+bool CipherModuleOrWarn(QWidget* owner)
+{
+    const QString fault = CipherModuleFaultText();
+    if (fault.isEmpty())
+        return true;
+    AppMessageBox(owner, fault, LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
     return false;
 }
 

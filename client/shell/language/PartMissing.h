@@ -20,6 +20,9 @@ enum PartMissingKind : unsigned int {
 QString PartMissingText(unsigned int partId, const QString& file);
 // Shows that text in a warning box over owner.
 void WarnPartMissing(QWidget* owner, unsigned int partId, const QString& file);
+// What is wrong with the cipher module when it cannot be had: it is missing, or it is there and
+// lacks a function (another build's), named with that function. Empty while it is loaded.
+QString CipherModuleFaultText();
 // Whether the cipher module can be had; when it cannot, says so in a warning box over owner (a
 // password or digest asked for then fails for that reason, not for the text given).
 bool CipherModuleOrWarn(QWidget* owner);

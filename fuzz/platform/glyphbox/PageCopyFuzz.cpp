@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         TiffHandle input;
         if (input.OpenMemory(data + 3, size - 3)) {
-            nFound = TIFFNumberOfDirectories(input.Get());
+            int32_t nCut = -1;
+            nFound = input.CountPages(nCut);
             bBigEndian = TIFFIsBigEndian(input.Get()) != 0;
         }
     }

@@ -964,4 +964,175 @@ TEST_F(CxImageTest, PagesBeforeTheCutAreKeptWhenAskedFor)
     }
 }
 
+// A page as libtiff itself reads it: the tags a fax page has, and its strips as stored.
+struct StoredPage
+{
+    uint32_t nWidth = 0, nHeight = 0, nRows = 0, nSubfile = 0;
+    uint16_t nBits = 0, nSamples = 0, nCompression = 0, nPhotometric = 0, nUnit = 0, nPage = 0, nPages = 0;
+    float fXRes = 0, fYRes = 0;
+    std::vector<QByteArray> strips;
+    bool operator==(const StoredPage& o) const
+    {
+        return nWidth == o.nWidth && nHeight == o.nHeight && nRows == o.nRows && nSubfile == o.nSubfile &&
+               nBits == o.nBits && nSamples == o.nSamples && nCompression == o.nCompression &&
+               nPhotometric == o.nPhotometric && nUnit == o.nUnit && nPage == o.nPage && nPages == o.nPages &&
+               fXRes == o.fXRes && fYRes == o.fYRes && strips == o.strips;
+    }
+};
+
+int Quiet(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// Every page of the file at path that libtiff finds, read on its own (not through the layer
+// under test); none when the file does not open.
+std::vector<StoredPage> StoredPages(const QString& path, int nPages)
+{
+    std::vector<StoredPage> pages;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFF* in = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options);
+    TIFFOpenOptionsFree(options);
+    if (!in)
+        return pages;
+    for (int i = 0; i < nPages && TIFFSetDirectory(in, tdir_t(i)); ++i) {
+        StoredPage p;
+        TIFFGetField(in, TIFFTAG_SUBFILETYPE, &p.nSubfile);
+        TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &p.nWidth);
+        TIFFGetField(in, TIFFTAG_IMAGELENGTH, &p.nHeight);
+        TIFFGetField(in, TIFFTAG_ROWSPERSTRIP, &p.nRows);
+        TIFFGetField(in, TIFFTAG_BITSPERSAMPLE, &p.nBits);
+        TIFFGetField(in, TIFFTAG_SAMPLESPERPIXEL, &p.nSamples);
+        TIFFGetField(in, TIFFTAG_COMPRESSION, &p.nCompression);
+        TIFFGetField(in, TIFFTAG_PHOTOMETRIC, &p.nPhotometric);
+        TIFFGetField(in, TIFFTAG_RESOLUTIONUNIT, &p.nUnit);
+        TIFFGetField(in, TIFFTAG_PAGENUMBER, &p.nPage, &p.nPages);
+        TIFFGetField(in, TIFFTAG_XRESOLUTION, &p.fXRes);
+        TIFFGetField(in, TIFFTAG_YRESOLUTION, &p.fYRes);
+        for (uint32_t s = 0; s < TIFFNumberOfStrips(in); ++s) {
+            QByteArray strip(qsizetype(std::min<uint64_t>(TIFFGetStrileByteCount(in, s), 1 << 20)), '\0');
+            const tmsize_t n = TIFFReadRawStrip(in, s, strip.data(), tmsize_t(strip.size()));
+            strip.resize(n < 0 ? 0 : qsizetype(n));
+            p.strips.push_back(strip);
+        }
+        pages.push_back(p);
+    }
+    TIFFClose(in);
+    return pages;
+}
+
+// Cut at every byte, a fine fax is seen as cut at the first page that libtiff would not read as
+// the whole file has it: its directory, a value the directory names (its strip tables, its
+// resolutions, which end the file), or its strips run past the end. The pages before the cut read
+// as the fine pages they are; the cut page does not read, nor do all pages together.
+TEST_F(CxImageTest, FineFaxCutAtEveryByteIsSeenAsCutAtThePageThatLostBytes)
+{
+    // Written with libtiff as a fax program writes it: each page's strips, then its directory,
+    // then the values the directory names outside itself: its resolutions, and the tables of the
+    // three strips of each of the first two pages. The last page is one strip, whose place and
+    // size the directory holds itself: its resolutions end the file. The pages are plain, a bar
+    // on each, so that their strips are short and the file has few bytes to cut at.
+    std::vector<QImage> fax;
+    for (int i = 0; i < 3; ++i) {
+        QImage page(1728, i < 2 ? 240 : 80, QImage::Format_Mono);
+        page.fill(0);
+        for (int y = 20 + 20 * i; y < 30 + 20 * i; ++y)
+            for (int x = 100; x < 900; ++x)
+                page.setPixel(x, y, 1);
+        fax.push_back(page);
+    }
+    FaxPages::TiffOptions options;
+    options.nRowsPerStrip = 80;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("fine.tif"), fax, options));
+    QFile fine(Path("fine.tif"));
+    ASSERT_TRUE(fine.open(QIODevice::ReadOnly));
+    const QByteArray whole = fine.readAll();
+    const std::vector<StoredPage> pages = StoredPages(Path("fine.tif"), 3);
+    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(pages[1].strips.size(), 3u);
+    ASSERT_EQ(whole.right(16), QByteArray::fromHex("cc00000001000000c400000001000000"));
+    QStringList wrong;
+    // Cuts at which libtiff reads the cut page with its resolution lost, as a standard page.
+    int nResolutionLost = 0;
+    for (int nSize = 0; nSize < whole.size(); ++nSize) {
+        const QByteArray bytes = whole.left(nSize);
+        QFile file(Path("cut.tif"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const std::vector<StoredPage> read = StoredPages(Path("cut.tif"), 3);
+        int nExpected = 0;
+        while (nExpected < int(read.size()) && read[size_t(nExpected)] == pages[size_t(nExpected)])
+            ++nExpected;
+        ASSERT_LT(nExpected, 3) << "a file cut at " << nSize << " of " << whole.size() << " reads whole";
+        TiffHandle handle;
+        int32_t nCut = -1;
+        if (handle.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())))
+            handle.CountPages(nCut);
+        else
+            nCut = 0; // no page opens
+        if (nCut != nExpected) {
+            wrong << QStringLiteral("%1: page %2, not %3").arg(nSize).arg(nCut).arg(nExpected);
+            continue;
+        }
+        nResolutionLost += int(read.size()) > nExpected && read[size_t(nExpected)].fYRes != 196.0f ? 1 : 0;
+        CxImage page;
+        page.SetFrame(nExpected);
+        EXPECT_FALSE(page.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())))
+            << "page " << nExpected << " of a file cut at " << nSize;
+        std::vector<std::unique_ptr<CxImage>> kept;
+        EXPECT_FALSE(CxImage::DecodeFrames(bytes, IMAGE_FORMAT_TIF, kept)) << nSize;
+        if (nExpected == 0)
+            continue;
+        ASSERT_TRUE(CxImage::DecodeFrames(bytes, IMAGE_FORMAT_TIF, kept, nExpected)) << nSize;
+        ASSERT_EQ(kept.size(), size_t(nExpected));
+        for (const auto& p : kept)
+            EXPECT_EQ(p->GetYDPI(), 196) << nSize;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " cut points of " << whole.size() << ":\n"
+                                 << wrong.join('\n').toStdString();
+    EXPECT_GT(nResolutionLost, 0);
+}
+
+struct LinkCutCase
+{
+    const char* pszName;
+    int nCutBytes; // taken off the end of the file
+    int nFound;    // pages found
+    int nCut;      // the page the file is cut at, -1 for none
+};
+
+// Two pages whose directories hold every value in themselves, each written after its strip: the
+// file ends in the last directory's link to the next one (none). Cut in that link, the pages are
+// whole and the file ends after them; cut into the directory's entries, that page is not.
+TEST_F(CxImageTest, FileCutInItsLastLinkStillHoldsItsPagesWhole)
+{
+    FaxPages::TiffOptions options;
+    options.bResolution = false;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("two.tif"), {FaxPages::MakePage(1728, 100, 1), FaxPages::MakePage(1728, 100, 2)},
+                                    options));
+    QFile file(Path("two.tif"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_EQ(whole.right(4), QByteArray(4, '\0'));
+    for (const LinkCutCase& c : {LinkCutCase{"whole", 0, 2, -1}, LinkCutCase{"one byte of the link", 1, 2, 2},
+                                 LinkCutCase{"the whole link", 4, 2, 2}, LinkCutCase{"into the last entry", 5, 1, 1}}) {
+        SCOPED_TRACE(c.pszName);
+        const QByteArray bytes = whole.left(whole.size() - c.nCutBytes);
+        TiffHandle handle;
+        ASSERT_TRUE(handle.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        int32_t nCut = 7;
+        EXPECT_EQ(handle.CountPages(nCut), c.nFound);
+        EXPECT_EQ(nCut, c.nCut);
+        // The pages before the cut read as they were written.
+        std::vector<std::unique_ptr<CxImage>> pages;
+        ASSERT_TRUE(CxImage::DecodeFrames(bytes, IMAGE_FORMAT_TIF, pages, c.nCut < 0 ? -1 : c.nCut));
+        ASSERT_EQ(int(pages.size()), c.nCut < 0 ? 2 : c.nCut);
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(pages[i]->MakeBitmap(), FaxPages::ToRgb(FaxPages::MakePage(1728, 100, int(i) + 1))) << i;
+    }
+}
+
 } // namespace
