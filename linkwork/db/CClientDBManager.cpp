@@ -21,6 +21,7 @@
 CDaoDatabase CClientDBManager::m_DB;
 QString CClientDBManager::m_strDBPath;
 std::recursive_mutex CClientDBManager::m_Mutex;
+bool CClientDBManager::m_transactionHeld = false;
 CDaoException CClientDBManager::m_lastError(0, std::string());
 
 namespace {
@@ -252,22 +253,29 @@ void CClientDBManager::UnLock()
     m_Mutex.unlock();
 }
 
-bool CClientDBManager::Execute(const char* sql)
+bool CClientDBManager::MayChange()
 {
     if (!m_DB.IsOpen()) {
         NoteRefusal(CDaoException(0, "no database is open"));
         return false;
     }
+    // The engine ends a transaction itself when a change in it meets a full disk or fails to read or
+    // write; a change after that would be stored at once, outside it, while the ones before it are gone.
+    return !m_transactionHeld || m_DB.InTransaction();
+}
+
+bool CClientDBManager::Execute(const char* sql)
+{
+    if (!MayChange())
+        return false;
     m_DB.Execute(sql);
     return true;
 }
 
 bool CClientDBManager::Execute(const char* sql, const DaoParams& params)
 {
-    if (!m_DB.IsOpen()) {
-        NoteRefusal(CDaoException(0, "no database is open"));
+    if (!MayChange())
         return false;
-    }
     m_DB.Execute(sql, params);
     return true;
 }

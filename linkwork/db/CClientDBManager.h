@@ -52,8 +52,11 @@ public:
     static QString LastErrorText();
     static bool LastErrorIsNoSpace();
 
-    // One statement; false only when no database is open. Engine errors are thrown as
-    // CDaoException (Guard catches them at the table boundary). The lock is the caller's.
+    // One statement; false when no database is open, or when it belongs to a CDBTransaction that
+    // the engine has ended (a change in it met a full disk): run now it would be stored on its own,
+    // apart from the changes before it, so it is not run, and the refusal that ended the transaction
+    // stays the reason to tell. Engine errors are thrown as CDaoException (Guard catches them at the
+    // table boundary). The lock is the caller's.
     static bool Execute(const char* sql);
     static bool Execute(const char* sql, const DaoParams& params);
     // The first field of the first row as GetIntField reads it; -1 for no row or no database.
@@ -95,6 +98,11 @@ private:
     static bool UpdateSchema();
     static void ReportEngineError(const char* where, const CDaoException& e);
     static void NoteRefusal(const CDaoException& e);
+    // Whether a change may run now (see Execute).
+    static bool MayChange();
+
+    // Set by a CDBTransaction from its begin to its commit or roll-back.
+    static bool m_transactionHeld;
 
     // The last refusal, kept until the next one.
     static CDaoException m_lastError;

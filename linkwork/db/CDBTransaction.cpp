@@ -12,6 +12,7 @@ CDBTransaction::CDBTransaction()
     try {
         CClientDBManager::m_DB.BeginTrans();
         m_open = true;
+        CClientDBManager::m_transactionHeld = true;
     } catch (const CDaoException& e) {
         CClientDBManager::ReportEngineError("CDBTransaction (begin)", e);
     }
@@ -21,11 +22,23 @@ CDBTransaction::~CDBTransaction()
 {
     if (!m_open)
         return;
+    Release();
     try {
         CClientDBManager::m_DB.Rollback();
     } catch (const CDaoException& e) {
         qWarning("A transaction could not be rolled back: %s", e.what());
     }
+}
+
+bool CDBTransaction::IsOpen() const
+{
+    return m_open && CClientDBManager::m_DB.InTransaction();
+}
+
+void CDBTransaction::Release()
+{
+    m_open = false;
+    CClientDBManager::m_transactionHeld = false;
 }
 
 bool CDBTransaction::Commit()
@@ -36,12 +49,12 @@ bool CDBTransaction::Commit()
     // nothing of it is stored, and that change's refusal is the reason to tell. A commit now would
     // only be refused for want of a transaction, and put that in its place.
     if (!CClientDBManager::m_DB.InTransaction()) {
-        m_open = false;
+        Release();
         return false;
     }
     try {
         CClientDBManager::m_DB.CommitTrans();
-        m_open = false;
+        Release();
         return true;
     } catch (const CDaoException& e) {
         // A full disk is met here (the journal is written at the commit): the reason stays for the

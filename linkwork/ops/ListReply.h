@@ -8,7 +8,8 @@
 // A reply is read whole before anything is stored: one that ends before its counts are met, or
 // holds a damaged tag record, changes nothing. It is then applied in one transaction: each entry
 // is added, or changes the stored row of the same key (looked up in one snapshot taken before
-// the first entry), and the rows whose keys are not kept are deleted.
+// the first entry), and the rows whose keys are not kept are deleted. A database that cannot take
+// it (a full disk) keeps none of it.
 #include "CDBTransaction.h"
 #include "CListFiles.h"
 #include "CServer.h"
@@ -136,9 +137,10 @@ bool Read(Packet* packet, const char* list, unsigned int warningId, unsigned int
     return true;
 }
 
-// An entry the table refuses (the engine reports why; a key the table holds only once, say) is
-// left out and the others are stored. False, with the table as it was, when no database is open
-// or the changes could not be stored together.
+// An entry the table refuses on its own (the engine reports why; a key the table holds only once,
+// say) is left out and the others are stored. A refusal that ends the transaction (a full disk)
+// ends the reply there. False, with the table as it was, when no database is open or the changes
+// could not be stored together.
 template <typename R>
 bool Apply(const Table<R>& table, Reply<R>& reply)
 {
@@ -154,22 +156,28 @@ bool Apply(const Table<R>& table, Reply<R>& reply)
         byKey.emplace(stored[i].*table.m_key, i);
     for (Entry<R>& entry : reply.entries) {
         const auto found = byKey.find(entry.record.*table.m_key);
+        bool changed;
         if (found == byKey.end()) {
-            table.m_add(entry.record);
-            continue;
+            changed = table.m_add(entry.record);
+        } else {
+            if (table.m_adopt)
+                table.m_adopt(entry.record, stored[found->second]);
+            changed = table.m_modify(entry.record);
         }
-        if (table.m_adopt)
-            table.m_adopt(entry.record, stored[found->second]);
-        table.m_modify(entry.record);
+        if (!changed && !transaction.IsOpen())
+            return false;
     }
     if (reply.hasKept && table.m_remove) {
         const std::unordered_set<uint32_t> kept(reply.kept.begin(), reply.kept.end());
         std::vector<R> rows;
         if (!(table.m_listAll ? table.m_listAll : table.m_list)(rows))
             return false;
-        for (const R& row : rows)
-            if ((!table.m_removable || table.m_removable(row)) && kept.count(static_cast<uint32_t>(row.*table.m_key)) == 0)
-                table.m_remove(row);
+        for (const R& row : rows) {
+            if ((table.m_removable && !table.m_removable(row)) || kept.count(static_cast<uint32_t>(row.*table.m_key)) != 0)
+                continue;
+            if (!table.m_remove(row) && !transaction.IsOpen())
+                return false;
+        }
     }
     return transaction.Commit();
 }

@@ -83,3 +83,49 @@ TEST(CDBTransactionOnAFullDisk, TheRefusalInsideKeepsItsReasonThroughTheCommit)
     EXPECT_EQ(rows(), before);
     CClientDBManager::Disconnect();
 }
+
+// Once the engine has ended the transaction (a change met a full disk), a later change, with room
+// given back, is not run: it would be stored on its own while the change before the refusal is
+// gone. The reason left to tell stays the full disk. After the object ends, changes run again.
+TEST(CDBTransactionOnAFullDisk, NoChangeRunsOutsideTheTransactionTheEngineEnded)
+{
+    FullDisk disk(QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("full")));
+    // The stored numbers by their first four digits.
+    const auto numbers = [] {
+        std::vector<BlackInf_s> blacks;
+        CDBBlack::GetBlackLists(blacks);
+        std::vector<std::string> stored;
+        for (const BlackInf_s& black : blacks)
+            stored.push_back(black.BlackNum.left(4).toStdString());
+        return stored;
+    };
+    const auto add = [](const char* number, int length = 4) {
+        BlackInf_s black;
+        black.BlackNum = QString::fromLatin1(number).leftJustified(length, QLatin1Char('0'));
+        return CDBBlack::AddBlackList(black);
+    };
+    // A row over many pages: its deletion has pages of its own to write.
+    ASSERT_TRUE(add("5551", 8000));
+    BlackInf_s first;
+    ASSERT_TRUE(CDBBlack::GetBlackListByNum(QStringLiteral("5551").leftJustified(8000, QLatin1Char('0')), first));
+    {
+        CDBTransaction transaction;
+        ASSERT_TRUE(transaction.IsOpen());
+        EXPECT_TRUE(add("5552"));
+        ASSERT_TRUE(disk.Fill());
+        EXPECT_FALSE(CDBBlack::DelBlackList(first.BlackID));
+        EXPECT_FALSE(transaction.IsOpen());
+        disk.Free();
+        EXPECT_FALSE(add("5553"));
+        EXPECT_FALSE(CDBBlack::DelBlackList(first.BlackID));
+        EXPECT_TRUE(CClientDBManager::LastErrorIsNoSpace()) << CClientDBManager::LastErrorText().toStdString();
+        EXPECT_EQ(numbers(), std::vector<std::string>{"5551"});
+        EXPECT_FALSE(transaction.Commit());
+    }
+    EXPECT_EQ(numbers(), std::vector<std::string>{"5551"});
+    EXPECT_TRUE(add("5554"));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"5551", "5554"}));
+    CClientDBManager::Disconnect();
+}

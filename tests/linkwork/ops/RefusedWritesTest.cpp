@@ -14,9 +14,11 @@
 #include "CDBProp.h"
 #include "CDBUser.h"
 #include "COPDBSync.h"
+#include "DatabaseWriteHook.h"
 #include "TestFaxMessages.h"
 
 #include <functional>
+#include <map>
 #include <utility>
 
 namespace {
@@ -253,6 +255,72 @@ TEST_F(RefusedWritesTest, AListThatFollowsTheMarkerRefusedMakesTheNextSynchronis
         TestFaxServer::PutString(next, "m3");
         Deliver(139, next);
         EXPECT_EQ(CServer::m_UsrPref.strDBSyncData, QStringLiteral("m3"));
+    }
+}
+
+// A list reply whose disk fills half-way: its changes are stored together or not at all, and the
+// refusal is told once. The disk fills as the second of three changes is written and has room
+// again as the third is tried, so a change tried after the refusal would be stored on its own.
+// Each name fills several pages of the table, so that every change has pages of its own to write.
+TEST_F(RefusedWritesTest, AListReplyRefusedHalfWayStoresNoneOfItsChanges)
+{
+    const auto longName = [](const std::string& first) { return first + ' ' + std::string(8000, 'x'); };
+    const auto entry = [&](int id, const char* newName) {
+        return TestTagRecord().Int(80, uint32_t(id)).Text(81, longName(newName)).Text(86, "010-1234").Encode();
+    };
+    // The first word of each stored name, by public key.
+    const auto names = [] {
+        std::vector<ContactInfo_s> contacts;
+        CDBContact::GetContact(contacts, QUERY_PUBLIC);
+        std::map<int, std::string> byId;
+        for (const ContactInfo_s& contact : contacts)
+            byId[contact.PublicContactID] = contact.SName.section(QLatin1Char(' '), 0, 0).toStdString();
+        return byId;
+    };
+    const std::vector<uint32_t> keepAll = {1, 2, 3};
+    const std::vector<uint32_t> keepOne = {1};
+    const struct {
+        const char* what;
+        std::vector<Bytes> entries;
+        const std::vector<uint32_t>* kept;
+        int fillAt; // the contact whose change meets the full disk
+        int freeAt; // the contact whose change is tried once there is room again
+        std::map<int, std::string> stored;
+    } cases[] = {
+        {"a change", {entry(1, "one"), entry(2, "two"), entry(3, "three")}, &keepAll, 2, 3,
+         {{1, "one"}, {2, "two"}, {3, "three"}}},
+        {"a deletion", {entry(1, "one")}, &keepOne, 2, 3, {{1, "one"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::map<int, std::string> before = {{1, "contact-1"}, {2, "contact-2"}, {3, "contact-3"}};
+        for (const auto& [id, first] : before) {
+            ContactInfo_s contact;
+            contact.PublicContactID = id;
+            contact.SName = QString::fromStdString(longName(first));
+            ASSERT_GT(CDBContact::AddContact(contact), 0);
+        }
+        ASSERT_EQ(names(), before);
+        told.clear();
+        {
+            DatabaseWriteHook fill("fill_contact", "TCContact", "SName", QString::fromStdString(longName(before.at(c.fillAt))),
+                                   [this] { disk->Fill(); });
+            DatabaseWriteHook free("free_contact", "TCContact", "SName", QString::fromStdString(longName(before.at(c.freeAt))),
+                                   [this] { disk->Free(); });
+            ASSERT_TRUE(fill.Armed());
+            ASSERT_TRUE(free.Armed());
+            Deliver(135, ListBody(c.entries, false, c.kept));
+        }
+        disk->Free();
+        EXPECT_EQ(names(), before) << "nothing of the reply is stored";
+        EXPECT_EQ(told, (std::vector<NotStoredTold>{{1841, 0}}));
+
+        // With room the same reply is stored whole, without a word.
+        told.clear();
+        Deliver(135, ListBody(c.entries, false, c.kept));
+        EXPECT_EQ(names(), c.stored);
+        EXPECT_TRUE(told.empty());
+        ASSERT_TRUE(CDBContact::DelAllPubContact());
     }
 }
 
