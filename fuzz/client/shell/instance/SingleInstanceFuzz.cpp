@@ -8,7 +8,8 @@
 // case with its first value, a piece of the command line, and the options are taken as the keys
 // say. And its lines, as the arguments of a second start, come through CommandLineText and the
 // parser again as they were: each option "/<letters>:<value without double quotes>" gives its
-// key its value unless an earlier one named the key. Any crash, leak or difference is a finding.
+// key its value unless an earlier one named the key (with '-' an option would be taken into the
+// unquoted value before it, which runs to the first blank followed by '/'). Any crash, leak or difference is a finding.
 #include "CCmdLineParser.h"
 #include "CSingleInstance.h"
 #include "CommandLineOptions.h"
@@ -71,7 +72,7 @@ void CheckParser(const QString& cmdLine)
     if (parser.HasValue(QStringLiteral("n")))
         check(GetCmdOptionNumber() == parser.GetValue(QStringLiteral("n")));
 
-    static const QRegularExpression option(QStringLiteral("^[-/]([A-Za-z]+):([^\"]*)$"));
+    static const QRegularExpression option(QStringLiteral("^/([A-Za-z]+):([^\"]*)$"));
     QStringList arguments;
     std::map<QString, QString> expected;
     for (const QString& line : cmdLine.split(QLatin1Char('\n'))) {
