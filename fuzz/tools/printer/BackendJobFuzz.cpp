@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (count > 2 && ownUser)
         arguments[2] = g_account;
     if (count == 7)
-        arguments[6] = QFile::encodeName(namedDocument ? g_document : g_run->filePath(QStringLiteral("tmp/missing"))).toStdString();
+        arguments[6] =
+            QFile::encodeName(namedDocument ? g_document : g_run->filePath(QStringLiteral("tmp/missing"))).toStdString();
     Write(g_document, QByteArray(document.data(), qsizetype(document.size())));
     ::chmod(QFile::encodeName(g_document).constData(), 0644);
     QFile::remove(g_args);

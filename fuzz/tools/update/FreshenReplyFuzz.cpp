@@ -42,7 +42,8 @@ QByteArray ReadAll(const QString& path)
 // The packages of the data folder.
 QStringList Packages()
 {
-    return QDir(g_home + QStringLiteral("/Data")).entryList({QStringLiteral("*.zip"), QStringLiteral("*.exe")}, QDir::Files);
+    return QDir(g_home + QStringLiteral("/Data"))
+        .entryList({QStringLiteral("*.zip"), QStringLiteral("*.exe")}, QDir::Files);
 }
 
 } // namespace
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     int32_t announced = 0;
     const unsigned int refusal = FreshenApply::ReadPackageSize(data + 2, announced);
-    const int32_t expected = int32_t(uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 | uint32_t(data[5]) << 24);
+    const int32_t expected =
+        int32_t(uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 | uint32_t(data[5]) << 24);
     check(announced == expected);
     check(refusal == (expected < 0                                   ? unsigned(FreshenApply::kNegativeSize)
                       : expected > UpdateSettings::MaxPayloadSize() ? unsigned(FreshenApply::kTooLarge)

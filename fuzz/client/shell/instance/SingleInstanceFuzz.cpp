@@ -91,11 +91,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     const QString home = StartFuzzProcess(argc, argv);
     const QString runtime = home + QStringLiteral("/runtime");
-    check(QDir().mkpath(runtime) && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    check(QDir().mkpath(runtime)
+          && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     g_instance = std::make_unique<CSingleInstance>(kKey);
     check(g_instance->TryAcquire() && g_instance->Listen());
-    QObject::connect(g_instance.get(), &CSingleInstance::CommandLineReceived, [](const QString& cmdLine) { g_commandLines << cmdLine; });
+    QObject::connect(g_instance.get(), &CSingleInstance::CommandLineReceived,
+                     [](const QString& cmdLine) { g_commandLines << cmdLine; });
     QObject::connect(g_instance.get(), &CSingleInstance::ImageSaved, [](quint64 token) { g_tokens.push_back(token); });
     return 0;
 }
