@@ -18,12 +18,21 @@
 namespace {
 
 int g_total = 0;
-// Released by the function once it has run. A wait that spins would fill the main thread's
-// history, and the checker could then no longer name where the posting happened.
-QSemaphore g_called;
+// Released on the other thread once the function has run ("captured") or once what it owns is
+// gone ("owned"), so that the main thread's access comes after the other thread's with no order
+// the checker knows of. A wait that spins would fill the main thread's history, and the checker
+// could then no longer name where the posting happened.
+QSemaphore g_done;
+// Holds the other thread until the posting has returned: Qt drops the function on whichever
+// thread lets it go last, and it must be the other one.
+QSemaphore g_gate;
 
 struct Tally {
-    ~Tally() { g_total += 1; }
+    ~Tally()
+    {
+        g_total += 1;
+        g_done.release();
+    }
 };
 
 } // namespace
@@ -36,18 +45,21 @@ int main(int argc, char** argv)
     worker.start();
     QObject target;
     target.moveToThread(&worker);
+    QMetaObject::invokeMethod(&target, [] { g_gate.acquire(); }, Qt::QueuedConnection);
     if (owned) {
         auto tally = std::make_unique<Tally>();
-        QMetaObject::invokeMethod(&target, [tally = std::move(tally)] { g_called.release(); }, Qt::QueuedConnection);
-        g_called.acquire();
+        QMetaObject::invokeMethod(&target, [tally = std::move(tally)] {}, Qt::QueuedConnection);
+        g_gate.release();
+        g_done.acquire();
         g_total += 10;
     } else {
         const QString text = QStringLiteral("posted %1").arg(argc);
         QMetaObject::invokeMethod(&target, [text] {
             std::printf("%d\n", int(text.size()));
-            g_called.release();
+            g_done.release();
         }, Qt::QueuedConnection);
-        g_called.acquire();
+        g_gate.release();
+        g_done.acquire();
     }
     worker.quit();
     worker.wait();
