@@ -3,7 +3,6 @@
 #include "FreshenApply.h"
 #include "FreshenStringTable.h"
 #include "UdtErrorText.h"
-#include "UpdateSettings.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -95,13 +94,9 @@ void CFreshenDlg::OnInitDialog()
         }
         got += n;
     }
-    m_nSize = int32_t(uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16 | uint32_t(size[3]) << 24);
-    if (m_nSize < 0) {
-        refuse(Text(105));
-        return;
-    }
-    if (m_nSize > UpdateSettings::MaxPayloadSize()) {
-        refuse(Text(FreshenApply::kTooLarge));
+    const unsigned int refusal = FreshenApply::ReadPackageSize(size, m_nSize);
+    if (refusal != FreshenApply::kApplied) {
+        refuse(Text(refusal));
         return;
     }
     m_nMax = m_nSize;

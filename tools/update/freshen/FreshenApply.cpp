@@ -70,6 +70,16 @@ Outcome Stage(const QString& packagePath, const QString& staging, std::atomic<in
 
 } // namespace
 
+unsigned int ReadPackageSize(const unsigned char bytes[4], int32_t& size)
+{
+    size = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    if (size < 0)
+        return kNegativeSize;
+    if (size > UpdateSettings::MaxPayloadSize())
+        return kTooLarge;
+    return kApplied;
+}
+
 int NewPackage(int kind, QString& path)
 {
     return UpdatePackages::CreateHeld(kind == kKindInstaller ? QStringLiteral(".exe") : QStringLiteral(".zip"), path);

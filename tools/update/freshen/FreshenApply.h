@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 
 namespace FreshenApply {
 
@@ -22,6 +23,7 @@ constexpr int kKindInstaller = 1;
 // Ids in Freshen's string table of why nothing was applied.
 enum Refusal : unsigned int {
     kApplied = 0,
+    kNegativeSize = 105,
     kBadSignature = 108,
     kTooLarge = 109,
     kInstallerRefused = 110,
@@ -48,6 +50,11 @@ struct Outcome {
     unsigned int id = kApplied;
     QString message; // the refusal's text, empty when applied
 };
+
+// The package's size, the first four bytes the update service sends (a little-endian signed
+// number): kApplied when it is taken (0 up to the settings' limit), else kNegativeSize or
+// kTooLarge. size gets the number either way.
+unsigned int ReadPackageSize(const unsigned char bytes[4], int32_t& size);
 
 // Where a package is received: a new time-stamped file in the data folder, held until the
 // descriptor returned is closed (UpdatePackages); -1 when none can be made.
