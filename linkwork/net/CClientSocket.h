@@ -43,6 +43,8 @@ public:
     // since the connection was set up (the first Create) or was last up.
     bool IsStillConnecting() const;
     bool IsAutoConnecting() const { return m_autoConnectTimer != 0; }
+    // The automatic connection's timer; 0 while it is off.
+    unsigned int AutoConnectTimer() const { return m_autoConnectTimer; }
 
     // Asks the client's main view to reload its lists (when one is registered).
     static void UpdateLocal();

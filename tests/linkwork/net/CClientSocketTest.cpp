@@ -6,8 +6,9 @@
 #include "COPFaxAuditError.h"
 #include "CServer.h"
 #include "Linkwork.h"
+#include "TimerTicks.h"
+#include "WinTimers.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -232,13 +233,15 @@ TEST_F(ClientSocketTest, FramingErrorClosesAndAutomaticConnectionReconnects)
     ASSERT_TRUE(PumpUntil([this] { return mainFrame.size() == 1; }));
 }
 
-TEST_F(ClientSocketTest, DroppedConnectionIsReestablishedWithinAboutASecond)
+// The time it takes on a real machine is the send-path benchmark's (bench_linkwork_net).
+TEST_F(ClientSocketTest, DroppedConnectionIsReestablishedOnTheNextTickOfTheOneSecondTimer)
 {
-    QElapsedTimer clock;
+    const CClientSocket& connection = CLinkwork::Connection();
+    ASSERT_EQ(GetTimerInterval(connection.AutoConnectTimer()), CClientSocket::AUTO_CONNECT_INTERVAL_MS);
+    TimerTicks ticks([&connection] { return connection.AutoConnectTimer(); });
     server.CloseClient();
-    clock.start();
-    ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2; }, 3000));
-    EXPECT_LT(clock.elapsed(), 2000);   // the next tick of the 1,000 ms timer, with room for a loaded machine
+    ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2; }, 10000));
+    EXPECT_GE(ticks.Count(), 1) << "made again by a tick of the timer";
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
 }
 
@@ -287,10 +290,13 @@ TEST_F(ClientSocketTest, AConnectionTheClientEndsItselfDropsItsUnsentChecksAndTe
         if (c.framingError)
             server.SendRaw(TestFaxServer::EncodeFrame(133, {1}, 0x00));
         ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }, 3000)) << c.name;
-        PumpFor(100);
-        const auto told = std::count_if(mainFrame.begin(), mainFrame.end(),
-                                        [](const Message& m) { return m.msg == WM_LW_DISCONNECTED; });
-        EXPECT_EQ(told, 1) << c.name;
+        const auto told = [this] {
+            return std::count_if(mainFrame.begin(), mainFrame.end(),
+                                 [](const Message& m) { return m.msg == WM_LW_DISCONNECTED; });
+        };
+        EXPECT_TRUE(PumpUntil([&] { return told() >= 1; })) << c.name;
+        // No connection is made while automatic connection is off, so no other end can be told.
+        EXPECT_EQ(told(), 1) << c.name;
 
         CServer::m_bAllowAutoConnect = true;
         ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepts + 1 && IsConnected() == 1; }, 3000))
@@ -455,10 +461,13 @@ TEST(ClientSocketReconnection, TheLogOnIsReadFirstEvenWhenTheOldConnectionEndedI
 
 TEST_F(ClientSocketTest, WithoutAutomaticConnectionAnOpenConnectionClosesAndStaysClosed)
 {
+    const CClientSocket& connection = CLinkwork::Connection();
+    TimerTicks ticks([&connection] { return connection.AutoConnectTimer(); });
     CServer::m_bAllowAutoConnect = false;
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }, 2000));
     ASSERT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }, 2000));
-    PumpFor(2200);
+    // Two more ticks, either of which would connect again were automatic connection on.
+    ASSERT_TRUE(ticks.WaitFor(2));
     EXPECT_EQ(IsConnected(), 0);
     EXPECT_EQ(server.AcceptCount(), 1);
     CServer::m_bAllowAutoConnect = true;
@@ -482,8 +491,10 @@ TEST_F(ClientSocketTest, UpdateLocalAsksTheMainViewToReload)
 
 namespace {
 
-// A name service of the test's own: "fax.test" is the loopback address, answered after a delay.
+// A name service of the test's own: "fax.test" is the loopback address, answered after a delay
+// or once the test lets it answer.
 std::atomic<int> g_nameDelayMs{0};
+std::atomic<bool> g_namesHeld{false};
 std::atomic<int> g_lookups{0};
 std::atomic<int> g_lookupsRunning{0};
 std::atomic<int> g_mostLookupsAtOnce{0};
@@ -496,6 +507,8 @@ std::vector<uint32_t> SlowNameService(const QByteArray& name)
     while (now > most && !g_mostLookupsAtOnce.compare_exchange_weak(most, now)) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(g_nameDelayMs.load()));
+    while (g_namesHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     --g_lookupsRunning;
     return name == "fax.test" ? std::vector<uint32_t>{htonl(INADDR_LOOPBACK)} : std::vector<uint32_t>{};
 }
@@ -510,26 +523,29 @@ struct SlowNameServiceInPlace {
 
 // A server given by a name whose name service answers only after one or more ticks of automatic
 // connection (every second while the connection is down) connects all the same, through one
-// look-up at a time.
+// look-up at a time. How long it takes is the send-path benchmark's (bench_linkwork_net).
 TEST(ClientSocketByName, ANameServiceSlowerThanTheReconnectTickStillConnects)
 {
     const SlowNameServiceInPlace nameService;
     CServer::m_bAllowAutoConnect = true;
-    for (const int delayMs : {1100, 1500, 2500}) {
+    for (const int heldTicks : {1, 2, 3}) {
         TestFaxServer server;
-        g_nameDelayMs = delayMs;
+        g_nameDelayMs = 0;
+        g_namesHeld = true;
         g_lookups = 0;
         g_mostLookupsAtOnce = 0;
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_NE(CreateConnect(u"fax.test", server.Port()), 0) << delayMs;
-        EXPECT_TRUE(PumpUntil([] { return IsConnected() == 1; }, delayMs + 3000)) << delayMs;
-        EXPECT_TRUE(PumpUntil([&server] { return server.IsClientConnected(); })) << delayMs;
-        EXPECT_LT(clock.elapsed(), delayMs + 1500) << delayMs;
-        EXPECT_EQ(g_mostLookupsAtOnce, 1) << delayMs;
+        const CClientSocket& connection = CLinkwork::Connection();
+        TimerTicks ticks([&connection] { return connection.AutoConnectTimer(); });
+        ASSERT_NE(CreateConnect(u"fax.test", server.Port()), 0) << heldTicks;
+        EXPECT_TRUE(ticks.WaitFor(heldTicks)) << heldTicks;
+        EXPECT_EQ(IsConnected(), 0) << heldTicks << ": the name is not known yet";
+        g_namesHeld = false;
+        EXPECT_TRUE(PumpUntil([] { return IsConnected() == 1; }, 10000)) << heldTicks;
+        EXPECT_TRUE(PumpUntil([&server] { return server.IsClientConnected(); })) << heldTicks;
+        EXPECT_EQ(g_mostLookupsAtOnce, 1) << heldTicks;
         CloseConnect();
-        EXPECT_TRUE(PumpUntil([] { return g_lookupsRunning == 0; }, delayMs + 1000)) << delayMs;
-        EXPECT_LE(g_lookups, 2) << delayMs;
+        EXPECT_TRUE(PumpUntil([] { return g_lookupsRunning == 0; })) << heldTicks;
+        EXPECT_LE(g_lookups, 2) << heldTicks;
     }
 }
 
@@ -610,11 +626,11 @@ TEST(ClientSocketSlowConnect, AConnectUnderWayOnATickIsLeftToFinish)
         const char* name;
         const char* host;
         int nameDelayMs;
-        int freedAfterMs;   // the queue stays full until then
+        int freedAfterTicks;   // the queue stays full until then
         int lookups;
     } cases[] = {
-        {"first SYN dropped", "127.0.0.1", 0, 1500, 0},
-        {"a name answered on a tick, then the first SYN dropped", "fax.test", 1000, 2500, 1},
+        {"first SYN dropped", "127.0.0.1", 0, 1, 0},
+        {"a name answered on a tick, then the first SYN dropped", "fax.test", 1000, 2, 1},
     };
     CServer::m_bAllowAutoConnect = true;
     for (const Case& c : cases) {
@@ -625,7 +641,8 @@ TEST(ClientSocketSlowConnect, AConnectUnderWayOnATickIsLeftToFinish)
         ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3"})) << c.name;
         ASSERT_TRUE(socket.Connect(std::string(c.host), listener.Port())) << c.name;
         socket.StartAutoConnect();
-        PumpFor(c.freedAfterMs);
+        TimerTicks ticks([&socket] { return socket.AutoConnectTimer(); });
+        EXPECT_TRUE(ticks.WaitFor(c.freedAfterTicks)) << c.name;
         EXPECT_NE(socket.GetState(), CPacketSocket::STATE_CONNECTED) << c.name << ": the queue was full";
         listener.Free();
         EXPECT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CONNECTED; }, 10000)) << c.name;
@@ -668,14 +685,20 @@ TEST(ClientSocketSlowConnect, AConnectIsGivenUpAtItsBound)
     CServer::m_bAllowAutoConnect = true;
     FullQueueListener listener;
     CClientSocket socket;
-    socket.SetConnectBound(1500);
     ASSERT_TRUE(socket.Create(std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
     ASSERT_TRUE(socket.Connect(std::string("127.0.0.1"), listener.Port()));
     socket.StartAutoConnect();
+    TimerTicks ticks([&socket] { return socket.AutoConnectTimer(); });
     EXPECT_TRUE(socket.IsStillConnecting());
-    PumpFor(1100);   // past a tick, short of the bound
+    ASSERT_TRUE(ticks.WaitFor(1));   // a tick within the bound
     EXPECT_TRUE(socket.IsStillConnecting()) << "a connect within its bound is left to finish";
-    EXPECT_TRUE(PumpUntil([&] { return !socket.IsStillConnecting(); }, 5000)) << "the bound never ended the connect";
+    // The bound passes (ended here, not waited for); the next tick gives the connect up and makes
+    // the socket anew, whose connect is then left to finish.
+    socket.SetConnectBound(0);
+    EXPECT_FALSE(socket.IsStillConnecting());
+    ASSERT_TRUE(ticks.WaitFor(1));
+    socket.SetConnectBound(CClientSocket::CONNECT_BOUND_MS);
+    EXPECT_FALSE(socket.IsStillConnecting()) << "an attempt has failed";
     listener.Free();
     EXPECT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CONNECTED; }, 10000));
     EXPECT_EQ(listener.AcceptClient(1000), "127.0.0.2") << "the socket made anew at the bound connected";

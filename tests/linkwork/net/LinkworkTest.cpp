@@ -10,7 +10,6 @@
 #include "RegisteredMainWnd.h"
 #include "WinTimers.h"
 
-#include <QElapsedTimer>
 #include <pthread.h>
 #include <time.h>
 
@@ -97,8 +96,10 @@ TEST_F(LinkworkTest, KeepAliveGoesOutOnlyWhileConnected)
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
     CLinkwork::KeepAlive();   // dropped: not queued while the connection is down
     ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 3000));
-    PumpFor(50);
-    EXPECT_EQ(server.FrameCount(), 1u);
+    // A frame queued now goes behind anything queued before: once it is read, so is all before it.
+    Queue(165, {});
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 2 && server.Opcodes().back() == 165; }));
+    EXPECT_EQ(server.Opcodes(), (std::vector<uint8_t>{128, 165}));
 
     UnInitLinkwork();
     EXPECT_EQ(CLinkwork::KeepAliveTimer(), 0u);
@@ -114,8 +115,11 @@ TEST_F(LinkworkTest, ClearSendOfUploadPartsLeavesTheKeepAlive)
     ClearSend(132);
     ASSERT_NE(StartSendProc(), 0u);
     ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
-    PumpFor(50);
     EXPECT_EQ(server.ReceivedBytes(), kKeepAlive);
+    // Anything left queued was queued before this frame, and is read before it.
+    Queue(165, {});
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 2; }));
+    EXPECT_EQ(server.Opcodes(), (std::vector<uint8_t>{128, 165}));
 }
 
 TEST_F(LinkworkTest, ManyPartsArriveWholeAndInOrder)
@@ -149,7 +153,8 @@ TEST_F(LinkworkTest, StartingTheSendThreadTwiceLeavesOne)
     EXPECT_EQ(StopSendProc(), 0);
 }
 
-TEST_F(LinkworkTest, ShutDownEndsEveryThreadPromptly)
+// How long the shut-down takes is the send-path benchmark's (bench_linkwork_net).
+TEST_F(LinkworkTest, ShutDownEndsEveryThread)
 {
     TestFaxServer server;
     InitLinkwork();
@@ -157,16 +162,13 @@ TEST_F(LinkworkTest, ShutDownEndsEveryThreadPromptly)
     ASSERT_NE(StartSendProc(), 0u);
     for (int i = 0; i < 50; ++i)
         Queue(132, Bytes(2048, 1));
-    QElapsedTimer clock;
-    clock.start();
     StopSendProc();
     CloseConnect();
     UnInitLinkwork();
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(CLinkwork::SendThreadCount(), 0);
     EXPECT_EQ(IsConnected(), 0);
-    PumpFor(1200);
-    EXPECT_EQ(server.AcceptCount(), 1);   // no reconnect after CloseConnect
+    EXPECT_FALSE(CLinkwork::Connection().IsAutoConnecting()) << "nothing connects again after CloseConnect";
+    EXPECT_EQ(server.AcceptCount(), 1);
 }
 
 TEST_F(LinkworkTest, SendThreadIdlesWithoutCpuAndWaitsWhenThePeerStopsReading)
@@ -183,7 +185,7 @@ TEST_F(LinkworkTest, SendThreadIdlesWithoutCpuAndWaitsWhenThePeerStopsReading)
     server.SetReading(false);
     for (int i = 0; i < 2000; ++i)
         Queue(132, Bytes(2048, 7));
-    PumpFor(200);   // the socket's buffers fill up
+    ASSERT_TRUE(PumpUntil([] { return CLinkwork::Connection().IsBusy(); }, 10000)) << "the socket's buffers fill up";
     before = ThreadCpuMs(thread);
     PumpFor(500);
     EXPECT_LT(ThreadCpuMs(thread) - before, 50.0) << "blocked peer";
@@ -250,8 +252,11 @@ TEST_F(LinkworkTest, WithoutAUserNothingIsSentOrQueued)
     EXPECT_EQ(SendFax(u"t", u"123", u"/nonexistent.tif", 0, u"", -1, u"trade"), 0);
     StartSending();
     StopSending();
-    PumpFor(50);
-    EXPECT_EQ(server.FrameCount(), 0u);
+    // Anything queued above was queued before this frame, and would be read before it.
+    ASSERT_NE(StartSendProc(), 0u);
+    Queue(165, {});
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 1; }));
+    EXPECT_EQ(server.Opcodes(), std::vector<uint8_t>{165});
 }
 
 TEST_F(LinkworkTest, CloseConnectStoresThePreferencesOfTheOpenDatabase)

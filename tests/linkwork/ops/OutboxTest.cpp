@@ -6,6 +6,8 @@
 #include "CDBIdentity.h"
 #include "CUploadReserve.h"
 #include "FileSizeLimit.h"
+#include "Packet.h"
+#include "TimerTicks.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -29,6 +31,20 @@ using TestFaxFiles::Upload;
 class OutboxTest : public FaxTrafficFixture {
 protected:
     explicit OutboxTest(bool fullDisk = false) : FaxTrafficFixture(fullDisk) {}
+
+    // The outbox's ticks: a test waits for ticks, not for seconds a loaded machine may not give.
+    TimerTicks outboxTicks{[] { return COutbox::TimerID(); }};
+
+    // Waits until the server has read every frame queued so far: a frame no one else sends, queued
+    // now, is read after them. After the outbox stopped, nothing more of its can come.
+    void ReadAllQueued()
+    {
+        constexpr uint8_t kFence = 250;
+        const long before = Count(server.Opcodes(), kFence);
+        Packet fence(kFence, 0, CPacketSocket::PROTOCOL, true);
+        CLinkwork::Connection().SendPacket(&fence, false);
+        ASSERT_TRUE(PumpUntil([&] { return Count(server.Opcodes(), kFence) > before; }, 20000));
+    }
 
     // The uploads among the frames received so far, in order; fails the test on a broken one.
     std::vector<Upload> Uploads()
@@ -328,11 +344,13 @@ TEST_F(OutboxTest, AnUploadDroppedWithTheConnectionKeepsItsFlagAndGoesAgain)
     server.ClearReceived();
     StartSending();
     // The upload is queued on the first tick; the server reads nothing, so it cannot be written.
-    PumpFor(1300);
+    ASSERT_TRUE(outboxTicks.WaitFor(1));
     ASSERT_NE(COutbox::TimerID(), 0u);
+    ASSERT_GT(CLinkwork::Connection().GetPendingSize(), 0u);
     server.CloseClient();
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }, 5000));
-    PumpFor(1500);
+    // The next tick settles the upload the closed connection dropped.
+    ASSERT_TRUE(outboxTicks.WaitFor(1));
     EXPECT_TRUE(Flagged(id));
 
     // Cleared while the server reads nothing: the connection may already be back and the
@@ -372,7 +390,7 @@ TEST_F(OutboxTest, AFaxTheServerEndsAtOnceIsUploadedOnceAndItsFailureCopyNever)
     StartSending();
     // With nothing more to upload the outbox stops by itself; a tick later would upload again.
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
-    PumpFor(1500);
+    ReadAllQueued();
     const auto opcodes = server.Opcodes();
     EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 143), 1);
 
@@ -401,11 +419,12 @@ TEST_F(OutboxTest, LocalTroubleLeavesTheFaxQueuedAndALaterTickSendsIt)
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     StartSending();
-    PumpFor(2500);
+    const bool ticked = outboxTicks.WaitFor(2);
     const bool running = COutbox::TimerID() != 0;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
+    EXPECT_TRUE(ticked);
     EXPECT_TRUE(running);
     const Record_s waiting = Stored(id);
     EXPECT_EQ(waiting.FolderID, 8);
@@ -439,10 +458,11 @@ TEST_F(OutboxTest, AFaxWhoseUploadCopyIsRefusedAtItsLastFlushIsNotSent)
         FileSizeLimit limit(1000);
         ASSERT_TRUE(limit.Active());
         StartSending();
-        PumpFor(2500);
+        EXPECT_TRUE(outboxTicks.WaitFor(2));
         running = COutbox::TimerID() != 0;
     }
     EXPECT_TRUE(running);
+    ReadAllQueued();
     const std::vector<uint8_t> opcodes = server.Opcodes();
     EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 132), 0);
     EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 143), 0);
@@ -550,8 +570,9 @@ TEST_F(OutboxFullDiskTest, WhileTheDatabaseRefusesTheOutboxWaitsAndAsksForNothin
     server.ClearReceived();
     StartSending();
     ASSERT_TRUE(PumpUntil([&] { return Ended(id); }, 10000));
-    PumpFor(4000);
+    ASSERT_TRUE(outboxTicks.WaitFor(3));
     EXPECT_NE(COutbox::TimerID(), 0u);   // waiting, not stopped
+    ReadAllQueued();
     auto opcodes = server.Opcodes();
     EXPECT_EQ(Count(opcodes, 139), 1);   // the one behind the upload
     EXPECT_EQ(Count(opcodes, 143), 1);
@@ -582,8 +603,9 @@ TEST_F(OutboxFullDiskTest, AFaxWaitingForRoomIsToldOnceAndAsksTheServerForNothin
     server.ClearReceived();
     ASSERT_TRUE(disk->Fill());
     StartSending();
-    PumpFor(4000);
+    ASSERT_TRUE(outboxTicks.WaitFor(3));
     EXPECT_NE(COutbox::TimerID(), 0u);
+    ReadAllQueued();
     auto opcodes = server.Opcodes();
     EXPECT_EQ(Count(opcodes, 132), 0);
     EXPECT_EQ(Count(opcodes, 139), 0);
@@ -617,7 +639,7 @@ TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitOnAFullDiskIsNotUploadedAgain
     EXPECT_FALSE(Flagged(id)) << "cleared by the log-on, before the outbox ran";
     EXPECT_TRUE(Reserved().empty());
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
-    PumpFor(1500);
+    ReadAllQueued();
     EXPECT_EQ(Headers(), 1);
     EXPECT_EQ(Count(server.Opcodes(), 143), 1);
     EXPECT_FALSE(Flagged(id));
@@ -638,12 +660,13 @@ TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitIsNotUploadedAgainWhenTheDisk
     EXPECT_EQ(kept.SubType & 4, 0);
     EXPECT_TRUE(Flagged(id));
     EXPECT_EQ(Reserved(), std::vector<int>{id});
-    PumpFor(3000);
+    ASSERT_TRUE(outboxTicks.WaitFor(2));
     EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
+    ReadAllQueued();
     EXPECT_EQ(Headers(), 1);
     disk->Free();
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
-    PumpFor(1500);
+    ReadAllQueued();
     EXPECT_EQ(Headers(), 1);
     EXPECT_EQ(Count(server.Opcodes(), 143), 1);
     EXPECT_FALSE(Flagged(id));
@@ -667,11 +690,12 @@ TEST_F(OutboxFullDiskTest, AnUploadSettledWhileTheDatabaseCannotBeReadGoesUpOnce
     // Held: the tick that settles the upload has not run yet.
     CClientDBManager::Disconnect();
     ASSERT_TRUE(PumpUntil([] { return !CKeptWrites::IsEmpty(); }, 10000));
-    PumpFor(1500);
+    // A tick more while the database is away: the kept flag waits, nothing goes up again.
+    ASSERT_TRUE(outboxTicks.WaitFor(1));
     ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
     StartSending();
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
-    PumpFor(1500);
+    ReadAllQueued();
     EXPECT_FALSE(Flagged(id));
     EXPECT_EQ(Headers(), 1);
     EXPECT_EQ(Count(server.Opcodes(), 143), 1);
@@ -693,7 +717,8 @@ TEST_F(OutboxFullDiskTest, WhileAWriteIsKeptNothingMoreGoesUpEvenWhenItCould)
     server.ClearReceived();
     StartSending();
     ASSERT_TRUE(PumpUntil([] { return !CKeptWrites::IsEmpty(); }, 10000));
-    PumpFor(3000);
+    ASSERT_TRUE(outboxTicks.WaitFor(2));
+    ReadAllQueued();
     EXPECT_EQ(Headers(), 1);
     EXPECT_TRUE(Flagged(next));
     EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
@@ -748,7 +773,8 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     ASSERT_TRUE(PumpUntil([] { return CKeptWrites::ReserveRefused(); }, 10000));
     disk->Free();
     ASSERT_TRUE(PumpUntil([&] { return CKeptWrites::IsEmpty() && !Flagged(id); }, 10000));
-    PumpFor(3000);
+    ASSERT_TRUE(outboxTicks.WaitFor(2));
+    ReadAllQueued();
     EXPECT_EQ(Headers(), 1);
     EXPECT_TRUE(Flagged(next));
     EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLockFile>
@@ -273,7 +272,10 @@ TEST(DocshiftTest, HangingConverterIsKilledAtTheLimit)
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
     const QString fake = bin + QStringLiteral("/gs");
-    ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 60\n"));
+    // A converter left to its own end says so: the time limit, not the clock of the test, must end it.
+    const QString ended = dir.filePath(QStringLiteral("ended"));
+    ASSERT_TRUE(WriteFile(fake, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nsleep 60\necho > '"
+                                    + QFile::encodeName(ended) + "'\n"));
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString source = dir.filePath(QStringLiteral("a.pdf"));
     ASSERT_TRUE(WritePdf(source));
@@ -286,11 +288,9 @@ TEST(DocshiftTest, HangingConverterIsKilledAtTheLimit)
     ASSERT_EQ(started, 0);
     EXPECT_TRUE(agent.Office().isEmpty());
 
-    QElapsedTimer timer;
-    timer.start();
     const QString target = dir.filePath(QStringLiteral("fax.tif"));
     EXPECT_EQ(agent.ConvertDoc(source, target), CDocshift::ConverterFailed);
-    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(QFile::exists(ended)) << "the converter ran to its end: the time limit did not end it";
     EXPECT_FALSE(QFile::exists(target));
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));

@@ -115,7 +115,9 @@ TEST_F(HostLookupTest, AnAnswerIsDeliveredOnlyWhileItIsStillWanted)
         Start(lookup, "fax.test");
         lookup.Abort();
         EXPECT_FALSE(lookup.IsRunning());
-        PumpFor(400);
+        // The name service has answered; an answer posted then is delivered within a pass or two.
+        ASSERT_TRUE(PumpUntil([] { return g_returned == 1; }));
+        PumpFor(100);
         EXPECT_TRUE(m_answers.empty()) << "aborted while the name service worked";
     }
     g_delayMs = 0;
@@ -142,7 +144,8 @@ TEST_F(HostLookupTest, AnAnswerIsDeliveredOnlyWhileItIsStillWanted)
 // its answer goes to the last asking.
 TEST_F(HostLookupTest, AskingAgainForTheSameNameTakesTheRunningAnswer)
 {
-    g_delayMs = 600;
+    // The name service answers only once the asking is over, however long that took.
+    g_hangName = "fax.test";
     CHostLookup lookup;
     for (int i = 0; i < 5; ++i) {
         Start(lookup, "fax.test");
@@ -150,8 +153,12 @@ TEST_F(HostLookupTest, AskingAgainForTheSameNameTakesTheRunningAnswer)
         lookup.Abort();
     }
     Start(lookup, "fax.test");
+    EXPECT_TRUE(m_answers.empty());
+    ReleaseHung();
     ASSERT_TRUE(PumpUntil([this] { return !m_answers.empty(); }));
-    PumpFor(700);
+    // Every thread has answered; what one posted is delivered within a pass or two of the loop.
+    ASSERT_TRUE(PumpUntil([] { return g_running == 0; }));
+    PumpFor(100);
     EXPECT_EQ(m_answers, (std::vector<std::vector<uint32_t>>{{htonl(INADDR_LOOPBACK)}}));
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(g_mostAtOnce, 1);

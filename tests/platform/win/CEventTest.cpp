@@ -25,12 +25,11 @@ TEST(CEvent, ManualResetStaysSetUntilReset)
 TEST(CEvent, SetFromAnotherThreadWakesTheWaiter)
 {
     CEvent event;
-    const auto start = std::chrono::steady_clock::now();
     std::thread setter([&event] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         event.Set();
     });
-    EXPECT_TRUE(event.Wait(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    // No limit: only the setter can end the wait (a waiter it did not wake would hold the test).
+    EXPECT_TRUE(event.Wait(-1));
     setter.join();
 }

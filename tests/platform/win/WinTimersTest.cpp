@@ -30,6 +30,8 @@ TEST(WinTimers, OneShotByKillingItselfInTheCallback)
         KillTimer(timer);
     });
     ASSERT_NE(id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 1; }, 2000));
+    // Killed by its callback, it cannot come again: the loop runs on only to show it.
     PumpFor(40);
     EXPECT_EQ(ticks, 1);
 }

@@ -162,11 +162,14 @@ TEST_F(DocTest, TheTimerSendsCommand32801ThroughTheMainWindow)
     // Let the running timer come round at once: its tick reaches the document through the window.
     QTimer* timer = QCoreApplication::instance()->findChild<QTimer*>(QStringLiteral("2"));
     ASSERT_NE(timer, nullptr);
+    int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer->setInterval(5);
     ASSERT_TRUE(PumpUntil([this] { return Count(141) >= 1; }));
     EXPECT_EQ(doc.m_tLastSendReceive, 1800000000);
     // Further ticks within ten seconds are ignored by the document's rule.
-    PumpFor(50);
+    const int sent = ticks;
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= sent + 3; }));
     EXPECT_EQ(CountReceived(141), 1u);
 
     AutoReceiveTimerProc(3);

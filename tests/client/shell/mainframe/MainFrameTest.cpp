@@ -735,6 +735,25 @@ TEST_F(MainFrameTest, ExitOfTheFileMenuAndOfTheTrayMenuCloseWithoutAsking)
     }
 }
 
+namespace {
+
+// Holds back the ticks of the timers that wait for a burst of lost faxes to go quiet, while it
+// lives: the test says when the burst is over, not the machine's speed.
+class BurstHeldOpen : public QObject {
+public:
+    BurstHeldOpen() { qApp->installEventFilter(this); }
+    ~BurstHeldOpen() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* timer = qobject_cast<QTimer*>(watched);
+        return event->type() == QEvent::Timer && timer && timer->interval() == CFaxesNotKept::GATHER_MS;
+    }
+};
+
+} // namespace
+
 // Faxes the server counts as delivered that the client could not keep: the faxes of one round in
 // one box once the library's message is handled, each by sender and time with what became of it,
 // and the way to fetch them again; a later round is told again.
@@ -752,13 +771,16 @@ TEST_F(MainFrameTest, FaxesNotKeptAreToldEachRoundBySenderAndTimeWithTheWayBack)
     Record_s refused;
     refused.SendTime = QStringLiteral("2026-03-04 09:20:00");
     refused.Title = QStringLiteral("Order");
-    SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&listed), reinterpret_cast<LParam>(&lost));
-    EXPECT_TRUE(m_boxes.isEmpty()) << "not inside the library's message";
-    // The server hands waiting faxes over one message after another: one burst, one box.
-    PumpFor(100);
-    EXPECT_TRUE(m_boxes.isEmpty()) << "not before the burst has gone quiet";
-    SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
-    SendMessage(wnd, WM_LW_FAXNOTKEPT, 0, 0);   // nothing to tell
+    {
+        const BurstHeldOpen burst;
+        SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&listed), reinterpret_cast<LParam>(&lost));
+        EXPECT_TRUE(m_boxes.isEmpty()) << "not inside the library's message";
+        // The server hands waiting faxes over one message after another: one burst, one box.
+        PumpFor(100);
+        EXPECT_TRUE(m_boxes.isEmpty()) << "not before the burst has gone quiet";
+        SendMessage(wnd, WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
+        SendMessage(wnd, WM_LW_FAXNOTKEPT, 0, 0);   // nothing to tell
+    }
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
     const QString expected = QStringLiteral(
         "服务器已经送达的以下传真没有保存在本机：\n"

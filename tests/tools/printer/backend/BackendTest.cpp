@@ -6,7 +6,6 @@
 #include "PdfTools.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -314,7 +313,9 @@ TEST_F(BackendTest, ConversionOverTimeIsKilled)
     {
         QFile script(gs);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 60\n");
+        // Left to its own end it says so: the time limit, not the clock of the test, must end it.
+        script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nsleep 60\necho > '"
+                     + QFile::encodeName(bin + QStringLiteral("/ended")) + "'\n");
     }
     ASSERT_TRUE(QFile::setPermissions(gs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
@@ -324,13 +325,11 @@ TEST_F(BackendTest, ConversionOverTimeIsKilled)
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
     qputenv("TOVIFAX_PRINTER_TIME_LIMIT", "2");
-    QElapsedTimer timer;
-    timer.start();
     const Outcome outcome = RunBackend(Job(), ReadAll(m_pdf));
     qputenv("PATH", path);
     qunsetenv("TOVIFAX_PRINTER_TIME_LIMIT");
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_FALSE(QFile::exists(bin + QStringLiteral("/ended"))) << "the converter ran to its end: the time limit did not end it";
     EXPECT_TRUE(Entries(UserFolder()).isEmpty());
     const pid_t converter = pid_t(ReadAll(pidFile).trimmed().toInt());
     ASSERT_GT(converter, 0);

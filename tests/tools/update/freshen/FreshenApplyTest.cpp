@@ -310,16 +310,23 @@ TEST_F(FreshenApplyTest, AProgramThatCannotBeStartedIsNamed)
 
 TEST_F(FreshenApplyTest, AStoremendThatDoesNotEndInTimeIsToldAndTheClientStartsAllTheSame)
 {
+    // Storemend runs until the test lets it end (or a minute has passed, so that a restart that
+    // waited for it would return, and be seen to have started the client after it).
+    const QByteArray go = QFile::encodeName(QDir(ProgramDir()).filePath(QStringLiteral("go")));
     QFile storemend(QDir(ProgramDir()).filePath(QStringLiteral("Storemend")));
     ASSERT_TRUE(storemend.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    storemend.write("#!/bin/sh\nsleep 3\necho storemend >> '" + QFile::encodeName(QDir(ProgramDir()).filePath(QStringLiteral("run.log"))) + "'\n");
+    storemend.write("#!/bin/sh\nwaited=0\nwhile [ ! -e '" + go + "' ] && [ $waited -lt 1200 ]; do sleep 0.05; waited=$((waited + 1)); done\n"
+                    "echo storemend >> '" + QFile::encodeName(QDir(ProgramDir()).filePath(QStringLiteral("run.log"))) + "'\n");
     storemend.close();
+    const QString message = FreshenApply::RestartPrograms(ProgramDir(), 400);
+    EXPECT_EQ(message, QStringLiteral("用户数据库的升级（Storemend）1 秒内没有结束。客户端仍将启动，升级在后台继续。"));
     QElapsedTimer timer;
     timer.start();
-    const QString message = FreshenApply::RestartPrograms(ProgramDir(), 400);
-    EXPECT_LT(timer.elapsed(), 2500);
-    EXPECT_EQ(message, QStringLiteral("用户数据库的升级（Storemend）1 秒内没有结束。客户端仍将启动，升级在后台继续。"));
-    while (Log().size() < 2 && timer.elapsed() < 10000)
+    while (Log().isEmpty() && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(Log(), QStringList({"client "})) << "the client started while Storemend still ran";
+    QFile(QString::fromLocal8Bit(go)).open(QIODevice::WriteOnly);
+    while (Log().size() < 2 && timer.elapsed() < 20000)
         QThread::msleep(20);
     EXPECT_EQ(Log(), QStringList({"client ", "storemend"}));
 }
