@@ -1,12 +1,15 @@
 #include "ServerFax.h"
 
 #include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "COPFaxFile.h"
 #include "ListReply.h"
 #include "Packet.h"
 #include "TagCodec.h"
+
+#include <set>
 
 bool ReadServerFax(Packet* packet, ServerFax& fax)
 {
@@ -27,36 +30,67 @@ bool ReadServerFax(Packet* packet, ServerFax& fax)
     return true;
 }
 
-bool AddShownRecord(Record_s& record)
+bool WriteServerRecord(Record_s& record, const Record_s* held)
 {
-    if (CDBFaxRec::AddFaxRec(record) <= 0)
-        return false;
-    CLinkwork::UpdateTreeNum(record.FolderID);
-    CLinkwork::InsertRec(record);
-    return true;
+    if (!held)
+        return CDBFaxRec::AddFaxRec(record) > 0;
+    record.RecID = held->RecID;
+    return CDBFaxRec::ModiFaxRec(record);
 }
 
-bool FindRecordWithoutPages(const Record_s& record, Record_s& held)
+void ShowWrittenRecord(const Record_s& record, const Record_s* held)
 {
-    if (record.FaxID == 0 || record.StorePath.isEmpty() || (record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
+    if (held) {
+        CLinkwork::ListRemoveRec(*held);
+        if (held->FolderID != record.FolderID)
+            CLinkwork::UpdateTreeNum(held->FolderID);
+    }
+    CLinkwork::UpdateTreeNum(record.FolderID);
+    CLinkwork::InsertRec(record);
+}
+
+bool AddShownRecord(Record_s& record)
+{
+    if (!WriteServerRecord(record, nullptr))
         return false;
-    std::vector<Record_s> same;
-    CDBFaxRec::GetFaxRecByFaxID(same, record.FaxID);
-    for (const Record_s& candidate : same)
-        if (candidate.FolderID == record.FolderID && (candidate.SubType & SUBTYPE_PAGES_NOT_STORED) != 0) {
-            held = candidate;
-            return true;
-        }
-    return false;
+    ShowWrittenRecord(record, nullptr);
+    return true;
 }
 
 bool ReplaceShownRecord(const Record_s& held, Record_s& record)
 {
-    record.RecID = held.RecID;
-    if (!CDBFaxRec::ModiFaxRec(record))
+    if (!WriteServerRecord(record, &held))
         return false;
-    CLinkwork::ListRemoveRec(held);
-    CLinkwork::UpdateTreeNum(record.FolderID);
-    CLinkwork::InsertRec(record);
+    ShowWrittenRecord(record, &held);
     return true;
+}
+
+std::vector<Record_s> HeldRecordsOfFax(int faxId)
+{
+    std::vector<Record_s> held;
+    if (faxId == 0)
+        return held;
+    std::vector<Record_s> stored;
+    CDBFaxRec::GetFaxRecByFaxID(stored, faxId);
+    std::set<int> seen;
+    // A stored row stands as the last write left it; one that write deleted is held no more.
+    for (const Record_s& row : stored) {
+        seen.insert(row.RecID);
+        Record_s now;
+        if (CKeptWrites::ReadFaxRec(row.RecID, now) && now.FaxID == faxId)
+            held.push_back(now);
+    }
+    // A row that only a kept write gave the server id (its save refused) is the fax's all the same.
+    for (const Record_s& kept : CKeptWrites::KeptFaxes()) {
+        Record_s now;
+        if (kept.RecID > 0 && kept.FaxID == faxId && seen.insert(kept.RecID).second
+            && CKeptWrites::ReadFaxRec(kept.RecID, now))
+            held.push_back(now);
+    }
+    return held;
+}
+
+bool HasPages(const Record_s& record)
+{
+    return !record.StorePath.isEmpty() && (record.SubType & SUBTYPE_PAGES_NOT_STORED) == 0;
 }
