@@ -1,15 +1,12 @@
 #include "ServerFax.h"
 
 #include "CDBFaxRec.h"
-#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "COPFaxFile.h"
 #include "ListReply.h"
 #include "Packet.h"
 #include "TagCodec.h"
-
-#include <set>
 
 bool ReadServerFax(Packet* packet, ServerFax& fax)
 {
@@ -57,36 +54,11 @@ bool AddShownRecord(Record_s& record)
     return true;
 }
 
-bool ReplaceShownRecord(const Record_s& held, Record_s& record)
-{
-    if (!WriteServerRecord(record, &held))
-        return false;
-    ShowWrittenRecord(record, &held);
-    return true;
-}
-
 std::vector<Record_s> HeldRecordsOfFax(int faxId)
 {
     std::vector<Record_s> held;
-    if (faxId == 0)
-        return held;
-    std::vector<Record_s> stored;
-    CDBFaxRec::GetFaxRecByFaxID(stored, faxId);
-    std::set<int> seen;
-    // A stored row stands as the last write left it; one that write deleted is held no more.
-    for (const Record_s& row : stored) {
-        seen.insert(row.RecID);
-        Record_s now;
-        if (CKeptWrites::ReadFaxRec(row.RecID, now) && now.FaxID == faxId)
-            held.push_back(now);
-    }
-    // A row that only a kept write gave the server id (its save refused) is the fax's all the same.
-    for (const Record_s& kept : CKeptWrites::KeptFaxes()) {
-        Record_s now;
-        if (kept.RecID > 0 && kept.FaxID == faxId && seen.insert(kept.RecID).second
-            && CKeptWrites::ReadFaxRec(kept.RecID, now))
-            held.push_back(now);
-    }
+    if (faxId != 0)
+        CDBFaxRec::GetFaxRecByFaxID(held, faxId);
     return held;
 }
 

@@ -29,23 +29,17 @@ struct ServerFax
 // kind) gives false: a record made of zeros must not be stored.
 bool ReadServerFax(Packet* packet, ServerFax& fax);
 
-// Adds the record (it gets a new RecID), then the folder count of its folder and the
-// insert-record callback. False, with no callback, when nothing was written.
-bool AddShownRecord(Record_s& record);
-// Writes the record in place of held (it takes held's RecID): the remove-record callback with
-// held, the folder counts (held's folder first when it was another), then the insert-record
-// callback. False, with no callback, when the
-// database refused it.
-bool ReplaceShownRecord(const Record_s& held, Record_s& record);
-
-// The two halves of both, for a caller that writes several records as one (a transaction) and
-// shows them only once all are stored: the write (in place of held when given, else added), and
-// the callbacks that follow it.
+// Writes the record: in place of held when given (it takes held's RecID), else added (it gets a
+// new RecID). False when the database refused it. A caller that writes several records as one (a
+// transaction) shows them only once all are stored.
 bool WriteServerRecord(Record_s& record, const Record_s* held);
+// The list and the folder tree follow a written record: the remove-record callback with held,
+// the folder counts (held's folder first when it was another), then the insert-record callback.
 void ShowWrittenRecord(const Record_s& record, const Record_s* held);
+// Both for a new record; false, with no callback, when nothing was written.
+bool AddShownRecord(Record_s& record);
 
-// The records held of the fax with this server id, in any folder, as the last write left them
-// (a write the database refused and keeps included); none for id 0.
+// The records held of the fax with this server id, in any folder; none for id 0.
 std::vector<Record_s> HeldRecordsOfFax(int faxId);
 // Whether the record names its pages: a file, which the disk took.
 bool HasPages(const Record_s& record);
