@@ -69,9 +69,9 @@ void COPHallUpdate::DeleteHallFax(Packet* packet)
     for (const Record_s& record : records) {
         if (faxIds.count(record.FaxID) == 0)
             continue;
-        // The server withdraws a fax once: a deletion the database refuses is kept, and its row
-        // leaves the list when the deletion lands.
-        if (!CKeptWrites::DeleteFaxRec(record.RecID))
+        // The server withdraws a fax once: a deletion the database refuses is kept and every
+        // read takes it as made, so the row leaves the list now and the deletion lands later.
+        if (CKeptWrites::DeleteFaxRec(record.RecID) == CDBFaxRec::CHANGE_NO_RECORD)
             continue;
         CLinkwork::UpdateTreeNum(record.FolderID);
         CLinkwork::ListRemoveRec(record);

@@ -284,9 +284,9 @@ TEST_F(RefusedWritesTest, AListTheLogOnDeletesThatTheDatabaseKeepsIsToldOnceAMai
     disk->Free();
 }
 
-// A hall fax the server withdraws while the disk is full stays listed until its deletion, kept,
-// lands; then it leaves the list.
-TEST_F(RefusedWritesTest, AWithdrawnHallFaxLeavesTheListOnlyOnceItsDeletionIsStored)
+// A hall fax the server withdraws while the disk is full: its deletion is kept and read as made,
+// so the row leaves the list at once; the deletion lands once there is room, without a word more.
+TEST_F(RefusedWritesTest, AWithdrawnHallFaxTheDiskRefusesLeavesTheListAtOnceAndIsDeletedLater)
 {
     Record_s hall;
     hall.FolderID = 6;
@@ -299,14 +299,16 @@ TEST_F(RefusedWritesTest, AWithdrawnHallFaxLeavesTheListOnlyOnceItsDeletionIsSto
     ASSERT_TRUE(disk->Fill());
     Deliver(170, TestFaxMessages::HallDeleteBody({900}));
     Record_s stored;
-    EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(stored, recId));
-    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, recId));
+    EXPECT_TRUE(CDBFaxRec::GetStoredFaxRec(stored, recId)) << "still in the database";
+    EXPECT_EQ(calls, (std::vector<std::string>{"tree 6", "remove " + std::to_string(recId) + " 6"}));
     EXPECT_FALSE(CKeptWrites::IsEmpty());
 
+    calls.clear();
     disk->Free();
     ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
-    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, recId));
-    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + std::to_string(recId) + " 6", "tree 6"}));
+    EXPECT_FALSE(CDBFaxRec::GetStoredFaxRec(stored, recId));
+    EXPECT_TRUE(calls.empty());
 }
 
 // An advertisement the list no longer names goes with its file only once its row is deleted; one
