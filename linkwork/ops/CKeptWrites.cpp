@@ -11,6 +11,7 @@
 #include "ServerFax.h"
 #include "WinTimers.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -149,6 +150,15 @@ CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
 {
     Flush();
     return Settled(recId, CDBFaxRec::RemoveFaxRec(recId), false);
+}
+
+bool CKeptWrites::WriteServerFax(std::vector<Record_s>& records, const std::vector<int>& inPlaceOf)
+{
+    if (!CDBFaxRec::WriteAsOne(records, inPlaceOf))
+        return false;
+    if (std::any_of(inPlaceOf.begin(), inPlaceOf.end(), [](int recId) { return g_uploaded.count(recId) != 0; }))
+        NameUploads();
+    return true;
 }
 
 bool CKeptWrites::AddFaxRec(Record_s& record)

@@ -27,14 +27,6 @@ bool ReadServerFax(Packet* packet, ServerFax& fax)
     return true;
 }
 
-bool WriteServerRecord(Record_s& record, const Record_s* held)
-{
-    if (!held)
-        return CDBFaxRec::AddFaxRec(record) > 0;
-    record.RecID = held->RecID;
-    return CDBFaxRec::ModiFaxRec(record);
-}
-
 void ShowWrittenRecord(const Record_s& record, const Record_s* held)
 {
     if (held) {
@@ -48,18 +40,10 @@ void ShowWrittenRecord(const Record_s& record, const Record_s* held)
 
 bool AddShownRecord(Record_s& record)
 {
-    if (!WriteServerRecord(record, nullptr))
+    if (CDBFaxRec::AddFaxRec(record) <= 0)
         return false;
     ShowWrittenRecord(record, nullptr);
     return true;
-}
-
-std::vector<Record_s> HeldRecordsOfFax(int faxId)
-{
-    std::vector<Record_s> held;
-    if (faxId != 0)
-        CDBFaxRec::GetFaxRecByFaxID(held, faxId);
-    return held;
 }
 
 bool HasPages(const Record_s& record)

@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <vector>
-
 class CPartFile;
 class Packet;
 
@@ -29,17 +27,14 @@ struct ServerFax
 // kind) gives false: a record made of zeros must not be stored.
 bool ReadServerFax(Packet* packet, ServerFax& fax);
 
-// Writes the record: in place of held when given (it takes held's RecID), else added (it gets a
-// new RecID). False when the database refused it. A caller that writes several records as one (a
-// transaction) shows them only once all are stored.
-bool WriteServerRecord(Record_s& record, const Record_s* held);
-// The list and the folder tree follow a written record: the remove-record callback with held,
-// the folder counts (held's folder first when it was another), then the insert-record callback.
+// The list and the folder tree follow a record written (in place of held when given): the
+// remove-record callback with held, the folder counts (held's folder first when it was another),
+// then the insert-record callback. A caller that writes several records as one shows them only
+// once all are stored.
 void ShowWrittenRecord(const Record_s& record, const Record_s* held);
-// Both for a new record; false, with no callback, when nothing was written.
+// Adds the record (it gets a new RecID) and shows it; false, with no callback, when nothing was
+// written.
 bool AddShownRecord(Record_s& record);
 
-// The records held of the fax with this server id, in any folder; none for id 0.
-std::vector<Record_s> HeldRecordsOfFax(int faxId);
 // Whether the record names its pages: a file, which the disk took.
 bool HasPages(const Record_s& record);

@@ -1,6 +1,7 @@
 #include "ServerFaxFiling.h"
 
-#include "CDBTransaction.h"
+#include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "COPFaxFile.h"
 #include "COutbox.h"
@@ -86,12 +87,10 @@ std::vector<const Record_s*> TakeHeld(const std::vector<Record_s>& records, cons
 // written, when the database refused any of them.
 bool WriteAll(std::vector<Record_s>& records, const std::vector<const Record_s*>& replaced)
 {
-    CDBTransaction transaction;
-    bool written = transaction.IsOpen();
-    // The engine may end the transaction at a refused write: nothing more is written after it.
-    for (size_t i = 0; written && i < records.size(); ++i)
-        written = WriteServerRecord(records[i], replaced[i]);
-    return written && transaction.Commit();
+    std::vector<int> inPlaceOf;
+    for (const Record_s* held : replaced)
+        inPlaceOf.push_back(held ? held->RecID : 0);
+    return CKeptWrites::WriteServerFax(records, inPlaceOf);
 }
 
 } // namespace
@@ -121,8 +120,12 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
     else if (store)
         records.push_back(record);
     store = !records.empty();
+    // The records held of the fax, as the record layer gives them: with what the server did to
+    // them, kept or stored.
+    std::vector<Record_s> held;
+    if (store && record.FaxID != 0)
+        CDBFaxRec::GetFaxRecByFaxID(held, record.FaxID);
     // A record still waiting to go up is the user's fax, not what the server made of it.
-    std::vector<Record_s> held = HeldRecordsOfFax(store ? record.FaxID : 0);
     held.erase(std::remove_if(held.begin(), held.end(),
                               [](const Record_s& row) { return (row.SubType & COutbox::UPLOAD_FLAG) != 0; }),
                held.end());

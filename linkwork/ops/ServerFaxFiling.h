@@ -59,9 +59,10 @@ struct ServerFaxFiling
 };
 
 // Files the record by the row: sets its fields, then stores every record it becomes as one (all of
-// them or none), each in place of the record held of the same fax (same server id, in its own
-// folder or one of sameFax; never a record still waiting to go up, which is the user's), else as
-// a new record; shows them once stored, settles the file (SettleServerFax), then tells the message
+// them or none, CKeptWrites::WriteServerFax), each in place of the record held of the same fax
+// (same server id, in its own folder or one of sameFax, as the record layer reads it with what the
+// server did to it, kept or stored; never a record still waiting to go up, which is the user's),
+// else as a new record; shows them once stored, settles the file (SettleServerFax), then tells the message
 // callback and the main window. A held record with its pages keeps its file: the records take it,
 // and the file received is not kept. A fax whose write failed is neither shown nor announced nor
 // printed; its file is removed and the main window is told that the fax was not kept. A record

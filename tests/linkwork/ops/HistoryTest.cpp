@@ -1,8 +1,11 @@
 #include "FaxTrafficFixture.h"
 
 #include "CDBFaxRec.h"
+#include "CDBIdentity.h"
+#include "CKeptWrites.h"
 #include "COPLoadOldFax.h"
 #include "COutbox.h"
+#include "CUploadReserve.h"
 #include "CommonFiles.h"
 #include "DatabaseWriteHook.h"
 #include "TestFaxFiles.h"
@@ -408,6 +411,107 @@ TEST_F(HistoryFullDiskTest, ARecordOfASentFaxTheDiskRefusesLeavesNoneHeldAndIsTo
         EXPECT_EQ(record.SubType, 0);
         EXPECT_EQ(Deciphered(record.StorePath), AsQByteArray(content));
     }
+    EXPECT_EQ(notKept.size(), 1u);
+}
+
+// The outbox's record of a sent fax has what the server said of it once it went up (its id, that
+// it is being sent, its upload taken) only as changes the disk refused: every read gives them, and
+// the history's copy finds the record by them and takes its row. The disk takes the failure copy
+// and that row, then refuses the server's record: none of the three stays, the main window is
+// told, and what is kept of the held record stays kept (the write that was undone made none of it)
+// and lands once there is room; the fax comes again and is filed whole.
+TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecordKept)
+{
+    Record_s outbox;
+    outbox.RecType = 1;
+    outbox.FolderID = 8;
+    outbox.Status = QStringLiteral("00");
+    outbox.Type = QStringLiteral("01");
+    outbox.SubType = COutbox::UPLOAD_FLAG;
+    outbox.TargetNum = QStringLiteral("a|b|c");
+    const int id = CDBFaxRec::AddFaxRec(outbox);
+    ASSERT_GT(id, 0);
+    const Bytes content = Content(6000, 93);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    TestTagRecord fax = SentFax(402);
+    fax.Text(40, std::string(40000, 'r'));   // rows that need blocks of their own
+    PushFile(content);
+
+    ASSERT_TRUE(disk->Fill());
+    Bytes ids, sending;
+    TestFaxServer::PutUInt32(ids, uint32_t(id));
+    TestFaxServer::PutUInt32(ids, 402);
+    Deliver(144, ids);
+    TestFaxServer::PutUInt32(sending, uint32_t(id));
+    TestFaxServer::PutString(sending, "01");
+    TestFaxServer::PutString(sending, "10:00");
+    Deliver(145, sending);
+    // As the outbox settles an upload the server has.
+    CKeptWrites::ChangeFaxRec(id, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+    ASSERT_EQ(Shown(id).FolderID, 9);
+    ASSERT_EQ(Shown(id).FaxID, 402);
+    ASSERT_EQ(Stored(id).FaxID, 0);
+
+    calls.clear();
+    notKept.clear();
+    {
+        FullDisk* full = disk.get();
+        DatabaseWriteHook room("room_at_failure_copy", "TCFaxRecord", "Status", QStringLiteral("14"),
+                               [full] { full->Free(); });
+        DatabaseWriteHook fill("fill_at_servers_record", "TCFaxRecord", "Status", QStringLiteral("13"),
+                               [full] { full->Fill(); });
+        ASSERT_TRUE(room.Armed() && fill.Armed());
+        Deliver(159, FaxBody(hash, fax));
+    }
+    const std::vector<Record_s> held = All();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].RecID, id);
+    EXPECT_EQ(held[0].FolderID, 9);
+    EXPECT_EQ(held[0].FaxID, 402);
+    EXPECT_EQ(held[0].SubType & COutbox::UPLOAD_FLAG, 0);
+    EXPECT_EQ(Stored(id).FolderID, 8);
+    FaxRecChange kept;
+    bool deleted = true;
+    EXPECT_TRUE(CDBFaxRec::GetKept(id, kept, deleted));
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(notKept, (std::vector<std::string>{"402 5550100 2026-03-04 09:15:00 not stored"}));
+    EXPECT_EQ(CountFiles(GetReceiveFilePath(User(), true)), 0);
+    EXPECT_EQ(Listed(Request(), 402), std::vector<long>(7, 0));
+
+    // It comes again while the disk still refuses what is kept, and this time there is room for
+    // the fax: the sent copy takes the held record's row, and what was kept of it is made with it.
+    disk->Free();
+    PushFile(content);
+    ASSERT_TRUE(disk->Fill());
+    calls.clear();
+    {
+        FullDisk* full = disk.get();
+        DatabaseWriteHook room("room_at_failure_copy", "TCFaxRecord", "Status", QStringLiteral("14"),
+                               [full] { full->Free(); });
+        ASSERT_TRUE(room.Armed());
+        Deliver(159, FaxBody(hash, fax));
+    }
+    const std::vector<Record_s> filed = All();
+    ASSERT_EQ(filed.size(), 3u);
+    const std::vector<std::pair<int, const char*>> places = {{19, "13"}, {20, "14"}, {0, "13"}};
+    for (size_t i = 0; i < filed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(filed[i].FolderID, places[i].first);
+        EXPECT_EQ(filed[i].Status, QString::fromLatin1(places[i].second));
+        EXPECT_EQ(filed[i].SubType & COutbox::UPLOAD_FLAG, 0);
+        EXPECT_EQ(Deciphered(filed[i].StorePath), AsQByteArray(content));
+    }
+    EXPECT_EQ(filed[0].RecID, id);
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_EQ(Stored(id).FaxID, 402);
+    EXPECT_EQ(Stored(id).SubType & COutbox::UPLOAD_FLAG, 0);
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "remove " + std::to_string(id) + " 9"), calls.end());
+    // The reserve file names the upload no more: the next log-on has nothing to make of it.
+    CUploadReserve reserve;
+    ASSERT_TRUE(reserve.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
+    EXPECT_TRUE(reserve.Read({5, CDBIdentity::DatabaseID()}).empty());
     EXPECT_EQ(notKept.size(), 1u);
 }
 
