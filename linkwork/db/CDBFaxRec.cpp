@@ -3,6 +3,7 @@
 #include "CClientDBManager.h"
 #include "CDBColumns.h"
 #include "CDBSearch.h"
+#include "CDBTransaction.h"
 #include "CFaxRecTable.h"
 #include "CommonText.h"
 #include "SqlBuffer.h"
@@ -351,6 +352,45 @@ bool CDBFaxRec::ModiFaxRec(Record_s& rec)
         return false;
     kept.erase(rec.RecID);
     rec = row;
+    return true;
+}
+
+bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& inPlaceOf)
+{
+    auto& kept = KeptChanges();
+    std::vector<int> made;
+    CDBTransaction transaction;
+    if (!transaction.IsOpen())
+        return false;
+    // The engine may end the transaction at a refused write: nothing more is written after it.
+    for (size_t i = 0; i < recs.size(); ++i) {
+        Record_s& rec = recs[i];
+        if (inPlaceOf[i] == 0) {
+            if (AddFaxRec(rec) <= 0)
+                return false;
+            continue;
+        }
+        rec.RecID = inPlaceOf[i];
+        // The row was read through this layer a moment ago: unread now, or gone, the record would
+        // be lost with it.
+        Record_s stored;
+        if (!ReadRow(stored, rec.RecID, nullptr))
+            return false;
+        const auto it = kept.find(rec.RecID);
+        if (it != kept.end()) {
+            if (it->second.deleted)
+                return false;
+            it->second.change.ApplyWhereUnchanged(stored, rec);
+            made.push_back(rec.RecID);
+        }
+        if (!CFaxRecTable::Modify(kTable, rec))
+            return false;
+    }
+    if (!transaction.Commit())
+        return false;
+    // Only now are the kept changes made: a refused record leaves every one of them kept.
+    for (const int recId : made)
+        kept.erase(recId);
     return true;
 }
 

@@ -74,6 +74,12 @@ public:
     // Writes every column but RecID to the row of rec.RecID; true also when no row has it.
     static bool ModiFaxRec(Record_s& rec);
     static bool DelFaxRec(int recId);
+    // The records of one fax the server handed over, written as one, all or none: each in place of
+    // the row inPlaceOf names for it (it takes that RecID; the row is one this layer read), as a
+    // whole row over what is kept for that row, as ModiFaxRec writes one; else (0) added, with a
+    // new RecID. False when the database refused any of them: none is stored, and what is kept
+    // stays kept, so the fax is whole or not there at all.
+    static bool WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& inPlaceOf);
 
     // What became of a change the server made.
     enum ChangeResult

@@ -11,6 +11,7 @@
 #include "ServerFax.h"
 #include "WinTimers.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -77,6 +78,16 @@ bool WriteUser(const KeptUser& kept)
     return !kept.add || CDBUser::AddLocalUser(row);
 }
 
+// What is kept of an upload without the folder and state its end gave: its server id and the
+// SubType bits.
+FaxRecChange NotEnded(const FaxRecChange& kept)
+{
+    FaxRecChange change;
+    if (kept.Sets(&Record_s::FaxID))
+        change.Set(&Record_s::FaxID, kept.Values().FaxID);
+    return change.SetSubTypeBits(kept.SetBits()).ClearSubTypeBits(kept.ClearedBits());
+}
+
 // The reserve file names the uploads kept now, each with what is kept of it. Only the file of the
 // kept changes' own database takes them: each database's file names its own records. False when
 // a write was refused (said in the log): no fax may go up until one is made.
@@ -90,6 +101,13 @@ bool NameUploads()
             recId = g_uploaded.erase(recId);   // stored, or gone with its database
             continue;
         }
+        // A copy of the numbers its end did not reach, still to be added, cannot be named: the fax
+        // is named as not ended then, so that the history request does not list it as held and
+        // brings it whole, the copy with it, should the program end before the copy is stored.
+        const int source = *recId;
+        if (!upload.deleted
+            && std::any_of(g_added.begin(), g_added.end(), [source](const Record_s& copy) { return copy.RecID == source; }))
+            upload.change = NotEnded(upload.change);
         uploads.push_back(upload);
         ++recId;
     }
@@ -149,6 +167,15 @@ CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
 {
     Flush();
     return Settled(recId, CDBFaxRec::RemoveFaxRec(recId), false);
+}
+
+bool CKeptWrites::WriteServerFax(std::vector<Record_s>& records, const std::vector<int>& inPlaceOf)
+{
+    if (!CDBFaxRec::WriteAsOne(records, inPlaceOf))
+        return false;
+    if (std::any_of(inPlaceOf.begin(), inPlaceOf.end(), [](int recId) { return g_uploaded.count(recId) != 0; }))
+        NameUploads();
+    return true;
 }
 
 bool CKeptWrites::AddFaxRec(Record_s& record)

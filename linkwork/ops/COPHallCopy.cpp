@@ -11,10 +11,11 @@ namespace {
 using Filing = ServerFaxFiling;
 
 // Received faxes go to the inbox's folders, those to approve to folder 11; "收到新的传真" (1974) or
-// "收到新的留言" (1975), and a fax is printed when the user wants hall faxes printed.
+// "收到新的留言" (1975), and a fax is printed when the user wants hall faxes printed. A received fax
+// takes the place of the record the inbox holds of it; the hall's own record stays.
 const Filing kCutOrCopied = {
     {{6, 4, 3, nullptr, 0}, {7, 5, 3, nullptr, 0}, {8, 11, 11, nullptr, 0}},
-    Filing::ROW_OR_SERVERS, 0, 1, false, 0, 1974, 1975, Filing::PRINT_HALL};
+    Filing::ROW_OR_SERVERS, 0, 1, false, 0, 1974, 1975, Filing::PRINT_HALL, {3, 4, 5}};
 
 } // namespace
 

@@ -1,16 +1,15 @@
 #include "COPLoadOldFax.h"
 
 #include "CDBFaxRec.h"
-#include "COPFaxFile.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "OpQueue.h"
-#include "ServerFax.h"
 #include "ServerFaxFiling.h"
 
 #include <QStringList>
 
 #include <array>
+#include <set>
 #include <vector>
 
 namespace {
@@ -19,6 +18,7 @@ using Filing = ServerFaxFiling;
 
 // An old received fax: the states of a fax that came in, and texts that are no state, are
 // received ("06"); a failed one ("07") stays failed; any other state keeps the server's folder.
+// It takes the place of the fax's record held in any of the inbox's folders.
 const Filing kReceived = {
     {{6, 4, 3, "06", 0},
      {13, 4, 3, "06", 0},
@@ -26,11 +26,12 @@ const Filing kReceived = {
      {15, 4, 3, "06", 0},
      {-1, 4, 3, "06", 0},
      {7, 5, 3, nullptr, 0}},
-    Filing::AS_NAMED, 0, 1, false, 0, 0, 0, Filing::PRINT_NEVER};
+    Filing::AS_NAMED, 0, 1, false, 0, 0, 0, Filing::PRINT_NEVER, {3, 4, 5}};
 
-// An old fax that was not sent is filed as returned.
+// An old fax that was not sent is filed as returned, in place of the record the outbox held of it
+// once it went up.
 const Filing kNotSent = {
-    {{Filing::ANY_CODE, 17, 3, "11", 0}}, Filing::AS_NAMED, 0, 1, false, 0, 0, 0, Filing::PRINT_NEVER};
+    {{Filing::ANY_CODE, 17, 3, "11", 0}}, Filing::AS_NAMED, 0, 1, false, 0, 0, 0, Filing::PRINT_NEVER, {8, 9, 17}};
 
 // A step of an approval flow: folder, state, RecType and the SubType bits cleared (the read flag
 // always).
@@ -40,18 +41,49 @@ Filing AuditStep(int folderId, const char* status, int recType, int clearedBits)
             Filing::PRINT_NEVER};
 }
 
-// A copy of the old sent fax with its own folder, state and recipients; false when it was not
-// written.
-bool AddSentCopy(const Record_s& record, int folderId, const char* status, const QStringList& targets,
-                 const QStringList& copies)
+// A copy of the old sent fax with its own folder, state and recipients.
+Record_s SentCopy(const Record_s& record, int folderId, const char* status, const QStringList& targets,
+                  const QStringList& copies)
 {
     Record_s copy = record;
     copy.FolderID = folderId;
     copy.Status = QString::fromLatin1(status);
     copy.TargetNum = JoinWithBar(targets);
     copy.CCNum = JoinWithBar(copies);
-    return AddShownRecord(copy);
+    return copy;
 }
+
+// An old sent fax is split by the result of its recipients: the ones not reached in the failed
+// folder, the ones reached in the succeeded folder, then the server's record itself. All share
+// its file.
+void SplitSent(const Record_s& record, std::vector<Record_s>& records)
+{
+    QStringList targets, copies, succeeded, failed;
+    SplitString(record.TargetNum, targets, QLatin1Char('|'), false);
+    SplitString(record.CCNum, copies, QLatin1Char('|'), false);
+    SplitString(record.SuccessNum, succeeded, QLatin1Char('|'), false);
+    SplitString(record.FailedNum, failed, QLatin1Char('|'), false);
+    if (!failed.isEmpty()) {
+        QStringList failedTargets, failedCopies;
+        SubtractStrings(failedTargets, targets, succeeded);
+        SubtractStrings(failedCopies, copies, succeeded);
+        records.push_back(SentCopy(record, 20, "14", failedTargets, failedCopies));
+    }
+    QStringList delivered;
+    SubtractStrings(delivered, targets, failed);
+    if (!delivered.isEmpty()) {
+        QStringList deliveredCopies;
+        SubtractStrings(deliveredCopies, copies, failed);
+        records.push_back(SentCopy(record, 19, "13", delivered, deliveredCopies));
+        records.push_back(record);
+    }
+}
+
+// The records of an old sent fax take the place of those held of it in the sent folders, and of
+// the outbox's record of it once it went up (its end never stored: the disk was full at the
+// server's answers, and the program ended before there was room).
+const Filing kSent = {
+    {}, Filing::AS_NAMED, 1, 1, false, 0, 0, 0, Filing::PRINT_NEVER, {8, 9, 19, 20}, SplitSent};
 
 } // namespace
 
@@ -71,10 +103,15 @@ void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int use
 
     std::vector<Record_s> records;
     CDBFaxRec::GetFaxRecs(records);
+    // A fax any of whose records is held without its pages is not held: the server is to send it
+    // again, and every record of it takes the pages.
+    std::set<int> lacking;
+    for (const Record_s& record : records)
+        if (record.FolderID != hall && (record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
+            lacking.insert(record.FaxID);
     std::array<std::vector<unsigned int>, 7> lists;
     for (const Record_s& record : records) {
-        // A fax held without its pages is not held: the server is to send it again.
-        if (record.FaxID == 0 || record.FolderID == hall || (record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
+        if (record.FaxID == 0 || record.FolderID == hall || lacking.count(record.FaxID) != 0)
             continue;
         const QString& status = record.Status;
         if (status == QLatin1String("13") || status == QLatin1String("14") || status == QLatin1String("06")
@@ -108,34 +145,7 @@ void COPLoadOldFax::ReceiveSendUnFax(Packet* packet)
 
 void COPLoadOldFax::ReceiveSendFax(Packet* packet)
 {
-    ServerFax fax;
-    if (!ReadServerFax(packet, fax))
-        return;
-    Record_s& record = fax.record;
-    record.RecType = 1;
-    record.SubType &= ~1;
-    QStringList targets, copies, succeeded, failed;
-    SplitString(record.TargetNum, targets, QLatin1Char('|'), false);
-    SplitString(record.CCNum, copies, QLatin1Char('|'), false);
-    SplitString(record.SuccessNum, succeeded, QLatin1Char('|'), false);
-    SplitString(record.FailedNum, failed, QLatin1Char('|'), false);
-    // The file stays while any copy names it.
-    bool stored = false;
-    if (!failed.isEmpty()) {
-        QStringList failedTargets, failedCopies;
-        SubtractStrings(failedTargets, targets, succeeded);
-        SubtractStrings(failedCopies, copies, succeeded);
-        stored = AddSentCopy(record, 20, "14", failedTargets, failedCopies);
-    }
-    QStringList delivered;
-    SubtractStrings(delivered, targets, failed);
-    if (!delivered.isEmpty()) {
-        QStringList deliveredCopies;
-        SubtractStrings(deliveredCopies, copies, failed);
-        stored = AddSentCopy(record, 19, "13", delivered, deliveredCopies) || stored;
-        stored = AddShownRecord(record) || stored;
-    }
-    SettleServerFax(fax, stored);
+    FileServerFax(packet, kSent);
 }
 
 void COPLoadOldFax::ReceiveAuditReq(Packet* packet)

@@ -1,8 +1,8 @@
 #pragma once
 // The history of a past period (opcode 157 out, with the server fax ids the client already
 // holds) and the old faxes the server answers with, one message each: received (158), sent
-// (159), not sent (164), and the steps of approval flows (176 to 181). Each is stored as a new
-// local record in the folder that fits and shown through the record callbacks.
+// (159), not sent (164), and the steps of approval flows (176 to 181). Each is filed in the folder
+// that fits, in place of the record held of the same fax, and shown through the record callbacks.
 #include <string>
 
 class Packet;

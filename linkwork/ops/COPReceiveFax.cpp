@@ -13,6 +13,7 @@ using Filing = ServerFaxFiling;
 // Sending states (waiting, sending, sent, failed) count as received; a recording of such a state
 // still goes to the received faxes. The main window shows "收到新的传真" (1974) or "收到新的留言"
 // (1975) and prints a fax unless it came from inside the system and the user does not want those.
+// A fax the inbox holds already (the server handed it over again) keeps one record.
 const Filing kArrival = {
     {{0, 4, 4, "06", 0},
      {1, 4, 4, "06", 0},
@@ -20,7 +21,7 @@ const Filing kArrival = {
      {14, 4, 4, "06", 0},
      {6, 4, 3, nullptr, LW_NOTIFY_ARRIVED},
      {7, 5, 3, nullptr, LW_NOTIFY_RECEIVEFAILED}},
-    Filing::ROW_OR_SERVERS, 0, 1, false, 0, 1974, 1975, Filing::PRINT_UNLESS_INNER};
+    Filing::ROW_OR_SERVERS, 0, 1, false, 0, 1974, 1975, Filing::PRINT_UNLESS_INNER, {3, 4, 5}};
 
 } // namespace
 

@@ -27,36 +27,26 @@ bool ReadServerFax(Packet* packet, ServerFax& fax)
     return true;
 }
 
+void ShowWrittenRecord(const Record_s& record, const Record_s* held)
+{
+    if (held) {
+        CLinkwork::ListRemoveRec(*held);
+        if (held->FolderID != record.FolderID)
+            CLinkwork::UpdateTreeNum(held->FolderID);
+    }
+    CLinkwork::UpdateTreeNum(record.FolderID);
+    CLinkwork::InsertRec(record);
+}
+
 bool AddShownRecord(Record_s& record)
 {
     if (CDBFaxRec::AddFaxRec(record) <= 0)
         return false;
-    CLinkwork::UpdateTreeNum(record.FolderID);
-    CLinkwork::InsertRec(record);
+    ShowWrittenRecord(record, nullptr);
     return true;
 }
 
-bool FindRecordWithoutPages(const Record_s& record, Record_s& held)
+bool HasPages(const Record_s& record)
 {
-    if (record.FaxID == 0 || record.StorePath.isEmpty() || (record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
-        return false;
-    std::vector<Record_s> same;
-    CDBFaxRec::GetFaxRecByFaxID(same, record.FaxID);
-    for (const Record_s& candidate : same)
-        if (candidate.FolderID == record.FolderID && (candidate.SubType & SUBTYPE_PAGES_NOT_STORED) != 0) {
-            held = candidate;
-            return true;
-        }
-    return false;
-}
-
-bool ReplaceShownRecord(const Record_s& held, Record_s& record)
-{
-    record.RecID = held.RecID;
-    if (!CDBFaxRec::ModiFaxRec(record))
-        return false;
-    CLinkwork::ListRemoveRec(held);
-    CLinkwork::UpdateTreeNum(record.FolderID);
-    CLinkwork::InsertRec(record);
-    return true;
+    return !record.StorePath.isEmpty() && (record.SubType & SUBTYPE_PAGES_NOT_STORED) == 0;
 }

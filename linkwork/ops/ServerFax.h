@@ -1,8 +1,8 @@
 #pragma once
 // What the server's fax messages share (arrivals, approval requests and results, orders, hall
 // faxes, the history): a 16-byte hash naming the file the server sent just before in parts
-// (opcode 132), then the fax's record; and how a record the server sends becomes a new local
-// record that the client's list and folder tree show.
+// (opcode 132), then the fax's record; and how a record the server sends becomes a local record
+// that the client's list and folder tree show.
 #include "COPFaxFile.h"
 #include "Records.h"
 
@@ -27,15 +27,14 @@ struct ServerFax
 // kind) gives false: a record made of zeros must not be stored.
 bool ReadServerFax(Packet* packet, ServerFax& fax);
 
-// Adds the record (it gets a new RecID), then the folder count of its folder and the
-// insert-record callback. False, with no callback, when nothing was written.
+// The list and the folder tree follow a record written (in place of held when given): the
+// remove-record callback with held, the folder counts (held's folder first when it was another),
+// then the insert-record callback. A caller that writes several records as one shows them only
+// once all are stored.
+void ShowWrittenRecord(const Record_s& record, const Record_s* held);
+// Adds the record (it gets a new RecID) and shows it; false, with no callback, when nothing was
+// written.
 bool AddShownRecord(Record_s& record);
 
-// Whether the record (with its pages) comes in place of a record of the same fax that is held
-// without them: one of its folder with its FaxID that carries SUBTYPE_PAGES_NOT_STORED. held
-// gets that record.
-bool FindRecordWithoutPages(const Record_s& record, Record_s& held);
-// Writes the record in place of held (it takes held's RecID): the remove-record callback with
-// held, the folder count, then the insert-record callback. False, with no callback, when the
-// database refused it.
-bool ReplaceShownRecord(const Record_s& held, Record_s& record);
+// Whether the record names its pages: a file, which the disk took.
+bool HasPages(const Record_s& record);

@@ -1,13 +1,17 @@
 #include "ServerFaxFiling.h"
 
 #include "CDBFaxRec.h"
+#include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "COPFaxFile.h"
+#include "COutbox.h"
 #include "CServer.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "ServerFax.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +53,46 @@ bool WantsPrint(ServerFaxFiling::Print print, bool fromInside)
     return false;
 }
 
+bool InGroup(const std::vector<int>& group, int folder)
+{
+    return std::find(group.begin(), group.end(), folder) != group.end();
+}
+
+// The records held of the same fax that the filed ones take the place of (null: none): each takes
+// the one its own folder holds, then those left take one of their folder's group, the last first
+// (the fax as delivered comes after its failure copy, and the outbox's record becomes the
+// delivered one, as the end of a send makes it).
+std::vector<const Record_s*> TakeHeld(const std::vector<Record_s>& records, const std::vector<Record_s>& held,
+                                      const std::vector<int>& sameFax)
+{
+    std::vector<const Record_s*> replaced(records.size(), nullptr);
+    std::vector<bool> taken(held.size(), false);
+    const auto take = [&](size_t filed, bool ownFolder) {
+        const int folder = records[filed].FolderID;
+        for (size_t i = 0; i < held.size() && !replaced[filed]; ++i)
+            if (!taken[i] && (ownFolder ? held[i].FolderID == folder
+                                        : InGroup(sameFax, folder) && InGroup(sameFax, held[i].FolderID))) {
+                taken[i] = true;
+                replaced[filed] = &held[i];
+            }
+    };
+    for (size_t filed = 0; filed < records.size(); ++filed)
+        take(filed, true);
+    for (size_t filed = records.size(); filed-- > 0;)
+        take(filed, false);
+    return replaced;
+}
+
+// Writes the records as one, each in place of its held record when it has one; false, with nothing
+// written, when the database refused any of them.
+bool WriteAll(std::vector<Record_s>& records, const std::vector<const Record_s*>& replaced)
+{
+    std::vector<int> inPlaceOf;
+    for (const Record_s* held : replaced)
+        inPlaceOf.push_back(held ? held->RecID : 0);
+    return CKeptWrites::WriteServerFax(records, inPlaceOf);
+}
+
 } // namespace
 
 void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
@@ -70,21 +114,52 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
         if (place->notice != 0)
             NotifyFaxEvent(place->notice, record.RecID, record.FaxID, QString(), record, record.SendTime);
     }
-    // A copy with its pages takes the place of the one held without them (history loading brings
-    // it); a fax held whole already is not held twice.
-    Record_s held;
-    const bool replaces = store && FindRecordWithoutPages(record, held);
-    const bool known = store && !replaces && filing.onceInFolder
-        && CDBFaxRec::GetFaxRecByFaxFolderID(held, record.FolderID, record.FaxID);
+    std::vector<Record_s> records;
+    if (store && filing.split)
+        filing.split(record, records);
+    else if (store)
+        records.push_back(record);
+    store = !records.empty();
+    // The records held of the fax, as the record layer gives them: with what the server did to
+    // them, kept or stored.
+    std::vector<Record_s> held;
+    if (store && record.FaxID != 0)
+        CDBFaxRec::GetFaxRecByFaxID(held, record.FaxID);
+    // A record still waiting to go up is the user's fax, not what the server made of it.
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [](const Record_s& row) { return (row.SubType & COutbox::UPLOAD_FLAG) != 0; }),
+               held.end());
+    const std::vector<const Record_s*> replaced = TakeHeld(records, held, filing.sameFax);
+    // A fax its folder holds already is not held twice, unless this copy brings the pages it lacks.
+    const bool known = store && filing.onceInFolder && replaced[0] && replaced[0]->FolderID == records[0].FolderID
+        && (HasPages(*replaced[0]) || !HasPages(records[0]));
     if (!store || known) {
         COPFaxFile::DiscardOneFaxFile(fax.file);
         if (known)
             return;
     } else {
-        const bool stored = replaces ? ReplaceShownRecord(held, record) : AddShownRecord(record);
+        // The pages held already stay the fax's: the file received would be a second copy of them.
+        const auto withPages = std::find_if(replaced.begin(), replaced.end(),
+                                            [](const Record_s* row) { return row && HasPages(*row); });
+        if (withPages != replaced.end()) {
+            const QString pages = (*withPages)->StorePath;
+            COPFaxFile::DiscardOneFaxFile(fax.file);
+            fax.file = nullptr;
+            const auto takePages = [&pages](Record_s& filed) {
+                filed.StorePath = pages;
+                filed.SubType &= ~SUBTYPE_PAGES_NOT_STORED;
+            };
+            takePages(record);
+            std::for_each(records.begin(), records.end(), takePages);
+        }
+        const bool stored = WriteAll(records, replaced);
+        if (stored)
+            for (size_t i = 0; i < records.size(); ++i)
+                ShowWrittenRecord(records[i], replaced[i]);
         SettleServerFax(fax, stored);
         if (!stored)
             return;
+        record = records.back();
         if (filing.storedNotice != 0)
             NotifyFaxEvent(filing.storedNotice, record.RecID, record.FaxID, QString(), record, record.SendTime);
     }

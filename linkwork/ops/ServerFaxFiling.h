@@ -1,9 +1,11 @@
 #pragma once
-// How a record the server sends becomes a new local record: where its state and kind file it,
-// which of its fields are set, whether it is stored at all, and who is told. Every message that
-// files such a record (arrivals, hall faxes, approval requests and results, the history) has one
-// row of this table; the steps are FileServerFax's alone, so the messages differ only where
-// their rows do.
+// How a record the server sends becomes a local record: where its state and kind file it, which
+// of its fields are set, whether it is stored at all, which record held of the same fax it takes
+// the place of, and who is told. Every message that files such a record (arrivals, hall faxes,
+// approval requests and results, the flow's end, the history) has one row of this table; the
+// steps are FileServerFax's alone, so the messages differ only where their rows do.
+#include "Records.h"
+
 #include <vector>
 
 class Packet;
@@ -47,15 +49,26 @@ struct ServerFaxFiling
     unsigned int faxText;        // the main window's status text for a fax (0: none)
     unsigned int voiceText;      // for a voice message
     Print print;
+    // Folders whose records of one fax are that fax in one part (received, say): a record filed
+    // into one of them takes the place of the fax's record held in any of them. Any other record
+    // takes the place of the one its own folder holds.
+    std::vector<int> sameFax = {};
+    // The records the server's one becomes, each with its own folder, state and numbers, after the
+    // row's fields are set; null: the record itself, filed by its place.
+    void (*split)(const Record_s& record, std::vector<Record_s>& records) = nullptr;
 };
 
-// Files the record by the row: sets its fields, stores and shows it (AddShownRecord, or in place
-// of the record of the same fax held without its pages: ReplaceShownRecord), settles its file
-// (SettleServerFax), then tells the message callback and the main window. A record whose write
-// failed is neither shown nor announced nor printed; its file is removed and the main window is
-// told that the fax was not kept. A record whose pages could not be stored
-// (SUBTYPE_PAGES_NOT_STORED) is stored and shown without a status text, and the main window is
-// told. A record the row does not store, or one its folder holds already, leaves no file.
+// Files the record by the row: sets its fields, then stores every record it becomes as one (all of
+// them or none, CKeptWrites::WriteServerFax), each in place of the record held of the same fax
+// (same server id, in its own folder or one of sameFax, as the record layer reads it with what the
+// server did to it, kept or stored; never a record still waiting to go up, which is the user's),
+// else as a new record; shows them once stored, settles the file (SettleServerFax), then tells the message
+// callback and the main window. A held record with its pages keeps its file: the records take it,
+// and the file received is not kept. A fax whose write failed is neither shown nor announced nor
+// printed; its file is removed and the main window is told that the fax was not kept. A record
+// whose pages could not be stored (SUBTYPE_PAGES_NOT_STORED) is stored and shown without a
+// status text, and the main window is told. A record the row does not store, or (onceInFolder)
+// one its folder holds whole already, leaves no file.
 void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing);
 // After the fax's record was written, or refused (stored false): the file goes with the record,
 // or from the disk when no record names it; a fax the client could not keep whole (not stored,

@@ -67,15 +67,6 @@ protected:
         return disk;
     }
 
-    QByteArray Deciphered(const QString& path)
-    {
-        const QString plain = CreateTimeStampFile(QString());
-        EXPECT_TRUE(DecryptFileTo(path, plain, loginId));
-        const QByteArray bytes = ReadBytes(plain);
-        QFile::remove(plain);
-        return bytes;
-    }
-
     static std::set<QString> AllFiles()
     {
         std::set<QString> files;
@@ -94,11 +85,6 @@ protected:
 
     void CloseWhileAsking(int endsAfter);
 };
-
-QByteArray AsQByteArray(const Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
 
 } // namespace
 
@@ -148,7 +134,7 @@ TEST_F(ArrivalTest, AVoiceMessageEndsUnderRecordReceiveAndIsNeverPrinted)
     // Another kind of file stays plain.
     const Bytes pdf = Content(100, 5);
     Push(Bytes(16, 0x55), "pdf", pdf, {}, {0});
-    Deliver(142, Arrived(Bytes(16, 0x55), FaxRecord("00", "01")));
+    Deliver(142, Arrived(Bytes(16, 0x55), FaxRecord("00", "01", "", 501)));
     ASSERT_EQ(Folder(4).size(), 1u);
     EXPECT_EQ(ReadBytes(Folder(4)[0].StorePath), AsQByteArray(pdf));
 }
@@ -166,10 +152,11 @@ TEST_F(ArrivalTest, RecordsAreFiledByStateAndKind)
         {"13", "02", 4, "06", 0}, {"06", "01", 4, "06", 3}, {"06", "02", 3, "06", 3},
         {"07", "01", 5, "07", 4}, {"07", "02", 3, "07", 4}, {"09", "01", 0, "09", 0},
     };
+    uint32_t faxId = 500;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status + "/" + c.type);
         notices.clear();
-        Deliver(142, Arrived(Bytes(16, 1), FaxRecord(c.status, c.type)));
+        Deliver(142, Arrived(Bytes(16, 1), FaxRecord(c.status, c.type, "", ++faxId)));
         std::vector<Record_s> all;
         CDBFaxRec::GetFaxRecs(all);
         ASSERT_FALSE(all.empty());
@@ -328,6 +315,7 @@ TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAn
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(GetReceiveFilePath(User(), true)));
     uint8_t seed = 40;
     int storedFiles = 0;
+    uint32_t faxId = 600;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         notKept.clear();
@@ -335,7 +323,6 @@ TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAn
         printed.clear();
         std::vector<std::string> expected;
         // One stored, two lost in a row, one stored, one lost again.
-        uint32_t faxId = 600;
         for (const bool stores : {true, false, false, true, false}) {
             const Bytes content = Content(c.size, ++seed);
             const Bytes hash = TestFaxFiles::Md5(content);
@@ -444,9 +431,9 @@ TEST_F(ArrivalTest, ASecondTransferOfOneHashGetsItsOwnFileAndClaimsKeepTheirOrde
     unsigned char hash[16];
     std::memset(hash, 0x42, 16);
     EXPECT_EQ(COPFaxFile::FindPartFile(hash), COPFaxFile::m_arrFaxFile[0]);
-    Deliver(142, Arrived(h, FaxRecord("00", "01")));
+    Deliver(142, Arrived(h, FaxRecord("00", "01", "", 501)));
     EXPECT_EQ(PartFilePath(*COPFaxFile::FindPartFile(hash)), secondPath);
-    Deliver(142, Arrived(Bytes(16, 0x43), FaxRecord("00", "01")));
+    Deliver(142, Arrived(Bytes(16, 0x43), FaxRecord("00", "01", "", 502)));
     const std::vector<Record_s> faxes = Folder(4);
     ASSERT_EQ(faxes.size(), 2u);
     EXPECT_EQ(faxes[0].StorePath, firstPath);
@@ -484,7 +471,7 @@ TEST_F(ArrivalTest, AFileSentAgainStartsOverInItsTargetAndEndsWholeAndEnciphered
             const Bytes bytes(content.begin() + part.from, content.begin() + part.to);
             server.SendFrame(132, PartBody(hash, part.to == content.size(), part.from, bytes));
         }
-        Deliver(142, Arrived(hash, FaxRecord("06", "01")));
+        Deliver(142, Arrived(hash, FaxRecord("06", "01", "", 500u + seed)));
         const std::vector<Record_s> received = Folder(4);
         ASSERT_FALSE(received.empty());
         const QString stored = received.back().StorePath;
@@ -613,6 +600,34 @@ TEST_F(ArrivalTest, TheNextLogOnRemovesWhatAnEarlierRunLeftHalfReceived)
     Deliver(142, Arrived(hash, FaxRecord("06", "01")));
     ASSERT_EQ(Folder(4).size(), 3u);
     EXPECT_EQ(Deciphered(Folder(4)[2].StorePath), AsQByteArray(content));
+}
+
+// The cleanup removes a file only when it knows that no record names it: while a table of the
+// records (faxes, orders, advertisements) cannot be read, every file stays.
+TEST_F(ArrivalTest, TheCleanupRemovesNothingWhileATableOfTheRecordsCannotBeRead)
+{
+    const QString folder = GetReceiveFilePath(User(), true);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString unnamed = folder + "20260101000000--5.tif";
+    for (const char* table : {"TCFaxRecord", "TCFaxRecordTemp", "TCAdvertisement"}) {
+        SCOPED_TRACE(table);
+        {
+            QFile file(unnamed);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("enciphered fax of a record not read");
+        }
+        {
+            std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+            ASSERT_TRUE(CClientDBManager::Execute((std::string("DROP TABLE ") + table + ";").c_str()));
+        }
+        COPFaxFile::RemoveLeftPartFiles();
+        EXPECT_EQ(ReadBytes(unnamed), QByteArray("enciphered fax of a record not read"));
+        // With its tables again, the file is known to be nobody's.
+        CClientDBManager::Disconnect();
+        OpenUserDB();
+        COPFaxFile::RemoveLeftPartFiles();
+        EXPECT_FALSE(QFile::exists(unnamed));
+    }
 }
 
 TEST_F(ArrivalTest, TheReceiveRequestCarriesTheUserId)

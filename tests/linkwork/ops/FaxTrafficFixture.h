@@ -7,6 +7,7 @@
 #include "CDBFaxRec.h"
 #include "CKeptWrites.h"
 #include "COPFaxFile.h"
+#include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "FullDisk.h"
 #include "StoredCipher.h"
@@ -149,6 +150,21 @@ protected:
         record.TargetNum = QStringLiteral("111|222|333");
         record.StorePath = QString::fromStdString(name);
         return CDBFaxRec::AddFaxRec(record);
+    }
+
+    // The plain bytes of a stored fax file, enciphered with the user's log-on id.
+    QByteArray Deciphered(const QString& path)
+    {
+        const QString plain = CreateTimeStampFile(QString());
+        EXPECT_TRUE(DecryptFileTo(path, plain, loginId));
+        const QByteArray bytes = ReadBytes(plain);
+        QFile::remove(plain);
+        return bytes;
+    }
+
+    static QByteArray AsQByteArray(const TestFaxServer::Bytes& bytes)
+    {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     }
 
     // The row as stored, without what is kept for it.

@@ -1,10 +1,18 @@
 #include "FaxTrafficFixture.h"
 
 #include "CDBFaxRec.h"
+#include "CDBIdentity.h"
+#include "CKeptWrites.h"
 #include "COPLoadOldFax.h"
+#include "COutbox.h"
+#include "CUploadReserve.h"
 #include "CommonFiles.h"
+#include "DatabaseWriteHook.h"
+#include "TestFaxFiles.h"
 #include "TestFaxMessages.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,17 +23,20 @@ using namespace TestFaxMessages;
 // Loading the history of a period with a logged-on user (id 5) and the record callbacks logged.
 class HistoryTest : public FaxTrafficFixture {
 protected:
+    explicit HistoryTest(bool fullDisk = false) : FaxTrafficFixture(fullDisk) {}
+
     static TestTagRecord OldFax(uint32_t faxId, const std::string& status, const std::string& type = "01")
     {
         return TestTagRecord().Int(2, faxId).Int(3, 77).Text(4, type).Text(6, "old fax").Text(24, status);
     }
 
-    void AddLocal(int folder, int faxId, const char* status)
+    void AddLocal(int folder, int faxId, const char* status, int subType = 0)
     {
         Record_s record;
         record.FolderID = folder;
         record.FaxID = faxId;
         record.Status = QString::fromLatin1(status);
+        record.SubType = subType;
         CDBFaxRec::AddFaxRec(record);
     }
 
@@ -36,8 +47,39 @@ protected:
         return records;
     }
 
+    // An old sent fax to a, b and c that reached a and b, from number 5550100.
+    static TestTagRecord SentFax(uint32_t faxId)
+    {
+        return OldFax(faxId, "13")
+            .Int(8, 5)
+            .Text(9, "a|b|c")
+            .Text(13, "5550100")
+            .Text(17, "2026-03-04 09:15:00")
+            .Text(32, "a|b")
+            .Text(33, "c");
+    }
+
+    // The file of a fax as the server sends it before the message that names it (132).
+    void PushFile(const Bytes& content)
+    {
+        const Bytes hash = TestFaxFiles::Md5(content);
+        server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(content.size()), "tif"));
+        server.SendFrame(132, TestFaxFiles::PartBody(hash, true, 0, content));
+        Deliver(131, {});   // an ignored opcode: every frame before it has been handled
+    }
+
+    // The number of times each list of the request names the fax.
+    static std::vector<long> Listed(const HistoryRequest& request, uint32_t faxId)
+    {
+        std::vector<long> counts;
+        for (const std::vector<uint32_t>& list : request.lists)
+            counts.push_back(long(std::count(list.begin(), list.end(), faxId)));
+        return counts;
+    }
+
     HistoryRequest Request()
     {
+        server.ClearReceived();
         std::string from = "2026-01-01", to = "2026-12-31";
         COPLoadOldFax::SendReq(from, to, 5);
         EXPECT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{157}));
@@ -45,6 +87,12 @@ protected:
         EXPECT_TRUE(ReadHistoryRequest(BodyOf(157), request));
         return request;
     }
+};
+
+// The same on a disk of its own that the test fills when it chooses.
+class HistoryFullDiskTest : public HistoryTest {
+protected:
+    HistoryFullDiskTest() : HistoryTest(true) {}
 };
 
 } // namespace
@@ -77,12 +125,17 @@ TEST_F(HistoryTest, ARequestListsTheHeldFaxesByStateFirstThenByApprovalFolder)
     AddLocal(6, 120, "06");    // in the hall: never listed
     AddLocal(4, 0, "06");      // never known to the server
     AddLocal(8, 121, "00");    // fits no list
+    // A fax one of whose records lacks its pages is not held, whatever its others hold.
+    AddLocal(19, 122, "13");
+    AddLocal(20, 122, "14", SUBTYPE_PAGES_NOT_STORED);
+    AddLocal(6, 123, "06", SUBTYPE_PAGES_NOT_STORED);   // the hall's own record, never listed
+    AddLocal(4, 123, "06");
     const HistoryRequest request = Request();
     EXPECT_EQ(request.userId, 5u);
     EXPECT_EQ(request.from, "2026-01-01");
     EXPECT_EQ(request.to, "2026-12-31");
     const std::array<std::vector<uint32_t>, 7> expected = {
-        std::vector<uint32_t>{101, 102, 103, 104, 105, 106}, {111}, {112}, {113}, {114}, {115}, {116, 117}};
+        std::vector<uint32_t>{101, 102, 103, 104, 105, 106, 123}, {111}, {112}, {113}, {114}, {115}, {116, 117}};
     EXPECT_EQ(request.lists, expected);
 }
 
@@ -269,4 +322,269 @@ TEST_F(HistoryTest, OldFaxesCutShortStoreNothing)
             Deliver(opcode, Bytes(whole.begin(), whole.begin() + long(size)));
     EXPECT_TRUE(All().empty());
     EXPECT_TRUE(calls.empty());
+}
+
+// A sent fax whose pages the disk refused came as three records without pages. It is asked for
+// again, and the copy that comes with its pages takes their rows: one fax, three records, each
+// with the file, none left without pages, and the fax held from then on.
+TEST_F(HistoryFullDiskTest, ASentFaxHeldWithoutItsPagesComesBackOnceWhole)
+{
+    const Bytes content = Content(6000, 91);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(content.size()), "tif"));
+    Deliver(131, {});
+    // Room for a part of the bytes: the file's last flush is refused.
+    ASSERT_TRUE(disk->Fill());
+    disk->Free(4096);
+    server.SendFrame(132, TestFaxFiles::PartBody(hash, true, 0, content));
+    Deliver(131, {});
+    disk->Free();
+    Deliver(159, FaxBody(hash, SentFax(400)));
+    std::vector<Record_s> lacking = All();
+    ASSERT_EQ(lacking.size(), 3u);
+    std::vector<int> recIds;
+    for (const Record_s& record : lacking) {
+        EXPECT_EQ(record.SubType, SUBTYPE_PAGES_NOT_STORED);
+        recIds.push_back(record.RecID);
+    }
+    ASSERT_EQ(notKept.size(), 1u);
+    EXPECT_EQ(Listed(Request(), 400), std::vector<long>(7, 0));
+
+    calls.clear();
+    notKept.clear();
+    PushFile(content);
+    Deliver(159, FaxBody(hash, SentFax(400)));
+    const std::vector<Record_s> whole = All();
+    ASSERT_EQ(whole.size(), 3u);
+    const std::vector<std::pair<int, const char*>> places = {{20, "14"}, {19, "13"}, {0, "13"}};
+    for (size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(whole[i].RecID, recIds[i]);
+        EXPECT_EQ(whole[i].FolderID, places[i].first);
+        EXPECT_EQ(whole[i].Status, QString::fromLatin1(places[i].second));
+        EXPECT_EQ(whole[i].SubType, 0);
+        EXPECT_EQ(Deciphered(whole[i].StorePath), AsQByteArray(content));
+    }
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const std::string id = std::to_string(recIds[i]), folder = std::to_string(places[i].first);
+        shown.insert(shown.end(), {"remove " + id + " " + folder, "tree " + folder,
+                                   "insert " + id + " " + folder + " " + places[i].second});
+    }
+    EXPECT_EQ(calls, shown);
+    EXPECT_TRUE(notKept.empty());
+    EXPECT_EQ(CountFiles(GetReceiveFilePath(User(), true)), 1);
+    EXPECT_EQ(Listed(Request(), 400), (std::vector<long>{3, 0, 0, 0, 0, 0, 0}));
+}
+
+// The disk fills as the third record of a sent fax is written (the server's record itself, with
+// a long remark that needs blocks of its own): none of the three stays, the main window is told,
+// the file goes, and the fax is not held, so the next request brings it again.
+TEST_F(HistoryFullDiskTest, ARecordOfASentFaxTheDiskRefusesLeavesNoneHeldAndIsTold)
+{
+    const Bytes content = Content(6000, 92);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    TestTagRecord fax = SentFax(401);
+    fax.Text(40, std::string(40000, 'r'));
+    PushFile(content);
+    ASSERT_EQ(CountFiles(GetReceiveFilePath(User(), true)), 1);
+    {
+        FullDisk* full = disk.get();
+        DatabaseWriteHook fill("fill_at_servers_record", "TCFaxRecord", "TargetNum", QStringLiteral("a|b|c"),
+                               [full] { full->Fill(); });
+        ASSERT_TRUE(fill.Armed());
+        Deliver(159, FaxBody(hash, fax));
+    }
+    EXPECT_TRUE(All().empty());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(notKept, (std::vector<std::string>{"401 5550100 2026-03-04 09:15:00 not stored"}));
+    EXPECT_EQ(CountFiles(GetReceiveFilePath(User(), true)), 0);
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    disk->Free();
+    EXPECT_EQ(Listed(Request(), 401), std::vector<long>(7, 0));
+
+    PushFile(content);
+    Deliver(159, FaxBody(hash, fax));
+    const std::vector<Record_s> records = All();
+    ASSERT_EQ(records.size(), 3u);
+    for (const Record_s& record : records) {
+        EXPECT_EQ(record.SubType, 0);
+        EXPECT_EQ(Deciphered(record.StorePath), AsQByteArray(content));
+    }
+    EXPECT_EQ(notKept.size(), 1u);
+}
+
+// The outbox's record of a sent fax has what the server said of it once it went up (its id, that
+// it is being sent, its upload taken) only as changes the disk refused: every read gives them, and
+// the history's copy finds the record by them and takes its row. The disk takes the failure copy
+// and that row, then refuses the server's record: none of the three stays, the main window is
+// told, and what is kept of the held record stays kept (the write that was undone made none of it)
+// and lands once there is room; the fax comes again and is filed whole.
+TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecordKept)
+{
+    Record_s outbox;
+    outbox.RecType = 1;
+    outbox.FolderID = 8;
+    outbox.Status = QStringLiteral("00");
+    outbox.Type = QStringLiteral("01");
+    outbox.SubType = COutbox::UPLOAD_FLAG;
+    outbox.TargetNum = QStringLiteral("a|b|c");
+    const int id = CDBFaxRec::AddFaxRec(outbox);
+    ASSERT_GT(id, 0);
+    const Bytes content = Content(6000, 93);
+    const Bytes hash = TestFaxFiles::Md5(content);
+    TestTagRecord fax = SentFax(402);
+    fax.Text(40, std::string(40000, 'r'));   // rows that need blocks of their own
+    PushFile(content);
+
+    ASSERT_TRUE(disk->Fill());
+    Bytes ids, sending;
+    TestFaxServer::PutUInt32(ids, uint32_t(id));
+    TestFaxServer::PutUInt32(ids, 402);
+    Deliver(144, ids);
+    TestFaxServer::PutUInt32(sending, uint32_t(id));
+    TestFaxServer::PutString(sending, "01");
+    TestFaxServer::PutString(sending, "10:00");
+    Deliver(145, sending);
+    // As the outbox settles an upload the server has.
+    CKeptWrites::ChangeFaxRec(id, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+    ASSERT_EQ(Shown(id).FolderID, 9);
+    ASSERT_EQ(Shown(id).FaxID, 402);
+    ASSERT_EQ(Stored(id).FaxID, 0);
+
+    calls.clear();
+    notKept.clear();
+    {
+        FullDisk* full = disk.get();
+        DatabaseWriteHook room("room_at_failure_copy", "TCFaxRecord", "Status", QStringLiteral("14"),
+                               [full] { full->Free(); });
+        DatabaseWriteHook fill("fill_at_servers_record", "TCFaxRecord", "Status", QStringLiteral("13"),
+                               [full] { full->Fill(); });
+        ASSERT_TRUE(room.Armed() && fill.Armed());
+        Deliver(159, FaxBody(hash, fax));
+    }
+    const std::vector<Record_s> held = All();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].RecID, id);
+    EXPECT_EQ(held[0].FolderID, 9);
+    EXPECT_EQ(held[0].FaxID, 402);
+    EXPECT_EQ(held[0].SubType & COutbox::UPLOAD_FLAG, 0);
+    EXPECT_EQ(Stored(id).FolderID, 8);
+    FaxRecChange kept;
+    bool deleted = true;
+    EXPECT_TRUE(CDBFaxRec::GetKept(id, kept, deleted));
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(notKept, (std::vector<std::string>{"402 5550100 2026-03-04 09:15:00 not stored"}));
+    EXPECT_EQ(CountFiles(GetReceiveFilePath(User(), true)), 0);
+    EXPECT_EQ(Listed(Request(), 402), std::vector<long>(7, 0));
+
+    // It comes again while the disk still refuses what is kept, and this time there is room for
+    // the fax: the sent copy takes the held record's row, and what was kept of it is made with it.
+    disk->Free();
+    PushFile(content);
+    ASSERT_TRUE(disk->Fill());
+    calls.clear();
+    {
+        FullDisk* full = disk.get();
+        DatabaseWriteHook room("room_at_failure_copy", "TCFaxRecord", "Status", QStringLiteral("14"),
+                               [full] { full->Free(); });
+        ASSERT_TRUE(room.Armed());
+        Deliver(159, FaxBody(hash, fax));
+    }
+    const std::vector<Record_s> filed = All();
+    ASSERT_EQ(filed.size(), 3u);
+    const std::vector<std::pair<int, const char*>> places = {{19, "13"}, {20, "14"}, {0, "13"}};
+    for (size_t i = 0; i < filed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(filed[i].FolderID, places[i].first);
+        EXPECT_EQ(filed[i].Status, QString::fromLatin1(places[i].second));
+        EXPECT_EQ(filed[i].SubType & COutbox::UPLOAD_FLAG, 0);
+        EXPECT_EQ(Deciphered(filed[i].StorePath), AsQByteArray(content));
+    }
+    EXPECT_EQ(filed[0].RecID, id);
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_EQ(Stored(id).FaxID, 402);
+    EXPECT_EQ(Stored(id).SubType & COutbox::UPLOAD_FLAG, 0);
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "remove " + std::to_string(id) + " 9"), calls.end());
+    // The reserve file names the upload no more: the next log-on has nothing to make of it.
+    CUploadReserve reserve;
+    ASSERT_TRUE(reserve.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
+    EXPECT_TRUE(reserve.Read({5, CDBIdentity::DatabaseID()}).empty());
+    EXPECT_EQ(notKept.size(), 1u);
+}
+
+// Which record held of a fax the server's copy takes the place of: one of its own folder, or one
+// of the same part of the fax (the inbox's folders; the sent ones and a record of the outbox that
+// went up). A record of another part (the hall's, one to approve, a fax of one's own) stays, and
+// so does a record still waiting to go up.
+TEST_F(HistoryTest, TheServersCopyTakesThePlaceOfTheRecordHeldOfTheSameFaxInItsPartOnly)
+{
+    struct Case {
+        const char* name;
+        uint8_t opcode;
+        const char* status;   // of the server's record
+        int heldFolder;
+        const char* heldStatus;
+        int heldSubType;
+        bool heldFile;
+        std::vector<int> folders;   // where the fax's records end, in table order
+        bool replaced;              // the held record is the first of them
+    };
+    const int upload = COutbox::UPLOAD_FLAG;
+    const Case cases[] = {
+        {"sent, held in the outbox after it went up", 159, "13", 8, "00", 0, true, {19, 20, 0}, true},
+        {"sent, held while it was being sent", 159, "13", 9, "01", 0, false, {19, 20, 0}, true},
+        {"sent, held as failed", 159, "13", 20, "14", SUBTYPE_PAGES_NOT_STORED, false, {20, 19, 0}, true},
+        {"sent, held in the outbox still to go up", 159, "13", 8, "00", upload, true, {8, 20, 19, 0}, false},
+        {"sent, held as passed by its flow", 159, "13", 16, "10", 0, true, {16, 20, 19, 0}, false},
+        {"received, held as failed without pages", 158, "06", 5, "07", SUBTYPE_PAGES_NOT_STORED, false, {4}, true},
+        {"received, held whole in its folder", 158, "06", 4, "06", 0, true, {4}, true},
+        {"received, held as sent", 158, "06", 19, "13", 0, true, {19, 4}, false},
+        {"not sent, held in the outbox after it went up", 164, "13", 8, "00", 0, true, {17}, true},
+        {"passed, held in the outbox after it went up", 181, "10", 8, "00", 0, true, {8, 16}, false},
+        {"waiting for the user, held as agreed", 176, "09", 12, "09", 0, true, {12, 11}, false},
+    };
+    uint32_t faxId = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++faxId;
+        {
+            std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+            ASSERT_TRUE(CClientDBManager::Execute("DELETE FROM TCFaxRecord;"));
+        }
+        const QString heldPath = GetSendFilePath(User(), true) + QStringLiteral("held%1.tif").arg(faxId);
+        Record_s held;
+        held.FolderID = c.heldFolder;
+        held.FaxID = int(faxId);
+        held.RecType = 1;
+        held.Type = QStringLiteral("01");
+        held.Status = QString::fromLatin1(c.heldStatus);
+        held.SubType = c.heldSubType;
+        if (c.heldFile) {
+            ASSERT_TRUE(QDir().mkpath(GetSendFilePath(User(), true)));
+            WriteBytes(heldPath, Content(100, uint8_t(faxId)));
+            held.StorePath = heldPath;
+        }
+        const int heldId = CDBFaxRec::AddFaxRec(held);
+        ASSERT_GT(heldId, 0);
+        const QString path = RegisterPartFile(uint8_t(faxId), "server's pages");
+        TestTagRecord record = c.opcode == 159 ? SentFax(faxId) : OldFax(faxId, c.status);
+        Deliver(c.opcode, FaxBody(Bytes(16, uint8_t(faxId)), record));
+        const std::vector<Record_s> records = All();
+        std::vector<int> folders;
+        for (const Record_s& stored : records)
+            folders.push_back(stored.FolderID);
+        // The held record, oldest, stays first: in its own folder, or in the new one in its place.
+        EXPECT_EQ(folders, c.folders);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].RecID, heldId);
+        // Pages held stay the fax's; the server's file is kept only where a record names it.
+        const bool takesHeldPages = c.replaced && c.heldFile && (c.heldSubType & SUBTYPE_PAGES_NOT_STORED) == 0;
+        EXPECT_EQ(QFile::exists(path), !takesHeldPages);
+        for (const Record_s& stored : records)
+            EXPECT_EQ(stored.StorePath, takesHeldPages || (!c.replaced && stored.RecID == heldId) ? held.StorePath : path);
+        EXPECT_TRUE(notKept.empty());
+    }
 }

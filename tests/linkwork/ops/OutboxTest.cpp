@@ -1,6 +1,7 @@
 #include "FaxTrafficFixture.h"
 
 #include "CKeptWrites.h"
+#include "COPLoadOldFax.h"
 #include "COutbox.h"
 #include "CParlance.h"
 #include "CDBIdentity.h"
@@ -8,6 +9,7 @@
 #include "FileSizeLimit.h"
 #include "Packet.h"
 #include "TimerTicks.h"
+#include "TestFaxMessages.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -91,12 +93,15 @@ protected:
 
     // The server's answers to an upload at once, as a server that sends at once gives them: the
     // fax's id, sending, and (with end) every number reached.
-    static Bytes EndReply(uint32_t recId, uint32_t faxId)
+    static Bytes EndReply(uint32_t recId, uint32_t faxId, const std::string& reached = "111|222|333",
+                          const std::string& failed = "")
     {
-        return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, "111|222|333").Text(33, "").Encode();
+        return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, reached).Text(33, failed).Encode();
     }
 
-    static void Answer(TestFaxServer& peer, const TestFaxServer::Frame& frame, uint32_t faxId, bool end = true)
+    // With failed, the end reaches the other numbers only.
+    static void Answer(TestFaxServer& peer, const TestFaxServer::Frame& frame, uint32_t faxId, bool end = true,
+                       const std::string& failed = "")
     {
         if (frame.opcode != 143 || frame.body.size() < 20)
             return;
@@ -112,7 +117,7 @@ protected:
         TestFaxServer::PutString(sending, "10:00");
         peer.SendFrame(145, sending);
         if (end)
-            peer.SendFrame(148, EndReply(recId, faxId));
+            peer.SendFrame(148, failed.empty() ? EndReply(recId, faxId) : EndReply(recId, faxId, "111|222", failed));
     }
 
     bool Ended(int recId)
@@ -151,13 +156,20 @@ protected:
         return found ? ids : std::vector<int>{-3};
     }
 
+    // What the server answers to an upload in that run: nothing, the fax's id and that it is being
+    // sent, or these and its end (every number reached, or all but 333).
+    enum Answers { NO_ANSWER, SENDING, ENDED, ENDED_BUT_333 };
+
     // A fax goes up in another run of the client on this data folder; the disk fills as it goes,
     // so that run's database refuses the cleared flag, and that run ends (its library shut down as
-    // at 退出) with the flag still refused. Then this process logs on, with the disk freed or still
-    // full, and the outbox runs. Returns the fax's record id.
-    int UploadInARunThatEndsOnAFullDisk()
+    // at 退出) with the flag still refused. With answers, the server answers the upload with faxId
+    // and that run ends once the answers, refused alike, are read into the record (kept): in folder
+    // 9, or 19 when it ended (the copy of a number not reached refused too). Then this process logs on, with the disk freed or still full, and the
+    // outbox runs. Returns the fax's record id.
+    int UploadInARunThatEndsOnAFullDisk(Answers answers = NO_ANSWER, uint32_t faxId = 0,
+                                        const std::string& name = "exit.tif")
     {
-        const int id = QueueFax("exit.tif", Content(5000));
+        const int id = QueueFax(name, Content(5000));
         // The other run has the data folder and the server to itself.
         CloseConnect();
         CKeptWrites::ShutDown();
@@ -166,17 +178,21 @@ protected:
         const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
         const Bytes reply = LogOnReply(0, &user);
         FullDisk* full = disk.get();
-        server.SetFrameHook([reply, full](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        server.SetFrameHook([reply, full, answers, faxId](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
             if (frame.opcode == 129)
                 peer.SendFrame(130, reply);
             if (frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1)
                 full->Fill();
+            if (answers != NO_ANSWER)
+                Answer(peer, frame, faxId, answers != SENDING, answers == ENDED_BUT_333 ? "333" : "");
         });
         server.ClearReceived();
+        QStringList arguments = {QString::number(server.Port()), loginId, QString::number(id)};
+        if (answers != NO_ANSWER)
+            arguments << QString::number(answers == SENDING ? 9 : 19);
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QStringLiteral(UPLOAD_SESSION_PROGRAM),
-                  {QString::number(server.Port()), loginId, QString::number(id)});
+        run.start(QStringLiteral(UPLOAD_SESSION_PROGRAM), arguments);
         EXPECT_TRUE(run.waitForStarted());
         EXPECT_TRUE(PumpUntil([&run] { return run.state() == QProcess::NotRunning; }, 30000));
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
@@ -643,6 +659,100 @@ TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitOnAFullDiskIsNotUploadedAgain
     EXPECT_EQ(Headers(), 1);
     EXPECT_EQ(Count(server.Opcodes(), 143), 1);
     EXPECT_FALSE(Flagged(id));
+}
+
+// The road of a fax sent while the disk fills: each answer of the server about it (its id, that it
+// is being sent, and its end when it ended before the exit) is refused, 退出, room again, the next
+// start, and 取回历史记录, to a server that sends every fax of the period the request does not name
+// as held. The fax ends as one row where the server put it, in its own row with the server's id,
+// and its copy of the numbers not reached beside it in the failed folder; never still 待发送 beside
+// a second row of it. Ended before the exit, the next log-on files it and the request names it as
+// held. Still being sent then, or ended with a copy of a number not reached that the exit lost,
+// the request does not name it, and the sent copy the history brings takes its row.
+TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheServerPutIt)
+{
+    struct Case {
+        const char* name;
+        Answers answers;
+        uint32_t faxId;
+        bool brought;              // the history brings it
+        std::vector<int> folders;  // where the fax is shown, in table order
+    };
+    const Case cases[] = {
+        {"ended before the exit", ENDED, 810, false, {19}},
+        {"still being sent at the exit", SENDING, 811, true, {19}},
+        {"ended before the exit, 333 not reached", ENDED_BUT_333, 812, true, {19, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = UploadInARunThatEndsOnAFullDisk(c.answers, c.faxId, "road" + std::to_string(c.faxId) + ".tif");
+        disk->Free();
+        ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+        LogOnAgain(false);
+        ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+        EXPECT_EQ(Headers(), 1) << "the fax went up once";
+
+        const Bytes pages = Content(4000, uint8_t(c.faxId));
+        const uint32_t faxId = c.faxId;
+        const std::string failed = c.answers == ENDED_BUT_333 ? "333" : "";
+        auto answered = std::make_shared<std::atomic<int>>(-1);
+        server.SetFrameHook([pages, faxId, failed, answered](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            TestFaxMessages::HistoryRequest request;
+            if (frame.opcode != 157 || !TestFaxMessages::ReadHistoryRequest(frame.body, request))
+                return;
+            int sent = 0;
+            const bool held = std::any_of(request.lists.begin(), request.lists.end(), [faxId](const auto& list) {
+                return std::find(list.begin(), list.end(), faxId) != list.end();
+            });
+            if (!held) {
+                const Bytes hash = TestFaxFiles::Md5(pages);
+                peer.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(pages.size()), "tif"));
+                peer.SendFrame(132, TestFaxFiles::PartBody(hash, true, 0, pages));
+                peer.SendFrame(159, TestFaxMessages::FaxBody(hash, TestTagRecord()
+                                                                       .Int(2, faxId)
+                                                                       .Text(4, "01")
+                                                                       .Text(6, "road")
+                                                                       .Text(9, "111|222|333")
+                                                                       .Text(24, "13")
+                                                                       .Text(32, failed.empty() ? "111|222|333" : "111|222")
+                                                                       .Text(33, failed)));
+                sent = 1;
+            }
+            answered->store(sent);
+        });
+        std::string from = "2026-01-01", to = "2026-12-31";
+        COPLoadOldFax::SendReq(from, to, 5);
+        ASSERT_TRUE(PumpUntil([&] { return answered->load() >= 0; }));
+        EXPECT_EQ(answered->load(), c.brought ? 1 : 0);
+        Deliver(131, {});   // an ignored opcode: every frame before it has been handled
+
+        std::vector<Record_s> all;
+        CDBFaxRec::GetFaxRecs(all);
+        std::vector<Record_s> shown;
+        std::vector<int> folders;
+        int serversOwn = 0;
+        for (const Record_s& record : all) {
+            if (record.FaxID != int(c.faxId) && record.RecID != id)
+                continue;
+            if (record.FolderID == 0) {
+                ++serversOwn;   // the server's record itself, in no folder
+                continue;
+            }
+            shown.push_back(record);
+            folders.push_back(record.FolderID);
+        }
+        EXPECT_EQ(folders, c.folders);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].RecID, id);
+        EXPECT_EQ(shown[0].FaxID, int(c.faxId));
+        EXPECT_EQ(shown[0].Status, QStringLiteral("13"));
+        EXPECT_EQ(shown[0].SubType & 4, 0);
+        if (shown.size() > 1)
+            EXPECT_EQ(shown[1].TargetNum, QStringLiteral("333"));
+        EXPECT_EQ(serversOwn, c.brought ? 1 : 0);
+        EXPECT_TRUE(notKept.empty());
+        server.SetFrameHook(nullptr);
+    }
 }
 
 // The same with the disk full again when the next log-on is answered: the cleared flag is kept

@@ -2,8 +2,10 @@
 // 127.0.0.1 at the given port, lets the outbox upload what is queued, waits until the database has
 // refused the cleared upload flag of the given record (the disk filled under the upload), and ends
 // with the client's own shut-down of the library. What the library kept in memory ends with it.
+// Given a folder, it waits as well until the server's answers about the fax, refused alike, have
+// put the record, as read, in that folder with the server's id.
 //
-//   tovifax_test_upload_session <port> <log-on id> <record id>
+//   tovifax_test_upload_session <port> <log-on id> <record id> [<folder>]
 //
 // Exit code 0 once it ended so; 2 when that moment did not come within 20 seconds.
 #include "CDBFaxRec.h"
@@ -19,11 +21,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4)
+    if (arguments.size() != 4 && arguments.size() != 5)
         return 1;
     const int port = arguments[1].toInt();
     const QString loginId = arguments[2];
     const int recId = arguments[3].toInt();
+    const int folder = arguments.size() == 5 ? arguments[4].toInt() : -1;
 
     InitLinkwork();
     CreateConnect(u"127.0.0.1", port);
@@ -43,6 +46,7 @@ int main(int argc, char** argv)
         }
         Record_s kept, stored;
         if (sending && CDBFaxRec::GetFaxRecByRecID(kept, recId) && !(kept.SubType & 4)
+            && (folder < 0 || (kept.FolderID == folder && kept.FaxID != 0))
             && CDBFaxRec::GetStoredFaxRec(stored, recId) && (stored.SubType & 4)) {
             result = 0;
             QCoreApplication::quit();
