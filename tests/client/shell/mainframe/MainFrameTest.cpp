@@ -910,7 +910,9 @@ TEST_F(MainFrameTest, AnExitWhileAFaxArrivesStopsReceivingBeforeItTellsWhatDidNo
         const size_t before = received();
         CreateConnect(u"127.0.0.1", server.Port());
         ASSERT_TRUE(PumpUntil([&server] { return IsConnected() == 1 && server.IsClientConnected(); }));
-        sendWhole(server, 301);
+        // Each round its own faxes: a fax the client holds already would take its own row again.
+        const uint32_t first = arriving ? 401 : 301;
+        sendWhole(server, first);
         ASSERT_TRUE(PumpUntil([&] { return received() == before + 1; }));
         // The next fax: its header and the first of its two parts; the rest, its record and a third
         // fax wait for the moment the box is shown.
@@ -929,8 +931,8 @@ TEST_F(MainFrameTest, AnExitWhileAFaxArrivesStopsReceivingBeforeItTellsWhatDidNo
             m_boxes.append(text);
             connectedUnderTheBox = IsConnected() == 1;
             server.SendFrame(132, TestFaxFiles::PartBody(hash, true, 2048, Bytes(second.begin() + 2048, second.end())));
-            server.SendFrame(142, arrived(hash, 302));
-            sendWhole(server, 303);
+            server.SendFrame(142, arrived(hash, first + 1));
+            sendWhole(server, first + 2);
             // The box's wait: whatever reaches the client now would be received and filed.
             PumpUntil([&server] { return !server.IsClientConnected(); });
             return IDOK;
