@@ -147,15 +147,16 @@ bool ReadRow(Record_s& rec, int recId, bool* ok)
 }
 
 // Rows read by a query (from index from on), with the kept changes in them: a row with a kept
-// change is taken out, then put back, changed, where it matches now, in RecID order.
-template <class Matches>
-void MergeKept(std::vector<Record_s>& rows, size_t from, Matches matches)
+// change is taken out, then put back, changed, where it matches now, in RecID order. A row of the
+// list is what entry makes of a record; recIdOf gives it back its record.
+template <class Row, class RecIdOf, class Matches, class Entry>
+void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches matches, Entry entry)
 {
     const std::map<int, Kept>& kept = KeptChanges();
     if (kept.empty())
         return;
     rows.erase(std::remove_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
-                              [&](const Record_s& row) { return kept.count(row.RecID) != 0; }),
+                              [&](const Row& row) { return kept.count(recIdOf(row)) != 0; }),
                rows.end());
     for (const auto& [recId, change] : kept) {
         Record_s row;
@@ -165,9 +166,17 @@ void MergeKept(std::vector<Record_s>& rows, size_t from, Matches matches)
         if (!matches(row))
             continue;
         const auto at = std::find_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
-                                     [&](const Record_s& held) { return held.RecID > recId; });
-        rows.insert(at, row);
+                                     [&](const Row& held) { return recIdOf(held) > recId; });
+        rows.insert(at, entry(row));
     }
+}
+
+template <class Matches>
+void MergeKept(std::vector<Record_s>& rows, size_t from, Matches matches)
+{
+    MergeKeptRows(
+        rows, from, [](const Record_s& row) { return row.RecID; }, matches,
+        [](const Record_s& row) { return row; });
 }
 
 // A row a query found, with its kept change in it; false for a row whose deletion is kept.
@@ -207,23 +216,13 @@ bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
 bool CDBFaxRec::GetFaxRecColumn(std::vector<std::pair<int, QString>>& rows, int folderId, const QString& column)
 {
     const bool read = CFaxRecTable::ReadColumn(kTable, folderId, column, rows);
-    const std::map<int, Kept>& kept = KeptChanges();
-    if (kept.empty() || !CFaxRecTable::Columns().Find(column))
+    if (KeptChanges().empty() || !CFaxRecTable::Columns().Find(column))
         return read;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const std::pair<int, QString>& row) { return kept.count(row.first) != 0; }),
-               rows.end());
-    for (const auto& [recId, change] : kept) {
-        Record_s row;
-        if (change.deleted || !ReadRow(row, recId, nullptr))
-            continue;
-        change.change.ApplyTo(row);
-        if (row.FolderID != folderId)
-            continue;
-        const auto at = std::find_if(rows.begin(), rows.end(),
-                                     [&](const std::pair<int, QString>& held) { return held.first > recId; });
-        rows.insert(at, {recId, CFaxRecTable::ColumnText(row, column)});
-    }
+    using Entry = std::pair<int, QString>;
+    MergeKeptRows(
+        rows, 0, [](const Entry& row) { return row.first; },
+        [folderId](const Record_s& row) { return row.FolderID == folderId; },
+        [&column](const Record_s& row) { return Entry{row.RecID, CFaxRecTable::ColumnText(row, column)}; });
     return !rows.empty();
 }
 

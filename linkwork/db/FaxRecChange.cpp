@@ -84,7 +84,8 @@ int FaxRecChange::ColumnOf(QString Record_s::*member)
     return -1;
 }
 
-FaxRecChange& FaxRecChange::Set(int Record_s::*member, int value)
+template <class T>
+FaxRecChange& FaxRecChange::SetColumn(T Record_s::*member, const T& value)
 {
     const int column = ColumnOf(member);
     if (column >= 0) {
@@ -95,15 +96,21 @@ FaxRecChange& FaxRecChange::Set(int Record_s::*member, int value)
     return *this;
 }
 
-FaxRecChange& FaxRecChange::Set(QString Record_s::*member, const QString& value)
+template <class T>
+bool FaxRecChange::SetsColumn(T Record_s::*member) const
 {
     const int column = ColumnOf(member);
-    if (column >= 0) {
-        Record_s from;
-        from.*member = value;
-        Take(column, from);
-    }
-    return *this;
+    return column >= 0 && (m_columns & (uint64_t(1) << column)) != 0;
+}
+
+FaxRecChange& FaxRecChange::Set(int Record_s::*member, int value)
+{
+    return SetColumn(member, value);
+}
+
+FaxRecChange& FaxRecChange::Set(QString Record_s::*member, const QString& value)
+{
+    return SetColumn(member, value);
 }
 
 FaxRecChange& FaxRecChange::SetSubTypeBits(int bits)
@@ -122,14 +129,12 @@ FaxRecChange& FaxRecChange::ClearSubTypeBits(int bits)
 
 bool FaxRecChange::Sets(int Record_s::*member) const
 {
-    const int column = ColumnOf(member);
-    return column >= 0 && (m_columns & (uint64_t(1) << column)) != 0;
+    return SetsColumn(member);
 }
 
 bool FaxRecChange::Sets(QString Record_s::*member) const
 {
-    const int column = ColumnOf(member);
-    return column >= 0 && (m_columns & (uint64_t(1) << column)) != 0;
+    return SetsColumn(member);
 }
 
 void FaxRecChange::Take(int column, const Record_s& from)

@@ -43,6 +43,11 @@ public:
 private:
     static int ColumnOf(int Record_s::*member);
     static int ColumnOf(QString Record_s::*member);
+    // Set and Sets of either kind of column.
+    template <class T>
+    FaxRecChange& SetColumn(T Record_s::*member, const T& value);
+    template <class T>
+    bool SetsColumn(T Record_s::*member) const;
     void Take(int column, const Record_s& from);
 
     uint64_t m_columns = 0;   // bit i: column i of the table's column list
