@@ -99,6 +99,19 @@ protected:
         return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, reached).Text(33, failed).Encode();
     }
 
+    // The disk fills as the first upload arrives; each upload is answered with its id and
+    // sending, not its end.
+    void FillAtTheFirstUpload()
+    {
+        FullDisk* full = disk.get();
+        auto filled = std::make_shared<std::atomic<bool>>(false);
+        server.SetFrameHook([full, filled](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 143 && !filled->exchange(true))
+                full->Fill();
+            Answer(peer, frame, 700, false);
+        });
+    }
+
     // With failed, the end reaches the other numbers only.
     static void Answer(TestFaxServer& peer, const TestFaxServer::Frame& frame, uint32_t faxId, bool end = true,
                        const std::string& failed = "")
@@ -815,13 +828,7 @@ TEST_F(OutboxFullDiskTest, AnUploadSettledWhileTheDatabaseCannotBeReadGoesUpOnce
 // could: two faxes of no pages, whose plain copies need no block of the full disk.
 TEST_F(OutboxFullDiskTest, WhileAWriteIsKeptNothingMoreGoesUpEvenWhenItCould)
 {
-    FullDisk* full = disk.get();
-    auto filled = std::make_shared<std::atomic<bool>>(false);
-    server.SetFrameHook([full, filled](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
-        if (frame.opcode == 143 && !filled->exchange(true))
-            full->Fill();
-        Answer(peer, frame, 700, false);
-    });
+    FillAtTheFirstUpload();
     const int id = QueueFax("first.tif", Content(0));
     const int next = QueueFax("next.tif", Content(0, 9));
     server.ClearReceived();
@@ -868,13 +875,7 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     ASSERT_GE(readOnly, 0);
     ASSERT_EQ(::dup2(readOnly, reserve), reserve);   // every write of it now fails
     ::close(readOnly);
-    FullDisk* full = disk.get();
-    auto filled = std::make_shared<std::atomic<bool>>(false);
-    server.SetFrameHook([full, filled](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
-        if (frame.opcode == 143 && !filled->exchange(true))
-            full->Fill();
-        Answer(peer, frame, 700, false);
-    });
+    FillAtTheFirstUpload();
     const int id = QueueFax("first.tif", Content(3000));
     const int next = QueueFax("next.tif", Content(3000, 9));
     server.ClearReceived();
