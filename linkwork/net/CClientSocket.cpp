@@ -181,7 +181,11 @@ std::unique_ptr<Packet> CClientSocket::MakeOpening()
 
 void CClientSocket::HandleDisconnected(uint64_t connection)
 {
-    ClearSend(COPFaxAuditError::OP_AUDITCHECK);
+    // An end told late, behind a handler that waited for the user, may find a later connection
+    // up: the checks queued now were asked on that one (those of the ended connection were
+    // dropped as it was put aside) and go out on it.
+    if (ConnectionUp() <= connection)
+        ClearSend(COPFaxAuditError::OP_AUDITCHECK);
     SendMessage(CLinkwork::MainWnd(), WM_LW_DISCONNECTED, WParam(connection), 0);
 }
 

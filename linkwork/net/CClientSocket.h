@@ -84,8 +84,9 @@ protected:
     // The pre-checks (175) asked on the connection that ended are lost: the server answers a
     // question only on the connection it came by, and the client takes each answer for the
     // oldest question waiting. A question not yet gone out is dropped, lest its answer on the next
-    // connection be taken for a later one; the main frame is told which connection ended, so that
-    // only the questions asked on it are given up.
+    // connection be taken for a later one; one queued on a connection made since, when the end is
+    // told late, stays; the main frame is told which connection ended, so that only the questions
+    // asked on it are given up.
     void HandleDisconnected(uint64_t connection) override;
     // A framing error leaves a stream that cannot be read as frames any more: the connection is
     // closed and automatic connection opens a new one and logs on again.

@@ -222,6 +222,19 @@ protected:
         QTest::mouseClick(frame->GetPreview()->viewport(), Qt::LeftButton, {}, at);
     }
 
+    // Stamps the user's other seal (5): the step's seal 3 is still missing, so the commit asks
+    // whether to go on without it.
+    void StampOtherSeal(CFaxExpFrame* frame, const QPoint& at)
+    {
+        GetPreviewDialogs().chooseSeal = [this](QWidget*, const QStringList&, BadgeList_s& chosen) {
+            chosen.BadgeID = 5;
+            chosen.LocalValue = 1;
+            chosen.LocalText1 = sealPicture;
+            return true;
+        };
+        Stamp(frame, at);
+    }
+
     // A fax at the user's approval step (the second of U8 then U7), without a seal flow.
     Record_s AtApprovalStep(int faxId, const QString& storePath)
     {
@@ -544,14 +557,7 @@ TEST_F(ApprovalWindowTest, ADecisionWhoseConnectionEndedDuringTheSealQuestionIsN
     Connect();
     CFaxExpFrame* frame = OpenFaxExpFrame(rec);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    // A stamp of the user's other seal: the step's seal 3 is still missing, so the commit asks.
-    GetPreviewDialogs().chooseSeal = [this](QWidget*, const QStringList&, BadgeList_s& chosen) {
-        chosen.BadgeID = 5;
-        chosen.LocalValue = 1;
-        chosen.LocalText1 = sealPicture;
-        return true;
-    };
-    Stamp(frame, QPoint(200, 150));
+    StampOtherSeal(frame, QPoint(200, 150));
     ASSERT_EQ(frame->FaxExpBar()->m_arrSeals.size(), 1u);
     QPointer<CFaxExpFrame> alive(frame);
 
@@ -938,14 +944,8 @@ TEST_F(ApprovalWindowTest, AConnectionThatEndedLosesOnlyTheChecksAskedOnIt)
     CFaxExpFrame* c = OpenFaxExpFrame(recC);
     Choose(b->FaxExpBar(), 1914, QStringLiteral("fine"));
     Choose(c->FaxExpBar(), 1914, QString());
-    // A stamps its other seal: the step's seal 3 is missing, so A's commit asks first.
-    GetPreviewDialogs().chooseSeal = [this](QWidget*, const QStringList&, BadgeList_s& chosen) {
-        chosen.BadgeID = 5;
-        chosen.LocalValue = 1;
-        chosen.LocalText1 = sealPicture;
-        return true;
-    };
-    Stamp(a, QPoint(200, 150));
+    // A's commit asks first.
+    StampOtherSeal(a, QPoint(200, 150));
     QPointer<CFaxExpFrame> aliveA(a), aliveB(b), aliveC(c);
     const int first = server->AcceptCount();
     boxes.clear();
@@ -988,6 +988,55 @@ TEST_F(ApprovalWindowTest, AConnectionThatEndedLosesOnlyTheChecksAskedOnIt)
     EXPECT_FALSE(c->FaxExpBar()->IsChecking());
     EXPECT_TRUE(a->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
     EXPECT_TRUE(c->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
+}
+
+// As above, but B's check is still queued, none of it written, when A's question closes and the
+// old connection's end is told (the sender holds it, as behind an upload the server is slow to
+// read): that end does not take B's question off the queue of the connection up, which asks it
+// once the sender goes on, and B gets its answer.
+TEST_F(ApprovalWindowTest, TheLateEndOfAConnectionLeavesTheChecksQueuedForTheNextOne)
+{
+    const Record_s recA = Waiting(934, StoreFax(QStringLiteral("a934.tif")));
+    const Record_s recB = AtApprovalStep(935, StoreFax(QStringLiteral("b935.tif")));
+    Connect();
+    CFaxExpFrame* a = OpenFaxExpFrame(recA);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a));
+    CFaxExpFrame* b = OpenFaxExpFrame(recB);
+    Choose(b->FaxExpBar(), 1914, QString());
+    StampOtherSeal(a, QPoint(200, 150));
+    QPointer<CFaxExpFrame> aliveB(b);
+    const int first = server->AcceptCount();
+    boxes.clear();
+    MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+        boxes.push_back(text);
+        if (text != LoadUiString(1917))
+            return IDOK;
+        server->CloseClient();
+        EXPECT_TRUE(PumpUntil([&] { return IsConnected() == 1 && server->AcceptCount() == first + 1; }, 6000));
+        EXPECT_NE(StopSendProc(), 0);
+        EXPECT_TRUE(b->OnCommand(CFaxExpBar::ID_SUBMIT));
+        EXPECT_TRUE(b->FaxExpBar()->IsChecking());
+        return IDYES;
+    });
+    replies = {0};
+    ASSERT_TRUE(a->OnCommand(CFaxExpBar::ID_SUBMIT));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 2; }));
+    PumpFor(100);
+    EXPECT_TRUE(OpcodesOn(first + 1).empty()) << "B's check waits in the queue";
+    replies = {0};
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return aliveB.isNull(); })) << "B's check went out, and its answer reached B";
+    ASSERT_TRUE(PumpUntil([&] { return Count(146) == 1; }));
+    PumpFor(300);
+    EXPECT_EQ(boxes, (std::vector<QString>{LoadUiString(1917), LoadUiString(40348)}))
+        << "A's decision was not sent; nothing said to B";
+    EXPECT_EQ(OpcodesOn(first + 1), (std::vector<uint8_t>{175, 146}));
+    EXPECT_EQ(BodyOf(146), DecisionBody(935, true, 1, ""));
+    Record_s filed;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, recB.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::Agreed);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(filed, recA.RecID));
+    EXPECT_EQ(filed.FolderID, SystemFolder::PendingApproval);
 }
 
 TEST_F(ApprovalWindowTest, ClosingEveryWindowClosesTheNewestFirst)
