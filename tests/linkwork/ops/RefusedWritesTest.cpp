@@ -33,6 +33,9 @@ protected:
     RefusedWritesTest() : FaxTrafficFixture(true) {}
 
     std::vector<NotStoredTold> told;
+    // Whether the database's last refusal was the full disk as each was told: the reason the
+    // main window reads then.
+    std::vector<bool> toldFull;
     int statesShown = 0;
     std::vector<QString> advertsShown;
     WndHandle window = 0;
@@ -41,8 +44,10 @@ protected:
     {
         FaxTrafficFixture::SetUp();
         window = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
-            if (msg == 0x878)
+            if (msg == 0x878) {
                 told.emplace_back(static_cast<unsigned int>(w), static_cast<int>(l));
+                toldFull.push_back(CClientDBManager::LastErrorIsNoSpace());
+            }
             statesShown += msg == 0x86F;
             if (msg == 0x86A)
                 advertsShown.push_back(*reinterpret_cast<const QString*>(w));
@@ -198,6 +203,7 @@ TEST_P(RefusedReplyTest, IsToldAndStoredOnceThereIsRoom)
     Deliver(refused.opcode, refused.body);
     EXPECT_FALSE(refused.stored());
     EXPECT_EQ(told, (std::vector<NotStoredTold>{{refused.nameId, refused.form}}));
+    EXPECT_EQ(toldFull, std::vector<bool>{true}) << "told with the full disk as its reason";
     EXPECT_EQ(statesShown, 0) << "a channel state not stored is not shown as the line's";
 
     disk->Free();
