@@ -766,6 +766,7 @@ TEST_F(FaxNewFrameTest, AHandedOverDocumentIsConvertedBeforeItCanBeSent)
     EXPECT_EQ(frame->GetPreview()->m_nPageCount, 1);
     EXPECT_FALSE(bar->IsSaved());
     EXPECT_TRUE(boxes.empty());
+    SaveScreen(frame, QStringLiteral("CFaxNewFrame-handed-over-document"));
 
     // A document that does not convert stays a document: nothing can be sent of it.
     CFaxNewFrame* other = Open();
