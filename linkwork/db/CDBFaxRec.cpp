@@ -192,6 +192,17 @@ bool Overlay(Record_s& rec)
     return true;
 }
 
+// The first row where matches, with its kept change in it; false and rec untouched when there is
+// none or its deletion is kept.
+bool ReadFirstKept(const char* where, const DaoParams& params, Record_s& rec, bool* ok = nullptr)
+{
+    Record_s row;
+    if (!CFaxRecTable::ReadFirst(kTable, where, params, row, ok) || !Overlay(row))
+        return false;
+    rec = std::move(row);
+    return true;
+}
+
 bool Any(const Record_s&)
 {
     return true;
@@ -243,11 +254,7 @@ bool CDBFaxRec::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId)
 
 bool CDBFaxRec::GetFaxRecByRecID(Record_s& rec, int recId, bool* ok)
 {
-    Record_s row;
-    if (!ReadRow(row, recId, ok) || !Overlay(row))
-        return false;
-    rec = std::move(row);
-    return true;
+    return ReadFirstKept("RecID = :RecID", {{":RecID", recId}}, rec, ok);
 }
 
 bool CDBFaxRec::GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId)
@@ -269,11 +276,7 @@ bool CDBFaxRec::GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum)
 {
     DaoParams params;
     const std::string where = CDBSearch::TextEquals("OrderNum", "OrderNum", orderNum, params);
-    Record_s row;
-    if (!CFaxRecTable::ReadFirst(kTable, where.c_str(), params, row) || !Overlay(row))
-        return false;
-    rec = std::move(row);
-    return true;
+    return ReadFirstKept(where.c_str(), params, rec);
 }
 
 QString CDBFaxRec::RecIDToTrade(unsigned int recId)
@@ -304,11 +307,7 @@ bool CDBFaxRec::GetFaxRecByTradeID(Record_s& rec, const QString& tradeId)
 {
     DaoParams params;
     const std::string where = CDBSearch::TextEquals("TradeID", "TradeID", tradeId, params);
-    Record_s row;
-    if (!CFaxRecTable::ReadFirst(kTable, where.c_str(), params, row) || !Overlay(row))
-        return false;
-    rec = std::move(row);
-    return true;
+    return ReadFirstKept(where.c_str(), params, rec);
 }
 
 bool CDBFaxRec::GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vector<unsigned int>& approverIds,

@@ -156,6 +156,12 @@ bool StrilesInFile(TIFF* pTiff, uint64_t nFileSize)
     return true;
 }
 
+// Whether the current page lies in the file: its directory, the values it names and its strips.
+bool PageFits(TIFF* pTiff, uint64_t nFileSize)
+{
+    return FitOfDirectory(pTiff, nFileSize) != DirectoryFit::Cut && StrilesInFile(pTiff, nFileSize);
+}
+
 int NoMap(thandle_t, void**, toff_t*)
 {
     return 0;
@@ -252,8 +258,7 @@ int32_t TiffHandle::CountPages(int32_t& nCut)
     const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
     for (int32_t i = 0; i < nCount && nCut < 0; ++i) {
         // The directories in order, each found from the one before it.
-        if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff)) ||
-            FitOfDirectory(m_pTiff, nFileSize) == DirectoryFit::Cut || !StrilesInFile(m_pTiff, nFileSize))
+        if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff)) || !PageFits(m_pTiff, nFileSize))
             nCut = i;
     }
     if (nCut < 0 && bChainCut) {
@@ -272,8 +277,7 @@ bool TiffHandle::PageInFile() const
 {
     if (!m_pTiff)
         return false;
-    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
-    return FitOfDirectory(m_pTiff, nFileSize) != DirectoryFit::Cut && StrilesInFile(m_pTiff, nFileSize);
+    return PageFits(m_pTiff, TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff)));
 }
 
 int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const
