@@ -25,8 +25,13 @@ CListFiles::~CListFiles()
 void CListFiles::Claim(const unsigned char* hash, const QString& name)
 {
     CPartFile* file = COPFaxFile::FindPartFile(hash);
-    if (!file)
+    if (!file) {
+        // A file the disk refused was this list's: its entry is stored without it, and the list
+        // comes again at the next log-on. Left behind, it would read at 退出 as a fax cut off.
+        COPFaxFile::LostFile lost;
+        COPFaxFile::TakeLostFile(hash, lost);
         return;
+    }
     Use* use = nullptr;
     for (Use& known : m_uses)
         if (known.file == file)

@@ -375,6 +375,30 @@ TEST_F(ListSyncTest, SealFilesAreClaimedByHashAndNothingIsWrittenOutsideTheFolde
     EXPECT_TRUE(badgesStored.empty());
 }
 
+// A seal picture the full disk refused is the list's loss, told with the list: once the list has
+// named it, nothing is left that 退出 could take for a fax the server counted as delivered.
+TEST_F(ListSyncTest, AListFileTheDiskRefusedIsNoFaxLeftArriving)
+{
+    COPFaxFile::LostFile lost;
+    std::memset(lost.hash, 0xD4, 16);
+    lost.reason = QStringLiteral("No space left on device");
+    {
+        std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
+        COPFaxFile::m_arrLostFiles.push_back(lost);
+    }
+    ASSERT_TRUE(COPFaxFile::ReceptionCutOff());
+
+    Bytes entry = Hash(0xD4);
+    TestFaxServer::PutBytes(entry, TestTagRecord().Int(112, 7).Text(113, "seal").Text(114, "lost.png").Encode());
+    const std::vector<uint32_t> keep = {7};
+    Deliver(137, ListBody({entry}, &keep));
+
+    BadgeList_s stored;
+    ASSERT_TRUE(CDBBadge::GetBadge(7, stored));
+    EXPECT_FALSE(QFile::exists(GetUserBadgesDir(CServer::GetUserInfo()) + QStringLiteral("lost.png")));
+    EXPECT_FALSE(COPFaxFile::ReceptionCutOff());
+}
+
 TEST_F(ListSyncTest, TemplatesAndCoverPagesKeepOnlyWhatTheServerLists)
 {
     for (int id : {1, 2}) {
