@@ -173,6 +173,49 @@ TEST_F(ArrivalTest, RecordsAreFiledByStateAndKind)
     EXPECT_TRUE(printed.empty());
 }
 
+// A received fax is one fax in the voice, received and failed folders: its arrival takes the place
+// of the record held of it in any of them; a record of it elsewhere (the outbox, the sent faxes) is
+// another fax of the user's and stays.
+TEST_F(ArrivalTest, AnArrivalTakesThePlaceOfTheRecordHeldOfTheSameFaxInTheReceivedFoldersOnly)
+{
+    struct Case {
+        const char* name;
+        int heldFolder;
+        const char* heldStatus;
+        std::vector<int> folders;   // where the fax's records end, in table order
+    };
+    const Case cases[] = {
+        {"held as failed", 5, "07", {4}},
+        {"held as a voice message", 3, "06", {4}},
+        {"held as received", 4, "06", {4}},
+        {"held in the outbox", 8, "00", {8, 4}},
+        {"held while being sent", 9, "01", {9, 4}},
+        {"held as sent", 19, "13", {19, 4}},
+    };
+    uint32_t faxId = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++faxId;
+        Record_s held;
+        held.FolderID = c.heldFolder;
+        held.FaxID = int(faxId);
+        held.Type = QStringLiteral("01");
+        held.Status = QString::fromLatin1(c.heldStatus);
+        const int heldId = CDBFaxRec::AddFaxRec(held);
+        ASSERT_GT(heldId, 0);
+        Deliver(142, Arrived(Bytes(16, 1), FaxRecord("06", "01", "", faxId)));
+        std::vector<Record_s> records;
+        CDBFaxRec::GetFaxRecByFaxID(records, int(faxId));
+        std::vector<int> folders;
+        for (const Record_s& stored : records)
+            folders.push_back(stored.FolderID);
+        EXPECT_EQ(folders, c.folders);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].RecID, heldId);   // the held record, in its folder or in its place
+        EXPECT_EQ(records.back().Status, "06");
+    }
+}
+
 // The disk fills between a fax's file and its record: the server counts the fax as delivered, the
 // database refuses its record. The main window is told of it (sender, time, not stored) at every
 // such fax, the file no record names is removed, nothing is shown, announced or printed; once

@@ -102,6 +102,9 @@ TEST_F(SendValidationTest, EachCheckTellsItsMessageInOrder)
         {"no subject, No, then no file", [](SendCheckInput& in) { in.subject.clear(); in.fileCount = 0; },
          {QStringLiteral("未填写传真主题, 要添加传真主题吗?"), QStringLiteral("传真文件不存在。")}},
         {"two files", [](SendCheckInput& in) { in.fileCount = 2; }, {QStringLiteral("请先合并传真文件。")}},
+        // The pages counted are those of the one file sent: with two, the merge comes first.
+        {"two files, the pane's pages not counted", [](SendCheckInput& in) { in.fileCount = 2; in.pages = 0; },
+         {QStringLiteral("请先合并传真文件。")}},
         {"a file without a page that is no voice message", [](SendCheckInput& in) { in.pages = 0; },
          {QStringLiteral("“转换好的传真”中的文件不是可以读出页面的传真文件，无法发送。请把文档放入“传真文件”列表并转换后再发送。")}},
         {"a voice message has no pages", [](SendCheckInput& in) { in.pages = 0; in.voice = true; }, {}, true},

@@ -259,6 +259,8 @@ TEST(UpdateListTest, NamesThatTwoItemsGiveAreNamed)
         {"an unsafe item does not", Item("../a", "a.z", other, "1") + Item("a", "a.z", other, "1"), {}},
         {"no names given", Item("a", "", other, "1") + Item("b", "", other, "1"), {}},
         {"distinct names", Item("a", "a.z", other, "1") + Item("A", "A.z", other, "1"), {}},
+        // A target lies in the program folder, a download in the download folder: one name can be both.
+        {"a target that is another item's download", Item("a.z", "b.z", other, "1") + Item("c", "a.z", other, "1"), {}},
     };
     WriteFile(program.filePath(QStringLiteral("same")), "same");
     for (const auto& c : cases) {
