@@ -158,7 +158,11 @@ void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches
     rows.erase(std::remove_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
                               [&](const Row& row) { return kept.count(recIdOf(row)) != 0; }),
                rows.end());
-    for (const auto& [recId, change] : kept) {
+    // A plain variable, not a structured binding: a lambda below captures the id, and C++17 does
+    // not let a lambda capture a structured binding.
+    for (const auto& keptRow : kept) {
+        const int recId = keptRow.first;
+        const Kept& change = keptRow.second;
         Record_s row;
         if (change.deleted || !ReadRow(row, recId, nullptr))
             continue;
