@@ -1,10 +1,20 @@
 #include "CSpoolprefs.h"
 
+#include "SharedDirs.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 CSpoolprefs::CSpoolprefs(const QString& printerName)
     : m_settings(SettingsFolder() + QLatin1Char('/') + printerName + QStringLiteral(".conf"))
 {
+    m_settings.setFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                  | QFileDevice::ReadOther);
+}
+
+bool CSpoolprefs::Save(QString* reason)
+{
+    return CreateSharedDirs(QFileInfo(m_settings.filePath()).absolutePath(), reason) && m_settings.sync(reason);
 }
 
 QString CSpoolprefs::SettingsFolder()

@@ -16,9 +16,11 @@ public:
     static QString SettingsFolder();
     QString FileName() const { return m_settings.filePath(); }
 
-    // Writes what the setters changed. False, the file as it was and the reason in reason when
-    // given, when it could not be written.
-    bool Save(QString* reason = nullptr) { return m_settings.sync(reason); }
+    // Writes what the setters changed, making the settings folder (0755) when it is missing, as on
+    // a machine where the printer was never set up; the file gets mode 0644, since the backend and
+    // every user's client read it. False, the file as it was and the reason in reason when given,
+    // when it could not be written.
+    bool Save(QString* reason = nullptr);
 
     // 1 fine (196 lines per inch), 0 standard (98).
     void SetResolution(int resolution) { m_settings.setValue(QStringLiteral("Resolution"), resolution); }

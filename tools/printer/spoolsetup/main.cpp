@@ -10,6 +10,8 @@
 // a step that failed ends it with 1 and one line on the standard error saying what failed (with
 // lpadmin's own last words when lpadmin failed), so that a set-up never takes a printer that was
 // not added for one that was.
+#include "SharedDirs.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -52,11 +54,10 @@ bool InstallFile(const QString& source, const QString& target, QFileDevice::Perm
     if (QFileInfo(target).isFile() && (QFileInfo(target).permissions() & modeBits) == mode
         && current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
         return true;
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("cannot make the folder %1").arg(folder);
+    // CUPS's folders, on a machine where they are missing: every account may read them (the PPD
+    // folder is listed by CUPS's helpers, which do not all run as root).
+    if (!CreateSharedDirs(QFileInfo(target).absolutePath(), &error))
         return false;
-    }
     QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
     if (!out.open() || out.write(bytes) != bytes.size() || !out.flush() || !out.setPermissions(mode)
         || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {

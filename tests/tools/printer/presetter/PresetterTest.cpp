@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +120,57 @@ TEST(PresetterFileTest, APresetTheDiskRefusesLeavesTheOldOneAndSaysWhy)
     EXPECT_EQ(ReadSettings(), Preset("1", "first", "notify"));
     EXPECT_EQ(QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("ToviPrinter.conf")});
+}
+
+// The README's step on a machine where the printer was never set up: no settings folder yet, and a
+// set-up that runs with a narrow mask. The folders are made for every account to enter and the
+// file for every account to read, since the client and the backend read it as their own users.
+TEST(PresetterFileTest, AFreshPrefixGetsItsFoldersAndAFileEveryoneReads)
+{
+    const QString prefix = QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).filePath(QStringLiteral("fresh"));
+    const QString folder = prefix + QStringLiteral("/etc/tovifax");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOVIFAX_SYSCONFDIR"), folder);
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] { ::umask(077); });
+    process.start(QStringLiteral(PRESETTER_PROGRAM), {"-M", "1", "-S", "/var/spool/tovifax-fax", "-P", "/bin/true"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().isEmpty());
+    for (const QString& made : {prefix, prefix + QStringLiteral("/etc"), folder}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0) << qPrintable(made);
+        EXPECT_EQ(info.st_mode & 07777, mode_t(0755)) << qPrintable(made);
+    }
+    const QString file = folder + QStringLiteral("/ToviPrinter.conf");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0644));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), Preset("0", "/var/spool/tovifax-fax", "/bin/true"));
+}
+
+// A settings folder that cannot be made (a file stands in its way) is named with the reason, and
+// the run ends with 1.
+TEST(PresetterFileTest, ASettingsFolderThatCannotBeMadeIsNamed)
+{
+    const QString blocker = QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).filePath(QStringLiteral("etc"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOVIFAX_SYSCONFDIR"), blocker + QStringLiteral("/tovifax"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PRESETTER_PROGRAM), {"-M", "0", "-S", "img", "-P", "notify"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains(blocker)) << qPrintable(errors);
+    EXPECT_TRUE(errors.contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << qPrintable(errors);
 }
 
 } // namespace

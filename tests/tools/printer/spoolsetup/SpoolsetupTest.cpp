@@ -22,9 +22,13 @@ struct Outcome {
     QByteArray errors;
 };
 
-Outcome RunSpoolsetup(const QStringList& arguments)
+// Run with the process mask the caller's, or narrower when given (a set-up as root often runs with
+// 077).
+Outcome RunSpoolsetup(const QStringList& arguments, bool narrowMask = false)
 {
     QProcess process;
+    if (narrowMask)
+        process.setChildProcessModifier([] { ::umask(077); });
     process.start(QStringLiteral(SPOOLSETUP_PROGRAM), arguments);
     Outcome outcome;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -122,6 +126,21 @@ TEST_F(SpoolsetupTest, TodaysTokenInstallsBackendAndPpdAndAddsTheQueue)
     }
     ASSERT_EQ(m_lpadmin.Runs().size(), 2u);
     EXPECT_EQ(m_lpadmin.Runs()[1], ExpectedLpadmin());
+}
+
+// On a machine where CUPS's folders are missing under the root, the folders made can be read by
+// every account whatever the mask; the files keep their own modes.
+TEST_F(SpoolsetupTest, FoldersItMakesEveryAccountMayRead)
+{
+    ASSERT_TRUE(m_lpadmin.IsValid());
+    const Outcome outcome = RunSpoolsetup({QString::number(Today()), m_root.path()}, true);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.constData();
+    for (const char* folder : {"usr", "usr/lib", "usr/lib/cups", "usr/lib/cups/backend", "usr/share", "usr/share/ppd",
+                               "usr/share/ppd/tovifax"})
+        EXPECT_EQ(StateOf(m_root.filePath(QLatin1String(folder))).mode, mode_t(0755)) << folder;
+    EXPECT_EQ(StateOf(Backend()).mode, mode_t(0700));
+    EXPECT_EQ(StateOf(Ppd()).mode, mode_t(0644));
 }
 
 TEST_F(SpoolsetupTest, ChangedFilesAreReplacedWhole)
