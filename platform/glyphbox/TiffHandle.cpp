@@ -104,6 +104,38 @@ bool ReadAt(TIFF* pTiff, uint64_t nFileSize, uint64_t nAt, uint8_t* pTo, uint64_
            TIFFGetReadProc(pTiff)(handle, pTo, static_cast<tmsize_t>(nBytes)) == static_cast<tmsize_t>(nBytes);
 }
 
+// The bytes of one value of a directory entry's type as libtiff counts them (TIFFDataWidth), 0 for
+// a type it does not know. The type is the file's 16-bit number and stays a number here: most of
+// its values name no TIFFDataType, and turning one of them into that enum is undefined.
+int TypeWidth(uint64_t nType)
+{
+    switch (nType) {
+    case TIFF_NOTYPE:
+    case TIFF_BYTE:
+    case TIFF_ASCII:
+    case TIFF_SBYTE:
+    case TIFF_UNDEFINED:
+        return 1;
+    case TIFF_SHORT:
+    case TIFF_SSHORT:
+        return 2;
+    case TIFF_LONG:
+    case TIFF_SLONG:
+    case TIFF_FLOAT:
+    case TIFF_IFD:
+        return 4;
+    case TIFF_RATIONAL:
+    case TIFF_SRATIONAL:
+    case TIFF_DOUBLE:
+    case TIFF_LONG8:
+    case TIFF_SLONG8:
+    case TIFF_IFD8:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 // libtiff reads a directory whose values lie past the end of the file without a word: it drops
 // the tag (the resolution of a fine page then reads as the default, standard one) or takes the
 // link to the next directory for the end of the chain. The directory's own bytes tell.
@@ -127,7 +159,7 @@ DirectoryFit FitOfDirectory(TIFF* pTiff, uint64_t nFileSize)
     for (uint64_t i = 0; i < nEntries; ++i) {
         const uint8_t* pEntry = entries.data() + i * nEntryBytes;
         // A type libtiff does not know it passes over, and so does this.
-        const int nWidth = TIFFDataWidth(static_cast<TIFFDataType>(FileNumber(pEntry + 2, 2, bBigEndian)));
+        const int nWidth = TypeWidth(FileNumber(pEntry + 2, 2, bBigEndian));
         if (nWidth <= 0)
             continue;
         const uint64_t nValues = FileNumber(pEntry + 4, size_t(nInline), bBigEndian);

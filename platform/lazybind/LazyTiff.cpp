@@ -16,7 +16,6 @@ TOVIFAX_LAZY_BIND(TIFF*, TIFFClientOpenExt,
     (TIFFMapFileProc, mapProc), (TIFFUnmapFileProc, unmapProc), (TIFFOpenOptions*, opts))
 TOVIFAX_LAZY_BIND(thandle_t, TIFFClientdata, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(uint64_t, TIFFCurrentDirOffset, (TIFF*, tif))
-TOVIFAX_LAZY_BIND(int, TIFFDataWidth, (TIFFDataType, type))
 TOVIFAX_LAZY_BIND(TIFFReadWriteProc, TIFFGetReadProc, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(TIFFSeekProc, TIFFGetSeekProc, (TIFF*, tif))
 TOVIFAX_LAZY_BIND(int, TIFFIsBigTIFF, (TIFF*, tif))

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -879,8 +880,9 @@ struct CutCase
     int nCut;       // the page the file is cut at, -1 for none
 };
 
-// Pages of 1728 x 300 written with libtiff, each directory before its data or after it.
-QByteArray FaxFile(const QString& path, bool bDirectoryFirst, int nPages)
+// Pages of 1728 x 300 written with libtiff, each directory before its data or after it, with a
+// document name when one is given.
+QByteArray FaxFile(const QString& path, bool bDirectoryFirst, int nPages, const char* pszDocumentName = nullptr)
 {
     TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!out)
@@ -895,6 +897,8 @@ QByteArray FaxFile(const QString& path, bool bDirectoryFirst, int nPages)
         TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
         TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
         TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 100);
+        if (pszDocumentName)
+            TIFFSetField(out, TIFFTAG_DOCUMENTNAME, pszDocumentName);
         if (bDirectoryFirst)
             ok = TIFFCheckpointDirectory(out);
         for (int y = 0; ok && y < 300; ++y)
@@ -1132,6 +1136,78 @@ TEST_F(CxImageTest, FileCutInItsLastLinkStillHoldsItsPagesWhole)
         ASSERT_EQ(int(pages.size()), c.nCut < 0 ? 2 : c.nCut);
         for (size_t i = 0; i < pages.size(); ++i)
             EXPECT_EQ(pages[i]->MakeBitmap(), FaxPages::ToRgb(FaxPages::MakePage(1728, 100, int(i) + 1))) << i;
+    }
+}
+
+struct EntryTypeCase
+{
+    const char* pszName;
+    uint16_t nType;     // the document name entry's type, as the file gives it
+    bool bValuePastEnd; // its value named past the end of the file
+    int nCut;           // the page the file is cut at, -1 for none
+};
+
+// An entry of a type libtiff does not know (its 16-bit number in the file names no type: 14, or
+// 65523 as a damaged file had it) is passed over whatever count and offset it gives, as libtiff
+// passes it over; an entry of a known type whose value lies past the end cuts the page.
+TEST_F(CxImageTest, EntriesOfAnUnknownTypeArePassedOver)
+{
+    const QByteArray written = FaxFile(Path("named.tif"), false, 1, "a document name longer than the entry");
+    ASSERT_FALSE(written.isEmpty());
+    ASSERT_EQ(written.left(4), QByteArray("II*\0", 4));
+    // The document name's entry in the one directory: tag, type, count, offset of the value.
+    const uint32_t nDirAt = qFromLittleEndian<uint32_t>(written.constData() + 4);
+    const uint16_t nEntries = qFromLittleEndian<uint16_t>(written.constData() + nDirAt);
+    int nEntryAt = -1;
+    for (uint16_t i = 0; i < nEntries; ++i) {
+        const int nAt = int(nDirAt) + 2 + 12 * i;
+        if (qFromLittleEndian<uint16_t>(written.constData() + nAt) == TIFFTAG_DOCUMENTNAME)
+            nEntryAt = nAt;
+    }
+    ASSERT_GE(nEntryAt, 0);
+    ASSERT_EQ(qFromLittleEndian<uint16_t>(written.constData() + nEntryAt + 2), TIFF_ASCII);
+    for (const EntryTypeCase& c : {EntryTypeCase{"as written", TIFF_ASCII, false, -1},
+                                   EntryTypeCase{"text past the end", TIFF_ASCII, true, 0},
+                                   EntryTypeCase{"type 65523 past the end", 65523, true, -1},
+                                   EntryTypeCase{"type 65523 in the file", 65523, false, -1},
+                                   EntryTypeCase{"type 14 past the end", 14, true, -1}}) {
+        SCOPED_TRACE(c.pszName);
+        QByteArray bytes = written;
+        qToLittleEndian<uint16_t>(c.nType, bytes.data() + nEntryAt + 2);
+        if (c.bValuePastEnd)
+            qToLittleEndian<uint32_t>(uint32_t(bytes.size()) + 1000, bytes.data() + nEntryAt + 8);
+        TiffHandle handle;
+        ASSERT_TRUE(handle.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        int32_t nCut = 7;
+        EXPECT_EQ(handle.CountPages(nCut), 1);
+        EXPECT_EQ(nCut, c.nCut);
+        CxImage page;
+        EXPECT_EQ(page.Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), c.nCut != 0);
+    }
+}
+
+// Two damaged files the fuzz targets found, each with a directory entry whose type is no TIFF type
+// (1027, 65532): counting their pages took the file's number for libtiff's type enum, undefined
+// behaviour that clang's UndefinedBehaviorSanitizer stops at (gcc's does not see it). One page
+// each, whole: the entry is passed over.
+TEST_F(CxImageTest, DamagedFilesWithEntriesOfNoTypeAreCounted)
+{
+    struct Found
+    {
+        const char* pszName;
+        int nFound;
+        int nCut;
+    };
+    for (const Found& c : {Found{"unknown-entry-type-1027.tif", 1, -1}, Found{"unknown-entry-type-65532.tif", 1, -1}}) {
+        SCOPED_TRACE(c.pszName);
+        QFile file(QStringLiteral(GLYPHBOX_FIXTURES "/") + QLatin1String(c.pszName));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        TiffHandle handle;
+        ASSERT_TRUE(handle.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        int32_t nCut = 7;
+        EXPECT_EQ(handle.CountPages(nCut), c.nFound);
+        EXPECT_EQ(nCut, c.nCut);
     }
 }
 
