@@ -1,0 +1,125 @@
+// Arbitrary bytes as the reserve file uploads.kept, as the log-on finds it beside the user's
+// database (CUploadReserve::Read). The first byte steers: bits 0 and 1 seal slot 0 and slot 1 with
+// their checksum, so that arbitrary copies get past it and their uploads are read; bit 2 takes the
+// owner the file asks for from slot 0 (the user and database it names), else from slot 1. The rest
+// is the file.
+//
+// What is read is never more than a slot holds; written back it is read back as it was (a state
+// that is no two ASCII characters is not kept: the file holds none other); another user or another
+// database reads nothing from it; the file stays FILE_SIZE bytes. Any read outside a buffer, leak,
+// crash or difference is a finding.
+#include "CUploadReserve.h"
+#include "FuzzCheck.h"
+#include "FuzzProcess.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include <zlib.h>
+
+namespace {
+
+QString g_path;
+
+void Seal(QByteArray& file, int slot)
+{
+    const int at = slot * CUploadReserve::SLOT_SIZE;
+    if (file.size() < at + CUploadReserve::SLOT_SIZE)
+        file.append(QByteArray(at + CUploadReserve::SLOT_SIZE - int(file.size()), '\0'));
+    const int body = CUploadReserve::SLOT_SIZE - 4;
+    const uint32_t sum = uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(file.constData() + at), uInt(body)));
+    qToLittleEndian<uint32_t>(sum, file.data() + at + body);
+}
+
+bool IsAsciiStatus(const QString& status)
+{
+    return status.size() == 2 && status[0].unicode() < 0x80 && status[1].unicode() < 0x80;
+}
+
+// An upload as the file can hold it, to compare what was read with what was read again.
+using Key = std::tuple<int, bool, bool, int, bool, int, int, int, bool, QString>;
+
+Key KeyOf(const CUploadReserve::Upload& upload)
+{
+    const FaxRecChange& change = upload.change;
+    const Record_s& values = change.Values();
+    const bool status = change.Sets(&Record_s::Status) && IsAsciiStatus(values.Status);
+    return Key(upload.recId, upload.deleted, change.Sets(&Record_s::FaxID),
+               change.Sets(&Record_s::FaxID) ? values.FaxID : 0, change.Sets(&Record_s::FolderID),
+               change.Sets(&Record_s::FolderID) ? values.FolderID : 0, change.ClearedBits(), change.SetBits(), status,
+               status ? values.Status : QString());
+}
+
+std::vector<Key> KeysOf(const std::vector<CUploadReserve::Upload>& uploads)
+{
+    std::vector<Key> keys;
+    for (const CUploadReserve::Upload& upload : uploads)
+        keys.push_back(KeyOf(upload));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    g_path = StartFuzzProcess(argc, argv) + QStringLiteral("/uploads.kept");
+    // A file of another owner is reported on the log: not for every input here.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > 2 * CUploadReserve::FILE_SIZE)
+        return 0;
+    const uint8_t steer = data[0];
+    QByteArray file(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    for (int slot = 0; slot < 2; ++slot)
+        if (steer & (1 << slot))
+            Seal(file, slot);
+    {
+        QFile out(g_path);
+        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        check(out.write(file) == file.size());
+    }
+    const int ownerAt = (steer & 4) ? 0 : CUploadReserve::SLOT_SIZE;
+    QByteArray named = file.mid(ownerAt, CUploadReserve::HEADER_SIZE);
+    named.append(QByteArray(CUploadReserve::HEADER_SIZE - int(named.size()), '\0'));
+    CUploadReserve::Owner owner;
+    owner.userId = int(qFromLittleEndian<uint32_t>(named.constData() + 8));
+    owner.databaseId = named.mid(12, 16);
+
+    CUploadReserve reserve;
+    check(reserve.Open(g_path));
+    const std::vector<CUploadReserve::Upload> uploads = reserve.Read(owner);
+    check(int(uploads.size()) <= CUploadReserve::CAPACITY);
+    check(QFile(g_path).size() >= CUploadReserve::FILE_SIZE);
+
+    // Written back and read again: the same uploads, for that owner only.
+    check(reserve.Write(owner, uploads));
+    const std::vector<CUploadReserve::Upload> again = reserve.Read(owner);
+    check(KeysOf(again) == KeysOf(uploads));
+    CUploadReserve::Owner other = owner;
+    other.userId = int(uint32_t(owner.userId) + 1u);
+    check(reserve.Read(other).empty());
+    other = owner;
+    other.databaseId[0] = char(owner.databaseId[0] ^ 1);
+    check(reserve.Read(other).empty());
+    // The written copy in its slot reads as its bytes say.
+    uint32_t sequence = 0;
+    CUploadReserve::Owner decodedOwner;
+    std::vector<CUploadReserve::Upload> decoded;
+    check(CUploadReserve::Decode(CUploadReserve::Encode(9, owner, uploads), sequence, decodedOwner, decoded));
+    check(sequence == 9 && decodedOwner.userId == owner.userId && decodedOwner.databaseId == owner.databaseId);
+    check(KeysOf(decoded) == KeysOf(uploads));
+    reserve.Close();
+    check(QFile(g_path).size() == std::max<qint64>(CUploadReserve::FILE_SIZE, file.size()));
+    return 0;
+}
