@@ -25,9 +25,9 @@ bool CDBFaxOrder::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
     return CFaxRecTable::Assign(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
 }
 
-bool CDBFaxOrder::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId)
+bool CDBFaxOrder::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId, bool* ok)
 {
-    return CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs);
+    return CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs, ok);
 }
 
 bool CDBFaxOrder::GetFaxRecByRecID(Record_s& rec, int recId)

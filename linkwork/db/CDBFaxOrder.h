@@ -17,7 +17,7 @@ public:
     // As the members of the same names of CDBFaxRec, on this table.
     static bool GetFaxRecs(std::vector<Record_s>& recs, bool* ok = nullptr);
     static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
-    static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
+    static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId, bool* ok = nullptr);
     static bool GetFaxRecByRecID(Record_s& rec, int recId);
     static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
     // Every order number that is not empty, in table order (a list of orders is checked against

@@ -248,10 +248,10 @@ bool CDBFaxRec::GetFaxRecUnSend(std::vector<Record_s>& recs)
     return !recs.empty();
 }
 
-bool CDBFaxRec::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId)
+bool CDBFaxRec::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId, bool* ok)
 {
     const size_t from = recs.size();
-    CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs);
+    CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs, ok);
     MergeKept(recs, from, [faxId](const Record_s& row) { return row.FaxID == faxId; });
     return recs.size() > from;
 }

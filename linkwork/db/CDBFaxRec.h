@@ -39,8 +39,9 @@ public:
     // of many records needs to sort by one column, without reading whole records. False, rows
     // empty, when the column is not one of the table's or the folder holds no record.
     static bool GetFaxRecColumn(std::vector<std::pair<int, QString>>& rows, int folderId, const QString& column);
-    // Appends (does not empty) the rows with the server's fax id; false when none.
-    static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId);
+    // Appends (does not empty) the rows with the server's fax id; false when none. ok (when
+    // given) is false when the rows could not be read: no row alone does not tell.
+    static bool GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId, bool* ok = nullptr);
 
     // One record; false and the record untouched when no row matches. ok (when given) is false
     // when the row could not be read (no database open, an engine error).

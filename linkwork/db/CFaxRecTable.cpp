@@ -311,9 +311,10 @@ bool CFaxRecTable::ReadOrderNums(const char* table, QStringList& out)
     });
 }
 
-bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out)
+bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
+                          bool* ok)
 {
-    return ReadRows(table, where, params, out, out.size());
+    return ReadRows(table, where, params, out, out.size(), ok);
 }
 
 bool CFaxRecTable::Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,

@@ -17,8 +17,9 @@ class CFaxRecTable
 {
 public:
     // Appends the rows of "SELECT * FROM table WHERE <where>" (where may be null: every row);
-    // false when there is none.
-    static bool Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out);
+    // false when there is none. ok (when given) is false when the rows could not be read.
+    static bool Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
+                       bool* ok = nullptr);
     // The same rows in place of what out held (its records are read over, not made anew);
     // false and out empty when there is none. ok (when given) is false when the rows could not
     // be read (no database, an engine error): no row alone does not tell.

@@ -10,9 +10,10 @@ void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
     if (!ReadServerFax(packet, fax))
         return;
     // The server names the user's copy by its local RecID; without such a copy there is nothing
-    // to refile (an empty record must not be saved or shown).
+    // to refile (an empty record must not be saved or shown). A RecID alone may name another
+    // fax (a row of a database made afresh, say): the copy must be the fax's own as well.
     Record_s own;
-    if (CDBFaxRec::GetFaxRecByRecID(own, fax.record.RecID)) {
+    if (CDBFaxRec::GetFaxRecByRecID(own, fax.record.RecID) && UploadedAs(own, fax)) {
         const int folder = own.FolderID;
         const bool settled = folder == 8 || folder == 9 || folder == 19 || folder == 20;
         if (result.moveFromAnyFolder || !settled)

@@ -1,11 +1,18 @@
 #include "COPFaxOrder.h"
 
-#include "CDBFaxOrder.h"
-#include "COPFaxFile.h"
 #include "CServer.h"
 #include "OpQueue.h"
-#include "ServerFax.h"
 #include "ServerFaxFiling.h"
+
+namespace {
+
+// An ordered fax is kept as the server sent it, in the order table. One handed over again (the
+// same order asked for twice) is held once: a copy that brings the pages the held one lacks takes
+// its row, any other is not stored again.
+const ServerFaxFiling kOrdered = {
+    {}, ServerFaxFiling::AS_NAMED, -1, 0, true, 0, 0, 0, ServerFaxFiling::PRINT_NEVER, {}, nullptr, ServerFaxFiling::ORDERS};
+
+} // namespace
 
 void COPFaxOrder::SendReceiveReq(const std::vector<QString>& orderNumbers)
 {
@@ -19,13 +26,7 @@ void COPFaxOrder::SendReceiveReq(const std::vector<QString>& orderNumbers)
 
 void COPFaxOrder::ReceiveFax(Packet* packet)
 {
-    ServerFax fax;
-    if (!ReadServerFax(packet, fax))
-        return;
     // A record the database refuses leaves no file behind, and the main window names the fax; a
     // later request for its order number fetches it again.
-    if (CDBFaxOrder::AddFaxRec(fax.record) > 0)
-        COPFaxFile::FreeOneFaxFile(fax.file);
-    else
-        SettleServerFax(fax, false);
+    FileServerFax(packet, kOrdered);
 }

@@ -11,8 +11,9 @@ class COPFaxOrder
 {
 public:
     static void SendReceiveReq(const std::vector<QString>& orderNumbers);
-    // Stores the record in the order table with the file received under the hash (no callback:
-    // the order table is not one of the folders). A record the database refuses is told to the
-    // main window (WM_LW_FAXNOTKEPT) and its file removed.
+    // Files the record in the order table with the file received under the hash, as every fax
+    // the server hands over is filed (FileServerFax), but with no callback: the order table is
+    // not one of the folders. An order held already is not held twice. A record the database
+    // refuses is told to the main window (WM_LW_FAXNOTKEPT) and its file removed.
     static void ReceiveFax(Packet* packet);
 };

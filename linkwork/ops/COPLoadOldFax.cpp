@@ -85,6 +85,15 @@ void SplitSent(const Record_s& record, std::vector<Record_s>& records)
 const Filing kSent = {
     {}, Filing::AS_NAMED, 1, 1, false, 0, 0, 0, Filing::PRINT_NEVER, {8, 9, 19, 20}, SplitSent};
 
+// Whether a copy of the history takes the place of a record held in the folder: the folders its
+// messages file into (folder 0: the old sent fax itself, and a state no folder fits), and the
+// folders of the same part of a fax (sameFax of the rows above).
+bool TakenByHistory(int folderId)
+{
+    static const std::set<int> kFolders = {0, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20};
+    return kFolders.count(folderId) != 0;
+}
+
 } // namespace
 
 void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int userId)
@@ -104,10 +113,13 @@ void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int use
     std::vector<Record_s> records;
     CDBFaxRec::GetFaxRecs(records);
     // A fax any of whose records is held without its pages is not held: the server is to send it
-    // again, and every record of it takes the pages.
+    // again, and every record of it takes the pages. Only a record the copy that comes takes the
+    // place of counts: one elsewhere (the hall's, one the user deleted or filed in a folder of
+    // their own) would stay without its pages, the copy would land beside it, and the fax would
+    // be asked for at every request.
     std::set<int> lacking;
     for (const Record_s& record : records)
-        if (record.FolderID != hall && (record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
+        if ((record.SubType & SUBTYPE_PAGES_NOT_STORED) != 0 && TakenByHistory(record.FolderID))
             lacking.insert(record.FaxID);
     std::array<std::vector<unsigned int>, 7> lists;
     for (const Record_s& record : records) {

@@ -4,6 +4,7 @@
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "COPFaxFile.h"
+#include "CommonFiles.h"
 #include "ListReply.h"
 #include "Packet.h"
 #include "TagCodec.h"
@@ -20,6 +21,7 @@ bool ReadServerFax(Packet* packet, ServerFax& fax)
     if (!TagCodec::Fits(body))
         return false;
     CMFaxRec::ReadFaxRec(body, fax.record);
+    fax.uploadedName = GetFileName(fax.record.StorePath);
     fax.file = COPFaxFile::FindPartFile(hash);
     fax.record.StorePath = fax.file ? PartFilePath(*fax.file) : QString();
     if (!fax.file && COPFaxFile::TakeLostFile(hash, fax.lost))
@@ -44,6 +46,16 @@ bool AddShownRecord(Record_s& record)
         return false;
     ShowWrittenRecord(record, nullptr);
     return true;
+}
+
+bool UploadedAs(const Record_s& row, const ServerFax& fax)
+{
+    const Record_s& record = fax.record;
+    if (record.RecID <= 0 || row.RecID != record.RecID)
+        return false;
+    if (row.FaxID != 0)
+        return row.FaxID == record.FaxID;
+    return !fax.uploadedName.isEmpty() && GetFileName(row.StorePath) == fax.uploadedName;
 }
 
 bool HasPages(const Record_s& record)

@@ -21,6 +21,9 @@ struct ServerFax
     CPartFile* file = nullptr;
     // Where and why the file could not be stored, when the record carries SUBTYPE_PAGES_NOT_STORED.
     COPFaxFile::LostFile lost;
+    // The name of the stored file as the record came (its StorePath, before the received file's
+    // path took its place): of a fax this client uploaded, the name its own file had then.
+    QString uploadedName;
 };
 
 // Reads the message. A body that holds no whole hash and record (cut short, or a tag of unknown
@@ -35,6 +38,12 @@ void ShowWrittenRecord(const Record_s& record, const Record_s* held);
 // Adds the record (it gets a new RecID) and shows it; false, with no callback, when nothing was
 // written.
 bool AddShownRecord(Record_s& record);
+
+// Whether row is the local record of the fax the server's record describes, as named by what the
+// upload carried and the server echoes: row's RecID is the record's, and row has the record's
+// server id, or none yet (its 144 never stored) and the name of the file it uploaded, which is
+// time-stamped and so names one upload of this client. Never by subject, numbers or times.
+bool UploadedAs(const Record_s& row, const ServerFax& fax);
 
 // Whether the record names its pages: a file, which the disk took.
 bool HasPages(const Record_s& record);

@@ -1,5 +1,6 @@
 #include "ServerFaxFiling.h"
 
+#include "CDBFaxOrder.h"
 #include "CDBFaxRec.h"
 #include "CKeptWrites.h"
 #include "CLinkwork.h"
@@ -83,10 +84,39 @@ std::vector<const Record_s*> TakeHeld(const std::vector<Record_s>& records, cons
     return replaced;
 }
 
+// The records held of the fax, as the record layer gives them (with what the server did to them,
+// kept or stored): those with its server id and, in the folders' table, the one that uploaded it
+// (UploadedAs), which may have no server id yet. False when they could not be read.
+bool ReadHeld(const ServerFax& fax, ServerFaxFiling::Table table, std::vector<Record_s>& held)
+{
+    const Record_s& record = fax.record;
+    bool ok = true;
+    if (table == ServerFaxFiling::ORDERS) {
+        if (record.FaxID != 0)
+            CDBFaxOrder::GetFaxRecByFaxID(held, record.FaxID, &ok);
+        return ok;
+    }
+    if (record.FaxID != 0)
+        CDBFaxRec::GetFaxRecByFaxID(held, record.FaxID, &ok);
+    Record_s uploader;
+    if (ok && record.RecID > 0 && CDBFaxRec::GetFaxRecByRecID(uploader, record.RecID, &ok) && UploadedAs(uploader, fax)
+        && std::none_of(held.begin(), held.end(), [&uploader](const Record_s& row) { return row.RecID == uploader.RecID; }))
+        held.push_back(uploader);
+    return ok;
+}
+
 // Writes the records as one, each in place of its held record when it has one; false, with nothing
 // written, when the database refused any of them.
-bool WriteAll(std::vector<Record_s>& records, const std::vector<const Record_s*>& replaced)
+bool WriteAll(std::vector<Record_s>& records, const std::vector<const Record_s*>& replaced, ServerFaxFiling::Table table)
 {
+    if (table == ServerFaxFiling::ORDERS) {
+        // One record; the server changes no order afterwards, so nothing is ever kept of one.
+        Record_s& order = records.front();
+        if (!replaced.front())
+            return CDBFaxOrder::AddFaxRec(order) > 0;
+        order.RecID = replaced.front()->RecID;
+        return CDBFaxOrder::ModiFaxRec(order);
+    }
     std::vector<int> inPlaceOf;
     for (const Record_s* held : replaced)
         inPlaceOf.push_back(held ? held->RecID : 0);
@@ -120,11 +150,13 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
     else if (store)
         records.push_back(record);
     store = !records.empty();
-    // The records held of the fax, as the record layer gives them: with what the server did to
-    // them, kept or stored.
     std::vector<Record_s> held;
-    if (store && record.FaxID != 0)
-        CDBFaxRec::GetFaxRecByFaxID(held, record.FaxID);
+    if (store && !ReadHeld(fax, filing.table, held)) {
+        // What the client holds of the fax is not known: a record added now could stand beside
+        // the one not read. The fax is not kept, as one whose write is refused.
+        SettleServerFax(fax, false);
+        return;
+    }
     // A record still waiting to go up is the user's fax, not what the server made of it.
     held.erase(std::remove_if(held.begin(), held.end(),
                               [](const Record_s& row) { return (row.SubType & COutbox::UPLOAD_FLAG) != 0; }),
@@ -152,8 +184,8 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
             takePages(record);
             std::for_each(records.begin(), records.end(), takePages);
         }
-        const bool stored = WriteAll(records, replaced);
-        if (stored)
+        const bool stored = WriteAll(records, replaced, filing.table);
+        if (stored && filing.table == ServerFaxFiling::FOLDERS)
             for (size_t i = 0; i < records.size(); ++i)
                 ShowWrittenRecord(records[i], replaced[i]);
         SettleServerFax(fax, stored);

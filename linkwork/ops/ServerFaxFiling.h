@@ -56,14 +56,23 @@ struct ServerFaxFiling
     // The records the server's one becomes, each with its own folder, state and numbers, after the
     // row's fields are set; null: the record itself, filed by its place.
     void (*split)(const Record_s& record, std::vector<Record_s>& records) = nullptr;
+    // Where the records are held: the table of the folders, shown through the record callbacks,
+    // or the table of ordered faxes, which no folder shows (one record a fax, never split).
+    enum Table {
+        FOLDERS,
+        ORDERS,
+    };
+    Table table = FOLDERS;
 };
 
 // Files the record by the row: sets its fields, then stores every record it becomes as one (all of
 // them or none, CKeptWrites::WriteServerFax), each in place of the record held of the same fax
-// (same server id, in its own folder or one of sameFax, as the record layer reads it with what the
-// server did to it, kept or stored; never a record still waiting to go up, which is the user's),
-// else as a new record; shows them once stored, settles the file (SettleServerFax), then tells the message
-// callback and the main window. A held record with its pages keeps its file: the records take it,
+// (same server id, or the record that uploaded it as the server's record names it (UploadedAs),
+// in its own folder or one of sameFax, as the record layer reads it with what the server did to
+// it, kept or stored; never a record still waiting to go up, which is the user's), else as a new
+// record; shows them once stored, settles the file (SettleServerFax), then tells the message
+// callback and the main window. When the records held of the fax cannot be read, nothing is
+// stored, as when the write is refused: a new record could stand beside the one not read. A held record with its pages keeps its file: the records take it,
 // and the file received is not kept. A fax whose write failed is neither shown nor announced nor
 // printed; its file is removed and the main window is told that the fax was not kept. A record
 // whose pages could not be stored (SUBTYPE_PAGES_NOT_STORED) is stored and shown without a

@@ -947,6 +947,47 @@ TEST_F(DemoFaxServerTest, AHistoryRequestBringsTheFaxesOfThePeriodTheClientDoesN
     EXPECT_EQ(Folder(11).size(), 1u);
 }
 
+// The client ended before the server's id for its fax came (144), and the end of sending (148)
+// reached it after its new start: its record is in 已发送/成功 without the fax's id, so the history
+// request cannot name it, and the server sends the fax back. The old sent fax carries the local
+// RecID and the stored file's name as the upload sent them; the client knows its record by them,
+// and the fax is listed once in 已发送/成功, with its own file.
+TEST_F(DemoFaxServerTest, AFaxWhoseIdNeverCameIsListedOnceAfterTheHistory)
+{
+    LogOnAs(u"demo", u"demo");
+    QTemporaryDir dir;
+    const int id = SendFax(u"Plain", u"01055550001", reinterpret_cast<const char16_t*>(WriteTiff(dir, 1).utf16()), 0,
+                           u"", -1, u"T-1");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    const Record_s sent = Stored(id);
+    {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        ASSERT_TRUE(CClientDBManager::Execute(("UPDATE TCFaxRecord SET FaxID = 0 WHERE RecID = " + std::to_string(id) + ";").c_str()));
+    }
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    std::string from = (today + QStringLiteral(" 00:00:00")).toStdString();
+    std::string to = (today + QStringLiteral(" 23:59:59")).toStdString();
+    COPLoadOldFax::SendReq(from, to, 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return demo.Printed("history request of demo for \"" + from + "\" to \"" + to + "\", 0 faxes held: "
+                            + std::to_string(sent.FaxID) + " (159) sent");
+    })) << demo.Starting("history request");
+    // The sent copy and the server's record itself (in no folder) hold the fax's id.
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<Record_s> same;
+        CDBFaxRec::GetFaxRecByFaxID(same, sent.FaxID);
+        return same.size() == 2;
+    }));
+    const std::vector<Record_s> succeeded = Folder(19);
+    ASSERT_EQ(succeeded.size(), 1u);
+    EXPECT_EQ(succeeded[0].RecID, id);
+    EXPECT_EQ(succeeded[0].FaxID, sent.FaxID);
+    EXPECT_EQ(succeeded[0].StorePath, sent.StorePath);
+    EXPECT_EQ(StoredPages(succeeded[0].StorePath, QStringLiteral("demo")), 1);
+}
+
 TEST_F(DemoFaxServerTest, OrderLookUpsAnswerWithTheFaxesItHoldsAndNameTheOthers)
 {
     LogOnAs(u"demo", u"demo");

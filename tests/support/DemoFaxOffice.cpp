@@ -647,8 +647,7 @@ void DemoFaxOffice::Advance(Fax& fax)
     }
     Print("fax " + std::to_string(fax.faxId) + " passed its approval, " + UserName(fax.owner) + " told");
     DeliverHistory(fax.owner, fax);
-    Deliver(fax.owner, {fax.file, fax.ext, 154, TestFaxMessages::FaxBody(Bytes(16, 0), Changed(FaxRecord(fax, "10"),
-                                                                                     TestTagRecord().Int(3, fax.ownerRecId)))});
+    Deliver(fax.owner, {fax.file, fax.ext, 154, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, "10"))});
     EndFlow(fax, "10");
     StartSending(fax.faxId);
 }
@@ -660,8 +659,7 @@ void DemoFaxOffice::Return(Fax& fax, const std::string& why)
     fax.sealStep = -1;
     Print("fax " + std::to_string(fax.faxId) + " returned (" + why + "), " + UserName(fax.owner) + " told");
     DeliverHistory(fax.owner, fax);
-    Deliver(fax.owner, {fax.file, fax.ext, 155, TestFaxMessages::FaxBody(Bytes(16, 0), Changed(FaxRecord(fax, "11"),
-                                                                                     TestTagRecord().Int(3, fax.ownerRecId)))});
+    Deliver(fax.owner, {fax.file, fax.ext, 155, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, "11"))});
     EndFlow(fax, "11");
 }
 
@@ -970,7 +968,9 @@ std::string DemoFaxOffice::UserName(uint32_t user) const
 
 TestTagRecord DemoFaxOffice::FaxRecord(const Fax& fax, const std::string& status) const
 {
-    return Changed(fax.record, TestTagRecord().Int(3, 0).Text(24, status));
+    // The local RecID (tag 3) and the stored file's name (tag 21) stay as the upload sent them:
+    // the uploading client knows its own record by them, also before it heard the fax's id.
+    return Changed(fax.record, TestTagRecord().Int(3, fax.ownerRecId).Text(24, status));
 }
 
 DemoFaxOffice::Bytes DemoFaxOffice::WithHash(const Bytes& hash, const TestTagRecord& record)

@@ -319,6 +319,46 @@ TEST_F(ApprovalTest, PassedLeavesTheOwnCopyInTheOutboxOrTheSentFoldersAndMovesIt
     EXPECT_EQ(InFolder(16).size(), std::size(cases));
 }
 
+// The server names the user's copy by the RecID the upload carried; the copy must be that fax's as
+// well: its server id, or none yet (its 144 never stored) and the name of the file it uploaded.
+// A row with that RecID and another fax's id, or without an id and another file, stays where it is.
+TEST_F(ApprovalTest, AResultMovesOnlyTheOwnCopyThatUploadedTheFax)
+{
+    struct Case {
+        const char* name;
+        int heldFaxId;
+        uint32_t serverFaxId;
+        const char* uploaded;   // tag 21 as the server echoes it; null: none
+        bool moved;
+    };
+    const Case cases[] = {
+        {"its server id", 960, 960, nullptr, true},
+        {"another fax's server id", 961, 962, "/home/u/Users/sender/Fax/Send/own.tif", false},
+        {"no id yet, the file it uploaded", 0, 963, "/home/u/Users/sender/Fax/Send/own.tif", true},
+        {"no id yet, the file it uploaded, named the other way", 0, 964, "C:\\Fax\\Send\\own.tif", true},
+        {"no id yet, another file", 0, 965, "/home/u/Users/sender/Fax/Send/other.tif", false},
+        {"no id yet, no file named", 0, 966, nullptr, false},
+    };
+    for (const uint8_t opcode : {154, 155}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(opcode) + " " + c.name);
+            const int own = AddLocal(15, c.heldFaxId, "08");
+            TestTagRecord server = ServerRecord(uint32_t(own), c.serverFaxId, "13");
+            if (c.uploaded)
+                server.Text(21, c.uploaded);
+            Deliver(opcode, FaxBody(Bytes(16, 0x48), server));
+            const Record_s after = Stored(own);
+            EXPECT_EQ(after.FolderID, !c.moved ? 15 : opcode == 154 ? 8 : 20);
+            EXPECT_EQ(after.Status, QString::fromLatin1(!c.moved ? "08" : opcode == 154 ? "00" : "14"));
+            // The server's copy is filed all the same.
+            Record_s copy;
+            EXPECT_TRUE(CDBFaxRec::GetFaxRecByFaxFolderID(copy, opcode == 154 ? 16 : 17, int(c.serverFaxId)));
+            ASSERT_TRUE(CDBFaxRec::DelFaxRec(own));
+            ASSERT_TRUE(CDBFaxRec::DelFaxRec(copy.RecID));
+        }
+    }
+}
+
 TEST_F(ApprovalTest, ReturnedFilesTheOwnCopyAsFailedFromAnyFolderAndTheServerCopyAsReturned)
 {
     const int own = AddLocal(9, 900, "01");

@@ -7,12 +7,14 @@
 #include "COutbox.h"
 #include "CUploadReserve.h"
 #include "CommonFiles.h"
+#include "DatabaseReadRefusal.h"
 #include "DatabaseWriteHook.h"
 #include "TestFaxFiles.h"
 #include "TestFaxMessages.h"
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,75 @@ TEST_F(HistoryTest, AFaxHeldWithoutItsPagesIsAskedForAgainAndItsCopyTakesItsRow)
     ASSERT_GE(again.size(), 40u);
     const Bytes lists(again.begin() + 28, again.begin() + 40);
     EXPECT_EQ(lists, (Bytes{0x02, 0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x04, 0x02, 0x00, 0x00}));
+}
+
+// A record without its pages counts only where the copy that comes would take its place: in the
+// hall, in 已删除 or in a folder of the user's own the copy would land in the inbox beside it, and the
+// fax would be asked for at every request. There the fax is held as its records say.
+TEST_F(HistoryTest, ARecordWithoutItsPagesWhereNoCopyTakesItsPlaceLeavesTheFaxHeld)
+{
+    const int lacking = SUBTYPE_PAGES_NOT_STORED;
+    AddLocal(23, 130, "06", lacking);   // deleted by the user
+    AddLocal(4, 130, "06");
+    AddLocal(101, 131, "13", lacking);  // in a folder of the user's own
+    AddLocal(6, 132, "06", lacking);    // the hall's
+    AddLocal(4, 132, "06");
+    AddLocal(4, 133, "06", lacking);    // the inbox: asked for again
+    AddLocal(23, 133, "06");
+    AddLocal(0, 134, "13", lacking);    // an old sent fax itself: asked for again
+    AddLocal(19, 134, "13");
+    const HistoryRequest request = Request();
+    EXPECT_EQ(Listed(request, 130), (std::vector<long>{2, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Listed(request, 131), (std::vector<long>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Listed(request, 132), (std::vector<long>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Listed(request, 133), std::vector<long>(7, 0));
+    EXPECT_EQ(Listed(request, 134), std::vector<long>(7, 0));
+}
+
+// The records held of a fax cannot be read when its copy comes: a record added now could stand
+// beside the one not read. Nothing is stored, the file goes and the main window is told, as for a
+// write the database refuses; the fax held stays as it was.
+TEST_F(HistoryTest, AFaxWhoseHeldRecordsCannotBeReadIsNotStoredBesideThem)
+{
+    AddLocal(4, 140, "06");
+    const QString path = RegisterPartFile(0x50, "old");
+    {
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title");
+        ASSERT_TRUE(refusal.Armed());
+        Deliver(158, FaxBody(Bytes(16, 0x50), OldFax(140, "06")));
+    }
+    std::vector<Record_s> same;
+    CDBFaxRec::GetFaxRecByFaxID(same, 140);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_TRUE(same[0].Title.isEmpty());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(notKept, (std::vector<std::string>{"140   not stored"}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+}
+
+// The records of one fax are written as one. The database refuses the second one's insert with an
+// error that leaves the transaction open (not a full disk, which ends it): the third must not be
+// written after it, nor the first kept, so that the fax is whole or not there at all.
+TEST_F(HistoryTest, RecordsWrittenAsOneAreNoneWhenTheDatabaseRefusesOneOfThem)
+{
+    std::vector<Record_s> records(3);
+    const char* const titles[] = {"failed numbers", "refused", "the fax itself"};
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].FaxID = 150;
+        records[i].Status = QStringLiteral("13");
+        records[i].Title = QString::fromLatin1(titles[i]);
+    }
+    {
+        DatabaseWriteHook refuse("refuse_second_record", "TCFaxRecord", "Title", QStringLiteral("refused"),
+                                 [] { throw std::runtime_error("refused"); });
+        ASSERT_TRUE(refuse.Armed());
+        EXPECT_FALSE(CDBFaxRec::WriteAsOne(records, {0, 0, 0}));
+    }
+    EXPECT_TRUE(All().empty());
+    // Refused no more, the same records are written, all three.
+    EXPECT_TRUE(CDBFaxRec::WriteAsOne(records, {0, 0, 0}));
+    EXPECT_EQ(All().size(), 3u);
 }
 
 TEST_F(HistoryTest, OldReceivedFaxesAreFiledByTheirState)
@@ -513,6 +584,84 @@ TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecor
     ASSERT_TRUE(reserve.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
     EXPECT_TRUE(reserve.Read({5, CDBIdentity::DatabaseID()}).empty());
     EXPECT_EQ(notKept.size(), 1u);
+}
+
+// The client ended before the server's id for its fax came (144): its record has none, and is not
+// named in the request. The old sent fax carries what the upload carried, the local RecID (tag 3)
+// and the stored file's path (tag 21): the record both name takes the sent copy, and the fax is
+// listed once in 已发送/成功, with the file held. Never by the subject, the numbers or the times:
+// with one of the two not matching, or the record another fax's, the copy is a fax of its own.
+TEST_F(HistoryTest, AnOldSentFaxTakesTheRecordThatUploadedItBeforeItsIdCame)
+{
+    struct Case {
+        const char* name;
+        int recIdOffset;        // added to the record's RecID in tag 3
+        const char* uploaded;   // the file name in tag 21
+        int heldFaxId;
+        bool taken;
+    };
+    const char* const own = "20261217031500--4242.tif";
+    const Case cases[] = {
+        {"its RecID and its file", 0, own, 0, true},
+        {"its RecID, another file", 0, "20261217031500--4243.tif", 0, false},
+        {"another RecID, its file", 1000, own, 0, false},
+        {"its RecID and its file, held as another fax", 0, own, 555, false},
+    };
+    uint32_t faxId = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++faxId;
+        {
+            std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+            ASSERT_TRUE(CClientDBManager::Execute("DELETE FROM TCFaxRecord;"));
+        }
+        // Uploaded (its flag cleared), then the program ended: no id, no state from the server.
+        const int id = QueueFax(own, Content(100, uint8_t(faxId)), 0);
+        ASSERT_GT(id, 0);
+        Record_s held = Stored(id);
+        held.FaxID = c.heldFaxId;
+        held.SendNum = QStringLiteral("5550100");
+        held.TargetNum = QStringLiteral("a|b|c");
+        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(held));
+        const QString path = RegisterPartFile(uint8_t(faxId), "server's pages");
+        // The same subject, numbers and sender as the held record, whatever the case.
+        const TestTagRecord sent = TestTagRecord()
+                                       .Int(2, faxId)
+                                       .Int(3, uint32_t(id + c.recIdOffset))
+                                       .Text(4, "01")
+                                       .Text(6, "fax " + std::string(own))
+                                       .Int(8, 5)
+                                       .Text(9, "a|b|c")
+                                       .Text(13, "5550100")
+                                       .Text(17, "2026-03-04 09:15:00")
+                                       .Text(21, "/home/u/ToviFax/Users/" + loginId.toStdString() + "/Fax/Send/" + c.uploaded)
+                                       .Text(24, "13")
+                                       .Text(32, "a|b|c")
+                                       .Text(33, "");
+        calls.clear();
+        Deliver(159, FaxBody(Bytes(16, uint8_t(faxId)), sent));
+        const std::vector<Record_s> records = All();
+        std::vector<Record_s> succeeded;
+        CDBFaxRec::GetFaxRecs(succeeded, 19);
+        ASSERT_EQ(succeeded.size(), 1u);
+        EXPECT_EQ(succeeded[0].FaxID, int(faxId));
+        EXPECT_EQ(succeeded[0].Status, QStringLiteral("13"));
+        EXPECT_EQ(succeeded[0].RecID == id, c.taken);
+        const Record_s after = Stored(id);
+        if (c.taken) {
+            // The sent copy and the server's record itself (folder 0).
+            EXPECT_EQ(records.size(), 2u);
+            EXPECT_EQ(after.StorePath, held.StorePath);
+            EXPECT_FALSE(QFile::exists(path));
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "remove " + std::to_string(id) + " 8"), calls.end());
+        } else {
+            EXPECT_EQ(records.size(), 3u);
+            EXPECT_EQ(after.FolderID, 8);
+            EXPECT_EQ(after.FaxID, c.heldFaxId);
+            EXPECT_EQ(succeeded[0].StorePath, path);
+        }
+        EXPECT_TRUE(notKept.empty());
+    }
 }
 
 // Which record held of a fax the server's copy takes the place of: one of its own folder, or one

@@ -122,6 +122,46 @@ TEST_F(RecordOpsTest, AnOrderedFaxGoesToTheOrderTableWithItsFile)
     EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
 }
 
+// The same order asked for twice comes twice: it is held once, with the file that came first, and
+// the second file goes. A copy that brings the pages the held one lacks takes its row.
+TEST_F(RecordOpsTest, AnOrderHandedOverTwiceIsHeldOnce)
+{
+    const auto deliver = [this](uint8_t hash) {
+        Bytes body(16, hash);
+        TestTagRecord().Int(2, 42).Int(3, 40).Text(4, "01").Text(43, "ORD-7").Text(24, "13").AppendTo(body);
+        Deliver(187, body);
+    };
+    const auto orders = [] {
+        std::vector<Record_s> held;
+        CDBFaxOrder::GetFaxRecByFaxID(held, 42);
+        return held;
+    };
+    const QString first = RegisterPartFile(7, QByteArray("order"));
+    deliver(7);
+    const QString second = RegisterPartFile(8, QByteArray("order again"));
+    deliver(8);
+    std::vector<Record_s> held = orders();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].StorePath, first);
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(notKept.empty());
+
+    // Held without its pages (the disk refused them), the next copy brings them.
+    held[0].SubType = SUBTYPE_PAGES_NOT_STORED;
+    ASSERT_TRUE(CDBFaxOrder::ModiFaxRec(held[0]));
+    const QString third = RegisterPartFile(9, QByteArray("order whole"));
+    deliver(9);
+    const std::vector<Record_s> whole = orders();
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].RecID, held[0].RecID);
+    EXPECT_EQ(whole[0].StorePath, third);
+    EXPECT_EQ(whole[0].SubType & SUBTYPE_PAGES_NOT_STORED, 0);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(RecordOpsTest, TheLocalRecordsAnswer)
 {
     Packet request(140, 0, 0xF3, false);

@@ -1,0 +1,58 @@
+#include "DatabaseReadRefusal.h"
+
+#include "CClientDBManager.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace {
+
+// The engine's values (sqlite3.h) of the one call used here.
+constexpr int kOk = 0;
+constexpr int kDeny = 1;
+constexpr int kRead = 20;
+
+using Authorizer = int (*)(void*, int, const char*, const char*, const char*, const char*);
+using SetAuthorizer = int (*)(sqlite3*, Authorizer, void*);
+
+// The engine the library opened: the database layer binds it at its first use, so it is loaded
+// by now; the test takes the call from it rather than link a second copy.
+SetAuthorizer Setter()
+{
+    void* engine = dlopen(TOVIFAX_SQLCIPHER_SONAME, RTLD_NOW | RTLD_NOLOAD);
+    if (!engine)
+        return nullptr;
+    const auto set = reinterpret_cast<SetAuthorizer>(dlsym(engine, "sqlite3_set_authorizer"));
+    dlclose(engine);   // the library's own reference keeps it loaded
+    return set;
+}
+
+int Refuse(void* data, int action, const char* table, const char* column, const char*, const char*)
+{
+    const auto* refusal = static_cast<const std::pair<std::string, std::string>*>(data);
+    const bool refused = action == kRead && table && column && refusal->first == table && refusal->second == column;
+    return refused ? kDeny : kOk;
+}
+
+} // namespace
+
+DatabaseReadRefusal::DatabaseReadRefusal(const char* table, const char* column) : m_refused(table, column)
+{
+    const SetAuthorizer set = Setter();
+    sqlite3* db = CClientDBManager::m_DB.Handle();
+    if (!set || !db)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+    m_armed = set(db, &Refuse, &m_refused) == kOk;
+}
+
+DatabaseReadRefusal::~DatabaseReadRefusal()
+{
+    const SetAuthorizer set = Setter();
+    sqlite3* db = CClientDBManager::m_DB.Handle();
+    if (m_armed && set && db) {
+        std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+        set(db, nullptr, nullptr);
+    }
+}
