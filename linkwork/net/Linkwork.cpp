@@ -8,6 +8,7 @@
 #include "CLinkwork.h"
 #include "COPLogIn.h"
 #include "COutbox.h"
+#include "FaxRecordMoves.h"
 #include "FaxSendExports.h"
 #include "CToviMsg.h"
 #include "CommonDigest.h"
@@ -40,6 +41,10 @@ constexpr int TEXT_CAPTION = 1647;
 
 unsigned int g_keepAliveTimer = 0;
 
+// The frames of an upload: the file's parts and the record that names it.
+constexpr int OP_FAXFILE = 132;
+constexpr int OP_FAXRECORD = 143;
+
 std::thread g_sendThread;
 std::atomic<bool> g_sendStop{true};
 std::unique_ptr<CEvent> g_sendEnd;
@@ -53,13 +58,26 @@ WndHandle g_mainWnd = 0;
 WndHandle g_mainViewWnd = 0;
 WndHandle g_loginWnd = 0;
 
+// The end of the traffic (CloseSession without the preferences row): first nothing more leaves,
+// then what left is settled. An upload's fate read while the send thread may still write would
+// be wrong a moment later: settled as not sent, a fax the thread then wrote whole would go twice.
+void EndTraffic()
+{
+    COutbox::StopSending();
+    StopSendProc();
+    // Whole frames of an upload not begun would stay queued for the next connection.
+    ClearSend(OP_FAXFILE);
+    ClearSend(OP_FAXRECORD);
+    g_connection.StopAutoConnect();
+    g_connection.Close();
+    COutbox::EndSending();
+}
+
 // Ends the threads and closes the connection while the application object still exists: the
 // socket's notifications and the timers live in its event loop.
 void ShutDown()
 {
-    StopSendProc();
-    g_connection.StopAutoConnect();
-    g_connection.Close();
+    EndTraffic();
     g_keepAliveTimer = 0;
 }
 
@@ -304,6 +322,12 @@ int CloseConnect(void)
     return CDBUsrCfg::ModiGlobalCfg(CServer::m_UsrPref) ? 1 : 0;
 }
 
+int CloseSession(void)
+{
+    EndTraffic();
+    return CDBUsrCfg::ModiGlobalCfg(CServer::m_UsrPref) ? 1 : 0;
+}
+
 int LogIn(const char16_t* user, const char16_t* password)
 {
     if (g_connection.GetState() != CPacketSocket::STATE_CONNECTED)
@@ -371,6 +395,7 @@ WndHandle SetMainWnd(WndHandle wnd)
     SetRegisteredMainWnd(wnd);
     g_mainWnd = wnd;
     TellWaitingNotStored();
+    TellWaitingStatusTexts();
     return wnd;
 }
 

@@ -150,6 +150,11 @@ int CreateConnect(const char16_t* host, int port);
 // Stops automatic connection, closes the socket and stores the user's preferences row; the
 // result of that store.
 int CloseConnect(void);
+// The end of a session's traffic, in the one order that keeps what an upload did true: the
+// outbox begins no more uploads, the send thread stops (nothing more leaves), the uploads still
+// queued are dropped and the connection closes, and only then is the last upload settled, its
+// fate final; then the preferences row is stored. The result of that store, as CloseConnect's.
+int CloseSession(void);
 
 // Logs the user on through the connection (opens the user's database first); 0 unless connected.
 int LogIn(const char16_t* user, const char16_t* password);

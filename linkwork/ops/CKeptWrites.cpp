@@ -6,7 +6,9 @@
 #include "CLinkwork.h"
 #include "COutbox.h"
 #include "CServer.h"
+#include "CParlance.h"
 #include "CUploadReserve.h"
+#include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "ServerFax.h"
 #include "WinTimers.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -39,6 +42,20 @@ QString g_reserveDatabase;
 CUploadReserve::Owner g_reserveOwner;
 // Its last write was refused: nothing may go up until one is made.
 bool g_reserveRefused = false;
+// The record whose upload has begun and is not settled; 0 when none.
+int g_inFlight = 0;
+
+// "When the program last ended, fax "%1" (%2) was being handed to the server; whether the server
+// received it is not known. It was not uploaded again and is filed as failed: ... 重发 ...".
+constexpr unsigned int TEXT_UPLOAD_CUT_UNKNOWN = 40030;
+// The same for a fax the server had given its id %3: the server has it.
+constexpr unsigned int TEXT_UPLOAD_CUT_RECEIVED = 40031;
+
+// Whether the reserve file names the record (its kept changes or its upload in flight).
+bool Named(int recId)
+{
+    return g_uploaded.count(recId) != 0 || (recId != 0 && recId == g_inFlight);
+}
 
 bool FaxesKept()
 {
@@ -111,6 +128,18 @@ bool NameUploads()
         uploads.push_back(upload);
         ++recId;
     }
+    if (g_inFlight != 0) {
+        auto named = std::find_if(uploads.begin(), uploads.end(),
+                                  [](const CUploadReserve::Upload& upload) { return upload.recId == g_inFlight; });
+        if (named == uploads.end()) {
+            CUploadReserve::Upload upload;
+            upload.recId = g_inFlight;
+            // What the server's answers to it changed meanwhile, when the database refused it.
+            CDBFaxRec::GetKept(g_inFlight, upload.change, upload.deleted);
+            named = uploads.insert(uploads.end(), upload);
+        }
+        named->inFlight = true;
+    }
     if (!g_reserve.IsOpen() || CClientDBManager::m_strDBPath != g_reserveDatabase) {
         if (!uploads.empty())
             qWarning("%zu uploads kept without a reserve file: they are not named beyond this run", uploads.size());
@@ -143,14 +172,36 @@ CDBFaxRec::ChangeResult Settled(int recId, CDBFaxRec::ChangeResult result, bool 
 {
     if (result == CDBFaxRec::CHANGE_KEPT) {
         Refused();
-        if (uploaded || g_uploaded.count(recId)) {
+        if (uploaded)
             g_uploaded.insert(recId);
-            NameUploads();
-        }
-    } else if (g_uploaded.count(recId)) {
-        NameUploads();
     }
+    if (Named(recId))
+        NameUploads();
     return result;
+}
+
+// Whether the record of an upload a run ended in still waited for it: its row, read, still has
+// the upload flag. One whose upload was settled before the end (or which the server's end
+// reached) went up as far as this client knows, and there is nothing to tell.
+bool StillQueued(int recId, Record_s& row)
+{
+    bool read = false;
+    if (CDBFaxRec::GetFaxRecByRecID(row, recId, &read))
+        return (row.SubType & COutbox::UPLOAD_FLAG) != 0;
+    if (!read)
+        qWarning("Fax record %d, whose upload the program ended in, cannot be read: it is not uploaded again", recId);
+    return false;
+}
+
+// Which fax the program ended in the upload of, and that it was not uploaded again: by what is
+// known of it, its server id when the server gave one.
+void TellUploadCut(const Record_s& fax)
+{
+    const QString numbers = QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"));
+    if (fax.FaxID != 0)
+        TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_RECEIVED).arg(fax.Title, numbers, QString::number(fax.FaxID)));
+    else
+        TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_UNKNOWN).arg(fax.Title, numbers));
 }
 
 } // namespace
@@ -173,7 +224,7 @@ bool CKeptWrites::WriteServerFax(std::vector<Record_s>& records, const std::vect
 {
     if (!CDBFaxRec::WriteAsOne(records, inPlaceOf))
         return false;
-    if (std::any_of(inPlaceOf.begin(), inPlaceOf.end(), [](int recId) { return g_uploaded.count(recId) != 0; }))
+    if (std::any_of(inPlaceOf.begin(), inPlaceOf.end(), Named))
         NameUploads();
     return true;
 }
@@ -228,7 +279,7 @@ bool CKeptWrites::Flush()
             Refused();
             return false;
         }
-        if (g_uploaded.count(recId))
+        if (Named(recId))
             NameUploads();
     }
     Forget();
@@ -270,13 +321,39 @@ bool CKeptWrites::OpenReserve()
     g_reserveOwner = owner;
     // The server has these faxes since an earlier run: what it did to them is made now, or kept
     // again. A row that cannot be read keeps its change: only a row that is not there ends it.
+    // The server may have a fax whose upload that run ended in: it is not uploaded again (its flag
+    // goes with the rest of the change), and the user hears which fax it is. Without the server's
+    // id it is filed as failed in the same change, where the user can send it again.
+    std::vector<std::pair<Record_s, Record_s>> cut;   // as it was, as it is
     for (const CUploadReserve::Upload& upload : g_reserve.Read(owner)) {
+        FaxRecChange change = upload.change;
+        Record_s was;
+        const bool wasQueued = upload.inFlight && !upload.deleted && StillQueued(upload.recId, was);
+        if (upload.inFlight)
+            change.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+        Record_s now = was;
+        change.ApplyTo(now);
+        if (wasQueued && now.FaxID == 0) {
+            change.Set(&Record_s::FolderID, FolderOr(20, 0)).Set(&Record_s::Status, QStringLiteral("14")).ClearSubTypeBits(1);
+            change.ApplyTo(now);
+        }
         const CDBFaxRec::ChangeResult result = upload.deleted ? CDBFaxRec::RemoveFaxRec(upload.recId)
-                                                              : CDBFaxRec::ChangeFaxRec(upload.recId, upload.change);
+                                                              : CDBFaxRec::ChangeFaxRec(upload.recId, change);
         if (result == CDBFaxRec::CHANGE_KEPT) {
             g_uploaded.insert(upload.recId);
             Refused();
         }
+        if (wasQueued && result != CDBFaxRec::CHANGE_NO_RECORD)
+            cut.emplace_back(was, now);
+    }
+    for (const auto& [was, now] : cut) {
+        if (was.FolderID != now.FolderID) {
+            CLinkwork::ListRemoveRec(was);
+            CLinkwork::UpdateTreeNum(was.FolderID);
+            CLinkwork::UpdateTreeNum(now.FolderID);
+            CLinkwork::InsertRec(now);
+        }
+        TellUploadCut(now);
     }
     // What the database took is named no more.
     return NameUploads();
@@ -285,6 +362,30 @@ bool CKeptWrites::OpenReserve()
 bool CKeptWrites::ReserveRefused()
 {
     return g_reserve.IsOpen() && g_reserveRefused;
+}
+
+bool CKeptWrites::BeginUpload(int recId)
+{
+    if (!g_reserve.IsOpen() || g_reserveDatabase != CClientDBManager::m_strDBPath)
+        return false;
+    g_inFlight = recId;
+    if (NameUploads())
+        return true;
+    // Not begun: nothing of it leaves until the file takes a write.
+    g_inFlight = 0;
+    return false;
+}
+
+void CKeptWrites::EndUpload(int recId, bool reached)
+{
+    // The flag is cleared (or kept cleared) before the upload is named in flight no more: a crash
+    // between the two leaves the fax named, never queued and unnamed.
+    if (reached)
+        ChangeFaxRec(recId, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+    if (recId != g_inFlight)
+        return;
+    g_inFlight = 0;
+    NameUploads();
 }
 
 std::vector<Record_s> CKeptWrites::KeptFaxes()
@@ -320,6 +421,8 @@ void CKeptWrites::ShutDown()
     Forget();
     CDBFaxRec::ForgetKept();
     g_uploaded.clear();
+    // An upload not settled by now stays named in flight: the server may have it.
+    g_inFlight = 0;
     g_reserve.Close();
     g_reserveDatabase.clear();
     g_reserveOwner = CUploadReserve::Owner();

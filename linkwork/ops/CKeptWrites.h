@@ -15,8 +15,10 @@
 // cleared upload flag is kept it is named in the user's reserve file (CUploadReserve) with what
 // is kept for it (its server id, folder and state, or its deletion), and the next log-on makes
 // these changes (kept again should the disk still refuse), so that no fax goes up twice and each
-// ends where the server put it, also across an exit. While the reserve file cannot be written no
-// fax goes up.
+// ends where the server put it, also across an exit. Each upload is named there as in flight
+// before its first byte leaves, until its fate is settled: the next log-on after a crash clears the
+// upload flag of such a fax whose upload was not settled and tells the user which fax it is, since
+// the server may have it. While the reserve file cannot be written no fax goes up.
 #include "CDBFaxRec.h"
 #include "FaxRecChange.h"
 #include "Records.h"
@@ -55,6 +57,14 @@ public:
     // Whether the reserve file is open but its last write was refused.
     static bool ReserveRefused();
 
+    // Names the upload of the record in the reserve file as in flight; made before its first byte
+    // leaves. False when the file does not serve the open database or refused the write: the
+    // upload may not begin then.
+    static bool BeginUpload(int recId);
+    // The fate of the upload begun: reached (every frame of it, its record last, went out) clears
+    // the fax's upload flag, kept when refused; either way the upload is in flight no more.
+    static void EndUpload(int recId, bool reached);
+
     // Writes what is kept; true when nothing is kept any more.
     static bool Flush();
     static bool IsEmpty();
@@ -65,6 +75,6 @@ public:
     static bool KeepsUserRow();
 
     // The end of the library: what is still kept is said in the log and let go; the reserve file
-    // keeps naming the uploads among it.
+    // keeps naming the uploads among it, and an upload still in flight.
     static void ShutDown();
 };

@@ -37,8 +37,14 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     Record_s local;
     bool read = false;
     // The server has ended this fax, so its upload arrived: neither the record nor a copy of it may
-    // go to the server again, whenever the outbox settles the upload.
-    const FaxRecChange uploaded = FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    // go to the server again, whenever the outbox settles the upload. Its id and the time it was
+    // sent are the fax's own from now on, also where no 144 came before (the program ended in
+    // between), and one fax shows its time in the same column whichever way its end came.
+    FaxRecChange uploaded = FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    if (server.FaxID != 0)
+        uploaded.Set(&Record_s::FaxID, server.FaxID);
+    if (!server.SendTime.isEmpty())
+        uploaded.Set(&Record_s::SendTime, server.SendTime);
     if (!CDBFaxRec::GetFaxRecByRecID(local, server.RecID, &read)) {
         // An end for a fax this user does not hold has nothing to split: a failure copy made from
         // an empty record would be a fax without numbers, subject or file. One whose row cannot be
@@ -50,7 +56,7 @@ void COPEndSend::PacketSendEnd(Packet* packet)
         return;
     }
     const Record_s asRead = local;
-    local.SubType &= ~COutbox::UPLOAD_FLAG;
+    uploaded.ApplyTo(local);
     const QString reached = server.SuccessNum.trimmed();
     const QString failed = server.FailedNum.trimmed();
     QStringList targets, copies, ok, no;

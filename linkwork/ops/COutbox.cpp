@@ -68,9 +68,21 @@ void COutbox::StopSending()
         KillTimer(g_timerId);
     g_timerId = 0;
     g_running = false;
-    // An upload already written is settled now; one still on its way keeps its flag, and goes
-    // again when the outbox next runs (its frames are dropped with the connection's queue).
+    // An upload whose fate is known is settled now; one still on its way stays begun, and is
+    // settled when the outbox next runs or the traffic ends.
     SettlePending();
+}
+
+void COutbox::EndSending()
+{
+    StopSending();
+    if (g_pending.group == 0)
+        return;
+    // Settled only once nothing more can leave: a fate read while frames may still go out could
+    // turn out wrong a moment later. This one never will be known, so the fax stays named in
+    // flight: the next log-on does not upload it again and tells the user.
+    qWarning("The upload of fax record %d was still on its way when the traffic ended", g_pending.recId);
+    CLinkwork::Connection().TakeGroupFate(g_pending.group);
     g_pending = PendingUpload();
 }
 
@@ -91,13 +103,11 @@ bool COutbox::SettlePending()
     const CPacketSocket::GroupFate fate = CLinkwork::Connection().TakeGroupFate(g_pending.group);
     if (fate == CPacketSocket::GROUP_PENDING)
         return true;
-    if (fate == CPacketSocket::GROUP_WRITTEN) {
-        // The server has the fax now, so the cleared flag is kept should the database refuse it,
-        // also across an exit: the fax never goes twice.
-        // Only the flag changes: whatever the row holds by now stays, and the change needs no read
-        // of the row (a read that fails cannot lose it).
-        CKeptWrites::ChangeFaxRec(g_pending.recId, FaxRecChange().ClearSubTypeBits(UPLOAD_FLAG));
-    }
+    // Written, the server has the fax now, so the cleared flag is kept should the database refuse
+    // it, also across an exit: the fax never goes twice. Only the flag changes: whatever the row
+    // holds by now stays, and the change needs no read of the row (a read that fails cannot lose
+    // it). Dropped, no record of it reached the server: it goes again whole.
+    CKeptWrites::EndUpload(g_pending.recId, fate == CPacketSocket::GROUP_WRITTEN);
     g_pending = PendingUpload();
     return false;
 }
@@ -134,6 +144,22 @@ void COutbox::Tick()
             deferred = true;
             break;
         }
+        if (record.FaxID != 0) {
+            // The server gave this fax its id: it has it, whatever the flag says. A refused change
+            // is kept, and nothing more goes up until it is stored.
+            if (CKeptWrites::ChangeFaxRec(record.RecID, FaxRecChange().ClearSubTypeBits(UPLOAD_FLAG))
+                == CDBFaxRec::CHANGE_KEPT) {
+                deferred = true;
+                break;
+            }
+            continue;
+        }
+        // Named before its first byte leaves: should the program end before the upload is
+        // settled, the next log-on knows the server may have the fax.
+        if (!CKeptWrites::BeginUpload(record.RecID)) {
+            deferred = true;
+            break;
+        }
         unsigned char hash[17] = {};
         const unsigned int group = CLinkwork::Connection().BeginGroup();
         const COPFaxFile::SEND_RESULT result = COPFaxFile::SendFile(record.StorePath, hash, group);
@@ -141,6 +167,7 @@ void COutbox::Tick()
             // The fax is fine: it keeps its flag and the outbox runs on, so the next tick tries it
             // again.
             CLinkwork::Connection().TakeGroupFate(group);
+            CKeptWrites::EndUpload(record.RecID, false);
             TellWaitingForRoom(GetPrivateTempDir());
             deferred = true;
             break;
@@ -149,6 +176,7 @@ void COutbox::Tick()
             CLinkwork::Connection().TakeGroupFate(group);
             // Announcing the record without its file would report a fax that can never be sent.
             RefileRecord(record, 20, QStringLiteral("14"), true, FaxRecChange().ClearSubTypeBits(UPLOAD_FLAG));
+            CKeptWrites::EndUpload(record.RecID, false);
             ShowStatusText(TEXT_FILE_UNSENDABLE);
             uploaded = true;
             break;

@@ -21,7 +21,11 @@ public:
 
     // Arms the timer unless it runs already, the connection is not up or the user works offline.
     static void StartSending();
+    // Stops the timer; an upload still on its way is settled later.
     static void StopSending();
+    // The end of the traffic, once the send thread has stopped and the connection is closed:
+    // stops the timer and settles the last upload, whose fate is final then.
+    static void EndSending();
     static bool IsRunning();
     // The timer's id; 0 while the outbox is idle.
     static unsigned int TimerID();

@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'T', 'F', 'U', '2'};
+constexpr char kMagic[4] = {'T', 'F', 'U', '3'};
+// The layout before, read as written: uploads of 24 bytes, without times, never in flight.
+constexpr char kMagicBefore[4] = {'T', 'F', 'U', '2'};
+constexpr int kEntrySizeBefore = 24;
 constexpr int kCheckOffset = CUploadReserve::SLOT_SIZE - 4;
 
 enum : uint16_t {
@@ -22,6 +25,9 @@ enum : uint16_t {
     kFaxIdGiven = 2,
     kFolderGiven = 4,
     kStatusGiven = 8,
+    kSentTimeGiven = 16,
+    kSendTimeGiven = 32,
+    kInFlight = 64,
 };
 
 uint32_t Checksum(const QByteArray& slot)
@@ -38,6 +44,23 @@ QString SystemReason(int error)
 bool FitsStatus(const QString& status)
 {
     return status.size() == 2 && status[0].unicode() < 0x80 && status[1].unicode() < 0x80;
+}
+
+// A time the entry can hold; one that does not fit is not named (said in the log).
+bool PutTime(char* field, const Record_s& values, QString Record_s::*member, const char* name)
+{
+    const QByteArray text = (values.*member).toUtf8();
+    if (text.size() > CUploadReserve::TIME_SIZE) {
+        qWarning("A %s of %lld bytes does not fit the reserve file: not named", name, static_cast<long long>(text.size()));
+        return false;
+    }
+    std::memcpy(field, text.constData(), size_t(text.size()));
+    return true;
+}
+
+QString TimeAt(const char* field)
+{
+    return QString::fromUtf8(field, qstrnlen(field, CUploadReserve::TIME_SIZE));
 }
 
 } // namespace
@@ -160,7 +183,7 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
         const Upload& upload = sorted[size_t(i)];
         const Record_s& values = upload.change.Values();
         char* entry = bytes + HEADER_SIZE + ENTRY_SIZE * i;
-        uint16_t flags = upload.deleted ? kDeleted : 0;
+        uint16_t flags = (upload.deleted ? kDeleted : 0) | (upload.inFlight ? kInFlight : 0);
         qToLittleEndian<uint32_t>(uint32_t(upload.recId), entry);
         if (upload.change.Sets(&Record_s::FaxID)) {
             flags |= kFaxIdGiven;
@@ -177,6 +200,11 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
             entry[20] = char(values.Status[0].unicode());
             entry[21] = char(values.Status[1].unicode());
         }
+        if (upload.change.Sets(&Record_s::SentTime) && PutTime(entry + 24, values, &Record_s::SentTime, "SentTime"))
+            flags |= kSentTimeGiven;
+        if (upload.change.Sets(&Record_s::SendTime)
+            && PutTime(entry + 24 + TIME_SIZE, values, &Record_s::SendTime, "SendTime"))
+            flags |= kSendTimeGiven;
         qToLittleEndian<uint16_t>(flags, entry + 22);
     }
     qToLittleEndian<uint32_t>(Checksum(slot), bytes + kCheckOffset);
@@ -186,23 +214,29 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
 bool CUploadReserve::Decode(const QByteArray& slot, uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads)
 {
     uploads.clear();
-    if (slot.size() != SLOT_SIZE || std::memcmp(slot.constData(), kMagic, 4) != 0)
+    if (slot.size() != SLOT_SIZE)
         return false;
+    const bool before = std::memcmp(slot.constData(), kMagicBefore, 4) == 0;
+    if (!before && std::memcmp(slot.constData(), kMagic, 4) != 0)
+        return false;
+    const int entrySize = before ? kEntrySizeBefore : ENTRY_SIZE;
     const char* bytes = slot.constData();
     if (qFromLittleEndian<uint32_t>(bytes + kCheckOffset) != Checksum(slot))
         return false;
     const uint32_t count = qFromLittleEndian<uint32_t>(bytes + 28);
-    if (count > uint32_t(CAPACITY))
+    if (count > uint32_t((SLOT_SIZE - 4 - HEADER_SIZE) / entrySize))
         return false;
     sequence = qFromLittleEndian<uint32_t>(bytes + 4);
     owner.userId = int(qFromLittleEndian<uint32_t>(bytes + 8));
     owner.databaseId = QByteArray(bytes + 12, 16);
     for (uint32_t i = 0; i < count; ++i) {
-        const char* entry = bytes + HEADER_SIZE + ENTRY_SIZE * i;
-        const uint16_t flags = qFromLittleEndian<uint16_t>(entry + 22);
+        const char* entry = bytes + HEADER_SIZE + entrySize * int(i);
+        // The layout before had none of the later flags: whatever its bits say, they name nothing.
+        const uint16_t flags = qFromLittleEndian<uint16_t>(entry + 22) & (before ? 0x0f : 0xffff);
         Upload upload;
         upload.recId = int(qFromLittleEndian<uint32_t>(entry));
         upload.deleted = (flags & kDeleted) != 0;
+        upload.inFlight = (flags & kInFlight) != 0;
         if (flags & kFaxIdGiven)
             upload.change.Set(&Record_s::FaxID, int(qFromLittleEndian<uint32_t>(entry + 4)));
         if (flags & kFolderGiven)
@@ -211,6 +245,10 @@ bool CUploadReserve::Decode(const QByteArray& slot, uint32_t& sequence, Owner& o
         upload.change.SetSubTypeBits(int(qFromLittleEndian<uint32_t>(entry + 16)));
         if (flags & kStatusGiven)
             upload.change.Set(&Record_s::Status, QString::fromLatin1(entry + 20, 2));
+        if (flags & kSentTimeGiven)
+            upload.change.Set(&Record_s::SentTime, TimeAt(entry + 24));
+        if (flags & kSendTimeGiven)
+            upload.change.Set(&Record_s::SendTime, TimeAt(entry + 24 + TIME_SIZE));
         uploads.push_back(std::move(upload));
     }
     return true;

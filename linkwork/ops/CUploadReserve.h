@@ -13,24 +13,33 @@
 // cut by a crash leaves the copy before it whole. Integers little-endian; one slot:
 //
 //   offset  size  field
-//   0       4     "TFU2"
+//   0       4     "TFU3"
 //   4       4     uint32 sequence number (the higher whole copy is the one that counts)
 //   8       4     uint32 the user's server id (SUserID)
 //   12      16    the id of the database the file belongs to (CDBIdentity)
 //   28      4     uint32 n, the number of uploads (at most CAPACITY)
-//   32      24n   the uploads, by ascending RecID, each:
+//   32      88n   the uploads, by ascending RecID, each:
 //                   0  4  uint32 the local RecID
 //                   4  4  uint32 the server's fax id (FaxID), when given
 //                   8  4  uint32 the folder (FolderID), when given
-//                   12 4  uint32 the SubType bits cleared (the upload flag 4 at least)
+//                   12 4  uint32 the SubType bits cleared (the upload flag 4 once settled)
 //                   16 4  uint32 the SubType bits set
 //                   20 2  the state (Status), two ASCII characters, when given
-//                   22 2  uint16 flags: 1 deleted, 2 FaxID given, 4 FolderID given, 8 Status given
-//   32+24n  ...   zero bytes up to offset 2044
+//                   22 2  uint16 flags: 1 deleted, 2 FaxID given, 4 FolderID given, 8 Status given,
+//                         16 SentTime given, 32 SendTime given, 64 in flight
+//                   24 32 the time the server began sending it (SentTime), UTF-8, zero-padded
+//                   56 32 the time the server sent it (SendTime), UTF-8, zero-padded
+//   32+88n  ...   zero bytes up to offset 2044
 //   2044    4     uint32 CRC-32 (zlib's) of bytes 0-2043
 //
+// An upload in flight is one whose first byte may have left and whose fate this run has not
+// settled: named before anything of it is sent, it tells the next log-on after a crash that the
+// server may have the fax, so that the fax is not uploaded again without the user's word.
+//
 // A copy that fails its check names nothing; a file whose newest whole copy is another user's or
-// another database's names nothing.
+// another database's names nothing. A copy of the layout before ("TFU2": the same header, uploads
+// of 24 bytes without the times, never in flight) is read as it was written; the next write
+// replaces it with this layout.
 #include "FaxRecChange.h"
 
 #include <QByteArray>
@@ -45,7 +54,8 @@ public:
     static constexpr int SLOT_SIZE = 2048;
     static constexpr int FILE_SIZE = 4096;
     static constexpr int HEADER_SIZE = 32;
-    static constexpr int ENTRY_SIZE = 24;
+    static constexpr int ENTRY_SIZE = 88;
+    static constexpr int TIME_SIZE = 32;
     static constexpr int CAPACITY = (SLOT_SIZE - 4 - HEADER_SIZE) / ENTRY_SIZE;
 
     // An upload the file names, and what the server did to that fax since.
@@ -53,7 +63,9 @@ public:
     {
         int recId = 0;
         bool deleted = false;
-        // The upload flag cleared and, when known, the server id, folder and state.
+        // Begun and not settled: the server may have the fax or not.
+        bool inFlight = false;
+        // The upload flag cleared and, when known, the server id, folder, state and times.
         FaxRecChange change;
     };
 

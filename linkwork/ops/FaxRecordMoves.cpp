@@ -1,11 +1,15 @@
 #include "FaxRecordMoves.h"
 
+#include "CClientDBManager.h"
 #include "CDBFaxRec.h"
 #include "CDBFolder.h"
 #include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "CParlance.h"
 #include "Linkwork.h"
+
+#include <utility>
+#include <vector>
 
 int FolderOr(int folderId, int fallback)
 {
@@ -42,6 +46,35 @@ bool ShowStatusText(const QString& text)
         return false;
     SendMessage(mainWnd, WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&text), 0);
     return true;
+}
+
+namespace {
+
+std::vector<QString> g_waitingTexts;
+// The database they are about: another one opened meanwhile is told nothing of them.
+QString g_waitingTextsDatabase;
+
+} // namespace
+
+void TellStatusText(const QString& text)
+{
+    if (ShowStatusText(text))
+        return;
+    if (g_waitingTextsDatabase != CClientDBManager::m_strDBPath)
+        g_waitingTexts.clear();
+    g_waitingTextsDatabase = CClientDBManager::m_strDBPath;
+    g_waitingTexts.push_back(text);
+}
+
+void TellWaitingStatusTexts()
+{
+    if (!IsWindow(CLinkwork::MainWnd()) || g_waitingTexts.empty())
+        return;
+    const std::vector<QString> waiting = std::exchange(g_waitingTexts, {});
+    if (g_waitingTextsDatabase != CClientDBManager::m_strDBPath)
+        return;
+    for (const QString& text : waiting)
+        ShowStatusText(text);
 }
 
 void NotifyFaxEvent(int code, int recId, int faxId, const QString& numbers, const Record_s& record,

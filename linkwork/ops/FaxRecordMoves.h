@@ -24,6 +24,11 @@ void RefileRecord(Record_s& record, int folderId, const QString& status, bool ma
 void ShowStatusText(unsigned int textId);
 // The same for a text made by the caller; false when no main window is registered.
 bool ShowStatusText(const QString& text);
+// A text the user must not miss: shown now, or by the main window registered next for the same
+// database (what the log-on itself finds is found before there is one).
+void TellStatusText(const QString& text);
+// The texts waiting for a main window, shown by the one registered now.
+void TellWaitingStatusTexts();
 
 // Tells a registered message callback of a fax event (codes 1 to 8) with a FaxNotify_s: the
 // record and fax ids, the trade id of the record id, the numbers, and the subject, channel and

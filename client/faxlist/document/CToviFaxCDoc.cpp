@@ -73,9 +73,6 @@ CToviFaxCDoc::CToviFaxCDoc(QWidget* mainFrame) : m_pMainFrame(mainFrame)
 CToviFaxCDoc::~CToviFaxCDoc()
 {
     StopAutoReceiveTimer();
-    StopSending();
-    ClearSend(132);
-    ClearSend(143);
     MainFrameServices& services = GetMainFrameServices();
     for (int id : kDocCommands) {
         services.commands.remove(id);

@@ -247,7 +247,6 @@ int CToviFaxCApp::ExitInstance()
     const bool sessionEnded = m_pMainFrame != nullptr;
     if (m_pMainFrame)
         m_pMainFrame->EndSession();
-    // The document goes first: it stops the upload of queued faxes.
     m_pDoc.reset();
     if (m_pMainFrame) {
         SetMainWnd(0);
@@ -259,10 +258,8 @@ int CToviFaxCApp::ExitInstance()
     if (m_bLinkworkStarted) {
         // Without a main window no user's session ran: the preferences row holds nothing this
         // run changed.
-        if (!sessionEnded) {
-            StopSendProc();
-            CloseConnect();
-        }
+        if (!sessionEnded)
+            CloseSession();
         COPFaxFile::FreeFaxFile();
     }
     if (m_bFirstInstance) {

@@ -557,13 +557,11 @@ void CMainFrame::EndSession()
     emit Ending();
     // First nothing the server says is handled any more, and what the database refused is tried
     // one last time and then no more: what the boxes below say is what the disk holds after the
-    // end, whatever room comes back while they are open. An upload written just now is settled
-    // first, so that its fax is among those named.
-    StopSending();
-    StopSendProc();
+    // end, whatever room comes back while they are open. The last upload is settled as the
+    // traffic ends (once nothing more can leave), so that its fax is among those named.
     QString prefsReason;
     const bool withDatabase = CClientDBManager::m_DB.IsOpen();
-    if (!CloseConnect() && withDatabase)
+    if (!CloseSession() && withDatabase)
         prefsReason = DatabaseRefusalReason();
     QStringList kept;
     QString keptReason;

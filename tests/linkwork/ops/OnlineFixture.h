@@ -64,8 +64,7 @@ protected:
         SetMainWnd(0);
         SetMainViewWnd(0);
         SetLoginWnd(0);
-        StopSendProc();
-        CloseConnect();
+        CloseSession();
         for (int opcode = 0; opcode < 256; ++opcode)
             ClearSend(opcode);
         // What the library kept ends with the test, as with the program.

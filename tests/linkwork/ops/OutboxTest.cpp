@@ -84,32 +84,16 @@ protected:
             headers += frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1;
         return headers;
     }
-};
 
-// The data folder on a small disk of its own, filled at the moment a test chooses.
-class OutboxFullDiskTest : public OutboxTest {
-protected:
-    OutboxFullDiskTest() : OutboxTest(true) {}
+    static constexpr const char* kSendingSince = "2026-03-04 05:00:00";
+    static constexpr const char* kSentAt = "2026-03-04 05:06:07";
 
     // The server's answers to an upload at once, as a server that sends at once gives them: the
-    // fax's id, sending, and (with end) every number reached.
+    // fax's id, sending (since kSendingSince), and (with end) every number reached, sent at kSentAt.
     static Bytes EndReply(uint32_t recId, uint32_t faxId, const std::string& reached = "111|222|333",
                           const std::string& failed = "")
     {
-        return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, reached).Text(33, failed).Encode();
-    }
-
-    // The disk fills as the first upload arrives; each upload is answered with its id and
-    // sending, not its end.
-    void FillAtTheFirstUpload()
-    {
-        FullDisk* full = disk.get();
-        auto filled = std::make_shared<std::atomic<bool>>(false);
-        server.SetFrameHook([full, filled](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
-            if (frame.opcode == 143 && !filled->exchange(true))
-                full->Fill();
-            Answer(peer, frame, 700, false);
-        });
+        return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, reached).Text(33, failed).Text(17, kSentAt).Encode();
     }
 
     // With failed, the end reaches the other numbers only.
@@ -127,26 +111,25 @@ protected:
         Bytes sending;
         TestFaxServer::PutUInt32(sending, recId);
         TestFaxServer::PutString(sending, "01");
-        TestFaxServer::PutString(sending, "10:00");
+        TestFaxServer::PutString(sending, kSendingSince);
         peer.SendFrame(145, sending);
         if (end)
             peer.SendFrame(148, failed.empty() ? EndReply(recId, faxId) : EndReply(recId, faxId, "111|222", failed));
     }
 
-    bool Ended(int recId)
-    {
-        return std::any_of(notices.begin(), notices.end(),
-                           [recId](const Notice& n) { return n.code == LW_NOTIFY_SENTTO && n.data.RecID == recId; });
-    }
-
-    // The record ids the newest whole copy of the reserve file beside the user's database names for
-    // user 5 and this database.
-    std::vector<int> Reserved()
+    // The bytes of the reserve file beside the user's database.
+    static QByteArray ReserveBytes()
     {
         QFile file(CUploadReserve::PathFor(CClientDBManager::m_strDBPath));
-        if (!file.open(QIODevice::ReadOnly))
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The record ids the newest whole copy of the reserve file (or of bytes read from it) names for
+    // user 5 and this database; with inFlight, those of uploads in flight only.
+    std::vector<int> Reserved(bool inFlight = false, QByteArray bytes = ReserveBytes())
+    {
+        if (bytes.isEmpty())
             return {-1};
-        const QByteArray bytes = file.readAll();
         bool found = false;
         uint32_t newest = 0;
         std::vector<int> ids;
@@ -164,9 +147,118 @@ protected:
             if (owner.userId != 5 || owner.databaseId != CDBIdentity::DatabaseID())
                 ids.push_back(-2);
             for (const CUploadReserve::Upload& upload : uploads)
-                ids.push_back(upload.recId);
+                if (!inFlight || upload.inFlight)
+                    ids.push_back(upload.recId);
         }
         return found ? ids : std::vector<int>{-3};
+    }
+
+    // This process logs on as the client does after a start, its database open; the server answers
+    // 143 with its id (800) and that it is being sent. With fullAgain the disk is full again by the time the server answers the log-on (a full
+    // disk from the start stops the log-on before anything is asked of the server).
+    void LogOnAgain(bool fullAgain)
+    {
+        const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
+        const Bytes reply = LogOnReply(0, &user);
+        FullDisk* full = fullAgain ? disk.get() : nullptr;
+        server.SetFrameHook([reply, full](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 129) {
+                if (full)
+                    full->Fill();
+                peer.SendFrame(130, reply);
+            }
+            Answer(peer, frame, 800, false);
+        });
+        ResetState();
+        CreateConnect(u"127.0.0.1", server.Port());
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+        ASSERT_EQ(LogIn(reinterpret_cast<const char16_t*>(loginId.utf16()), u"secret"), 1);
+        ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
+        StartSending();
+    }
+
+    // Another run of the client has the data folder and the server to itself: this process lets go
+    // of both. The server's answer to that run's log-on.
+    Bytes LeaveToAnotherRun()
+    {
+        CloseConnect();
+        CKeptWrites::ShutDown();
+        CClientDBManager::Disconnect();
+        EXPECT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }));
+        const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
+        return LogOnReply(0, &user);
+    }
+
+    // The moment another run of the client is killed (SIGKILL, as a crash or a power cut ends it)
+    // while it uploads a fax: 250 ms after the server read its 143, the server holding its
+    // answers; 250 ms after the server answered the 143 at once with the fax's id (901); or just
+    // after that answer left.
+    enum Kill { KILLED_AFTER_THE_143, KILLED_AFTER_THE_144, KILLED_JUST_AFTER_THE_144 };
+
+    // A fax queued here goes up in that run on this data folder, which is killed at the moment;
+    // then this process has the database open again, not yet logged on. Returns the fax's record
+    // id.
+    int UploadInARunThatIsKilled(Kill moment, const std::string& name)
+    {
+        const int id = QueueFax(name, Content(5000));
+        const Bytes reply = LeaveToAnotherRun();
+        auto read = std::make_shared<std::atomic<bool>>(false);
+        const bool answer = moment != KILLED_AFTER_THE_143;
+        server.SetFrameHook([reply, read, answer](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 129)
+                peer.SendFrame(130, reply);
+            if (frame.opcode != 143 || frame.body.size() < 20)
+                return;
+            if (answer) {
+                Bytes ids(frame.body.begin() + 16, frame.body.begin() + 20);
+                TestFaxServer::PutUInt32(ids, 901);
+                peer.SendFrame(144, ids);
+            }
+            read->store(true);
+        });
+        server.ClearReceived();
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QStringLiteral(UPLOAD_SESSION_PROGRAM),
+                  {QString::number(server.Port()), loginId, QString::number(id), QStringLiteral("run")});
+        EXPECT_TRUE(run.waitForStarted());
+        EXPECT_TRUE(PumpUntil([read] { return read->load(); }, 20000));
+        if (moment != KILLED_JUST_AFTER_THE_144)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        run.kill();
+        EXPECT_TRUE(run.waitForFinished(10000));
+        EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }));
+        server.SetFrameHook(nullptr);
+        EXPECT_EQ(Headers(), 1);
+        server.ClearReceived();
+        EXPECT_TRUE(CClientDBManager::ConnectDB(loginId));
+        return id;
+    }
+};
+
+// The data folder on a small disk of its own, filled at the moment a test chooses.
+class OutboxFullDiskTest : public OutboxTest {
+protected:
+    OutboxFullDiskTest() : OutboxTest(true) {}
+
+    // The disk fills as the first upload arrives; each upload is answered with its id and
+    // sending, not its end.
+    void FillAtTheFirstUpload()
+    {
+        FullDisk* full = disk.get();
+        auto filled = std::make_shared<std::atomic<bool>>(false);
+        server.SetFrameHook([full, filled](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 143 && !filled->exchange(true))
+                full->Fill();
+            Answer(peer, frame, 700, false);
+        });
+    }
+
+    bool Ended(int recId)
+    {
+        return std::any_of(notices.begin(), notices.end(),
+                           [recId](const Notice& n) { return n.code == LW_NOTIFY_SENTTO && n.data.RecID == recId; });
     }
 
     // What the server answers to an upload in that run: nothing, the fax's id and that it is being
@@ -183,13 +275,7 @@ protected:
                                         const std::string& name = "exit.tif")
     {
         const int id = QueueFax(name, Content(5000));
-        // The other run has the data folder and the server to itself.
-        CloseConnect();
-        CKeptWrites::ShutDown();
-        CClientDBManager::Disconnect();
-        EXPECT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }));
-        const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
-        const Bytes reply = LogOnReply(0, &user);
+        const Bytes reply = LeaveToAnotherRun();
         FullDisk* full = disk.get();
         server.SetFrameHook([reply, full, answers, faxId](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
             if (frame.opcode == 129)
@@ -212,30 +298,6 @@ protected:
         EXPECT_EQ(run.exitCode(), 0) << "the database of that run refused the cleared flag";
         EXPECT_EQ(Headers(), 1);
         return id;
-    }
-
-    // This process logs on as the client does after a start; the server answers 143 as before.
-    // With fullAgain the disk is full again by the time the server answers the log-on (a full
-    // disk from the start stops the log-on before anything is asked of the server).
-    void LogOnAgain(bool fullAgain)
-    {
-        const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
-        const Bytes reply = LogOnReply(0, &user);
-        FullDisk* full = fullAgain ? disk.get() : nullptr;
-        server.SetFrameHook([reply, full](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
-            if (frame.opcode == 129) {
-                if (full)
-                    full->Fill();
-                peer.SendFrame(130, reply);
-            }
-            Answer(peer, frame, 800, false);
-        });
-        ResetState();
-        CreateConnect(u"127.0.0.1", server.Port());
-        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
-        ASSERT_EQ(LogIn(reinterpret_cast<const char16_t*>(loginId.utf16()), u"secret"), 1);
-        ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
-        StartSending();
     }
 };
 
@@ -696,6 +758,7 @@ TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheSe
         {"still being sent at the exit", SENDING, 811, true, {19}},
         {"ended before the exit, 333 not reached", ENDED_BUT_333, 812, true, {19, 20}},
     };
+    // Its times come back with what the server did, in the columns of the fax's own row.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int id = UploadInARunThatEndsOnAFullDisk(c.answers, c.faxId, "road" + std::to_string(c.faxId) + ".tif");
@@ -760,6 +823,10 @@ TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheSe
         EXPECT_EQ(shown[0].FaxID, int(c.faxId));
         EXPECT_EQ(shown[0].Status, QStringLiteral("13"));
         EXPECT_EQ(shown[0].SubType & 4, 0);
+        if (!c.brought) {
+            EXPECT_EQ(shown[0].SentTime, QString::fromLatin1(kSendingSince));
+            EXPECT_EQ(shown[0].SendTime, QString::fromLatin1(kSentAt));
+        }
         if (shown.size() > 1)
             EXPECT_EQ(shown[1].TargetNum, QStringLiteral("333"));
         EXPECT_EQ(serversOwn, c.brought ? 1 : 0);
@@ -873,9 +940,18 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     const int readOnly = ::open(QFile::encodeName(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)).constData(),
                                 O_RDONLY | O_CLOEXEC);
     ASSERT_GE(readOnly, 0);
-    ASSERT_EQ(::dup2(readOnly, reserve), reserve);   // every write of it now fails
-    ::close(readOnly);
-    FillAtTheFirstUpload();
+    // The first upload is named in flight; as the server reads it, the disk fills and every write
+    // of the reserve file fails from then on.
+    FullDisk* full = disk.get();
+    auto filled = std::make_shared<std::atomic<bool>>(false);
+    server.SetFrameHook([full, filled, readOnly, reserve](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 143 && !filled->exchange(true)) {
+            full->Fill();
+            ::dup2(readOnly, reserve);
+            ::close(readOnly);
+        }
+        Answer(peer, frame, 700, false);
+    });
     const int id = QueueFax("first.tif", Content(3000));
     const int next = QueueFax("next.tif", Content(3000, 9));
     server.ClearReceived();
@@ -925,4 +1001,177 @@ TEST_F(OutboxFullDiskTest, AReserveFileOfAnotherDatabaseClearsNothing)
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
     EXPECT_EQ(Headers(), 1);
     EXPECT_FALSE(Flagged(id));
+}
+
+// Before the first byte of an upload leaves, the reserve file names it in flight: a crash at any
+// moment of the upload leaves the fact that the server may have the fax. Once the upload is
+// settled (its flag cleared) the file names it no more.
+TEST_F(OutboxTest, AnUploadIsNamedInFlightBeforeItsFirstByteLeaves)
+{
+    const QString path = CUploadReserve::PathFor(CClientDBManager::m_strDBPath);
+    auto atHeader = std::make_shared<QByteArray>();
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    server.SetFrameHook([path, atHeader, seen](TestFaxServer&, const TestFaxServer::Frame& frame) {
+        if (frame.opcode != 132 || frame.body.empty() || frame.body[0] != 1 || seen->load())
+            return;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            *atHeader = file.readAll();
+        seen->store(true);
+    });
+    const int id = QueueFax("named.tif", Content(3000));
+    EXPECT_TRUE(Reserved().empty());
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
+    ASSERT_TRUE(PumpUntil([seen] { return seen->load(); }));
+    EXPECT_EQ(Reserved(true, *atHeader), std::vector<int>{id}) << "named when its first frame reached the server";
+    EXPECT_TRUE(Reserved().empty()) << "settled";
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
+}
+
+// A client killed in the second after its upload (as a crash or a power cut ends it): at the next
+// log-on the fax is not uploaded again, and the user hears which fax it is. Without the server's id
+// it is not known whether the server has it: it is filed as failed, where 重发 sends it again; with
+// the id the server has it, and it stays where it was.
+TEST_F(OutboxTest, AFaxWhoseUploadAKilledClientLeftIsNotUploadedAgainAndTheUserIsTold)
+{
+    struct Case {
+        const char* name;
+        Kill moment;
+    };
+    const Case cases[] = {
+        {"killed 250 ms after the server read the 143", KILLED_AFTER_THE_143},
+        {"killed 250 ms after the 144", KILLED_AFTER_THE_144},
+        {"killed just after the 144", KILLED_JUST_AFTER_THE_144},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        statusTexts.clear();
+        const std::string name = "killed" + std::to_string(int(c.moment)) + ".tif";
+        const int id = UploadInARunThatIsKilled(c.moment, name);
+        EXPECT_TRUE(Flagged(id)) << "killed before its upload was settled";
+        EXPECT_EQ(Reserved(true), std::vector<int>{id});
+        LogOnAgain(false);
+        EXPECT_FALSE(Flagged(id)) << "cleared by the log-on, before the outbox ran";
+        EXPECT_TRUE(Reserved().empty());
+        ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+        ReadAllQueued();
+        EXPECT_EQ(Headers(), 0) << "not uploaded again";
+        EXPECT_EQ(Count(server.Opcodes(), 143), 0);
+
+        const Record_s row = Stored(id);
+        const QString title = QString::fromStdString("fax " + name);
+        const QString numbers = QStringLiteral("111、222、333");
+        if (c.moment == KILLED_AFTER_THE_144)
+            EXPECT_EQ(row.FaxID, 901) << "stored by the killed run";
+        if (row.FaxID == 901) {
+            EXPECT_EQ(row.FolderID, 8);
+            EXPECT_EQ(row.Status, QStringLiteral("00"));
+            EXPECT_EQ(statusTexts, std::vector<QString>{CParlance::GetResString(40031).arg(title, numbers, QStringLiteral("901"))});
+        } else {
+            EXPECT_NE(c.moment, KILLED_AFTER_THE_144);
+            EXPECT_EQ(row.FaxID, 0);
+            EXPECT_EQ(row.FolderID, 20);
+            EXPECT_EQ(row.Status, QStringLiteral("14"));
+            EXPECT_EQ(row.SubType & 1, 0) << "unread";
+            EXPECT_EQ(statusTexts, std::vector<QString>{CParlance::GetResString(40030).arg(title, numbers)});
+        }
+        CDBFaxRec::DelFaxRec(id);
+        server.SetFrameHook(nullptr);
+        server.ClearReceived();
+    }
+}
+
+// Killed before the server's id came; the server sent the fax and its end comes after the new
+// log-on (a real line takes minutes): the fax is one row, with the server's id and the time it
+// was sent.
+TEST_F(OutboxTest, AFaxKilledBeforeItsIdIsOneRowWithTheServersIdAndTimeWhenItsEndComesAfterTheRestart)
+{
+    const int id = UploadInARunThatIsKilled(KILLED_AFTER_THE_143, "late.tif");
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    server.SendFrame(148, EndReply(uint32_t(id), 902));
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 10000));
+    std::vector<Record_s> all;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].RecID, id);
+    EXPECT_EQ(all[0].FaxID, 902);
+    EXPECT_EQ(all[0].SendTime, QString::fromLatin1(kSentAt));
+    EXPECT_EQ(all[0].Status, QStringLiteral("13"));
+    EXPECT_EQ(all[0].SubType & 4, 0);
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 0);
+}
+
+// A fax the server has given its id is never uploaded again, whatever its flag says.
+TEST_F(OutboxTest, AFaxThatHasItsServerIdIsNeverUploadedAgain)
+{
+    const int id = QueueFax("known.tif", Content(100));
+    ASSERT_EQ(CDBFaxRec::ChangeFaxRec(id, FaxRecChange().Set(&Record_s::FaxID, 905)), CDBFaxRec::CHANGE_STORED);
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 0);
+    EXPECT_EQ(Count(server.Opcodes(), 143), 0);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_EQ(Stored(id).FaxID, 905);
+}
+
+// The end of the session while an upload is on its way: the send thread stops first, and only
+// then is the upload settled, its fate final: its record did not reach the server, so it keeps its
+// flag and is named in flight no more, and the next session uploads it whole, once, with nothing
+// to tell. Settled while the thread could still write, its fate would not be known.
+TEST_F(OutboxTest, TheEndOfTheSessionStopsTheSendThreadBeforeItSettlesTheUpload)
+{
+    // More than the kernel's buffers on both ends take while the server does not read.
+    const int id = QueueFax("big.tif", Content(8 * 1024 * 1024));
+    server.SetReading(false);
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(outboxTicks.WaitFor(1));
+    ASSERT_GT(CLinkwork::Connection().GetPendingSize(), 0u);
+    ASSERT_EQ(Reserved(true), std::vector<int>{id});
+
+    CloseSession();
+    EXPECT_EQ(CLinkwork::SendThreadCount(), 0) << "nothing more leaves once the session ends";
+    EXPECT_TRUE(Reserved(true).empty()) << "settled: its record never left";
+    EXPECT_TRUE(Flagged(id));
+
+    // The next start.
+    CKeptWrites::ShutDown();
+    CClientDBManager::Disconnect();
+    server.SetReading(true);
+    ASSERT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }));
+    server.ClearReceived();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+    ASSERT_NE(StartSendProc(), 0u);
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([&] { return Count(server.Opcodes(), 143) > 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_TRUE(statusTexts.empty());
+}
+
+// The end of the session drops the uploads still queued, and nothing else.
+TEST_F(OutboxTest, TheEndOfTheSessionDropsQueuedUploads)
+{
+    ASSERT_NE(StopSendProc(), 0);
+    for (int opcode : {132, 143, 141, 132, 143}) {
+        Packet packet(uint8_t(opcode), 1, 0xF3, false);
+        SendPacket(&packet, false);
+    }
+    CloseSession();
+    server.ClearReceived();
+    CreateConnect(u"127.0.0.1", server.Port());
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 141), 1);
+    EXPECT_EQ(Count(server.Opcodes(), 132), 0);
+    EXPECT_EQ(Count(server.Opcodes(), 143), 0);
 }

@@ -21,8 +21,9 @@ CUploadReserve::Owner Owner(int userId, const QByteArray& databaseId = kDatabase
     return owner;
 }
 
-// RecID 3 uploaded; RecID 258 uploaded, given fax id 700 and sent (folder 19, "13", marked unread);
-// RecID 300 uploaded, marked decided (bit 2) and deleted.
+// RecID 3 uploaded; RecID 258 uploaded, given fax id 700, sending since 05:00 and sent at 05:06:07
+// (folder 19, "13", marked unread); RecID 300 uploaded, marked decided (bit 2) and deleted; RecID
+// 301 in flight, nothing known of it.
 std::vector<CUploadReserve::Upload> Uploads()
 {
     CUploadReserve::Upload three;
@@ -30,31 +31,75 @@ std::vector<CUploadReserve::Upload> Uploads()
     three.change.ClearSubTypeBits(4);
     CUploadReserve::Upload sent;
     sent.recId = 258;
-    sent.change.ClearSubTypeBits(5).Set(&Record_s::FaxID, 700).Set(&Record_s::FolderID, 19).Set(&Record_s::Status,
-                                                                                                 QStringLiteral("13"));
+    sent.change.ClearSubTypeBits(5)
+        .Set(&Record_s::FaxID, 700)
+        .Set(&Record_s::FolderID, 19)
+        .Set(&Record_s::Status, QStringLiteral("13"))
+        .Set(&Record_s::SentTime, QStringLiteral("2026-03-04 05:00:00"))
+        .Set(&Record_s::SendTime, QStringLiteral("2026-03-04 05:06:07"));
     CUploadReserve::Upload gone;
     gone.recId = 300;
     gone.deleted = true;
     gone.change.ClearSubTypeBits(4).SetSubTypeBits(2);
-    return {sent, gone, three};
+    CUploadReserve::Upload flying;
+    flying.recId = 301;
+    flying.inFlight = true;
+    return {flying, sent, gone, three};
+}
+
+// The 32 bytes before the uploads of a copy for user 5 and kDatabase under sequence number 1, of
+// the layout whose magic ends in the character given, naming count uploads.
+QByteArray Head(char layout, unsigned char count)
+{
+    const unsigned char head[] = {
+        'T', 'F', 'U', static_cast<unsigned char>(layout),   // magic
+        1, 0, 0, 0,             // sequence 1
+        5, 0, 0, 0,             // user 5
+        0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+        0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,   // the database's id
+        count, 0, 0, 0,         // the number of uploads
+    };
+    return QByteArray(reinterpret_cast<const char*>(head), int(sizeof head));
+}
+
+void PutText(QByteArray& bytes, int offset, const char* text)
+{
+    bytes.replace(offset, int(qstrlen(text)), text);
 }
 
 // The copy naming Uploads() for user 5 and kDatabase under sequence number 1, written out by hand.
 QByteArray HandWritten()
 {
     QByteArray bytes(CUploadReserve::SLOT_SIZE, '\0');
-    const unsigned char head[] = {
-        'T', 'F', 'U', '2',     // magic
-        1, 0, 0, 0,             // sequence 1
-        5, 0, 0, 0,             // user 5
-        0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
-        0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,   // the database's id
-        3, 0, 0, 0,             // three uploads, by RecID
+    bytes.replace(0, 32, Head('3', 4));   // four uploads, by RecID, 88 bytes each
+    // RecID, FaxID, FolderID, bits cleared, bits set, Status, flags; the two times follow.
+    const unsigned char entries[][24] = {
+        {3, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   0, 0, 0, 0,   0, 0,     0, 0},
+        {2, 1, 0, 0,    0xbc, 2, 0, 0, 19, 0, 0, 0,   5, 0, 0, 0,   0, 0, 0, 0,   '1', '3', 62, 0},
+        {0x2c, 1, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   2, 0, 0, 0,   0, 0,     1, 0},
+        {0x2d, 1, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,   0, 0, 0, 0,   0, 0,     64, 0},
+    };
+    for (int i = 0; i < 4; ++i)
+        std::copy(std::begin(entries[i]), std::end(entries[i]), bytes.begin() + 32 + 88 * i);
+    PutText(bytes, 32 + 88 + 24, "2026-03-04 05:00:00");        // SentTime of 258
+    PutText(bytes, 32 + 88 + 24 + 32, "2026-03-04 05:06:07");   // SendTime of 258
+    const unsigned char check[] = {0xf2, 0x2e, 0xd8, 0xaf};   // CRC-32 of bytes 0-2043: 0xafd82ef2
+    std::copy(std::begin(check), std::end(check), bytes.begin() + 2044);
+    return bytes;
+}
+
+// A copy of the layout before, as a run before this one wrote it: RecIDs 3, 258 and 300 as above,
+// without times.
+QByteArray WrittenBefore()
+{
+    QByteArray bytes(CUploadReserve::SLOT_SIZE, '\0');
+    bytes.replace(0, 32, Head('2', 3));   // three uploads, by RecID, 24 bytes each
+    const unsigned char entries[] = {
         3, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   0, 0, 0, 0,   0, 0,     0, 0,
         2, 1, 0, 0,    0xbc, 2, 0, 0, 19, 0, 0, 0,   5, 0, 0, 0,   0, 0, 0, 0,   '1', '3', 14, 0,
         0x2c, 1, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   2, 0, 0, 0,   0, 0,     1, 0,
     };
-    std::copy(std::begin(head), std::end(head), bytes.begin());
+    std::copy(std::begin(entries), std::end(entries), bytes.begin() + 32);
     const unsigned char check[] = {0xf6, 0x55, 0xf0, 0xe9};   // CRC-32 of bytes 0-2043: 0xe9f055f6
     std::copy(std::begin(check), std::end(check), bytes.begin() + 2044);
     return bytes;
@@ -98,37 +143,78 @@ Record_s Applied(const CUploadReserve::Upload& upload)
     return record;
 }
 
+// The uploads a whole copy for user 5 and kDatabase under sequence number 1 names.
+std::vector<CUploadReserve::Upload> DecodedCopy(const QByteArray& copy)
+{
+    uint32_t sequence = 0;
+    CUploadReserve::Owner owner;
+    std::vector<CUploadReserve::Upload> uploads;
+    EXPECT_TRUE(CUploadReserve::Decode(copy, sequence, owner, uploads));
+    EXPECT_EQ(sequence, 1u);
+    EXPECT_EQ(owner.userId, 5);
+    EXPECT_EQ(owner.databaseId, kDatabase);
+    return uploads;
+}
+
 } // namespace
 
 TEST(UploadReserveTest, TheCopysBytesAreAsDocumented)
 {
     EXPECT_EQ(CUploadReserve::Encode(1, Owner(5), Uploads()), HandWritten());
-    uint32_t sequence = 0;
-    CUploadReserve::Owner owner;
-    std::vector<CUploadReserve::Upload> uploads;
-    ASSERT_TRUE(CUploadReserve::Decode(HandWritten(), sequence, owner, uploads));
-    EXPECT_EQ(sequence, 1u);
-    EXPECT_EQ(owner.userId, 5);
-    EXPECT_EQ(owner.databaseId, kDatabase);
-    ASSERT_EQ(RecIds(uploads), (std::vector<int>{3, 258, 300}));
+    const std::vector<CUploadReserve::Upload> uploads = DecodedCopy(HandWritten());
+    ASSERT_EQ(RecIds(uploads), (std::vector<int>{3, 258, 300, 301}));
     EXPECT_FALSE(uploads[0].deleted);
+    EXPECT_FALSE(uploads[0].inFlight);
     EXPECT_EQ(Applied(uploads[0]).SubType, 1);
     EXPECT_EQ(Applied(uploads[0]).FolderID, 8);
     EXPECT_FALSE(uploads[0].change.Sets(&Record_s::FaxID));
+    EXPECT_FALSE(uploads[0].change.Sets(&Record_s::SendTime));
     const Record_s sent = Applied(uploads[1]);
     EXPECT_EQ(sent.FaxID, 700);
     EXPECT_EQ(sent.FolderID, 19);
     EXPECT_EQ(sent.Status, "13");
     EXPECT_EQ(sent.SubType, 0);
+    EXPECT_EQ(sent.SentTime, "2026-03-04 05:00:00");
+    EXPECT_EQ(sent.SendTime, "2026-03-04 05:06:07");
     EXPECT_TRUE(uploads[2].deleted);
     EXPECT_EQ(Applied(uploads[2]).SubType, 3);
+    EXPECT_TRUE(uploads[3].inFlight);
+    EXPECT_TRUE(uploads[3].change.IsEmpty());
     // Naming none: the header and a count of 0.
     QByteArray empty(CUploadReserve::SLOT_SIZE, '\0');
     empty.replace(0, 28, HandWritten().left(28));
     empty[4] = 2;
-    empty.replace(2044, 4, QByteArray("\x77\x88\xe8\x0f", 4));   // 0x0fe88877
+    empty.replace(2044, 4, QByteArray("\xf0\xe4\x96\x5a", 4));   // 0x5a96e4f0
     EXPECT_EQ(CUploadReserve::Encode(2, Owner(5), {}), empty);
-    EXPECT_EQ(CUploadReserve::CAPACITY, 83);
+    EXPECT_EQ(CUploadReserve::CAPACITY, 22);
+}
+
+// A file a run before this layout wrote is read as it was written: the uploads it names, their
+// changes, nothing in flight; the next write replaces its copy with one of this layout beside it.
+TEST(UploadReserveTest, ACopyOfTheLayoutBeforeIsReadAsWritten)
+{
+    const std::vector<CUploadReserve::Upload> uploads = DecodedCopy(WrittenBefore());
+    ASSERT_EQ(RecIds(uploads), (std::vector<int>{3, 258, 300}));
+    EXPECT_EQ(Applied(uploads[0]).SubType, 1);
+    const Record_s sent = Applied(uploads[1]);
+    EXPECT_EQ(sent.FaxID, 700);
+    EXPECT_EQ(sent.FolderID, 19);
+    EXPECT_EQ(sent.Status, "13");
+    EXPECT_TRUE(sent.SendTime.isEmpty());
+    EXPECT_TRUE(uploads[2].deleted);
+    EXPECT_EQ(Applied(uploads[2]).SubType, 3);
+    for (const CUploadReserve::Upload& upload : uploads)
+        EXPECT_FALSE(upload.inFlight);
+
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Users/kim")));
+    const QString path = Home() + QStringLiteral("/Users/kim/uploads.kept");
+    WriteFileBytes(path, 0, WrittenBefore());
+    CUploadReserve reserve;
+    ASSERT_TRUE(reserve.Open(path));
+    EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
+    ASSERT_TRUE(reserve.Write(Owner(5), Uploads()));
+    EXPECT_EQ(FileBytes(path).mid(CUploadReserve::SLOT_SIZE), CUploadReserve::Encode(2, Owner(5), Uploads()));
+    EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
 }
 
 TEST(UploadReserveTest, BytesThatAreNoWholeCopyNameNothing)
@@ -177,7 +263,7 @@ TEST(UploadReserveTest, AnOpenedFileIsWrittenInPlaceOnAFullDiskOneCopyAfterTheOt
         EXPECT_TRUE(reserve.Read(Owner(5)).empty());
         ASSERT_TRUE(disk.Fill());
         ASSERT_TRUE(reserve.Write(Owner(5), Uploads())) << reserve.ErrorString().toStdString();
-        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
+        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
         EXPECT_TRUE(reserve.Read(Owner(6)).empty());
         EXPECT_TRUE(reserve.Read(Owner(5, QByteArray(16, '\x01'))).empty()) << "an old file beside a new database";
         const QByteArray first = FileBytes(path);
@@ -195,7 +281,7 @@ TEST(UploadReserveTest, AnOpenedFileIsWrittenInPlaceOnAFullDiskOneCopyAfterTheOt
     // An earlier run's file opens on the full disk too: its blocks are there.
     CUploadReserve again;
     ASSERT_TRUE(again.Open(path)) << again.ErrorString().toStdString();
-    EXPECT_EQ(RecIds(again.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
+    EXPECT_EQ(RecIds(again.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
     // A new file finds no room for its blocks.
     CUploadReserve other;
     EXPECT_FALSE(other.Open(Home() + QStringLiteral("/uploads.kept")));
@@ -231,7 +317,7 @@ TEST(UploadReserveTest, ACopyCutByACrashLeavesTheOneBeforeIt)
             WriteFileBytes(path, CUploadReserve::SLOT_SIZE + 40, QByteArray(1, '\x7f'));
         CUploadReserve reserve;
         ASSERT_TRUE(reserve.Open(path));
-        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
+        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
         ASSERT_TRUE(reserve.Write(Owner(5), {}));
         EXPECT_EQ(FileBytes(path).left(CUploadReserve::SLOT_SIZE), HandWritten()) << "the whole copy is left alone";
         EXPECT_TRUE(reserve.Read(Owner(5)).empty());

@@ -3,9 +3,10 @@
 // refused the cleared upload flag of the given record (the disk filled under the upload), and ends
 // with the client's own shut-down of the library. What the library kept in memory ends with it.
 // Given a folder, it waits as well until the server's answers about the fax, refused alike, have
-// put the record, as read, in that folder with the server's id.
+// put the record, as read, in that folder with the server's id. Given "run" instead, it only runs,
+// as a client does, until it is killed (or 20 seconds have passed).
 //
-//   tovifax_test_upload_session <port> <log-on id> <record id> [<folder>]
+//   tovifax_test_upload_session <port> <log-on id> <record id> [<folder> | run]
 //
 // Exit code 0 once it ended so; 2 when that moment did not come within 20 seconds.
 #include "CDBFaxRec.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
     const int port = arguments[1].toInt();
     const QString loginId = arguments[2];
     const int recId = arguments[3].toInt();
-    const int folder = arguments.size() == 5 ? arguments[4].toInt() : -1;
+    const bool untilKilled = arguments.size() == 5 && arguments[4] == QLatin1String("run");
+    const int folder = arguments.size() == 5 && !untilKilled ? arguments[4].toInt() : -1;
 
     InitLinkwork();
     CreateConnect(u"127.0.0.1", port);
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
             sending = true;
         }
         Record_s kept, stored;
-        if (sending && CDBFaxRec::GetFaxRecByRecID(kept, recId) && !(kept.SubType & 4)
+        if (sending && !untilKilled && CDBFaxRec::GetFaxRecByRecID(kept, recId) && !(kept.SubType & 4)
             && (folder < 0 || (kept.FolderID == folder && kept.FaxID != 0))
             && CDBFaxRec::GetStoredFaxRec(stored, recId) && (stored.SubType & 4)) {
             result = 0;
@@ -57,11 +59,8 @@ int main(int argc, char** argv)
     poll.start(20);
     QCoreApplication::exec();
 
-    // As the client ends: the document stops the outbox, then the application lets go of the
-    // connection, the files in transit and the library.
-    StopSending();
-    StopSendProc();
-    CloseConnect();
+    // As the client ends: the session's traffic, then the files in transit and the library.
+    CloseSession();
     COPFaxFile::FreeFaxFile();
     UnInitLinkwork();
     return result;

@@ -1,6 +1,6 @@
 // The main window's document against the test fax server: send and receive with its 10-second
 // rule, the automatic timer through the main window's command routing, new faxes through the
-// compose window's interface, and what its end drops.
+// compose window's interface.
 #include "CDlgSelData.h"
 #include "CHostLookup.h"
 #include "CMainFrame.h"
@@ -343,22 +343,6 @@ TEST_F(DocTest, HistoryBeforeTheConnectionCameUpSaysWhetherItIsStillConnecting)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("连接服务器失败。"));
     frame.OnClose();
-}
-
-TEST_F(DocTest, TheEndOfTheDocumentDropsQueuedUploads)
-{
-    ASSERT_NE(StopSendProc(), 0);
-    {
-        ClockedDoc doc(nullptr);
-        for (int opcode : {132, 143, 141, 132, 143}) {
-            Packet packet(uint8_t(opcode), 1, 0xF3, false);
-            SendPacket(&packet, false);
-        }
-    }
-    ASSERT_NE(StartSendProc(), 0u);
-    EXPECT_EQ(CountReceived(141), 1u);
-    EXPECT_EQ(Count(132), 0u);
-    EXPECT_EQ(Count(143), 0u);
 }
 
 } // namespace
