@@ -36,6 +36,8 @@
 namespace compose_test {
 
 constexpr int kUserId = 7;
+// The test converter's reason for a document it refuses.
+const QString kRefused = QStringLiteral("测试转换程序拒收");
 
 class FaxNewFrameTest : public OnlineFixture {
 protected:
@@ -61,12 +63,17 @@ protected:
         // The preferences are read before the first window, with the box they may show then.
         GetPreferences();
         boxes.clear();
-        // Conversion writes a one-page fax for every source whose name does not say "bad".
-        CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target, const std::atomic<bool>&) {
-            converted.emplace_back(source, target);
-            return !source.contains(QLatin1String("bad"))
-                && FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
-        });
+        // Conversion writes a one-page fax for every source whose name does not say "bad"; one
+        // that does is refused for kRefused.
+        CFaxNewBar::SetDocConverter(
+            [this](const QString& source, const QString& target, const std::atomic<bool>&, QString& reason) {
+                converted.emplace_back(source, target);
+                if (source.contains(QLatin1String("bad"))) {
+                    reason = kRefused;
+                    return false;
+                }
+                return FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
+            });
     }
 
     void TearDown() override
