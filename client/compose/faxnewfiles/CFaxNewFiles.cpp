@@ -51,13 +51,13 @@ CFaxNewFiles::DocConverter& Converter()
 // Runs one conversion on a worker thread while the windows go on working and the clock ticks;
 // its result, false when it was stopped; the converter's reason when it failed.
 bool ConvertAside(const CFaxNewFiles::DocConverter& convert, const QString& source, const QString& target,
-                  CWindowLoops::Guard& loop, QString& reason)
+                  CWindowLoops::Guard& loop, unsigned int& reasonId)
 {
     std::atomic<bool> ok{false};
     QEventLoop events;
-    // The worker is waited for before reason is read.
+    // The worker is waited for before the reason is read.
     std::unique_ptr<QThread> worker(
-        QThread::create([&] { ok = convert(source, target, loop.StopFlag(), reason); }));
+        QThread::create([&] { ok = convert(source, target, loop.StopFlag(), reasonId); }));
     QObject::connect(worker.get(), &QThread::finished, &events, &QEventLoop::quit);
     worker->start();
     events.exec();
@@ -216,8 +216,8 @@ int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picD
         const QString target = CreateTimeStampFileIn(picDir, QStringLiteral(".tif"));
         // A document that does not convert gives no entry; the entry is known by its document's
         // name, and its tooltip names the document itself, not the working file.
-        QString reason;
-        if (!target.isEmpty() && ConvertAside(Converter(), sources[i], target, loop, reason)) {
+        unsigned int reasonId = 0;
+        if (!target.isEmpty() && ConvertAside(Converter(), sources[i], target, loop, reasonId)) {
             nLast = m_wndFaxList->AddItem(target, GetFileName(sources[i]), QFileInfo(sources[i]).absoluteFilePath());
             continue;
         }
@@ -225,7 +225,7 @@ int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picD
             QFile::remove(target);
         // A converter that gives no reason (or no working file to write) made no fax page.
         if (!loop.Stopped())
-            failures << LoadUiString(IDS_NOT_CONVERTED).arg(sources[i], reason.isEmpty() ? LoadUiString(IDS_NO_PAGES_MADE) : reason);
+            failures << LoadUiString(IDS_NOT_CONVERTED).arg(sources[i], LoadUiString(reasonId ? reasonId : IDS_NO_PAGES_MADE));
     }
     return nLast;
 }

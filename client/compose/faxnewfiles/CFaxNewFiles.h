@@ -18,10 +18,11 @@ class QWidget;
 
 class CFaxNewFiles {
 public:
-    // Converts a document into a fax TIFF; false when it cannot, with the reason for the user in
-    // reason. Called on a worker thread; it ends soon, with false, once stop is set.
+    // Converts a document into a fax TIFF; false when it cannot, with the string id of the reason
+    // for the user in reasonId (the text is taken on the user-interface thread, where the language
+    // may change). Called on a worker thread; it ends soon, with false, once stop is set.
     using DocConverter = std::function<bool(const QString& source, const QString& target,
-                                            const std::atomic<bool>& stop, QString& reason)>;
+                                            const std::atomic<bool>& stop, unsigned int& reasonId)>;
     // The program's conversion agent, set once it runs; without one nothing converts.
     static void SetDocConverter(DocConverter converter);
 

@@ -83,19 +83,19 @@ void CreateDataFolders()
 }
 
 // What the user is told of a conversion the agent did not make (a stopped one is not told).
-QString ConversionFailure(int result)
+unsigned int ConversionFailure(int result)
 {
     switch (result) {
     case CDocshift::NoOffice:
-        return LoadUiString(IDS_NO_OFFICE);
+        return IDS_NO_OFFICE;
     case CDocshift::UnknownType:
-        return LoadUiString(IDS_UNKNOWN_TYPE);
+        return IDS_UNKNOWN_TYPE;
     case CDocshift::SourceMissing:
-        return LoadUiString(IDS_SOURCE_UNREADABLE);
+        return IDS_SOURCE_UNREADABLE;
     case CDocshift::ConverterFailed:
-        return LoadUiString(IDS_CONVERTER_FAILED);
+        return IDS_CONVERTER_FAILED;
     default:
-        return LoadUiString(IDS_AGENT_NOT_STARTED);
+        return IDS_AGENT_NOT_STARTED;
     }
 }
 
@@ -244,8 +244,8 @@ bool CToviFaxCApp::InitInstance()
         return false;
     }
     CFaxNewBar::SetDocConverter(
-        [this](const QString& source, const QString& target, const std::atomic<bool>& stop, QString& reason) {
-            return ConvertDocByPrinter(source, target, &stop, &reason);
+        [this](const QString& source, const QString& target, const std::atomic<bool>& stop, unsigned int& reasonId) {
+            return ConvertDocByPrinter(source, target, &stop, &reasonId);
         });
     // A stop asked for while the start ran nested event loops must not be lost to the main loop.
     return !StopRequested();
@@ -257,11 +257,11 @@ bool CToviFaxCApp::StopRequested() const
 }
 
 bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& target, const std::atomic<bool>* stop,
-                                       QString* reason)
+                                       unsigned int* reasonId)
 {
     const int result = m_pDocshift ? m_pDocshift->ConvertDoc(source, target, stop) : int(CDocshift::NotStarted);
-    if (result != CDocshift::Converted && reason)
-        *reason = ConversionFailure(result);
+    if (result != CDocshift::Converted && reasonId)
+        *reasonId = ConversionFailure(result);
     return result == CDocshift::Converted;
 }
 

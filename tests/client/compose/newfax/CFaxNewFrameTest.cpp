@@ -30,7 +30,7 @@ struct StoppableConversion {
 
     void Install()
     {
-        CFaxNewBar::SetDocConverter([this](const QString&, const QString& target, const std::atomic<bool>& stop, QString&) {
+        CFaxNewBar::SetDocConverter([this](const QString&, const QString& target, const std::atomic<bool>& stop, unsigned int&) {
             stopFlag = &stop;
             ++started;
             for (int waited = 0; !stop && waited < 5000; waited += 5)
@@ -829,7 +829,7 @@ TEST_F(FaxNewFrameTest, AHandedOverNameThatIsMissingOrDoesNotConvertIsTold)
     Send(frame, WM_FAXNEW_ADDFILERAISE, WParam(&random));
     EXPECT_TRUE(boxes.empty());
     ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("“%1”未能转换为传真：测试转换程序拒收。").arg(random)});
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("“%1”未能转换为传真：文件无法读取。").arg(random)});
     EXPECT_EQ(Entries(bar->SourceList()), QStringList{random});
     EXPECT_EQ(Entries(bar->FaxList()), QStringList{missing});
     SaveScreen(frame, QStringLiteral("CFaxNewFrame-handed-over-not-converted"));
@@ -922,7 +922,7 @@ TEST_F(FaxNewFrameTest, SourceListTakesFilesFromTheFileDialog)
 TEST_F(FaxNewFrameTest, PreviewFollowsTheCurrentEntryByMouseKeyAndCommand)
 {
     // The n-th document converts to a fax of n pages, so the page count tells which is shown.
-    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target, const std::atomic<bool>&, QString&) {
+    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target, const std::atomic<bool>&, unsigned int&) {
         std::vector<QImage> pages;
         for (int i = 0; i < source.mid(1, 1).toInt(); ++i)
             pages.push_back(FaxPages::MakePage(1728, 300, i));
@@ -1008,7 +1008,7 @@ TEST_F(FaxNewFrameTest, ConversionHoldsItsOwnWindowOnlyAndCancelStopsTheDocument
     std::atomic<int> released{0};
     std::atomic<int> started{0};
     std::atomic<bool> sawStop{false};
-    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target, const std::atomic<bool>& stop, QString&) {
+    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target, const std::atomic<bool>& stop, unsigned int&) {
         const int mine = ++started;
         for (int waited = 0; released < mine && !stop && waited < 2000; waited += 5)
             QThread::msleep(5);

@@ -36,8 +36,8 @@
 namespace compose_test {
 
 constexpr int kUserId = 7;
-// The test converter's reason for a document it refuses.
-const QString kRefused = QStringLiteral("测试转换程序拒收");
+// The test converter's reason for a document it refuses: 文件无法读取.
+constexpr unsigned int kRefused = 40646;
 
 class FaxNewFrameTest : public OnlineFixture {
 protected:
@@ -66,10 +66,10 @@ protected:
         // Conversion writes a one-page fax for every source whose name does not say "bad"; one
         // that does is refused for kRefused.
         CFaxNewBar::SetDocConverter(
-            [this](const QString& source, const QString& target, const std::atomic<bool>&, QString& reason) {
+            [this](const QString& source, const QString& target, const std::atomic<bool>&, unsigned int& reasonId) {
                 converted.emplace_back(source, target);
                 if (source.contains(QLatin1String("bad"))) {
-                    reason = kRefused;
+                    reasonId = kRefused;
                     return false;
                 }
                 return FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
