@@ -37,6 +37,9 @@ constexpr unsigned int IDS_MERGE_FAILED = 40300;
 constexpr unsigned int IDS_CONVERTING = 40323;
 constexpr unsigned int IDS_CONVERTING_FILE = 40324;
 constexpr unsigned int IDS_STOPPING = 40325;
+constexpr unsigned int IDS_FILE_MISSING = 40640;
+constexpr unsigned int IDS_NOT_CONVERTED = 40641;
+constexpr unsigned int IDS_NO_PAGES_MADE = 40644;
 constexpr int kMergeBitmap = 144;
 
 CFaxNewFiles::DocConverter& Converter()
@@ -46,14 +49,15 @@ CFaxNewFiles::DocConverter& Converter()
 }
 
 // Runs one conversion on a worker thread while the windows go on working and the clock ticks;
-// its result, false when it was stopped.
+// its result, false when it was stopped; the converter's reason when it failed.
 bool ConvertAside(const CFaxNewFiles::DocConverter& convert, const QString& source, const QString& target,
-                  CWindowLoops::Guard& loop)
+                  CWindowLoops::Guard& loop, unsigned int& reasonId)
 {
     std::atomic<bool> ok{false};
     QEventLoop events;
+    // The worker is waited for before the reason is read.
     std::unique_ptr<QThread> worker(
-        QThread::create([&] { ok = convert(source, target, loop.StopFlag()); }));
+        QThread::create([&] { ok = convert(source, target, loop.StopFlag(), reasonId); }));
     QObject::connect(worker.get(), &QThread::finished, &events, &QEventLoop::quit);
     worker->start();
     events.exec();
@@ -159,24 +163,28 @@ bool CFaxNewFiles::Convert()
     return ConvertChosen(sources, loop);
 }
 
-bool CFaxNewFiles::ConvertChosen(const QStringList& sources, CWindowLoops::Guard& loop)
+bool CFaxNewFiles::ConvertChosen(const QStringList& sources, CWindowLoops::Guard& loop, bool bTellFailures)
 {
     const QString picDir = GetFaxPicDir();
     if (!picDir.isEmpty())
         QDir().mkpath(picDir);
     int nLast = -1;
+    QStringList failures;
     // Without the page folder there is nowhere to put pages: nothing converts.
     if (!sources.isEmpty() && !picDir.isEmpty() && Converter())
-        nLast = ConvertSources(sources, picDir, loop);
+        nLast = ConvertSources(sources, picDir, loop, failures);
     if (loop.Closed())
         return false;
     // The last fax made is the one shown.
     if (nLast >= 0)
         ShowEntry(nLast);
+    if (bTellFailures && !failures.isEmpty())
+        AppMessageBox(m_pOwner, failures.join(QLatin1Char('\n')), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
     return true;
 }
 
-int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picDir, CWindowLoops::Guard& loop)
+int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picDir, CWindowLoops::Guard& loop,
+                                 QStringList& failures)
 {
     // An office document takes many seconds: a progress window over the compose window says
     // which one. Only this window waits for it; the program's other windows go on working.
@@ -206,12 +214,18 @@ int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picD
         progress.show();
         // The name is taken before the converter writes it, so no other file is ever replaced.
         const QString target = CreateTimeStampFileIn(picDir, QStringLiteral(".tif"));
-        // A document that does not convert simply gives no entry; the entry is known by its
-        // document's name, and its tooltip names the document itself, not the working file.
-        if (!target.isEmpty() && ConvertAside(Converter(), sources[i], target, loop))
+        // A document that does not convert gives no entry; the entry is known by its document's
+        // name, and its tooltip names the document itself, not the working file.
+        unsigned int reasonId = 0;
+        if (!target.isEmpty() && ConvertAside(Converter(), sources[i], target, loop, reasonId)) {
             nLast = m_wndFaxList->AddItem(target, GetFileName(sources[i]), QFileInfo(sources[i]).absoluteFilePath());
-        else if (!target.isEmpty())
+            continue;
+        }
+        if (!target.isEmpty())
             QFile::remove(target);
+        // A converter that gives no reason (or no working file to write) made no fax page.
+        if (!loop.Stopped())
+            failures << LoadUiString(IDS_NOT_CONVERTED).arg(sources[i], LoadUiString(reasonId ? reasonId : IDS_NO_PAGES_MADE));
     }
     return nLast;
 }
@@ -308,16 +322,25 @@ void CFaxNewFiles::AddFile(const QString& path)
     // A document's bytes sent as a fax would reach the number as a fax of no page.
     if (QFileInfo(path).isFile() && !IsWaveAudioFile(path) && CTiffPageDib().ReadPages(path) <= 0) {
         m_wndSourceList->SelectItem(m_wndSourceList->AddItem(path));
-        // Not inside the hand-over, which another window is waiting on.
+        // Not inside the hand-over, which another window is waiting on. Nothing else shows a
+        // handed-over document that did not convert: the user is told why.
         QMetaObject::invokeMethod(
             m_pOwner,
             [this, path] {
                 CWindowLoops::Guard loop(m_pOwner);
-                ConvertChosen({path}, loop);
+                ConvertChosen({path}, loop, true);
             },
             Qt::QueuedConnection);
         return;
     }
+    // A name from a command line or another program that names nothing: sending would only say
+    // that the entry is no fax file. Told once the hand-over has returned.
+    if (!QFileInfo::exists(path))
+        QMetaObject::invokeMethod(
+            m_pOwner,
+            [this, path] { AppMessageBox(m_pOwner, LoadUiString(IDS_FILE_MISSING).arg(path), LoadUiString(IDS_CAPTION),
+                                         MB_OK | MB_ICONWARNING); },
+            Qt::QueuedConnection);
     // A copy handed over from the private temporary folder (a batch's order) was made for this
     // window alone: it goes with the window, sent or not.
     const QString privateDir = GetPrivateTempDir();

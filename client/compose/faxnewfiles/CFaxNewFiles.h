@@ -18,10 +18,11 @@ class QWidget;
 
 class CFaxNewFiles {
 public:
-    // Converts a document into a fax TIFF; false when it cannot. Called on a worker thread; it
-    // ends soon, with false, once stop is set.
-    using DocConverter =
-        std::function<bool(const QString& source, const QString& target, const std::atomic<bool>& stop)>;
+    // Converts a document into a fax TIFF; false when it cannot, with the string id of the reason
+    // for the user in reasonId (the text is taken on the user-interface thread, where the language
+    // may change). Called on a worker thread; it ends soon, with false, once stop is set.
+    using DocConverter = std::function<bool(const QString& source, const QString& target,
+                                            const std::atomic<bool>& stop, unsigned int& reasonId)>;
     // The program's conversion agent, set once it runs; without one nothing converts.
     static void SetDocConverter(DocConverter converter);
 
@@ -46,10 +47,12 @@ public:
     // its file is gone or the preview refuses it.
     bool ShowCurrent();
     // Adds a file handed to the window (the command line, another instance, the printer). A fax
-    // file, a voice message, or a name that is not there (sending says so) goes to the fax list
-    // and is shown; one in the private temporary folder becomes the window's own and is removed
-    // with it. Any other file is a document: it goes to the source list and is converted, once
-    // the hand-over has returned, as the user's Convert would convert it.
+    // file, a voice message, or a name that is not there goes to the fax list and is shown; one
+    // in the private temporary folder becomes the window's own and is removed with it. Any other
+    // file is a document: it goes to the source list and is converted, once the hand-over has
+    // returned, as the user's Convert would convert it. A name that is not there, and a document
+    // that does not convert (with the converter's reason), are told once the hand-over has
+    // returned: nothing else would show it.
     void AddFile(const QString& path);
     // Adds the deciphered working copy of a stored fax file and shows it; false when it does not
     // decipher.
@@ -61,12 +64,14 @@ public:
     int FileCount() const;
 
 private:
-    // Converts the documents chosen and shows the last fax made; false when the window closed
-    // meanwhile.
-    bool ConvertChosen(const QStringList& sources, CWindowLoops::Guard& loop);
+    // Converts the documents chosen and shows the last fax made; with bTellFailures, says which
+    // did not convert and why. False when the window closed meanwhile.
+    bool ConvertChosen(const QStringList& sources, CWindowLoops::Guard& loop, bool bTellFailures = false);
     // Converts the documents one after the other under the progress window; the index of the
-    // last entry made, -1 when none.
-    int ConvertSources(const QStringList& sources, const QString& picDir, CWindowLoops::Guard& loop);
+    // last entry made, -1 when none. Each document that did not convert (not stopped) adds its
+    // line, name and reason, to failures.
+    int ConvertSources(const QStringList& sources, const QString& picDir, CWindowLoops::Guard& loop,
+                       QStringList& failures);
     // Makes an entry of the fax list current and shows it.
     void ShowEntry(int nIndex);
     // The merge of the files into a new file of the user's send folder; empty when a step failed.

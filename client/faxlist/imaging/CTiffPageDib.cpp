@@ -7,6 +7,7 @@
 #include "PageSizeBound.h"
 #include "TiffHandle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -30,17 +31,12 @@ int32_t CTiffPageDib::ReadPages(const QString& strFileName)
     if (!handle.OpenFile(strFileName))
         return 0;
     m_strFileName = strFileName;
-    TIFF* pTiff = handle.Get();
-    const tdir_t nDirs = TIFFNumberOfDirectories(pTiff);
-    for (tdir_t i = 0; i < nDirs; ++i) {
-        if (!TIFFSetDirectory(pTiff, i))
-            continue;
-        uint32_t nWidth = 0, nHeight = 0;
-        TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &nWidth);
-        TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight);
-        if (nWidth != 0 && nHeight != 0)
-            ++m_nPageCount;
-    }
+    // The pages the file holds whole, as the image editor counts them: a page whose directory,
+    // values or strips run past the end of the file is no page to send or print, and neither is
+    // any after it.
+    int32_t nCut = -1;
+    const int32_t nFound = handle.CountPages(nCut);
+    m_nPageCount = nCut >= 0 ? std::min(nCut, nFound) : nFound;
     return m_nPageCount;
 }
 

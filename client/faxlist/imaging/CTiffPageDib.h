@@ -14,8 +14,8 @@ class CTiffPageDib
 public:
     CTiffPageDib() = default;
 
-    // Pages with a width and a height; 0 when the file cannot be opened. On success the file becomes
-    // the one LoadPage reads.
+    // The pages the file holds whole (those before the first page it holds cut short); 0 when the
+    // file cannot be opened. On success the file becomes the one LoadPage reads.
     int32_t ReadPages(const QString& strFileName);
     // 1 when page nIndex (from 0) was read into the bitmap; sets width, height and resolutions.
     int32_t LoadPage(DIBSection& dib, int32_t nIndex);

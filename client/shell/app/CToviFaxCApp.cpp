@@ -52,6 +52,11 @@ enum : unsigned int {
     IDS_CONTACTUS = 1962,
     IDS_CAPTION = 1647,
     IDS_UPDATE_NOT_RESTORED = 40012,
+    IDS_AGENT_NOT_STARTED = 40642,
+    IDS_NO_OFFICE = 40643,
+    IDS_CONVERTER_FAILED = 40644,
+    IDS_UNKNOWN_TYPE = 40645,
+    IDS_SOURCE_UNREADABLE = 40646,
 };
 
 // The Help menu's commands.
@@ -74,6 +79,23 @@ void CreateDataFolders()
     for (QString folder : {GetAdvDir(), GetFaxPicDir()}) {
         if (!folder.isEmpty())
             CreateDirs(folder);
+    }
+}
+
+// What the user is told of a conversion the agent did not make (a stopped one is not told).
+unsigned int ConversionFailure(int result)
+{
+    switch (result) {
+    case CDocshift::NoOffice:
+        return IDS_NO_OFFICE;
+    case CDocshift::UnknownType:
+        return IDS_UNKNOWN_TYPE;
+    case CDocshift::SourceMissing:
+        return IDS_SOURCE_UNREADABLE;
+    case CDocshift::ConverterFailed:
+        return IDS_CONVERTER_FAILED;
+    default:
+        return IDS_AGENT_NOT_STARTED;
     }
 }
 
@@ -221,9 +243,10 @@ bool CToviFaxCApp::InitInstance()
         m_pDocshift.reset();
         return false;
     }
-    CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target, const std::atomic<bool>& stop) {
-        return ConvertDocByPrinter(source, target, &stop);
-    });
+    CFaxNewBar::SetDocConverter(
+        [this](const QString& source, const QString& target, const std::atomic<bool>& stop, unsigned int& reasonId) {
+            return ConvertDocByPrinter(source, target, &stop, &reasonId);
+        });
     // A stop asked for while the start ran nested event loops must not be lost to the main loop.
     return !StopRequested();
 }
@@ -233,9 +256,13 @@ bool CToviFaxCApp::StopRequested() const
     return m_pSignals && m_pSignals->ReceivedSignal() != 0;
 }
 
-bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& target, const std::atomic<bool>* stop)
+bool CToviFaxCApp::ConvertDocByPrinter(const QString& source, const QString& target, const std::atomic<bool>* stop,
+                                       unsigned int* reasonId)
 {
-    return m_pDocshift && m_pDocshift->ConvertDoc(source, target, stop) == 0;
+    const int result = m_pDocshift ? m_pDocshift->ConvertDoc(source, target, stop) : int(CDocshift::NotStarted);
+    if (result != CDocshift::Converted && reasonId)
+        *reasonId = ConversionFailure(result);
+    return result == CDocshift::Converted;
 }
 
 int CToviFaxCApp::ExitInstance()

@@ -40,8 +40,10 @@ public:
     MainWindowPanes* Panes() const { return m_pPanes.get(); }
 
     // Converts a document into the fax TIFF target through the conversion agent; false without
-    // the agent or when the conversion fails or is stopped by *stop.
-    bool ConvertDocByPrinter(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
+    // the agent or when the conversion fails or is stopped by *stop, with the string id of the
+    // reason for the user in *reasonId.
+    bool ConvertDocByPrinter(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr,
+                             unsigned int* reasonId = nullptr);
 
     // The help file beside the program.
     static QString HelpFilePath();

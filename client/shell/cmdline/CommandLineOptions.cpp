@@ -2,6 +2,8 @@
 
 #include "AppMessageBox.h"
 
+#include <QDir>
+
 namespace {
 
 QString g_strOptFile;
@@ -16,7 +18,55 @@ bool TakeOption(const CCmdLineParser& parser, const char* key, QString& target)
     return true;
 }
 
+bool StartsWithSwitch(const QString& argument)
+{
+    return argument.startsWith(QLatin1Char('/')) || argument.startsWith(QLatin1Char('-'));
+}
+
+// An option whose value, unquoted on the command line, runs on into the arguments after it until
+// one starts with '/': "/S:a" followed by "b". One with a blank is handed over with its value in
+// quotes, which ends it; so does a value the user quoted.
+bool ValueRunsOn(const QString& argument)
+{
+    if (!StartsWithSwitch(argument) || argument.contains(QLatin1Char(' ')))
+        return false;
+    const qsizetype colon = argument.indexOf(QLatin1Char(':'));
+    return colon > 0 && !argument.mid(colon + 1).startsWith(QLatin1Char('"'));
+}
+
 } // namespace
+
+QStringList AbsoluteFileArguments(const QStringList& arguments, const QString& folder)
+{
+    const QDir base(folder);
+    QStringList result;
+    bool inValue = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        if (inValue && !argument.startsWith(QLatin1Char('/'))) {
+            result.append(argument);
+            continue;
+        }
+        if (!StartsWithSwitch(argument)) {
+            result.append(argument.isEmpty() ? argument : base.absoluteFilePath(argument));
+            inValue = false;
+            continue;
+        }
+        const bool bFile = argument.size() > 3 && argument[1].toLower() == QLatin1Char('f') && argument[2] == QLatin1Char(':')
+                           && argument[3] != QLatin1Char('"');
+        if (bFile) {
+            // The whole value, as the running client will read it, is one path.
+            QString value = argument.mid(3);
+            if (ValueRunsOn(argument))
+                for (; i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('/')); ++i)
+                    value += QLatin1Char(' ') + arguments[i + 1];
+            argument = argument.left(3) + base.absoluteFilePath(value);
+        }
+        result.append(argument);
+        inValue = ValueRunsOn(argument);
+    }
+    return result;
+}
 
 bool CheckCommandLineOptions(const CCmdLineParser& parser, QWidget* owner)
 {

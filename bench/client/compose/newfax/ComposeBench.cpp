@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     CServer::SetUserInfo(user, false);
     if (context.agent.InitAgent(QStringLiteral("ToviPrinter"), kTimeLimit, false) != 0)
         return 1;
-    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target, const std::atomic<bool>&) {
+    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target, const std::atomic<bool>&, unsigned int&) {
         return TheContext().agent.ConvertDoc(source, target) == CDocshift::Converted;
     });
     context.strPdf = home.FilePath(QStringLiteral("report.pdf"));

@@ -3,6 +3,7 @@
 // send folder, the channel combo, the close question, files handed over by a later start and the
 // server clock.
 #include "FaxNewFrameFixture.h"
+#include "OneStripTiff.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -29,7 +30,7 @@ struct StoppableConversion {
 
     void Install()
     {
-        CFaxNewBar::SetDocConverter([this](const QString&, const QString& target, const std::atomic<bool>& stop) {
+        CFaxNewBar::SetDocConverter([this](const QString&, const QString& target, const std::atomic<bool>& stop, unsigned int&) {
             stopFlag = &stop;
             ++started;
             for (int waited = 0; !stop && waited < 5000; waited += 5)
@@ -800,6 +801,61 @@ TEST_F(FaxNewFrameTest, AHandedOverDocumentIsConvertedBeforeItCanBeSent)
     EXPECT_EQ(converted.size(), 2u);
 }
 
+// What a hand-over brings that gives nothing to send is told once the hand-over has returned: a
+// name that names no file, and a document that does not convert, with the converter's reason.
+// A TIFF whose only strip lies past its end is no fax: it is converted as any document is.
+TEST_F(FaxNewFrameTest, AHandedOverNameThatIsMissingOrDoesNotConvertIsTold)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    boxes.clear();
+    QString missing = dir.filePath(QStringLiteral("docs/test.pdf"));
+    Send(frame, WM_FAXNEW_ADDFILERAISE, WParam(&missing));
+    EXPECT_TRUE(boxes.empty()) << "not inside the hand-over";
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("没有找到文件“%1”。").arg(missing)});
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[0].type, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(Entries(bar->FaxList()), QStringList{missing}) << "the entry is there, as any handed-over name";
+
+    boxes.clear();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bad")));
+    QString random = dir.filePath(QStringLiteral("bad/随机 字节.bin"));
+    {
+        QFile file(random);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("8f03c2e4a1775d09b6e2f0113c7a5e88"));
+    }
+    Send(frame, WM_FAXNEW_ADDFILERAISE, WParam(&random));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("“%1”未能转换为传真：文件无法读取。").arg(random)});
+    EXPECT_EQ(Entries(bar->SourceList()), QStringList{random});
+    EXPECT_EQ(Entries(bar->FaxList()), QStringList{missing});
+    SaveScreen(frame, QStringLiteral("CFaxNewFrame-handed-over-not-converted"));
+
+    // The user's own 转换 of the same document stays as quiet as before.
+    boxes.clear();
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
+    EXPECT_TRUE(boxes.empty());
+
+    boxes.clear();
+    QString cut = dir.filePath(QStringLiteral("cut.tif"));
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(FaxPages::OneStripTiff(110, false));
+    }
+    const size_t before = converted.size();
+    Send(frame, WM_FAXNEW_ADDFILE, WParam(&cut));
+    EXPECT_EQ(Entries(bar->SourceList()), (QStringList{random, cut}));
+    EXPECT_EQ(Entries(bar->FaxList()), QStringList{missing}) << "never in the fax list as it is";
+    ASSERT_TRUE(PumpUntil([&] { return bar->FaxList()->GetCount() == 2; }));
+    ASSERT_EQ(converted.size(), before + 1);
+    EXPECT_EQ(converted.back().first, cut);
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A fax handed to the window (printed to the virtual printer) is shown at once: its pages in the
 // preview, and the commands that need a page ready, without a click on its entry.
 TEST_F(FaxNewFrameTest, AFaxHandedToTheWindowIsShownAtOnce)
@@ -866,7 +922,7 @@ TEST_F(FaxNewFrameTest, SourceListTakesFilesFromTheFileDialog)
 TEST_F(FaxNewFrameTest, PreviewFollowsTheCurrentEntryByMouseKeyAndCommand)
 {
     // The n-th document converts to a fax of n pages, so the page count tells which is shown.
-    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target, const std::atomic<bool>&) {
+    CFaxNewBar::SetDocConverter([](const QString& source, const QString& target, const std::atomic<bool>&, unsigned int&) {
         std::vector<QImage> pages;
         for (int i = 0; i < source.mid(1, 1).toInt(); ++i)
             pages.push_back(FaxPages::MakePage(1728, 300, i));
@@ -952,7 +1008,7 @@ TEST_F(FaxNewFrameTest, ConversionHoldsItsOwnWindowOnlyAndCancelStopsTheDocument
     std::atomic<int> released{0};
     std::atomic<int> started{0};
     std::atomic<bool> sawStop{false};
-    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target, const std::atomic<bool>& stop) {
+    CFaxNewBar::SetDocConverter([&](const QString&, const QString& target, const std::atomic<bool>& stop, unsigned int&) {
         const int mine = ++started;
         for (int waited = 0; released < mine && !stop && waited < 2000; waited += 5)
             QThread::msleep(5);

@@ -36,6 +36,8 @@
 namespace compose_test {
 
 constexpr int kUserId = 7;
+// The test converter's reason for a document it refuses: 文件无法读取.
+constexpr unsigned int kRefused = 40646;
 
 class FaxNewFrameTest : public OnlineFixture {
 protected:
@@ -61,12 +63,17 @@ protected:
         // The preferences are read before the first window, with the box they may show then.
         GetPreferences();
         boxes.clear();
-        // Conversion writes a one-page fax for every source whose name does not say "bad".
-        CFaxNewBar::SetDocConverter([this](const QString& source, const QString& target, const std::atomic<bool>&) {
-            converted.emplace_back(source, target);
-            return !source.contains(QLatin1String("bad"))
-                && FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
-        });
+        // Conversion writes a one-page fax for every source whose name does not say "bad"; one
+        // that does is refused for kRefused.
+        CFaxNewBar::SetDocConverter(
+            [this](const QString& source, const QString& target, const std::atomic<bool>&, unsigned int& reasonId) {
+                converted.emplace_back(source, target);
+                if (source.contains(QLatin1String("bad"))) {
+                    reasonId = kRefused;
+                    return false;
+                }
+                return FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 400, int(converted.size()))});
+            });
     }
 
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "CTiffPageDib.h"
 #include "DIBSection.h"
 #include "FaxPages.h"
+#include "OneStripTiff.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,6 +53,49 @@ TEST_F(CTiffPageDibTest, CountsAndLoadsPagesWithTheirResolution)
     }
     EXPECT_EQ(reader.LoadPage(dib, 3), 0);
     EXPECT_EQ(reader.LoadPage(dib, -1), 0);
+}
+
+// Only the pages a file holds whole are pages to send or print, as the image editor counts them: a
+// directory whose strip lies past the end of the file names no page, and a file cut inside a
+// page's data ends before that page.
+TEST_F(CTiffPageDibTest, CountsOnlyThePagesTheFileHoldsWhole)
+{
+    const QByteArray whole = FaxPages::OneStripTiff(110, true);
+    ASSERT_EQ(whole.size(), 110 + 21600);
+    FaxPages::TiffOptions first;
+    first.bDirectoryFirst = true;
+    ASSERT_TRUE(FaxPages::WriteTiff(Path("three.tif"), {FaxPages::MakePage(1728, 300, 0), FaxPages::MakePage(1728, 300, 1),
+                                                        FaxPages::MakePage(1728, 300, 2)}, first));
+    QFile three(Path("three.tif"));
+    ASSERT_TRUE(three.open(QIODevice::ReadOnly));
+    const QByteArray threePages = three.readAll();
+    struct Case
+    {
+        const char* pszName;
+        QByteArray bytes;
+        int32_t nPages;
+    } cases[] = {
+        {"one whole page", whole, 1},
+        {"the only strip past the end", FaxPages::OneStripTiff(110, false), 0},
+        {"the only strip far past the end", FaxPages::OneStripTiff(4096, false), 0},
+        {"the strip's last bytes missing", whole.left(whole.size() - 1), 0},
+        {"three pages, directories first", threePages, 3},
+        {"three pages, cut inside the last one's data", threePages.left(threePages.size() - 600), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QFile file(Path("case.tif"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        file.close();
+        CTiffPageDib reader;
+        EXPECT_EQ(reader.ReadPages(Path("case.tif")), c.nPages);
+        DIBSection dib;
+        EXPECT_EQ(reader.LoadPage(dib, c.nPages), 0) << "no page past the whole ones";
+        if (c.nPages > 0) {
+            EXPECT_EQ(reader.LoadPage(dib, c.nPages - 1), 1);
+        }
+    }
 }
 
 // A page declaring more than the page readers' bound (10,000 dots a side, 40 million in all) is

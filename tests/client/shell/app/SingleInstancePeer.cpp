@@ -11,8 +11,10 @@
 // marker and gives the lock up. Prints "held:<times>" and exits 0, or exits 6 when the marker
 // was there, that is when two processes held the lock at once.
 #include "CSingleInstance.h"
+#include "CommandLineOptions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <chrono>
@@ -57,7 +59,8 @@ int main(int argc, char** argv)
     if (args.size() < 2)
         return 2;
     const QString key = args[1];
-    const QString cmdLine = CommandLineText(args.mid(2));
+    // As the client makes it: files named from this start's own folder.
+    const QString cmdLine = CommandLineText(AbsoluteFileArguments(args.mid(2), QDir::currentPath()));
     if (args.size() == 4 && args[2] == QLatin1String("--image-saved"))
         return CSingleInstance::NotifyImageSaved(key, args[3].toULongLong()) ? 3 : 4;
     CSingleInstance instance(key);

@@ -59,6 +59,42 @@ TEST(SingleInstanceTest, SecondProcessHandsItsCommandLineToTheFirstAndEnds)
               QStringLiteral("received:/F:\"/tmp/传真 一.tif\" /S:\"季度 报告\" /N:123"));
 }
 
+// The first process works in one folder, a later start is made in another: the files the later
+// one names reach the first as absolute paths in the later one's folder.
+TEST(SingleInstanceTest, RelativeNamesReachTheFirstAsPathsInTheFolderOfTheStartThatNamedThem)
+{
+    QTemporaryDir firstDir;
+    QTemporaryDir laterDir;
+    ASSERT_TRUE(QDir(laterDir.path()).mkdir(QStringLiteral("docs")));
+    // As the later start's working folder reads: links resolved.
+    const QString docs = QFileInfo(QDir(laterDir.path()).filePath(QStringLiteral("docs"))).canonicalFilePath();
+    struct Case {
+        QStringList arguments;
+        QString received;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("/F:test.pdf"), QStringLiteral("/S:季度 报告"), QStringLiteral("/N:123")},
+         QStringLiteral("/F:%1/test.pdf /S:\"季度 报告\" /N:123").arg(docs)},
+        {{QStringLiteral("a.tif"), QStringLiteral("../b.tif")}, QStringLiteral("%1/a.tif %1/../b.tif").arg(docs)},
+    };
+    for (const Case& c : cases) {
+        const QString key = FreshKey();
+        QProcess first;
+        first.setWorkingDirectory(firstDir.path());
+        first.start(QStringLiteral(PEER_PROGRAM), {key});
+        ASSERT_TRUE(first.waitForReadyRead(10000));
+        EXPECT_EQ(first.readLine().trimmed(), QByteArray("first"));
+
+        QProcess later;
+        later.setWorkingDirectory(docs);
+        later.start(QStringLiteral(PEER_PROGRAM), QStringList{key} + c.arguments);
+        ASSERT_TRUE(later.waitForFinished(10000));
+        EXPECT_EQ(later.exitCode(), 3);
+        ASSERT_TRUE(first.waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(first.readAll()).trimmed(), QStringLiteral("received:") + c.received);
+    }
+}
+
 TEST(SingleInstanceTest, ImageEditorsWordReachesTheFirstProcess)
 {
     const QString key = FreshKey();

@@ -17,6 +17,7 @@
 #include "CDlgOptionManager.h"
 #include "CFaxNewBar.h"
 #include "CFaxNewFrame.h"
+#include "CToolBarList.h"
 #include "CMainFrame.h"
 #include "FaxPages.h"
 #include "MainWindowPanes.h"
@@ -916,6 +917,76 @@ TEST_F(StartupTest, TheProgramStartedTwiceEndsTheSecondWithoutASetting)
     EXPECT_EQ(ini.readAll(), QByteArray("[General]\nLanguage=2052\n"));
     first.kill();
     first.waitForFinished();
+}
+
+// Starts of the program made in another folder than the running client's hand their files over:
+// a fax named there relative to it reaches the compose window as that folder's fax; a name that is
+// not there is told with its full path; a document the conversion agent cannot convert (random
+// bytes) is told with the agent's reason.
+TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    // What the start itself said (the default language taken) is not the hand-over's.
+    m_boxes.clear();
+    QTemporaryDir otherDir;
+    const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
+    ASSERT_FALSE(other.isEmpty());
+    ASSERT_NE(other, QFileInfo(QDir::currentPath()).canonicalFilePath());
+    const QString fax = QDir(other).filePath(QStringLiteral("周报.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(fax, {FaxPages::MakePage(1728, 300, 1), FaxPages::MakePage(1728, 300, 2)}));
+    const QString random = QDir(other).filePath(QStringLiteral("随机 字节.bin"));
+    {
+        QFile file(random);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("8f03c2e4a1775d09b6e2f0113c7a5e88d1"));
+    }
+    // In the running client's own folder the name names nothing.
+    ASSERT_FALSE(QFile::exists(QStringLiteral("周报.tif")));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const auto later = [&](const QStringList& arguments) {
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.setWorkingDirectory(other);
+        start.start(QStringLiteral(CLIENT_PROGRAM), arguments);
+        // This client answers the hand-over from its event loop.
+        const bool ended = PumpUntil([&start] { return start.state() == QProcess::NotRunning; }, 20000);
+        return ended && start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1;
+    };
+    EXPECT_EQ(later({QStringLiteral("/F:周报.tif"), QStringLiteral("/S:周报"), QStringLiteral("/N:01088886666")}), 0);
+    ASSERT_TRUE(PumpUntil([] { return g_pFaxNewFrame && g_pFaxNewFrame->FaxNewBar()->FaxList()->GetCount() == 1; }));
+    CFaxNewFrame* compose = g_pFaxNewFrame;
+    CFaxNewBar* bar = compose->FaxNewBar();
+    EXPECT_EQ(bar->FaxList()->GetItemText(0), fax);
+    EXPECT_EQ(bar->ControlText(1080), QStringLiteral("01088886666"));
+    EXPECT_EQ(bar->ControlText(1084), QStringLiteral("周报"));
+    EXPECT_TRUE(PumpUntil([compose] { return compose->GetPreview()->m_nPageCount == 2; })) << "the fax is shown";
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+
+    // Handed over to the compose window made last, each told once the hand-over has returned.
+    EXPECT_EQ(later({QStringLiteral("/F:gone.pdf"), QStringLiteral("/S:x"), QStringLiteral("/N:1")}), 0);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("没有找到文件“%1/gone.pdf”。").arg(other)});
+    m_boxes.clear();
+    EXPECT_EQ(later({QStringLiteral("/F:随机 字节.bin"), QStringLiteral("/S:x"), QStringLiteral("/N:1")}), 0);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }, 20000));
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("“%1”未能转换为传真：%2。").arg(random, LoadUiString(40645))});
+    EXPECT_EQ(bar->SourceList()->GetItemText(0), random);
+    EXPECT_EQ(g_FaxNewFrames.size(), 1u);
+    SaveScreen(compose, QStringLiteral("CFaxNewFrame-handed-over-from-another-folder"));
+
+    MsgBox::setHandler([](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+        return text == LoadUiString(1943) ? IDNO : IDOK;
+    });
+    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
+    app.ExitInstance();
 }
 
 class UrlRecorder : public QObject {

@@ -97,4 +97,41 @@ TEST(CommandLineOptionsTest, ResultsUsageTextAndKeptValues)
     MsgBox::setHandler(nullptr);
 }
 
+// A later start hands its command line to the running client, which works in another folder:
+// every file it names is made absolute in the folder of the start that named it, and nothing
+// else is touched.
+TEST(CommandLineOptionsTest, FilesAreMadeAbsoluteInTheStartsOwnFolder)
+{
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QStringList expected;
+    };
+    const QString s = QStringLiteral("/S:季度");
+    const Case cases[] = {
+        {"a relative F value", {QStringLiteral("/F:test.pdf"), s, QStringLiteral("/N:1")},
+         {QStringLiteral("/F:/home/u/docs/test.pdf"), s, QStringLiteral("/N:1")}},
+        {"lower case, a dash and a sub-folder", {QStringLiteral("-f:../out/a.tif")}, {QStringLiteral("-f:/home/u/docs/../out/a.tif")}},
+        {"an absolute F value stays", {QStringLiteral("/F:/tmp/a.tif")}, {QStringLiteral("/F:/tmp/a.tif")}},
+        {"a value with a blank", {QStringLiteral("/F:传真 一.tif")}, {QStringLiteral("/F:/home/u/docs/传真 一.tif")}},
+        // "/F:my" "file.pdf" reads as the value "my file.pdf": it stays one path.
+        {"an F value that runs on", {QStringLiteral("/F:my"), QStringLiteral("file.pdf"), QStringLiteral("/N:1")},
+         {QStringLiteral("/F:/home/u/docs/my file.pdf"), QStringLiteral("/N:1")}},
+        // A subject of several words is a subject, whatever files lie in the folder.
+        {"a subject that runs on", {QStringLiteral("/S:月度"), QStringLiteral("报告"), QStringLiteral("/F:a.tif")},
+         {QStringLiteral("/S:月度"), QStringLiteral("报告"), QStringLiteral("/F:/home/u/docs/a.tif")}},
+        {"a list of files", {QStringLiteral("a.tif"), QStringLiteral("sub/b.tif"), QStringLiteral("/tmp/c.tif")},
+         {QStringLiteral("/home/u/docs/a.tif"), QStringLiteral("/home/u/docs/sub/b.tif"), QStringLiteral("/tmp/c.tif")}},
+        {"a file after a switch without value", {QStringLiteral("/?"), QStringLiteral("a.tif")},
+         {QStringLiteral("/?"), QStringLiteral("/home/u/docs/a.tif")}},
+        {"a file after a quoted value", {QStringLiteral("/S:a b"), QStringLiteral("a.tif")},
+         {QStringLiteral("/S:a b"), QStringLiteral("/home/u/docs/a.tif")}},
+        {"an empty F value and an empty argument", {QStringLiteral("/F:"), QString()}, {QStringLiteral("/F:"), QString()}},
+        {"a value the user quoted", {QStringLiteral("/F:\"a.tif\"")}, {QStringLiteral("/F:\"a.tif\"")}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AbsoluteFileArguments(c.arguments, QStringLiteral("/home/u/docs")), c.expected) << c.what;
+}
+
 } // namespace
