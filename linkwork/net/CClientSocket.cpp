@@ -173,10 +173,13 @@ std::unique_ptr<Packet> CClientSocket::MakeOpening()
 {
     // The server drops every request of a connection read before its log-on: a user logged on
     // logs on again first, ahead of what was queued before the connection came up.
+    m_reLogOnPending = false;
     if (!CServer::m_bLogin || !kReLogOn)
         return nullptr;
     const UserInfo_s user = CServer::GetUserInfo();
-    return kReLogOn(user.LoginID, user.SPassWord);
+    std::unique_ptr<Packet> logOn = kReLogOn(user.LoginID, user.SPassWord);
+    m_reLogOnPending = logOn != nullptr;
+    return logOn;
 }
 
 void CClientSocket::HandleDisconnected(uint64_t connection)
@@ -247,13 +250,47 @@ LOGIN_CODE CClientSocket::ErrToLocal(int result)
     }
 }
 
+bool CClientSocket::IsReLogOnRefused(int result)
+{
+    // 17 and 18 ask for a newer client: the server serves this one no more.
+    return ErrToLocal(result) != LOGIN_SUCCESS || result == 17 || result == 18;
+}
+
+void CClientSocket::TakeReLogOnReply(int result)
+{
+    CClientSocket& connection = CLinkwork::Connection();
+    connection.m_reLogOnPending = false;
+    // Accepted, the user is logged on again as before.
+    if (!IsReLogOnRefused(result))
+        return;
+    // The server no longer lets the user in (the password changed elsewhere or lost with a
+    // restart of the server, the account disabled ...): the same log-on would be refused at every
+    // connect. The user is offline until he logs on again himself; what waits to be sent stays.
+    CServer::m_bLogin = false;
+    CServer::SetLogMode(LOGIN_OFFLINE);
+    CServer::m_bAllowAutoConnect = false;
+    LOGIN_CODE code = ErrToLocal(result);
+    if (code != LOGIN_SUCCESS)
+        CLinkwork::NotifyMsg(LW_NOTIFY_LOGIN, &code);
+    // The server answers nothing more on this connection: the requests asked on it are lost with
+    // it, and are told so as it ends.
+    connection.Close();
+    SendMessage(CLinkwork::MainWnd(), WM_LW_LOGONREFUSED, WParam(result), 0);
+}
+
 bool CClientSocket::HandleLogin(Packet* reply)
 {
-    if (!reply || CServer::m_bLogin)
+    if (!reply)
         return false;
     CSafeMemFile body(reinterpret_cast<unsigned char*>(reply->pBuffer), reply->size, 0);
     body.ReadUInt32(); // the client version the server requires: the log-on window's business
-    LOGIN_CODE code = ErrToLocal(body.ReadUInt8());
+    const int result = body.ReadUInt8();
+    if (CServer::m_bLogin) {
+        // The answer to the log-on a connect sent by itself for the user logged on.
+        TakeReLogOnReply(result);
+        return false;
+    }
+    LOGIN_CODE code = ErrToLocal(result);
     if (code == LOGIN_SUCCESS && !CMUsrInf::HasUsrInf(body))
         code = LOGIN_BADREPLY;
     if (CLinkwork::HasMsgCallback()) {
@@ -507,6 +544,8 @@ bool CClientSocket::PacketReceived(Packet* packet)
         break;
     case 165:
         HandleServerTime(packet);
+        // The answers of requests sent before it on this connection have all come.
+        SendMessage(CLinkwork::MainWnd(), WM_LW_SERVERTIME, 0, 0);
         break;
     case COPFaxAuditError::OP_AUDITCHECK:
         ForwardToMainFrame(WM_LW_AUDITERROR, packet);

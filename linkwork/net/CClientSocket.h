@@ -51,8 +51,16 @@ public:
 
     // The library's own handling of a log-on reply (when no log-on window is registered): stores
     // the user, starts the database synchronisation and the requests that follow a log-on. True
-    // for a successful log-on; a reply while a user is logged on changes nothing.
+    // for a successful log-on. A reply while a user is logged on answers the log-on a connect sent
+    // again: accepted, nothing changes; refused, the user is offline (no log-on at later connects,
+    // no automatic connection, the connection closed) and the main window is told
+    // (WM_LW_LOGONREFUSED).
     static bool HandleLogin(Packet* reply);
+    // Whether the server's result refuses a log-on sent again at a connect.
+    static bool IsReLogOnRefused(int result);
+    // Whether the log-on this connection opened with waits for its answer: the server would drop
+    // what goes before it is accepted.
+    bool IsReLogOnPending() const { return m_reLogOnPending; }
     static LOGIN_CODE ErrToLocal(int result);
 
     // The list replies: each read whole, then applied to its local table in one go (a reply cut
@@ -96,6 +104,7 @@ private:
     void AutoConnectTick();
     bool ConnectBoundExpired() const;
     void OnLoginReply(Packet* packet);
+    static void TakeReLogOnReply(int result);
     static void ForwardToMainFrame(unsigned int msg, Packet* packet);
     static void HandleServerTime(Packet* packet);
 
@@ -107,4 +116,5 @@ private:
     std::vector<std::string> m_addresses;
     size_t m_addressIndex = 0;
     unsigned int m_autoConnectTimer = 0;
+    bool m_reLogOnPending = false;
 };

@@ -31,6 +31,9 @@ enum : unsigned int {
                                    // 0 when the database refused the record (CClientDBManager says why)
     WM_LW_CHANGESKEPT = 0x873,     // main frame; 0, 0: the database refused to store what the server did; it is
                                    // kept and written again (once until everything kept is written)
+    WM_LW_LOGONREFUSED = 0x874,    // main frame; the server's result byte refusing the log-on a connect sent again
+                                   // for the user logged on, 0: the user is offline now (CClientSocket::HandleLogin)
+    WM_LW_SERVERTIME = 0x875,      // main frame; 0, 0: the answer to a server time request (165) was taken
     WM_LW_NOTSTORED = 0x878,       // main frame; the client text id naming what the database refused to store
                                    // (CClientDBManager says why), a NOTSTORED_FORM: what becomes of it
     WM_LW_LOGINREPLY = 0x1027,     // log-on window; a heap copy (Packet*) of the 130 reply, which the receiver deletes

@@ -116,6 +116,10 @@ void COutbox::Tick()
 {
     if (SettlePending())
         return;   // one upload at a time: the next waits until this one has left
+    // Nothing goes before the server accepted the log-on the connection opened with: a fax it
+    // dropped meanwhile would count as uploaded. A refusal takes the user offline.
+    if (CLinkwork::Connection().IsReLogOnPending())
+        return;
     // Faxes an earlier run uploaded have their flags cleared first (the log-on did so already
     // unless the reserve file could not be made then). Without the file an upload's fact could not
     // outlive a full disk at exit: nothing goes up until there is room for it.

@@ -23,7 +23,11 @@
 #include "COPFaxOrder.h"
 #include "COPLoadOldFax.h"
 #include "COPReceiveFax.h"
+#include "COutbox.h"
+#include "CPacketSocket.h"
+#include "CSafeMemFile.h"
 #include "CServer.h"
+#include "CommonDigest.h"
 #include "CommonPaths.h"
 #include "DemoFaxOffice.h"
 #include "DemoListener.h"
@@ -585,6 +589,77 @@ TEST_F(DemoFaxServerTest, ARefusalAtTheSecondStepReachesTheSenderWithWhoDecidedW
     UserInfo_s refuser;
     ASSERT_TRUE(CDBUser::GetLocalUser(refusal->UserID, refuser));
     EXPECT_EQ(refuser.LoginID, QStringLiteral("demo"));
+}
+
+// The demo server keeps a password change for its run only: after a restart the client's own
+// log-on at the reconnection carries the changed password and is refused. The user is told and
+// offline at once (no log-on repeated, no connection kept), the fax waiting to be sent stays
+// waiting, and goes once after the user logged on again.
+TEST_F(DemoFaxServerTest, ARefusedLogOnAtAReconnectionIsToldTheUserIsOfflineAndTheWaitingFaxGoesOnceAfterTheNextLogOn)
+{
+    LogOnAs(u"demo", u"demo");
+    std::vector<std::pair<unsigned int, WParam>> told;
+    const WndHandle mainWnd = RegisterMsgTarget(nullptr, [&told](unsigned int msg, WParam w, LParam) -> LResult {
+        if (msg == WM_LW_LOGONREFUSED || msg == WM_LW_DISCONNECTED)
+            told.emplace_back(msg, w);
+        return 0;
+    });
+    SetMainWnd(mainWnd);
+
+    // The password becomes "secret": the server confirms, and the client takes the new digest as
+    // the password dialog does.
+    CSafeMemFile body(512);
+    body.WriteUInt32(1);
+    body.WriteString(MD5String(QStringLiteral("secret")));
+    Packet change(&body, CPacketSocket::PROTOCOL, 134);
+    SendPacket(&change, false);
+    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("password change: confirmed (this run only)"); }));
+    UserInfo_s user = CServer::GetUserInfo();
+    user.SPassWord = MD5String(QStringLiteral("secret"));
+    CServer::SetUserInfo(user, true);
+
+    // The server goes; a fax is queued meanwhile; the server starts again without the change.
+    demo.Stop();
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    QTemporaryDir dir;
+    const int id = SendFax(u"Waits", u"01055550007", reinterpret_cast<const char16_t*>(WriteTiff(dir, 1).utf16()), 0, u"", -1,
+                           u"T-7");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(demo.StartAndWait(), port);
+    ASSERT_TRUE(PumpUntil([&] { return !told.empty() && told.back().first == WM_LW_LOGONREFUSED; }));
+    // The server writes its line once its reply has gone.
+    EXPECT_TRUE(PumpUntil([&] { return demo.Printed("log-on of \"demo\": wrong password"); }));
+    EXPECT_EQ(told.back().second, WParam(3)) << "the server's reason: wrong password";
+    EXPECT_FALSE(CServer::m_bLogin);
+    EXPECT_TRUE(CServer::IsOffline());
+    EXPECT_FALSE(CServer::m_bAllowAutoConnect) << "the refused log-on is not sent again at later connects";
+    EXPECT_EQ(IsConnected(), 0) << "the connection that carries no log-on is closed";
+    // The outbox asked meanwhile does not run: the fax keeps its upload flag.
+    StartSending();
+    EXPECT_FALSE(COutbox::IsRunning());
+    EXPECT_NE(Stored(id).SubType & COutbox::UPLOAD_FLAG, 0);
+    EXPECT_EQ(Stored(id).FaxID, 0);
+    const std::vector<std::string> lines = demo.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "log-on of \"demo\": wrong password"), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("request ", 0) == 0 && line.find("before a log-on") != std::string::npos; }),
+              0)
+        << "nothing goes to a server that refused the user";
+
+    // At the user's word, the log-on with the password the server holds; the fax goes once.
+    CServer::m_bAllowAutoConnect = true;
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    ASSERT_EQ(LogIn(u"demo", u"demo"), 1);
+    ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
+    EXPECT_FALSE(CServer::IsOffline());
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    const std::vector<std::string> after = demo.Lines();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const std::string& line) { return line.rfind("fax from demo to 01055550007: fax ", 0) == 0; }),
+              1);
+    SetMainWnd(frame);
+    UnregisterMsgTarget(mainWnd);
 }
 
 TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakesTheDecisionOnce)

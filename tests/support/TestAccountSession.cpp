@@ -2,6 +2,7 @@
 
 #include "CDBUser.h"
 #include "CServer.h"
+#include "CWaitingReplies.h"
 #include "CommonDigest.h"
 #include "Linkwork.h"
 #include "TestPump.h"
@@ -30,6 +31,10 @@ void AccountSessionTest::SetUp()
                 forward(msg, reinterpret_cast<const void*>(w));
         } else {
             mainMessages.push_back(msg);
+            // The requests asked on a connection that ended are told lost, as the program's main
+            // window has them told.
+            if (msg == WM_LW_DISCONNECTED)
+                CWaitingReplies::ConnectionLost(w);
         }
         return 0;
     });

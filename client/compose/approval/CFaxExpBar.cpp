@@ -10,6 +10,7 @@
 #include "CFaxManager.h"
 #include "CFaxPreviewFrame.h"
 #include "CKeptWrites.h"
+#include "CWaitingReplies.h"
 #include "CWindowLoops.h"
 #include "CServer.h"
 #include "CToviFaxCView.h"
@@ -36,7 +37,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
 namespace {
@@ -74,19 +74,6 @@ constexpr int kHistoryMinWidth = 100;
 const char16_t kStepDelimiters[] = u"()|&";
 const char16_t kTermDelimiters[] = {FlowArrow, u'(', u')', u'|', u'&', 0};
 const char16_t kArrow[] = {FlowArrow, 0};
-
-// A pane waiting for a pre-check reply, and the connection its question went out on.
-struct WaitingPane {
-    WndHandle pane;
-    unsigned long long connection;
-};
-
-// The panes waiting for a pre-check reply, oldest first.
-std::deque<WaitingPane>& WaitingPanes()
-{
-    static std::deque<WaitingPane> panes;
-    return panes;
-}
 
 // The non-empty pieces of text at any of the delimiters.
 QStringList SplitAny(const QString& text, const char16_t* delimiters)
@@ -362,7 +349,7 @@ void CFaxExpBar::OnSubmit()
     COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum);
     // The connection up, even while the last messages of one that ended are handled: its end is
     // the one that loses this question.
-    WaitingPanes().push_back({m_hWnd, ConnectionUp()});
+    CWaitingReplies::Wait(COPFaxAuditError::OP_AUDITCHECK, m_hWnd, ConnectionUp(), WM_AUDIT_CHECKLOST);
     SetChecking(true);
 }
 
@@ -390,31 +377,12 @@ void CFaxExpBar::UpdateSubmit()
 
 void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
 {
-    std::deque<WaitingPane>& waiting = WaitingPanes();
-    if (!packet || waiting.empty())
+    if (!packet)
         return;
     // The answer belongs to the oldest question; a pane closed since has a stale handle, which
     // takes no message.
-    const WndHandle pane = waiting.front().pane;
-    waiting.pop_front();
-    SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
-}
-
-void CFaxExpBar::AuditChecksLost(unsigned long long connection)
-{
-    // The end of a connection may be told while a later one is up (its last messages were handled
-    // after a question the user answered meanwhile): the questions asked on the later one wait on
-    // for their answers. Connections are numbered in the order they were made.
-    // Taken out first: a pane told may submit again before the others are told.
-    std::deque<WaitingPane>& waiting = WaitingPanes();
-    const auto stays = std::stable_partition(waiting.begin(), waiting.end(),
-                                             [connection](const WaitingPane& w) { return w.connection > connection; });
-    std::vector<WndHandle> lost;
-    for (auto it = stays; it != waiting.end(); ++it)
-        lost.push_back(it->pane);
-    waiting.erase(stays, waiting.end());
-    for (const WndHandle pane : lost)
-        SendMessage(pane, WM_AUDIT_CHECKLOST);
+    if (const WndHandle pane = CWaitingReplies::TakeAnswered(COPFaxAuditError::OP_AUDITCHECK))
+        SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
 }
 
 void CFaxExpBar::OnAuditCheckLost()

@@ -37,7 +37,7 @@ public:
     };
     // wParam: the reply packet of the pre-check, valid during the call.
     enum { WM_AUDIT_CHECKREPLY = 0x102C };
-    // The pane's pre-check was lost with the connection.
+    // The pane's pre-check was lost with the connection (CWaitingReplies tells it).
     enum { WM_AUDIT_CHECKLOST = 0x102D };
 
     static const DialogTemplate& Template();
@@ -77,9 +77,6 @@ public:
     // Hands a pre-check reply to the pane waiting longest for one (dropped when that pane has
     // closed); nothing when none waits or the packet is null.
     static void ForwardAuditCheckReply(const Packet* packet);
-    // A connection ended (its number, as ConnectionUp gave it): every pane waiting for a reply to a
-    // question asked on it, or on one before, is told that none will come.
-    static void AuditChecksLost(unsigned long long connection);
     // Its window closed: no message reaches the pane from here on, so that the answer still due
     // to it is dropped rather than acted on by a window the user no longer sees.
     void StopMessages();

@@ -123,8 +123,3 @@ void ForwardAuditCheckReply(const Packet* packet)
 {
     CFaxExpBar::ForwardAuditCheckReply(packet);
 }
-
-void AuditChecksLost(unsigned long long connection)
-{
-    CFaxExpBar::AuditChecksLost(connection);
-}

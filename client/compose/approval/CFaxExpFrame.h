@@ -56,6 +56,3 @@ void RedrawFaxExpFrames();
 void CloseFaxExpFrames();
 // A pre-check reply of the server, for the approval pane that asked.
 void ForwardAuditCheckReply(const Packet* packet);
-// A connection to the server ended (its number, as ConnectionUp gave it): the approval panes
-// waiting for a reply to a pre-check asked on it are told that it will not come.
-void AuditChecksLost(unsigned long long connection);

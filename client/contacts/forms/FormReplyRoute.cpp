@@ -1,15 +1,19 @@
 #include "FormReplyRoute.h"
 
+#include "CWaitingReplies.h"
+#include "Linkwork.h"
 #include "WidgetWnd.h"
 
 FormReplyRoute::FormReplyRoute(FormReplyRoute*& open, QWidget* form, unsigned int message,
-                               std::function<void(const Packet*)> onReply)
+                               std::function<void(const Packet*)> onReply, std::function<void(int kind)> onLost)
     : m_open(open), m_message(message)
 {
-    m_hWnd = RegisterWidgetWnd(form, [message, onReply = std::move(onReply)](unsigned int msg, WParam wParam,
-                                                                             LParam) -> LResult {
+    m_hWnd = RegisterWidgetWnd(form, [message, onReply = std::move(onReply), onLost = std::move(onLost)](
+                                         unsigned int msg, WParam wParam, LParam) -> LResult {
         if (msg == message)
             onReply(reinterpret_cast<const Packet*>(wParam));
+        else if (msg == WM_FORM_REQUESTLOST && onLost)
+            onLost(int(wParam));
         return 0;
     });
     m_open = this;
@@ -22,8 +26,26 @@ FormReplyRoute::~FormReplyRoute()
     UnregisterMsgTarget(m_hWnd);
 }
 
+void FormReplyRoute::Asked(int kind)
+{
+    // The connection up, even while the last messages of one that ended are handled: its end is
+    // the one that loses this request.
+    CWaitingReplies::Wait(kind, m_hWnd, ConnectionUp(), WM_FORM_REQUESTLOST);
+}
+
+bool FormReplyRoute::IsWaiting(int kind) const
+{
+    return CWaitingReplies::IsWaiting(kind, m_hWnd);
+}
+
 void FormReplyRoute::Forward(const FormReplyRoute* open, const Packet* reply)
 {
     if (open && reply)
         SendMessage(open->m_hWnd, open->m_message, reinterpret_cast<WParam>(reply), 0);
+}
+
+void FormReplyRoute::Answer(const FormReplyRoute* open, int kind, const Packet* reply)
+{
+    CWaitingReplies::TakeAnswered(kind);
+    Forward(open, reply);
 }

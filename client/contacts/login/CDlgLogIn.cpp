@@ -60,6 +60,8 @@ constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
 constexpr unsigned int IDS_ACCOUNTS_NOT_SAVED = 40403;
 constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
+constexpr unsigned int IDS_RELOGON_REFUSED = 40620;
+constexpr unsigned int IDS_CANCEL = 1540;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
 
 QString VersionText(unsigned int version)
@@ -133,8 +135,15 @@ bool CDlgLogIn::OnInitDialog()
     for (auto it = m_mapAccounts.cbegin(); it != m_mapAccounts.cend(); ++it)
         m_comboAccount->addItem(it.key());
     m_comboAccount->setCurrentIndex(-1);
-    m_comboAccount->setEditText(QString());
+    m_comboAccount->setEditText(m_strKeptAccount);
     m_editPassword->clear();
+    // The user's database is open under the main window: the log-on is for that user only, and
+    // leaving the dialog leaves the program running, offline.
+    if (!m_strKeptAccount.isEmpty()) {
+        m_comboAccount->setEnabled(false);
+        GetDlgItem(IDC_BUTTON_CLEAR)->setEnabled(false);
+        static_cast<QPushButton*>(GetDlgItem(IDCANCEL))->setText(LoadUiString(IDS_CANCEL));
+    }
 
     m_checkSavePassword->SetCheck(GetPreferences()->m_nSavePassword != 0 ? 1 : 0);
     OnModeChange();
@@ -195,7 +204,7 @@ void CDlgLogIn::OnBnClickedOk()
     // nothing the server hands over at log-on (faxes, approval results) could be kept, and the
     // server sends each of them once: the log-on stops here, before anything is asked of it,
     // and the dialog stays for another try once the reason is gone.
-    if (!CClientDBManager::ConnectDB(m_strAccount)) {
+    if (m_strKeptAccount.isEmpty() && !CClientDBManager::ConnectDB(m_strAccount)) {
         WarnDatabaseRefusal(this, IDS_DATABASE_UNUSABLE);
         return;
     }
@@ -246,22 +255,46 @@ void CDlgLogIn::OnLoginReply(Packet* reply)
     accept();
 }
 
+unsigned int CDlgLogIn::RefusalText(int result)
+{
+    switch (result) {
+    case 2: return 1760;
+    case 3: return 1761;
+    case 4: return 1762;
+    case 14: return 1763;
+    case 15: return 1764;
+    case 16: return 1765;
+    case 17: return 2208;
+    default: return 0;
+    }
+}
+
+void CDlgLogIn::OfferLogOnAgain(QWidget* owner, int result)
+{
+    // A newer client asked for (18) is offered by the dialog once the user logs on again.
+    const unsigned int reason = result == 18 ? 2208u : RefusalText(result);
+    const QString text = FillUiText(LoadUiString(IDS_RELOGON_REFUSED), {reason ? LoadUiString(reason) : QString::number(result)});
+    if (AppMessageBox(owner, text, LoadUiString(kCaption), MB_YESNO | MB_ICONWARNING) == IDYES) {
+        CDlgLogIn dialog(owner);
+        dialog.KeepAccount(CServer::GetUserInfo().LoginID);
+        dialog.exec();
+    }
+    // Not logged on again (cancelled, or offline): no connection is kept that carries no log-on.
+    if (!CServer::m_bLogin)
+        CServer::m_bAllowAutoConnect = false;
+}
+
+void CDlgLogIn::KeepAccount(const QString& account)
+{
+    m_strKeptAccount = account;
+}
+
 bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
 {
     CSafeMemFile body(reinterpret_cast<unsigned char*>(reply->pBuffer), reply->size, 0);
     const unsigned int required = body.ReadUInt32();
     const int result = body.ReadUInt8();
-    unsigned int refusal = 0;
-    switch (result) {
-    case 2: refusal = 1760; break;
-    case 3: refusal = 1761; break;
-    case 4: refusal = 1762; break;
-    case 14: refusal = 1763; break;
-    case 15: refusal = 1764; break;
-    case 16: refusal = 1765; break;
-    case 17: refusal = 2208; break;
-    default: break;
-    }
+    const unsigned int refusal = RefusalText(result);
     if (refusal) {
         AppMessageBox(dialog, LoadUiString(refusal), LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
         return false;
@@ -295,6 +328,8 @@ void CDlgLogIn::OnModeChange()
     if (mode == MODE_DOMAIN) {
         UpdateData(true);
         GetCurrentAccountName(m_strAccount, m_strDomain);
+        if (!m_strKeptAccount.isEmpty())
+            m_strAccount = m_strKeptAccount;
         m_strPassword.clear();
         UpdateData(false);
     }

@@ -33,6 +33,14 @@ public:
     static bool DeleteSavedAccount(const QString& account, QString* reason);
     // True for a successful log-on; refusals show their message, owned by dialog.
     static bool ParseLoginReply(Packet* reply, CDlgLogIn* dialog);
+    // The text id telling why the server's result refuses a log-on; 0 for a result that does not.
+    static unsigned int RefusalText(int result);
+    // The server refused the log-on a connect sent again for the user logged on (result): says why
+    // and, at the user's word, runs the dialog for that user's account. The connection is left off
+    // unless the user is logged on again.
+    static void OfferLogOnAgain(QWidget* owner, int result);
+    // Before it opens: the dialog logs on only this account, whose database is open already.
+    void KeepAccount(const QString& account);
 
 public slots:
     void OnBnClickedOk();
@@ -62,6 +70,8 @@ private:
     QString m_strAccount;
     QString m_strPassword;
     QString m_strDomain;
+    // The only account this dialog logs on; empty: any.
+    QString m_strKeptAccount;
     // What the last request carried, saved once the server accepts it.
     QString m_strSentAccount;
     QString m_strSentPassword;

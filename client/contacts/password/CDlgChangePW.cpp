@@ -33,6 +33,7 @@ constexpr unsigned int IDS_NOT_REPEATED = 1795;
 constexpr unsigned int IDS_FAILED = 1796;
 constexpr unsigned int IDS_CHANGED = 1797;
 constexpr unsigned int IDS_UNSENDABLE_PASSWORD = 40360;
+constexpr unsigned int IDS_LOST = 40621;
 
 } // namespace
 
@@ -59,7 +60,8 @@ const DialogTemplate& CDlgChangePW::Template()
 
 CDlgChangePW::CDlgChangePW(int userId, const QString& storedDigest, QWidget* parent)
     : CSkinDialog(Template(), parent),
-      m_route(s_pOpen, this, WM_DLG_PASSWORDREPLY, [this](const Packet* reply) { OnPasswordReply(reply); }),
+      m_route(s_pOpen, this, WM_DLG_PASSWORDREPLY, [this](const Packet* reply) { OnPasswordReply(reply); },
+              [this](int) { OnRequestLost(); }),
       m_nUserID(userId), m_strStoredDigest(storedDigest)
 {
     m_editOld = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_OLD));
@@ -71,7 +73,7 @@ CDlgChangePW::CDlgChangePW(int userId, const QString& storedDigest, QWidget* par
 
 void CDlgChangePW::ForwardReply(const Packet* reply)
 {
-    FormReplyRoute::Forward(s_pOpen, reply);
+    FormReplyRoute::Answer(s_pOpen, OP_CHANGEPASSWORD, reply);
 }
 
 bool CDlgChangePW::OnInitDialog()
@@ -115,8 +117,16 @@ bool CDlgChangePW::BuildRequest(int userId, const QString& newPassword, CSafeMem
     return true;
 }
 
+void CDlgChangePW::SetWaiting(bool waiting)
+{
+    // One request at a time: its answer, or the end of its connection, lets the user go on.
+    GetDlgItem(IDOK)->setEnabled(!waiting);
+}
+
 void CDlgChangePW::OnBnClickedOk()
 {
+    if (m_route.IsWaiting(OP_CHANGEPASSWORD))
+        return;
     UpdateData(true);
     if (!IsConnected()) {
         WarnNotConnected(this);
@@ -145,16 +155,34 @@ void CDlgChangePW::OnBnClickedOk()
     }
     Packet packet(&body, CPacketSocket::PROTOCOL, OP_CHANGEPASSWORD);
     SendPacket(&packet, false);
-    m_strOldPW.clear();
-    m_strNewPW.clear();
-    m_strRepeatPW.clear();
+    // The boxes are emptied, but what was typed is kept until the server answers: should the
+    // connection end first, it comes back for sending again as it stood.
+    m_editOld->clear();
+    m_editNew->clear();
+    m_editRepeat->clear();
+    m_route.Asked(OP_CHANGEPASSWORD);
+    SetWaiting(true);
+}
+
+void CDlgChangePW::OnRequestLost()
+{
+    SetWaiting(false);
     UpdateData(false);
+    // Said once the connection's own handling is over: the message box runs an event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { AppMessageBox(this, IDS_LOST, IDS_CAPTION, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
 }
 
 void CDlgChangePW::OnPasswordReply(const Packet* reply)
 {
     if (!reply)
         return;
+    SetWaiting(false);
+    // Answered: the typed passwords have served.
+    m_strOldPW.clear();
+    m_strNewPW.clear();
+    m_strRepeatPW.clear();
+    UpdateData(false);
     const AccountReply answer = ReadAccountReply(*reply, {6, 7, 8});
     if (!answer.accepted) {
         AppMessageBox(this, IDS_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);

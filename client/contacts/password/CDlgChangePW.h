@@ -2,7 +2,8 @@
 // The password change of the logged-on user: the old password is checked against the digest the
 // client holds, the new one's digest goes to the server (opcode 134), and the server's answer,
 // routed by the main window, ends the dialog or lets the user try again. Typed passwords are
-// cleared from the boxes once a request is sent or the dialog ends.
+// cleared from the boxes once a request is sent and kept until the server answered or the dialog
+// ends: a request lost with its connection is told, and what was typed is back in the boxes.
 #include "CSkinDialog.h"
 #include "FormReplyRoute.h"
 
@@ -32,6 +33,8 @@ protected:
 
 private:
     void OnPasswordReply(const Packet* reply);
+    void OnRequestLost();
+    void SetWaiting(bool waiting);
     void UpdateData(bool saveAndValidate);
 
     static FormReplyRoute* s_pOpen;

@@ -49,6 +49,7 @@ constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_INFO_CAPTION = 1648;
 constexpr unsigned int IDS_FAILED = 1774;
 constexpr unsigned int IDS_CHANGED = 1775;
+constexpr unsigned int IDS_LOST = 40622;
 constexpr int kPermissionReceiveCC = 29;
 // The main window's message to show the logged-on user again.
 constexpr unsigned int WM_MAINFRAME_USERINFO_CHANGED = 0x869;
@@ -166,7 +167,8 @@ const DialogTemplate& CDlgUserInfo::Template()
 
 CDlgUserInfo::CDlgUserInfo(QWidget* parent)
     : CSkinDialog(Template(), parent),
-      m_route(s_pOpen, this, WM_DLG_USERINFOREPLY, [this](const Packet* reply) { OnUserInfoReply(reply); })
+      m_route(s_pOpen, this, WM_DLG_USERINFOREPLY, [this](const Packet* reply) { OnUserInfoReply(reply); },
+              [this](int) { OnRequestLost(); })
 {
     m_comboProvince = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROVINCE));
     m_comboCity = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CITY));
@@ -183,7 +185,7 @@ CDlgUserInfo::CDlgUserInfo(QWidget* parent)
 
 void CDlgUserInfo::ForwardReply(const Packet* reply)
 {
-    FormReplyRoute::Forward(s_pOpen, reply);
+    FormReplyRoute::Answer(s_pOpen, OP_USERINFO, reply);
 }
 
 bool CDlgUserInfo::OnInitDialog()
@@ -264,8 +266,16 @@ void CDlgUserInfo::OnChangePassword()
     dialog.exec();
 }
 
+void CDlgUserInfo::SetWaiting(bool waiting)
+{
+    // One change at a time: its answer, or the end of its connection, lets the user go on.
+    GetDlgItem(IDOK)->setEnabled(!waiting);
+}
+
 void CDlgUserInfo::OnBnClickedOk()
 {
+    if (m_route.IsWaiting(OP_USERINFO))
+        return;
     if (!IsConnected()) {
         WarnNotConnected(this);
         return;
@@ -281,12 +291,25 @@ void CDlgUserInfo::OnBnClickedOk()
     fields.WriteTo(user);
     user.CC = JoinWithBar(m_arrReceiveCC);
     SendUserRecord(user, OP_USERINFO);
+    // The fields keep what was typed: should the connection end before the answer, the user
+    // saves it again as it stands.
+    m_route.Asked(OP_USERINFO);
+    SetWaiting(true);
+}
+
+void CDlgUserInfo::OnRequestLost()
+{
+    SetWaiting(false);
+    // Said once the connection's own handling is over: the message box runs an event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { AppMessageBox(this, IDS_LOST, IDS_CAPTION, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
 }
 
 void CDlgUserInfo::OnUserInfoReply(const Packet* reply)
 {
     if (!reply)
         return;
+    SetWaiting(false);
     const AccountReply answer = ReadAccountReply(*reply, {5});
     if (!answer.accepted) {
         AppMessageBox(this, IDS_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);

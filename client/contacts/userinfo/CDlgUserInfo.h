@@ -1,8 +1,8 @@
 #pragma once
 // The logged-on user's account as the server last sent it: the personal fields and the users who
 // receive copies can be changed and are sent to the server (opcode 133); the server's answer,
-// routed by the main window, confirms or refuses. Permissions and the server's settings are shown
-// only.
+// routed by the main window, confirms or refuses; a change lost with its connection is told and
+// can be saved again as it stands. Permissions and the server's settings are shown only.
 #include "CSkinDialog.h"
 #include "FormReplyRoute.h"
 #include "Records.h"
@@ -36,6 +36,8 @@ protected:
 
 private:
     void OnUserInfoReply(const Packet* reply);
+    void OnRequestLost();
+    void SetWaiting(bool waiting);
     void FillReceiveCcCombo();
 
     static FormReplyRoute* s_pOpen;

@@ -8,7 +8,9 @@
 #include "COPHallUpdate.h"
 #include "COPLoadOldFax.h"
 #include "COPReceiveFax.h"
+#include "COPSTime.h"
 #include "CServer.h"
+#include "CWaitingReplies.h"
 #include "CWcsMbsConvert.h"
 #include "FaxComposeServices.h"
 #include "Linkwork.h"
@@ -31,7 +33,13 @@ enum : unsigned int {
     IDS_CAPTION = 1647,
     IDS_DOC_TITLE = 1705,
     IDS_CONNECT_FAILED = 1758,
+    IDS_HISTORY_LOST = 40623,
 };
+
+// The history asked was lost with its connection (CWaitingReplies).
+constexpr unsigned int WM_DOC_HISTORYLOST = 0x1030;
+// The server time request that follows a history request: answered after every answer to it.
+constexpr int kHistoryEnd = 165;
 
 constexpr unsigned int kAutoReceiveTimer = 2;
 
@@ -68,6 +76,11 @@ CToviFaxCDoc::CToviFaxCDoc(QWidget* mainFrame) : m_pMainFrame(mainFrame)
     services.commands.insert(ID_SEND_ALL, [this](QWidget*) { OnSendAll(); });
     services.commands.insert(ID_SEND_RECEIVE_ALL, [this](QWidget*) { OnSendReceiveAll(); });
     services.commands.insert(ID_LOAD_HISTORY, [this](QWidget*) { OnLoadHistory(); });
+    m_hWnd = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam, LParam) -> LResult {
+        if (msg == WM_DOC_HISTORYLOST)
+            OnHistoryLost();
+        return 0;
+    });
 }
 
 CToviFaxCDoc::~CToviFaxCDoc()
@@ -80,6 +93,7 @@ CToviFaxCDoc::~CToviFaxCDoc()
     }
     if (g_pDoc == this)
         g_pDoc = nullptr;
+    UnregisterMsgTarget(m_hWnd);
 }
 
 void CToviFaxCDoc::SetTitle(const QString&)
@@ -153,6 +167,22 @@ void CToviFaxCDoc::OnLoadHistory()
     std::string from = MultiByte(dialog.GetStartTime());
     std::string to = MultiByte(dialog.GetEndTime());
     COPLoadOldFax::SendReq(from, to, unsigned(CServer::GetUserInfo().SUserID));
+    // The history comes as one message per fax and no end: the server answers in order, so the
+    // answer to a request sent right behind it comes after all of them. Should the connection
+    // end before that answer, the user hears that the history did not all come.
+    COPSTime::SendReqTime();
+    CWaitingReplies::Wait(kHistoryEnd, m_hWnd, ConnectionUp(), WM_DOC_HISTORYLOST);
+}
+
+void CToviFaxCDoc::OnHistoryLost()
+{
+    // Said once the connection's own handling is over: the message box runs an event loop. Not
+    // once the main window is gone.
+    QObject* context = m_pMainFrame ? static_cast<QObject*>(m_pMainFrame) : QCoreApplication::instance();
+    QWidget* owner = m_pMainFrame;
+    QMetaObject::invokeMethod(
+        context, [owner] { AppMessageBox(owner, IDS_HISTORY_LOST, IDS_CAPTION, MB_OK | MB_ICONWARNING); },
+        Qt::QueuedConnection);
 }
 
 void StartAutoReceiveTimer(int minutes)

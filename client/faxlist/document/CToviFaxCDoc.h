@@ -2,7 +2,10 @@
 // The document of the main window. It holds no fax data (the records live in the local
 // database); it carries the commands that concern the whole mailbox: a new fax, send all, send
 // and receive all (also run by the automatic send-and-receive timer) and fetching the history
-// from the server. Its end stops the upload of queued faxes.
+// from the server. Its end stops the upload of queued faxes. A history fetch cut off with its
+// connection is told.
+#include "WndMessages.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -44,7 +47,10 @@ protected:
     virtual qint64 CurrentTime() const;
 
 private:
+    void OnHistoryLost();
+
     QWidget* m_pMainFrame;
+    WndHandle m_hWnd = 0;
     QString m_strTitle;
 };
 

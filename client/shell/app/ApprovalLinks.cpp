@@ -14,7 +14,6 @@ void LinkApprovalWindows()
 {
     GetFaxListWindows().openApproval = [](const Record_s& rec) { OpenFaxExpFrame(rec); };
     GetMainFrameServices().forwardAuditCheckReply = ForwardAuditCheckReply;
-    GetMainFrameServices().connectionLost = AuditChecksLost;
     GetFaxListWindows().showAuditStep = [](QWidget* owner, const AuditStepText& step) {
         CDlgAudit dialog(owner);
         dialog.m_strName = step.strUserName;
@@ -38,7 +37,6 @@ void UnlinkApprovalWindows()
 {
     GetFaxListWindows().openApproval = nullptr;
     GetMainFrameServices().forwardAuditCheckReply = nullptr;
-    GetMainFrameServices().connectionLost = nullptr;
     GetFaxListWindows().showAuditStep = nullptr;
     GetMainFrameServices().commands.remove(ID_BADGE_GENERATOR);
 }

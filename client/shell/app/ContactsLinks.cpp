@@ -4,6 +4,7 @@
 #include "CDlgChangePW.h"
 #include "CDlgContact.h"
 #include "CDlgGroup.h"
+#include "CDlgLogIn.h"
 #include "CDlgRegister.h"
 #include "CDlgSelUser.h"
 #include "CDlgUserInfo.h"
@@ -53,6 +54,7 @@ void LinkContactWindows()
     services.forwardUserInfoReply = CDlgUserInfo::ForwardReply;
     services.forwardPasswordReply = CDlgChangePW::ForwardReply;
     services.forwardRegisterReply = CDlgRegister::ForwardReply;
+    services.offerLogOn = CDlgLogIn::OfferLogOnAgain;
     GetContactsServices().pickRecipients = [](int target, QString& recipients, QString& cc) {
         CDlgSelUser dialog(target);
         dialog.m_strRecipients = recipients;
@@ -73,5 +75,6 @@ void UnlinkContactWindows()
     services.forwardUserInfoReply = nullptr;
     services.forwardPasswordReply = nullptr;
     services.forwardRegisterReply = nullptr;
+    services.offerLogOn = nullptr;
     GetContactsServices().pickRecipients = nullptr;
 }

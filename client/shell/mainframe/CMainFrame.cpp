@@ -21,6 +21,7 @@
 #include "CToviToolTipCtrl.h"
 #include "CTrayIconAnimator.h"
 #include "CUpdateList.h"
+#include "CWaitingReplies.h"
 #include "CommandLineOptions.h"
 #include "CommonPaths.h"
 #include "DatabaseRefusal.h"
@@ -89,7 +90,10 @@ enum : unsigned int {
     IDS_KEPT_FAX = 40512,
     IDS_KEPT_ACCOUNT = 40513,
     IDS_PREFERENCES_NOT_STORED = 40514,
+    IDS_OFFLINE_MARK = 40625,
 };
+
+constexpr int OP_SERVERTIME = 165;
 
 enum : int {
     ID_TRAY_ICON = 1,
@@ -378,7 +382,10 @@ QString CMainFrame::StatusPaneText(int pane) const
 void CMainFrame::OnUserInfoChanged()
 {
     const UserInfo_s user = CServer::GetUserInfo();
-    SetStatusPaneText(0, FillUiText(LoadUiString(IDS_NAME), {user.SUserName}));
+    const QString name = FillUiText(LoadUiString(IDS_NAME), {user.SUserName});
+    // Offline since the server refused the user, until a log-on succeeds again.
+    const bool refused = m_bLogOnRefused && !CServer::m_bLogin;
+    SetStatusPaneText(0, refused ? FillUiText(LoadUiString(IDS_OFFLINE_MARK), {name}) : name);
     SetStatusPaneText(1, FillUiText(LoadUiString(IDS_FAXNUMBER), {user.FaxTel}));
     SetStatusPaneText(2, FillUiText(LoadUiString(IDS_EXTENSION), {user.FaxExt}));
 }
@@ -999,6 +1006,26 @@ void CMainFrame::OpenFilesInCompose(const QStringList& files)
     g_strCmdSubject.clear();
 }
 
+void CMainFrame::OnLogOnRefused(int result)
+{
+    m_bLogOnRefused = true;
+    OnUserInfoChanged();
+    // Offered once the library's step is over: the offer runs the log-on dialog's event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, result] {
+            const MainFrameServices& services = GetMainFrameServices();
+            if (m_bEnded || !services.offerLogOn)
+                return;
+            services.offerLogOn(this, result);
+            OnUserInfoChanged();
+            // Logged on again: what waited to be sent goes now.
+            if (CServer::m_bLogin)
+                StartSending();
+        },
+        Qt::QueuedConnection);
+}
+
 LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
 {
     const MainFrameServices& services = GetMainFrameServices();
@@ -1038,9 +1065,17 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         if (wParam && services.forwardRegisterReply)
             services.forwardRegisterReply(reinterpret_cast<const Packet*>(wParam));
         return 0;
+    case WM_LW_SERVERTIME:
+        // A request that has no end of its own on the wire (the history) is followed by a time
+        // request: its answer comes after all of the request's.
+        CWaitingReplies::TakeAnswered(OP_SERVERTIME);
+        return 0;
+    case WM_LW_LOGONREFUSED:
+        OnLogOnRefused(int(wParam));
+        return 0;
     case WM_LW_DISCONNECTED:
-        if (services.connectionLost)
-            services.connectionLost(wParam);
+        // Every window waiting for an answer to a request asked on it is told.
+        CWaitingReplies::ConnectionLost(wParam);
         return 0;
     case WM_LW_FAXNOTKEPT:
         if (wParam)

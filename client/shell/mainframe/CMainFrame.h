@@ -147,6 +147,9 @@ protected:
 private:
     LResult OnMessage(unsigned int msg, WParam wParam, LParam lParam);
     LResult OnStatusText(const QString* text);
+    // The server refused the log-on a connect sent again (its result): the user is offline; the
+    // log-on is offered.
+    void OnLogOnRefused(int result);
     LResult OnAdvertFile(const QString* path, int place);
     LResult OnChannelStatus(const ChStatus_s* status);
     LResult OnImageSaved(WParam token);
@@ -179,6 +182,8 @@ private:
     bool m_bTrayMissing = false;
     bool m_bClosing = false;
     bool m_bEnded = false;
+    // The server refused the user's log-on at a connect (shown until a log-on succeeds again).
+    bool m_bLogOnRefused = false;
     std::unique_ptr<CAlertPopup> m_pDlgAlert;
     std::unique_ptr<CSoundPlayer> m_pSoundPlayer;
     QToolBar* m_wndToolBar = nullptr;

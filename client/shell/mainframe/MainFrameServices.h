@@ -31,9 +31,9 @@ struct MainFrameServices {
     std::function<void(const Packet*)> forwardPasswordReply;
     // The registration reply, for the open registration form.
     std::function<void(const Packet*)> forwardRegisterReply;
-    // A connection to the server ended (its number): the approval windows waiting for a reply to
-    // a question asked on it are told.
-    std::function<void(unsigned long long)> connectionLost;
+    // The server refused the log-on a connect sent again for the user (its result byte), who is
+    // offline now: tells why and offers to log on again, over owner.
+    std::function<void(QWidget* owner, int result)> offerLogOn;
     // Sends WM_CLOSE to every open compose, then reading, then approval window; false, with the
     // windows after it left open, when a compose window kept itself open.
     std::function<bool()> closeOtherWindows;

@@ -4,6 +4,7 @@
 #include "CHostLookup.h"
 #include "CLinkwork.h"
 #include "COPFaxAuditError.h"
+#include "COPSTime.h"
 #include "CServer.h"
 #include "Linkwork.h"
 #include "TimerTicks.h"
@@ -27,6 +28,7 @@ struct Message {
     unsigned int msg;
     uint8_t opcode;
     Bytes body;
+    WParam wParam = 0;   // of the messages that carry no packet
 };
 
 // The library's one connection, connected to a fresh test server, with the send thread running.
@@ -63,9 +65,16 @@ protected:
     void RegisterMainFrame()
     {
         frameWnd = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
-            // The end of a connection carries its number, no packet.
-            const auto* packet = msg == WM_LW_DISCONNECTED ? nullptr : reinterpret_cast<const Packet*>(w);
-            mainFrame.push_back({msg, packet ? packet->opcode : uint8_t(0), packet ? BodyOf(packet) : Bytes()});
+            // The answer to a time request is told after the time was taken; the tests here wait
+            // for what the packets behind it bring.
+            if (msg == WM_LW_SERVERTIME)
+                return 0;
+            // The end of a connection carries its number, a refused log-on the server's result; no
+            // packet.
+            const bool carriesPacket = msg != WM_LW_DISCONNECTED && msg != WM_LW_LOGONREFUSED;
+            const auto* packet = carriesPacket ? reinterpret_cast<const Packet*>(w) : nullptr;
+            mainFrame.push_back({msg, packet ? packet->opcode : uint8_t(0), packet ? BodyOf(packet) : Bytes(),
+                                 carriesPacket ? WParam(0) : w});
             return 0;
         });
         SetMainWnd(frameWnd);
@@ -208,6 +217,58 @@ TEST_F(ClientSocketTest, LoginReplyGoesToTheLoginWindowAsACopyItOwns)
     EXPECT_TRUE(CServer::m_bLogin);
     CServer::m_bLogin = false;
     UnregisterMsgTarget(loginWnd);
+}
+
+// The answer to the log-on a connect sent again for the user logged on: an acceptance changes
+// nothing; a refusal ends the log-on (no log-on at later connects), takes the user offline, closes
+// the connection and stops automatic connection, and tells the main frame the server's reason.
+TEST_F(ClientSocketTest, ARefusedLogOnAtAConnectTakesTheUserOfflineAndIsNotSentAgain)
+{
+    RegisterMainFrame();
+    struct Case {
+        uint8_t result;
+        bool refused;
+    };
+    const Case cases[] = {{0, false}, {5, false}, {3, true}, {14, true}, {17, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.result));
+        mainFrame.clear();
+        CServer::m_bLogin = true;
+        CServer::SetLogMode(LOGIN_ONLINE);
+        server.SendFrame(130, {0, 0, 7, 3, c.result});
+        if (!c.refused) {
+            // Handled once the 133 behind it arrived.
+            server.SendFrame(133, {1});
+            ASSERT_TRUE(PumpUntil([this] { return !mainFrame.empty(); }));
+            EXPECT_EQ(mainFrame[0].msg, WM_LW_USERINFOREPLY);
+            EXPECT_TRUE(CServer::m_bLogin);
+            EXPECT_FALSE(CServer::IsOffline());
+            EXPECT_EQ(IsConnected(), 1);
+            continue;
+        }
+        ASSERT_TRUE(PumpUntil([this] {
+            return std::any_of(mainFrame.begin(), mainFrame.end(), [](const Message& m) { return m.msg == WM_LW_LOGONREFUSED; });
+        }));
+        const Message& told = mainFrame.back();
+        EXPECT_EQ(told.msg, WM_LW_LOGONREFUSED);
+        EXPECT_EQ(told.wParam, WParam(c.result));
+        EXPECT_EQ(mainFrame.front().msg, WM_LW_DISCONNECTED) << "the requests asked on it are told lost first";
+        EXPECT_FALSE(CServer::m_bLogin);
+        EXPECT_TRUE(CServer::IsOffline());
+        EXPECT_FALSE(CServer::m_bAllowAutoConnect);
+        EXPECT_EQ(IsConnected(), 0);
+
+        // At the user's word the client connects again, without the refused log-on.
+        server.ClearReceived();
+        const int accepts = server.AcceptCount();
+        CServer::m_bAllowAutoConnect = true;
+        ASSERT_TRUE(PumpUntil([this, accepts] { return server.AcceptCount() == accepts + 1 && IsConnected() == 1; }));
+        COPSTime::SendReqTime();
+        ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() >= 1; }));
+        EXPECT_EQ(server.Frames().front().opcode, 165) << "no log-on ahead of it";
+    }
+    CServer::m_bLogin = false;
+    CServer::SetLogMode(LOGIN_OFFLINE);
 }
 
 TEST_F(ClientSocketTest, FramingErrorClosesAndAutomaticConnectionReconnects)

@@ -9,6 +9,7 @@
 #include "CDBUser.h"
 #include "CFaxExpBar.h"
 #include "CFaxExpFrame.h"
+#include "CWaitingReplies.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CKeptWrites.h"
@@ -203,7 +204,7 @@ protected:
             else if (msg == WM_LW_USERINFOREPLY && onUserInfo)
                 onUserInfo();
             else if (msg == WM_LW_DISCONNECTED)
-                AuditChecksLost(w);
+                CWaitingReplies::ConnectionLost(w);
             return 0;
         });
         SetMainWnd(mainFrame);

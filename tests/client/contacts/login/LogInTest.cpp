@@ -38,6 +38,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,6 +293,54 @@ TEST_F(LogInTest, ACodeOutsideTheTableIsASuccessAndThePasswordGoesAsTyped)
     QSettings registry(RegistryFile(), QSettings::IniFormat);
     EXPECT_TRUE(registry.contains(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrPassword")));
     EXPECT_EQ(registry.value(QStringLiteral("Software/ToviFaxC/UserInfo/alice/UsrPassword")).toString(), QString());
+}
+
+// The server refused the log-on a reconnection sent by itself: the user hears why and, at his word,
+// logs on again in the dialog, for the account whose database is open (the account fixed).
+TEST_F(LogInTest, ARefusedReLogOnIsToldAndOffersTheDialogForTheSameAccount)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("alice")));
+    UserInfo_s alice;
+    alice.SUserID = 7;
+    alice.LoginID = QStringLiteral("alice");
+    CServer::SetUserInfo(alice, true);
+    CServer::m_bLogin = false;
+    const QString told = FillUiText(LoadUiString(40620), {QStringLiteral("密码错误")});
+
+    // No: offline it stays, and the connection with it.
+    CServer::m_bAllowAutoConnect = true;
+    m_yesNoAnswer = IDNO;
+    CDlgLogIn::OfferLogOnAgain(nullptr, 3);
+    EXPECT_EQ(m_boxes, QStringList{told});
+    EXPECT_FALSE(CServer::m_bLogin);
+    EXPECT_FALSE(CServer::m_bAllowAutoConnect);
+
+    // Yes: the dialog for alice; the log-on with the password the server holds.
+    m_boxes.clear();
+    m_yesNoAnswer = IDYES;
+    m_nextReply = LoginReply(0);
+    bool fixed = false;
+    OnNextModal<CDlgLogIn>([&fixed](CDlgLogIn* dialog) {
+        auto* account = Item<QComboBox>(dialog, 1002);
+        fixed = account->currentText() == QStringLiteral("alice") && !account->isEnabled()
+                && !Item<QPushButton>(dialog, 1220)->isEnabled()
+                && Item<QPushButton>(dialog, IDCANCEL)->text() == QStringLiteral("取消");
+        QTimer::singleShot(0, dialog, [dialog] {
+            // Connecting again takes a moment once the dialog allowed it.
+            if (!PumpUntil([] { return IsConnected() != 0; }))
+                return dialog->reject();
+            QTest::keyClicks(Item<QLineEdit>(dialog, 1003), QStringLiteral("right pw"));
+            QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
+        });
+    });
+    CDlgLogIn::OfferLogOnAgain(nullptr, 3);
+    EXPECT_TRUE(fixed) << "the account is the logged-on user's and cannot be changed";
+    EXPECT_EQ(m_boxes, QStringList{told});
+    EXPECT_TRUE(CServer::m_bLogin);
+    EXPECT_FALSE(CServer::IsOffline());
+    EXPECT_TRUE(CServer::m_bAllowAutoConnect);
+    CServer::m_bLogin = false;
+    CServer::SetLogMode(LOGIN_OFFLINE);
 }
 
 TEST_F(LogInTest, ASuccessWithoutAUserRecordLeavesTheDialogOpenForAnotherTry)

@@ -25,6 +25,7 @@ TEST(ContactsLinks, CommandsRepliesAndThePickerAreLinkedAndUnlinked)
     for (int id : {32802, 32790, 32883, 32828, 32846})
         EXPECT_TRUE(services.commands.contains(id)) << id;
     EXPECT_TRUE(services.forwardUserInfoReply && services.forwardPasswordReply && services.forwardRegisterReply);
+    EXPECT_TRUE(services.offerLogOn) << "a log-on the server refused at a reconnection is offered again";
     ASSERT_TRUE(GetContactsServices().pickRecipients);
 
     // Cancel keeps the pane's texts, even after rows were appended; OK hands both back.
@@ -49,6 +50,7 @@ TEST(ContactsLinks, CommandsRepliesAndThePickerAreLinkedAndUnlinked)
     for (int id : {32802, 32790, 32883, 32828, 32846})
         EXPECT_FALSE(services.commands.contains(id)) << id;
     EXPECT_FALSE(services.forwardUserInfoReply || services.forwardPasswordReply || services.forwardRegisterReply);
+    EXPECT_FALSE(services.offerLogOn);
     EXPECT_FALSE(GetContactsServices().pickRecipients);
     MsgBox::setHandler(old);
     CClientDBManager::Disconnect();

@@ -16,6 +16,7 @@
 #include "FullDisk.h"
 #include "TestPump.h"
 #include "CMainFrame.h"
+#include "CWaitingReplies.h"
 #include "CPreferences.h"
 #include "CServer.h"
 #include "CSoundPlayer.h"
@@ -606,7 +607,15 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     services.forwardUserInfoReply = [&userInfo](const Packet*) { ++userInfo; };
     services.forwardPasswordReply = [&password](const Packet*) { ++password; };
     services.forwardRegisterReply = [&registration](const Packet*) { ++registration; };
-    services.connectionLost = [&lost](unsigned long long connection) { lost += connection == 3 ? 1 : 100; };
+    // A request asked on connection 3 and one asked on connection 4.
+    constexpr unsigned int kLost = 0x7001;
+    const WndHandle asking = RegisterMsgTarget(nullptr, [&lost](unsigned int msg, WParam kind, LParam) -> LResult {
+        if (msg == kLost)
+            lost += kind == 134 ? 1 : 100;
+        return 0;
+    });
+    CWaitingReplies::Wait(134, asking, 3, kLost);
+    CWaitingReplies::Wait(133, asking, 4, kLost);
     services.reloadPreview = [&reloads] { return ++reloads == 1; };
     GetPreferences()->m_nCloseMode = 2;
 
@@ -649,9 +658,22 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     EXPECT_EQ(userInfo, 1);
     EXPECT_EQ(password, 1);
     EXPECT_EQ(registration, 1);
-    // 0x871: the connection ended; the approval windows hear which one.
+    // 0x871: the connection ended; the requests asked on it are told lost, one asked on a later
+    // connection waits on.
     EXPECT_EQ(SendMessage(wnd, WM_LW_DISCONNECTED, 3), 0);
     EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(CWaitingReplies::IsWaiting(133, asking));
+    EXPECT_EQ(CWaitingReplies::TakeAnswered(133), asking);
+    UnregisterMsgTarget(asking);
+    // 0x874: the server refused the user's log-on at a reconnection: the name shows the user
+    // offline, and the log-on is offered once the library's step is over.
+    int offered = 0;
+    services.offerLogOn = [&offered](QWidget*, int result) { offered = result; };
+    EXPECT_EQ(SendMessage(wnd, WM_LW_LOGONREFUSED, 3), 0);
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(frame.StatusPaneText(0), FillUiText(LoadUiString(40625), {FillUiText(LoadUiString(1700), {CServer::GetUserInfo().SUserName})}));
+    ASSERT_TRUE(PumpUntil([&offered] { return offered == 3; }));
+    services.offerLogOn = nullptr;
     // 0x873: what the server did is kept, the database refused it: said with the database's reason
     // once the library's step is over.
     EXPECT_EQ(SendMessage(wnd, WM_LW_CHANGESKEPT), 0);

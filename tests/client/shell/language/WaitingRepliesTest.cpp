@@ -1,0 +1,179 @@
+// Requests the end of their connection leaves unanswered, against the test fax server: for each
+// kind (a password change, a change of the user's information, a history fetch) the connection
+// ends after the request reached the server and before its answer. The window that asked says
+// what was not done, is usable again with what was typed, and nothing is shown as done; after the
+// reconnection the same request goes again and its answer is taken.
+#include "CDlgChangePW.h"
+#include "CDlgSelData.h"
+#include "CDlgUserInfo.h"
+#include "CServer.h"
+#include "CToviFaxCDoc.h"
+#include "CommonDigest.h"
+#include "Linkwork.h"
+#include "MsgBox.h"
+#include "Packet.h"
+#include "TestAccountSession.h"
+#include "TestModal.h"
+#include "TestPump.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace TestAccountMessages;
+
+class WaitingRepliesTest : public AccountSessionTest {
+protected:
+    void SetUp() override
+    {
+        AccountSessionTest::SetUp();
+        CServer::SetLogMode(LOGIN_ONLINE);
+        forward = [](unsigned int msg, const void* packet) {
+            if (msg == WM_LW_PASSWORDREPLY)
+                CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet));
+            else if (msg == WM_LW_USERINFOREPLY)
+                CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet));
+        };
+    }
+    void TearDown() override
+    {
+        CServer::SetLogMode(LOGIN_OFFLINE);
+        AccountSessionTest::TearDown();
+    }
+
+    template <typename T>
+    static T* Item(QWidget* dialog, int id)
+    {
+        return dialog->findChild<T*>(QString::number(id));
+    }
+    static void Click(QWidget* dialog, int id) { QTest::mouseClick(Item<QPushButton>(dialog, id), Qt::LeftButton); }
+};
+
+// What a case leaves open while its request waits, and how it is checked afterwards.
+struct Asked {
+    std::shared_ptr<QObject> window;
+    // The window is usable again with what was typed, and nothing shows as done.
+    std::function<void()> usableAgain;
+    // Asks again (after the reconnection).
+    std::function<void()> again;
+};
+
+struct Case {
+    const char* name;
+    uint8_t opcode;         // the request that reaches the server
+    unsigned int told;      // what the user is told once the connection ended
+    std::function<Asked(WaitingRepliesTest&)> ask;
+};
+
+TEST_F(WaitingRepliesTest, ARequestLostWithItsConnectionIsToldAndItsWindowIsUsableAgain)
+{
+    const QString oldDigest = MD5String(u"abc"_qs);
+    const Case cases[] = {
+        {"password change", 134, 40621,
+         [&](WaitingRepliesTest&) {
+             auto dialog = std::make_shared<CDlgChangePW>(7, oldDigest);
+             dialog->show();
+             Item<QLineEdit>(dialog.get(), 1006)->setText(u"abc"_qs);
+             Item<QLineEdit>(dialog.get(), 1007)->setText(u"new pw"_qs);
+             Item<QLineEdit>(dialog.get(), 1008)->setText(u"new pw"_qs);
+             Click(dialog.get(), IDOK);
+             EXPECT_FALSE(Item<QPushButton>(dialog.get(), IDOK)->isEnabled()) << "one request at a time";
+             CDlgChangePW* raw = dialog.get();
+             return Asked{dialog,
+                          [raw, oldDigest] {
+                              EXPECT_TRUE(raw->isVisible());
+                              EXPECT_TRUE(Item<QPushButton>(raw, IDOK)->isEnabled());
+                              EXPECT_EQ(Item<QLineEdit>(raw, 1006)->text(), u"abc"_qs);
+                              EXPECT_EQ(Item<QLineEdit>(raw, 1007)->text(), u"new pw"_qs);
+                              EXPECT_EQ(Item<QLineEdit>(raw, 1008)->text(), u"new pw"_qs);
+                              EXPECT_EQ(CServer::GetUserInfo().SPassWord, oldDigest);
+                          },
+                          [raw] { Click(raw, IDOK); }};
+         }},
+        {"user information", 133, 40622,
+         [&](WaitingRepliesTest&) {
+             auto dialog = std::make_shared<CDlgUserInfo>();
+             dialog->show();
+             Item<QLineEdit>(dialog.get(), 1059)->setText(u"Alicia"_qs);
+             Click(dialog.get(), IDOK);
+             EXPECT_FALSE(Item<QPushButton>(dialog.get(), IDOK)->isEnabled()) << "one request at a time";
+             CDlgUserInfo* raw = dialog.get();
+             return Asked{dialog,
+                          [raw] {
+                              EXPECT_TRUE(raw->isVisible());
+                              EXPECT_TRUE(Item<QPushButton>(raw, IDOK)->isEnabled());
+                              EXPECT_EQ(Item<QLineEdit>(raw, 1059)->text(), u"Alicia"_qs);
+                              EXPECT_EQ(CServer::GetUserInfo().SUserName, u"Alice"_qs);
+                          },
+                          [raw] { Click(raw, IDOK); }};
+         }},
+        {"history", 157, 40623,
+         [&](WaitingRepliesTest&) {
+             auto owner = std::make_shared<QWidget>();
+             auto doc = std::make_shared<CToviFaxCDoc>(owner.get());
+             const auto ask = [doc] {
+                 OnNextModal<CDlgSelData>([](CDlgSelData* dialog) { Click(dialog, IDOK); });
+                 doc->OnLoadHistory();
+             };
+             ask();
+             // The document goes before its owner.
+             auto both = std::shared_ptr<QObject>(owner.get(), [owner, doc](QObject*) mutable {
+                 doc.reset();
+                 owner.reset();
+             });
+             return Asked{both, [] {}, ask};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        server.ClearReceived();
+        Asked asked = c.ask(*this);
+        ASSERT_TRUE(WaitForRequests(c.opcode, 1));
+        EXPECT_TRUE(boxes.isEmpty());
+
+        server.CloseClient();
+        EXPECT_TRUE(PumpUntil([&] { return !boxes.isEmpty(); }));
+        EXPECT_EQ(boxes, QStringList{Box(c.told)});
+        asked.usableAgain();
+
+        // Pressed again once the connection is back, the request goes once more.
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }));
+        boxes.clear();
+        asked.again();
+        EXPECT_TRUE(WaitForRequests(c.opcode, 2));
+        EXPECT_EQ(Received(c.opcode).size(), 2u);
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
+// An answer takes its request out: the end of the connection after it tells nothing.
+TEST_F(WaitingRepliesTest, AnAnsweredRequestIsNotToldLostWhenItsConnectionEnds)
+{
+    CDlgChangePW dialog(7, MD5String(u"abc"_qs));
+    dialog.show();
+    Item<QLineEdit>(&dialog, 1006)->setText(u"abc"_qs);
+    Item<QLineEdit>(&dialog, 1007)->setText(u"x"_qs);
+    Item<QLineEdit>(&dialog, 1008)->setText(u"x"_qs);
+    Click(&dialog, IDOK);
+    ASSERT_TRUE(WaitForRequests(134, 1));
+    Reply(134, UserReply(7, nullptr));
+    EXPECT_EQ(boxes, QStringList{Box(1796)});
+    EXPECT_TRUE(Item<QPushButton>(&dialog, IDOK)->isEnabled());
+    EXPECT_TRUE(Item<QLineEdit>(&dialog, 1007)->text().isEmpty()) << "answered: the typed password has served";
+
+    boxes.clear();
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    // A loss is told as the end is handled, well before the connection is back.
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+} // namespace
