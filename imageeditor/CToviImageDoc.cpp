@@ -439,9 +439,10 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
     // what it wrote without a word. A stored fax is written by the save where it is stored,
     // enciphered: that file is the one another editor window on the same fax writes too. A file
     // that is gone holds nothing a save would replace: the save says what becomes of it.
-    const bool ownFileThere = overOwnFile && QFileInfo::exists(m_strPath);
-    const QString writtenElsewhere = !overOwnFile                                                  ? QString()
-                                     : ownFileThere && FileState::Of(m_strPath) != m_fileState    ? m_strPath
+    const bool ownFileChanged =
+        overOwnFile && QFileInfo::exists(m_strPath) && FileState::Of(m_strPath) != m_fileState;
+    const QString writtenElsewhere = !overOwnFile                                 ? QString()
+                                     : ownFileChanged                             ? m_strPath
                                      : IsWorkFile() && StoredFaxWrittenElsewhere() ? g_strFaxFile
                                                                                    : QString();
     if (!writtenElsewhere.isEmpty() &&
