@@ -47,6 +47,9 @@ constexpr unsigned kSaveOverCutText = 40461;
 // before a save over a file another program wrote since it was read.
 constexpr unsigned kEmptyFileText = 40470;
 constexpr unsigned kChangedOnDiskText = 40475;
+// The working copy of a stored fax is gone (removed by someone else): the pages not shown went
+// with it.
+constexpr unsigned kWorkCopyGoneText = 40479;
 
 // Lines of a standard and of a fine fax page that make the 297 mm of an A4 page; the page is
 // shown 1728 pixels across for its 210 mm.
@@ -173,6 +176,11 @@ void CToviImageDoc::ForgetStep(int depth)
 bool CToviImageDoc::IsWorkFile() const
 {
     return !m_strPath.isEmpty() && m_strPath == g_strWorkFile;
+}
+
+bool CToviImageDoc::CanSaveAs() const
+{
+    return !IsWorkFile() || g_bStorePending || !QFileInfo::exists(m_strPath);
 }
 
 bool CToviImageDoc::OnNewDocument()
@@ -346,12 +354,14 @@ bool CToviImageDoc::OnSaveDocument(const QString& path)
     const bool workFile = IsWorkFile() && path == m_strPath;
     if (!m_pImage)
         return false;
-    if (workFile && !QFileInfo::exists(m_strPath))
-        return false;
     const uint32_t format = SaveFormat(path);
     QString reason;
     bool saved = false;
-    if (!CxImage::CanWrite(format)) {
+    // A working copy someone removed comes back from the stored fax it was deciphered from, so
+    // that the pages not shown are written as they were.
+    if (workFile && !QFileInfo::exists(m_strPath) && !RestoreWorkCopy()) {
+        reason = ImageString(kWorkCopyGoneText);
+    } else if (!CxImage::CanWrite(format)) {
         reason = UnwritableTypeText(path);
     } else {
         Image copy(*m_pImage);
@@ -427,9 +437,12 @@ bool CToviImageDoc::DoSave(const QString& path, bool replace)
         return false;
     // Another program (or another editor window) that wrote the file since it was read would lose
     // what it wrote without a word. A stored fax is written by the save where it is stored,
-    // enciphered: that file is the one another editor window on the same fax writes too.
+    // enciphered: that file is the one another editor window on the same fax writes too. A file
+    // that is gone holds nothing a save would replace: the save says what becomes of it.
+    const bool ownFileChanged =
+        overOwnFile && QFileInfo::exists(m_strPath) && FileState::Of(m_strPath) != m_fileState;
     const QString writtenElsewhere = !overOwnFile                                 ? QString()
-                                     : FileState::Of(m_strPath) != m_fileState    ? m_strPath
+                                     : ownFileChanged                             ? m_strPath
                                      : IsWorkFile() && StoredFaxWrittenElsewhere() ? g_strFaxFile
                                                                                    : QString();
     if (!writtenElsewhere.isEmpty() &&

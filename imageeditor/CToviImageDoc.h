@@ -84,7 +84,9 @@ public:
     bool GoToPage(int index);
     bool CanPagePrev() const { return m_nPageCount > 0 && m_nCurrentPage > 0; }
     bool CanPageNext() const { return m_nPageCount > 0 && m_nCurrentPage < m_nPageCount - 1; }
-    bool CanSaveAs() const { return !IsWorkFile(); }
+    // The working file is saved under its own name only, unless its edit cannot reach the stored
+    // fax any more: it can then be kept elsewhere.
+    bool CanSaveAs() const;
 
     // Drawing operations in top-down page coordinates, colours 0x00BBGGRR.
     void SetPixel(uint32_t color, int x, int y);

@@ -29,6 +29,8 @@ constexpr unsigned kWorkCopyNoMemoryText = 40472;
 constexpr unsigned kWorkCopyUndecipheredText = 40474;
 constexpr unsigned kFaxFileMissingText = 40476;
 constexpr unsigned kFaxFileUnreadableText = 40477;
+// The temporary folder for the copy cannot be made: the folder and the system's reason.
+constexpr unsigned kTempFolderUnmadeText = 40478;
 
 QByteArray DigestOf(const char* data, qint64 size)
 {
@@ -51,8 +53,11 @@ QString UnreadableText(const QString& source)
 QString WorkCopyFaultText(DecryptFault fault)
 {
     switch (fault) {
-    case DecryptFault::Target:
-        return ImageString(kWorkCopyUnwrittenText).arg(GetPrivateTempDir());
+    case DecryptFault::Target: {
+        QString failed, reason;
+        const QString temp = GetPrivateTempDir(&failed, &reason);
+        return temp.isEmpty() ? TempFolderFaultText(failed, reason) : ImageString(kWorkCopyUnwrittenText).arg(temp);
+    }
     case DecryptFault::OutOfMemory:
         return ImageString(kWorkCopyNoMemoryText);
     case DecryptFault::NoCipher:
@@ -61,6 +66,11 @@ QString WorkCopyFaultText(DecryptFault fault)
     default:
         return ImageString(kWorkCopyUndecipheredText);
     }
+}
+
+QString TempFolderFaultText(const QString& folder, const QString& reason)
+{
+    return ImageString(kTempFolderUnmadeText).arg(folder, reason);
 }
 
 bool EncryptFaxFile(const QString& source, const QString& target, const QString& userId, QString* reason,
@@ -111,7 +121,12 @@ bool StoredFaxWrittenElsewhere()
 
 bool NotifyFaxClient(QString* reason)
 {
-    if (g_bEncrypted) {
+    if (g_bEncrypted && !QFileInfo::exists(g_strFaxFile)) {
+        // Written anew it would be a file no record names any more.
+        g_bStorePending = true;
+        if (reason)
+            *reason = ImageString(kFaxFileMissingText);
+    } else if (g_bEncrypted) {
         QByteArray digest;
         g_bStorePending = !EncryptFaxFile(g_strWorkFile, g_strFaxFile, g_strUserId, reason, &digest);
         // What this editor stored is the stored fax as it knows it now.

@@ -22,6 +22,9 @@ bool DecryptFaxFile(const QString& source, const QString& target, const QString&
 // What the user is told of a stored fax that could not be deciphered into its working copy for
 // the fault.
 QString WorkCopyFaultText(DecryptFault fault);
+// What the user is told of a stored fax that has no working copy because the temporary folder
+// for it could not be made: the folder concerned and the system's reason.
+QString TempFolderFaultText(const QString& folder, const QString& reason);
 
 // The digest of a stored fax's bytes (empty when it cannot be read): a fax written again by anyone
 // (another editor window on it, the client) is enciphered anew and so has another one.
@@ -34,5 +37,6 @@ bool StoredFaxWrittenElsewhere();
 // running client of this user and data folder is told (token /W for a plain file, 0 for a stored
 // one) and its answer awaited a short while; no client is no fault. False when the stored fax
 // could not be enciphered back: the edit is then only in the working file, g_bStorePending says
-// so until a later store succeeds, and reason, when given, says why the write failed.
+// so until a later store succeeds, and reason, when given, says why the write failed. A stored
+// fax that is gone (deleted with its record) is not made anew: that is a failure too.
 bool NotifyFaxClient(QString* reason = nullptr);

@@ -1,11 +1,12 @@
 #include "ImageEditorArgs.h"
 
+#include "CHeldFolder.h"
 #include "CommonFiles.h"
+#include "CommonPaths.h"
 #include "EditorHelpers.h"
 #include "FaxFileCipher.h"
 #include "MsgBox.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 QString g_strWorkFile;
@@ -85,6 +86,38 @@ QStringList PlainFileArgs(const QStringList& arguments)
 
 namespace {
 
+// The folder of the deciphered working copy, held by this editor for as long as it runs: the
+// client empties the private temporary folder at its start and exit, and leaves alone what an
+// editor holds, so an edit saved after the client ended still reaches the stored fax. A killed
+// editor holds nothing, and its copy goes at the client's next cleaning.
+CHeldFolder& WorkFolder()
+{
+    static CHeldFolder folder;
+    return folder;
+}
+
+// A new empty working copy in a folder of this editor's own; empty, with fault saying why, when
+// none can be made.
+QString NewWorkCopy(QString& fault)
+{
+    QString failed, reason;
+    const QString temp = GetPrivateTempDir(&failed, &reason);
+    if (temp.isEmpty()) {
+        fault = TempFolderFaultText(failed, reason);
+        return QString();
+    }
+    if (!WorkFolder().Create(temp, QStringLiteral("Edit-"), &reason)) {
+        fault = TempFolderFaultText(temp, reason);
+        return QString();
+    }
+    const QString copy = CreateTimeStampFileIn(WorkFolder().Path(), QStringLiteral(".tif"));
+    if (copy.isEmpty()) {
+        fault = WorkCopyFaultText(DecryptFault::Target);
+        WorkFolder().Remove();
+    }
+    return copy;
+}
+
 QString ValueOf(const std::map<QString, QString>& args, const char* key)
 {
     const auto it = args.find(QLatin1String(key));
@@ -144,14 +177,12 @@ bool CheckImageArgs(const std::map<QString, QString>& args)
         // at this editor's save, never passed over.
         g_storedFaxDigest = StoredFaxDigest(g_strFaxFile);
         // The plain copy lives in the private temporary folder under a name no one else holds.
-        const QString copy = CreateTimeStampFile(QStringLiteral(".tif"));
-        if (copy.isEmpty()) {
-            g_strWorkCopyFault = WorkCopyFaultText(DecryptFault::Target);
-        } else if (DecryptFaxFile(g_strFaxFile, copy, g_strUserId, &g_strWorkCopyFault)) {
+        const QString copy = NewWorkCopy(g_strWorkCopyFault);
+        if (!copy.isEmpty() && DecryptFaxFile(g_strFaxFile, copy, g_strUserId, &g_strWorkCopyFault)) {
             g_strWorkFile = copy;
             g_bWorkCopy = true;
-        } else {
-            QFile::remove(copy);
+        } else if (!copy.isEmpty()) {
+            WorkFolder().Remove();
         }
     }
     const QString token = ValueOf(args, "w");
@@ -173,8 +204,16 @@ void RemoveWorkCopy()
     if (g_bStorePending)
         return;
     if (g_bWorkCopy)
-        QFile::remove(g_strWorkFile);
+        WorkFolder().Remove();
     g_bWorkCopy = false;
+}
+
+bool RestoreWorkCopy()
+{
+    if (!g_bWorkCopy || QFileInfo::exists(g_strWorkFile) || g_storedFaxDigest.isEmpty()
+        || StoredFaxDigest(g_strFaxFile) != g_storedFaxDigest)
+        return false;
+    return DecryptFaxFile(g_strFaxFile, g_strWorkFile, g_strUserId);
 }
 
 void ResetImageArgs()
@@ -189,4 +228,5 @@ void ResetImageArgs()
     g_bStorePending = false;
     g_strWorkCopyFault.clear();
     g_storedFaxDigest.clear();
+    WorkFolder().Release();
 }

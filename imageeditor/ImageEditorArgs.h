@@ -53,6 +53,10 @@ bool CheckImageArgs(const std::map<QString, QString>& args);
 // Removes the deciphered working copy, if this process made one and it holds no edit waiting to
 // be stored.
 void RemoveWorkCopy();
+// Deciphers the stored fax anew into a working copy that someone else removed, when the stored
+// fax is still what this editor last knew: the copy is then what it was before it went. False
+// when it is there, or cannot be had back so.
+bool RestoreWorkCopy();
 
 // Restores every process-wide value to empty (tests).
 void ResetImageArgs();

@@ -31,13 +31,18 @@ QString GetTempDir()
     return temp;
 }
 
-QString GetPrivateTempDir()
+QString GetPrivateTempDir(QString* failed, QString* reason)
 {
     const QString data = AppDirs::dataDir();
-    if (data.isEmpty() || !QDir().mkpath(data))
-        return QString();
     const QString dir = data + QStringLiteral("/Temp");
-    return CreatePrivateDir(dir) ? dir : QString();
+    QString folder = dir, why;
+    if (!data.isEmpty() && MakeDirPath(data, folder, why) && CreatePrivateDir(dir, &why))
+        return dir;
+    if (failed)
+        *failed = folder;
+    if (reason)
+        *reason = why;
+    return QString();
 }
 
 namespace {

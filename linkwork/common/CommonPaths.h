@@ -13,8 +13,9 @@ QString GetAdvDir();                                      // <data>/Data/Adverti
 QString GetTempDir();                                     // the system temporary folder
 // The user's private temporary folder <data>/Temp (mode 0700, made when missing), no '/' at the
 // end. Deciphered copies of faxes and seal pictures live only here. Empty when the folder cannot
-// be made private (it exists as something else or belongs to another account).
-QString GetPrivateTempDir();
+// be made private (it exists as something else or belongs to another account) or a folder above
+// it cannot be made: failed, when given, then names that folder and reason the system's words.
+QString GetPrivateTempDir(QString* failed = nullptr, QString* reason = nullptr);
 QString GetUsersDir();                                    // <data>/Users/, or <users folder>/Users/
 // The folder the users' folders lie under, from the client's data folder setting as start-up read
 // it: GetUsersDir becomes that folder followed by "Users/". Empty (the default) keeps <data>/Users/.

@@ -141,7 +141,8 @@ public:
         m_reader.Read(query, rec);
         if (m_storePathField < 0)
             m_storePathField = query.GetFieldIndex("StorePath");
-        ReadStorePath(query.GetFieldUtf8(m_storePathField), rec.Type == QLatin1String("01"), rec.StorePath);
+        ReadStorePath(query.GetFieldUtf8(m_storePathField), rec.Type == QLatin1String("01"), ArrivedKind(rec.RecType),
+                      rec.StorePath);
     }
 
     // The bare file name of a stored path; empty when it names no file.
@@ -158,9 +159,14 @@ private:
 
     static const int kLookUps = 32;
 
-    // The full path of the stored name, as GetFaxFilePath gives it. Most names are plain ASCII
-    // and are taken from the stored bytes as they are.
-    void ReadStorePath(QByteArrayView stored, bool isFax, QString& target)
+    // Received faxes and faxes waiting for the user's approval came from the server: their files
+    // were stored in the Receive folder.
+    static bool ArrivedKind(int recType) { return recType == 0 || recType == 2; }
+
+    // The full path of the stored name, as GetFaxFilePath gives it, but for a file that is in
+    // neither folder (see Folder). Most names are plain ASCII and are taken from the stored bytes
+    // as they are.
+    void ReadStorePath(QByteArrayView stored, bool isFax, bool arrived, QString& target)
     {
         if (Reader::IsPlain(stored)) {
             qsizetype start = stored.size();
@@ -170,25 +176,29 @@ private:
             if (name.isEmpty() || name == "." || name == "..")
                 target.clear();
             else
-                SetPath(Folder(isFax, name), QLatin1String(name.data(), name.size()), target);
+                SetPath(Folder(isFax, arrived, name), QLatin1String(name.data(), name.size()), target);
         } else {
             const QString name = StoredName(Reader::StoredText(stored));
             if (name.isEmpty())
                 target.clear();
             else
-                SetPath(Folder(isFax, QFile::encodeName(name)), name, target);
+                SetPath(Folder(isFax, arrived, QFile::encodeName(name)), name, target);
         }
     }
 
     // The folder that holds the named file: its Receive folder when the file is there, else
-    // its Send folder.
-    const QString& Folder(bool isFax, QByteArrayView name)
+    // its Send folder. A file gone from both is named where its record's kind keeps it, so that
+    // whoever opens it names the file that went: the Receive folder for a fax that arrived.
+    const QString& Folder(bool isFax, bool arrived, QByteArrayView name)
     {
         FolderListing& receive = isFax ? m_receiveFax : m_receiveRecord;
+        const QString& send = isFax ? m_sendFax : m_sendRecord;
         // A few rows are looked up one by one; past that, the folder is listed once.
         const bool inReceive = ++m_rows <= kLookUps ? IsPathExist(receive.Folder() + QString::fromUtf8(name))
                                                     : receive.Has(name);
-        return inReceive ? receive.Folder() : (isFax ? m_sendFax : m_sendRecord);
+        if (inReceive || (arrived && !IsPathExist(send + QString::fromUtf8(name))))
+            return receive.Folder();
+        return send;
     }
 
     // target = folder + name, unless it is that already.

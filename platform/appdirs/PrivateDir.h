@@ -8,5 +8,8 @@
 bool IsPrivateDir(const QString& dir);
 // Makes dir (its parent must exist) a folder only its user may use: created with mode 0700, or an
 // existing real folder of the user's own set to 0700. False when dir is someone else's, a link or
-// a file, or cannot be made.
-bool CreatePrivateDir(const QString& dir);
+// a file, or cannot be made; reason, when given, then holds the system's words for it.
+bool CreatePrivateDir(const QString& dir, QString* reason = nullptr);
+// Makes path and every missing folder above it. False when one cannot be made: failed then names
+// the folder that could not be made (or that is no folder) and reason gives the system's words.
+bool MakeDirPath(const QString& path, QString& failed, QString& reason);

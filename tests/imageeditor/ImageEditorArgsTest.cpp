@@ -8,6 +8,7 @@
 #include "FullDisk.h"
 #include "ImageEditorArgs.h"
 #include "LazyLibrary.h"
+#include "ShellFiles.h"
 #include "StoredCipher.h"
 
 #include <QCoreApplication>
@@ -242,6 +243,128 @@ TEST_F(ImageEditorArgsTest, StoredFaxOpenedOnAFullDiskSaysTheCopyCannotBeWritten
                                                          "磁盘可能已满或不可写。请腾出空间后再打开。")
                                            .arg(stored, GetPrivateTempDir())});
     disk.Free();
+}
+
+// The editor runs as a user who cannot make the data folder (here a file stands where a folder
+// of its path would be): the folder that cannot be made is named, with the system's reason.
+TEST_F(ImageEditorArgsTest, StoredFaxWithoutATemporaryFolderNamesTheFolderAndWhy)
+{
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_FALSE(stored.isEmpty());
+    QFile blocker(Path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray home = qgetenv("TOVIFAX_HOME");
+    qputenv("TOVIFAX_HOME", QFile::encodeName(Path("blocker/home")));
+    const bool checked = CheckImageArgs(ParseImageArgs({"/F:" + stored, "/U:alice", "/C:1"}));
+    qputenv("TOVIFAX_HOME", home);
+    ASSERT_TRUE(checked);
+    EXPECT_FALSE(g_bWorkCopy);
+    BoxRecorder boxes;
+    CToviImageDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(g_strWorkFile));
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("打开文件(%1)失败!!!\n原因：无法建立临时文件夹(%2)：%3。该传真的"
+                                                         "解密副本无法写出。")
+                                           .arg(stored, Path("blocker"), QString::fromLocal8Bit(std::strerror(ENOTDIR)))});
+}
+
+// The client empties its private temporary folder at its exit and at its next start (here the
+// very function it runs), while an editor is still open on a stored fax: the editor's working
+// copy stays, and an edit saved afterwards reaches the stored fax without a question.
+TEST_F(ImageEditorArgsTest, EditSavedAfterTheClientEndedReachesTheStoredFax)
+{
+    const QString stored = WriteStoredFax(Path("stored.tif"), QStringLiteral("alice"));
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, QStringLiteral("/U:alice"), "/C:1"})));
+    ASSERT_TRUE(g_bWorkCopy);
+    CToviImageDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(g_strWorkFile));
+    doc.FillRectangle(QPoint(0, 0), QPoint(50, 50), 0);
+
+    RemoveTempFiles(); // the client's exit
+    RemoveTempFiles(); // a client started again
+    EXPECT_TRUE(QFileInfo::exists(g_strWorkFile));
+    BoxRecorder boxes(IDYES);
+    EXPECT_TRUE(doc.DoSave(g_strWorkFile));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_TRUE(DecryptFileTo(stored, Path("plain.tif"), QStringLiteral("alice")));
+    const auto pages = FaxPages::ReadTiff(Path("plain.tif"));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].pixels.pixel(10, 10), qRgb(0, 0, 0));
+
+    // Once the editor is done its folder goes with the copy, and nothing is left for the client.
+    const QString folder = QFileInfo(g_strWorkFile).path();
+    RemoveWorkCopy();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A save whose working copy or stored fax went (removed by someone) after the fax was opened.
+// A copy that went comes back from the stored fax and the edit is stored. A stored fax that went
+// is not made anew: the save says so with the file's name, and the edit stays in the window,
+// modified, to be saved again or elsewhere (Save As). Nobody is asked whether another program
+// changed a file that is gone.
+TEST_F(ImageEditorArgsTest, SaveAfterTheCopyOrTheStoredFaxWentStoresTheEditOrSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool copyGone;
+        bool storedGone;
+        const char* message; // %1 the working copy, %2 the stored fax; none when the save stores
+    };
+    const Case cases[] = {
+        {"copy gone", true, false, nullptr},
+        {"stored fax gone", false, true,
+         "修改已写入工作副本(%1)，但无法加密写回传真文件(%2)。文档仍为已修改，工作副本会一直保留，直到保存成功或放弃修改。"
+         "\n原因：该传真文件不存在。"},
+        {"both gone", true, true,
+         "保持文件(%1)失败!!!\n原因：编辑器的工作副本已不存在，无法从中取回该传真的各页。修改仍在窗口中，"
+         "可用“另存为”保存到别处。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetImageArgs();
+        const QString stored = WriteStoredFax(Path(QStringLiteral("%1.tif").arg(c.name)), QStringLiteral("alice"));
+        ASSERT_FALSE(stored.isEmpty());
+        ASSERT_TRUE(CheckImageArgs(ParseImageArgs({"/F:" + stored, QStringLiteral("/U:alice"), "/C:1"})));
+        ASSERT_TRUE(g_bWorkCopy);
+        CToviImageDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(g_strWorkFile));
+        doc.FillRectangle(QPoint(0, 0), QPoint(50, 50), 0);
+        EXPECT_FALSE(doc.CanSaveAs());
+        if (c.copyGone)
+            ASSERT_TRUE(QFile::remove(g_strWorkFile));
+        if (c.storedGone)
+            ASSERT_TRUE(QFile::remove(stored));
+
+        BoxRecorder boxes(IDYES);
+        const bool saved = doc.DoSave(g_strWorkFile);
+        if (!c.message) {
+            EXPECT_TRUE(saved);
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+            EXPECT_FALSE(doc.IsModified());
+            ASSERT_TRUE(DecryptFileTo(stored, Path("plain.tif"), QStringLiteral("alice")));
+            const auto pages = FaxPages::ReadTiff(Path("plain.tif"));
+            ASSERT_EQ(pages.size(), 2u);
+            EXPECT_EQ(pages[0].pixels.pixel(10, 10), qRgb(0, 0, 0));
+            EXPECT_EQ(pages[1].pixels, FaxPages::ToRgb(FaxPages::MakePage(1728, 1100, 2))) << "the page not shown as it was";
+            EXPECT_FALSE(doc.CanSaveAs());
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(c.message).arg(g_strWorkFile, stored)});
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_FALSE(QFileInfo::exists(stored)) << "no stored fax is made anew";
+            EXPECT_TRUE(doc.CanSaveAs()) << "the edit can be kept elsewhere";
+        }
+        if (c.storedGone && !c.copyGone) {
+            // Kept elsewhere, with every page.
+            ASSERT_TRUE(doc.DoSave(Path("kept.tif")));
+            const auto pages = FaxPages::ReadTiff(Path("kept.tif"));
+            ASSERT_EQ(pages.size(), 2u);
+            EXPECT_EQ(pages[0].pixels.pixel(10, 10), qRgb(0, 0, 0));
+        }
+        RemoveWorkCopy();
+    }
 }
 
 TEST_F(ImageEditorArgsTest, WrongUserWorksOnTheStoredFileAndCannotOpenIt)

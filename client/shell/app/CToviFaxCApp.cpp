@@ -144,7 +144,8 @@ bool CToviFaxCApp::InitInstance()
     connect(m_pSignals.get(), &CTerminationSignals::Received, this, [] { QCoreApplication::exit(0); });
 
     // Deciphered copies left by a run that did not end in order (a crash, a kill) go before
-    // anything is shown; no other instance of this data folder can be using them.
+    // anything is shown; no other client of this data folder can be using them, and the working
+    // copy of a fax editor still open stays, held by that editor.
     RemoveTempFiles();
     CreateDataFolders();
     const CPreferences* prefs = GetPreferences();
@@ -291,7 +292,8 @@ int CToviFaxCApp::ExitInstance()
     }
     if (m_bFirstInstance) {
         DeletePreferences();
-        // Deciphered working copies never outlive the program.
+        // Deciphered working copies never outlive the program, but for those of fax editors
+        // still open: an edit saved there after this exit still reaches the stored fax.
         RemoveTempFiles();
     }
     m_instance.Release();

@@ -1,5 +1,6 @@
 #include "ShellFiles.h"
 
+#include "CHeldFolder.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 
@@ -25,9 +26,7 @@ QString GetFaxPicDir()
 
 void RemoveTempFiles()
 {
-    const QString dir = GetPrivateTempDir();
-    if (!dir.isEmpty())
-        QDir(dir).removeRecursively();
+    CHeldFolder::RemoveUnheld(GetPrivateTempDir());
 }
 
 bool MoveFileData(const QString& target, const QString& source)

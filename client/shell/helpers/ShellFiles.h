@@ -20,7 +20,8 @@ QString GetLanguagesDir();
 // closes; empty when the private folder cannot be had.
 QString GetFaxPicDir();
 // Removes the private temporary folder with everything in it (at start, before anything uses it,
-// and at exit).
+// and at exit), except the folders a running fax editor holds (CHeldFolder): its working copy of a
+// fax outlives the client that started it, and stays until the editor is done with it.
 void RemoveTempFiles();
 // The source's bytes put in place of target (ReplaceFileData: a failed copy leaves an old target
 // whole), then the source removed; true only when both succeeded. Moving a file onto itself

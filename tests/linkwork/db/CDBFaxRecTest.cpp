@@ -199,28 +199,39 @@ TEST_F(CDBFaxRecTest, AddSetsTheNewKeyAndModifyAndDeleteUseIt)
 
 TEST_F(CDBFaxRecTest, StoredFilesComeBackAsPathsOfTheLoggedOnUser)
 {
+    enum Folder { Receive, Send, Neither };
     struct Case
     {
         const char* type;
-        bool inReceive;
-        bool isFax;
+        int recType;
+        Folder lies;     // where the file is
+        Folder expected; // where the record names it
     };
-    const Case cases[] = {{"01", true, true}, {"01", false, true}, {"02", true, false}, {"03", false, false}};
+    // A file gone from both folders is named where its record's kind keeps it: the Receive folder
+    // for a fax received or waiting for the user's approval, the Send folder for the user's own.
+    const Case cases[] = {
+        {"01", 1, Receive, Receive}, {"01", 1, Neither, Send},  {"02", 1, Receive, Receive},
+        {"03", 1, Neither, Send},    {"01", 0, Neither, Receive}, {"01", 2, Neither, Receive},
+        {"02", 0, Neither, Receive}, {"01", 3, Neither, Send},  {"01", 0, Send, Send},
+        {"01", 0, Receive, Receive},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
         const QString name = QStringLiteral("file%1.tif").arg(++n);
-        if (c.inReceive) {
-            QFile f(GetReceiveFilePath(m_user, c.isFax) + name);
+        const bool isFax = QLatin1String(c.type) == QLatin1String("01");
+        if (c.lies != Neither) {
+            QFile f((c.lies == Receive ? GetReceiveFilePath(m_user, isFax) : GetSendFilePath(m_user, isFax)) + name);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         Record_s rec = FullRecord("path");
         rec.Type = c.type;
+        rec.RecType = c.recType;
         rec.StorePath = "C:\\old\\folder/" + name; // folder parts of either kind are dropped
         CDBFaxRec::AddFaxRec(rec);
         Record_s back;
         ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(back, rec.RecID));
-        const QString folder = c.inReceive ? GetReceiveFilePath(m_user, c.isFax) : GetSendFilePath(m_user, c.isFax);
+        const QString folder = c.expected == Receive ? GetReceiveFilePath(m_user, isFax) : GetSendFilePath(m_user, isFax);
         EXPECT_EQ(back.StorePath, folder + name);
     }
     Record_s none = FullRecord("no file");
@@ -244,6 +255,8 @@ TEST_F(CDBFaxRecTest, ALargeFolderFindsEachFileWhereItLies)
         }
         Record_s rec = FullRecord(QString::number(i));
         rec.FolderID = 30;
+        // Some received faxes whose files went, named in the Receive folder all the same.
+        rec.RecType = i % 5 == 0 ? 0 : 1;
         rec.StorePath = name;
         ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
     }
@@ -251,7 +264,8 @@ TEST_F(CDBFaxRecTest, ALargeFolderFindsEachFileWhereItLies)
     ASSERT_TRUE(CDBFaxRec::GetFaxRecs(recs, 30));
     ASSERT_EQ(recs.size(), size_t(count));
     for (int i = 0; i < count; ++i) {
-        const QString folder = i % 3 == 0 ? GetReceiveFilePath(m_user, true) : GetSendFilePath(m_user, true);
+        const bool receive = i % 3 == 0 || i % 5 == 0;
+        const QString folder = receive ? GetReceiveFilePath(m_user, true) : GetSendFilePath(m_user, true);
         EXPECT_EQ(recs[size_t(i)].StorePath, folder + QString::fromUtf8("件%1.tif").arg(i));
     }
 }

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,8 +63,34 @@ TEST(PrivateDir, SomeoneElsesFolderIsNeitherTakenNorChanged)
             GTEST_SKIP() << "no folder of another user with mode 0700 here";
     }
     EXPECT_FALSE(IsPrivateDir(foreign));
-    EXPECT_FALSE(CreatePrivateDir(foreign));
+    QString reason;
+    EXPECT_FALSE(CreatePrivateDir(foreign, &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EPERM)));
     EXPECT_EQ(ModeOf(foreign), mode_t(0700));
+}
+
+// What cannot be made is named with the system's reason: the first folder of the path that is
+// missing and cannot be made, or that is a file.
+TEST(PrivateDir, FolderPathNamesTheFolderThatCannotBeMade)
+{
+    QTemporaryDir parent;
+    const QString deep = QDir(parent.path()).filePath(QStringLiteral("a/b/c"));
+    QString failed, reason;
+    ASSERT_TRUE(MakeDirPath(deep, failed, reason));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_TRUE(MakeDirPath(deep + QLatin1Char('/'), failed, reason)) << "an existing path is made";
+
+    const QString file = QDir(parent.path()).filePath(QStringLiteral("file"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    EXPECT_FALSE(MakeDirPath(file + QStringLiteral("/Data/Temp"), failed, reason));
+    EXPECT_EQ(failed, file);
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+
+    reason.clear();
+    EXPECT_FALSE(CreatePrivateDir(file, &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_FALSE(CreatePrivateDir(QDir(parent.path()).filePath(QStringLiteral("none/dir")), &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 } // namespace

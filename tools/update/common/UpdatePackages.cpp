@@ -1,6 +1,7 @@
 #include "UpdatePackages.h"
 
 #include "CommonPaths.h"
+#include "PrivateDir.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,18 +24,26 @@ bool IsPackageName(const QString& fileName)
     return name.match(fileName).hasMatch();
 }
 
-int CreateHeld(const QString& extension, QString& path)
+int CreateHeld(const QString& extension, QString& path, QString* reason)
 {
     const QString folder = GetDataDir();
-    QDir().mkpath(folder);
+    QString why;
+    if (!MakeDirPath(folder, path, why)) {
+        if (reason)
+            *reason = why;
+        return -1;
+    }
     for (int attempt = 0; attempt < 100; attempt++) {
         path = folder + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("--")
             + QString::number(QRandomGenerator::global()->bounded(1000000)) + extension;
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0)
+        if (fd < 0) {
+            if (reason)
+                *reason = QString::fromLocal8Bit(std::strerror(errno));
             return -1;
+        }
         // Held, and still the file of that name (not one a cleaning start removed in between).
         struct stat held {}, named {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
@@ -41,6 +51,9 @@ int CreateHeld(const QString& extension, QString& path)
             return fd;
         ::close(fd);
     }
+    // Every name drawn was taken, or went to a cleaning start before it could be held.
+    if (reason)
+        *reason = QString::fromLocal8Bit(std::strerror(EEXIST));
     return -1;
 }
 

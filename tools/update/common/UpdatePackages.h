@@ -12,8 +12,10 @@ namespace UpdatePackages {
 bool IsPackageName(const QString& fileName);
 
 // Creates a new package file in the data folder and holds it: the open descriptor (to be closed
-// once the package is applied or deleted), or -1. path receives the file's name.
-int CreateHeld(const QString& extension, QString& path);
+// once the package is applied or deleted), or -1. path receives the file's name; on failure the
+// file (or the folder above it) that could not be made, and reason, when given, the system's
+// words for it.
+int CreateHeld(const QString& extension, QString& path, QString* reason = nullptr);
 
 // Removes the packages of the data folder that no running Freshen holds.
 void RemoveLeftPackages();

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -154,14 +156,20 @@ void CFreshenDlg::ReceiveUpdateThread()
         finish();
         return;
     }
-    QString path;
-    held = FreshenApply::NewPackage(kind, path);
+    QString path, reason;
+    held = FreshenApply::NewPackage(kind, path, &reason);
     std::fstream stream;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (held >= 0)
+        if (held >= 0) {
+            errno = 0;
             stream.open(QFile::encodeName(path).constData(), std::ios::out | std::ios::binary | std::ios::trunc);
+            if (!stream.is_open())
+                reason = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        }
         if (!stream.is_open()) {
+            // Nothing was received: the user is told which file could not be made, and why.
+            message = FreshenApply::PackageUnmadeText(path, reason);
             if (held >= 0)
                 QFile::remove(path);
             finish();

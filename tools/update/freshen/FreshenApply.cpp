@@ -80,9 +80,22 @@ unsigned int ReadPackageSize(const unsigned char bytes[4], int32_t& size)
     return kApplied;
 }
 
-int NewPackage(int kind, QString& path)
+int NewPackage(int kind, QString& path, QString* reason)
 {
-    return UpdatePackages::CreateHeld(kind == kKindInstaller ? QStringLiteral(".exe") : QStringLiteral(".zip"), path);
+    return UpdatePackages::CreateHeld(kind == kKindInstaller ? QStringLiteral(".exe") : QStringLiteral(".zip"), path,
+                                      reason);
+}
+
+QString PackageUnmadeText(const QString& path, const QString& reason)
+{
+    QString text = FreshenStringTable().text(kPackageUnmade);
+    const qsizetype file = text.indexOf(QLatin1String("%s"));
+    if (file >= 0)
+        text.replace(file, 2, path);
+    const qsizetype why = text.indexOf(QLatin1String("%s"), file < 0 ? 0 : file + path.size());
+    if (why >= 0)
+        text.replace(why, 2, reason);
+    return text;
 }
 
 Outcome ApplyPackage(const QString& packagePath, int kind, const QString& programDir,

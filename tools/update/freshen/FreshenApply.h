@@ -37,6 +37,7 @@ enum Refusal : unsigned int {
     kEarlierNotRestored = 128, // CUpdateJournal::NotRestoredText of an interrupted update
     kThroughLink = 130,      // %s: the names that lead through a link of the program folder
     kFolderNotLocked = 131,  // %s: the system's reason
+    kPackageUnmade = 132,    // %s: the file, %s: the system's reason
     kPublisherKeyUnreadable = 160, // %s: the system's reason
     kPublisherKeyOpen = 161,       // its group or every account may change it
     kPublisherKeyNotAKey = 162,
@@ -57,8 +58,11 @@ struct Outcome {
 unsigned int ReadPackageSize(const unsigned char bytes[4], int32_t& size);
 
 // Where a package is received: a new time-stamped file in the data folder, held until the
-// descriptor returned is closed (UpdatePackages); -1 when none can be made.
-int NewPackage(int kind, QString& path);
+// descriptor returned is closed (UpdatePackages); -1 when none can be made, path then naming
+// what could not be made and reason, when given, the system's words for it.
+int NewPackage(int kind, QString& path, QString* reason = nullptr);
+// The message that no package file can be made: the file (or folder) and the system's reason.
+QString PackageUnmadeText(const QString& path, const QString& reason);
 
 // Applies the received package (deleted in every case). entryIndex and entryCount follow the
 // unpacking for the progress bar.

@@ -1,3 +1,4 @@
+#include "CHeldFolder.h"
 #include "CommonFiles.h"
 #include "ShellFiles.h"
 
@@ -87,6 +88,29 @@ TEST(ShellFiles, TimeStampFilesAreNewPrivateAndNeverShared)
     RemoveTempFiles();
     for (const QString& path : made)
         EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The client empties its private folder at start and exit; a fax editor still open holds the
+// folder of its working copy, and that copy stays until the editor lets it go.
+TEST(ShellFiles, CleaningLeavesTheFolderAnOpenEditorHolds)
+{
+    const QString dir = GetPrivateTempDir();
+    ASSERT_FALSE(dir.isEmpty());
+    CHeldFolder editor;
+    ASSERT_TRUE(editor.Create(dir, "Edit-"));
+    const QString copy = editor.Path() + "/20261217031500--7.tif";
+    Write(copy, "edited fax pages");
+    const QString view = CreateTimeStampFile(".tif");
+    ASSERT_FALSE(view.isEmpty());
+
+    RemoveTempFiles();
+    EXPECT_EQ(Read(copy), "edited fax pages");
+    EXPECT_FALSE(QFileInfo::exists(view)) << "the client's own copies go";
+
+    editor.Release();
+    RemoveTempFiles();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(dir));
 }
 
 TEST(ShellFiles, MoveFileData)

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 class RecordingFreshenDlg : public CFreshenDlg {
@@ -142,6 +145,29 @@ TEST_F(FreshenDlgTest, ClosingDuringTheTransferEndsItAndAppliesNothing)
     EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
     EXPECT_TRUE(Log().isEmpty());
     service.Stop();
+}
+
+// The package file cannot be made (here a file stands where the data folder would be): the
+// window says which and why, and nothing is received or started.
+TEST_F(FreshenDlgTest, APackageFileThatCannotBeMadeIsNamedWithTheSystemsReason)
+{
+    const QString data = qEnvironmentVariable("TOVIFAX_HOME") + QStringLiteral("/Data");
+    QDir(data).removeRecursively();
+    QFile blocker(data);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray package = SignedZip({{"x.txt", "x"}});
+    TestUpdateService service({int32_t(package.size()), 2, package});
+    const UDTSOCKET socket = Connect(service);
+    RecordingFreshenDlg dialog(socket, ProgramDir());
+    dialog.show();
+    EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+    EXPECT_EQ(dialog.m_messages, QStringList{QString::fromUtf8("无法建立接收更新包的文件“%1”：%2。未做任何更改。")
+                                                 .arg(data, QString::fromLocal8Bit(std::strerror(ENOTDIR)))});
+    EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
+    EXPECT_TRUE(Log().isEmpty());
+    UDT::close(socket);
+    QFile::remove(data);
 }
 
 TEST_F(FreshenDlgTest, AnAddressThatDoesNotResolveGives102)
