@@ -150,7 +150,9 @@ Sample SampleFor(uint8_t opcode)
         user.Int(48, 5).Text(49, "someone").Text(59, "1|2");
         Bytes body = Cat({U32(0x03070000), U8(0)});
         user.AppendTo(body);
-        return {Cat({U32(0), U8(2)}), Cat({body, U32(0x205)})};
+        // An answer to the log-on a connect sent again: a refusal would end the log-on by design
+        // (the client socket's tests), so the minimal body is an acceptance without a record.
+        return {Cat({U32(0), U8(0)}), Cat({body, U32(0x205)})};
     }
     case 132:
         return {TestFaxFiles::HeaderBody(Hash(0xA1), 0, "tif"), TestFaxFiles::HeaderBody(Hash(0xA2), 4, "tif")};

@@ -40,6 +40,9 @@ protected:
         OnlineFixture::SetUp();
         TakeAsLoggedOn(7);
         frame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
+            // The answers to the time requests that mark what was delivered are no settings.
+            if (msg == WM_LW_SERVERTIME)
+                return 0;
             Shown what{msg, {}, {}, l};
             if (msg == WM_LW_CHSTATUS)
                 what.state = *reinterpret_cast<const ChStatus_s*>(w);
