@@ -86,6 +86,8 @@ CToviFaxCDoc::CToviFaxCDoc(QWidget* mainFrame) : m_pMainFrame(mainFrame)
 CToviFaxCDoc::~CToviFaxCDoc()
 {
     StopAutoReceiveTimer();
+    // No new upload begins; the one on its way is settled where the session's traffic ends.
+    StopSending();
     MainFrameServices& services = GetMainFrameServices();
     for (int id : kDocCommands) {
         services.commands.remove(id);
