@@ -296,13 +296,15 @@ int CToviFaxCApp::ExitInstance()
         // still open: an edit saved there after this exit still reaches the stored fax.
         RemoveTempFiles();
     }
-    m_instance.Release();
     CFaxNewBar::SetDocConverter(nullptr);
     m_pDocshift.reset();
     if (m_bLinkworkStarted)
         UnInitLinkwork();
     // Until here a second request to stop waits in the pipe instead of cutting the shut-down short.
     m_pSignals.reset();
+    // The lock goes last: a start waiting for it opens the user's database, which this process
+    // has closed only now.
+    m_instance.Release();
     // The update program or a fresh copy of the client starts only once this one has let go of
     // its database, connection and instance lock.
     if (g_bUpdatePending)
