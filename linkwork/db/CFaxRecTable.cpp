@@ -159,9 +159,8 @@ private:
 
     static const int kLookUps = 32;
 
-    // Received faxes and faxes waiting for the user's approval came from the server: their files
-    // were stored in the Receive folder.
-    static bool ArrivedKind(int recType) { return recType == 0 || recType == 2; }
+    // Received faxes came from the server: their files were stored in the Receive folder.
+    static bool ArrivedKind(int recType) { return recType == 0; }
 
     // The full path of the stored name, as GetFaxFilePath gives it, but for a file that is in
     // neither folder (see Folder). Most names are plain ASCII and are taken from the stored bytes
@@ -188,7 +187,7 @@ private:
 
     // The folder that holds the named file: its Receive folder when the file is there, else
     // its Send folder. A file gone from both is named where its record's kind keeps it, so that
-    // whoever opens it names the file that went: the Receive folder for a fax that arrived.
+    // whoever opens it names the file that went: the Receive folder for a received fax.
     const QString& Folder(bool isFax, bool arrived, QByteArrayView name)
     {
         FolderListing& receive = isFax ? m_receiveFax : m_receiveRecord;

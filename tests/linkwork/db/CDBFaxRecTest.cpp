@@ -208,12 +208,11 @@ TEST_F(CDBFaxRecTest, StoredFilesComeBackAsPathsOfTheLoggedOnUser)
         Folder expected; // where the record names it
     };
     // A file gone from both folders is named where its record's kind keeps it: the Receive folder
-    // for a fax received or waiting for the user's approval, the Send folder for the user's own.
+    // for a received fax, the Send folder for the others.
     const Case cases[] = {
-        {"01", 1, Receive, Receive}, {"01", 1, Neither, Send},  {"02", 1, Receive, Receive},
-        {"03", 1, Neither, Send},    {"01", 0, Neither, Receive}, {"01", 2, Neither, Receive},
-        {"02", 0, Neither, Receive}, {"01", 3, Neither, Send},  {"01", 0, Send, Send},
-        {"01", 0, Receive, Receive},
+        {"01", 1, Receive, Receive}, {"01", 1, Neither, Send},    {"02", 1, Receive, Receive},
+        {"03", 1, Neither, Send},    {"01", 0, Neither, Receive}, {"02", 0, Neither, Receive},
+        {"01", 3, Neither, Send},    {"01", 0, Send, Send},       {"01", 0, Receive, Receive},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -31,6 +31,9 @@ protected:
         record.Status = QString::fromLatin1(status);
         record.Type = QString::fromLatin1(type);
         record.SubType = 1;
+        // The user's own fax waiting for approval (15), or an approver's copy waiting for this
+        // user's decision (11): neither is a received fax.
+        record.RecType = folder == 11 ? 2 : 1;
         record.Title = QStringLiteral("own");
         record.StorePath = QStringLiteral("own.tif");
         return CDBFaxRec::AddFaxRec(record);
