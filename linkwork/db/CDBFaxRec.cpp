@@ -148,9 +148,12 @@ bool ReadRow(Record_s& rec, int recId, bool* ok)
 
 // Rows read by a query (from index from on), with the kept changes in them: a row with a kept
 // change is taken out, then put back, changed, where it matches now, in RecID order. A row of the
-// list is what entry makes of a record; recIdOf gives it back its record.
+// list is what entry makes of a record; recIdOf gives it back its record. A kept row that cannot
+// be read again is missing from the rows: ok (when given) is set false then, so that no caller
+// takes the rows for the whole answer.
 template <class Row, class RecIdOf, class Matches, class Entry>
-void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches matches, Entry entry)
+void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches matches, Entry entry,
+                   bool* ok = nullptr)
 {
     const std::map<int, Kept>& kept = KeptChanges();
     if (kept.empty())
@@ -163,9 +166,15 @@ void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches
     for (const auto& keptRow : kept) {
         const int recId = keptRow.first;
         const Kept& change = keptRow.second;
-        Record_s row;
-        if (change.deleted || !ReadRow(row, recId, nullptr))
+        if (change.deleted)
             continue;
+        Record_s row;
+        bool read = false;
+        if (!ReadRow(row, recId, &read)) {
+            if (!read && ok)
+                *ok = false;
+            continue;
+        }
         change.change.ApplyTo(row);
         if (!matches(row))
             continue;
@@ -176,11 +185,11 @@ void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches
 }
 
 template <class Matches>
-void MergeKept(std::vector<Record_s>& rows, size_t from, Matches matches)
+void MergeKept(std::vector<Record_s>& rows, size_t from, Matches matches, bool* ok = nullptr)
 {
     MergeKeptRows(
         rows, from, [](const Record_s& row) { return row.RecID; }, matches,
-        [](const Record_s& row) { return row; });
+        [](const Record_s& row) { return row; }, ok);
 }
 
 // A row a query found, with its kept change in it; false for a row whose deletion is kept.
@@ -217,7 +226,7 @@ bool Any(const Record_s&)
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, bool* ok)
 {
     CFaxRecTable::Assign(kTable, nullptr, {}, recs, ok);
-    MergeKept(recs, 0, Any);
+    MergeKept(recs, 0, Any, ok);
     return !recs.empty();
 }
 
@@ -252,7 +261,7 @@ bool CDBFaxRec::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId, bool* o
 {
     const size_t from = recs.size();
     CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs, ok);
-    MergeKept(recs, from, [faxId](const Record_s& row) { return row.FaxID == faxId; });
+    MergeKept(recs, from, [faxId](const Record_s& row) { return row.FaxID == faxId; }, ok);
     return recs.size() > from;
 }
 
@@ -261,13 +270,13 @@ bool CDBFaxRec::GetFaxRecByRecID(Record_s& rec, int recId, bool* ok)
     return ReadFirstKept("RecID = :RecID", {{":RecID", recId}}, rec, ok);
 }
 
-bool CDBFaxRec::GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId)
+bool CDBFaxRec::GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId, bool* ok)
 {
     if (KeptChanges().empty())
         return CFaxRecTable::ReadFirst(kTable, "FolderID = :FolderID AND FaxID = :FaxID",
-                                       {{":FolderID", folderId}, {":FaxID", faxId}}, rec);
+                                       {{":FolderID", folderId}, {":FaxID", faxId}}, rec, ok);
     std::vector<Record_s> rows;
-    GetFaxRecByFaxID(rows, faxId);
+    GetFaxRecByFaxID(rows, faxId, ok);
     for (const Record_s& row : rows)
         if (row.FolderID == folderId) {
             rec = row;

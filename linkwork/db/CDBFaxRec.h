@@ -31,7 +31,8 @@ public:
 
     // Every row / the rows of one folder / the rows queued for sending (RecType 1). The vector
     // is emptied first; false when no row matched. ok (when given) is false when the table could
-    // not be read (no database, an engine error), true for a table read whole, rows or none.
+    // not be read (no database, an engine error), a row with a kept change included, true for a
+    // table read whole, rows or none.
     static bool GetFaxRecs(std::vector<Record_s>& recs, bool* ok = nullptr);
     static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
     static bool GetFaxRecUnSend(std::vector<Record_s>& recs);
@@ -46,7 +47,8 @@ public:
     // One record; false and the record untouched when no row matches. ok (when given) is false
     // when the row could not be read (no database open, an engine error).
     static bool GetFaxRecByRecID(Record_s& rec, int recId, bool* ok = nullptr);
-    static bool GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId);
+    // The first record of the fax in that folder; ok as GetFaxRecByFaxID's.
+    static bool GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId, bool* ok = nullptr);
     // The order number is compared ignoring the case of the Latin letters.
     static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
     // Every order number that is not empty, in table order (a list of orders is checked against

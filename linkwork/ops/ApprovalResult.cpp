@@ -2,6 +2,7 @@
 
 #include "CDBFaxRec.h"
 #include "FaxRecordMoves.h"
+#include "NotStored.h"
 #include "ServerFax.h"
 
 void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
@@ -13,7 +14,12 @@ void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
     // to refile (an empty record must not be saved or shown). A RecID alone may name another
     // fax (a row of a database made afresh, say): the copy must be the fax's own as well.
     Record_s own;
-    if (CDBFaxRec::GetFaxRecByRecID(own, fax.record.RecID) && UploadedAs(own, fax)) {
+    bool read = true;
+    const bool found = CDBFaxRec::GetFaxRecByRecID(own, fax.record.RecID, &read);
+    // Unread is not gone: the move the server made is said rather than dropped unseen.
+    if (!read)
+        TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
+    if (found && UploadedAs(own, fax)) {
         const int folder = own.FolderID;
         const bool settled = folder == 8 || folder == 9 || folder == 19 || folder == 20;
         if (result.moveFromAnyFolder || !settled)

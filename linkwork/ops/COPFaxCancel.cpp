@@ -5,6 +5,7 @@
 #include "FaxRecordMoves.h"
 #include "OpQueue.h"
 #include "ListReply.h"
+#include "NotStored.h"
 #include "Packet.h"
 
 void COPFaxCancel::SendUserCancel(int faxId)
@@ -24,9 +25,16 @@ void COPFaxCancel::HandleUserCancel(Packet* packet)
         return;
     const auto faxId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    // Found where the server's earlier answers put it, also while the database refuses them.
-    if (!CDBFaxRec::GetFaxRecByFaxFolderID(record, 9, faxId) && !CDBFaxRec::GetFaxRecByFaxFolderID(record, 8, faxId))
+    // Found where the server's earlier answers put it, also while the database refuses them. A
+    // fax that could not be looked for may be there: the cancel is told, not dropped unseen.
+    bool sending = true;
+    bool waiting = true;
+    if (!CDBFaxRec::GetFaxRecByFaxFolderID(record, 9, faxId, &sending)
+        && !CDBFaxRec::GetFaxRecByFaxFolderID(record, 8, faxId, &waiting)) {
+        if (!sending || !waiting)
+            TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
         return;
+    }
     // The read flag stays as the user left it.
     RefileRecord(record, 20, QStringLiteral("04"), false);
 }

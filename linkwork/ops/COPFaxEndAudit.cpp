@@ -3,6 +3,7 @@
 #include "CDBFaxRec.h"
 #include "COPFaxFile.h"
 #include "FaxRecordMoves.h"
+#include "NotStored.h"
 #include "ServerFax.h"
 #include "ServerFaxFiling.h"
 
@@ -24,7 +25,14 @@ void COPFaxEndAudit::HandleAuditEnd(Packet* packet)
     if (!ReadServerFax(packet, fax))
         return;
     Record_s waiting;
-    if (!CDBFaxRec::GetFaxRecByFaxFolderID(waiting, 11, fax.record.FaxID)) {
+    bool read = true;
+    if (!CDBFaxRec::GetFaxRecByFaxFolderID(waiting, 11, fax.record.FaxID, &read)) {
+        // The approver's copy may be there unread: filing the fax would list it twice.
+        if (!read) {
+            COPFaxFile::DiscardOneFaxFile(fax.file);
+            TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
+            return;
+        }
         FileServerFax(fax, kFlowEnded);
         return;
     }

@@ -5,6 +5,7 @@
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "ListReply.h"
+#include "NotStored.h"
 #include "CSafeMemFile.h"
 #include "Packet.h"
 
@@ -17,8 +18,13 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
         return;
     const auto recId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    if (!CDBFaxRec::GetFaxRecByRecID(record, recId))
+    bool read = true;
+    if (!CDBFaxRec::GetFaxRecByRecID(record, recId, &read)) {
+        // Unread is not gone: whether the state may move cannot be told, so it is said.
+        if (!read)
+            TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
         return;
+    }
     if (record.Status == QLatin1String("13") || record.Status == QLatin1String("14"))
         return;
     QString status;

@@ -22,6 +22,7 @@ enum : unsigned int {
     NOTSTORED_DOMESTIC_CODES = 40578,
     NOTSTORED_INTERNATIONAL_CODES = 40579,
     NOTSTORED_AUDITS = 40580,
+    NOTSTORED_FAX_CHANGES = 40581,
 };
 
 // Said to the main window now, or once one is registered (the database's reason is its last

@@ -30,14 +30,22 @@ SetAuthorizer Setter()
 
 int Refuse(void* data, int action, const char* table, const char* column, const char*, const char*)
 {
-    const auto* refusal = static_cast<const std::pair<std::string, std::string>*>(data);
-    const bool refused = action == kRead && table && column && refusal->first == table && refusal->second == column;
-    return refused ? kDeny : kOk;
+    auto* refusal = static_cast<DatabaseReadRefusal::Refused*>(data);
+    const bool reads = action == kRead && table && column && refusal->table == table && refusal->column == column;
+    if (!reads)
+        return kOk;
+    // A statement names each column it reads once ("SELECT *" included).
+    if (refusal->letThrough > 0) {
+        --refusal->letThrough;
+        return kOk;
+    }
+    return kDeny;
 }
 
 } // namespace
 
-DatabaseReadRefusal::DatabaseReadRefusal(const char* table, const char* column) : m_refused(table, column)
+DatabaseReadRefusal::DatabaseReadRefusal(const char* table, const char* column, int letThrough)
+    : m_refused{table, column, letThrough}
 {
     const SetAuthorizer set = Setter();
     sqlite3* db = CClientDBManager::m_DB.Handle();

@@ -4,6 +4,7 @@
 #include "CDBFaxRec.h"
 #include "COPAudit.h"
 #include "COPFaxAuditError.h"
+#include "DatabaseReadRefusal.h"
 #include "TestFaxFiles.h"
 #include "TestFaxMessages.h"
 
@@ -415,6 +416,32 @@ TEST_F(ApprovalTest, FlowEndMovesTheApproversCopyOrFilesTheServerCopyInSealingDo
     EXPECT_EQ(calls.back(), "insert " + std::to_string(added.RecID) + " 14 11");
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(statusTexts, std::vector<QString>(3, QStringLiteral("有新完成的申请流程。")));
+}
+
+// A result or a flow's end whose local copy cannot be read is told as a change of the fax's state
+// (40581): the copy is neither left as it was unseen nor listed a second time, and the pages
+// received for an approver's copy that may be there are not left behind.
+TEST_F(ApprovalTest, AResultWhoseCopyCannotBeReadIsToldAndFilesNoSecondCopy)
+{
+    const int own = AddLocal(15, 900, "08");
+    const int waiting = AddLocal(11, 901, "09");
+    const QString path = RegisterPartFile(0x4D, "ended");
+    {
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title");
+        ASSERT_TRUE(refusal.Armed());
+        Deliver(154, FaxBody(Bytes(16, 0x4E), ServerRecord(uint32_t(own), 900, "13")));
+        EXPECT_EQ(notStored, (std::vector<unsigned int>{40581}));
+        notStored.clear();
+        notKept.clear();
+        Deliver(174, FaxBody(Bytes(16, 0x4D), ServerRecord(1, 901, "10")));
+        EXPECT_EQ(notStored, (std::vector<unsigned int>{40581}));
+        EXPECT_TRUE(notKept.empty());
+    }
+    EXPECT_EQ(Stored(own).FolderID, 15);
+    EXPECT_EQ(Stored(waiting).FolderID, 11);
+    EXPECT_EQ(NewestRecId(), waiting);
+    EXPECT_EQ(COPFaxFile::FindPartFile(Bytes(16, 0x4D).data()), nullptr);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // An approver's copy whose pages the disk refused when it arrived takes the pages the end of its

@@ -38,6 +38,8 @@ protected:
     // <SendTime> listed in <folder>: <reason>" when its record is listed without its pages, else
     // "<FaxID> <SendNum> <SendTime> not stored".
     std::vector<std::string> notKept;
+    // The text id of each thing the main window was told the database did not store (0x878).
+    std::vector<unsigned int> notStored;
     // "remove <RecID> <folder>", "tree <folder>", "insert <RecID> <folder> <Status>".
     static inline std::vector<std::string> calls;
     struct Notice {
@@ -86,6 +88,8 @@ protected:
             }
             if (msg == 0x873)
                 ++changesKept;
+            if (msg == 0x878)
+                notStored.push_back(static_cast<unsigned int>(w));
             return 0;
         });
         SetMainWnd(frame);

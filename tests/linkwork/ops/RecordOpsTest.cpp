@@ -3,13 +3,18 @@
 #include "CClientSocket.h"
 #include "CDBFaxOrder.h"
 #include "CKeptWrites.h"
+#include "COPFaxFile.h"
+#include "CommonPaths.h"
 #include "CLinkwork.h"
 #include "COPChgTitle.h"
 #include "COPDelete.h"
 #include "COPFaxCancel.h"
 #include "COPFaxOrder.h"
 #include "COPFaxRec.h"
+#include "DatabaseReadRefusal.h"
 #include "Packet.h"
+
+#include <functional>
 
 namespace {
 
@@ -68,6 +73,87 @@ TEST_F(RecordOpsTest, ACancelMovesTheFaxBeingSentBeforeOneWaiting)
     calls.clear();
     Deliver(156, Bytes{77, 0, 0, 0});   // none left in 8 or 9: nothing happens
     EXPECT_TRUE(calls.empty());
+}
+
+// A fax record that cannot be read may well be there: the server's cancel or state of it is told
+// (as the fax's state, 40581), never dropped unseen, and nothing is written.
+TEST_F(RecordOpsTest, ACancelOrStateOfAFaxThatCannotBeReadIsTold)
+{
+    const int sending = AddRecord(9, 77, QStringLiteral("01"));
+    Bytes state;
+    TestFaxServer::PutUInt32(state, uint32_t(sending));
+    TestFaxServer::PutString(state, "00");
+    TestFaxServer::PutString(state, "10:00");
+    struct Case {
+        uint8_t opcode;
+        Bytes body;
+    };
+    const Case cases[] = {{156, Bytes{77, 0, 0, 0}}, {145, state}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.opcode));
+        notStored.clear();
+        calls.clear();
+        {
+            DatabaseReadRefusal refusal("TCFaxRecord", "Title");
+            ASSERT_TRUE(refusal.Armed());
+            Deliver(c.opcode, c.body);
+        }
+        EXPECT_EQ(notStored, (std::vector<unsigned int>{40581}));
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(Stored(sending).FolderID, 9);
+        EXPECT_EQ(Stored(sending).Status, QStringLiteral("01"));
+        EXPECT_TRUE(CDBFaxRec::KeptRecIDs().empty());
+    }
+}
+
+// A row with a kept change is read again for every answer. When that second read fails the row is
+// missing from the answer, so the answer is not whole: the reader must hear it, and the clean-up of
+// files no record names must not take that row's file.
+TEST_F(RecordOpsTest, AKeptRowThatCannotBeReadAgainMakesTheReadFail)
+{
+    const int sending = AddRecord(9, 77, QStringLiteral("01"));
+    Record_s named;
+    ASSERT_TRUE(CDBFaxRec::GetStoredFaxRec(named, sending));
+    named.StorePath = QStringLiteral("kept.tif");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(named));
+    const QString file = GetReceiveFilePath(User(), true) + QStringLiteral("kept.tif");
+    WriteBytes(file, Content(64));
+    {
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title");
+        ASSERT_TRUE(refusal.Armed());
+        ASSERT_EQ(CKeptWrites::ChangeFaxRec(sending, FaxRecChange().Set(&Record_s::Status, QStringLiteral("04"))),
+                  CDBFaxRec::CHANGE_KEPT);
+    }
+    struct Case {
+        const char* read;
+        std::function<bool(bool*)> run;
+    };
+    const Case cases[] = {
+        {"every row", [](bool* ok) { std::vector<Record_s> rows; return CDBFaxRec::GetFaxRecs(rows, ok); }},
+        {"by fax id", [](bool* ok) { std::vector<Record_s> rows; return CDBFaxRec::GetFaxRecByFaxID(rows, 77, ok); }},
+        {"by fax and folder", [](bool* ok) { Record_s row; return CDBFaxRec::GetFaxRecByFaxFolderID(row, 9, 77, ok); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        // The first statement (the query itself) is read whole; the row's second read fails.
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title", 1);
+        ASSERT_TRUE(refusal.Armed());
+        bool ok = true;
+        EXPECT_FALSE(c.run(&ok));
+        EXPECT_FALSE(ok);
+    }
+    {
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title", 1);
+        ASSERT_TRUE(refusal.Armed());
+        COPFaxFile::RemoveLeftPartFiles();
+    }
+    EXPECT_TRUE(QFile::exists(file));
+    // Read whole, the row is there with its kept change.
+    Record_s shown;
+    bool ok = false;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByFaxFolderID(shown, 9, 77, &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shown.Status, QStringLiteral("04"));
 }
 
 TEST_F(RecordOpsTest, RequestsAboutOneFax)
