@@ -7,6 +7,8 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
+  # the check that every source is C++17 clang accepts reads the compile database with Python
+  python3
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the image editor's benchmark saves a long fax beside libtiff's own tiffcp

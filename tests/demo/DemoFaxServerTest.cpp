@@ -46,6 +46,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QThread>
@@ -58,6 +59,14 @@
 #include <vector>
 
 namespace {
+
+// What these tests wait for comes, however slowly: under the sanitizers on a loaded machine one
+// step of a fax takes many seconds. The bound only ends a test that would otherwise hang, well
+// inside the test's own time limit.
+bool Await(const std::function<bool()>& pred)
+{
+    return PumpUntil(pred, 120000);
+}
 
 // The demo server on a thread of its own with its own event loop, as the program runs it, so
 // that the test's thread stays free to run the client library's.
@@ -72,10 +81,12 @@ public:
     // The file its state is kept in (none: the state lasts for the run), for the next start.
     void SetStatePath(const QString& path) { m_statePath = path; }
 
+    // Waits until the server has tried to listen, however long setting up its office takes (under
+    // the sanitizers on a loaded machine, many seconds); 0 when it could not.
     uint16_t StartAndWait()
     {
         start();
-        PumpUntil([this] { return m_port.load() != 0; });
+        m_tried.acquire();
         return m_port.load();
     }
 
@@ -145,14 +156,18 @@ protected:
                             [&office](int connection) { office.OnDrop(connection); },
                             [&office](int connection) { office.OnWritten(connection); });
         listener = &server;
-        if (!server.Listen(m_listenPort))
+        if (!server.Listen(m_listenPort)) {
+            m_tried.release();
             return;
+        }
         m_port = server.Port();
+        m_tried.release();
         exec();
     }
 
 private:
     std::atomic<uint16_t> m_port{0};
+    QSemaphore m_tried;   // released once each start has tried to listen
     uint16_t m_listenPort = 0;
     QString m_statePath;
     mutable std::mutex m_mutex;
@@ -204,12 +219,12 @@ protected:
         ResetState();
         CServer::m_bAllowAutoConnect = true;
         ASSERT_EQ(CreateConnect(u"127.0.0.1", port), 1);
-        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+        ASSERT_TRUE(Await([] { return IsConnected() == 1; }));
         const size_t before = demo.Lines().size();
         ASSERT_EQ(LogIn(user, password), 1);
-        ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
+        ASSERT_TRUE(Await([] { return CServer::m_bLogin; }));
         const std::string synchronised = "database synchronisation of " + QString::fromUtf16(user).toStdString();
-        ASSERT_TRUE(PumpUntil([&] {
+        ASSERT_TRUE(Await([&] {
             const std::vector<std::string> lines = demo.Lines();
             return std::any_of(lines.begin() + long(before), lines.end(),
                                [&](const std::string& line) { return line.rfind(synchronised, 0) == 0; });
@@ -276,10 +291,10 @@ protected:
     int SendUntilOfferedToDemo(int id, const std::string& step)
     {
         StartSending();
-        if (!PumpUntil([&] { return Stored(id).FaxID != 0; }, 10000))
+        if (!Await([&] { return Stored(id).FaxID != 0; }))
             return 0;
         const std::string fax = std::to_string(Stored(id).FaxID);
-        if (!PumpUntil([&] { return demo.Printed("fax " + fax + " " + step + ": offered to demo"); }))
+        if (!Await([&] { return demo.Printed("fax " + fax + " " + step + ": offered to demo"); }))
             return 0;
         return Stored(id).FaxID;
     }
@@ -315,11 +330,11 @@ TEST_F(DemoFaxServerTest, AfterTheLogOnTheClientHoldsBothUsersTheirSealsTheTempl
     // An unknown user and a wrong password are refused.
     CServer::m_bAllowAutoConnect = true;
     ASSERT_EQ(CreateConnect(u"127.0.0.1", port), 1);
-    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    ASSERT_TRUE(Await([] { return IsConnected() == 1; }));
     ASSERT_EQ(LogIn(u"nobody", u"demo"), 1);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("log-on of \"nobody\": unknown user"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("log-on of \"nobody\": unknown user"); }));
     ASSERT_EQ(LogIn(u"demo", u"demo2"), 1);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("log-on of \"demo\": wrong password"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("log-on of \"demo\": wrong password"); }));
     EXPECT_FALSE(CServer::m_bLogin);
 
     LogOnAs(u"demo", u"demo");
@@ -331,14 +346,14 @@ TEST_F(DemoFaxServerTest, AfterTheLogOnTheClientHoldsBothUsersTheirSealsTheTempl
     EXPECT_TRUE(CServer::Permission.EnableFaxAudit());
     EXPECT_TRUE(CServer::Permission.EnableFaxBadge());
     UserInfo_s other;
-    ASSERT_TRUE(PumpUntil([&] { return CDBUser::GetLocalUser(2, other); }));
+    ASSERT_TRUE(Await([&] { return CDBUser::GetLocalUser(2, other); }));
     EXPECT_EQ(other.LoginID, QStringLiteral("demo2"));
     EXPECT_EQ(other.FaxTel, QStringLiteral("01088888889"));
     EXPECT_EQ(other.BadgeList, QStringLiteral("2"));
 
     // Each seal file holds a picture and the digest of the seal password "demo".
     std::vector<BadgeList_s> seals;
-    ASSERT_TRUE(PumpUntil([&] { return CDBBadge::GetBadges(seals) && seals.size() == 2; }));
+    ASSERT_TRUE(Await([&] { return CDBBadge::GetBadges(seals) && seals.size() == 2; }));
     BadgeList_s seal;
     ASSERT_TRUE(CDBBadge::GetBadge(1, seal));
     EXPECT_EQ(seal.BadgeName, QStringLiteral("DemoSeal"));
@@ -359,7 +374,7 @@ TEST_F(DemoFaxServerTest, AfterTheLogOnTheClientHoldsBothUsersTheirSealsTheTempl
     EXPECT_EQ(StoredPages(GetUserFootersDir(user) + footer.FooterPath, user.LoginID), 1);
 
     std::vector<ChannelConfig_s> channels;
-    ASSERT_TRUE(PumpUntil([&] { return CDBChannelCfg::GetChannels(channels) && channels.size() == 2; }));
+    ASSERT_TRUE(Await([&] { return CDBChannelCfg::GetChannels(channels) && channels.size() == 2; }));
     EXPECT_EQ(channels[0].Channel, 0);
     EXPECT_EQ(channels[0].TelNum, QStringLiteral("01066668880"));
     EXPECT_EQ(channels[1].Channel, 1);
@@ -373,7 +388,7 @@ TEST_F(DemoFaxServerTest, APlainFaxIsTakenThenReportedSendingThenSentToEveryNumb
     const int id = SendFax(u"Plain", u"01055550001|01055550009", reinterpret_cast<const char16_t*>(WriteTiff(dir, 2).utf16()),
                            0, u"", -1, u"T-1");
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 19; }));
     const Record_s sent = Stored(id);
     EXPECT_EQ(sent.Status, QStringLiteral("13"));
     EXPECT_EQ(sent.PageNum, 2);
@@ -399,7 +414,7 @@ TEST_F(DemoFaxServerTest, APlainFaxIsTakenThenReportedSendingThenSentToEveryNumb
     const int onSecond = SendFax(u"Second line", u"01055550003", reinterpret_cast<const char16_t*>(WriteTiff(dir, 1).utf16()),
                                  0, u"", 1, u"T-2");
     ASSERT_GT(onSecond, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Stored(onSecond).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(onSecond).FolderID == 19; }));
     EXPECT_TRUE(demo.Printed("fax " + std::to_string(Stored(onSecond).FaxID) + " of demo: sending on channel 1"));
 }
 
@@ -415,7 +430,7 @@ TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndT
 
     // demo, connected later, finds it waiting for its approval, with the fax file.
     LogOnAs(u"demo", u"demo");
-    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    ASSERT_TRUE(Await([&] { return Folder(11).size() == 1; }));
     const Record_s toApprove = Folder(11)[0];
     EXPECT_EQ(toApprove.FaxID, faxId);
     EXPECT_EQ(toApprove.Status, QStringLiteral("09"));
@@ -428,7 +443,7 @@ TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndT
     // The step check: a step that is not the open one is over; the open one may be decided.
     COPFaxAuditError::SendAuditError(unsigned(faxId), 1, -1);
     COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
-    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 2; }));
+    ASSERT_TRUE(Await([&] { return checkReplies.size() == 2; }));
     EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{12});
     EXPECT_EQ(checkReplies[1], TestFaxServer::Bytes{0});
 
@@ -441,11 +456,11 @@ TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndT
     seal.Page = 1;
     Decide(faxId, true, {&seal});
     // The flow ended for demo: its copy waits in "sealing done".
-    ASSERT_TRUE(PumpUntil([&] { return Folder(14).size() == 1; }));
+    ASSERT_TRUE(Await([&] { return Folder(14).size() == 1; }));
     EXPECT_EQ(Folder(14)[0].FaxID, faxId);
     EXPECT_EQ(Folder(14)[0].Status, QStringLiteral("10"));
     COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
-    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 3; }));
+    ASSERT_TRUE(Await([&] { return checkReplies.size() == 3; }));
     EXPECT_EQ(checkReplies[2], TestFaxServer::Bytes{11});
     EXPECT_TRUE(demo.Printed("seal use on fax " + fax + ": U1B1 (approval)"));
     EXPECT_TRUE(demo.Printed("decision of demo on fax " + fax + ": agreed, 1 seals"));
@@ -453,7 +468,7 @@ TEST_F(DemoFaxServerTest, AFaxWithTheOtherUserAsApproverIsApprovedByThatUserAndT
 
     // demo2, back, hears it passed; the fax goes out and is sent.
     LogOnAs(u"demo2", u"demo2");
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 19; }));
     EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));
     ASSERT_EQ(Folder(16).size(), 1u);
     EXPECT_EQ(Folder(16)[0].FaxID, faxId);
@@ -469,7 +484,7 @@ TEST_F(DemoFaxServerTest, ASealStepNamingTheOtherUsersSealIsAskedForStampedByIts
     // builder's check (message 1876 when it fails) and the ids the flow becomes.
     std::vector<UserInfo_s> users;
     std::vector<BadgeList_s> seals;
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(Await([&] {
         return CDBUser::GetLocalUsers(users) && users.size() == 2 && CDBBadge::GetBadges(seals) && seals.size() == 2;
     }));
     UserInfo_s holder;
@@ -488,14 +503,14 @@ TEST_F(DemoFaxServerTest, ASealStepNamingTheOtherUsersSealIsAskedForStampedByIts
 
     // demo finds it at its seal step, holding the seal named.
     LogOnAs(u"demo", u"demo");
-    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    ASSERT_TRUE(Await([&] { return Folder(11).size() == 1; }));
     const Record_s toStamp = Folder(11)[0];
     EXPECT_EQ(toStamp.FaxID, faxId);
     EXPECT_EQ(toStamp.BadgeExp, QStringLiteral("U1B1"));
     EXPECT_EQ(toStamp.BadgeStepNum, 0);
     EXPECT_TRUE(CServer::GetUserInfo().BadgeList.split(u'|').contains(QStringLiteral("1")));
     COPFaxAuditError::SendAuditError(unsigned(faxId), -1, 0);
-    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 1; }));
+    ASSERT_TRUE(Await([&] { return checkReplies.size() == 1; }));
     EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{0});
 
     SealBadge_s seal;
@@ -507,12 +522,12 @@ TEST_F(DemoFaxServerTest, ASealStepNamingTheOtherUsersSealIsAskedForStampedByIts
     QStringList required{QStringLiteral("1")};
     COPAudit::SendBadgeAudit(toStamp, QStringLiteral("stamped"), CServer::GetUserInfo(), {&seal}, required);
     EXPECT_TRUE(required.isEmpty());
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " passed its approval, demo2 told"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("fax " + fax + " passed its approval, demo2 told"); }));
     EXPECT_TRUE(demo.Printed("seal step of demo on fax " + fax + ": 1 seals placed, 0 left out"));
 
     // demo2, back, hears it passed; the fax goes out and is sent.
     LogOnAs(u"demo2", u"demo2");
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 19; }));
     EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));
     EXPECT_TRUE(demo.Printed("fax " + fax + " of demo2: sent to 01055550002"));
 }
@@ -525,10 +540,10 @@ TEST_F(DemoFaxServerTest, ADisagreementReturnsTheFaxToItsSender)
     // demo approves its own fax here: one connection both sends and decides.
     const int id = QueueForApproval(tiff, QStringLiteral("U1"));
     StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }, 10000));
+    ASSERT_TRUE(Await([&] { return Folder(11).size() == 1; }));
     const int faxId = Folder(11)[0].FaxID;
     Decide(faxId, false);
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 20; }));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 20; }));
     EXPECT_EQ(Stored(id).Status, QStringLiteral("14"));
     ASSERT_EQ(Folder(17).size(), 1u);
     EXPECT_EQ(Folder(17)[0].Status, QStringLiteral("11"));
@@ -545,16 +560,16 @@ TEST_F(DemoFaxServerTest, ARefusalAtTheSecondStepReachesTheSenderWithWhoDecidedW
     LogOnAs(u"demo2", u"demo2");
     const int id = QueueForApproval(tiff, QStringLiteral("U2\u2192U1"));
     StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }, 10000));
+    ASSERT_TRUE(Await([&] { return Folder(11).size() == 1; }));
     const int faxId = Folder(11)[0].FaxID;
     const std::string fax = std::to_string(faxId);
     EXPECT_TRUE(History(faxId).empty()) << "nobody decided yet";
     Decide(faxId, true);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " approval step 2: offered to demo"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("fax " + fax + " approval step 2: offered to demo"); }));
 
     // demo finds the fax at its step with the first step's entry: demo2 agreed.
     LogOnAs(u"demo", u"demo");
-    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    ASSERT_TRUE(Await([&] { return Folder(11).size() == 1; }));
     EXPECT_EQ(Folder(11)[0].StepNum, 1);
     std::vector<Audit_s> entries = History(faxId);
     ASSERT_EQ(entries.size(), 1u);
@@ -565,16 +580,16 @@ TEST_F(DemoFaxServerTest, ARefusalAtTheSecondStepReachesTheSenderWithWhoDecidedW
     // A check of the first step, which moved on, is answered over; the open one is open.
     COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
     COPFaxAuditError::SendAuditError(unsigned(faxId), 1, -1);
-    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 2; }));
+    ASSERT_TRUE(Await([&] { return checkReplies.size() == 2; }));
     EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{12});
     EXPECT_EQ(checkReplies[1], TestFaxServer::Bytes{0});
 
     Decide(faxId, false, {}, 1, reason);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " returned (disagreed), demo2 told"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("fax " + fax + " returned (disagreed), demo2 told"); }));
 
     // demo2 finds its fax returned, and who refused it and why.
     LogOnAs(u"demo2", u"demo2");
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 20; }));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 20; }));
     ASSERT_EQ(Folder(17).size(), 1u);
     EXPECT_EQ(Folder(17)[0].FaxID, faxId);
     entries = History(faxId);
@@ -613,22 +628,22 @@ TEST_F(DemoFaxServerTest, ARefusedLogOnAtAReconnectionIsToldTheUserIsOfflineAndT
     body.WriteString(MD5String(QStringLiteral("secret")));
     Packet change(&body, CPacketSocket::PROTOCOL, 134);
     SendPacket(&change, false);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("password change: confirmed (this run only)"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("password change: confirmed (this run only)"); }));
     UserInfo_s user = CServer::GetUserInfo();
     user.SPassWord = MD5String(QStringLiteral("secret"));
     CServer::SetUserInfo(user, true);
 
     // The server goes; a fax is queued meanwhile; the server starts again without the change.
     demo.Stop();
-    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    ASSERT_TRUE(Await([] { return IsConnected() == 0; }));
     QTemporaryDir dir;
     const int id = SendFax(u"Waits", u"01055550007", reinterpret_cast<const char16_t*>(WriteTiff(dir, 1).utf16()), 0, u"", -1,
                            u"T-7");
     ASSERT_GT(id, 0);
     ASSERT_EQ(demo.StartAndWait(), port);
-    ASSERT_TRUE(PumpUntil([&] { return !told.empty() && told.back().first == WM_LW_LOGONREFUSED; }));
+    ASSERT_TRUE(Await([&] { return !told.empty() && told.back().first == WM_LW_LOGONREFUSED; }));
     // The server writes its line once its reply has gone.
-    EXPECT_TRUE(PumpUntil([&] { return demo.Printed("log-on of \"demo\": wrong password"); }));
+    EXPECT_TRUE(Await([&] { return demo.Printed("log-on of \"demo\": wrong password"); }));
     EXPECT_EQ(told.back().second, WParam(3)) << "the server's reason: wrong password";
     EXPECT_FALSE(CServer::m_bLogin);
     EXPECT_TRUE(CServer::IsOffline());
@@ -648,12 +663,12 @@ TEST_F(DemoFaxServerTest, ARefusedLogOnAtAReconnectionIsToldTheUserIsOfflineAndT
 
     // At the user's word, the log-on with the password the server holds; the fax goes once.
     CServer::m_bAllowAutoConnect = true;
-    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    ASSERT_TRUE(Await([] { return IsConnected() == 1; }));
     ASSERT_EQ(LogIn(u"demo", u"demo"), 1);
-    ASSERT_TRUE(PumpUntil([] { return CServer::m_bLogin; }));
+    ASSERT_TRUE(Await([] { return CServer::m_bLogin; }));
     EXPECT_FALSE(CServer::IsOffline());
     StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 19; }));
     const std::vector<std::string> after = demo.Lines();
     EXPECT_EQ(std::count_if(after.begin(), after.end(),
                             [](const std::string& line) { return line.rfind("fax from demo to 01055550007: fax ", 0) == 0; }),
@@ -684,7 +699,7 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (1 waiting "
                              "for a decision, 0 being sent), 1 message waiting for users"));
     LogOnAs(u"demo", u"demo");
-    ASSERT_TRUE(PumpUntil([&] { return Folder(11).size() == 1; }));
+    ASSERT_TRUE(Await([&] { return Folder(11).size() == 1; }));
     EXPECT_EQ(Folder(11)[0].FaxID, faxId);
 
     // Again, while the fax waits for demo's decision; the client logs on again by itself.
@@ -697,34 +712,34 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     ASSERT_NE(port, 0);
     EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (1 waiting "
                              "for a decision, 0 being sent), 0 messages waiting for users"));
-    ASSERT_TRUE(PumpUntil([&] { return logOns() == before + 1; }, 15000));
+    ASSERT_TRUE(Await([&] { return logOns() == before + 1; }));
     // Its keep-alive shows its data open.
     CLinkwork::KeepAlive();
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("reconnection of demo"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("reconnection of demo"); }));
     COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
-    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 1; }));
+    ASSERT_TRUE(Await([&] { return checkReplies.size() == 1; }));
     EXPECT_EQ(checkReplies[0], TestFaxServer::Bytes{0}) << "the step is still open";
     Decide(faxId, true);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " passed its approval, demo2 told"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("fax " + fax + " passed its approval, demo2 told"); }));
     // The end of the flow reaches the client that logged on again by itself.
-    ASSERT_TRUE(PumpUntil([&] { return Folder(14).size() == 1; }));
+    ASSERT_TRUE(Await([&] { return Folder(14).size() == 1; }));
     EXPECT_EQ(Folder(14)[0].FaxID, faxId);
     // Taken once: the same decision again is not this user's open step any more.
     Decide(faxId, true);
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(Await([&] {
         return demo.Printed("decision of demo on fax " + fax + ": agreed, 0 seals, not this user's open step: ignored");
     }));
     COPFaxAuditError::SendAuditError(unsigned(faxId), 0, -1);
-    ASSERT_TRUE(PumpUntil([&] { return checkReplies.size() == 2; }));
+    ASSERT_TRUE(Await([&] { return checkReplies.size() == 2; }));
     EXPECT_EQ(checkReplies[1], TestFaxServer::Bytes{11});
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("fax " + fax + " of demo2: sent to 01055550002"); }, 15000));
+    ASSERT_TRUE(Await([&] { return demo.Printed("fax " + fax + " of demo2: sent to 01055550002"); }));
 
     // What is due to demo2, who was away, outlasts another restart.
     port = demo.Restart();
     EXPECT_TRUE(demo.Printed("state kept in " + state + ": taken up from the last run, 1 fax of the users (0 waiting "
                              "for a decision, 0 being sent), 4 messages waiting for users"));
     LogOnAs(u"demo2", u"demo2");
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 19; }));
     EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));
     const std::vector<Audit_s> entries = History(faxId);
     ASSERT_EQ(entries.size(), 1u);
@@ -733,7 +748,7 @@ TEST_F(DemoFaxServerTest, ARestartedServerTakesUpAFaxWaitingForADecisionAndTakes
     // Fax ids go on after the last one given.
     const int next = SendFax(u"After", u"01055550004", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-3");
     ASSERT_GT(next, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Stored(next).FaxID != 0; }, 10000));
+    ASSERT_TRUE(Await([&] { return Stored(next).FaxID != 0; }));
     EXPECT_EQ(Stored(next).FaxID, faxId + 1);
 }
 
@@ -816,7 +831,7 @@ TEST_F(DemoFaxServerTest, AfterTheStateIsLostNewFaxIdsRepeatNoneGivenBefore)
     const auto sendOne = [&](const char16_t* title) {
         const int id = SendFax(title, u"01055550001", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-1");
         EXPECT_GT(id, 0);
-        EXPECT_TRUE(PumpUntil([&] { return Stored(id).FaxID != 0; }, 15000));
+        EXPECT_TRUE(Await([&] { return Stored(id).FaxID != 0; }));
         return Stored(id).FaxID;
     };
     LogOnAs(u"demo", u"demo");
@@ -864,7 +879,7 @@ TEST_F(DemoFaxServerTest, TheThreeReceivedFaxesComeOnceAlsoAfterTheStateIsLost)
 {
     LogOnAs(u"demo", u"demo");
     COPReceiveFax::SendReceiveReq();
-    ASSERT_TRUE(PumpUntil([] { return Folder(4).size() == 3; }));
+    ASSERT_TRUE(Await([] { return Folder(4).size() == 3; }));
     std::set<int> ids;
     for (const Record_s& record : Folder(4))
         ids.insert(record.FaxID);
@@ -884,7 +899,7 @@ TEST_F(DemoFaxServerTest, TheThreeReceivedFaxesComeOnceAlsoAfterTheStateIsLost)
         ASSERT_NE(port, 0);
         LogOnAs(u"demo", u"demo");
         COPReceiveFax::SendReceiveReq();
-        ASSERT_TRUE(PumpUntil([&] { return demo.Printed("receive request of demo: nothing new"); }));
+        ASSERT_TRUE(Await([&] { return demo.Printed("receive request of demo: nothing new"); }));
         std::set<int> now;
         for (const Record_s& record : Folder(4))
             now.insert(record.FaxID);
@@ -909,7 +924,7 @@ TEST_F(DemoFaxServerTest, AFaxIdGoesOutOnlyOnceItsMarkIsWritten)
     ASSERT_TRUE(disk.Fill());
     const int id = SendFax(u"Full", u"01055550001", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-1");
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(PumpUntil([] { return Folder(20).size() == 1; }, 15000));
+    ASSERT_TRUE(Await([] { return Folder(20).size() == 1; }));
     EXPECT_EQ(Folder(20)[0].FaxID, 0);
     EXPECT_EQ(Folder(20)[0].Status, QStringLiteral("14"));
     EXPECT_EQ(Folder(20)[0].TargetNum, QStringLiteral("01055550001"));
@@ -917,7 +932,7 @@ TEST_F(DemoFaxServerTest, AFaxIdGoesOutOnlyOnceItsMarkIsWritten)
     EXPECT_NE(demo.Starting("fax id mark ").find("cannot be written ("), std::string::npos);
     disk.Free();
     const int next = SendFax(u"Room", u"01055550002", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-2");
-    ASSERT_TRUE(PumpUntil([&] { return Stored(next).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(next).FolderID == 19; }));
     EXPECT_GT(Stored(next).FaxID, int(DemoFaxOffice::kFirstFaxId) + 1000000);
 }
 
@@ -947,11 +962,11 @@ TEST_F(DemoFaxServerTest, AHistoryRequestBringsTheFaxesOfThePeriodTheClientDoesN
     const int approvalId = SendUntilOfferedToDemo(QueueForApproval(tiff, QStringLiteral("U1")), "approval step 1");
     ASSERT_NE(approvalId, 0);
     LogOnAs(u"demo", u"demo");
-    ASSERT_TRUE(PumpUntil([] { return Folder(11).size() == 1; }));
+    ASSERT_TRUE(Await([] { return Folder(11).size() == 1; }));
     COPReceiveFax::SendReceiveReq();
-    ASSERT_TRUE(PumpUntil([] { return Folder(4).size() == 3; }));
+    ASSERT_TRUE(Await([] { return Folder(4).size() == 3; }));
     const int plain = SendFax(u"Plain", u"01055550001", reinterpret_cast<const char16_t*>(tiff.utf16()), 0, u"", -1, u"T-1");
-    ASSERT_TRUE(PumpUntil([&] { return Stored(plain).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(plain).FolderID == 19; }));
     const int sentId = Stored(plain).FaxID;
 
     // The client lost two received faxes, the approval and the sent fax.
@@ -972,8 +987,8 @@ TEST_F(DemoFaxServerTest, AHistoryRequestBringsTheFaxesOfThePeriodTheClientDoesN
     const std::string answered = "history request of demo for \"" + from + "\" to \"" + to + "\", 1 fax held: "
                                  + std::to_string(approvalId) + " (176), " + std::to_string(received[0].FaxID) + " (158), "
                                  + std::to_string(received[2].FaxID) + " (158), " + std::to_string(sentId) + " (159) sent";
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed(answered); })) << demo.Starting("history request");
-    ASSERT_TRUE(PumpUntil([] { return Folder(4).size() == 3 && Folder(11).size() == 1 && Folder(19).size() == 1; }));
+    ASSERT_TRUE(Await([&] { return demo.Printed(answered); })) << demo.Starting("history request");
+    ASSERT_TRUE(Await([] { return Folder(4).size() == 3 && Folder(11).size() == 1 && Folder(19).size() == 1; }));
     std::set<int> back;
     for (const Record_s& record : Folder(4))
         back.insert(record.FaxID);
@@ -1010,12 +1025,12 @@ TEST_F(DemoFaxServerTest, AHistoryRequestBringsTheFaxesOfThePeriodTheClientDoesN
 
     // Asked again, all is held; another period holds nothing of the user's.
     COPLoadOldFax::SendReq(from, to, 1);
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(Await([&] {
         return demo.Printed("history request of demo for \"" + from + "\" to \"" + to + "\", 5 faxes held: nothing to send");
     })) << demo.Starting("history request");
     std::string dayFrom = "2026-01-01", dayTo = "2026-01-01";
     COPLoadOldFax::SendReq(dayFrom, dayTo, 1);
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(Await([&] {
         return demo.Printed("history request of demo for \"2026-01-01\" to \"2026-01-01\", 5 faxes held: nothing to send");
     })) << demo.Starting("history request");
     EXPECT_EQ(Folder(4).size(), 3u);
@@ -1034,7 +1049,7 @@ TEST_F(DemoFaxServerTest, AFaxWhoseIdNeverCameIsListedOnceAfterTheHistory)
     const int id = SendFax(u"Plain", u"01055550001", reinterpret_cast<const char16_t*>(WriteTiff(dir, 1).utf16()), 0,
                            u"", -1, u"T-1");
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 15000));
+    ASSERT_TRUE(Await([&] { return Stored(id).FolderID == 19; }));
     const Record_s sent = Stored(id);
     {
         std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
@@ -1045,12 +1060,12 @@ TEST_F(DemoFaxServerTest, AFaxWhoseIdNeverCameIsListedOnceAfterTheHistory)
     std::string from = (today + QStringLiteral(" 00:00:00")).toStdString();
     std::string to = (today + QStringLiteral(" 23:59:59")).toStdString();
     COPLoadOldFax::SendReq(from, to, 1);
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(Await([&] {
         return demo.Printed("history request of demo for \"" + from + "\" to \"" + to + "\", 0 faxes held: "
                             + std::to_string(sent.FaxID) + " (159) sent");
     })) << demo.Starting("history request");
     // The sent copy and the server's record itself (in no folder) hold the fax's id.
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(Await([&] {
         std::vector<Record_s> same;
         CDBFaxRec::GetFaxRecByFaxID(same, sent.FaxID);
         return same.size() == 2;
@@ -1068,11 +1083,11 @@ TEST_F(DemoFaxServerTest, OrderLookUpsAnswerWithTheFaxesItHoldsAndNameTheOthers)
     LogOnAs(u"demo", u"demo");
     COPFaxOrder::SendReceiveReq({QStringLiteral("A1002"), QStringLiteral("B9")});
     Record_s order;
-    ASSERT_TRUE(PumpUntil([&] { return CDBFaxOrder::GetFaxRecByOrderNum(order, QStringLiteral("A1002")); }));
+    ASSERT_TRUE(Await([&] { return CDBFaxOrder::GetFaxRecByOrderNum(order, QStringLiteral("A1002")); }));
     EXPECT_EQ(order.PageNum, 3);
     EXPECT_EQ(order.Title, QStringLiteral("Order A1002"));
     EXPECT_EQ(StoredPages(order.StorePath, QStringLiteral("demo")), 3);
-    ASSERT_TRUE(PumpUntil([&] { return demo.Printed("order look-up of demo: A1002 sent; not held: B9"); }));
+    ASSERT_TRUE(Await([&] { return demo.Printed("order look-up of demo: A1002 sent; not held: B9"); }));
     EXPECT_FALSE(CDBFaxOrder::GetFaxRecByOrderNum(order, QStringLiteral("B9")));
 }
 

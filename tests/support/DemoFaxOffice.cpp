@@ -924,18 +924,25 @@ void DemoFaxOffice::Flush(int connection)
         Delivered(connection);
 }
 
-void DemoFaxOffice::Delivered(int connection)
+bool DemoFaxOffice::Delivered(int connection)
 {
-    for (auto& [user, deliveries] : m_state.waiting)
-        deliveries.erase(std::remove_if(deliveries.begin(), deliveries.end(),
-                                        [connection](const Delivery& d) { return d.handedOn == connection; }),
-                         deliveries.end());
+    bool any = false;
+    for (auto& [user, deliveries] : m_state.waiting) {
+        const auto delivered = std::remove_if(deliveries.begin(), deliveries.end(),
+                                              [connection](const Delivery& d) { return d.handedOn == connection; });
+        any = any || delivered != deliveries.end();
+        deliveries.erase(delivered, deliveries.end());
+    }
+    return any;
 }
 
 void DemoFaxOffice::OnWritten(int connection)
 {
-    Delivered(connection);
-    KeepState();
+    // Every frame written comes here (each part of an upload's answer, each of a file pushed): the
+    // state, files and all, is encoded again only when a message left the waiting ones, or each
+    // frame would cost as much as the whole state and the server would fall behind its clients.
+    if (Delivered(connection))
+        KeepState();
 }
 
 void DemoFaxOffice::PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash)

@@ -118,7 +118,8 @@ private:
     // the state) once all of its bytes went to the system, and stays when the connection drops
     // first.
     void Flush(int connection);
-    void Delivered(int connection);
+    // Drops the messages handed over on the connection from the waiting ones; true when there were.
+    bool Delivered(int connection);
     void PushFile(int connection, const Bytes& file, const std::string& ext, Bytes& hash);
     // True when everything sent to the connection so far has gone to the system.
     bool Reply(int connection, uint8_t opcode, const Bytes& body);

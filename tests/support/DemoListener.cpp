@@ -36,8 +36,11 @@ bool DemoListener::Send(int connection, uint8_t opcode, const Bytes& body)
     const auto found = m_peers.find(connection);
     if (found == m_peers.end())
         return false;
-    const Bytes frame = TestFaxServer::EncodeFrame(opcode, body);
     QTcpSocket* socket = found->second.socket;
+    // Ended, its drop not told yet (that comes from the event loop): nothing more goes to it.
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    const Bytes frame = TestFaxServer::EncodeFrame(opcode, body);
     socket->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
     // Written to the system now, not when the event loop comes round: what the server counts as
     // handed over must have left it, whatever becomes of the server right after.
