@@ -229,7 +229,7 @@ TEST_F(ClientSocketTest, ARefusedLogOnAtAConnectTakesTheUserOfflineAndIsNotSentA
         uint8_t result;
         bool refused;
     };
-    const Case cases[] = {{0, false}, {5, false}, {3, true}, {14, true}, {17, true}};
+    const Case cases[] = {{0, false}, {5, false}, {2, true}, {3, true}, {4, true}, {14, true}, {15, true}, {16, true}, {17, true}, {18, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.result));
         mainFrame.clear();
