@@ -365,7 +365,9 @@ QString CommandLineText(const QStringList& arguments)
             continue;
         }
         const QRegularExpressionMatch match = option.match(argument);
-        if (match.hasMatch())
+        if (match.hasMatch() && match.captured(2).startsWith(QLatin1Char('"')))
+            parts.append(argument); // the user's own quotes already hold the value together
+        else if (match.hasMatch())
             parts.append(match.captured(1) + QLatin1Char('"') + match.captured(2) + QLatin1Char('"'));
         else
             parts.append(QLatin1Char('"') + argument + QLatin1Char('"'));

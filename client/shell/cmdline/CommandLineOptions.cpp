@@ -52,9 +52,15 @@ QStringList AbsoluteFileArguments(const QStringList& arguments, const QString& f
             inValue = false;
             continue;
         }
-        const bool bFile = argument.size() > 3 && argument[1].toLower() == QLatin1Char('f') && argument[2] == QLatin1Char(':')
-                           && argument[3] != QLatin1Char('"');
-        if (bFile) {
+        const bool bFile = argument.size() > 3 && argument[1].toLower() == QLatin1Char('f') && argument[2] == QLatin1Char(':');
+        if (bFile && argument[3] == QLatin1Char('"')) {
+            // A value the user quoted is the text up to the next quote (or the end, when the
+            // quote is left open): that text is made absolute inside the quotes.
+            const qsizetype close = argument.indexOf(QLatin1Char('"'), 4);
+            const QString value = argument.mid(4, close < 0 ? -1 : close - 4);
+            if (!value.isEmpty())
+                argument = argument.left(4) + base.absoluteFilePath(value) + (close < 0 ? QString() : argument.mid(close));
+        } else if (bFile) {
             // The whole value, as the running client will read it, is one path.
             QString value = argument.mid(3);
             if (ValueRunsOn(argument))

@@ -388,6 +388,7 @@ TEST(SingleInstanceTest, CommandLineTextQuotesWhatHoldsBlanks)
         {{QStringLiteral("/S:a b")}, "/S:\"a b\""},
         {{QStringLiteral("/home/u/my fax.tif"), QStringLiteral("x")}, "\"/home/u/my fax.tif\" x"},
         {{QString()}, "\"\""},
+        {{QStringLiteral("/F:\"/home/u/my fax.tif\""), QStringLiteral("/N:1")}, "/F:\"/home/u/my fax.tif\" /N:1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CommandLineText(c.args), QString::fromUtf8(c.text)) << c.text;

@@ -127,7 +127,17 @@ TEST(CommandLineOptionsTest, FilesAreMadeAbsoluteInTheStartsOwnFolder)
         {"a file after a quoted value", {QStringLiteral("/S:a b"), QStringLiteral("a.tif")},
          {QStringLiteral("/S:a b"), QStringLiteral("/home/u/docs/a.tif")}},
         {"an empty F value and an empty argument", {QStringLiteral("/F:"), QString()}, {QStringLiteral("/F:"), QString()}},
-        {"a value the user quoted", {QStringLiteral("/F:\"a.tif\"")}, {QStringLiteral("/F:\"a.tif\"")}},
+        // The running client reads a quoted value up to the next quote: it is made absolute inside
+        // the quotes, and what follows the closing quote stays as it was.
+        {"a value the user quoted", {QStringLiteral("/F:\"my a.tif\"")}, {QStringLiteral("/F:\"/home/u/docs/my a.tif\"")}},
+        {"a quoted absolute value stays", {QStringLiteral("/F:\"/tmp/a.tif\"")}, {QStringLiteral("/F:\"/tmp/a.tif\"")}},
+        {"a quote left open", {QStringLiteral("/f:\"sub/a.tif")}, {QStringLiteral("/f:\"/home/u/docs/sub/a.tif")}},
+        {"an empty quoted value", {QStringLiteral("/F:\"\""), QStringLiteral("b.tif")},
+         {QStringLiteral("/F:\"\""), QStringLiteral("/home/u/docs/b.tif")}},
+        {"an empty argument alone", {QString()}, {QString()}},
+        // An unquoted value runs on until an argument starting with '/': a dash does not end it.
+        {"a value that runs on over a dash", {QStringLiteral("/F:a"), QStringLiteral("-n:1"), QStringLiteral("/S:x")},
+         {QStringLiteral("/F:/home/u/docs/a -n:1"), QStringLiteral("/S:x")}},
         {"nothing", {}, {}},
     };
     for (const Case& c : cases)
