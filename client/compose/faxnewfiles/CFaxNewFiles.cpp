@@ -333,9 +333,9 @@ void CFaxNewFiles::AddFile(const QString& path)
             Qt::QueuedConnection);
         return;
     }
-    // A name from a command line or another program that names nothing: sending would only say
-    // that the entry is no fax file. Told once the hand-over has returned.
-    if (!QFileInfo::exists(path))
+    // A name from a command line or another program that names no file (nothing, or a folder):
+    // sending would only say that the entry is no fax file. Told once the hand-over has returned.
+    if (!QFileInfo(path).isFile())
         QMetaObject::invokeMethod(
             m_pOwner,
             [this, path] { AppMessageBox(m_pOwner, LoadUiString(IDS_FILE_MISSING).arg(path), LoadUiString(IDS_CAPTION),

@@ -921,13 +921,19 @@ TEST_F(StartupTest, TheProgramStartedTwiceEndsTheSecondWithoutASetting)
 
 // Starts of the program made in another folder than the running client's hand their files over:
 // a fax named there relative to it reaches the compose window as that folder's fax; a name that is
-// not there is told with its full path; a document the conversion agent cannot convert (random
-// bytes) is told with the agent's reason.
+// not there, or names a folder, is told with its full path; a document the conversion agent cannot
+// convert (random bytes, a broken PDF) is told with the agent's reason for it.
 TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
 {
     TestFaxServer server;
     ServeLogOn(server);
     CToviFaxCApp app(QString{});
+    QTemporaryDir workDir;
+    const QString converted = QDir(workDir.path()).filePath(QStringLiteral("out.tif"));
+    unsigned int reason = 0;
+    // Before the start has its conversion agent, a conversion says the agent did not start.
+    EXPECT_FALSE(app.ConvertDocByPrinter(QStringLiteral("/nonexistent.pdf"), converted, nullptr, &reason));
+    EXPECT_EQ(reason, 40642u);
     LogOnAsDemo();
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.MainFrame();
@@ -946,6 +952,13 @@ TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromHex("8f03c2e4a1775d09b6e2f0113c7a5e88d1"));
     }
+    const QString brokenPdf = QDir(other).filePath(QStringLiteral("坏.pdf"));
+    {
+        QFile file(brokenPdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 9 0 R >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n");
+    }
+    ASSERT_TRUE(QDir(other).mkdir(QStringLiteral("文件夹")));
     // In the running client's own folder the name names nothing.
     ASSERT_FALSE(QFile::exists(QStringLiteral("周报.tif")));
 
@@ -975,10 +988,22 @@ TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
     EXPECT_EQ(m_boxes, QStringList{QStringLiteral("没有找到文件“%1/gone.pdf”。").arg(other)});
     m_boxes.clear();
+    EXPECT_EQ(later({QStringLiteral("/F:文件夹"), QStringLiteral("/S:x"), QStringLiteral("/N:1")}), 0);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("没有找到文件“%1/文件夹”。").arg(other)});
+    m_boxes.clear();
+    // The agent's reason for a name it cannot read as a document.
+    EXPECT_FALSE(app.ConvertDocByPrinter(QDir(other).filePath(QStringLiteral("文件夹")), converted, nullptr, &reason));
+    EXPECT_EQ(reason, 40646u);
     EXPECT_EQ(later({QStringLiteral("/F:随机 字节.bin"), QStringLiteral("/S:x"), QStringLiteral("/N:1")}), 0);
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }, 20000));
     EXPECT_EQ(m_boxes, QStringList{QStringLiteral("“%1”未能转换为传真：%2。").arg(random, LoadUiString(40645))});
     EXPECT_EQ(bar->SourceList()->GetItemText(0), random);
+    m_boxes.clear();
+    EXPECT_EQ(later({QStringLiteral("/F:坏.pdf"), QStringLiteral("/S:x"), QStringLiteral("/N:1")}), 0);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }, 60000));
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("“%1”未能转换为传真：%2。").arg(brokenPdf, LoadUiString(40644))});
+    EXPECT_EQ(bar->SourceList()->GetItemText(bar->SourceList()->GetCount() - 1), brokenPdf);
     EXPECT_EQ(g_FaxNewFrames.size(), 1u);
     SaveScreen(compose, QStringLiteral("CFaxNewFrame-handed-over-from-another-folder"));
 
