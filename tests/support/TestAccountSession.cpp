@@ -35,6 +35,9 @@ void AccountSessionTest::SetUp()
             // window has them told.
             if (msg == WM_LW_DISCONNECTED)
                 CWaitingReplies::ConnectionLost(w);
+            // A time answer ends the request (the history) that a time request followed.
+            else if (msg == WM_LW_SERVERTIME)
+                CWaitingReplies::TakeAnswered(165);
         }
         return 0;
     });

@@ -1,7 +1,8 @@
 #pragma once
 // The account dialogs' tests: an address-book database, the library connected to the test fax
 // server over loopback, and a main window of the test's own that hands the account replies on
-// (as the program's main window does, also telling the requests a connection's end lost) and
+// (as the program's main window does, also taking the answer a time request brings and telling
+// the requests a connection's end lost) and
 // records the other messages it gets. The logged-on user
 // is user 7, "alice", with the password "abc", also in the local user table.
 #include "TestAccountMessages.h"

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -153,27 +154,83 @@ TEST_F(WaitingRepliesTest, ARequestLostWithItsConnectionIsToldAndItsWindowIsUsab
     }
 }
 
-// An answer takes its request out: the end of the connection after it tells nothing.
+// An answer takes its request out: the end of the connection after it tells nothing. Each kind
+// with the answer that ends it: the password change and the user information by their own reply
+// (an acceptance, a refusal), the history by the time answer behind it.
 TEST_F(WaitingRepliesTest, AnAnsweredRequestIsNotToldLostWhenItsConnectionEnds)
 {
-    CDlgChangePW dialog(7, MD5String(u"abc"_qs));
-    dialog.show();
-    Item<QLineEdit>(&dialog, 1006)->setText(u"abc"_qs);
-    Item<QLineEdit>(&dialog, 1007)->setText(u"x"_qs);
-    Item<QLineEdit>(&dialog, 1008)->setText(u"x"_qs);
-    Click(&dialog, IDOK);
-    ASSERT_TRUE(WaitForRequests(134, 1));
-    Reply(134, UserReply(7, nullptr));
-    EXPECT_EQ(boxes, QStringList{Box(1796)});
-    EXPECT_TRUE(Item<QPushButton>(&dialog, IDOK)->isEnabled());
-    EXPECT_TRUE(Item<QLineEdit>(&dialog, 1007)->text().isEmpty()) << "answered: the typed password has served";
+    struct AnsweredCase {
+        const char* name;
+        uint8_t opcode;
+        std::function<std::shared_ptr<QObject>()> ask;
+        std::function<void(QObject* window)> answer;
+        QStringList told; // what the answer itself says
+    };
+    const AnsweredCase cases[] = {
+        {"password change", 134,
+         [] {
+             auto dialog = std::make_shared<CDlgChangePW>(7, MD5String(u"abc"_qs));
+             dialog->show();
+             Item<QLineEdit>(dialog.get(), 1006)->setText(u"abc"_qs);
+             Item<QLineEdit>(dialog.get(), 1007)->setText(u"x"_qs);
+             Item<QLineEdit>(dialog.get(), 1008)->setText(u"x"_qs);
+             Click(dialog.get(), IDOK);
+             return std::shared_ptr<QObject>(dialog);
+         },
+         [this](QObject* window) {
+             Reply(134, UserReply(7, nullptr));
+             auto* dialog = static_cast<QWidget*>(window);
+             EXPECT_TRUE(Item<QPushButton>(dialog, IDOK)->isEnabled());
+             EXPECT_TRUE(Item<QLineEdit>(dialog, 1007)->text().isEmpty()) << "answered: the typed password has served";
+         },
+         {Box(1796)}},
+        {"user information refused", 133,
+         [] {
+             auto dialog = std::make_shared<CDlgUserInfo>();
+             dialog->show();
+             Item<QLineEdit>(dialog.get(), 1059)->setText(u"Alicia"_qs);
+             Click(dialog.get(), IDOK);
+             return std::shared_ptr<QObject>(dialog);
+         },
+         [this](QObject*) { Reply(133, UserReply(5, nullptr)); }, {Box(1774)}},
+        {"history", 157,
+         [] {
+             auto owner = std::make_shared<QWidget>();
+             auto doc = std::make_shared<CToviFaxCDoc>(owner.get());
+             OnNextModal<CDlgSelData>([](CDlgSelData* dialog) { Click(dialog, IDOK); });
+             doc->OnLoadHistory();
+             return std::shared_ptr<QObject>(owner.get(), [owner, doc](QObject*) mutable {
+                 doc.reset();
+                 owner.reset();
+             });
+         },
+         [this](QObject*) {
+             ASSERT_TRUE(WaitForRequests(165, 1)) << "the time request behind the history";
+             const size_t before = mainMessages.size();
+             server.SendFrame(165, TestFaxServer::Bytes(8, 0));
+             ASSERT_TRUE(PumpUntil([this, before] {
+                 return std::find(mainMessages.begin() + long(before), mainMessages.end(), unsigned(WM_LW_SERVERTIME))
+                        != mainMessages.end();
+             }));
+         },
+         {}},
+    };
+    for (const AnsweredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        server.ClearReceived();
+        const std::shared_ptr<QObject> window = c.ask();
+        ASSERT_TRUE(WaitForRequests(c.opcode, 1));
+        c.answer(window.get());
+        EXPECT_EQ(boxes, c.told);
 
-    boxes.clear();
-    server.CloseClient();
-    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
-    // A loss is told as the end is handled, well before the connection is back.
-    ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }));
-    EXPECT_TRUE(boxes.isEmpty());
+        boxes.clear();
+        server.CloseClient();
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+        // A loss is told as the end is handled, well before the connection is back.
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    }
 }
 
 } // namespace

@@ -664,6 +664,10 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(CWaitingReplies::IsWaiting(133, asking));
     EXPECT_EQ(CWaitingReplies::TakeAnswered(133), asking);
+    // 0x875: a time answer ends the request the time request followed (the history's 165).
+    CWaitingReplies::Wait(165, asking, 4, kLost);
+    EXPECT_EQ(SendMessage(wnd, WM_LW_SERVERTIME, 0), 0);
+    EXPECT_FALSE(CWaitingReplies::IsWaiting(165, asking));
     UnregisterMsgTarget(asking);
     // 0x874: the server refused the user's log-on at a reconnection: the name shows the user
     // offline, and the log-on is offered once the library's step is over.
