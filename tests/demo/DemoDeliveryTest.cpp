@@ -26,13 +26,36 @@ using Bytes = TestFaxServer::Bytes;
 
 // The log-on of "demo" as the client writes it: the client version's tag, one further text, the
 // log-on id and the password's digest.
-Bytes LogOnFrame()
+Bytes LogOnBody()
 {
     Bytes body = {0x01, 0x01, 0x00, 0x00, 0x07, 0x03, 0x00, 0x00, 0x00, 0x00};
     TestFaxServer::PutUInt16(body, 1);
     TestFaxServer::PutString(body, "demo");
     TestFaxServer::PutString(body, DemoAccounts::Md5Hex("demo"));
-    return TestFaxServer::EncodeFrame(129, body);
+    return body;
+}
+
+Bytes LogOnFrame()
+{
+    return TestFaxServer::EncodeFrame(129, LogOnBody());
+}
+
+// A state file holding one message left waiting for demo (user 1) by an earlier run.
+void WriteStateWithAMessageForDemo(const QString& statePath)
+{
+    DemoOfficeState earlier;
+    earlier.waiting[1].push_back({{}, {}, 145, Bytes{1, 2, 3}});
+    std::string problem;
+    ASSERT_TRUE(DemoOfficeState::Write(statePath, earlier.Encode(), problem)) << problem;
+}
+
+bool StillWaiting(const QString& statePath)
+{
+    DemoOfficeState kept;
+    QString aside;
+    std::string why;
+    EXPECT_EQ(kept.Load(statePath, why, aside), DemoOfficeState::Read::Taken) << why;
+    return !kept.waiting[1].empty();
 }
 
 bool Contains(const Bytes& bytes, const Bytes& part)
@@ -64,11 +87,7 @@ TEST(DemoDelivery, AMessageNoLongerWaitingHasLeftTheServer)
 {
     QTemporaryDir dir;
     const QString statePath = dir.filePath(QStringLiteral("tovifax_demo_server.state"));
-    // A message for demo (user 1) left waiting by an earlier run.
-    DemoOfficeState earlier;
-    earlier.waiting[1].push_back({{}, {}, 145, Bytes{1, 2, 3}});
-    std::string problem;
-    ASSERT_TRUE(DemoOfficeState::Write(statePath, earlier.Encode(), problem)) << problem;
+    WriteStateWithAMessageForDemo(statePath);
 
     const Bytes message = TestFaxServer::EncodeFrame(145, {1, 2, 3});
     int client = -1;
@@ -83,11 +102,7 @@ TEST(DemoDelivery, AMessageNoLongerWaitingHasLeftTheServer)
                 return;
             // The synchronisation hands the message over and writes the state. Before the event
             // loop comes round again, as a server killed now:
-            DemoOfficeState kept;
-            QString aside;
-            std::string why;
-            EXPECT_EQ(kept.Load(statePath, why, aside), DemoOfficeState::Read::Taken) << why;
-            stillWaiting = !kept.waiting[1].empty();
+            stillWaiting = StillWaiting(statePath);
             arrived = ReadUntil(client, message);
             checked = true;
         },
@@ -113,6 +128,48 @@ TEST(DemoDelivery, AMessageNoLongerWaitingHasLeftTheServer)
     EXPECT_FALSE(stillWaiting) << "handed over whole at once, so no longer waiting";
     EXPECT_TRUE(Contains(arrived, message)) << "counted delivered, it has reached the client";
     ::close(client);
+}
+
+// A client that logs on again while its old connection still has bytes of a message to take
+// (a slow client, or one whose old connection the server has not yet seen end) gets the message
+// on the new connection once the old one's end is told, not at some later log-on.
+TEST(DemoDelivery, WhatADroppedConnectionDidNotTakeGoesToTheUsersNewerConnection)
+{
+    QTemporaryDir dir;
+    const QString statePath = dir.filePath(QStringLiteral("tovifax_demo_server.state"));
+    WriteStateWithAMessageForDemo(statePath);
+    // Connection 1 takes nothing more: whatever is sent to it waits.
+    std::vector<std::pair<int, uint8_t>> sent;
+    DemoFaxOffice office(
+        [&sent](int connection, uint8_t opcode, const Bytes&) {
+            sent.push_back({connection, opcode});
+            return connection != 1;
+        },
+        [](const std::string&) {}, std::chrono::milliseconds(0), statePath);
+    const auto messagesTo = [&sent](int connection) {
+        return std::count(sent.begin(), sent.end(), std::make_pair(connection, uint8_t(145)));
+    };
+
+    office.OnFrame(1, 129, LogOnBody());
+    office.OnFrame(1, 139, {});
+    ASSERT_EQ(messagesTo(1), 1);
+    EXPECT_TRUE(StillWaiting(statePath)) << "not all of it went out";
+
+    // The new connection leaves the message to the old one while that one lasts.
+    office.OnFrame(2, 129, LogOnBody());
+    office.OnFrame(2, 139, {});
+    EXPECT_EQ(messagesTo(2), 0);
+
+    office.OnDrop(1);
+    EXPECT_EQ(messagesTo(2), 1);
+    EXPECT_EQ(messagesTo(1), 1);
+    EXPECT_FALSE(StillWaiting(statePath));
+
+    // Nothing goes twice: a later drop or synchronisation finds nothing waiting.
+    office.OnFrame(3, 129, LogOnBody());
+    office.OnFrame(3, 139, {});
+    office.OnDrop(2);
+    EXPECT_EQ(messagesTo(3), 0);
 }
 
 } // namespace

@@ -258,6 +258,10 @@ void DemoFaxOffice::OnFrame(int connection, uint8_t opcode, const Bytes& body)
         TakeFilePart(connection, body);
         return;
     }
+    // The lists change nothing kept: the state, files and all, is not encoded again after each of
+    // the many a log-on asks for.
+    if (m_sessions[connection].user != 0 && AnswerList(connection, opcode))
+        return;
     Handle(connection, opcode, body);
     KeepState();
 }
@@ -350,8 +354,11 @@ void DemoFaxOffice::Handle(int connection, uint8_t opcode, const Bytes& body)
         Print(std::string("registration: ") + (taken ? "refused" : "confirmed"));
         return;
     }
+    case 139:
+        Synchronise(connection);
+        return;
     default:
-        AnswerLists(connection, opcode);
+        Print("request " + std::to_string(opcode) + " of " + UserName(session.user) + ": not answered");
     }
 }
 
@@ -363,11 +370,20 @@ void DemoFaxOffice::OnDrop(int connection)
     if (found->second.user != 0)
         Print(UserName(found->second.user) + " disconnected");
     m_sessions.erase(found);
-    // What did not all go out waits for the next log-on.
+    // What did not all go out waits for the next log-on, or goes at once to a newer connection of
+    // its user that took what waited before this drop was told: that one left these messages to
+    // the connection they were being handed over on.
+    std::set<uint32_t> users;
     for (auto& [user, deliveries] : m_state.waiting)
         for (Delivery& delivery : deliveries)
-            if (delivery.handedOn == connection)
+            if (delivery.handedOn == connection) {
                 delivery.handedOn = 0;
+                users.insert(user);
+            }
+    for (uint32_t user : users)
+        HandOver(user);
+    if (!users.empty())
+        KeepState();
 }
 
 void DemoFaxOffice::LogOn(int connection, const Bytes& body)
@@ -396,34 +412,35 @@ void DemoFaxOffice::LogOn(int connection, const Bytes& body)
     Print("log-on of \"" + loginId + "\": " + (!user ? "unknown user" : digest != user->digest ? "wrong password" : "answered"));
 }
 
-void DemoFaxOffice::AnswerLists(int connection, uint8_t opcode)
+void DemoFaxOffice::Synchronise(int connection)
 {
     const uint32_t user = m_sessions[connection].user;
-    if (opcode == 139) {
-        Bytes marker;
-        TestFaxServer::PutString(marker, "demo-" + std::to_string(++m_state.marker));
-        Reply(connection, 139, marker);
-        m_sessions[connection].synchronised = true;
-        const auto waiting = m_state.waiting.find(user);
-        const size_t count = waiting == m_state.waiting.end() ? 0 : waiting->second.size();
-        Print("database synchronisation of " + UserName(user)
-              + (count ? ": " + std::to_string(count) + " waiting messages handed over" : std::string()));
-        Flush(connection);
-        return;
-    }
+    Bytes marker;
+    TestFaxServer::PutString(marker, "demo-" + std::to_string(++m_state.marker));
+    Reply(connection, 139, marker);
+    m_sessions[connection].synchronised = true;
+    const auto waiting = m_state.waiting.find(user);
+    const size_t count = waiting == m_state.waiting.end() ? 0 : waiting->second.size();
+    Print("database synchronisation of " + UserName(user)
+          + (count ? ": " + std::to_string(count) + " waiting messages handed over" : std::string()));
+    Flush(connection);
+}
+
+bool DemoFaxOffice::AnswerList(int connection, uint8_t opcode)
+{
+    const uint32_t user = m_sessions[connection].user;
     int sent = 0;
     for (const auto& [id, fax] : m_state.faxes)
         if (fax.owner == user && fax.stage == Stage::Sent)
             sent += int(IntOf(fax.record, 20));
     std::vector<DemoCatalogue::Frame> frames;
     std::string line;
-    if (!m_catalogue.Answer(opcode, user, sent, frames, line)) {
-        Print("request " + std::to_string(opcode) + " of " + UserName(user) + ": not answered");
-        return;
-    }
+    if (!m_catalogue.Answer(opcode, user, sent, frames, line))
+        return false;
     for (const DemoCatalogue::Frame& frame : frames)
         Reply(connection, frame.opcode, frame.body);
     Print(line + " (" + UserName(user) + ")");
+    return true;
 }
 
 void DemoFaxOffice::TakeFilePart(int connection, const Bytes& body)
@@ -888,6 +905,11 @@ bool DemoFaxOffice::HistoryMessage(const Fax& fax, uint32_t user, uint8_t& opcod
 void DemoFaxOffice::Deliver(uint32_t user, Delivery delivery)
 {
     m_state.waiting[user].push_back(std::move(delivery));
+    HandOver(user);
+}
+
+void DemoFaxOffice::HandOver(uint32_t user)
+{
     for (const auto& [connection, session] : m_sessions)
         if (session.user == user && session.synchronised) {
             Flush(connection);

@@ -89,7 +89,10 @@ private:
     // not part of a log-on.
     void TakeReconnection(int connection, uint8_t opcode);
     void LogOn(int connection, const Bytes& body);
-    void AnswerLists(int connection, uint8_t opcode);
+    // The database synchronisation (139): its marker, then what waits for the user.
+    void Synchronise(int connection);
+    // Answers a list request from the catalogue; false when the opcode asks for none of its lists.
+    bool AnswerList(int connection, uint8_t opcode);
     void TakeFilePart(int connection, const Bytes& body);
     void TakeFax(int connection, const Bytes& body);
     void CheckStep(int connection, const Bytes& body);
@@ -111,6 +114,9 @@ private:
     void EndFlow(Fax& fax, const std::string& status);
 
     void Deliver(uint32_t user, Delivery delivery);
+    // Hands the user's waiting messages over on its connection that takes them (synchronised), if
+    // it has one.
+    void HandOver(uint32_t user);
     // The fax's approval entries (172), ahead of the message that brings the fax; none while the
     // history is empty.
     void DeliverHistory(uint32_t user, const Fax& fax);
