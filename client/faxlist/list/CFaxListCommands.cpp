@@ -374,11 +374,13 @@ void CFaxListCommands::OnEditPaste()
         if (!done)
             return false;
         // A record moved is no longer put aside: pasted again it would forget where it came from.
-        if (m_bClipCopy)
+        // It is shown where it went by the move; a copy is shown here.
+        if (m_bClipCopy) {
             m_arrClipPasted.push_back(recId);
-        else
+            CFaxManager::InsertRec(&rec);
+        } else {
             RemoveFromClipboard(recId);
-        CFaxManager::InsertRec(&rec);
+        }
         return true;
     });
     if (!whole)
