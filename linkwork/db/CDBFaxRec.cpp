@@ -121,6 +121,8 @@ struct Kept {
 std::map<int, Kept> g_kept;
 // The database file the kept changes are meant for.
 QString g_keptDatabase;
+// Told of every kept change that ends.
+void (*g_keptEnded)(int recId) = nullptr;
 
 // The kept changes of the open database: those of another opened meanwhile are dropped; with
 // none open they wait.
@@ -138,6 +140,13 @@ void Keep(int recId, const Kept& kept)
     if (g_kept.empty())
         g_keptDatabase = CClientDBManager::m_strDBPath;
     g_kept[recId] = kept;
+}
+
+// What is kept for the record is made, or its record is gone: it ends, and its follower hears.
+void EndKept(int recId)
+{
+    if (g_kept.erase(recId) != 0 && g_keptEnded)
+        g_keptEnded(recId);
 }
 
 // The stored row itself, kept changes aside.
@@ -342,33 +351,43 @@ int CDBFaxRec::AddFaxRec(Record_s& rec)
 
 bool CDBFaxRec::ModiFaxRec(Record_s& rec)
 {
-    auto& kept = KeptChanges();
+    const auto& kept = KeptChanges();
     const auto it = kept.find(rec.RecID);
-    if (it == kept.end())
-        return CFaxRecTable::Modify(kTable, rec);
-    if (it->second.deleted)
+    if (it != kept.end() && it->second.deleted)
         return true; // the record is going: no row to write
-    // The kept changes are made with this row: those of the columns it leaves as stored.
-    Record_s stored;
-    bool ok = false;
-    if (!ReadRow(stored, rec.RecID, &ok)) {
-        if (!ok)
-            return false;
-        kept.erase(it);
-        return true;
-    }
-    Record_s row = rec;
-    it->second.change.ApplyWhereUnchanged(stored, row);
-    if (!CFaxRecTable::Modify(kTable, row))
+    if (!CFaxRecTable::Modify(kTable, rec))
         return false;
-    kept.erase(rec.RecID);
-    rec = row;
+    EndKept(rec.RecID);
     return true;
+}
+
+CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& change, Record_s& now)
+{
+    const auto& kept = KeptChanges();
+    const auto it = kept.find(recId);
+    if (it != kept.end() && it->second.deleted)
+        return FIELDS_NO_RECORD;
+    Record_s row;
+    bool ok = false;
+    if (!ReadRow(row, recId, &ok)) {
+        if (!ok)
+            return FIELDS_REFUSED;
+        EndKept(recId);
+        return FIELDS_NO_RECORD;
+    }
+    if (it != kept.end())
+        it->second.change.ApplyTo(row);
+    change.ApplyTo(row);
+    if (!CFaxRecTable::Modify(kTable, row))
+        return FIELDS_REFUSED;
+    EndKept(recId);
+    now = row;
+    return FIELDS_STORED;
 }
 
 bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& inPlaceOf)
 {
-    auto& kept = KeptChanges();
+    const auto& kept = KeptChanges();
     std::vector<int> made;
     CDBTransaction transaction;
     if (!transaction.IsOpen())
@@ -387,11 +406,12 @@ bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& 
         Record_s stored;
         if (!ReadRow(stored, rec.RecID, nullptr))
             return false;
+        // The record takes the place of the row as it was read, what is kept for it in it: that is
+        // made with it, as if it had been stored before.
         const auto it = kept.find(rec.RecID);
         if (it != kept.end()) {
             if (it->second.deleted)
                 return false;
-            it->second.change.ApplyWhereUnchanged(stored, rec);
             made.push_back(rec.RecID);
         }
         if (!CFaxRecTable::Modify(kTable, rec))
@@ -401,7 +421,7 @@ bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& 
         return false;
     // Only now are the kept changes made: a refused record leaves every one of them kept.
     for (const int recId : made)
-        kept.erase(recId);
+        EndKept(recId);
     return true;
 }
 
@@ -409,7 +429,8 @@ bool CDBFaxRec::DelFaxRec(int recId)
 {
     if (!CFaxRecTable::Delete(kTable, recId))
         return false;
-    KeptChanges().erase(recId);
+    if (KeptChanges().count(recId) != 0)
+        EndKept(recId);
     return true;
 }
 
@@ -450,7 +471,7 @@ CDBFaxRec::ChangeResult CDBFaxRec::WriteKept(int recId)
     if (!ReadRow(row, recId, &ok)) {
         if (!ok)
             return CHANGE_KEPT; // unread is not gone
-        kept.erase(it);
+        EndKept(recId);
         return CHANGE_NO_RECORD;
     }
     if (it->second.deleted) {
@@ -461,7 +482,7 @@ CDBFaxRec::ChangeResult CDBFaxRec::WriteKept(int recId)
         if (!CFaxRecTable::Modify(kTable, row))
             return CHANGE_KEPT;
     }
-    kept.erase(recId);
+    EndKept(recId);
     return CHANGE_STORED;
 }
 
@@ -492,6 +513,11 @@ bool CDBFaxRec::GetStoredFaxRec(Record_s& rec, int recId, bool* ok)
 void CDBFaxRec::ForgetKept()
 {
     g_kept.clear();
+}
+
+void CDBFaxRec::SetKeptEnded(void (*ended)(int recId))
+{
+    g_keptEnded = ended;
 }
 
 bool CDBFaxRec::GetOrderNums(QStringList& orderNums)

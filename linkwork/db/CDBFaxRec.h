@@ -8,11 +8,13 @@
 // database refuses it (a full disk) or the row cannot be read, the change is kept here, in memory,
 // and every read of the table gives the rows with the kept changes in them: a record a kept change
 // moves is found in its new folder and no longer in its old one, a record whose deletion is kept
-// is found nowhere. A whole row written by another writer (ModiFaxRec: the user's commands) takes
-// the kept changes of the columns it leaves as stored, and once it is stored they are done.
-// WriteKept makes a kept change over the row as it then stands; only a read that succeeds and
-// finds no row ends a kept change unmade (the record is gone). Kept changes belong to the database
-// they were meant for: another one opened drops them.
+// is found nowhere. The user's writes are changes of the columns they set too (ChangeFields), made
+// over the row as it stands when they land, kept changes included, which land with them: what the
+// user changed is what the user's command set, over the row the user saw. WriteKept makes a kept
+// change over the row as it then stands; only a read that succeeds and finds no row ends a kept
+// change unmade (the record is gone). Whoever ends a kept change, the one that follows them
+// (SetKeptEnded) hears of it. Kept changes belong to the database they were meant for: another one
+// opened drops them.
 #include "CDBCondition.h"
 #include "FaxRecChange.h"
 #include "Records.h"
@@ -74,13 +76,28 @@ public:
     // Inserts the record (its StorePath reduced to the file name in the table, the record keeps
     // what it had); sets and returns the new RecID, -1 when nothing was written.
     static int AddFaxRec(Record_s& rec);
-    // Writes every column but RecID to the row of rec.RecID; true also when no row has it.
+    // Writes every column but RecID to the row of rec.RecID; true also when no row has it. The row
+    // is one read through this layer in the same turn of the event loop (with what is kept for it
+    // in it): what is kept for it is made with it. A row read before an event loop ran may be
+    // stale: its writer sets its fields with ChangeFields.
     static bool ModiFaxRec(Record_s& rec);
     static bool DelFaxRec(int recId);
+
+    // What became of the user's change of a record.
+    enum FieldsResult
+    {
+        FIELDS_STORED,
+        FIELDS_REFUSED,     // the database refused it, or the row could not be read: nothing changed
+        FIELDS_NO_RECORD,   // there is no such row (or its deletion is kept)
+    };
+    // The user's change of a record (a read mark, a move, a new subject, a draft saved again): the
+    // columns it sets, over the row as it stands when it lands, what is kept for the row in it
+    // (made with it). now: the row as stored then, when stored.
+    static FieldsResult ChangeFields(int recId, const FaxRecChange& change, Record_s& now);
     // The records of one fax the server handed over, written as one, all or none: each in place of
-    // the row inPlaceOf names for it (it takes that RecID; the row is one this layer read), as a
-    // whole row over what is kept for that row, as ModiFaxRec writes one; else (0) added, with a
-    // new RecID. False when the database refused any of them: none is stored, and what is kept
+    // the row inPlaceOf names for it (it takes that RecID; the row is one this layer read a moment
+    // ago, what is kept for it in it), as a whole row that makes what is kept for that row, as
+    // ModiFaxRec writes one; else (0) added, with a new RecID. False when the database refused any of them: none is stored, and what is kept
     // stays kept, so the fax is whole or not there at all.
     static bool WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& inPlaceOf);
 
@@ -107,6 +124,9 @@ public:
     static bool GetStoredFaxRec(Record_s& rec, int recId, bool* ok = nullptr);
     // Lets every kept change go (the end of the program).
     static void ForgetKept();
+    // Who follows the kept changes: told of each one that ends (made, or its record gone), whoever
+    // ends it (null: no one).
+    static void SetKeptEnded(void (*ended)(int recId));
 
 private:
     static bool GetFaxRecByTradeID(Record_s& rec, const QString& tradeId);

@@ -159,14 +159,3 @@ void FaxRecChange::Then(const FaxRecChange& later)
     m_setBits = (m_setBits & ~later.m_clearBits) | later.m_setBits;
     m_clearBits = (m_clearBits & ~later.m_setBits) | later.m_clearBits;
 }
-
-void FaxRecChange::ApplyWhereUnchanged(const Record_s& stored, Record_s& written) const
-{
-    for (int i = 0; i < Columns().Count(); ++i)
-        if ((m_columns & (uint64_t(1) << i)) && SameValue(Columns().At(i), stored, written))
-            Copy(Columns().At(i), m_values, written);
-    // A bit the writer left as stored takes this change's value.
-    const int untouched = ~(stored.SubType ^ written.SubType);
-    written.SubType |= m_setBits & untouched;
-    written.SubType &= ~(m_clearBits & untouched);
-}

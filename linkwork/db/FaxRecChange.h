@@ -1,9 +1,10 @@
 #pragma once
-// A change of a fax record made by what the server did (a fax given its server id, moved, ended,
-// its upload taken): the columns it sets, and the bits of SubType it sets and clears, never the
-// rest of the row. It is applied over whatever the row holds when it is written, so that a change
-// kept while the database refused it cannot undo a later change of other columns (the user's
-// new subject, say).
+// A change of a fax record, made by what the server did (a fax given its server id, moved, ended,
+// its upload taken) or by the user (a read mark, a move, a new subject): the columns it sets, and
+// the bits of SubType it sets and clears, never the rest of the row. It is applied over whatever
+// the row holds when it is written, so that no change undoes another of other columns made
+// meanwhile (a kept change the user's new subject, or a user's dialog a cancel the server stored
+// while it was open).
 #include "Records.h"
 
 #include <cstdint>
@@ -35,10 +36,6 @@ public:
     void ApplyTo(Record_s& record) const;
     // This change, then a later one: the later one's columns and bits win.
     void Then(const FaxRecChange& later);
-    // A whole row written by another writer (the user's command) over the stored row: each column
-    // and bit of this change that the row leaves as stored takes this change's value; one the
-    // writer changed itself keeps the writer's value.
-    void ApplyWhereUnchanged(const Record_s& stored, Record_s& written) const;
 
 private:
     static int ColumnOf(int Record_s::*member);

@@ -120,11 +120,14 @@ bool NameUploads()
         }
         // A copy of the numbers its end did not reach, still to be added, cannot be named: the fax
         // is named as not ended then, so that the history request does not list it as held and
-        // brings it whole, the copy with it, should the program end before the copy is stored.
+        // brings it whole, the copy with it, should the program end before the copy is stored. Its
+        // deletion (every number failed) is not named either: the fax stays in the outbox, not in
+        // no folder, until the history brings what became of it.
         const int source = *recId;
-        if (!upload.deleted
-            && std::any_of(g_added.begin(), g_added.end(), [source](const Record_s& copy) { return copy.RecID == source; }))
+        if (std::any_of(g_added.begin(), g_added.end(), [source](const Record_s& copy) { return copy.RecID == source; })) {
             upload.change = NotEnded(upload.change);
+            upload.deleted = false;
+        }
         uploads.push_back(upload);
         ++recId;
     }
@@ -166,19 +169,41 @@ void Refused()
     SendMessage(mainWnd, WM_LW_CHANGESKEPT);
 }
 
-// What became of a change of the record: kept, it waits and names the upload among it; stored or
-// gone, the upload is named no more.
+// What became of a change of the record: kept, it waits and names the upload among it (stored or
+// gone, KeptEnded has named it no more).
 CDBFaxRec::ChangeResult Settled(int recId, CDBFaxRec::ChangeResult result, bool uploaded)
 {
-    if (result == CDBFaxRec::CHANGE_KEPT) {
-        Refused();
-        if (uploaded)
-            g_uploaded.insert(recId);
-    }
+    if (result != CDBFaxRec::CHANGE_KEPT)
+        return result;
+    Refused();
+    if (uploaded)
+        g_uploaded.insert(recId);
     if (Named(recId))
         NameUploads();
     return result;
 }
+
+// Nothing is kept any more: the reserve file names none of it, and the next refusal is told again.
+void NothingKept()
+{
+    if (!g_uploaded.empty())
+        NameUploads();
+    Forget();
+}
+
+// A kept change of a fax record ended, whoever ended it (the server's next answer, a retry, the
+// user's write, a deletion): the reserve file follows it, so that the next log-on does not make
+// it again over what the row holds by then.
+void KeptEnded(int recId)
+{
+    if (CKeptWrites::IsEmpty())
+        NothingKept();
+    else if (Named(recId))
+        NameUploads();
+}
+
+// The record layer tells every end of a kept change here, from the library's start.
+[[maybe_unused]] const bool g_followingKept = (CDBFaxRec::SetKeptEnded(KeptEnded), true);
 
 // Whether the record of an upload a run ended in still waited for it: its row, read, still has
 // the upload flag. One whose upload was settled before the end (or which the server's end
@@ -222,11 +247,7 @@ CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
 
 bool CKeptWrites::WriteServerFax(std::vector<Record_s>& records, const std::vector<int>& inPlaceOf)
 {
-    if (!CDBFaxRec::WriteAsOne(records, inPlaceOf))
-        return false;
-    if (std::any_of(inPlaceOf.begin(), inPlaceOf.end(), Named))
-        NameUploads();
-    return true;
+    return CDBFaxRec::WriteAsOne(records, inPlaceOf);
 }
 
 bool CKeptWrites::AddFaxRec(Record_s& record)
@@ -250,39 +271,37 @@ bool CKeptWrites::SaveLocalUser(const UserInfo_s& user, bool add)
 
 bool CKeptWrites::Flush()
 {
-    if (IsEmpty())
-        return true;
-    if (!SameDatabase())
-        return IsEmpty();
-    // One refusal is enough to know the database still refuses: the rest wait for the next try.
-    while (!g_users.empty()) {
-        const auto first = g_users.begin();
-        if (!WriteUser(first->second)) {
-            Refused();
-            return false;
+    if (!IsEmpty() && SameDatabase()) {
+        // One refusal is enough to know the database still refuses: the rest wait for the next try.
+        while (!g_users.empty()) {
+            const auto first = g_users.begin();
+            if (!WriteUser(first->second)) {
+                Refused();
+                return false;
+            }
+            g_users.erase(first);
         }
-        g_users.erase(first);
-    }
-    // New records first: the server's answer that made one (a failure copy) moved its fax after.
-    while (!g_added.empty()) {
-        Record_s record = g_added.front();
-        if (!AddShownRecord(record)) {
-            Refused();
-            return false;
+        // New records first: the server's answer that made one (a failure copy) moved its fax after.
+        while (!g_added.empty()) {
+            Record_s record = g_added.front();
+            if (!AddShownRecord(record)) {
+                Refused();
+                return false;
+            }
+            g_added.erase(g_added.begin());
         }
-        g_added.erase(g_added.begin());
+        // A kept change is read into every row already: the list shows it, and its landing changes
+        // nothing the user sees.
+        for (const int recId : CDBFaxRec::KeptRecIDs())
+            if (CDBFaxRec::WriteKept(recId) == CDBFaxRec::CHANGE_KEPT) {
+                Refused();
+                return false;
+            }
     }
-    // A kept change is read into every row already: the list shows it, and its landing changes
-    // nothing the user sees.
-    for (const int recId : CDBFaxRec::KeptRecIDs()) {
-        if (CDBFaxRec::WriteKept(recId) == CDBFaxRec::CHANGE_KEPT) {
-            Refused();
-            return false;
-        }
-        if (Named(recId))
-            NameUploads();
-    }
-    Forget();
+    // What another database keeps waits for it.
+    if (!IsEmpty())
+        return false;
+    NothingKept();
     return true;
 }
 

@@ -5,9 +5,11 @@
 // by the record layer (CDBFaxRec), which reads it into every row from then on: the client's list
 // and folder counts show it at once, as if stored. Here such writes are tried again every
 // RETRY_MS (and whenever the outbox ticks) until the database takes them, and the main window is
-// told once (WM_LW_CHANGESKEPT) until everything kept has been written. New records the server's
-// answers make (a failure copy) and the user's row are kept here until they land; a new record is
-// shown once it is stored.
+// told once (WM_LW_CHANGESKEPT) until everything kept has been written: whoever ends a kept change
+// of a fax record (a retry, the server's next answer, the user's write, a deletion), the record
+// layer tells it here, and once nothing is kept the retries stop and the next refusal is told
+// again. New records the server's answers make (a failure copy) and the user's row are kept here
+// until they land; a new record is shown once it is stored.
 //
 // Kept writes belong to the database they were meant for: another user's database opened
 // meanwhile drops them. They live as long as the library: with one exception, what is kept is
@@ -65,7 +67,8 @@ public:
     // the fax's upload flag, kept when refused; either way the upload is in flight no more.
     static void EndUpload(int recId, bool reached);
 
-    // Writes what is kept; true when nothing is kept any more.
+    // Writes what is kept; true when nothing is kept any more (the reserve file then names none of
+    // it, however it ended).
     static bool Flush();
     static bool IsEmpty();
 

@@ -736,8 +736,9 @@ bool CFaxNewBar::OnSaveDraft()
         return false;
     }
     Record_s draft;
-    const bool saved = m_bEditDraft && CDBFaxRec::GetFaxRecByRecID(draft, m_nRecID) ? ReplaceDraft(record, draft)
-                                                                                   : AddComposedRecord(record);
+    const bool saved = m_bEditDraft && CDBFaxRec::GetFaxRecByRecID(draft, m_nRecID)
+                           ? ReplaceDraft(record, m_LoadedRecord, draft.StorePath)
+                           : AddComposedRecord(record);
     if (!saved) {
         if (!stored.isEmpty())
             QFile::remove(stored);

@@ -30,13 +30,14 @@ bool AddComposedRecord(Record_s& record)
     return true;
 }
 
-bool ReplaceDraft(Record_s& record, const Record_s& draft)
+bool ReplaceDraft(Record_s& record, const Record_s& loaded, const QString& oldFile)
 {
-    record.RecID = draft.RecID;
-    if (!CDBFaxRec::ModiFaxRec(record))
+    Record_s saved;
+    if (CDBFaxRec::ChangeFields(loaded.RecID, FaxRecChange::Between(loaded, record), saved) != CDBFaxRec::FIELDS_STORED)
         return false;
+    record = saved;
     CFaxManager::UpdateRec(&record);
-    RemoveStoredFile(draft.StorePath, record.StorePath);
+    RemoveStoredFile(oldFile, record.StorePath);
     return true;
 }
 

@@ -107,23 +107,28 @@ void RemoveListRow(const Record_s& rec)
         view->RemoveRecordRow(rec);
 }
 
-// Refiles the record into folder and saves it; only once the database has taken the change does
-// its row leave the list and are both folders recounted. notePrevious keeps the folder it came
-// from for a later restore. False, with the record and the list as they were, when the database
-// refused the change.
+// Refiles the record into folder: the user's move of it, over its row as it stands (what the server
+// stored since it was read stays); only once the database has taken the change does its row leave
+// the list, the record come back where its folder is shown, and both folders get recounted.
+// notePrevious keeps the folder it was seen in for a later restore. False, with the record and
+// the list as they were, when the database refused the change; a record gone meanwhile only
+// leaves the list.
 bool MoveRecord(Record_s& rec, int folder, bool notePrevious)
 {
-    Record_s moved = rec;
+    FaxRecChange move = FaxRecChange().Set(&Record_s::FolderID, folder);
     if (notePrevious)
-        moved.LastFolderID = rec.FolderID;
-    moved.FolderID = folder;
-    if (!CDBFaxRec::ModiFaxRec(moved))
+        move.Set(&Record_s::LastFolderID, rec.FolderID);
+    Record_s moved;
+    const CDBFaxRec::FieldsResult result = CDBFaxRec::ChangeFields(rec.RecID, move, moved);
+    if (result == CDBFaxRec::FIELDS_REFUSED)
         return false;
     RemoveListRow(rec);
-    const int old = rec.FolderID;
+    CFaxManager::UpdateTreeNum(rec.FolderID);
+    if (result == CDBFaxRec::FIELDS_NO_RECORD)
+        return true;
     rec = moved;
-    CFaxManager::UpdateTreeNum(old);
     CFaxManager::UpdateTreeNum(folder);
+    CFaxManager::InsertRec(&rec);
     return true;
 }
 
@@ -369,11 +374,13 @@ void CFaxListCommands::OnEditPaste()
         if (!done)
             return false;
         // A record moved is no longer put aside: pasted again it would forget where it came from.
-        if (m_bClipCopy)
+        // It is shown where it went by the move; a copy is shown here.
+        if (m_bClipCopy) {
             m_arrClipPasted.push_back(recId);
-        else
+            CFaxManager::InsertRec(&rec);
+        } else {
             RemoveFromClipboard(recId);
-        CFaxManager::InsertRec(&rec);
+        }
         return true;
     });
     if (!whole)
@@ -425,10 +432,7 @@ void CFaxListCommands::OnDelete()
             RemoveListRow(rec);
             return true;
         }
-        if (!MoveRecord(rec, SystemFolder::Deleted, true))
-            return false;
-        CFaxManager::InsertRec(&rec);
-        return true;
+        return MoveRecord(rec, SystemFolder::Deleted, true);
     });
 }
 
@@ -462,10 +466,7 @@ void CFaxListCommands::OnRestore()
         const int back = previousFolder(rec);
         if (back == 0)
             return true;
-        if (!MoveRecord(rec, back, false))
-            return false;
-        CFaxManager::InsertRec(&rec);
-        return true;
+        return MoveRecord(rec, back, false);
     });
 }
 
@@ -551,11 +552,18 @@ bool CFaxListCommands::MarkRecord(Record_s& rec, bool read, QWidget* owner)
 
 bool CFaxListCommands::StoreMark(Record_s& rec, bool read)
 {
-    // Only the read bit: the approval and upload bits stay as they are.
-    Record_s marked = rec;
-    marked.SubType = read ? (rec.SubType | 1) : (rec.SubType & ~1);
-    if (!CDBFaxRec::ModiFaxRec(marked))
+    // Only the read bit: the approval and upload bits, and whatever else the row holds by now,
+    // stay as they are.
+    const FaxRecChange mark = read ? FaxRecChange().SetSubTypeBits(1) : FaxRecChange().ClearSubTypeBits(1);
+    Record_s marked;
+    switch (CDBFaxRec::ChangeFields(rec.RecID, mark, marked)) {
+    case CDBFaxRec::FIELDS_REFUSED:
         return false;
+    case CDBFaxRec::FIELDS_NO_RECORD:
+        return true;   // gone meanwhile: nothing to mark
+    case CDBFaxRec::FIELDS_STORED:
+        break;
+    }
     rec = marked;
     CFaxManager::UpdateTreeNum(rec.FolderID);
     CFaxManager::UpdateRec(&rec);
@@ -576,14 +584,21 @@ void CFaxListCommands::OnChangeTitle()
     // The dialog may have taken a while: the connection may have gone meanwhile.
     if (!ConnectedOrWarn(Owner()))
         return;
-    rec.Title = subject;
-    // The server is asked to change only what changed here: otherwise the two would disagree.
-    if (!CDBFaxRec::ModiFaxRec(rec)) {
+    // The server's answers were handled while the dialog was open: the subject alone is written,
+    // over the row as it stands now (a cancel stored meanwhile stays). The server is asked to
+    // change only what changed here: otherwise the two would disagree.
+    Record_s renamed;
+    switch (CDBFaxRec::ChangeFields(rec.RecID, FaxRecChange().Set(&Record_s::Title, subject), renamed)) {
+    case CDBFaxRec::FIELDS_REFUSED:
         WarnChangeRefused(Owner());
         return;
+    case CDBFaxRec::FIELDS_NO_RECORD:
+        return;   // gone while the dialog was open
+    case CDBFaxRec::FIELDS_STORED:
+        break;
     }
-    CFaxManager::UpdateRec(&rec);
-    COPChgTitle::SendChgReq(rec.FaxID, subject);
+    CFaxManager::UpdateRec(&renamed);
+    COPChgTitle::SendChgReq(renamed.FaxID, subject);
 }
 
 void CFaxListCommands::OnForward()

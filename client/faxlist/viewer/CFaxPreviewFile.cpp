@@ -66,9 +66,10 @@ void CFaxPreviewFile::UpdateStoredPageCount(int nFaxID) const
     for (Record_s& rec : recs) {
         if (!IsSameFile(rec.StorePath, m_strFile))
             continue;
-        rec.PageNum = nPages;
-        if (CDBFaxRec::ModiFaxRec(rec))
-            CFaxManager::UpdateRec(&rec);
+        Record_s counted;
+        if (CDBFaxRec::ChangeFields(rec.RecID, FaxRecChange().Set(&Record_s::PageNum, nPages), counted)
+            == CDBFaxRec::FIELDS_STORED)
+            CFaxManager::UpdateRec(&counted);
     }
 }
 

@@ -121,14 +121,17 @@ void CFolderCommands::DeleteFolder(CFaxTree* tree, QWidget* owner)
     const bool emptied = CChangeRun::InOrder(
         owner, recs,
         [&](const Record_s& rec) {
-            Record_s deleted = rec;
-            deleted.FolderID = SystemFolder::Deleted;
-            deleted.LastFolderID = 0;
-            if (!CDBFaxRec::ModiFaxRec(deleted))
+            // The folder fields alone, over the row as it stands.
+            Record_s deleted;
+            const CDBFaxRec::FieldsResult result = CDBFaxRec::ChangeFields(
+                rec.RecID, FaxRecChange().Set(&Record_s::FolderID, SystemFolder::Deleted).Set(&Record_s::LastFolderID, 0),
+                deleted);
+            if (result == CDBFaxRec::FIELDS_REFUSED)
                 return false;
             if (list)
                 list->RemoveRecordRow(rec);
-            CFaxManager::InsertRec(&deleted);
+            if (result == CDBFaxRec::FIELDS_STORED)
+                CFaxManager::InsertRec(&deleted);
             left.insert(rec.FolderID);
             return true;
         },
@@ -193,9 +196,9 @@ void CFolderCommands::MoveFolderFaxes(CFaxTree* tree, QWidget* owner)
     CChangeRun::InOrder(
         owner, recs,
         [&](const Record_s& rec) {
-            Record_s refiled = rec;
-            refiled.FolderID = target.folder;
-            if (!CDBFaxRec::ModiFaxRec(refiled))
+            Record_s refiled;
+            if (CDBFaxRec::ChangeFields(rec.RecID, FaxRecChange().Set(&Record_s::FolderID, target.folder), refiled)
+                == CDBFaxRec::FIELDS_REFUSED)
                 return false;
             if (list)
                 list->RemoveRecordRow(rec);

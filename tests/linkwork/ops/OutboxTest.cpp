@@ -96,7 +96,7 @@ protected:
         return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, reached).Text(33, failed).Text(17, kSentAt).Encode();
     }
 
-    // With failed, the end reaches the other numbers only.
+    // With failed, the end reaches the other numbers only ("111|222|333": none).
     static void Answer(TestFaxServer& peer, const TestFaxServer::Frame& frame, uint32_t faxId, bool end = true,
                        const std::string& failed = "")
     {
@@ -113,8 +113,9 @@ protected:
         TestFaxServer::PutString(sending, "01");
         TestFaxServer::PutString(sending, kSendingSince);
         peer.SendFrame(145, sending);
+        const std::string reached = failed.empty() ? "111|222|333" : failed == "333" ? "111|222" : "";
         if (end)
-            peer.SendFrame(148, failed.empty() ? EndReply(recId, faxId) : EndReply(recId, faxId, "111|222", failed));
+            peer.SendFrame(148, EndReply(recId, faxId, reached, failed));
     }
 
     // The bytes of the reserve file beside the user's database.
@@ -262,15 +263,16 @@ protected:
     }
 
     // What the server answers to an upload in that run: nothing, the fax's id and that it is being
-    // sent, or these and its end (every number reached, or all but 333).
-    enum Answers { NO_ANSWER, SENDING, ENDED, ENDED_BUT_333 };
+    // sent, or these and its end (every number reached, all but 333, or none).
+    enum Answers { NO_ANSWER, SENDING, ENDED, ENDED_BUT_333, ENDED_NONE_REACHED };
 
     // A fax goes up in another run of the client on this data folder; the disk fills as it goes,
     // so that run's database refuses the cleared flag, and that run ends (its library shut down as
     // at 退出) with the flag still refused. With answers, the server answers the upload with faxId
     // and that run ends once the answers, refused alike, are read into the record (kept): in folder
-    // 9, or 19 when it ended (the copy of a number not reached refused too). Then this process logs on, with the disk freed or still full, and the
-    // outbox runs. Returns the fax's record id.
+    // 9, or 19 when it ended (the copy of a number not reached refused too), or read nowhere when no
+    // number was reached (its deletion kept, its failure copy refused). Then this process logs on,
+    // with the disk freed or still full, and the outbox runs. Returns the fax's record id.
     int UploadInARunThatEndsOnAFullDisk(Answers answers = NO_ANSWER, uint32_t faxId = 0,
                                         const std::string& name = "exit.tif")
     {
@@ -283,12 +285,13 @@ protected:
             if (frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1)
                 full->Fill();
             if (answers != NO_ANSWER)
-                Answer(peer, frame, faxId, answers != SENDING, answers == ENDED_BUT_333 ? "333" : "");
+                Answer(peer, frame, faxId, answers != SENDING,
+                       answers == ENDED_BUT_333 ? "333" : answers == ENDED_NONE_REACHED ? "111|222|333" : "");
         });
         server.ClearReceived();
         QStringList arguments = {QString::number(server.Port()), loginId, QString::number(id)};
         if (answers != NO_ANSWER)
-            arguments << QString::number(answers == SENDING ? 9 : 19);
+            arguments << QString::number(answers == SENDING ? 9 : answers == ENDED_NONE_REACHED ? 0 : 19);
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QStringLiteral(UPLOAD_SESSION_PROGRAM), arguments);
@@ -833,6 +836,72 @@ TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheSe
         EXPECT_TRUE(notKept.empty());
         server.SetFrameHook(nullptr);
     }
+}
+
+// A fax no number of which was reached, on a full disk: its failure copy is refused (kept in memory
+// only) and its deletion kept; 退出 then. The next start does not delete it: the fax stays in the
+// outbox, its upload taken and its server id kept, until 取回历史记录 brings what became of it; it
+// is never in no folder, and never goes up again.
+TEST_F(OutboxFullDiskTest, AFaxNoNumberOfWhichWasReachedOnAFullDiskStaysInTheOutboxAcrossAnExit)
+{
+    const int id = UploadInARunThatEndsOnAFullDisk(ENDED_NONE_REACHED, 813, "none.tif");
+    disk->Free();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    Record_s fax;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(fax, id)) << "not lost";
+    EXPECT_TRUE(fax.FolderID == 8 || fax.FolderID == 9) << fax.FolderID;
+    EXPECT_EQ(fax.FaxID, 813);
+    EXPECT_EQ(fax.SubType & 4, 0);
+    EXPECT_TRUE(Reserved().empty());
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 1) << "the fax went up once";
+}
+
+// A kept change of a fax the server has (its end, refused) that the user's own write ends (the
+// sent fax moved to 已删除 once there is room): the reserve file names it no more, and a refusal
+// after it is told again. 退出 and a new log-on leave the fax where the user put it.
+TEST_F(OutboxFullDiskTest, AKeptChangeTheUserEndsIsNotMadeAgainAtTheNextLogOn)
+{
+    FillAtTheFirstUpload();
+    const int id = QueueFax("moved.tif", Content(3000));
+    const int other = QueueFax("other.tif", Content(3000, 9), 0);
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Shown(id).FaxID == 700 && !(Shown(id).SubType & 4); }, 10000));
+    server.SendFrame(148, EndReply(uint32_t(id), 700));
+    ASSERT_TRUE(PumpUntil([&] { return Ended(id); }, 10000));
+    EXPECT_EQ(Shown(id).FolderID, 19);
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    EXPECT_EQ(changesKept, 1);
+
+    // No event loop between the room and the user's move: the retry does not come first.
+    disk->Free();
+    Record_s moved;
+    ASSERT_EQ(CDBFaxRec::ChangeFields(id, FaxRecChange().Set(&Record_s::FolderID, 23).Set(&Record_s::LastFolderID, 19),
+                                      moved),
+              CDBFaxRec::FIELDS_STORED);
+    EXPECT_EQ(moved.FolderID, 23);
+    EXPECT_EQ(moved.FaxID, 700) << "what was kept landed with the move";
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    EXPECT_TRUE(Reserved().empty());
+    ASSERT_TRUE(disk->Fill());
+    EXPECT_EQ(CKeptWrites::ChangeFaxRec(other, FaxRecChange().Set(&Record_s::Remark, QStringLiteral("r"))),
+              CDBFaxRec::CHANGE_KEPT);
+    EXPECT_EQ(changesKept, 2) << "told again";
+    disk->Free();
+    ASSERT_TRUE(CKeptWrites::Flush());
+
+    LeaveToAnotherRun();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    const Record_s stored = Stored(id);
+    EXPECT_EQ(stored.FolderID, 23);
+    EXPECT_EQ(stored.LastFolderID, 19);
+    EXPECT_EQ(stored.FaxID, 700);
+    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
 }
 
 // The same with the disk full again when the next log-on is answered: the cleared flag is kept

@@ -378,11 +378,10 @@ TEST_F(RecordOpsFullDiskTest, ARenameAfterAKeptCancelKeepsTheNewTitle)
     ASSERT_TRUE(disk->Fill());
     Deliver(156, Bytes{77, 0, 0, 0});
     disk->Free();
-    // As the list's rename does, held before the retry: read, change the subject, write.
+    // As the list's rename does, held before the retry: the subject alone, over the row.
     Record_s renamed;
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(renamed, sending));
-    renamed.Title = QStringLiteral("new title");
-    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(renamed));
+    ASSERT_EQ(CDBFaxRec::ChangeFields(sending, FaxRecChange().Set(&Record_s::Title, QStringLiteral("new title")), renamed),
+              CDBFaxRec::FIELDS_STORED);
     ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
     PumpFor(2 * CKeptWrites::RETRY_MS);
     const Record_s stored = Stored(sending);
@@ -391,15 +390,15 @@ TEST_F(RecordOpsFullDiskTest, ARenameAfterAKeptCancelKeepsTheNewTitle)
     EXPECT_EQ(stored.Status, "04");
 
     // The same when the user's copy was read before the cancel came (a dialog left open): the
-    // columns it leaves as stored take the cancel.
+    // subject the user typed is written over the row with the cancel in it.
     const int other = AddRecord(9, 78, QStringLiteral("01"));
     Record_s open;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(open, other));
     ASSERT_TRUE(disk->Fill());
     Deliver(156, Bytes{78, 0, 0, 0});
     disk->Free();
-    open.Title = QStringLiteral("typed meanwhile");
-    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(open));
+    ASSERT_EQ(CDBFaxRec::ChangeFields(other, FaxRecChange().Set(&Record_s::Title, QStringLiteral("typed meanwhile")), open),
+              CDBFaxRec::FIELDS_STORED);
     ASSERT_TRUE(PumpUntil([] { return CKeptWrites::IsEmpty(); }));
     EXPECT_EQ(Stored(other).Title, "typed meanwhile");
     EXPECT_EQ(Stored(other).FolderID, 20);

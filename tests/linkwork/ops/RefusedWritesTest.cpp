@@ -423,3 +423,102 @@ TEST_F(RefusedWritesTest, AdvertisementsGoAndComeOnlyWithTheirRows)
     ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{161});
     EXPECT_EQ(BodyOf(161), (Bytes{5, 0}));
 }
+
+namespace {
+
+int AddQueued(int recType, int subType)
+{
+    Record_s record;
+    record.RecType = recType;
+    record.FolderID = 8;
+    record.SubType = subType;
+    record.Status = QStringLiteral("00");
+    record.Type = QStringLiteral("01");
+    return CDBFaxRec::AddFaxRec(record);
+}
+
+std::vector<int> QueuedIds()
+{
+    std::vector<Record_s> queued;
+    CDBFaxRec::GetFaxRecUnSend(queued);
+    std::vector<int> ids;
+    for (const Record_s& record : queued)
+        ids.push_back(record.RecID);
+    return ids;
+}
+
+} // namespace
+
+// What is kept goes to the database before the server's next change, whichever record that one is
+// about: the database that takes the new one takes what came before it first.
+TEST_F(RefusedWritesTest, TheServersNextChangeStoresWhatIsKeptFirst)
+{
+    const int first = AddQueued(0, 0);
+    const int next = AddQueued(0, 0);
+    ASSERT_TRUE(disk->Fill());
+    ASSERT_EQ(CKeptWrites::ChangeFaxRec(first, FaxRecChange().Set(&Record_s::Status, QStringLiteral("01"))),
+              CDBFaxRec::CHANGE_KEPT);
+    disk->Free();
+    EXPECT_EQ(CKeptWrites::ChangeFaxRec(next, FaxRecChange().Set(&Record_s::Status, QStringLiteral("04"))),
+              CDBFaxRec::CHANGE_STORED);
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    EXPECT_EQ(Stored(first).Status, QStringLiteral("01"));
+    EXPECT_EQ(Stored(next).Status, QStringLiteral("04"));
+}
+
+// The outbox's queue is read with what is kept in it: a record a kept change queues is in it, one a
+// kept change takes out is not, and a queued one whose upload a kept change took comes without
+// its upload flag.
+TEST_F(RefusedWritesTest, TheOutboxQueueIsReadWithWhatIsKept)
+{
+    const int queuedByKept = AddQueued(0, 0);
+    const int takenOut = AddQueued(1, 4);
+    const int uploaded = AddQueued(1, 4);
+    const int stays = AddQueued(1, 4);
+    ASSERT_EQ(QueuedIds(), (std::vector<int>{takenOut, uploaded, stays}));
+    ASSERT_TRUE(disk->Fill());
+    ASSERT_EQ(CKeptWrites::ChangeFaxRec(queuedByKept, FaxRecChange().Set(&Record_s::RecType, 1)), CDBFaxRec::CHANGE_KEPT);
+    ASSERT_EQ(CKeptWrites::ChangeFaxRec(takenOut, FaxRecChange().Set(&Record_s::RecType, 0)), CDBFaxRec::CHANGE_KEPT);
+    ASSERT_EQ(CKeptWrites::ChangeFaxRec(uploaded, FaxRecChange().ClearSubTypeBits(4)), CDBFaxRec::CHANGE_KEPT);
+    std::vector<Record_s> queued;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecUnSend(queued));
+    std::vector<std::pair<int, int>> flags;   // (record, upload flag)
+    for (const Record_s& record : queued)
+        flags.emplace_back(record.RecID, record.SubType & 4);
+    EXPECT_EQ(flags, (std::vector<std::pair<int, int>>{{queuedByKept, 0}, {uploaded, 0}, {stays, 4}}));
+    disk->Free();
+    ASSERT_TRUE(CKeptWrites::Flush());
+    EXPECT_EQ(QueuedIds(), (std::vector<int>{queuedByKept, uploaded, stays}));
+}
+
+// A record the server hands over takes the place of a held row with a kept change as that row was
+// read (the kept change in it), as if that change had been stored: the read mark the server's
+// record carries stays, over a kept unread mark, stored and read.
+TEST_F(RefusedWritesTest, AServerRecordFiledOverAKeptChangeIsDecidedAgainstTheRowAsRead)
+{
+    Record_s held;
+    held.FolderID = 19;
+    held.FaxID = 930;
+    held.SubType = 1;
+    held.Status = QStringLiteral("13");
+    held.Type = QStringLiteral("01");
+    held.Title = QStringLiteral("held");
+    const int id = CDBFaxRec::AddFaxRec(held);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(disk->Fill());
+    ASSERT_EQ(CKeptWrites::ChangeFaxRec(id, FaxRecChange().ClearSubTypeBits(1)), CDBFaxRec::CHANGE_KEPT);
+    disk->Free();
+    Record_s record;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(record, id));
+    ASSERT_EQ(record.SubType & 1, 0);
+    record.SubType |= 1;
+    record.Title = QStringLiteral("from the server");
+    std::vector<Record_s> records{record};
+    ASSERT_TRUE(CKeptWrites::WriteServerFax(records, {id}));
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    EXPECT_EQ(Stored(id).SubType & 1, 1);
+    EXPECT_EQ(Stored(id).Title, QStringLiteral("from the server"));
+    Record_s shown;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(shown, id));
+    EXPECT_EQ(shown.SubType & 1, 1);
+}

@@ -3,8 +3,9 @@
 // refused the cleared upload flag of the given record (the disk filled under the upload), and ends
 // with the client's own shut-down of the library. What the library kept in memory ends with it.
 // Given a folder, it waits as well until the server's answers about the fax, refused alike, have
-// put the record, as read, in that folder with the server's id. Given "run" instead, it only runs,
-// as a client does, until it is killed (or 20 seconds have passed).
+// put the record, as read, in that folder with the server's id (folder 0: until the record, its
+// deletion kept, is read nowhere). Given "run" instead, it only runs, as a client does, until it is
+// killed (or 20 seconds have passed).
 //
 //   tovifax_test_upload_session <port> <log-on id> <record id> [<folder> | run]
 //
@@ -47,9 +48,10 @@ int main(int argc, char** argv)
             sending = true;
         }
         Record_s kept, stored;
-        if (sending && !untilKilled && CDBFaxRec::GetFaxRecByRecID(kept, recId) && !(kept.SubType & 4)
-            && (folder < 0 || (kept.FolderID == folder && kept.FaxID != 0))
-            && CDBFaxRec::GetStoredFaxRec(stored, recId) && (stored.SubType & 4)) {
+        const bool read = CDBFaxRec::GetFaxRecByRecID(kept, recId);
+        const bool there = folder == 0 ? !read
+                                       : read && !(kept.SubType & 4) && (folder < 0 || (kept.FolderID == folder && kept.FaxID != 0));
+        if (sending && !untilKilled && there && CDBFaxRec::GetStoredFaxRec(stored, recId) && (stored.SubType & 4)) {
             result = 0;
             QCoreApplication::quit();
         }

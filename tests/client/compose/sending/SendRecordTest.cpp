@@ -271,7 +271,7 @@ TEST_F(SendRecordTest, DraftSavedAgainInPlaceAndRemovedWhenSent)
     Record_s again;
     in.subject = QStringLiteral("第二次");
     BuildSendRecord(3, in, second, false, users, badges, again);
-    ASSERT_TRUE(ReplaceDraft(again, stored));
+    ASSERT_TRUE(ReplaceDraft(again, stored, stored.StorePath));
     std::vector<Record_s> drafts;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecs(drafts, 21));
     ASSERT_EQ(drafts.size(), 1u);
@@ -281,8 +281,29 @@ TEST_F(SendRecordTest, DraftSavedAgainInPlaceAndRemovedWhenSent)
     EXPECT_TRUE(QFile::exists(second));
     // Saved again without a new file keeps it.
     Record_s third = drafts[0];
-    ASSERT_TRUE(ReplaceDraft(third, drafts[0]));
+    ASSERT_TRUE(ReplaceDraft(third, drafts[0], drafts[0].StorePath));
     EXPECT_TRUE(QFile::exists(second));
+
+    // The window loaded the draft; meanwhile the user marks it read and moves it into another
+    // folder from the list. Saved again, what the window changed (its subject) is written over the
+    // row as it stands: the move and the mark stay.
+    const Record_s loaded = drafts[0];
+    Record_s moved;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(moved, draft.RecID));
+    moved.FolderID = 23;
+    moved.SubType |= 1;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(moved));
+    Record_s fourth = loaded;
+    fourth.Title = QStringLiteral("第三次");
+    ASSERT_TRUE(ReplaceDraft(fourth, loaded, moved.StorePath));
+    Record_s now;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(now, draft.RecID));
+    EXPECT_EQ(now.Title, QStringLiteral("第三次"));
+    EXPECT_EQ(now.FolderID, 23);
+    EXPECT_EQ(now.SubType & 1, 1);
+    EXPECT_EQ(fourth.FolderID, 23) << "the record is the row as stored";
+    EXPECT_TRUE(QFile::exists(second));
+    drafts[0] = now;
 
     RemoveSentDraft(nullptr, drafts[0]);
     EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(stored, draft.RecID));

@@ -147,6 +147,28 @@ TEST_F(FaxListRequestsTest, SubjectChangeStoresAndSendsTheNewSubject)
     EXPECT_EQ(view->Model()->Text(view->FindRowByRecID(id), COL_TITLE), QStringLiteral("New subject"));
 }
 
+// The subject dialog is modal and the server's messages are handled while it is open: a cancel
+// (156) of the fax stored meanwhile stays stored when the new subject is written (the fax is not
+// shown as being sent for ever), and the list shows the row as stored.
+TEST_F(FaxListRequestsTest, ACancelStoredWhileTheSubjectDialogIsOpenStaysStored)
+{
+    const int id = AddRecord(9, 0x4E, QStringLiteral("01"));
+    ShowAndSelect(9, {id});
+    GetFaxListWindows().askSubject = [&](QWidget*, const QString&, QString& subject) {
+        Deliver(156, Bytes{0x4E, 0, 0, 0});
+        subject = QStringLiteral("New subject");
+        return true;
+    };
+    view->Commands().OnChangeTitle();
+    Record_s stored;
+    ASSERT_TRUE(CDBFaxRec::GetStoredFaxRec(stored, id));
+    EXPECT_EQ(stored.FolderID, 20);
+    EXPECT_EQ(stored.Status, QStringLiteral("04"));
+    EXPECT_EQ(stored.Title, QStringLiteral("New subject"));
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{171});
+    EXPECT_EQ(BodyOf(171), (Bytes{0x4E, 0, 0, 0, 0x0B, 0x00, 'N', 'e', 'w', ' ', 's', 'u', 'b', 'j', 'e', 'c', 't'}));
+}
+
 TEST_F(FaxListRequestsTest, DeletingFromTheDeletedFolderIsFinalAndTellsTheServer)
 {
     const int id = AddRecord(23, 0x0102, QStringLiteral("06"));
@@ -523,3 +545,37 @@ TEST_F(FaxListFullDiskTest, APasteAgainAfterARefusalCopiesOnlyWhatWasNotCopied)
 }
 
 } // namespace
+
+// A state answer (145) the full disk refuses is kept and shows the fax unread; the user marks it
+// read once there is room, before the kept answer is written again: the mark is made over the row
+// the user saw, so the fax stays read, stored and shown, and the kept answer lands with it.
+TEST_F(FaxListFullDiskTest, AReadMarkOverAKeptUnreadMarkLeavesTheFaxRead)
+{
+    const int a = AddRecord(8, 0x500, QStringLiteral("00"));
+    const int b = AddRecord(8, 0x501, QStringLiteral("00"));
+    ASSERT_TRUE(disk->Fill());
+    Bytes state;
+    TestFaxServer::PutUInt32(state, uint32_t(a));
+    TestFaxServer::PutString(state, "00");
+    TestFaxServer::PutString(state, "2026-03-04 05:00:00");
+    Deliver(145, state);
+    Record_s shown;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(shown, a));
+    ASSERT_EQ(shown.SubType & 1, 0) << "kept: shown unread";
+    ASSERT_FALSE(CKeptWrites::IsEmpty());
+    // Several rows at once, so that selecting marks nothing by itself; no event loop runs between
+    // the room and the mark, so the retry does not come first.
+    ShowAndSelect(8, {a, b});
+    ASSERT_TRUE(view->Model()->IsUnreadAt(view->FindRowByRecID(a)));
+    disk->Free();
+    view->OnCommand(ID_FAX_MARKREAD);
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    Record_s stored;
+    ASSERT_TRUE(CDBFaxRec::GetStoredFaxRec(stored, a));
+    EXPECT_EQ(stored.SubType & 1, 1);
+    EXPECT_EQ(stored.SentTime, QStringLiteral("2026-03-04 05:00:00")) << "the kept answer landed with the mark";
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(shown, a));
+    EXPECT_EQ(shown.SubType & 1, 1);
+    EXPECT_FALSE(view->Model()->IsUnreadAt(view->FindRowByRecID(a)));
+    EXPECT_TRUE(asked.empty());
+}
