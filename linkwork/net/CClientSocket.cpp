@@ -167,6 +167,7 @@ void CClientSocket::HandleConnected()
 {
     m_attemptFailed = GetState() != STATE_CONNECTED;
     StartDBSyncRound();
+    COPFaxFile::ForgetAwaitedAnswers();
 }
 
 std::unique_ptr<Packet> CClientSocket::MakeOpening()
@@ -553,6 +554,7 @@ bool CClientSocket::PacketReceived(Packet* packet)
     default:
         if (PacketHandler handler = FindPacketHandler(packet->opcode))
             handler(packet);
+        COPFaxFile::AnswerCame(packet->opcode);
         break;
     }
     return true;

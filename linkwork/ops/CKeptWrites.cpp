@@ -378,9 +378,15 @@ bool CKeptWrites::OpenReserve()
     return NameUploads();
 }
 
-bool CKeptWrites::ReserveRefused()
+bool CKeptWrites::ReserveRefused(QString* path, QString* reason)
 {
-    return g_reserve.IsOpen() && g_reserveRefused;
+    if (!g_reserve.IsOpen() || !g_reserveRefused)
+        return false;
+    if (path)
+        *path = g_reserve.Path();
+    if (reason)
+        *reason = g_reserve.ErrorString();
+    return true;
 }
 
 bool CKeptWrites::BeginUpload(int recId)

@@ -56,8 +56,9 @@ public:
     // (said in the log) when there was no room for it or its last write was refused: nothing may
     // go up then.
     static bool OpenReserve();
-    // Whether the reserve file is open but its last write was refused.
-    static bool ReserveRefused();
+    // Whether the reserve file is open but its last write was refused; then also the file's path
+    // and the reason, when asked for.
+    static bool ReserveRefused(QString* path = nullptr, QString* reason = nullptr);
 
     // Names the upload of the record in the reserve file as in flight; made before its first byte
     // leaves. False when the file does not serve the open database or refused the write: the

@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 std::vector<CPartFile*> COPFaxFile::m_arrFaxFile;
@@ -45,6 +46,24 @@ constexpr unsigned int PART_HEADER_BYTES = 22;   // sub-type, hash, flag, offset
 // leaves behind can be told from a received file.
 const char PARTIAL_SUFFIX[] = ".~part";
 
+// The requests whose answer brings files of no fax, and the opcode of that answer.
+struct ListAnswer {
+    uint8_t request;
+    uint8_t answer;
+};
+constexpr ListAnswer kListAnswers[] = {{137, 137}, {182, 182}, {183, 183}, {161, 149}};
+
+// Under m_Locker: how many answers of each such opcode are awaited, and the registered files that
+// arrived while one was.
+std::map<uint8_t, int> g_awaited;
+std::set<const CPartFile*> g_listFiles;
+
+// Under m_Locker: whether a file that begins to arrive now belongs to an awaited list answer.
+bool ListAnswerAwaited()
+{
+    return std::any_of(g_awaited.begin(), g_awaited.end(), [](const auto& awaited) { return awaited.second > 0; });
+}
+
 // The words of the system's last refusal (errno), for the steps that keep no error of their own.
 QString LastSystemError()
 {
@@ -53,12 +72,13 @@ QString LastSystemError()
 
 // Under m_Locker: a file of the hash could not be stored in folder; the message that names the
 // hash will learn it, and the user is told of the fax it files.
-void Lose(const unsigned char* hash, const QString& folder, const QString& reason)
+void Lose(const unsigned char* hash, const QString& folder, const QString& reason, bool ofList)
 {
     COPFaxFile::LostFile lost;
     std::memcpy(lost.hash, hash, 16);
     lost.folder = QDir::toNativeSeparators(QDir::cleanPath(folder));
     lost.reason = reason;
+    lost.ofList = ofList;
     qWarning("A received file could not be stored in %s (%s); it is dropped", qUtf8Printable(lost.folder),
              qUtf8Printable(reason));
     COPFaxFile::m_arrLostFiles.push_back(lost);
@@ -102,6 +122,7 @@ void Release(CPartFile* file)
 {
     auto& files = COPFaxFile::m_arrFaxFile;
     files.erase(std::remove(files.begin(), files.end(), file), files.end());
+    g_listFiles.erase(file);
     const bool receiving = EndsWithSuffix(file->m_strPath);
     const QString partial = PartFilePath(*file);
     delete file;
@@ -114,7 +135,7 @@ void Release(CPartFile* file)
 // Under m_Locker: a file being received that the disk refused is dropped as lost.
 void LoseReceiving(CPartFile* file, const QString& reason)
 {
-    Lose(file->m_Hash, QFileInfo(PartFilePath(*file)).absolutePath(), reason);
+    Lose(file->m_Hash, QFileInfo(PartFilePath(*file)).absolutePath(), reason, g_listFiles.count(file) != 0);
     Release(file);
 }
 
@@ -173,11 +194,12 @@ void ReceiveHeader(CSafeMemFile& body, unsigned int bodySize)
     if (folder.isEmpty())
         return;
     errno = 0;
+    const bool ofList = ListAnswerAwaited();
     if (!QDir().mkpath(folder))
-        return Lose(hash, folder, LastSystemError());
+        return Lose(hash, folder, LastSystemError(), ofList);
     const QString target = CreateTimeStampFileIn(folder, QLatin1Char('.') + ext);
     if (target.isEmpty())
-        return Lose(hash, folder, LastSystemError());
+        return Lose(hash, folder, LastSystemError(), ofList);
     const QString partial = target + QLatin1String(PARTIAL_SUFFIX);
     std::string multibytePath;
     auto* file = new CPartFile;
@@ -188,9 +210,11 @@ void ReceiveHeader(CSafeMemFile& body, unsigned int bodySize)
         delete file;
         QFile::remove(partial);
         QFile::remove(target);
-        return Lose(hash, folder, reason);
+        return Lose(hash, folder, reason, ofList);
     }
     COPFaxFile::m_arrFaxFile.push_back(file);
+    if (ofList)
+        g_listFiles.insert(file);
     if (file->IsComplete())
         Finish(file);
 }
@@ -336,7 +360,31 @@ void COPFaxFile::DiscardOneFaxFile(CPartFile* file)
 bool COPFaxFile::ReceptionCutOff()
 {
     std::lock_guard<std::mutex> lock(m_Locker);
-    return !m_arrFaxFile.empty() || !m_arrLostFiles.empty();
+    return std::any_of(m_arrFaxFile.begin(), m_arrFaxFile.end(),
+                       [](const CPartFile* file) { return g_listFiles.count(file) == 0; })
+           || std::any_of(m_arrLostFiles.begin(), m_arrLostFiles.end(), [](const LostFile& lost) { return !lost.ofList; });
+}
+
+void COPFaxFile::AnswerAwaited(uint8_t request)
+{
+    std::lock_guard<std::mutex> lock(m_Locker);
+    for (const ListAnswer& list : kListAnswers)
+        if (list.request == request)
+            ++g_awaited[list.answer];
+}
+
+void COPFaxFile::AnswerCame(uint8_t answer)
+{
+    std::lock_guard<std::mutex> lock(m_Locker);
+    const auto awaited = g_awaited.find(answer);
+    if (awaited != g_awaited.end() && awaited->second > 0)
+        --awaited->second;
+}
+
+void COPFaxFile::ForgetAwaitedAnswers()
+{
+    std::lock_guard<std::mutex> lock(m_Locker);
+    g_awaited.clear();
 }
 
 void COPFaxFile::FreeFaxFile()
@@ -345,6 +393,7 @@ void COPFaxFile::FreeFaxFile()
     while (!m_arrFaxFile.empty())
         Release(m_arrFaxFile.back());
     m_arrLostFiles.clear();
+    g_awaited.clear();
 }
 
 bool COPFaxFile::TakeLostFile(const unsigned char* hash, LostFile& lost)

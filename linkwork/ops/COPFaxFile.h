@@ -4,6 +4,7 @@
 // claims it.
 #include <QString>
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -49,14 +50,24 @@ public:
     // The same for a file no record will name (its record was refused, or the fax is held with a
     // file of its own): it is removed from the disk too.
     static void DiscardOneFaxFile(CPartFile* file);
-    // Whether the server handed over files that no message has claimed yet: received, being
-    // received, or lost on the way to the disk. Asked once reception has stopped (the connection
-    // closed), these belong to faxes the server counts as delivered that the client has not
-    // stored. How many faxes that is the client cannot know: more may have followed them, sent
-    // and never read.
+    // Whether the server handed over files of faxes that no message has claimed yet: received,
+    // being received, or lost on the way to the disk. Asked once reception has stopped (the
+    // connection closed), these belong to faxes the server counts as delivered that the client has
+    // not stored. How many faxes that is the client cannot know: more may have followed them, sent
+    // and never read. Files that arrived in the answer to a list (AnswerAwaited) are no faxes and
+    // are not counted: the next log-on asks for that list again.
     static bool ReceptionCutOff();
-    // Destroys every registered file, removing the incomplete ones, and forgets the lost ones; at
-    // shut-down.
+    // The answers that bring files of no fax: a request for the seals (137), the header and footer
+    // templates (182) or the cover pages (183), answered under the same opcode, or for an
+    // advertisement (161), answered by 149. Such an answer is awaited from the moment its request
+    // is queued until it comes (AnswerCame), and a file whose header arrives meanwhile is taken for
+    // that answer's. A new connection awaits nothing (ForgetAwaitedAnswers): the answers of the
+    // one before never come. Other opcodes are not answers of this kind and change nothing.
+    static void AnswerAwaited(uint8_t request);
+    static void AnswerCame(uint8_t answer);
+    static void ForgetAwaitedAnswers();
+    // Destroys every registered file, removing the incomplete ones, and forgets the lost ones and
+    // the answers awaited; at shut-down.
     static void FreeFaxFile();
     // Removes from the logged-on user's receive folders what an earlier run left there when it
     // ended (killed, a crash) before its files were claimed: the bytes of transfers it did not
@@ -73,6 +84,7 @@ public:
         unsigned char hash[16];
         QString folder;   // where it was to be stored
         QString reason;   // the system's words
+        bool ofList = false;   // it arrived in the answer to a list, no fax
     };
     // The first lost file of the hash, which leaves the list; false when none was lost under it.
     static bool TakeLostFile(const unsigned char* hash, LostFile& lost);

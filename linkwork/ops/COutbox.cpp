@@ -26,6 +26,9 @@ namespace {
 constexpr unsigned int TEXT_FILE_UNSENDABLE = 40002;
 // "No room left where "%1" is: the queued fax waits and goes once there is room".
 constexpr unsigned int TEXT_WAITS_FOR_ROOM = 40020;
+// "The queued fax waits: the file that names uploads, "%1", was not written (%2); it goes once the
+// file takes a write".
+constexpr unsigned int TEXT_WAITS_FOR_RESERVE = 40021;
 
 bool g_running = false;
 unsigned int g_timerId = 0;
@@ -38,13 +41,28 @@ struct PendingUpload {
 
 bool g_waitTold = false;
 
+// Why the queued fax waits: said once until a fax goes.
+void TellWaiting(const QString& text)
+{
+    if (!g_waitTold)
+        g_waitTold = ShowStatusText(text);
+}
+
 // The queued fax waits for room in folder (for its plain copy, or for the reserve file that
-// outlives the run): said once until a fax goes.
+// outlives the run).
 void TellWaitingForRoom(const QString& folder)
 {
-    if (g_waitTold)
-        return;
-    g_waitTold = ShowStatusText(CParlance::GetResString(TEXT_WAITS_FOR_ROOM).arg(QDir::toNativeSeparators(folder)));
+    TellWaiting(CParlance::GetResString(TEXT_WAITS_FOR_ROOM).arg(QDir::toNativeSeparators(folder)));
+}
+
+// The queued fax waits for the reserve file, whose last write was refused: no upload may begin
+// that it does not name. Nothing is told when the file does not serve the open database.
+void TellWhenTheReserveRefused()
+{
+    QString path;
+    QString reason;
+    if (CKeptWrites::ReserveRefused(&path, &reason))
+        TellWaiting(CParlance::GetResString(TEXT_WAITS_FOR_RESERVE).arg(QDir::toNativeSeparators(path), reason));
 }
 
 bool CanSend()
@@ -141,9 +159,10 @@ void COutbox::Tick()
         if (record.RecType != 1 || !(record.SubType & UPLOAD_FLAG) || !CanSend())
             continue;
         if (!reserved) {
-            // A reserve file that refused its last write has said why in the log; one that could
-            // not be made wants room.
-            if (!CKeptWrites::ReserveRefused())
+            // A reserve file that could not be made wants room.
+            if (CKeptWrites::ReserveRefused())
+                TellWhenTheReserveRefused();
+            else
                 TellWaitingForRoom(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
             deferred = true;
             break;
@@ -161,6 +180,7 @@ void COutbox::Tick()
         // Named before its first byte leaves: should the program end before the upload is
         // settled, the next log-on knows the server may have the fax.
         if (!CKeptWrites::BeginUpload(record.RecID)) {
+            TellWhenTheReserveRefused();
             deferred = true;
             break;
         }

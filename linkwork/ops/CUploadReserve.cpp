@@ -150,8 +150,6 @@ bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& upload
         m_error = QStringLiteral("not open");
         return false;
     }
-    if (int(uploads.size()) > CAPACITY)
-        qWarning("%zu uploads held, %d of them named in %s", uploads.size(), CAPACITY, qUtf8Printable(m_path));
     uint32_t sequence = 0;
     Owner named;
     std::vector<Upload> listed;
@@ -159,6 +157,10 @@ bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& upload
     // The newest whole copy stays as it is until this one is whole beside it.
     const int slot = newest == 0 ? 1 : 0;
     const QByteArray bytes = Encode(newest < 0 ? 1 : sequence + 1, owner, uploads);
+    if (bytes.isEmpty()) {
+        m_error = QStringLiteral("%1 uploads to name, room for %2").arg(uploads.size()).arg(CAPACITY);
+        return false;
+    }
     const ssize_t written = ::pwrite(m_fd, bytes.constData(), SLOT_SIZE, off_t(slot) * SLOT_SIZE);
     if (written != SLOT_SIZE || ::fdatasync(m_fd) != 0) {
         m_error = written < 0 || written == SLOT_SIZE ? SystemReason(errno) : QStringLiteral("written in part");
@@ -169,6 +171,8 @@ bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& upload
 
 QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads)
 {
+    if (int(uploads.size()) > CAPACITY)
+        return QByteArray();
     QByteArray slot(SLOT_SIZE, '\0');
     char* bytes = slot.data();
     std::memcpy(bytes, kMagic, 4);
@@ -177,7 +181,7 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
     std::memcpy(bytes + 12, owner.databaseId.leftJustified(16, '\0', true).constData(), 16);
     std::vector<Upload> sorted = uploads;
     std::sort(sorted.begin(), sorted.end(), [](const Upload& a, const Upload& b) { return a.recId < b.recId; });
-    const int count = std::min<int>(int(sorted.size()), CAPACITY);
+    const int count = int(sorted.size());
     qToLittleEndian<uint32_t>(uint32_t(count), bytes + 28);
     for (int i = 0; i < count; ++i) {
         const Upload& upload = sorted[size_t(i)];

@@ -97,12 +97,13 @@ public:
     // another user's or another database's, or has no whole copy.
     std::vector<Upload> Read(const Owner& owner) const;
     // Writes the uploads into the other slot under the next sequence number and flushes them;
-    // false with the reason in ErrorString. Uploads beyond CAPACITY are not written (the outbox
-    // holds one upload at a time).
+    // false with the reason in ErrorString. More than CAPACITY uploads are refused whole, the
+    // copy before left as it was: none is dropped to make them fit. (The outbox holds one upload
+    // at a time, and begins none while changes of uploads are kept.)
     bool Write(const Owner& owner, const std::vector<Upload>& uploads);
 
-    // One slot's bytes (SLOT_SIZE of them) and back; Decode is false for bytes that are no whole
-    // copy.
+    // One slot's bytes (SLOT_SIZE of them; none for more than CAPACITY uploads) and back; Decode
+    // is false for bytes that are no whole copy.
     static QByteArray Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads);
     static bool Decode(const QByteArray& slot, uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads);
 

@@ -2,6 +2,7 @@
 
 #include "CClientSocket.h"
 #include "CLinkwork.h"
+#include "COPFaxFile.h"
 #include "CPacketSocket.h"
 #include "Linkwork.h"
 #include "Packet.h"
@@ -9,6 +10,9 @@
 void QueueRequest(uint8_t opcode, CSafeMemFile& body)
 {
     Packet packet(&body, CPacketSocket::PROTOCOL, opcode);
+    // Dropped while the connection is closed: then no answer comes.
+    if (CLinkwork::Connection().GetState() != CPacketSocket::STATE_CLOSED)
+        COPFaxFile::AnswerAwaited(opcode);
     SendPacket(&packet, false);
 }
 

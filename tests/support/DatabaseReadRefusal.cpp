@@ -1,8 +1,7 @@
 #include "DatabaseReadRefusal.h"
 
 #include "CClientDBManager.h"
-
-#include <dlfcn.h>
+#include "DatabaseEngine.h"
 
 #include <mutex>
 
@@ -16,16 +15,9 @@ constexpr int kRead = 20;
 using Authorizer = int (*)(void*, int, const char*, const char*, const char*, const char*);
 using SetAuthorizer = int (*)(sqlite3*, Authorizer, void*);
 
-// The engine the library opened: the database layer binds it at its first use, so it is loaded
-// by now; the test takes the call from it rather than link a second copy.
 SetAuthorizer Setter()
 {
-    void* engine = dlopen(TOVIFAX_SQLCIPHER_SONAME, RTLD_NOW | RTLD_NOLOAD);
-    if (!engine)
-        return nullptr;
-    const auto set = reinterpret_cast<SetAuthorizer>(dlsym(engine, "sqlite3_set_authorizer"));
-    dlclose(engine);   // the library's own reference keeps it loaded
-    return set;
+    return reinterpret_cast<SetAuthorizer>(DatabaseEngineSymbol("sqlite3_set_authorizer"));
 }
 
 int Refuse(void* data, int action, const char* table, const char* column, const char*, const char*)

@@ -11,9 +11,15 @@
 #include "CDBOrg.h"
 #include "CDBProp.h"
 #include "CDBUser.h"
+#include "COPBadge.h"
+#include "COPCover.h"
 #include "COPFaxFile.h"
+#include "COPFlashFile.h"
+#include "COPFooter.h"
+#include "COPReceiveFax.h"
 #include "CPartFile.h"
 #include "CommonPaths.h"
+#include "TestFaxFiles.h"
 #include "WndMessages.h"
 
 #include <QDir>
@@ -21,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -397,6 +404,59 @@ TEST_F(ListSyncTest, AListFileTheDiskRefusedIsNoFaxLeftArriving)
     ASSERT_TRUE(CDBBadge::GetBadge(7, stored));
     EXPECT_FALSE(QFile::exists(GetUserBadgesDir(CServer::GetUserInfo()) + QStringLiteral("lost.png")));
     EXPECT_FALSE(COPFaxFile::ReceptionCutOff());
+}
+
+// A file that begins to arrive while the answer to a list is awaited is that answer's: half
+// received at the end of reception it is no fax cut off, until the answer has come; a file after
+// it, or one that comes while only other answers are awaited, is a fax's.
+TEST_F(ListSyncTest, AFileInTheAnswerToAListIsNoFaxCutOffAndOneAfterTheAnswerIs)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        uint8_t answer;   // 0: the request awaits no list
+        Bytes answerBody;
+    };
+    const std::vector<uint32_t> none;
+    const Case cases[] = {
+        {"seals", &COPBadge::SendBadge, 137, ListBody({}, &none)},
+        {"templates", &COPFooter::SendFooter, 182, ListBody({}, &none)},
+        {"cover pages", &COPCover::SendCover, 183, ListBody({}, &none)},
+        {"an advertisement", [] { COPFlashFile::FetchFlash(5); }, 149, Hash(0x77)},
+        {"received faxes", &COPReceiveFax::SendReceiveReq, 0, {}},
+    };
+    uint8_t seed = 0x40;
+    // The header and the first half of a file, as the server sends them.
+    const auto halfAFile = [&] {
+        Bytes bytes(4000);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(seed + i * 13);
+        ++seed;
+        const Bytes hash = TestFaxFiles::Md5(bytes);
+        Deliver(132, TestFaxFiles::HeaderBody(hash, uint32_t(bytes.size()), "tif"));
+        Deliver(132, TestFaxFiles::PartBody(hash, false, 0, Bytes(bytes.begin(), bytes.begin() + 2000)));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.request();
+        halfAFile();
+        ASSERT_EQ(COPFaxFile::m_arrFaxFile.size(), 1u);
+        EXPECT_EQ(COPFaxFile::ReceptionCutOff(), c.answer == 0);
+        if (c.answer != 0) {
+            Deliver(c.answer, c.answerBody);
+            EXPECT_FALSE(COPFaxFile::ReceptionCutOff()) << "the answer's file stays its own";
+            halfAFile();
+            EXPECT_TRUE(COPFaxFile::ReceptionCutOff()) << "a file after the answer";
+        }
+        COPFaxFile::FreeFaxFile();
+    }
+
+    // The answers of a connection that ended never come: on the next one nothing is awaited.
+    COPBadge::SendBadge();
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([this] { return IsConnected() == 1 && server.IsClientConnected(); }, 10000));
+    halfAFile();
+    EXPECT_TRUE(COPFaxFile::ReceptionCutOff());
 }
 
 TEST_F(ListSyncTest, TemplatesAndCoverPagesKeepOnlyWhatTheServerLists)

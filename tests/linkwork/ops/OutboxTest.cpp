@@ -1034,6 +1034,10 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     EXPECT_EQ(Headers(), 1);
     EXPECT_TRUE(Flagged(next));
     EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
+    // The user hears once why the fax waits.
+    const QString waits = QStringLiteral("记录上传的文件“%1”未能写入（Bad file descriptor），待发送的传真暂时无法上传，能写入后会自动发送。")
+                              .arg(QDir::toNativeSeparators(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
+    EXPECT_EQ(statusTexts, std::vector<QString>{waits});
 
     ASSERT_EQ(::dup2(saved, reserve), reserve);
     ::close(saved);

@@ -323,3 +323,33 @@ TEST(UploadReserveTest, ACopyCutByACrashLeavesTheOneBeforeIt)
         EXPECT_TRUE(reserve.Read(Owner(5)).empty());
     }
 }
+
+// The file names every upload or none of a write: uploads beyond its room are refused whole, with
+// the reason, and the copy before stays the one that counts.
+TEST(UploadReserveTest, MoreUploadsThanTheFileHoldsAreRefusedWholeAndTheCopyBeforeStays)
+{
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Users/kim")));
+    const QString path = Home() + QStringLiteral("/Users/kim/uploads.kept");
+    CUploadReserve reserve;
+    ASSERT_TRUE(reserve.Open(path));
+    std::vector<CUploadReserve::Upload> uploads;
+    std::vector<int> named;
+    for (int recId = 1; recId <= CUploadReserve::CAPACITY; ++recId) {
+        CUploadReserve::Upload upload;
+        upload.recId = recId;
+        upload.change.ClearSubTypeBits(4);
+        uploads.push_back(upload);
+        named.push_back(recId);
+    }
+    ASSERT_TRUE(reserve.Write(Owner(5), uploads)) << "as many as it holds";
+    const QByteArray before = FileBytes(path);
+    CUploadReserve::Upload flying;
+    flying.recId = 1000;
+    flying.inFlight = true;
+    uploads.push_back(flying);
+    EXPECT_FALSE(reserve.Write(Owner(5), uploads));
+    EXPECT_EQ(reserve.ErrorString(), QStringLiteral("23 uploads to name, room for 22"));
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(RecIds(reserve.Read(Owner(5))), named);
+    EXPECT_TRUE(CUploadReserve::Encode(1, Owner(5), uploads).isEmpty());
+}

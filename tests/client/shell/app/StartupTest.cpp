@@ -4,6 +4,7 @@
 #include "CDBFolder.h"
 #include "CDBUsrCfg.h"
 #include "CKeptWrites.h"
+#include "DatabaseCloseWatch.h"
 #include "FullDisk.h"
 #include "TestFileLocks.h"
 #include "CDlgAlert.h"
@@ -289,7 +290,14 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     ASSERT_NO_FATAL_FAILURE(ExpectALaterStartRaisesTheWindow(frame));
 
     // Change user: the window closes, and once this copy has let go of everything, a new one
-    // starts as the first instance.
+    // starts as the first instance. The user's database is closed while the lock is still held:
+    // a start that waits for the lock opens it only after.
+    bool lockHeldAtTheClose = false;
+    DatabaseCloseWatch closeWatch([&lockHeldAtTheClose] {
+        CSingleInstance probe(CSingleInstance::DefaultKey());
+        lockHeldAtTheClose = !probe.TryAcquire();
+    });
+    ASSERT_TRUE(closeWatch.Armed());
     QStringList started;
     bool lockFree = false;
     SetProgramStarter([&started, &lockFree](const QString& program, const QStringList& arguments) {
@@ -306,6 +314,8 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     g_bChangeUser = false;
     EXPECT_EQ(started, QStringList{QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC")) + QLatin1Char('|')});
     EXPECT_TRUE(lockFree);
+    EXPECT_TRUE(lockHeldAtTheClose);
+    EXPECT_FALSE(closeWatch.Armed()) << "the database was closed";
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_FALSE(IsConnected());
     QFile file(IniPath());

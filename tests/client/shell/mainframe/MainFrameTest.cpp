@@ -9,6 +9,7 @@
 #include "CDBUsrCfg.h"
 #include "CKeptWrites.h"
 #include "CKeyLocks.h"
+#include "COPBadge.h"
 #include "COPFaxFile.h"
 #include "CPartFile.h"
 #include "DatabaseRefusal.h"
@@ -898,7 +899,8 @@ TEST_F(MainFrameTest, AnExitWhileFaxesArriveSaysSoAndHowToHaveThemAgain)
 // 退出 while a fax arrives from the server: receiving stops before anything is told, so what the
 // server sends meanwhile is neither received nor filed under the box, and the box still tells the
 // truth once answered: faxes did not all arrive. A fax received whole before is not among them,
-// and an exit with nothing arriving says nothing.
+// and an exit with nothing arriving says nothing; nor does one while a seal picture arrives in the
+// answer to the seal list, which is no fax.
 TEST_F(MainFrameTest, AnExitWhileAFaxArrivesStopsReceivingBeforeItTellsWhatDidNotArrive)
 {
     using Bytes = TestFaxServer::Bytes;
@@ -928,8 +930,9 @@ TEST_F(MainFrameTest, AnExitWhileAFaxArrivesStopsReceivingBeforeItTellsWhatDidNo
         CDBFaxRec::GetFaxRecs(records, 4);
         return records.size();
     };
-    for (const bool arriving : {false, true}) {
-        SCOPED_TRACE(arriving ? "a fax arriving" : "nothing arriving");
+    enum Arriving { NOTHING, A_FAX, A_SEAL_PICTURE };
+    for (const Arriving arriving : {NOTHING, A_FAX, A_SEAL_PICTURE}) {
+        SCOPED_TRACE(arriving == A_FAX ? "a fax arriving" : arriving == A_SEAL_PICTURE ? "a seal picture arriving" : "nothing arriving");
         m_boxes.clear();
         TestFaxServer server;
         ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
@@ -937,15 +940,17 @@ TEST_F(MainFrameTest, AnExitWhileAFaxArrivesStopsReceivingBeforeItTellsWhatDidNo
         CreateConnect(u"127.0.0.1", server.Port());
         ASSERT_TRUE(PumpUntil([&server] { return IsConnected() == 1 && server.IsClientConnected(); }));
         // Each round its own faxes: a fax the client holds already would take its own row again.
-        const uint32_t first = arriving ? 401 : 301;
+        const uint32_t first = 301 + 100 * uint32_t(arriving);
         sendWhole(server, first);
         ASSERT_TRUE(PumpUntil([&] { return received() == before + 1; }));
         // The next fax: its header and the first of its two parts; the rest, its record and a third
         // fax wait for the moment the box is shown.
         const Bytes second = content(4000, 2);
         const Bytes hash = TestFaxFiles::Md5(second);
-        if (arriving) {
-            server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(second.size()), "tif"));
+        if (arriving == A_SEAL_PICTURE)
+            COPBadge::SendBadge();
+        if (arriving != NOTHING) {
+            server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(second.size()), arriving == A_FAX ? "tif" : "ksb"));
             server.SendFrame(132, TestFaxFiles::PartBody(hash, false, 0, Bytes(second.begin(), second.begin() + 2048)));
             ASSERT_TRUE(PumpUntil([] {
                 std::lock_guard<std::mutex> lock(COPFaxFile::m_Locker);
@@ -971,7 +976,7 @@ TEST_F(MainFrameTest, AnExitWhileAFaxArrivesStopsReceivingBeforeItTellsWhatDidNo
         }
         EXPECT_FALSE(connectedUnderTheBox);
         EXPECT_EQ(received(), before + 1) << "nothing is received after 退出";
-        if (arriving)
+        if (arriving == A_FAX)
             EXPECT_EQ(m_boxes, QStringList{LoadUiString(40506)});
         else
             EXPECT_TRUE(m_boxes.isEmpty());
