@@ -5,9 +5,9 @@
 // is the file.
 //
 // What is read is never more than a slot of either layout holds; written back it is read back as
-// it was, up to CAPACITY uploads (a state that is no two ASCII characters is not kept: the file
-// holds none other); another user or another database reads nothing from it; the file stays
-// FILE_SIZE bytes. Any read outside a buffer, leak, crash or difference is a finding.
+// it was (a state that is no two ASCII characters is not kept: the file holds none other), and more
+// than CAPACITY uploads (a copy of the layout before) are refused whole, the file left as it was;
+// another user or another database reads nothing from it; the file stays FILE_SIZE bytes. Any read outside a buffer, leak, crash or difference is a finding.
 #include "CUploadReserve.h"
 #include "FuzzCheck.h"
 #include "FuzzProcess.h"
@@ -69,17 +69,6 @@ std::vector<Key> KeysOf(const std::vector<CUploadReserve::Upload>& uploads)
 // the current layout writes.
 constexpr int kMostHeld = (CUploadReserve::SLOT_SIZE - 4 - CUploadReserve::HEADER_SIZE) / 24;
 
-// What was written back of the uploads read: all of them, or CAPACITY of them when a copy of the
-// layout before held more (the rest are not written, as Write says).
-bool WrittenBack(const std::vector<CUploadReserve::Upload>& read, const std::vector<CUploadReserve::Upload>& back)
-{
-    const std::vector<Key> all = KeysOf(read);
-    const std::vector<Key> kept = KeysOf(back);
-    if (int(read.size()) <= CUploadReserve::CAPACITY)
-        return kept == all;
-    return int(kept.size()) == CUploadReserve::CAPACITY && std::includes(all.begin(), all.end(), kept.begin(), kept.end());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -117,10 +106,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(int(uploads.size()) <= kMostHeld);
     check(QFile(g_path).size() >= CUploadReserve::FILE_SIZE);
 
+    if (int(uploads.size()) > CUploadReserve::CAPACITY) {
+        // More than the current layout holds: refused whole, the copy before stays.
+        QFile before(g_path);
+        check(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        check(!reserve.Write(owner, uploads));
+        QFile after(g_path);
+        check(after.open(QIODevice::ReadOnly));
+        check(after.readAll() == bytes);
+        check(CUploadReserve::Encode(9, owner, uploads).isEmpty());
+        reserve.Close();
+        return 0;
+    }
     // Written back and read again: the same uploads, for that owner only.
     check(reserve.Write(owner, uploads));
     const std::vector<CUploadReserve::Upload> again = reserve.Read(owner);
-    check(WrittenBack(uploads, again));
+    check(KeysOf(again) == KeysOf(uploads));
     CUploadReserve::Owner other = owner;
     other.userId = int(uint32_t(owner.userId) + 1u);
     check(reserve.Read(other).empty());
@@ -133,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<CUploadReserve::Upload> decoded;
     check(CUploadReserve::Decode(CUploadReserve::Encode(9, owner, uploads), sequence, decodedOwner, decoded));
     check(sequence == 9 && decodedOwner.userId == owner.userId && decodedOwner.databaseId == owner.databaseId);
-    check(WrittenBack(uploads, decoded));
+    check(KeysOf(decoded) == KeysOf(uploads));
     reserve.Close();
     check(QFile(g_path).size() == std::max<qint64>(CUploadReserve::FILE_SIZE, file.size()));
     return 0;
