@@ -423,3 +423,39 @@ TEST_F(RefusedWritesTest, AdvertisementsGoAndComeOnlyWithTheirRows)
     ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{161});
     EXPECT_EQ(BodyOf(161), (Bytes{5, 0}));
 }
+
+// A new file for an advertisement held, whose row the disk refuses, is not lost: the file the row
+// names goes too (the server replaced it), so the next list asks for the advertisement again
+// instead of showing the old picture for good.
+TEST_F(RefusedWritesTest, AHeldAdvertisementWhoseNewFileIsRefusedIsAskedForAgain)
+{
+    QDir().mkpath(GetAdvDir());
+    AdvInf_s adv;
+    adv.ID = 4;
+    adv.Content = QStringLiteral("four.gif");
+    ASSERT_TRUE(CDBAdv::AddAdv(adv));
+    const QString four = GetAdvDir() + QStringLiteral("four.gif");
+    {
+        QFile file(four);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+    }
+    RegisterPartFile(0x62, "newer");
+    ASSERT_TRUE(disk->Fill());
+    Bytes body(16, 0x62);
+    TestFaxServer::PutString(body, "server-name.gif");
+    TestTagRecord().Int(250, 4).Int(251, 0).AppendTo(body);
+    Deliver(149, body);
+    EXPECT_TRUE(advertsShown.empty());
+    ASSERT_TRUE(CDBAdv::GetAdvByRecID(4, adv));
+    EXPECT_EQ(adv.Content, four);
+    EXPECT_FALSE(QFile::exists(four));
+    EXPECT_FALSE(QFile::exists(GetAdvDir() + QStringLiteral("part98.gif")));
+
+    disk->Free();
+    server.ClearReceived();
+    Deliver(160, Bytes{1, 0, 4, 0});
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{161});
+    EXPECT_EQ(BodyOf(161), (Bytes{4, 0}));
+    EXPECT_TRUE(CDBAdv::GetAdvByRecID(4, adv));
+}
