@@ -62,6 +62,22 @@ protected:
         UnregisterMsgTarget(window);
         FaxTrafficFixture::TearDown();
     }
+    // An advertisement held (its row and its file) and a file arriving under the hash of 16
+    // bytes `part`, then the disk full.
+    void HoldAdvertisementOnAFullDisk(int id, const QString& file, uint8_t part)
+    {
+        QDir().mkpath(GetAdvDir());
+        AdvInf_s adv;
+        adv.ID = id;
+        adv.Content = file;
+        ASSERT_TRUE(CDBAdv::AddAdv(adv));
+        QFile picture(file);
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("picture");
+        picture.close();
+        RegisterPartFile(part, "animated");
+        ASSERT_TRUE(disk->Fill());
+    }
 };
 
 // status 0, the count and the entries (each with a hash that names no file for the lists with
@@ -389,19 +405,9 @@ TEST_F(RefusedWritesTest, AWithdrawnHallFaxTheDiskRefusesLeavesTheListAtOnceAndI
 // whose row is refused is not shown, and the next list asks for it again.
 TEST_F(RefusedWritesTest, AdvertisementsGoAndComeOnlyWithTheirRows)
 {
-    QDir().mkpath(GetAdvDir());
-    AdvInf_s adv;
-    adv.ID = 4;
-    adv.Content = QStringLiteral("four.gif");
-    ASSERT_TRUE(CDBAdv::AddAdv(adv));
     const QString four = GetAdvDir() + QStringLiteral("four.gif");
-    {
-        QFile file(four);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("picture");
-    }
-    RegisterPartFile(0x61, "animated");
-    ASSERT_TRUE(disk->Fill());
+    ASSERT_NO_FATAL_FAILURE(HoldAdvertisementOnAFullDisk(4, four, 0x61));
+    AdvInf_s adv;
     Deliver(160, Bytes{0, 0});
     EXPECT_TRUE(CDBAdv::GetAdvByRecID(4, adv));
     EXPECT_TRUE(QFile::exists(four));
@@ -429,19 +435,9 @@ TEST_F(RefusedWritesTest, AdvertisementsGoAndComeOnlyWithTheirRows)
 // instead of showing the old picture for good.
 TEST_F(RefusedWritesTest, AHeldAdvertisementWhoseNewFileIsRefusedIsAskedForAgain)
 {
-    QDir().mkpath(GetAdvDir());
-    AdvInf_s adv;
-    adv.ID = 4;
-    adv.Content = QStringLiteral("four.gif");
-    ASSERT_TRUE(CDBAdv::AddAdv(adv));
     const QString four = GetAdvDir() + QStringLiteral("four.gif");
-    {
-        QFile file(four);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("picture");
-    }
-    RegisterPartFile(0x62, "newer");
-    ASSERT_TRUE(disk->Fill());
+    ASSERT_NO_FATAL_FAILURE(HoldAdvertisementOnAFullDisk(4, four, 0x62));
+    AdvInf_s adv;
     Bytes body(16, 0x62);
     TestFaxServer::PutString(body, "server-name.gif");
     TestTagRecord().Int(250, 4).Int(251, 0).AppendTo(body);
