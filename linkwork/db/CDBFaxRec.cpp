@@ -324,11 +324,12 @@ bool CDBFaxRec::GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vec
                                      const std::vector<unsigned int>& sealIds, const CDBCondition& condition,
                                      bool byApprovers, bool bySeals)
 {
-    recs.clear();
     std::string where;
     DaoParams params;
-    if (!CFaxRecTable::SearchWhere(condition, where, params))
+    if (!CFaxRecTable::SearchWhere(condition, where, params)) {
+        recs.clear();
         return false;
+    }
     bool read = false;
     ReadMerged(where.c_str(), params, recs, 0, &read);
     CFaxRecTable::NarrowByFlows(recs, approverIds, sealIds, byApprovers, bySeals);

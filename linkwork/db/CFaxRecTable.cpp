@@ -191,13 +191,15 @@ private:
     const QString& Folder(bool isFax, bool arrived, QByteArrayView name)
     {
         FolderListing& receive = isFax ? m_receiveFax : m_receiveRecord;
-        const QString& send = isFax ? m_sendFax : m_sendRecord;
-        // A few rows are looked up one by one; past that, the folder is listed once.
-        const bool inReceive = ++m_rows <= kLookUps ? IsPathExist(receive.Folder() + QString::fromUtf8(name))
-                                                    : receive.Has(name);
-        if (inReceive || (arrived && !IsPathExist(send + QString::fromUtf8(name))))
+        FolderListing& send = isFax ? m_sendFax : m_sendRecord;
+        // A few rows are looked up one by one; past that, each folder is listed once.
+        const bool few = ++m_rows <= kLookUps;
+        const auto holds = [&](FolderListing& folder) {
+            return few ? IsPathExist(folder.Folder() + QString::fromUtf8(name)) : folder.Has(name);
+        };
+        if (holds(receive) || (arrived && !holds(send)))
             return receive.Folder();
-        return send;
+        return send.Folder();
     }
 
     // target = folder + name, unless it is that already.
@@ -216,8 +218,7 @@ private:
 
     Reader m_reader;
     int m_storePathField = -1;
-    FolderListing m_receiveFax, m_receiveRecord;
-    QString m_sendFax, m_sendRecord;
+    FolderListing m_receiveFax, m_receiveRecord, m_sendFax, m_sendRecord;
     int m_rows = 0;
 };
 
@@ -448,11 +449,12 @@ bool CFaxRecTable::GetByCondition(const char* table, std::vector<Record_s>& out,
                                   const std::vector<unsigned int>& seals, const CDBCondition& condition, bool byApprovers,
                                   bool bySeals)
 {
-    out.clear();
     std::string where;
     DaoParams params;
-    if (!SearchWhere(condition, where, params))
+    if (!SearchWhere(condition, where, params)) {
+        out.clear();
         return false;
+    }
     bool read = false;
     Assign(table, where.c_str(), params, out, &read);
     NarrowByFlows(out, approvers, seals, byApprovers, bySeals);
