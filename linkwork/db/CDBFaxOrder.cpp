@@ -66,5 +66,11 @@ bool CDBFaxOrder::DelFaxRec(int recId)
 
 bool CDBFaxOrder::GetOrderNums(QStringList& orderNums)
 {
-    return CFaxRecTable::ReadOrderNums(kTable, orderNums);
+    orderNums.clear();
+    std::vector<std::pair<int, QString>> rows;
+    bool read = false;
+    CFaxRecTable::ReadColumn(kTable, "OrderNum <> ''", {}, QStringLiteral("OrderNum"), rows, &read);
+    for (const auto& row : rows)
+        orderNums << row.second;
+    return read;
 }

@@ -155,18 +155,19 @@ bool ReadRow(Record_s& rec, int recId, bool* ok)
     return CFaxRecTable::ReadFirst(kTable, "RecID = :RecID", {{":RecID", recId}}, rec, ok);
 }
 
-// Rows read by a query (from index from on), with the kept changes in them: a row with a kept
-// change is taken out, then put back, changed, where it matches now, in RecID order. A row of the
-// list is what entry makes of a record; recIdOf gives it back its record. A kept row that cannot
-// be read again is missing from the rows: ok (when given) is set false then, so that no caller
-// takes the rows for the whole answer.
-template <class Row, class RecIdOf, class Matches, class Entry>
-void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches matches, Entry entry,
-                   bool* ok = nullptr)
+// The rows "... WHERE <where>" gave (rows[from...]) with the kept changes in them: a row with a
+// kept change is taken out, then put back, changed, where the changed row meets the same where,
+// in RecID order; a row whose deletion is kept stays out. Every read of the table comes through
+// here, so a record is chosen by what it reads as, whichever way it is looked for. A row of the
+// list is what entry makes of a record; recIdOf gives it back its record. False when a row with a
+// kept change could not be read again (or tested): the rows are then not the whole answer.
+template <class Row, class RecIdOf, class Entry>
+bool MergeKeptRows(std::vector<Row>& rows, size_t from, const char* where, const DaoParams& params, RecIdOf recIdOf,
+                   Entry entry)
 {
     const std::map<int, Kept>& kept = KeptChanges();
     if (kept.empty())
-        return;
+        return true;
     rows.erase(std::remove_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
                               [&](const Row& row) { return kept.count(recIdOf(row)) != 0; }),
                rows.end());
@@ -180,125 +181,121 @@ void MergeKeptRows(std::vector<Row>& rows, size_t from, RecIdOf recIdOf, Matches
         Record_s row;
         bool read = false;
         if (!ReadRow(row, recId, &read)) {
-            if (!read && ok)
-                *ok = false;
+            if (!read)
+                return false;
             continue;
         }
         change.change.ApplyTo(row);
-        if (!matches(row))
+        if (!CFaxRecTable::RowMeets(where, params, row, &read)) {
+            if (!read)
+                return false;
             continue;
+        }
         const auto at = std::find_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
                                      [&](const Row& held) { return recIdOf(held) > recId; });
         rows.insert(at, entry(row));
     }
+    return true;
 }
 
-template <class Matches>
-void MergeKept(std::vector<Record_s>& rows, size_t from, Matches matches, bool* ok = nullptr)
+// The records of "... WHERE <where>" in place of recs[from...] (from is 0 or recs.size()), with
+// the kept changes in them; false when none. ok (when given) is false when they could not be
+// read whole, a row with a kept change included: then none is given.
+bool ReadMerged(const char* where, const DaoParams& params, std::vector<Record_s>& recs, size_t from,
+                bool* ok = nullptr)
 {
-    MergeKeptRows(
-        rows, from, [](const Record_s& row) { return row.RecID; }, matches,
-        [](const Record_s& row) { return row; }, ok);
+    bool read = false;
+    if (from == 0)
+        CFaxRecTable::Assign(kTable, where, params, recs, &read);
+    else
+        CFaxRecTable::Append(kTable, where, params, recs, &read);
+    if (read && !MergeKeptRows(
+                    recs, from, where, params, [](const Record_s& row) { return row.RecID; },
+                    [](const Record_s& row) { return row; })) {
+        read = false;
+        recs.erase(recs.begin() + std::ptrdiff_t(from), recs.end());
+    }
+    if (ok)
+        *ok = read;
+    return recs.size() > from;
 }
 
-// A row a query found, with its kept change in it; false for a row whose deletion is kept.
-bool Overlay(Record_s& rec)
+// The first record of "... WHERE <where>", with its kept change in it; false and rec untouched
+// when there is none; ok as ReadMerged's.
+bool ReadFirstMerged(const char* where, const DaoParams& params, Record_s& rec, bool* ok = nullptr)
 {
-    const std::map<int, Kept>& kept = KeptChanges();
-    const auto it = kept.find(rec.RecID);
-    if (it == kept.end())
-        return true;
-    if (it->second.deleted)
+    if (KeptChanges().empty())
+        return CFaxRecTable::ReadFirst(kTable, where, params, rec, ok);
+    std::vector<Record_s> rows;
+    if (!ReadMerged(where, params, rows, 0, ok))
         return false;
-    it->second.change.ApplyTo(rec);
+    rec = std::move(rows.front());
     return true;
 }
 
-// The first row where matches, with its kept change in it; false and rec untouched when there is
-// none or its deletion is kept.
-bool ReadFirstKept(const char* where, const DaoParams& params, Record_s& rec, bool* ok = nullptr)
+// The id and one column's text of the rows of "... WHERE <where>", kept changes in them; ok as
+// ReadMerged's.
+bool ReadMergedColumn(const char* where, const DaoParams& params, const QString& column,
+                      std::vector<std::pair<int, QString>>& rows, bool* ok = nullptr)
 {
-    Record_s row;
-    if (!CFaxRecTable::ReadFirst(kTable, where, params, row, ok) || !Overlay(row))
-        return false;
-    rec = std::move(row);
-    return true;
-}
-
-bool Any(const Record_s&)
-{
-    return true;
+    bool read = false;
+    CFaxRecTable::ReadColumn(kTable, where, params, column, rows, &read);
+    using Entry = std::pair<int, QString>;
+    if (read && CFaxRecTable::Columns().Find(column)
+        && !MergeKeptRows(
+            rows, 0, where, params, [](const Entry& row) { return row.first; },
+            [&column](const Record_s& row) { return Entry{row.RecID, CFaxRecTable::ColumnText(row, column)}; })) {
+        read = false;
+        rows.clear();
+    }
+    if (ok)
+        *ok = read;
+    return !rows.empty();
 }
 
 } // namespace
 
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, bool* ok)
 {
-    CFaxRecTable::Assign(kTable, nullptr, {}, recs, ok);
-    MergeKept(recs, 0, Any, ok);
-    return !recs.empty();
+    return ReadMerged(nullptr, {}, recs, 0, ok);
 }
 
 bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
 {
-    CFaxRecTable::Assign(kTable, "FolderID = :FolderID", {{":FolderID", folderId}}, recs);
-    MergeKept(recs, 0, [folderId](const Record_s& row) { return row.FolderID == folderId; });
-    return !recs.empty();
+    return ReadMerged("FolderID = :FolderID", {{":FolderID", folderId}}, recs, 0);
 }
 
 bool CDBFaxRec::GetFaxRecColumn(std::vector<std::pair<int, QString>>& rows, int folderId, const QString& column)
 {
-    const bool read = CFaxRecTable::ReadColumn(kTable, folderId, column, rows);
-    if (KeptChanges().empty() || !CFaxRecTable::Columns().Find(column))
-        return read;
-    using Entry = std::pair<int, QString>;
-    MergeKeptRows(
-        rows, 0, [](const Entry& row) { return row.first; },
-        [folderId](const Record_s& row) { return row.FolderID == folderId; },
-        [&column](const Record_s& row) { return Entry{row.RecID, CFaxRecTable::ColumnText(row, column)}; });
-    return !rows.empty();
+    return ReadMergedColumn("FolderID = :FolderID", {{":FolderID", folderId}}, column, rows);
 }
 
 bool CDBFaxRec::GetFaxRecUnSend(std::vector<Record_s>& recs)
 {
-    CFaxRecTable::Assign(kTable, "RecType = 1", {}, recs);
-    MergeKept(recs, 0, [](const Record_s& row) { return row.RecType == 1; });
-    return !recs.empty();
+    return ReadMerged("RecType = 1", {}, recs, 0);
 }
 
 bool CDBFaxRec::GetFaxRecByFaxID(std::vector<Record_s>& recs, int faxId, bool* ok)
 {
-    const size_t from = recs.size();
-    CFaxRecTable::Append(kTable, "FaxID = :FaxID", {{":FaxID", faxId}}, recs, ok);
-    MergeKept(recs, from, [faxId](const Record_s& row) { return row.FaxID == faxId; }, ok);
-    return recs.size() > from;
+    return ReadMerged("FaxID = :FaxID", {{":FaxID", faxId}}, recs, recs.size(), ok);
 }
 
 bool CDBFaxRec::GetFaxRecByRecID(Record_s& rec, int recId, bool* ok)
 {
-    return ReadFirstKept("RecID = :RecID", {{":RecID", recId}}, rec, ok);
+    return ReadFirstMerged("RecID = :RecID", {{":RecID", recId}}, rec, ok);
 }
 
 bool CDBFaxRec::GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId, bool* ok)
 {
-    if (KeptChanges().empty())
-        return CFaxRecTable::ReadFirst(kTable, "FolderID = :FolderID AND FaxID = :FaxID",
-                                       {{":FolderID", folderId}, {":FaxID", faxId}}, rec, ok);
-    std::vector<Record_s> rows;
-    GetFaxRecByFaxID(rows, faxId, ok);
-    for (const Record_s& row : rows)
-        if (row.FolderID == folderId) {
-            rec = row;
-            return true;
-        }
-    return false;
+    return ReadFirstMerged("FolderID = :FolderID AND FaxID = :FaxID", {{":FolderID", folderId}, {":FaxID", faxId}},
+                           rec, ok);
 }
 
 bool CDBFaxRec::GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum)
 {
     DaoParams params;
     const std::string where = CDBSearch::TextEquals("OrderNum", "OrderNum", orderNum, params);
-    return ReadFirstKept(where.c_str(), params, rec);
+    return ReadFirstMerged(where.c_str(), params, rec);
 }
 
 QString CDBFaxRec::RecIDToTrade(unsigned int recId)
@@ -329,19 +326,23 @@ bool CDBFaxRec::GetFaxRecByTradeID(Record_s& rec, const QString& tradeId)
 {
     DaoParams params;
     const std::string where = CDBSearch::TextEquals("TradeID", "TradeID", tradeId, params);
-    return ReadFirstKept(where.c_str(), params, rec);
+    return ReadFirstMerged(where.c_str(), params, rec);
 }
 
 bool CDBFaxRec::GetFaxRecByCondition(std::vector<Record_s>& recs, const std::vector<unsigned int>& approverIds,
                                      const std::vector<unsigned int>& sealIds, const CDBCondition& condition,
                                      bool byApprovers, bool bySeals)
 {
-    // The rows are chosen by their stored columns; the kept changes (of the server's columns:
-    // folder, state, ids) are then read into them.
-    if (!CFaxRecTable::GetByCondition(kTable, recs, approverIds, sealIds, condition, byApprovers, bySeals))
+    std::string where;
+    DaoParams params;
+    if (!CFaxRecTable::SearchWhere(condition, where, params)) {
+        recs.clear();
         return false;
-    recs.erase(std::remove_if(recs.begin(), recs.end(), [](Record_s& row) { return !Overlay(row); }), recs.end());
-    return true;
+    }
+    bool read = false;
+    ReadMerged(where.c_str(), params, recs, 0, &read);
+    CFaxRecTable::NarrowByFlows(recs, approverIds, sealIds, byApprovers, bySeals);
+    return read;
 }
 
 int CDBFaxRec::AddFaxRec(Record_s& rec)
@@ -522,5 +523,11 @@ void CDBFaxRec::SetKeptEnded(void (*ended)(int recId))
 
 bool CDBFaxRec::GetOrderNums(QStringList& orderNums)
 {
-    return CFaxRecTable::ReadOrderNums(kTable, orderNums);
+    orderNums.clear();
+    std::vector<std::pair<int, QString>> rows;
+    bool read = false;
+    ReadMergedColumn("OrderNum <> ''", {}, QStringLiteral("OrderNum"), rows, &read);
+    for (const auto& row : rows)
+        orderNums << row.second;
+    return read;
 }

@@ -6,15 +6,16 @@
 // This is the one way to a fax record, for the library and the client alike. What the server did
 // to a record (ChangeFaxRec, RemoveFaxRec) is a change of the columns it touched; when the
 // database refuses it (a full disk) or the row cannot be read, the change is kept here, in memory,
-// and every read of the table gives the rows with the kept changes in them: a record a kept change
-// moves is found in its new folder and no longer in its old one, a record whose deletion is kept
-// is found nowhere. The user's writes are changes of the columns they set too (ChangeFields), made
-// over the row as it stands when they land, kept changes included, which land with them: what the
-// user changed is what the user's command set, over the row the user saw. WriteKept makes a kept
-// change over the row as it then stands; only a read that succeeds and finds no row ends a kept
-// change unmade (the record is gone). Whoever ends a kept change, the one that follows them
-// (SetKeptEnded) hears of it. Kept changes belong to the database they were meant for: another one
-// opened drops them.
+// and every read of the table gives the rows with the kept changes in them, chosen by what they
+// read as: a record a kept change moves is found in its new folder and no longer in its old one,
+// a search by state finds it by its kept state, a record whose deletion is kept is found nowhere.
+// A read that cannot read again a row with a kept change fails whole. The user's writes are
+// changes of the columns they set too (ChangeFields), made over the row as it stands when they
+// land, kept changes included, which land with them: what the user changed is what the user's
+// command set, over the row the user saw. WriteKept makes a kept change over the row as it then
+// stands; only a read that succeeds and finds no row ends a kept change unmade (the record is
+// gone). Whoever ends a kept change, the one that follows them (SetKeptEnded) hears of it. Kept
+// changes belong to the database they were meant for: another one opened drops them.
 #include "CDBCondition.h"
 #include "FaxRecChange.h"
 #include "Records.h"
@@ -51,7 +52,7 @@ public:
     static bool GetFaxRecByRecID(Record_s& rec, int recId, bool* ok = nullptr);
     // The first record of the fax in that folder; ok as GetFaxRecByFaxID's.
     static bool GetFaxRecByFaxFolderID(Record_s& rec, int folderId, int faxId, bool* ok = nullptr);
-    // The order number is compared ignoring the case of the Latin letters.
+    // The first record with the order number, compared ignoring the case of the Latin letters.
     static bool GetFaxRecByOrderNum(Record_s& rec, const QString& orderNum);
     // Every order number that is not empty, in table order (a list of orders is checked against
     // them at once); false when they cannot be read.
@@ -64,7 +65,8 @@ public:
     static unsigned int TradeIDToRec(const QString& tradeId);
     static unsigned int TradeIDToFaxID(const QString& tradeId);
 
-    // The fax search: the rows that meet the condition (every row when it is empty), narrowed
+    // The fax search: the rows that meet the condition (every row when it is empty; a row with a
+    // kept change by its changed values), narrowed
     // in code to records whose approval expression names one of the approvers (byApprovers)
     // and/or whose seal expression names one of the seals (bySeals); with both, a row that
     // passes either comes back once. The vector is emptied first. False only when the

@@ -191,13 +191,15 @@ private:
     const QString& Folder(bool isFax, bool arrived, QByteArrayView name)
     {
         FolderListing& receive = isFax ? m_receiveFax : m_receiveRecord;
-        const QString& send = isFax ? m_sendFax : m_sendRecord;
-        // A few rows are looked up one by one; past that, the folder is listed once.
-        const bool inReceive = ++m_rows <= kLookUps ? IsPathExist(receive.Folder() + QString::fromUtf8(name))
-                                                    : receive.Has(name);
-        if (inReceive || (arrived && !IsPathExist(send + QString::fromUtf8(name))))
+        FolderListing& send = isFax ? m_sendFax : m_sendRecord;
+        // A few rows are looked up one by one; past that, each folder is listed once.
+        const bool few = ++m_rows <= kLookUps;
+        const auto holds = [&](FolderListing& folder) {
+            return few ? IsPathExist(folder.Folder() + QString::fromUtf8(name)) : folder.Has(name);
+        };
+        if (holds(receive) || (arrived && !holds(send)))
             return receive.Folder();
-        return send;
+        return send.Folder();
     }
 
     // target = folder + name, unless it is that already.
@@ -216,8 +218,7 @@ private:
 
     Reader m_reader;
     int m_storePathField = -1;
-    FolderListing m_receiveFax, m_receiveRecord;
-    QString m_sendFax, m_sendRecord;
+    FolderListing m_receiveFax, m_receiveRecord, m_sendFax, m_sendRecord;
     int m_rows = 0;
 };
 
@@ -272,19 +273,23 @@ QString GetFaxFilePath(const QString& fileName, bool isFax, const UserInfo_s& us
     return IsPathExist(candidate) ? candidate : GetSendFilePath(user, isFax) + name;
 }
 
-bool CFaxRecTable::ReadColumn(const char* table, int folderId, const QString& column,
-                              std::vector<std::pair<int, QString>>& out)
+bool CFaxRecTable::ReadColumn(const char* table, const char* where, const DaoParams& params, const QString& column,
+                              std::vector<std::pair<int, QString>>& out, bool* ok)
 {
     out.clear();
+    if (ok)
+        *ok = true;
     // Only a name of the table's own reaches the statement.
     const char* name = Columns().Find(column);
     if (!name)
         return false;
-    const std::string sql = std::string("SELECT RecID, ") + name + " FROM " + table + " WHERE FolderID = :FolderID;";
-    return CClientDBManager::Guard("CDBFaxRec::GetFaxRecColumn", false, [&] {
+    const std::string sql = std::string("SELECT RecID, ") + name + " FROM " + table + " WHERE " + where + ";";
+    const bool read = CClientDBManager::Guard("CDBFaxRec::GetFaxRecColumn", false, [&] {
+        if (!CClientDBManager::m_DB.IsOpen())
+            return false;
         try {
             CppSQLite3Query query;
-            query.Open(sql.c_str(), {{":FolderID", folderId}});
+            query.Open(sql.c_str(), params);
             while (!query.IsEOF()) {
                 QString text = query.GetStringField(name);
                 if (text.contains(QLatin1Char('=')))
@@ -296,28 +301,11 @@ bool CFaxRecTable::ReadColumn(const char* table, int folderId, const QString& co
             out.clear();
             throw;
         }
-        return !out.empty();
-    });
-}
-
-bool CFaxRecTable::ReadOrderNums(const char* table, QStringList& out)
-{
-    out.clear();
-    const std::string sql = std::string("SELECT OrderNum FROM ") + table + " WHERE OrderNum <> '';";
-    return CClientDBManager::Guard("CDBFaxRec::GetOrderNums", false, [&] {
-        try {
-            CppSQLite3Query query;
-            query.Open(sql.c_str(), {});
-            while (!query.IsEOF()) {
-                out << DecodeUtf8Escapes(query.GetStringField("OrderNum"));
-                query.MoveNext();
-            }
-        } catch (...) {
-            out.clear();
-            throw;
-        }
         return true;
     });
+    if (ok)
+        *ok = read;
+    return !out.empty();
 }
 
 bool CFaxRecTable::Append(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
@@ -424,45 +412,89 @@ QString CFaxRecTable::ColumnText(const Record_s& rec, const QString& column)
     return QString();
 }
 
+bool CFaxRecTable::SearchWhere(const CDBCondition& condition, std::string& where, DaoParams& params)
+{
+    if (condition.Build(Columns().Names(), nullptr, where, params))
+        return true;
+    qWarning("CDBFaxRec::GetFaxRecByCondition: refused a condition on a column the table does not have");
+    return false;
+}
+
+void CFaxRecTable::NarrowByFlows(std::vector<Record_s>& rows, const std::vector<unsigned int>& approvers,
+                                 const std::vector<unsigned int>& seals, bool byApprovers, bool bySeals)
+{
+    if (!byApprovers && !bySeals)
+        return;
+    const auto named = [&](const Record_s& rec) {
+        bool keep = false;
+        if (byApprovers) {
+            // Whole ids only: a term of user 12 never counts as one of user 1.
+            std::vector<unsigned int> ids;
+            ParseFlowIds(rec.CheckExp, ids);
+            for (unsigned int id : ids)
+                keep = keep || Contains(approvers, id);
+        }
+        if (bySeals && !keep) {
+            std::vector<std::pair<int, int>> pairs;
+            ParseFlowUserIds(rec.BadgeExp, pairs);
+            for (const auto& pair : pairs)
+                keep = keep || Contains(seals, static_cast<unsigned int>(pair.second));
+        }
+        return keep;
+    };
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Record_s& rec) { return !named(rec); }), rows.end());
+}
+
 bool CFaxRecTable::GetByCondition(const char* table, std::vector<Record_s>& out, const std::vector<unsigned int>& approvers,
                                   const std::vector<unsigned int>& seals, const CDBCondition& condition, bool byApprovers,
                                   bool bySeals)
 {
-    out.clear();
     std::string where;
     DaoParams params;
-    if (!condition.Build(Columns().Names(), nullptr, where, params)) {
-        qWarning("CDBFaxRec::GetFaxRecByCondition: refused a condition on a column the table does not have");
+    if (!SearchWhere(condition, where, params)) {
+        out.clear();
         return false;
     }
-    const std::string sql = SelectSql(table, where.c_str());
-    return CClientDBManager::Guard("CDBFaxRec::GetFaxRecByCondition", false, [&] {
-        RecordReader reader;
+    bool read = false;
+    Assign(table, where.c_str(), params, out, &read);
+    NarrowByFlows(out, approvers, seals, byApprovers, bySeals);
+    return read;
+}
+
+bool CFaxRecTable::RowMeets(const char* where, const DaoParams& params, const Record_s& rec, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (!where || !*where)
+        return true;
+    // The record's values as a one-row table of the same columns: each value cast to its
+    // column's kind, so that it compares as the stored one would (a number with a text column,
+    // say), and named apart from the condition's own values.
+    const CDBColumns<R>& columns = Columns();
+    Record_s stored = rec;
+    stored.StorePath = GetFileName(rec.StorePath);
+    std::string row;
+    DaoParams values = params;
+    for (int i = 0; i < columns.Count(); ++i) {
+        const CDBColumn<R>& c = columns.At(i);
+        const char* kind = c.kind == CDBColumn<R>::Text ? "TEXT" : c.kind == CDBColumn<R>::Float ? "REAL" : "INTEGER";
+        const std::string param = std::string(":row_") + c.name;
+        row += std::string(i ? ", " : "") + "CAST(" + param + " AS " + kind + ") AS " + c.name;
+        values.emplace_back(QString::fromLatin1(param.c_str()), CDBColumns<R>::Value(stored, c));
+    }
+    const std::string sql = "SELECT 1 FROM (SELECT " + row + ") WHERE " + where + ";";
+    bool meets = false;
+    const bool told = CClientDBManager::Guard("CDBFaxRec::RowMeets", false, [&] {
+        if (!CClientDBManager::m_DB.IsOpen())
+            return false;
         CppSQLite3Query query;
-        query.Open(sql.c_str(), params);
-        while (!query.IsEOF()) {
-            Record_s rec;
-            reader.Read(query, rec);
-            bool keep = !byApprovers && !bySeals;
-            if (byApprovers) {
-                // Whole ids only: a term of user 12 never counts as one of user 1.
-                std::vector<unsigned int> ids;
-                ParseFlowIds(rec.CheckExp, ids);
-                for (unsigned int id : ids)
-                    keep = keep || Contains(approvers, id);
-            }
-            if (bySeals && !keep) {
-                std::vector<std::pair<int, int>> pairs;
-                ParseFlowUserIds(rec.BadgeExp, pairs);
-                for (const auto& pair : pairs)
-                    keep = keep || Contains(seals, static_cast<unsigned int>(pair.second));
-            }
-            if (keep)
-                out.push_back(std::move(rec));
-            query.MoveNext();
-        }
+        query.Open(sql.c_str(), values);
+        meets = !query.IsEOF();
         return true;
     });
+    if (ok)
+        *ok = told;
+    return told && meets;
 }
 
 int CFaxRecTable::Add(const char* table, Record_s& rec)

@@ -5,8 +5,8 @@
 #include "Records.h"
 
 #include <QString>
-#include <QStringList>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,14 +25,12 @@ public:
     // be read (no database, an engine error): no row alone does not tell.
     static bool Assign(const char* table, const char* where, const DaoParams& params, std::vector<Record_s>& out,
                        bool* ok = nullptr);
-    // The id and the value of one column (named in any case), as text, of every row of a folder,
-    // in table order, in place of what out held: one column of many rows without their whole
-    // records. False, out empty, when the table has no such column or no row matches.
-    static bool ReadColumn(const char* table, int folderId, const QString& column,
-                           std::vector<std::pair<int, QString>>& out);
-    // Every order number of the table that is not empty, in table order, in place of what out held:
-    // one column of every filed order without the records. False when it cannot be read.
-    static bool ReadOrderNums(const char* table, QStringList& out);
+    // The id and the value of one column (named in any case), as text, of every row of
+    // "... WHERE <where>", in table order, in place of what out held: one column of many rows
+    // without their whole records. False, out empty, when the table has no such column or no row
+    // matches; ok (when given) is false when the rows could not be read.
+    static bool ReadColumn(const char* table, const char* where, const DaoParams& params, const QString& column,
+                           std::vector<std::pair<int, QString>>& out, bool* ok = nullptr);
     // The first row; false and the record untouched when there is none. ok (when given) is false
     // when the row could not be read (no database open, an engine error): only a read that
     // succeeds and finds nothing means there is no such row.
@@ -45,9 +43,23 @@ public:
     // The columns of the fax record tables, in table order.
     static const CDBColumns<Record_s>& Columns();
 
+    // The where of a search (for Append, Assign and RowMeets), its values appended to params;
+    // false, with a warning, for a condition on a column the table does not have.
+    static bool SearchWhere(const CDBCondition& condition, std::string& where, DaoParams& params);
+    // Narrows a search's rows to the records whose approval expression names one of the approvers
+    // (byApprovers) and/or whose seal expression names one of the seals (bySeals), whole ids only;
+    // with neither, every row stays.
+    static void NarrowByFlows(std::vector<Record_s>& rows, const std::vector<unsigned int>& approvers,
+                              const std::vector<unsigned int>& seals, bool byApprovers, bool bySeals);
     static bool GetByCondition(const char* table, std::vector<Record_s>& out, const std::vector<unsigned int>& approvers,
                                const std::vector<unsigned int>& seals, const CDBCondition& condition, bool byApprovers,
                                bool bySeals);
+
+    // Whether the record, taken as a row of these tables with the values it holds, meets where
+    // (as Append takes it; null: every row does): a record that is not stored as it stands is
+    // chosen by the same condition, in the engine, as the stored rows. ok (when given) is false
+    // when it could not be told.
+    static bool RowMeets(const char* where, const DaoParams& params, const Record_s& rec, bool* ok = nullptr);
 
     static int Add(const char* table, Record_s& rec);
     static bool Modify(const char* table, Record_s& rec);

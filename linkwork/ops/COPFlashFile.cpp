@@ -101,12 +101,15 @@ void COPFlashFile::ReceiveFile(Packet* packet)
     }
     COPFaxFile::FreeOneFaxFile(file);
     if (!written) {
-        // No row names the copy: it goes, and the next list asks for the advertisement again (its
-        // row is missing, or names a file the folder lacks).
+        // No row names the copy: it goes, and so does the file a row held names, which the server
+        // has replaced: the next list asks for the advertisement again (its row is missing, or
+        // names a file the folder lacks).
         qWarning("The advertisement %d was not stored: %s", received.ID,
                  qUtf8Printable(CClientDBManager::LastErrorText()));
-        if (copied && target != heldFile)
+        if (copied)
             QFile::remove(target);
+        if (held)
+            QFile::remove(heldFile);
         return;
     }
     if (copied)

@@ -243,18 +243,22 @@ TEST_F(CDBFaxRecTest, StoredFilesComeBackAsPathsOfTheLoggedOnUser)
 
 TEST_F(CDBFaxRecTest, ALargeFolderFindsEachFileWhereItLies)
 {
-    // Past the first rows the Receive folder is listed once instead of asked row by row; the
-    // paths must not change with it.
+    // Past the first rows the Receive and Send folders are listed once instead of asked row by
+    // row; the paths must not change with it.
     const int count = 100;
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8("件%1.tif").arg(i);
         if (i % 3 == 0) {
             QFile f(GetReceiveFilePath(m_user, true) + name);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else if (i % 7 == 0) {
+            QFile f(GetSendFilePath(m_user, true) + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         Record_s rec = FullRecord(QString::number(i));
         rec.FolderID = 30;
-        // Some received faxes whose files went, named in the Receive folder all the same.
+        // Some received faxes whose files went, named in the Receive folder all the same; those
+        // whose file lies in the Send folder are named there.
         rec.RecType = i % 5 == 0 ? 0 : 1;
         rec.StorePath = name;
         ASSERT_GT(CDBFaxRec::AddFaxRec(rec), 0);
@@ -263,7 +267,7 @@ TEST_F(CDBFaxRecTest, ALargeFolderFindsEachFileWhereItLies)
     ASSERT_TRUE(CDBFaxRec::GetFaxRecs(recs, 30));
     ASSERT_EQ(recs.size(), size_t(count));
     for (int i = 0; i < count; ++i) {
-        const bool receive = i % 3 == 0 || i % 5 == 0;
+        const bool receive = i % 3 == 0 || (i % 5 == 0 && i % 7 != 0);
         const QString folder = receive ? GetReceiveFilePath(m_user, true) : GetSendFilePath(m_user, true);
         EXPECT_EQ(recs[size_t(i)].StorePath, folder + QString::fromUtf8("件%1.tif").arg(i));
     }

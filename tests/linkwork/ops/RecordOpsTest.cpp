@@ -1,6 +1,7 @@
 #include "FaxTrafficFixture.h"
 
 #include "CClientSocket.h"
+#include "CDBCondition.h"
 #include "CDBFaxOrder.h"
 #include "CKeptWrites.h"
 #include "COPFaxFile.h"
@@ -132,6 +133,11 @@ TEST_F(RecordOpsTest, AKeptRowThatCannotBeReadAgainMakesTheReadFail)
         {"every row", [](bool* ok) { std::vector<Record_s> rows; return CDBFaxRec::GetFaxRecs(rows, ok); }},
         {"by fax id", [](bool* ok) { std::vector<Record_s> rows; return CDBFaxRec::GetFaxRecByFaxID(rows, 77, ok); }},
         {"by fax and folder", [](bool* ok) { Record_s row; return CDBFaxRec::GetFaxRecByFaxFolderID(row, 9, 77, ok); }},
+        {"a search", [](bool* ok) {
+             std::vector<Record_s> rows;
+             *ok = CDBFaxRec::GetFaxRecByCondition(rows, {}, {}, CDBCondition(), false, false);
+             return !rows.empty();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.read);
@@ -154,6 +160,79 @@ TEST_F(RecordOpsTest, AKeptRowThatCannotBeReadAgainMakesTheReadFail)
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByFaxFolderID(shown, 9, 77, &ok));
     EXPECT_TRUE(ok);
     EXPECT_EQ(shown.Status, QStringLiteral("04"));
+}
+
+// What a kept change made is what every read chooses by: a search by state finds the cancelled
+// fax by its kept state and not by the stored one, and a look-up whose first stored match has its
+// deletion kept gives the next record that matches, as the folders show them.
+TEST_F(RecordOpsTest, SearchesAndLookUpsChooseByWhatTheKeptChangesMade)
+{
+    const auto add = [this](int faxId, const char* orderNum, const char* tradeId) {
+        const int recId = AddRecord(9, faxId, QStringLiteral("01"));
+        Record_s row;
+        EXPECT_TRUE(CDBFaxRec::GetStoredFaxRec(row, recId));
+        row.OrderNum = QString::fromLatin1(orderNum);
+        row.TradeID = QString::fromLatin1(tradeId);
+        EXPECT_TRUE(CDBFaxRec::ModiFaxRec(row));
+        return recId;
+    };
+    const int cancelled = add(77, "ord-a", "trade-a");
+    const int deleted = add(78, "ord-dup", "trade-dup");
+    const int kept = add(79, "ord-dup", "trade-dup");
+    {
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title");
+        ASSERT_TRUE(refusal.Armed());
+        ASSERT_EQ(CKeptWrites::ChangeFaxRec(cancelled, FaxRecChange()
+                                                           .Set(&Record_s::FolderID, 20)
+                                                           .Set(&Record_s::Status, QStringLiteral("04"))),
+                  CDBFaxRec::CHANGE_KEPT);
+        ASSERT_EQ(CKeptWrites::DeleteFaxRec(deleted), CDBFaxRec::CHANGE_KEPT);
+    }
+
+    const auto ids = [](const std::vector<Record_s>& rows) {
+        std::vector<int> found;
+        for (const Record_s& row : rows)
+            found.push_back(row.RecID);
+        return found;
+    };
+    struct Search {
+        const char* what;
+        CDBCondition condition;
+        std::vector<int> found;
+    };
+    const Search searches[] = {
+        {"state 04", CDBCondition().Add("Status", CDBCondition::Equal, "04"), {cancelled}},
+        {"state 01", CDBCondition().Add("Status", CDBCondition::Equal, "01"), {kept}},
+        {"folder from 20 on", CDBCondition().Add("FolderID", CDBCondition::GreaterOrEqual, 20), {cancelled}},
+        {"folder 9", CDBCondition().Add("FolderID", CDBCondition::Equal, 9), {kept}},
+        // A number given as text compares with the number column as the stored rows do.
+        {"folder 20 as text", CDBCondition().Add("FolderID", CDBCondition::Equal, "20"), {cancelled}},
+        {"order number", CDBCondition().Add("OrderNum", CDBCondition::Like, "ORD-*"), {cancelled, kept}},
+        {"everything", CDBCondition(), {cancelled, kept}},
+    };
+    for (const Search& search : searches) {
+        SCOPED_TRACE(search.what);
+        std::vector<Record_s> rows;
+        ASSERT_TRUE(CDBFaxRec::GetFaxRecByCondition(rows, {}, {}, search.condition, false, false));
+        EXPECT_EQ(ids(rows), search.found);
+    }
+
+    Record_s found;
+    EXPECT_TRUE(CDBFaxRec::GetFaxRecByOrderNum(found, QStringLiteral("ORD-DUP")));
+    EXPECT_EQ(found.RecID, kept);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByOrderNum(found, QStringLiteral("ord-a")));
+    EXPECT_EQ(found.Status, QStringLiteral("04"));
+    EXPECT_EQ(CDBFaxRec::TradeIDToRec(QStringLiteral("TRADE-DUP")), unsigned(kept));
+    EXPECT_EQ(CDBFaxRec::TradeIDToFaxID(QStringLiteral("trade-dup")), 79u);
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByFaxFolderID(found, 9, 77));
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByFaxFolderID(found, 20, 77));
+    EXPECT_EQ(found.RecID, cancelled);
+    QStringList orderNums;
+    ASSERT_TRUE(CDBFaxRec::GetOrderNums(orderNums));
+    EXPECT_EQ(orderNums, (QStringList{QStringLiteral("ord-a"), QStringLiteral("ord-dup")}));
+    std::vector<std::pair<int, QString>> states;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecColumn(states, 20, QStringLiteral("Status")));
+    EXPECT_EQ(states, (std::vector<std::pair<int, QString>>{{cancelled, QStringLiteral("04")}}));
 }
 
 TEST_F(RecordOpsTest, RequestsAboutOneFax)

@@ -62,6 +62,22 @@ protected:
         UnregisterMsgTarget(window);
         FaxTrafficFixture::TearDown();
     }
+    // An advertisement held (its row and its file) and a file arriving under the hash of 16
+    // bytes `part`, then the disk full.
+    void HoldAdvertisementOnAFullDisk(int id, const QString& file, uint8_t part)
+    {
+        QDir().mkpath(GetAdvDir());
+        AdvInf_s adv;
+        adv.ID = id;
+        adv.Content = file;
+        ASSERT_TRUE(CDBAdv::AddAdv(adv));
+        QFile picture(file);
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("picture");
+        picture.close();
+        RegisterPartFile(part, "animated");
+        ASSERT_TRUE(disk->Fill());
+    }
 };
 
 // status 0, the count and the entries (each with a hash that names no file for the lists with
@@ -389,19 +405,9 @@ TEST_F(RefusedWritesTest, AWithdrawnHallFaxTheDiskRefusesLeavesTheListAtOnceAndI
 // whose row is refused is not shown, and the next list asks for it again.
 TEST_F(RefusedWritesTest, AdvertisementsGoAndComeOnlyWithTheirRows)
 {
-    QDir().mkpath(GetAdvDir());
-    AdvInf_s adv;
-    adv.ID = 4;
-    adv.Content = QStringLiteral("four.gif");
-    ASSERT_TRUE(CDBAdv::AddAdv(adv));
     const QString four = GetAdvDir() + QStringLiteral("four.gif");
-    {
-        QFile file(four);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("picture");
-    }
-    RegisterPartFile(0x61, "animated");
-    ASSERT_TRUE(disk->Fill());
+    ASSERT_NO_FATAL_FAILURE(HoldAdvertisementOnAFullDisk(4, four, 0x61));
+    AdvInf_s adv;
     Deliver(160, Bytes{0, 0});
     EXPECT_TRUE(CDBAdv::GetAdvByRecID(4, adv));
     EXPECT_TRUE(QFile::exists(four));
@@ -521,4 +527,30 @@ TEST_F(RefusedWritesTest, AServerRecordFiledOverAKeptChangeIsDecidedAgainstTheRo
     Record_s shown;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(shown, id));
     EXPECT_EQ(shown.SubType & 1, 1);
+}
+
+// A new file for an advertisement held, whose row the disk refuses, is not lost: the file the row
+// names goes too (the server replaced it), so the next list asks for the advertisement again
+// instead of showing the old picture for good.
+TEST_F(RefusedWritesTest, AHeldAdvertisementWhoseNewFileIsRefusedIsAskedForAgain)
+{
+    const QString four = GetAdvDir() + QStringLiteral("four.gif");
+    ASSERT_NO_FATAL_FAILURE(HoldAdvertisementOnAFullDisk(4, four, 0x62));
+    AdvInf_s adv;
+    Bytes body(16, 0x62);
+    TestFaxServer::PutString(body, "server-name.gif");
+    TestTagRecord().Int(250, 4).Int(251, 0).AppendTo(body);
+    Deliver(149, body);
+    EXPECT_TRUE(advertsShown.empty());
+    ASSERT_TRUE(CDBAdv::GetAdvByRecID(4, adv));
+    EXPECT_EQ(adv.Content, four);
+    EXPECT_FALSE(QFile::exists(four));
+    EXPECT_FALSE(QFile::exists(GetAdvDir() + QStringLiteral("part98.gif")));
+
+    disk->Free();
+    server.ClearReceived();
+    Deliver(160, Bytes{1, 0, 4, 0});
+    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{161});
+    EXPECT_EQ(BodyOf(161), (Bytes{4, 0}));
+    EXPECT_TRUE(CDBAdv::GetAdvByRecID(4, adv));
 }
