@@ -450,12 +450,13 @@ CDBFaxRec::ChangeResult CDBFaxRec::ChangeFaxRec(int recId, const FaxRecChange& c
     return WriteKept(recId);
 }
 
-CDBFaxRec::ChangeResult CDBFaxRec::RemoveFaxRec(int recId)
+CDBFaxRec::ChangeResult CDBFaxRec::RemoveFaxRec(int recId, const FaxRecChange& before)
 {
     Kept total;
     const auto it = KeptChanges().find(recId);
     if (it != KeptChanges().end())
         total = it->second;
+    total.change.Then(before);
     total.deleted = true;
     Keep(recId, total);
     return WriteKept(recId);

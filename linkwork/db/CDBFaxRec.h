@@ -113,8 +113,10 @@ public:
     // The server's change of a record, over the kept ones of that record and the row as it
     // stands; kept when it cannot be written now.
     static ChangeResult ChangeFaxRec(int recId, const FaxRecChange& change);
-    // The server's deletion of a record; kept when it cannot be made now.
-    static ChangeResult RemoveFaxRec(int recId);
+    // The server's deletion of a record; kept when it cannot be made now, with what is kept for it
+    // and what before tells of it (what the server did to it first: kept with the deletion, so
+    // that what is kept still tells it while it waits).
+    static ChangeResult RemoveFaxRec(int recId, const FaxRecChange& before = FaxRecChange());
     // One more try of what is kept for the record.
     static ChangeResult WriteKept(int recId);
 

@@ -28,9 +28,9 @@ struct KeptUser {
 // New records, in the order the server's answers made them.
 std::vector<Record_s> g_added;
 std::map<int, KeptUser> g_users;
-// The records whose upload the server has, while what is kept of them is not stored: named in
-// the reserve file.
-std::set<int> g_uploaded;
+// The records whose kept changes the reserve file names (uploads the server has), as last
+// written: what the file holds, not what is kept, which is the record layer's alone.
+std::set<int> g_named;
 // The database file the new records and the user's rows are meant for.
 QString g_database;
 unsigned int g_timer = 0;
@@ -54,7 +54,13 @@ constexpr unsigned int TEXT_UPLOAD_CUT_RECEIVED = 40031;
 // Whether the reserve file names the record (its kept changes or its upload in flight).
 bool Named(int recId)
 {
-    return g_uploaded.count(recId) != 0 || (recId != 0 && recId == g_inFlight);
+    return g_named.count(recId) != 0 || (recId != 0 && recId == g_inFlight);
+}
+
+// Whether a kept change is one of a fax the server has: it clears the upload flag.
+bool OfAnUpload(const FaxRecChange& change)
+{
+    return (change.ClearedBits() & COutbox::UPLOAD_FLAG) != 0;
 }
 
 bool FaxesKept()
@@ -105,31 +111,30 @@ FaxRecChange NotEnded(const FaxRecChange& kept)
     return change.SetSubTypeBits(kept.SetBits()).ClearSubTypeBits(kept.ClearedBits());
 }
 
-// The reserve file names the uploads kept now, each with what is kept of it. Only the file of the
-// kept changes' own database takes them: each database's file names its own records. False when
-// a write was refused (said in the log): no fax may go up until one is made.
+// The reserve file names the uploads kept now (the record layer's kept changes that clear the
+// upload flag), each with what is kept of it. Only the file of the kept changes' own database
+// takes them: each database's file names its own records. False when a write was refused (said in
+// the log): no fax may go up until one is made.
 bool NameUploads()
 {
     std::vector<CUploadReserve::Upload> uploads;
-    for (auto recId = g_uploaded.begin(); recId != g_uploaded.end();) {
+    g_named.clear();
+    for (const int recId : CDBFaxRec::KeptRecIDs()) {
         CUploadReserve::Upload upload;
-        upload.recId = *recId;
-        if (!CDBFaxRec::GetKept(*recId, upload.change, upload.deleted)) {
-            recId = g_uploaded.erase(recId);   // stored, or gone with its database
+        upload.recId = recId;
+        if (!CDBFaxRec::GetKept(recId, upload.change, upload.deleted) || !OfAnUpload(upload.change))
             continue;
-        }
         // A copy of the numbers its end did not reach, still to be added, cannot be named: the fax
         // is named as not ended then, so that the history request does not list it as held and
         // brings it whole, the copy with it, should the program end before the copy is stored. Its
         // deletion (every number failed) is not named either: the fax stays in the outbox, not in
         // no folder, until the history brings what became of it.
-        const int source = *recId;
-        if (std::any_of(g_added.begin(), g_added.end(), [source](const Record_s& copy) { return copy.RecID == source; })) {
+        if (std::any_of(g_added.begin(), g_added.end(), [recId](const Record_s& copy) { return copy.RecID == recId; })) {
             upload.change = NotEnded(upload.change);
             upload.deleted = false;
         }
         uploads.push_back(upload);
-        ++recId;
+        g_named.insert(recId);
     }
     if (g_inFlight != 0) {
         auto named = std::find_if(uploads.begin(), uploads.end(),
@@ -169,16 +174,16 @@ void Refused()
     SendMessage(mainWnd, WM_LW_CHANGESKEPT);
 }
 
-// What became of a change of the record: kept, it waits and names the upload among it (stored or
-// gone, KeptEnded has named it no more).
-CDBFaxRec::ChangeResult Settled(int recId, CDBFaxRec::ChangeResult result, bool uploaded)
+// What became of a change of the record: kept, it waits, and the reserve file names it when it is
+// one of an upload (stored or gone, KeptEnded has named it no more).
+CDBFaxRec::ChangeResult Settled(int recId, CDBFaxRec::ChangeResult result)
 {
     if (result != CDBFaxRec::CHANGE_KEPT)
         return result;
     Refused();
-    if (uploaded)
-        g_uploaded.insert(recId);
-    if (Named(recId))
+    FaxRecChange kept;
+    bool deleted = false;
+    if (Named(recId) || (CDBFaxRec::GetKept(recId, kept, deleted) && OfAnUpload(kept)))
         NameUploads();
     return result;
 }
@@ -186,7 +191,7 @@ CDBFaxRec::ChangeResult Settled(int recId, CDBFaxRec::ChangeResult result, bool 
 // Nothing is kept any more: the reserve file names none of it, and the next refusal is told again.
 void NothingKept()
 {
-    if (!g_uploaded.empty())
+    if (!g_named.empty())
         NameUploads();
     Forget();
 }
@@ -235,14 +240,13 @@ CDBFaxRec::ChangeResult CKeptWrites::ChangeFaxRec(int recId, const FaxRecChange&
 {
     // What is kept goes first: it came before.
     Flush();
-    const bool uploaded = (change.ClearedBits() & COutbox::UPLOAD_FLAG) != 0;
-    return Settled(recId, CDBFaxRec::ChangeFaxRec(recId, change), uploaded);
+    return Settled(recId, CDBFaxRec::ChangeFaxRec(recId, change));
 }
 
 CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
 {
     Flush();
-    return Settled(recId, CDBFaxRec::RemoveFaxRec(recId), false);
+    return Settled(recId, CDBFaxRec::RemoveFaxRec(recId));
 }
 
 bool CKeptWrites::WriteServerFax(std::vector<Record_s>& records, const std::vector<int>& inPlaceOf)
@@ -310,6 +314,11 @@ bool CKeptWrites::IsEmpty()
     return g_added.empty() && g_users.empty() && !FaxesKept();
 }
 
+unsigned int CKeptWrites::RetryTimer()
+{
+    return g_timer;
+}
+
 bool CKeptWrites::OpenReserve()
 {
     if (!CClientDBManager::m_DB.IsOpen())
@@ -356,12 +365,10 @@ bool CKeptWrites::OpenReserve()
             change.Set(&Record_s::FolderID, FolderOr(20, 0)).Set(&Record_s::Status, QStringLiteral("14")).ClearSubTypeBits(1);
             change.ApplyTo(now);
         }
-        const CDBFaxRec::ChangeResult result = upload.deleted ? CDBFaxRec::RemoveFaxRec(upload.recId)
+        const CDBFaxRec::ChangeResult result = upload.deleted ? CDBFaxRec::RemoveFaxRec(upload.recId, change)
                                                               : CDBFaxRec::ChangeFaxRec(upload.recId, change);
-        if (result == CDBFaxRec::CHANGE_KEPT) {
-            g_uploaded.insert(upload.recId);
+        if (result == CDBFaxRec::CHANGE_KEPT)
             Refused();
-        }
         if (wasQueued && result != CDBFaxRec::CHANGE_NO_RECORD)
             cut.emplace_back(was, now);
     }
@@ -441,11 +448,11 @@ void CKeptWrites::ShutDown()
     if (!IsEmpty())
         qWarning("%zu fax records and %zu user rows the database refused are let go at the end; %zu uploads "
                  "among them stay named in %s",
-                 CDBFaxRec::KeptRecIDs().size() + g_added.size(), g_users.size(), g_uploaded.size(),
+                 CDBFaxRec::KeptRecIDs().size() + g_added.size(), g_users.size(), g_named.size(),
                  qUtf8Printable(g_reserve.Path()));
     Forget();
     CDBFaxRec::ForgetKept();
-    g_uploaded.clear();
+    g_named.clear();
     // An upload not settled by now stays named in flight: the server may have it.
     g_inFlight = 0;
     g_reserve.Close();

@@ -17,7 +17,9 @@
 // cleared upload flag is kept it is named in the user's reserve file (CUploadReserve) with what
 // is kept for it (its server id, folder and state, or its deletion), and the next log-on makes
 // these changes (kept again should the disk still refuse), so that no fax goes up twice and each
-// ends where the server put it, also across an exit. Each upload is named there as in flight
+// ends where the server put it, also across an exit. The record layer alone holds what is kept of
+// a fax record: the uploads the file names are read from its kept changes (those that clear the
+// upload flag) each time the file is written. Each upload is named there as in flight
 // before its first byte leaves, until its fate is settled: the next log-on after a crash clears the
 // upload flag of such a fax whose upload was not settled and tells the user which fax it is, since
 // the server may have it. While the reserve file cannot be written no fax goes up.
@@ -72,6 +74,8 @@ public:
     // it, however it ended).
     static bool Flush();
     static bool IsEmpty();
+    // The timer that tries what is kept again (every RETRY_MS); 0 once nothing is kept.
+    static unsigned int RetryTimer();
 
     // What is kept, for telling: each fax record as it was to be written (a deletion as its row
     // stands, a new record as it was to be added), and whether a user's row is among it.

@@ -9,6 +9,7 @@
 #include "FileSizeLimit.h"
 #include "Packet.h"
 #include "TimerTicks.h"
+#include "WinTimers.h"
 #include "TestFaxMessages.h"
 
 #include <QFileInfo>
@@ -875,6 +876,8 @@ TEST_F(OutboxFullDiskTest, AKeptChangeTheUserEndsIsNotMadeAgainAtTheNextLogOn)
     EXPECT_EQ(Shown(id).FolderID, 19);
     EXPECT_EQ(Reserved(), std::vector<int>{id});
     EXPECT_EQ(changesKept, 1);
+    const unsigned int retry = CKeptWrites::RetryTimer();
+    EXPECT_EQ(GetTimerInterval(retry), CKeptWrites::RETRY_MS);
 
     // No event loop between the room and the user's move: the retry does not come first.
     disk->Free();
@@ -886,6 +889,8 @@ TEST_F(OutboxFullDiskTest, AKeptChangeTheUserEndsIsNotMadeAgainAtTheNextLogOn)
     EXPECT_EQ(moved.FaxID, 700) << "what was kept landed with the move";
     EXPECT_TRUE(CKeptWrites::IsEmpty());
     EXPECT_TRUE(Reserved().empty());
+    EXPECT_EQ(CKeptWrites::RetryTimer(), 0u);
+    EXPECT_EQ(GetTimerInterval(retry), 0u) << "the retries stopped with the last kept change";
     ASSERT_TRUE(disk->Fill());
     EXPECT_EQ(CKeptWrites::ChangeFaxRec(other, FaxRecChange().Set(&Record_s::Remark, QStringLiteral("r"))),
               CDBFaxRec::CHANGE_KEPT);
@@ -1074,6 +1079,60 @@ TEST_F(OutboxFullDiskTest, AReserveFileOfAnotherDatabaseClearsNothing)
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
     EXPECT_EQ(Headers(), 1);
     EXPECT_FALSE(Flagged(id));
+}
+
+// An earlier run named the deletion of a fax the server has (its upload flag cleared, its id
+// given): the next log-on finds the disk full, so the deletion is kept again, and the reserve file
+// goes on naming it, deleted, with its cleared flag and id, until the database takes it.
+TEST_F(OutboxFullDiskTest, ADeletionAnEarlierRunNamedIsNamedAgainWhileTheDiskRefusesIt)
+{
+    const int id = QueueFax("gone.tif", Content(3000));
+    CKeptWrites::ShutDown();
+    {
+        CUploadReserve earlier;
+        ASSERT_TRUE(earlier.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
+        CUploadReserve::Upload upload;
+        upload.recId = id;
+        upload.deleted = true;
+        upload.change.ClearSubTypeBits(4).Set(&Record_s::FaxID, 820);
+        CUploadReserve::Owner owner;
+        owner.userId = 5;
+        owner.databaseId = CDBIdentity::DatabaseID();
+        ASSERT_TRUE(earlier.Write(owner, {upload}));
+    }
+    ASSERT_TRUE(disk->Fill());
+    ASSERT_TRUE(CKeptWrites::OpenReserve());
+    Record_s row;
+    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(row, id)) << "read as deleted";
+    EXPECT_TRUE(Flagged(id)) << "still stored";
+    const QByteArray bytes = ReserveBytes();
+    EXPECT_EQ(Reserved(false, bytes), std::vector<int>{id});
+    // The newest whole copy, the one the log-on wrote.
+    uint32_t newest = 0;
+    std::vector<CUploadReserve::Upload> named;
+    for (int slot = 0; slot < 2; ++slot) {
+        uint32_t sequence = 0;
+        CUploadReserve::Owner owner;
+        std::vector<CUploadReserve::Upload> uploads;
+        if (CUploadReserve::Decode(bytes.mid(slot * CUploadReserve::SLOT_SIZE, CUploadReserve::SLOT_SIZE), sequence,
+                                   owner, uploads)
+            && sequence > newest) {
+            newest = sequence;
+            named = uploads;
+        }
+    }
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_TRUE(named[0].deleted);
+    EXPECT_EQ(named[0].change.ClearedBits(), 4);
+    EXPECT_EQ(named[0].change.Values().FaxID, 820);
+
+    disk->Free();
+    ASSERT_TRUE(CKeptWrites::Flush());
+    Record_s stored;
+    bool read = false;
+    EXPECT_FALSE(CDBFaxRec::GetStoredFaxRec(stored, id, &read));
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(Reserved().empty());
 }
 
 // Before the first byte of an upload leaves, the reserve file names it in flight: a crash at any
