@@ -126,33 +126,59 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The newest whole copy of the reserve file (or of bytes read from it): its owner and the
+    // uploads it names; false when no copy is whole.
+    static bool NewestCopy(CUploadReserve::Owner& owner, std::vector<CUploadReserve::Upload>& uploads,
+                           const QByteArray& bytes = ReserveBytes())
+    {
+        bool found = false;
+        uint32_t newest = 0;
+        for (int slot = 0; slot < 2; ++slot) {
+            uint32_t sequence = 0;
+            CUploadReserve::Owner slotOwner;
+            std::vector<CUploadReserve::Upload> slotUploads;
+            if (!CUploadReserve::Decode(bytes.mid(slot * CUploadReserve::SLOT_SIZE, CUploadReserve::SLOT_SIZE), sequence,
+                                        slotOwner, slotUploads)
+                || (found && sequence < newest))
+                continue;
+            found = true;
+            newest = sequence;
+            owner = slotOwner;
+            uploads = slotUploads;
+        }
+        return found;
+    }
+
     // The record ids the newest whole copy of the reserve file (or of bytes read from it) names for
     // user 5 and this database; with inFlight, those of uploads in flight only.
     std::vector<int> Reserved(bool inFlight = false, QByteArray bytes = ReserveBytes())
     {
         if (bytes.isEmpty())
             return {-1};
-        bool found = false;
-        uint32_t newest = 0;
+        CUploadReserve::Owner owner;
+        std::vector<CUploadReserve::Upload> uploads;
+        if (!NewestCopy(owner, uploads, bytes))
+            return {-3};
         std::vector<int> ids;
-        for (int slot = 0; slot < 2; ++slot) {
-            uint32_t sequence = 0;
-            CUploadReserve::Owner owner;
-            std::vector<CUploadReserve::Upload> uploads;
-            if (!CUploadReserve::Decode(bytes.mid(slot * CUploadReserve::SLOT_SIZE, CUploadReserve::SLOT_SIZE), sequence,
-                                        owner, uploads)
-                || (found && sequence < newest))
-                continue;
-            found = true;
-            newest = sequence;
-            ids.clear();
-            if (owner.userId != 5 || owner.databaseId != CDBIdentity::DatabaseID())
-                ids.push_back(-2);
-            for (const CUploadReserve::Upload& upload : uploads)
-                if (!inFlight || upload.inFlight)
-                    ids.push_back(upload.recId);
-        }
-        return found ? ids : std::vector<int>{-3};
+        if (owner.userId != 5 || owner.databaseId != CDBIdentity::DatabaseID())
+            ids.push_back(-2);
+        for (const CUploadReserve::Upload& upload : uploads)
+            if (!inFlight || upload.inFlight)
+                ids.push_back(upload.recId);
+        return ids;
+    }
+
+    // The reserve file as a run before this one left it for user 5 and the database databaseId,
+    // naming the upload; the library lets go of the file it had open first.
+    static void LeftByAnEarlierRun(const CUploadReserve::Upload& upload, const QByteArray& databaseId)
+    {
+        CKeptWrites::ShutDown();
+        CUploadReserve earlier;
+        ASSERT_TRUE(earlier.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
+        CUploadReserve::Owner owner;
+        owner.userId = 5;
+        owner.databaseId = databaseId;
+        ASSERT_TRUE(earlier.Write(owner, {upload}));
     }
 
     // This process logs on as the client does after a start, its database open; the server answers
@@ -1057,18 +1083,10 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
 TEST_F(OutboxFullDiskTest, AReserveFileOfAnotherDatabaseClearsNothing)
 {
     const int id = QueueFax("new.tif", Content(3000));
-    CKeptWrites::ShutDown();
-    {
-        CUploadReserve earlier;
-        ASSERT_TRUE(earlier.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
-        CUploadReserve::Upload upload;
-        upload.recId = id;
-        upload.change.ClearSubTypeBits(4).Set(&Record_s::FolderID, 19).Set(&Record_s::Status, QStringLiteral("13"));
-        CUploadReserve::Owner owner;
-        owner.userId = 5;
-        owner.databaseId = QByteArray(16, '\x01');
-        ASSERT_TRUE(earlier.Write(owner, {upload}));
-    }
+    CUploadReserve::Upload upload;
+    upload.recId = id;
+    upload.change.ClearSubTypeBits(4).Set(&Record_s::FolderID, 19).Set(&Record_s::Status, QStringLiteral("13"));
+    LeftByAnEarlierRun(upload, QByteArray(16, '\x01'));
     ASSERT_TRUE(CKeptWrites::OpenReserve());
     EXPECT_TRUE(Flagged(id));
     EXPECT_EQ(Stored(id).FolderID, 8);
@@ -1087,40 +1105,20 @@ TEST_F(OutboxFullDiskTest, AReserveFileOfAnotherDatabaseClearsNothing)
 TEST_F(OutboxFullDiskTest, ADeletionAnEarlierRunNamedIsNamedAgainWhileTheDiskRefusesIt)
 {
     const int id = QueueFax("gone.tif", Content(3000));
-    CKeptWrites::ShutDown();
-    {
-        CUploadReserve earlier;
-        ASSERT_TRUE(earlier.Open(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
-        CUploadReserve::Upload upload;
-        upload.recId = id;
-        upload.deleted = true;
-        upload.change.ClearSubTypeBits(4).Set(&Record_s::FaxID, 820);
-        CUploadReserve::Owner owner;
-        owner.userId = 5;
-        owner.databaseId = CDBIdentity::DatabaseID();
-        ASSERT_TRUE(earlier.Write(owner, {upload}));
-    }
+    CUploadReserve::Upload gone;
+    gone.recId = id;
+    gone.deleted = true;
+    gone.change.ClearSubTypeBits(4).Set(&Record_s::FaxID, 820);
+    LeftByAnEarlierRun(gone, CDBIdentity::DatabaseID());
     ASSERT_TRUE(disk->Fill());
     ASSERT_TRUE(CKeptWrites::OpenReserve());
     Record_s row;
     EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(row, id)) << "read as deleted";
     EXPECT_TRUE(Flagged(id)) << "still stored";
-    const QByteArray bytes = ReserveBytes();
-    EXPECT_EQ(Reserved(false, bytes), std::vector<int>{id});
-    // The newest whole copy, the one the log-on wrote.
-    uint32_t newest = 0;
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    CUploadReserve::Owner owner;
     std::vector<CUploadReserve::Upload> named;
-    for (int slot = 0; slot < 2; ++slot) {
-        uint32_t sequence = 0;
-        CUploadReserve::Owner owner;
-        std::vector<CUploadReserve::Upload> uploads;
-        if (CUploadReserve::Decode(bytes.mid(slot * CUploadReserve::SLOT_SIZE, CUploadReserve::SLOT_SIZE), sequence,
-                                   owner, uploads)
-            && sequence > newest) {
-            newest = sequence;
-            named = uploads;
-        }
-    }
+    ASSERT_TRUE(NewestCopy(owner, named));
     ASSERT_EQ(named.size(), 1u);
     EXPECT_TRUE(named[0].deleted);
     EXPECT_EQ(named[0].change.ClearedBits(), 4);
