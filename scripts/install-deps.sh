@@ -32,6 +32,8 @@ PACKAGES=(
   cups-daemon cups-client
   # reading exported PDF files back in the tests
   poppler-utils
+  # a copy-on-write filesystem (btrfs) for the reserve file's full-disk test, where it may mount one
+  btrfs-progs
   # fonts for the Chinese user interface
   fonts-wqy-zenhei
   # Qt's own texts (stock buttons, print and file dialogs) in the user-interface language

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -58,6 +61,49 @@ bool PutTime(char* field, const Record_s& values, QString Record_s::*member, con
     return true;
 }
 
+// Whether the file is written in place: marked so where the filesystem copies on write (btrfs).
+bool WrittenInPlace(int fd)
+{
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_NOCOW_FL) != 0;
+}
+
+// Where the filesystem copies on write, an overwrite needs new blocks, which a full disk has not:
+// the empty file is marked to be written in place (the mark holds only for a file still empty).
+// False where the filesystem has no such mark, or the file is not empty.
+bool MarkInPlace(int fd)
+{
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        return false;
+    flags |= FS_NOCOW_FL;
+    return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && WrittenInPlace(fd);
+}
+
+// A file an earlier run made without the mark, on a filesystem that has it, made again with it: its
+// bytes copied into a new marked file, which takes its name. The file descriptor of the file to
+// use: the new one, or fd as it was when the copy could not be made (no room, no mark), which
+// leaves the file as it was.
+int MadeAgainInPlace(const QString& path, int fd)
+{
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".new"));
+    const int copy = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (copy < 0)
+        return fd;
+    QByteArray bytes(CUploadReserve::FILE_SIZE, '\0');
+    const ssize_t read = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    const bool made = MarkInPlace(copy) && read >= 0 && ::posix_fallocate(copy, 0, CUploadReserve::FILE_SIZE) == 0
+        && ::pwrite(copy, bytes.constData(), size_t(read), 0) == read && ::fdatasync(copy) == 0
+        && ::rename(name.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!made) {
+        ::close(copy);
+        ::unlink(name.constData());
+        return fd;
+    }
+    ::close(fd);
+    return copy;
+}
+
 QString TimeAt(const char* field)
 {
     return QString::fromUtf8(field, qstrnlen(field, CUploadReserve::TIME_SIZE));
@@ -80,11 +126,16 @@ bool CUploadReserve::Open(const QString& path)
     Close();
     m_path = path;
     m_error.clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_error = SystemReason(errno);
         return false;
     }
+    struct stat status = {};
+    if (::fstat(fd, &status) == 0 && status.st_size == 0)
+        MarkInPlace(fd);
+    else if (!WrittenInPlace(fd))
+        fd = MadeAgainInPlace(path, fd);
     // Blocks given now are the ones every later write goes into; a file that has them already
     // (an earlier run's) needs nothing new.
     const int allocated = ::posix_fallocate(fd, 0, FILE_SIZE);

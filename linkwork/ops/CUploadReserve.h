@@ -8,7 +8,9 @@
 //
 // The file gets all its blocks when it is opened, while there is room (at log-on), and every later
 // write goes in place inside them and is flushed (fdatasync), so it needs no new block of a full
-// disk. It holds two copies (slots) of its record, at offsets 0 and SLOT_SIZE; each write goes
+// disk. Where the filesystem copies on write (btrfs), where an overwrite would want new blocks, the
+// file is marked to be written in place (no copy on write); an earlier run's file without the mark
+// is made again with it when it is opened while there is room. It holds two copies (slots) of its record, at offsets 0 and SLOT_SIZE; each write goes
 // into the slot the newest whole copy is not in, with the next sequence number, so that a write
 // cut by a crash leaves the copy before it whole. Integers little-endian; one slot:
 //

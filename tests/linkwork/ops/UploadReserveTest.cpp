@@ -6,8 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +136,81 @@ std::vector<int> RecIds(const std::vector<CUploadReserve::Upload>& uploads)
     for (const CUploadReserve::Upload& upload : uploads)
         ids.push_back(upload.recId);
     return ids;
+}
+
+// A small btrfs of its own (a filesystem that copies on write: an overwrite needs new blocks),
+// made in an image file and mounted over a folder by a loop device, filled at the moment a test
+// chooses. Only where this process may make one (mkfs.btrfs, root, a free loop device): else
+// Error() says why not. The mount goes with the test program's own mounts.
+class CopyOnWriteDisk
+{
+public:
+    explicit CopyOnWriteDisk(const QString& folder) : m_folder(folder), m_image(folder + QStringLiteral(".img"))
+    {
+        QFile image(m_image);
+        if (!QDir().mkpath(folder) || !image.open(QIODevice::WriteOnly) || !image.resize(128 * 1024 * 1024)) {
+            m_error = QStringLiteral("no image file");
+            return;
+        }
+        image.close();
+        m_error = Run(QStringLiteral("mkfs.btrfs"), {QStringLiteral("-q"), QStringLiteral("--mixed"), m_image});
+        if (m_error.isEmpty())
+            m_error = Run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), m_image, folder});
+        m_mounted = m_error.isEmpty();
+    }
+    ~CopyOnWriteDisk()
+    {
+        if (m_mounted)
+            Run(QStringLiteral("umount"), {m_folder});
+        QFile::remove(m_image);
+    }
+
+    bool Mounted() const { return m_mounted; }
+    QString Error() const { return m_error; }
+
+    // Takes every free block, each piece flushed so that the filesystem refuses it now: true once
+    // it refused with ENOSPC.
+    bool Fill()
+    {
+        const int fd = ::open(QFile::encodeName(m_folder + QStringLiteral("/filler")).constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC;
+        const QByteArray piece(64 * 1024, 'f');
+        bool refused = false;
+        for (int length = piece.size(); length >= 4096; length /= 4)
+            while (::write(fd, piece.constData(), size_t(length)) == length && ::fdatasync(fd) == 0) {
+            }
+        refused = errno == ENOSPC;
+        ::close(fd);
+        return refused;
+    }
+
+private:
+    static QString Run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed()
+                + process.errorString();
+        return QString();
+    }
+
+    QString m_folder;
+    QString m_image;
+    QString m_error;
+    bool m_mounted = false;
+};
+
+bool WrittenInPlace(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    const bool marked = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_NOCOW_FL) != 0;
+    if (fd >= 0)
+        ::close(fd);
+    return marked;
 }
 
 // What an upload asks of its record: applied over a record in the outbox.
@@ -286,6 +367,44 @@ TEST(UploadReserveTest, AnOpenedFileIsWrittenInPlaceOnAFullDiskOneCopyAfterTheOt
     CUploadReserve other;
     EXPECT_FALSE(other.Open(Home() + QStringLiteral("/uploads.kept")));
     EXPECT_FALSE(other.ErrorString().isEmpty());
+}
+
+// On a filesystem that copies on write (btrfs) every overwrite wants new blocks: the file is
+// written in place there too, so a full disk still takes each write. A new file is made so; an
+// earlier run's file without the mark is made again with it when it is opened, naming what it named.
+TEST(UploadReserveTest, OnACopyOnWriteDiskTheFileIsWrittenInPlaceWhenTheDiskIsFull)
+{
+    const QString folder = Home() + QStringLiteral("/cow");
+    CopyOnWriteDisk disk(folder);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no btrfs can be mounted here: " << disk.Error().toStdString();
+    const QString made = folder + QStringLiteral("/made/uploads.kept");
+    const QString earlier = folder + QStringLiteral("/earlier/uploads.kept");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/made")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/earlier")));
+    // An earlier run's file, as a build before the mark left it: its copy written as plain bytes.
+    QByteArray bytes = CUploadReserve::Encode(1, Owner(5), Uploads());
+    bytes.append(QByteArray(CUploadReserve::SLOT_SIZE, '\0'));
+    WriteFileBytes(earlier, 0, bytes);
+    ASSERT_FALSE(WrittenInPlace(earlier));
+
+    CUploadReserve reserve;
+    ASSERT_TRUE(reserve.Open(made)) << reserve.ErrorString().toStdString();
+    EXPECT_TRUE(WrittenInPlace(made));
+    CUploadReserve before;
+    ASSERT_TRUE(before.Open(earlier)) << before.ErrorString().toStdString();
+    EXPECT_TRUE(WrittenInPlace(earlier));
+    EXPECT_EQ(FileBytes(earlier), bytes);
+    EXPECT_EQ(RecIds(before.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
+    EXPECT_FALSE(QFile::exists(earlier + QStringLiteral(".new")));
+
+    ASSERT_TRUE(disk.Fill());
+    for (int write = 0; write < 4; ++write) {
+        ASSERT_TRUE(reserve.Write(Owner(5), Uploads())) << write << ": " << reserve.ErrorString().toStdString();
+        ASSERT_TRUE(before.Write(Owner(5), {})) << write << ": " << before.ErrorString().toStdString();
+    }
+    EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
+    EXPECT_TRUE(before.Read(Owner(5)).empty());
 }
 
 // A crash in a write leaves that copy cut or failing its check: the copy before it counts, and the
