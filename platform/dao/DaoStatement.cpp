@@ -4,10 +4,38 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace DaoStatement {
+
+namespace {
+
+// Why no new file can be made beside the database; 0 when one can. A statement that cannot make
+// its journal there fails "unable to open": the engine tries the journal read-write, then
+// read-only, and keeps the second try's error (no such file), not the first's (the disk full, a
+// filesystem that needs room for a new file, the quota spent, a folder that may not be written).
+// A file made in the same folder meets what the journal met.
+int NewFileError(sqlite3* db)
+{
+    const char* database = sqlite3_db_filename(db, "main");
+    if (!database || !*database)
+        return 0;
+    std::string probe = database;
+    const size_t slash = probe.rfind('/');
+    probe = (slash == std::string::npos ? std::string(".") : probe.substr(0, slash)) + "/.tovifax-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
+}
+
+} // namespace
 
 void ThrowEngine(sqlite3* db, int code, const char* what)
 {
@@ -18,9 +46,13 @@ void ThrowEngine(sqlite3* db, int code, const char* what)
     // met outside a plain write: the system's error tells which. Only a failed input or output
     // leaves one that belongs to this error.
     const int primary = code & 0xFF;
-    const int system = db && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)
+    int system = db && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)
         ? sqlite3_system_errno(db)
         : 0;
+    if (db && primary == SQLITE_CANTOPEN && system == ENOENT) {
+        if (const int made = NewFileError(db))
+            system = made;
+    }
     if (system != 0)
         message += std::string(" (") + std::strerror(system) + ")";
     throw CDaoException(code, message, system);

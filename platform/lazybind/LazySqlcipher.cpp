@@ -35,6 +35,7 @@ TOVIFAX_LAZY_BIND(int, sqlite3_create_function_v2,
     (void (*)(sqlite3_context*, int, sqlite3_value**), xFunc),
     (void (*)(sqlite3_context*, int, sqlite3_value**), xStep), (void (*)(sqlite3_context*), xFinal),
     (void (*)(void*), xDestroy))
+TOVIFAX_LAZY_BIND(const char*, sqlite3_db_filename, (sqlite3*, db), (const char*, zDbName))
 TOVIFAX_LAZY_BIND(int, sqlite3_errcode, (sqlite3*, db))
 TOVIFAX_LAZY_BIND(const char*, sqlite3_errmsg, (sqlite3*, db))
 TOVIFAX_LAZY_BIND(const char*, sqlite3_errstr, (int, rc))

@@ -75,7 +75,7 @@ bool EnterPrivateMounts()
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-FullDisk::FullDisk(const QString& folder, qint64 size)
+FullDisk::FullDisk(const QString& folder, qint64 size, qint64 files)
     : m_folder(QDir(folder).absolutePath())
     , m_filler(m_folder + QStringLiteral("/.filler"))
 {
@@ -84,7 +84,9 @@ FullDisk::FullDisk(const QString& folder, qint64 size)
         m_error = QStringLiteral("the folder's files cannot be set aside");
         return;
     }
-    const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0700";
+    QByteArray options = "size=" + QByteArray::number(size) + ",mode=0700";
+    if (files > 0)
+        options += ",nr_inodes=" + QByteArray::number(files);
     if (::mount("tovifax-fulldisk", QFile::encodeName(m_folder).constData(), "tmpfs", 0, options.constData()) != 0) {
         m_error = QStringLiteral("tmpfs cannot be mounted over %1: %2").arg(m_folder, SystemText(errno));
         return;
@@ -123,6 +125,19 @@ bool FullDisk::Fill()
     }
     ::close(fd);
     return refused;
+}
+
+bool FullDisk::TakeFiles()
+{
+    if (!m_mounted)
+        return false;
+    for (int n = 0;; ++n) {
+        const QByteArray name = QFile::encodeName(m_filler + QStringLiteral(".file%1").arg(n));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC;
+        ::close(fd);
+    }
 }
 
 void FullDisk::Free(qint64 bytes)

@@ -16,8 +16,9 @@
 class FullDisk
 {
 public:
-    // Mounts a filesystem of size bytes over folder, holding a copy of what the folder held.
-    explicit FullDisk(const QString& folder, qint64 size = 16 * 1024 * 1024);
+    // Mounts a filesystem of size bytes over folder, holding a copy of what the folder held; with
+    // files, one that holds at most that many files and folders.
+    explicit FullDisk(const QString& folder, qint64 size = 16 * 1024 * 1024, qint64 files = 0);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
@@ -29,6 +30,10 @@ public:
 
     // Takes every free block: true once the filesystem refused the filler with ENOSPC.
     bool Fill();
+    // Makes empty files until the filesystem refuses a new one: true once it refused with ENOSPC.
+    // Blocks stay free, but no new file can be made, as where a new file's own entry wants room
+    // the full disk has not (btrfs).
+    bool TakeFiles();
     // Gives the filler's blocks back: all of them, or bytes of them.
     void Free(qint64 bytes = -1);
     // The bytes still free for new data.

@@ -5,6 +5,7 @@
 #include "CDaoException.h"
 #include "CDaoRecordset.h"
 #include "DaoSettings.h"
+#include "FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <stdexcept>
 #include <string>
@@ -144,6 +148,33 @@ TEST_F(DaoTest, ExecuteFailsOnErrorAndRunsOnlyOneStatement)
 
     db.Execute("UPDATE TCSample SET Num = Num + 1;  \n");
     EXPECT_EQ(db.GetRecordsAffected(), 2);
+}
+
+// A write whose journal cannot be made (no new file fits: the full disk of a filesystem whose new
+// file wants room of its own) is told with the reason the journal met, the full disk, not the
+// engine's second try's "no such file"; nothing is written.
+TEST_F(DaoTest, AWriteWhoseJournalCannotBeMadeIsToldWithTheReason)
+{
+    const QString folder = Path("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FullDisk disk(folder, 4 * 1024 * 1024, 16);
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    const QString file = folder + QStringLiteral("/x.kq");
+    MakeSample(file);
+    CDaoDatabase db;
+    db.Open(file, kKey);
+    ASSERT_TRUE(disk.TakeFiles());
+    try {
+        db.Execute("INSERT INTO TCSample(Num) VALUES(1);");
+        FAIL() << "written without a journal";
+    } catch (const CDaoException& e) {
+        EXPECT_EQ(e.m_nRetCode & 0xFF, 14);   // the engine's "unable to open"
+        EXPECT_EQ(e.m_nSystemError, ENOSPC);
+        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
+    }
+    CDaoRecordset rs(&db);
+    rs.Open("SELECT count(*) FROM TCSample;");
+    EXPECT_EQ(rs.GetFieldInt64(0), 2);
 }
 
 TEST_F(DaoTest, RecordsetReadsTypedFieldsByNameAndNumberAndSteps)
