@@ -40,8 +40,11 @@ CDlgAlert::CDlgAlert(QWidget* parent) : CAlertDialog(Template(), parent)
 void CDlgAlert::OnInitDialog()
 {
     SetLink(IDC_TEXT);
-    if (auto* text = qobject_cast<QLabel*>(GetDlgItem(IDC_TEXT)))
+    m_nBaseHeight = height();
+    if (auto* text = qobject_cast<QLabel*>(GetDlgItem(IDC_TEXT))) {
         text->setWordWrap(true);
+        m_nBaseTextHeight = text->height();
+    }
     if (auto* title = qobject_cast<QLabel*>(GetDlgItem(IDC_TITLE))) {
         QFont bold = title->font();
         bold.setWeight(QFont::Bold);
@@ -65,6 +68,9 @@ void CDlgAlert::ShowAlert(const QString& text)
     label->clear();
     label->repaint();
     label->setText(text);
+    const int extra = qMax(0, label->heightForWidth(label->width()) - m_nBaseTextHeight);
+    label->resize(label->width(), m_nBaseTextHeight + extra);
+    resize(width(), m_nBaseHeight + extra);
     CAlertDialog::ShowAlert(kFadeInMs, kShownMs, kOpacity);
 }
 

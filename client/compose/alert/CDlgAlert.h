@@ -18,7 +18,7 @@ public:
     explicit CDlgAlert(QWidget* parent);
 
     // Clears the text shown, then shows this one: slides in over 1.5 s, stays 5 s, at 204/255
-    // opacity.
+    // opacity. A text longer than the pop-up's lines makes it taller, so that all of it shows.
     void ShowAlert(const QString& text) override;
     QString Text() const;
 
@@ -30,4 +30,8 @@ protected:
 
 private:
     void OnInitDialog();
+
+    // The heights the template gives the pop-up and its text.
+    int m_nBaseHeight = 0;
+    int m_nBaseTextHeight = 0;
 };

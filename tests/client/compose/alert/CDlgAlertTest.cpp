@@ -53,6 +53,37 @@ TEST(DlgAlertTest, ShowsTheNewsAndSlidesInAtTheBottomRight)
     alert.HideAlert();
 }
 
+// A long text (a refusal with its file and reason) makes the pop-up taller, every line of it
+// shown, still at the bottom right; a short one after it takes it back to its own size.
+TEST(DlgAlertTest, ALongTextShowsWholeAndTheNextShortOneShrinksItBack)
+{
+    Owner owner;
+    CDlgAlert alert(&owner.window);
+    auto* text = qobject_cast<QLabel*>(alert.GetDlgItem(CDlgAlert::IDC_TEXT));
+    ASSERT_TRUE(text);
+    const QSize own = alert.size();
+    const int ownText = text->height();
+    const QString longText = QStringLiteral(
+        "记录上传的文件“/home/user/.local/share/tovifax/Users/demo2/uploads.kept”未能写入（No space left on "
+        "device），待发送的传真暂时不往上传，能写入后会自动发送。请腾出磁盘空间。");
+    alert.ShowAlert(longText);
+    EXPECT_GT(text->heightForWidth(text->width()), ownText) << "the text wants more than the pop-up's lines";
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line shown";
+    EXPECT_EQ(alert.height() - own.height(), text->height() - ownText);
+    EXPECT_EQ(alert.width(), own.width());
+    EXPECT_LE(text->geometry().bottom(), alert.height());
+    // Slid in whole: its bottom at the work area's, above the edge gap.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(PumpUntil([&] { return alert.frameGeometry().bottom() == work.bottom() - 2; }, 5000))
+        << alert.frameGeometry().bottom();
+    SaveScreen(&alert, QStringLiteral("CDlgAlert-long-text"));
+
+    alert.ShowAlert(QStringLiteral("收到新传真"));
+    EXPECT_EQ(alert.size(), own);
+    EXPECT_EQ(text->height(), ownText);
+    alert.HideAlert();
+}
+
 TEST(DlgAlertTest, HidesByItselfAfterItsTime)
 {
     Owner owner;
