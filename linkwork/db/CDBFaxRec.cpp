@@ -378,7 +378,14 @@ CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& c
     }
     if (it != kept.end())
         it->second.change.ApplyTo(row);
+    const Record_s seen = row;
     change.ApplyTo(row);
+    // What the user asked for is so already (a mark the row has): nothing to write, nothing to
+    // refuse; what is kept for the row waits for its own write.
+    if (FaxRecChange::Between(seen, row).IsEmpty()) {
+        now = row;
+        return FIELDS_STORED;
+    }
     if (!CFaxRecTable::Modify(kTable, row))
         return FIELDS_REFUSED;
     EndKept(recId);

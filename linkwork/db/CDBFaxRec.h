@@ -94,7 +94,8 @@ public:
     };
     // The user's change of a record (a read mark, a move, a new subject, a draft saved again): the
     // columns it sets, over the row as it stands when it lands, what is kept for the row in it
-    // (made with it). now: the row as stored then, when stored.
+    // (made with it). now: the row as stored then, when stored. A change the row has already (as
+    // it reads, kept changes in it) writes nothing and is stored.
     static FieldsResult ChangeFields(int recId, const FaxRecChange& change, Record_s& now);
     // The records of one fax the server handed over, written as one, all or none: each in place of
     // the row inPlaceOf names for it (it takes that RecID; the row is one this layer read a moment

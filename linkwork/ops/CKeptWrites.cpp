@@ -153,8 +153,10 @@ bool NameUploads()
             qWarning("%zu uploads kept without a reserve file: they are not named beyond this run", uploads.size());
         return true;
     }
+    // Said in the log once, as the refusals begin: the retries that follow each second say nothing new.
+    const bool refusedBefore = g_reserveRefused;
     g_reserveRefused = !g_reserve.Write(g_reserveOwner, uploads);
-    if (g_reserveRefused)
+    if (g_reserveRefused && !refusedBefore)
         qWarning("The reserve file %s was not written: %s; no fax goes up until it is", qUtf8Printable(g_reserve.Path()),
                  qUtf8Printable(g_reserve.ErrorString()));
     return !g_reserveRefused;

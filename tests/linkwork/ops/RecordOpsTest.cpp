@@ -451,6 +451,41 @@ TEST_F(RecordOpsFullDiskTest, AnOrderedFaxTheDatabaseRefusesIsToldAndLeavesNoFil
 // A cancel kept on a full disk; room comes back and, before the kept move is written, the user
 // renames the fax (the server is told the new title). The new title stays: the kept cancel is the
 // folder and the state, never the whole row over the user's change.
+// On a full disk, a change the row has already (a read mark on a read fax, the folder it is in, a
+// subject it has, also one a kept change gave it) writes nothing, so nothing is refused; a change
+// that changes something is refused, the row as it was.
+TEST_F(RecordOpsFullDiskTest, AChangeTheRowHasAlreadyIsNotRefused)
+{
+    const int read = AddRecord(9, 79, QStringLiteral("01"));   // read flag 1, in folder 9
+    const int kept = AddRecord(9, 80, QStringLiteral("01"));
+    ASSERT_TRUE(disk->Fill());
+    Deliver(156, Bytes{80, 0, 0, 0});   // cancelled: kept in folder 20, "04"
+    struct Case {
+        const char* what;
+        int recId;
+        FaxRecChange change;
+        CDBFaxRec::FieldsResult result;
+    };
+    const Case cases[] = {
+        {"read mark on a read fax", read, FaxRecChange().SetSubTypeBits(1), CDBFaxRec::FIELDS_STORED},
+        {"the folder it is in", read, FaxRecChange().Set(&Record_s::FolderID, 9), CDBFaxRec::FIELDS_STORED},
+        {"the folder a kept change gave it", kept, FaxRecChange().Set(&Record_s::FolderID, 20), CDBFaxRec::FIELDS_STORED},
+        {"an unread mark", read, FaxRecChange().ClearSubTypeBits(1), CDBFaxRec::FIELDS_REFUSED},
+        {"another folder", kept, FaxRecChange().Set(&Record_s::FolderID, 23), CDBFaxRec::FIELDS_REFUSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record_s now;
+        EXPECT_EQ(CDBFaxRec::ChangeFields(c.recId, c.change, now), c.result);
+    }
+    EXPECT_EQ(Stored(read).SubType & 1, 1);
+    EXPECT_EQ(Stored(read).FolderID, 9);
+    Record_s shown;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(shown, kept));
+    EXPECT_EQ(shown.FolderID, 20) << "the kept cancel still read";
+    EXPECT_FALSE(CKeptWrites::IsEmpty()) << "and still kept";
+}
+
 TEST_F(RecordOpsFullDiskTest, ARenameAfterAKeptCancelKeepsTheNewTitle)
 {
     const int sending = AddRecord(9, 77, QStringLiteral("01"));
