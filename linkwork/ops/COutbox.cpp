@@ -55,14 +55,16 @@ void TellWaitingForRoom(const QString& folder)
     TellWaiting(CParlance::GetResString(TEXT_WAITS_FOR_ROOM).arg(QDir::toNativeSeparators(folder)));
 }
 
-// The queued fax waits for the reserve file, whose last write was refused: no upload may begin
-// that it does not name. Nothing is told when the file does not serve the open database.
-void TellWhenTheReserveRefused()
+// The queued fax waits for the reserve file, without which no upload may begin: the file and the
+// reason when its last write was refused; else it could not be made, and wants room.
+void TellWaitingForTheReserve()
 {
     QString path;
     QString reason;
     if (CKeptWrites::ReserveRefused(&path, &reason))
         TellWaiting(CParlance::GetResString(TEXT_WAITS_FOR_RESERVE).arg(QDir::toNativeSeparators(path), reason));
+    else
+        TellWaitingForRoom(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
 }
 
 bool CanSend()
@@ -159,11 +161,7 @@ void COutbox::Tick()
         if (record.RecType != 1 || !(record.SubType & UPLOAD_FLAG) || !CanSend())
             continue;
         if (!reserved) {
-            // A reserve file that could not be made wants room.
-            if (CKeptWrites::ReserveRefused())
-                TellWhenTheReserveRefused();
-            else
-                TellWaitingForRoom(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
+            TellWaitingForTheReserve();
             deferred = true;
             break;
         }
@@ -180,7 +178,7 @@ void COutbox::Tick()
         // Named before its first byte leaves: should the program end before the upload is
         // settled, the next log-on knows the server may have the fax.
         if (!CKeptWrites::BeginUpload(record.RecID)) {
-            TellWhenTheReserveRefused();
+            TellWaitingForTheReserve();
             deferred = true;
             break;
         }

@@ -19,6 +19,7 @@
 #include "COPReceiveFax.h"
 #include "CPartFile.h"
 #include "CommonPaths.h"
+#include "FileSizeLimit.h"
 #include "TestFaxFiles.h"
 #include "WndMessages.h"
 
@@ -457,6 +458,44 @@ TEST_F(ListSyncTest, AFileInTheAnswerToAListIsNoFaxCutOffAndOneAfterTheAnswerIs)
     ASSERT_TRUE(PumpUntil([this] { return IsConnected() == 1 && server.IsClientConnected(); }, 10000));
     halfAFile();
     EXPECT_TRUE(COPFaxFile::ReceptionCutOff());
+}
+
+// A file the disk refuses on its way is lost under the answer it began in: one of a list answer
+// awaited is no fax cut off, one while no list answer is awaited is; refused at its header or as
+// it is stored whole.
+TEST_F(ListSyncTest, AFileLostInTheAnswerToAListIsNoFaxCutOff)
+{
+    struct Moment {
+        const char* name;
+        uint64_t limit;   // the largest file the process may write meanwhile
+        bool whole;       // all of the file arrives
+    };
+    // The file's 4,000 bytes cannot be reserved below their size; a whole fax file is enciphered
+    // into twice its size.
+    const Moment moments[] = {{"at its header", 1000, false}, {"stored whole", 6000, true}};
+    uint8_t seed = 0x60;
+    for (const Moment& moment : moments)
+        for (const bool listAwaited : {true, false}) {
+            SCOPED_TRACE(std::string(moment.name) + (listAwaited ? ", the seals awaited" : ", no list awaited"));
+            if (listAwaited)
+                COPBadge::SendBadge();
+            Bytes bytes(4000);
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = uint8_t(seed + i * 7);
+            ++seed;
+            const Bytes hash = TestFaxFiles::Md5(bytes);
+            {
+                FileSizeLimit limit(moment.limit);
+                ASSERT_TRUE(limit.Active());
+                Deliver(132, TestFaxFiles::HeaderBody(hash, uint32_t(bytes.size()), "tif"));
+                if (moment.whole)
+                    Deliver(132, TestFaxFiles::PartBody(hash, true, 0, bytes));
+            }
+            ASSERT_TRUE(COPFaxFile::m_arrFaxFile.empty());
+            ASSERT_EQ(COPFaxFile::m_arrLostFiles.size(), 1u);
+            EXPECT_EQ(COPFaxFile::ReceptionCutOff(), !listAwaited);
+            COPFaxFile::FreeFaxFile();
+        }
 }
 
 TEST_F(ListSyncTest, TemplatesAndCoverPagesKeepOnlyWhatTheServerLists)

@@ -169,6 +169,26 @@ TEST_F(FaxListRequestsTest, ACancelStoredWhileTheSubjectDialogIsOpenStaysStored)
     EXPECT_EQ(BodyOf(171), (Bytes{0x4E, 0, 0, 0, 0x0B, 0x00, 'N', 'e', 'w', ' ', 's', 'u', 'b', 'j', 'e', 'c', 't'}));
 }
 
+// A fax gone while the subject dialog is open (a hall fax the server withdrew, say) takes no
+// subject: no row is made again, the server is not asked, and nothing is told.
+TEST_F(FaxListRequestsTest, AFaxGoneWhileTheSubjectDialogIsOpenTakesNoSubject)
+{
+    const int id = AddRecord(folder, 0x4F, QStringLiteral("06"));
+    ShowAndSelect(folder, {id});
+    GetFaxListWindows().askSubject = [&](QWidget*, const QString&, QString& subject) {
+        EXPECT_TRUE(CDBFaxRec::DelFaxRec(id));
+        subject = QStringLiteral("New subject");
+        return true;
+    };
+    view->Commands().OnChangeTitle();
+    Record_s stored;
+    EXPECT_FALSE(CDBFaxRec::GetStoredFaxRec(stored, id));
+    EXPECT_TRUE(asked.empty());
+    // Frames go out in order: the only one the server gets is the one sent now.
+    COPSTime::SendReqTime();
+    EXPECT_EQ(WaitOpcodes(1), std::vector<uint8_t>{165}) << "no subject request went";
+}
+
 TEST_F(FaxListRequestsTest, DeletingFromTheDeletedFolderIsFinalAndTellsTheServer)
 {
     const int id = AddRecord(23, 0x0102, QStringLiteral("06"));
