@@ -251,11 +251,6 @@ CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
     return Settled(recId, CDBFaxRec::RemoveFaxRec(recId));
 }
 
-bool CKeptWrites::WriteServerFax(std::vector<Record_s>& records, const std::vector<int>& inPlaceOf)
-{
-    return CDBFaxRec::WriteAsOne(records, inPlaceOf);
-}
-
 bool CKeptWrites::AddFaxRec(Record_s& record)
 {
     if (Flush() && AddShownRecord(record))
@@ -345,6 +340,7 @@ bool CKeptWrites::OpenReserve()
     if (!g_reserve.Open(CUploadReserve::PathFor(database))) {
         qWarning("No reserve file %s: %s; queued faxes wait", qUtf8Printable(g_reserve.Path()),
                  qUtf8Printable(g_reserve.ErrorString()));
+        g_reserveRefused = true;
         return false;
     }
     g_reserveDatabase = database;
@@ -387,14 +383,16 @@ bool CKeptWrites::OpenReserve()
     return NameUploads();
 }
 
-bool CKeptWrites::ReserveRefused(QString* path, QString* reason)
+bool CKeptWrites::ReserveRefused(QString* path, QString* reason, bool* wantsRoom)
 {
-    if (!g_reserve.IsOpen() || !g_reserveRefused)
+    if (!g_reserveRefused)
         return false;
     if (path)
         *path = g_reserve.Path();
     if (reason)
         *reason = g_reserve.ErrorString();
+    if (wantsRoom)
+        *wantsRoom = g_reserve.WantsRoom();
     return true;
 }
 

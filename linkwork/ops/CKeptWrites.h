@@ -40,12 +40,6 @@ public:
     static CDBFaxRec::ChangeResult ChangeFaxRec(int recId, const FaxRecChange& change);
     // The server's deletion of a fax record; kept when it cannot be made now.
     static CDBFaxRec::ChangeResult DeleteFaxRec(int recId);
-    // The records of one fax the server handed over, written as one (CDBFaxRec::WriteAsOne), in
-    // place of the rows inPlaceOf names (0: added). Not kept when refused: none of them is stored
-    // and the caller tells it; the server sends such a fax again. The kept changes of the rows
-    // they take are made with them, and an upload among those is named in the reserve file no
-    // more.
-    static bool WriteServerFax(std::vector<Record_s>& records, const std::vector<int>& inPlaceOf);
     // A new record the server's answer makes (it gets its RecID), then the folder count and the
     // insert-record callback; kept when refused and added, shown then, once the database takes it.
     static bool AddFaxRec(Record_s& record);
@@ -58,9 +52,10 @@ public:
     // (said in the log) when there was no room for it or its last write was refused: nothing may
     // go up then.
     static bool OpenReserve();
-    // Whether the reserve file is open but its last write was refused; then also the file's path
-    // and the reason, when asked for.
-    static bool ReserveRefused(QString* path = nullptr, QString* reason = nullptr);
+    // Whether the reserve file of the open database could not be opened, or its last write was
+    // refused; then also the file's path, the reason, and whether it was the disk's want of room,
+    // when asked for.
+    static bool ReserveRefused(QString* path = nullptr, QString* reason = nullptr, bool* wantsRoom = nullptr);
 
     // Names the upload of the record in the reserve file as in flight; made before its first byte
     // leaves. False when the file does not serve the open database or refused the write: the

@@ -1,6 +1,5 @@
 #include "COutbox.h"
 
-#include "CClientDBManager.h"
 #include "CClientSocket.h"
 #include "CDBFaxRec.h"
 #include "CKeptWrites.h"
@@ -55,16 +54,21 @@ void TellWaitingForRoom(const QString& folder)
     TellWaiting(CParlance::GetResString(TEXT_WAITS_FOR_ROOM).arg(QDir::toNativeSeparators(folder)));
 }
 
-// The queued fax waits for the reserve file, without which no upload may begin: the file and the
-// reason when its last write was refused; else it could not be made, and wants room.
+// The queued fax waits for the reserve file, without which no upload may begin: the file could
+// not be made or its last write was refused. Want of room is told as such, with the file's folder;
+// any other reason with the file. Nothing is told when no file was tried (the database's id could
+// not be read: its refusal is the database's, said in the log).
 void TellWaitingForTheReserve()
 {
     QString path;
     QString reason;
-    if (CKeptWrites::ReserveRefused(&path, &reason))
-        TellWaiting(CParlance::GetResString(TEXT_WAITS_FOR_RESERVE).arg(QDir::toNativeSeparators(path), reason));
+    bool wantsRoom = false;
+    if (!CKeptWrites::ReserveRefused(&path, &reason, &wantsRoom))
+        return;
+    if (wantsRoom)
+        TellWaitingForRoom(QFileInfo(path).absolutePath());
     else
-        TellWaitingForRoom(QFileInfo(CClientDBManager::m_strDBPath).absolutePath());
+        TellWaiting(CParlance::GetResString(TEXT_WAITS_FOR_RESERVE).arg(QDir::toNativeSeparators(path), reason));
 }
 
 bool CanSend()

@@ -126,9 +126,11 @@ bool CUploadReserve::Open(const QString& path)
     Close();
     m_path = path;
     m_error.clear();
+    m_errorNumber = 0;
     int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        m_error = SystemReason(errno);
+        m_errorNumber = errno;
+        m_error = SystemReason(m_errorNumber);
         return false;
     }
     struct stat status = {};
@@ -140,6 +142,7 @@ bool CUploadReserve::Open(const QString& path)
     // (an earlier run's) needs nothing new.
     const int allocated = ::posix_fallocate(fd, 0, FILE_SIZE);
     if (allocated != 0) {
+        m_errorNumber = allocated;
         m_error = SystemReason(allocated);
         ::close(fd);
         return false;
@@ -197,6 +200,7 @@ std::vector<CUploadReserve::Upload> CUploadReserve::Read(const Owner& owner) con
 
 bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& uploads)
 {
+    m_errorNumber = 0;
     if (m_fd < 0) {
         m_error = QStringLiteral("not open");
         return false;
@@ -214,10 +218,16 @@ bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& upload
     }
     const ssize_t written = ::pwrite(m_fd, bytes.constData(), SLOT_SIZE, off_t(slot) * SLOT_SIZE);
     if (written != SLOT_SIZE || ::fdatasync(m_fd) != 0) {
-        m_error = written < 0 || written == SLOT_SIZE ? SystemReason(errno) : QStringLiteral("written in part");
+        m_errorNumber = written < 0 || written == SLOT_SIZE ? errno : 0;
+        m_error = m_errorNumber != 0 ? SystemReason(m_errorNumber) : QStringLiteral("written in part");
         return false;
     }
     return true;
+}
+
+bool CUploadReserve::WantsRoom() const
+{
+    return m_errorNumber == ENOSPC || m_errorNumber == EDQUOT;
 }
 
 QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads)

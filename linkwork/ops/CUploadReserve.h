@@ -94,6 +94,8 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     QString Path() const { return m_path; }
     QString ErrorString() const { return m_error; }
+    // Whether the last failure was the disk's want of room (full, or the user's quota spent).
+    bool WantsRoom() const;
 
     // The uploads the newest whole copy names for owner; none for a file that names none, is
     // another user's or another database's, or has no whole copy.
@@ -116,4 +118,6 @@ private:
     int m_fd = -1;
     QString m_path;
     QString m_error;
+    // The system's error of the last failure; 0 when it was none of the system's.
+    int m_errorNumber = 0;
 };

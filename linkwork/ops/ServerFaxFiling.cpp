@@ -120,7 +120,7 @@ bool WriteAll(std::vector<Record_s>& records, const std::vector<const Record_s*>
     std::vector<int> inPlaceOf;
     for (const Record_s* held : replaced)
         inPlaceOf.push_back(held ? held->RecID : 0);
-    return CKeptWrites::WriteServerFax(records, inPlaceOf);
+    return CDBFaxRec::WriteAsOne(records, inPlaceOf);
 }
 
 } // namespace

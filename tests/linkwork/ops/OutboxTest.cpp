@@ -1078,6 +1078,49 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     EXPECT_FALSE(CKeptWrites::ReserveRefused());
 }
 
+// A reserve file that cannot be made holds every upload back, and the user hears why, once: want
+// of room as such, with the data folder; another reason (a folder in the file's place) with the
+// file and the reason, not as want of room.
+class ReserveNotMadeTest : public OutboxFullDiskTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReserveNotMadeTest, TheQueuedFaxWaitsAndTheUserHearsTheReason)
+{
+    const bool full = GetParam();
+    const int id = QueueFax("held.tif", Content(3000));
+    const QString path = CUploadReserve::PathFor(CClientDBManager::m_strDBPath);
+    CKeptWrites::ShutDown();
+    ASSERT_TRUE(QFile::remove(path));
+    if (full)
+        ASSERT_TRUE(disk->Fill());
+    else
+        ASSERT_TRUE(QDir().mkdir(path));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !statusTexts.empty(); }, 10000));
+    ASSERT_TRUE(outboxTicks.WaitFor(2));
+    const QString told = full
+        ? QStringLiteral("“%1”所在的磁盘空间不足，待发送的传真暂时无法上传，有空间后会自动发送。")
+              .arg(QDir::toNativeSeparators(QFileInfo(CClientDBManager::m_strDBPath).absolutePath()))
+        : QStringLiteral("记录上传的文件“%1”未能写入（Is a directory），待发送的传真暂时无法上传，能写入后会自动发送。")
+              .arg(QDir::toNativeSeparators(path));
+    EXPECT_EQ(statusTexts, std::vector<QString>{told});
+    EXPECT_TRUE(CKeptWrites::ReserveRefused());
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 0);
+    EXPECT_TRUE(Flagged(id));
+
+    // Once the file can be made, the fax goes.
+    if (full)
+        disk->Free();
+    else
+        ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
+    EXPECT_FALSE(CKeptWrites::ReserveRefused());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, ReserveNotMadeTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "NoRoom" : "AFolderInItsPlace"; });
+
 // A reserve file left by another database at the same place (the user's database made anew)
 // names uploads of that database: the record of the same id here is not touched, and goes up.
 TEST_F(OutboxFullDiskTest, AReserveFileOfAnotherDatabaseClearsNothing)

@@ -520,7 +520,7 @@ TEST_F(RefusedWritesTest, AServerRecordFiledOverAKeptChangeIsDecidedAgainstTheRo
     record.SubType |= 1;
     record.Title = QStringLiteral("from the server");
     std::vector<Record_s> records{record};
-    ASSERT_TRUE(CKeptWrites::WriteServerFax(records, {id}));
+    ASSERT_TRUE(CDBFaxRec::WriteAsOne(records, {id}));
     EXPECT_TRUE(CKeptWrites::IsEmpty());
     EXPECT_EQ(Stored(id).SubType & 1, 1);
     EXPECT_EQ(Stored(id).Title, QStringLiteral("from the server"));
