@@ -465,7 +465,9 @@ TEST_F(OutboxTest, AnUploadDroppedWithTheConnectionKeepsItsFlagAndGoesAgain)
     server.ClearReceived();
     StartSending();
     // The upload is queued on the first tick; the server reads nothing, so it cannot be written.
-    ASSERT_TRUE(outboxTicks.WaitFor(1));
+    // That tick copies and frames 8 MB and flushes the reserve file: under a sanitizer, beside
+    // tests that flush many files, it can take more than the usual limit.
+    ASSERT_TRUE(outboxTicks.WaitFor(1, 120000));
     ASSERT_NE(COutbox::TimerID(), 0u);
     ASSERT_GT(CLinkwork::Connection().GetPendingSize(), 0u);
     server.CloseClient();

@@ -148,7 +148,7 @@ public:
     explicit CopyOnWriteDisk(const QString& folder) : m_folder(folder), m_image(folder + QStringLiteral(".img"))
     {
         QFile image(m_image);
-        if (!QDir().mkpath(folder) || !image.open(QIODevice::WriteOnly) || !image.resize(128 * 1024 * 1024)) {
+        if (!QDir().mkpath(folder) || !image.open(QIODevice::WriteOnly) || !image.resize(32 * 1024 * 1024)) {
             m_error = QStringLiteral("no image file");
             return;
         }
@@ -168,20 +168,21 @@ public:
     bool Mounted() const { return m_mounted; }
     QString Error() const { return m_error; }
 
-    // Takes every free block, each piece flushed so that the filesystem refuses it now: true once
-    // it refused with ENOSPC.
+    // Takes every free block: large pieces until the filesystem refuses one, then small ones, each
+    // flushed, until it refuses a flushed one too. True once it refused with ENOSPC.
     bool Fill()
     {
         const int fd = ::open(QFile::encodeName(m_folder + QStringLiteral("/filler")).constData(),
                               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
             return errno == ENOSPC;
-        const QByteArray piece(64 * 1024, 'f');
-        bool refused = false;
-        for (int length = piece.size(); length >= 4096; length /= 4)
-            while (::write(fd, piece.constData(), size_t(length)) == length && ::fdatasync(fd) == 0) {
-            }
-        refused = errno == ENOSPC;
+        const QByteArray piece(1024 * 1024, 'f');
+        while (::write(fd, piece.constData(), size_t(piece.size())) == piece.size()) {
+        }
+        ::fdatasync(fd);
+        while (::write(fd, piece.constData(), 4096) == 4096 && ::fdatasync(fd) == 0) {
+        }
+        const bool refused = errno == ENOSPC;
         ::close(fd);
         return refused;
     }
