@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -69,21 +68,21 @@ bool WrittenInPlace(int fd)
 }
 
 // Where the filesystem copies on write, an overwrite needs new blocks, which a full disk has not:
-// the empty file is marked to be written in place (the mark holds only for a file still empty).
-// False where the filesystem has no such mark, or the file is not empty.
-bool MarkInPlace(int fd)
+// the file is to be written in place. Whether the filesystem takes the mark (one without it
+// refuses it); it keeps it only for a file still empty.
+bool AskInPlace(int fd)
 {
     int flags = 0;
     if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
         return false;
     flags |= FS_NOCOW_FL;
-    return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && WrittenInPlace(fd);
+    return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
 }
 
-// A file an earlier run made without the mark, on a filesystem that has it, made again with it: its
-// bytes copied into a new marked file, which takes its name. The file descriptor of the file to
-// use: the new one, or fd as it was when the copy could not be made (no room, no mark), which
-// leaves the file as it was.
+// A file an earlier run filled without the mark, on a filesystem that takes it, made again with it:
+// its bytes copied into a new marked file, which takes its name. The file descriptor of the file
+// to use: the new one, or fd as it was when the copy could not be made (no room), which leaves the
+// file as it was.
 int MadeAgainInPlace(const QString& path, int fd)
 {
     const QByteArray name = QFile::encodeName(path + QStringLiteral(".new"));
@@ -92,7 +91,7 @@ int MadeAgainInPlace(const QString& path, int fd)
         return fd;
     QByteArray bytes(CUploadReserve::FILE_SIZE, '\0');
     const ssize_t read = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
-    const bool made = MarkInPlace(copy) && read >= 0 && ::posix_fallocate(copy, 0, CUploadReserve::FILE_SIZE) == 0
+    const bool made = AskInPlace(copy) && WrittenInPlace(copy) && read >= 0 && ::posix_fallocate(copy, 0, CUploadReserve::FILE_SIZE) == 0
         && ::pwrite(copy, bytes.constData(), size_t(read), 0) == read && ::fdatasync(copy) == 0
         && ::rename(name.constData(), QFile::encodeName(path).constData()) == 0;
     if (!made) {
@@ -133,10 +132,9 @@ bool CUploadReserve::Open(const QString& path)
         m_error = SystemReason(m_errorNumber);
         return false;
     }
-    struct stat status = {};
-    if (::fstat(fd, &status) == 0 && status.st_size == 0)
-        MarkInPlace(fd);
-    else if (!WrittenInPlace(fd))
+    // A new file takes the mark as it is; one an earlier run filled is copied only where the
+    // filesystem takes the mark and the file lacks it.
+    if (!WrittenInPlace(fd) && AskInPlace(fd) && !WrittenInPlace(fd))
         fd = MadeAgainInPlace(path, fd);
     // Blocks given now are the ones every later write goes into; a file that has them already
     // (an earlier run's) needs nothing new.
