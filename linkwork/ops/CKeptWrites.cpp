@@ -334,12 +334,15 @@ bool CKeptWrites::OpenReserve()
     if (g_reserve.IsOpen() && g_reserveDatabase == database && g_reserveOwner.userId == owner.userId
         && g_reserveOwner.databaseId == owner.databaseId)
         return !g_reserveRefused || NameUploads();
+    const QString path = CUploadReserve::PathFor(database);
+    // Said in the log once, as the refusals begin: the tries that follow each tick say nothing new.
+    const bool refusedBefore = g_reserveRefused && !g_reserve.IsOpen() && g_reserve.Path() == path;
     g_reserve.Close();
     g_reserveDatabase.clear();
     g_reserveRefused = false;
-    if (!g_reserve.Open(CUploadReserve::PathFor(database))) {
-        qWarning("No reserve file %s: %s; queued faxes wait", qUtf8Printable(g_reserve.Path()),
-                 qUtf8Printable(g_reserve.ErrorString()));
+    if (!g_reserve.Open(path)) {
+        if (!refusedBefore)
+            qWarning("No reserve file %s: %s; queued faxes wait", qUtf8Printable(path), qUtf8Printable(g_reserve.ErrorString()));
         g_reserveRefused = true;
         return false;
     }

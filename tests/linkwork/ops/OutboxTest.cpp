@@ -1029,6 +1029,36 @@ int ReserveDescriptor()
     return -1;
 }
 
+// The lines the library says in the log that contain what, from its making to its end; each is
+// still said as before.
+class LogLines
+{
+public:
+    explicit LogLines(const char* what)
+    {
+        s_what = QString::fromUtf8(what);
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&Record);
+    }
+    ~LogLines() { qInstallMessageHandler(s_previous); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    int Count() const { return s_count; }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(s_what))
+            ++s_count;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QString s_what;
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 } // namespace
 
 // A write of the reserve file the system refuses while an upload's flag is kept: once the flag is
@@ -1057,6 +1087,7 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     const int id = QueueFax("first.tif", Content(3000));
     const int next = QueueFax("next.tif", Content(3000, 9));
     server.ClearReceived();
+    const LogLines notWritten("was not written");
     StartSending();
     // The cleared flag kept, the reserve file refused to name it.
     ASSERT_TRUE(PumpUntil([] { return CKeptWrites::ReserveRefused(); }, 10000));
@@ -1071,6 +1102,7 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     const QString waits = QStringLiteral("记录上传的文件“%1”未能写入（Bad file descriptor），待发送的传真暂时无法上传，能写入后会自动发送。")
                               .arg(QDir::toNativeSeparators(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
     EXPECT_EQ(statusTexts, std::vector<QString>{waits});
+    EXPECT_EQ(notWritten.Count(), 1) << "said in the log as the refusals began, not at each try";
 
     ASSERT_EQ(::dup2(saved, reserve), reserve);
     ::close(saved);
@@ -1097,9 +1129,11 @@ TEST_P(ReserveNotMadeTest, TheQueuedFaxWaitsAndTheUserHearsTheReason)
     else
         ASSERT_TRUE(QDir().mkdir(path));
     server.ClearReceived();
+    const LogLines notMade("No reserve file");
     StartSending();
     ASSERT_TRUE(PumpUntil([&] { return !statusTexts.empty(); }, 10000));
     ASSERT_TRUE(outboxTicks.WaitFor(2));
+    EXPECT_EQ(notMade.Count(), 1) << "said in the log as the refusals began, not at each tick";
     const QString told = full
         ? QStringLiteral("“%1”所在的磁盘空间不足，待发送的传真暂时无法上传，有空间后会自动发送。")
               .arg(QDir::toNativeSeparators(QFileInfo(CClientDBManager::m_strDBPath).absolutePath()))
