@@ -1,6 +1,5 @@
 #include "ApprovalResult.h"
 
-#include "CDBFaxRec.h"
 #include "FaxRecordMoves.h"
 #include "NotStored.h"
 #include "ServerFax.h"
@@ -12,14 +11,13 @@ void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
         return;
     // The server names the user's copy by its local RecID; without such a copy there is nothing
     // to refile (an empty record must not be saved or shown). A RecID alone may name another
-    // fax (a row of a database made afresh, say): the copy must be the fax's own as well.
+    // fax (a row of a database made afresh, say): the copy must be the fax's own upload as well.
     Record_s own;
-    bool read = true;
-    const bool found = CDBFaxRec::GetFaxRecByRecID(own, fax.record.RecID, &read);
+    const UploadRow found = FindUploadRow(UploadReplyOf(fax, "An approval result"), own);
     // Unread is not gone: the move the server made is said rather than dropped unseen.
-    if (!read)
+    if (found == UploadRow::UNREAD)
         TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
-    if (found && UploadedAs(own, fax)) {
+    if (found == UploadRow::FOUND) {
         const int folder = own.FolderID;
         const bool settled = folder == 8 || folder == 9 || folder == 19 || folder == 20;
         if (result.moveFromAnyFolder || !settled)

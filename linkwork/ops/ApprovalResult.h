@@ -1,8 +1,8 @@
 #pragma once
 // The two answers to a fax the user submitted for approval (opcodes 154 and 155) share their
-// steps: the user's own copy (the local record the server's names, UploadedAs) is refiled, then
-// the server's copy with its file is filed by its row, which tells the message callback and the
-// main window.
+// steps: the user's own copy (the local record that uploaded the fax, FindUploadRow) is
+// refiled, then the server's copy with its file is filed by its row, which tells the message
+// callback and the main window.
 #include "ServerFaxFiling.h"
 
 class Packet;

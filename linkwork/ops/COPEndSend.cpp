@@ -5,11 +5,13 @@
 #include "CLinkwork.h"
 #include "CMFaxRec.h"
 #include "COutbox.h"
+#include "CommonFiles.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "Packet.h"
 #include "TagCodec.h"
+#include "UploadReply.h"
 
 #include <QStringList>
 
@@ -35,7 +37,6 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     Record_s server;
     CMFaxRec::ReadFaxRec(body, server);
     Record_s local;
-    bool read = false;
     // The server has ended this fax, so its upload arrived: neither the record nor a copy of it may
     // go to the server again, whenever the outbox settles the upload. Its id and the time it was
     // sent are the fax's own from now on, also where no 144 came before (the program ended in
@@ -45,11 +46,21 @@ void COPEndSend::PacketSendEnd(Packet* packet)
         uploaded.Set(&Record_s::FaxID, server.FaxID);
     if (!server.SendTime.isEmpty())
         uploaded.Set(&Record_s::SendTime, server.SendTime);
-    if (!CDBFaxRec::GetFaxRecByRecID(local, server.RecID, &read)) {
-        // An end for a fax this user does not hold has nothing to split: a failure copy made from
-        // an empty record would be a fax without numbers, subject or file. One whose row cannot be
-        // read now is not uploaded again at least; history loading brings its end.
-        if (!read) {
+    // The end names the fax by the upload's RecID and the server's id, and by the uploaded file's
+    // name when it echoes it.
+    UploadReply reply;
+    reply.what = "The end of sending";
+    reply.recId = server.RecID;
+    reply.faxId = server.FaxID;
+    if (!server.StorePath.isEmpty())
+        reply.uploadedName = GetFileName(server.StorePath);
+    const UploadRow found = FindUploadRow(reply, local);
+    if (found != UploadRow::FOUND) {
+        // An end for a fax this client did not upload has nothing to split: a failure copy made
+        // from an empty record would be a fax without numbers, subject or file, and the fax of
+        // this database the RecID names would be shown sent with a foreign id. One whose row
+        // cannot be read now is not uploaded again at least; history loading brings its end.
+        if (found == UploadRow::UNREAD) {
             qWarning("The end of fax %d is not filed: its record cannot be read", server.FaxID);
             CKeptWrites::ChangeFaxRec(server.RecID, uploaded);
         }

@@ -1,11 +1,11 @@
 #include "COPFaxID.h"
 
-#include "CDBFaxRec.h"
 #include "CKeptWrites.h"
 #include "COPSealHis.h"
 #include "CSafeMemFile.h"
 #include "ListReply.h"
 #include "Packet.h"
+#include "UploadReply.h"
 
 void COPFaxID::PacketFaxID(Packet* packet)
 {
@@ -18,14 +18,17 @@ void COPFaxID::PacketFaxID(Packet* packet)
     const auto recId = static_cast<int>(body.ReadUInt32());
     const auto faxId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    bool read = false;
-    const bool found = CDBFaxRec::GetFaxRecByRecID(record, recId, &read);
-    if (read && !found)
+    UploadReply reply;
+    reply.what = "The server's id of a fax";
+    reply.recId = recId;
+    reply.faxId = faxId;
+    const UploadRow found = FindUploadRow(reply, record);
+    if (found == UploadRow::NONE)
         return;
     // Without its server id the fax could be neither cancelled nor asked about: a refused save is
     // kept, also when the row cannot be read now.
     CKeptWrites::ChangeFaxRec(recId, FaxRecChange().Set(&Record_s::FaxID, faxId));
-    if (!found) {
+    if (found == UploadRow::UNREAD) {
         qWarning("The seals of fax %d are not reported: its record cannot be read", faxId);
         return;
     }

@@ -1,6 +1,5 @@
 #include "COPFaxStatus.h"
 
-#include "CDBFaxRec.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
@@ -8,6 +7,7 @@
 #include "NotStored.h"
 #include "CSafeMemFile.h"
 #include "Packet.h"
+#include "UploadReply.h"
 
 void COPFaxStatus::PacketFaxStatus(Packet* packet)
 {
@@ -18,10 +18,13 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
         return;
     const auto recId = static_cast<int>(body.ReadUInt32());
     Record_s record;
-    bool read = true;
-    if (!CDBFaxRec::GetFaxRecByRecID(record, recId, &read)) {
+    UploadReply reply;
+    reply.what = "The state of a fax";
+    reply.recId = recId;
+    const UploadRow found = FindUploadRow(reply, record);
+    if (found != UploadRow::FOUND) {
         // Unread is not gone: whether the state may move cannot be told, so it is said.
-        if (!read)
+        if (found == UploadRow::UNREAD)
             TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
         return;
     }

@@ -7,6 +7,7 @@ class COPFaxStatus
 {
 public:
     // "00" refiles the fax into the waiting folder (8) and notifies code 1, "01" into the sending
-    // folder (9) with code 2; a finished fax ("13", "14") and any other code change nothing.
+    // folder (9) with code 2; a finished fax ("13", "14"), any other code and a state for no
+    // upload of this client (FindUploadRow) change nothing.
     static void PacketFaxStatus(Packet* packet);
 };

@@ -120,6 +120,11 @@ unsigned int COutbox::TimerID()
     return g_timerId;
 }
 
+bool COutbox::IsOnItsWay(int recId)
+{
+    return recId != 0 && g_pending.group != 0 && g_pending.recId == recId;
+}
+
 bool COutbox::SettlePending()
 {
     if (g_pending.group == 0)

@@ -29,6 +29,9 @@ public:
     static bool IsRunning();
     // The timer's id; 0 while the outbox is idle.
     static unsigned int TimerID();
+    // Whether the record's upload is on its way: its frames were queued and its fate is not
+    // settled yet, so it still has its upload flag although the server may answer it already.
+    static bool IsOnItsWay(int recId);
 
 private:
     static void Tick();

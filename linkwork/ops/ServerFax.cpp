@@ -48,14 +48,14 @@ bool AddShownRecord(Record_s& record)
     return true;
 }
 
-bool UploadedAs(const Record_s& row, const ServerFax& fax)
+UploadReply UploadReplyOf(const ServerFax& fax, const char* what)
 {
-    const Record_s& record = fax.record;
-    if (record.RecID <= 0 || row.RecID != record.RecID)
-        return false;
-    if (row.FaxID != 0)
-        return row.FaxID == record.FaxID;
-    return !fax.uploadedName.isEmpty() && GetFileName(row.StorePath) == fax.uploadedName;
+    UploadReply reply;
+    reply.what = what;
+    reply.recId = fax.record.RecID;
+    reply.faxId = fax.record.FaxID;
+    reply.uploadedName = fax.uploadedName;
+    return reply;
 }
 
 bool HasPages(const Record_s& record)

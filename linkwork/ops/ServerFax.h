@@ -5,6 +5,7 @@
 // that the client's list and folder tree show.
 #include "COPFaxFile.h"
 #include "Records.h"
+#include "UploadReply.h"
 
 #include <QString>
 
@@ -39,11 +40,10 @@ void ShowWrittenRecord(const Record_s& record, const Record_s* held);
 // written.
 bool AddShownRecord(Record_s& record);
 
-// Whether row is the local record of the fax the server's record describes, as named by what the
-// upload carried and the server echoes: row's RecID is the record's, and row has the record's
-// server id, or none yet (its 144 never stored) and the name of the file it uploaded, which is
-// time-stamped and so names one upload of this client. Never by subject, numbers or times.
-bool UploadedAs(const Record_s& row, const ServerFax& fax);
+// What the server's record names of the upload it describes, should this client have made it: the
+// RecID, the server id and the name of the file the upload carried (FindUploadRow). Never
+// subject, numbers or times.
+UploadReply UploadReplyOf(const ServerFax& fax, const char* what);
 
 // Whether the record names its pages: a file, which the disk took.
 bool HasPages(const Record_s& record);

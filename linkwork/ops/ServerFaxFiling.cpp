@@ -86,7 +86,7 @@ std::vector<const Record_s*> TakeHeld(const std::vector<Record_s>& records, cons
 
 // The records held of the fax, as the record layer gives them (with what the server did to them,
 // kept or stored): those with its server id and, in the folders' table, the one that uploaded it
-// (UploadedAs), which may have no server id yet. False when they could not be read.
+// (FindUploadRow), which may have no server id yet. False when they could not be read.
 bool ReadHeld(const ServerFax& fax, ServerFaxFiling::Table table, std::vector<Record_s>& held)
 {
     const Record_s& record = fax.record;
@@ -98,11 +98,15 @@ bool ReadHeld(const ServerFax& fax, ServerFaxFiling::Table table, std::vector<Re
     }
     if (record.FaxID != 0)
         CDBFaxRec::GetFaxRecByFaxID(held, record.FaxID, &ok);
+    if (!ok)
+        return false;
+    // A record of a fax that went up from elsewhere names no record here: nothing to say.
     Record_s uploader;
-    if (ok && record.RecID > 0 && CDBFaxRec::GetFaxRecByRecID(uploader, record.RecID, &ok) && UploadedAs(uploader, fax)
+    const UploadRow found = FindUploadRow(UploadReplyOf(fax, nullptr), uploader);
+    if (found == UploadRow::FOUND
         && std::none_of(held.begin(), held.end(), [&uploader](const Record_s& row) { return row.RecID == uploader.RecID; }))
         held.push_back(uploader);
-    return ok;
+    return found != UploadRow::UNREAD;
 }
 
 // Writes the records as one, each in place of its held record when it has one; false, with nothing

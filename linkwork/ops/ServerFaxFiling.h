@@ -67,7 +67,7 @@ struct ServerFaxFiling
 
 // Files the record by the row: sets its fields, then stores every record it becomes as one (all of
 // them or none, CDBFaxRec::WriteAsOne), each in place of the record held of the same fax
-// (same server id, or the record that uploaded it as the server's record names it (UploadedAs),
+// (same server id, or the record that uploaded it as the server's record names it (FindUploadRow),
 // in its own folder or one of sameFax, as the record layer reads it with what the server did to
 // it, kept or stored; never a record still waiting to go up, which is the user's), else as a new
 // record; shows them once stored, settles the file (SettleServerFax), then tells the message

@@ -324,8 +324,9 @@ TEST_F(ApprovalTest, PassedLeavesTheOwnCopyInTheOutboxOrTheSentFoldersAndMovesIt
 }
 
 // The server names the user's copy by the RecID the upload carried; the copy must be that fax's as
-// well: its server id, or none yet (its 144 never stored) and the name of the file it uploaded.
-// A row with that RecID and another fax's id, or without an id and another file, stays where it is.
+// well: its server id, or none yet (its 144 never stored), gone up, and the name of the file it
+// uploaded. A row with that RecID and another fax's id, or without an id and another file, or
+// still queued, stays where it is.
 TEST_F(ApprovalTest, AResultMovesOnlyTheOwnCopyThatUploadedTheFax)
 {
     struct Case {
@@ -334,6 +335,7 @@ TEST_F(ApprovalTest, AResultMovesOnlyTheOwnCopyThatUploadedTheFax)
         uint32_t serverFaxId;
         const char* uploaded;   // tag 21 as the server echoes it; null: none
         bool moved;
+        int subType = 1;
     };
     const Case cases[] = {
         {"its server id", 960, 960, nullptr, true},
@@ -342,11 +344,16 @@ TEST_F(ApprovalTest, AResultMovesOnlyTheOwnCopyThatUploadedTheFax)
         {"no id yet, the file it uploaded, named the other way", 0, 964, "C:\\Fax\\Send\\own.tif", true},
         {"no id yet, another file", 0, 965, "/home/u/Users/sender/Fax/Send/other.tif", false},
         {"no id yet, no file named", 0, 966, nullptr, false},
+        // Not gone up: no answer of the server is about it, whatever it names.
+        {"no id yet, the file it has, still queued", 0, 967, "/home/u/Users/sender/Fax/Send/own.tif", false, 1 | 4},
     };
     for (const uint8_t opcode : {154, 155}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(opcode) + " " + c.name);
             const int own = AddLocal(15, c.heldFaxId, "08");
+            Record_s held = Stored(own);
+            held.SubType = c.subType;
+            ASSERT_TRUE(CDBFaxRec::ModiFaxRec(held));
             TestTagRecord server = ServerRecord(uint32_t(own), c.serverFaxId, "13");
             if (c.uploaded)
                 server.Text(21, c.uploaded);

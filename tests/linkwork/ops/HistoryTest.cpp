@@ -509,6 +509,8 @@ TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecor
     PushFile(content);
 
     ASSERT_TRUE(disk->Fill());
+    // As the outbox settles an upload the server has: the answers are about an upload gone up.
+    CKeptWrites::ChangeFaxRec(id, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
     Bytes ids, sending;
     TestFaxServer::PutUInt32(ids, uint32_t(id));
     TestFaxServer::PutUInt32(ids, 402);
@@ -517,8 +519,6 @@ TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecor
     TestFaxServer::PutString(sending, "01");
     TestFaxServer::PutString(sending, "10:00");
     Deliver(145, sending);
-    // As the outbox settles an upload the server has.
-    CKeptWrites::ChangeFaxRec(id, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
     ASSERT_EQ(Shown(id).FolderID, 9);
     ASSERT_EQ(Shown(id).FaxID, 402);
     ASSERT_EQ(Stored(id).FaxID, 0);

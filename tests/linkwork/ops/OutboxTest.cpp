@@ -7,6 +7,7 @@
 #include "CDBIdentity.h"
 #include "CUploadReserve.h"
 #include "FileSizeLimit.h"
+#include "LogLines.h"
 #include "Packet.h"
 #include "TimerTicks.h"
 #include "WinTimers.h"
@@ -1028,36 +1029,6 @@ int ReserveDescriptor()
     }
     return -1;
 }
-
-// The lines the library says in the log that contain what, from its making to its end; each is
-// still said as before.
-class LogLines
-{
-public:
-    explicit LogLines(const char* what)
-    {
-        s_what = QString::fromUtf8(what);
-        s_count = 0;
-        s_previous = qInstallMessageHandler(&Record);
-    }
-    ~LogLines() { qInstallMessageHandler(s_previous); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    int Count() const { return s_count; }
-
-private:
-    static void Record(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (message.contains(s_what))
-            ++s_count;
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-
-    static inline QString s_what;
-    static inline int s_count = 0;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "COutbox.h"
 #include "CParlance.h"
 #include "FaxPages.h"
+#include "LogLines.h"
 
 #include <QTemporaryDir>
 
@@ -37,15 +38,15 @@ protected:
         return body;
     }
 
-    static Bytes EndReply(uint32_t recId, uint32_t faxId, const std::string& reached, const std::string& failed)
+    // With uploaded, the end echoes the path of the file the upload carried (tag 21).
+    static Bytes EndReply(uint32_t recId, uint32_t faxId, const std::string& reached, const std::string& failed,
+                          const char* uploaded = nullptr)
     {
-        return TestTagRecord()
-            .Int(2, faxId)
-            .Int(3, recId)
-            .Text(17, "2026-12-14 10:00:00")
-            .Text(32, reached)
-            .Text(33, failed)
-            .Encode();
+        TestTagRecord end = TestTagRecord().Int(2, faxId).Int(3, recId).Text(17, "2026-12-14 10:00:00").Text(32, reached)
+                                .Text(33, failed);
+        if (uploaded)
+            end.Text(21, uploaded);
+        return end.Encode();
     }
 
     int AddRecord(const QString& status, int folder, const QString& targets = QStringLiteral("111|222|333"))
@@ -216,6 +217,75 @@ TEST_F(SendProgressTest, EndOfSendingWithEveryNumberFailedOrNoneFailed)
     Deliver(148, EndReply(9999, 7, "", "555"));
     EXPECT_EQ(Folder(20).size(), 1u);
     EXPECT_TRUE(notices.empty());
+}
+
+// The server names an upload by the local RecID it carried, and another database of the user
+// numbers its records from 1 as well: its replies may come here. A reply changes the record of
+// its RecID only when that record is this client's upload of the fax: gone up, with the reply's
+// server id where it has one, else with the file the reply echoes. Any other reply changes
+// nothing and is said in the log.
+TEST_F(SendProgressTest, RepliesAboutAnotherDatabasesUploadChangeNoRecordHere)
+{
+    const int queued = QueueFax("20261217031500--4242.tif", Content(100));   // still to go up
+    const int withId = AddRecord(QStringLiteral("01"), 9);
+    Record_s record = Stored(withId);
+    record.FaxID = 900;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(record));
+    const int withoutId = AddRecord(QStringLiteral("01"), 9);   // gone up, its 144 not stored
+    Record_s received;
+    received.RecType = 0;
+    received.FolderID = 4;
+    received.Status = QStringLiteral("06");
+    received.Type = QStringLiteral("01");
+    received.FaxID = 700;
+    received.SubType = 1;
+    const int inbox = CDBFaxRec::AddFaxRec(received);
+    ASSERT_GT(inbox, 0);
+
+    const auto table = [] {
+        std::vector<Record_s> all;
+        CDBFaxRec::GetFaxRecs(all);
+        std::vector<std::string> rows;
+        for (const Record_s& r : all)
+            rows.push_back(std::to_string(r.RecID) + " " + std::to_string(r.FolderID) + " " + r.Status.toStdString() + " "
+                           + std::to_string(r.FaxID) + " " + std::to_string(r.SubType) + " " + r.TargetNum.toStdString()
+                           + " " + r.SendTime.toStdString() + " " + r.SentTime.toStdString());
+        return rows;
+    };
+    const std::vector<std::string> before = table();
+    const char* other = "/home/u/ToviFax/Users/other/Fax/Send/20261217031502--77.tif";
+    struct Case {
+        const char* name;
+        uint8_t opcode;
+        Bytes body;
+    };
+    const Case cases[] = {
+        {"148 for the fax still queued, another id and file", 148, EndReply(uint32_t(queued), 901, "111|222|333", "", other)},
+        {"144 for the fax still queued", 144, FaxIdReply(uint32_t(queued), 901)},
+        {"145 for the fax still queued", 145, StatusReply(uint32_t(queued), "01", "t")},
+        {"148 for a fax with its id, another id", 148, EndReply(uint32_t(withId), 901, "111|222|333", "")},
+        {"144 for a fax with its id, another id", 144, FaxIdReply(uint32_t(withId), 901)},
+        {"148 for a fax without its id, another file", 148, EndReply(uint32_t(withoutId), 902, "111", "222", other)},
+        {"145 for a received fax", 145, StatusReply(uint32_t(inbox), "00", "t")},
+        {"148 for no record", 148, EndReply(9999, 903, "111", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        notices.clear();
+        const LogLines unplaced("is not placed");
+        Deliver(c.opcode, c.body);
+        EXPECT_EQ(table(), before);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(unplaced.Count(), 1);
+    }
+
+    // The end that echoes the file of the upload here, named either way, is its own.
+    Deliver(148, EndReply(uint32_t(withoutId), 904, "111|222|333", "", "C:\\Fax\\Send\\quote.tif"));
+    const Record_s sent = Stored(withoutId);
+    EXPECT_EQ(sent.FolderID, 19);
+    EXPECT_EQ(sent.FaxID, 904);
 }
 
 TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)

@@ -573,6 +573,11 @@ TEST_F(FaxListFullDiskTest, AReadMarkOverAKeptUnreadMarkLeavesTheFaxRead)
 {
     const int a = AddRecord(8, 0x500, QStringLiteral("00"));
     const int b = AddRecord(8, 0x501, QStringLiteral("00"));
+    // A fax the user sends (RecType 1): the server's state answers are about such faxes only.
+    Record_s outgoing;
+    ASSERT_TRUE(CDBFaxRec::GetStoredFaxRec(outgoing, a));
+    outgoing.RecType = 1;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(outgoing));
     ASSERT_TRUE(disk->Fill());
     Bytes state;
     TestFaxServer::PutUInt32(state, uint32_t(a));
