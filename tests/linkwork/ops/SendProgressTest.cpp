@@ -252,7 +252,6 @@ TEST_F(SendProgressTest, RepliesAboutAnotherDatabasesUploadChangeNoRecordHere)
                            + " " + r.SendTime.toStdString() + " " + r.SentTime.toStdString());
         return rows;
     };
-    const std::vector<std::string> before = table();
     const char* other = "/home/u/ToviFax/Users/other/Fax/Send/20261217031502--77.tif";
     struct Case {
         const char* name;
@@ -273,6 +272,7 @@ TEST_F(SendProgressTest, RepliesAboutAnotherDatabasesUploadChangeNoRecordHere)
         SCOPED_TRACE(c.name);
         calls.clear();
         notices.clear();
+        const std::vector<std::string> before = table();
         const LogLines unplaced("is not placed");
         Deliver(c.opcode, c.body);
         EXPECT_EQ(table(), before);
