@@ -3,6 +3,7 @@
 #include "CDBFaxRec.h"
 #include "CKeptWrites.h"
 #include "COPSealHis.h"
+#include "COutbox.h"
 #include "CSafeMemFile.h"
 #include "ListReply.h"
 #include "Packet.h"
@@ -23,8 +24,13 @@ void COPFaxID::PacketFaxID(Packet* packet)
     if (read && !found)
         return;
     // Without its server id the fax could be neither cancelled nor asked about: a refused save is
-    // kept, also when the row cannot be read now.
-    CKeptWrites::ChangeFaxRec(recId, FaxRecChange().Set(&Record_s::FaxID, faxId));
+    // kept, also when the row cannot be read now. Of a fax whose upload is settled already, the
+    // change says so (the flag it clears is clear): kept, it is one of an upload, which the reserve
+    // file names across an exit. One still being settled leaves the flag to the outbox.
+    FaxRecChange given = FaxRecChange().Set(&Record_s::FaxID, faxId);
+    if (found && !(record.SubType & COutbox::UPLOAD_FLAG))
+        given.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    CKeptWrites::ChangeFaxRec(recId, given);
     if (!found) {
         qWarning("The seals of fax %d are not reported: its record cannot be read", faxId);
         return;
