@@ -123,6 +123,8 @@ std::map<int, Kept> g_kept;
 QString g_keptDatabase;
 // Told of every kept change that ends.
 void (*g_keptEnded)(int recId) = nullptr;
+// Stores the new records a kept change depends on before it lands.
+bool (*g_keptStoreFirst)(int recId) = nullptr;
 
 // The kept changes of the open database: those of another opened meanwhile are dropped; with
 // none open they wait.
@@ -147,6 +149,13 @@ void EndKept(int recId)
 {
     if (g_kept.erase(recId) != 0 && g_keptEnded)
         g_keptEnded(recId);
+}
+
+// Whether what is kept for the record may land now: the new records it depends on are stored
+// first, so that no end lands before the copy of the numbers it did not reach.
+bool MayLand(int recId)
+{
+    return !g_keptStoreFirst || g_kept.count(recId) == 0 || g_keptStoreFirst(recId);
 }
 
 // The stored row itself, kept changes aside.
@@ -352,14 +361,9 @@ int CDBFaxRec::AddFaxRec(Record_s& rec)
 
 bool CDBFaxRec::ModiFaxRec(Record_s& rec)
 {
-    const auto& kept = KeptChanges();
-    const auto it = kept.find(rec.RecID);
-    if (it != kept.end() && it->second.deleted)
-        return true; // the record is going: no row to write
-    if (!CFaxRecTable::Modify(kTable, rec))
+    if (KeptChanges().count(rec.RecID) != 0)
         return false;
-    EndKept(rec.RecID);
-    return true;
+    return CFaxRecTable::Modify(kTable, rec);
 }
 
 CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& change, Record_s& now)
@@ -386,7 +390,7 @@ CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& c
         now = row;
         return FIELDS_STORED;
     }
-    if (!CFaxRecTable::Modify(kTable, row))
+    if (!MayLand(recId) || !CFaxRecTable::Modify(kTable, row))
         return FIELDS_REFUSED;
     EndKept(recId);
     now = row;
@@ -397,6 +401,11 @@ bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& 
 {
     const auto& kept = KeptChanges();
     std::vector<int> made;
+    // What the kept changes of the rows taken depend on is stored before, outside the transaction:
+    // a refused record would take it back with the rest.
+    for (const int recId : inPlaceOf)
+        if (recId != 0 && !MayLand(recId))
+            return false;
     CDBTransaction transaction;
     if (!transaction.IsOpen())
         return false;
@@ -435,7 +444,7 @@ bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& 
 
 bool CDBFaxRec::DelFaxRec(int recId)
 {
-    if (!CFaxRecTable::Delete(kTable, recId))
+    if (!MayLand(recId) || !CFaxRecTable::Delete(kTable, recId))
         return false;
     if (KeptChanges().count(recId) != 0)
         EndKept(recId);
@@ -483,6 +492,8 @@ CDBFaxRec::ChangeResult CDBFaxRec::WriteKept(int recId)
         EndKept(recId);
         return CHANGE_NO_RECORD;
     }
+    if (!MayLand(recId))
+        return CHANGE_KEPT;
     if (it->second.deleted) {
         if (!CFaxRecTable::Delete(kTable, recId))
             return CHANGE_KEPT;
@@ -527,6 +538,11 @@ void CDBFaxRec::ForgetKept()
 void CDBFaxRec::SetKeptEnded(void (*ended)(int recId))
 {
     g_keptEnded = ended;
+}
+
+void CDBFaxRec::SetKeptDependsOn(bool (*storeFirst)(int recId))
+{
+    g_keptStoreFirst = storeFirst;
 }
 
 bool CDBFaxRec::GetOrderNums(QStringList& orderNums)

@@ -78,10 +78,9 @@ public:
     // Inserts the record (its StorePath reduced to the file name in the table, the record keeps
     // what it had); sets and returns the new RecID, -1 when nothing was written.
     static int AddFaxRec(Record_s& rec);
-    // Writes every column but RecID to the row of rec.RecID; true also when no row has it. The row
-    // is one read through this layer in the same turn of the event loop (with what is kept for it
-    // in it): what is kept for it is made with it. A row read before an event loop ran may be
-    // stale: its writer sets its fields with ChangeFields.
+    // Writes every column but RecID to the row of rec.RecID; true also when no row has it. False,
+    // nothing written, for a record with a kept change: a whole row could undo it (a row read
+    // before the change was kept), and its writers set their fields with ChangeFields.
     static bool ModiFaxRec(Record_s& rec);
     static bool DelFaxRec(int recId);
 
@@ -99,8 +98,7 @@ public:
     static FieldsResult ChangeFields(int recId, const FaxRecChange& change, Record_s& now);
     // The records of one fax the server handed over, written as one, all or none: each in place of
     // the row inPlaceOf names for it (it takes that RecID; the row is one this layer read a moment
-    // ago, what is kept for it in it), as a whole row that makes what is kept for that row, as
-    // ModiFaxRec writes one; else (0) added, with a new RecID. False when the database refused any of them: none is stored, and what is kept
+    // ago, what is kept for it in it), as a whole row that makes what is kept for that row; else (0) added, with a new RecID. False when the database refused any of them: none is stored, and what is kept
     // stays kept, so the fax is whole or not there at all.
     static bool WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& inPlaceOf);
 
@@ -111,15 +109,6 @@ public:
         CHANGE_KEPT,      // refused, or the row could not be read: kept, and read in every row
         CHANGE_NO_RECORD, // a read that succeeded found no such row (or its deletion is kept)
     };
-    // The server's change of a record, over the kept ones of that record and the row as it
-    // stands; kept when it cannot be written now.
-    static ChangeResult ChangeFaxRec(int recId, const FaxRecChange& change);
-    // The server's deletion of a record; kept when it cannot be made now, with what is kept for it
-    // and what before tells of it (what the server did to it first: kept with the deletion, so
-    // that what is kept still tells it while it waits).
-    static ChangeResult RemoveFaxRec(int recId, const FaxRecChange& before = FaxRecChange());
-    // One more try of what is kept for the record.
-    static ChangeResult WriteKept(int recId);
 
     // The records with kept changes, in RecID order; what is kept for one (false when nothing).
     static std::vector<int> KeptRecIDs();
@@ -132,8 +121,26 @@ public:
     // Who follows the kept changes: told of each one that ends (made, or its record gone), whoever
     // ends it (null: no one).
     static void SetKeptEnded(void (*ended)(int recId));
+    // Who holds the new records a kept change depends on (the copy of the numbers a fax's end did
+    // not reach, made by the same answer): asked before a kept change of the record lands, whoever
+    // lands it, to store them first; false when it cannot, and the write that would land the
+    // change is refused (the change stays kept). Null: none.
+    static void SetKeptDependsOn(bool (*storeFirst)(int recId));
 
 private:
+    // The one owner of what is kept (CKeptWrites) makes the server's changes, so that the reserve
+    // file and the new records they depend on follow every one of them.
+    friend class CKeptWrites;
+    // The server's change of a record, over the kept ones of that record and the row as it
+    // stands; kept when it cannot be written now.
+    static ChangeResult ChangeFaxRec(int recId, const FaxRecChange& change);
+    // The server's deletion of a record; kept when it cannot be made now, with what is kept for it
+    // and what before tells of it (what the server did to it first: kept with the deletion, so
+    // that what is kept still tells it while it waits).
+    static ChangeResult RemoveFaxRec(int recId, const FaxRecChange& before = FaxRecChange());
+    // One more try of what is kept for the record.
+    static ChangeResult WriteKept(int recId);
+
     static bool GetFaxRecByTradeID(Record_s& rec, const QString& tradeId);
 };
 

@@ -25,12 +25,16 @@ struct KeptUser {
     bool add = false;
 };
 
-// New records, in the order the server's answers made them.
+// New records, in the order the server's answers made them; each still has the RecID of the
+// record whose answer made it (a failure copy, that of its fax) until it is stored.
 std::vector<Record_s> g_added;
 std::map<int, KeptUser> g_users;
-// The records whose kept changes the reserve file names (uploads the server has), as last
-// written: what the file holds, not what is kept, which is the record layer's alone.
+// The records whose kept changes the reserve file is to name (uploads the server has), as last
+// followed; what is kept is the record layer's alone.
 std::set<int> g_named;
+// How many uploads the log was last told are kept without a reserve file (said once for each
+// count, not at every follow).
+size_t g_unnamedTold = 0;
 // The database file the new records and the user's rows are meant for.
 QString g_database;
 unsigned int g_timer = 0;
@@ -42,6 +46,12 @@ QString g_reserveDatabase;
 CUploadReserve::Owner g_reserveOwner;
 // Its last write was refused: nothing may go up until one is made.
 bool g_reserveRefused = false;
+// What the file holds since its last write that held (a copy of sequence 0): it is written again
+// whenever what it is to name differs, and only then. Empty until the first write.
+QByteArray g_written;
+// The changes an earlier run named are being made: the file is left as that run wrote it until all
+// of them are made or kept again.
+bool g_takingUp = false;
 // The record whose upload has begun and is not settled; 0 when none.
 int g_inFlight = 0;
 
@@ -50,12 +60,6 @@ int g_inFlight = 0;
 constexpr unsigned int TEXT_UPLOAD_CUT_UNKNOWN = 40030;
 // The same for a fax the server had given its id %3: the server has it.
 constexpr unsigned int TEXT_UPLOAD_CUT_RECEIVED = 40031;
-
-// Whether the reserve file names the record (its kept changes or its upload in flight).
-bool Named(int recId)
-{
-    return g_named.count(recId) != 0 || (recId != 0 && recId == g_inFlight);
-}
 
 // Whether a kept change is one of a fax the server has: it clears the upload flag.
 bool OfAnUpload(const FaxRecChange& change)
@@ -74,9 +78,20 @@ void Forget()
     g_users.clear();
     g_database.clear();
     g_told = false;
-    if (g_timer)
+}
+
+// The tries go on while anything is kept, or the reserve file still owes a write (refused, with
+// nothing queued it would otherwise never be made again, and an exit would leave an old name in
+// it to be made again over what the row holds by then).
+void KeepTrying()
+{
+    const bool owed = !CKeptWrites::IsEmpty() || (g_reserveRefused && g_reserve.IsOpen());
+    if (owed && !g_timer)
+        g_timer = SetTimer(CKeptWrites::RETRY_MS, [](unsigned int) { CKeptWrites::Flush(); });
+    if (!owed && g_timer) {
         KillTimer(g_timer);
-    g_timer = 0;
+        g_timer = 0;
+    }
 }
 
 // Whether the new records and user rows kept still have their database: another user's opened
@@ -88,6 +103,7 @@ bool SameDatabase()
     if (CClientDBManager::m_DB.IsOpen()) {
         qWarning("%zu kept database writes dropped: another database is open", g_added.size() + g_users.size());
         Forget();
+        KeepTrying();
     }
     return false;
 }
@@ -101,21 +117,13 @@ bool WriteUser(const KeptUser& kept)
     return !kept.add || CDBUser::AddLocalUser(row);
 }
 
-// What is kept of an upload without the folder and state its end gave: its server id and the
-// SubType bits.
-FaxRecChange NotEnded(const FaxRecChange& kept)
-{
-    FaxRecChange change;
-    if (kept.Sets(&Record_s::FaxID))
-        change.Set(&Record_s::FaxID, kept.Values().FaxID);
-    return change.SetSubTypeBits(kept.SetBits()).ClearSubTypeBits(kept.ClearedBits());
-}
-
-// The reserve file names the uploads kept now (the record layer's kept changes that clear the
-// upload flag), each with what is kept of it. Only the file of the kept changes' own database
-// takes them: each database's file names its own records. False when a write was refused (said in
-// the log): no fax may go up until one is made.
-bool NameUploads()
+// The reserve file follows what is kept: it names the uploads kept now (the record layer's kept
+// changes that clear the upload flag), each with what is kept of it, and the upload in flight. It
+// is written whenever that differs from what it holds, whoever changed what is kept, and again
+// after a refused write. Only the file of the kept changes' own database takes them: each
+// database's file names its own records. False when a write was refused (said in the log): no fax
+// may go up until one is made.
+bool Follow()
 {
     std::vector<CUploadReserve::Upload> uploads;
     g_named.clear();
@@ -124,14 +132,14 @@ bool NameUploads()
         upload.recId = recId;
         if (!CDBFaxRec::GetKept(recId, upload.change, upload.deleted) || !OfAnUpload(upload.change))
             continue;
-        // A copy of the numbers its end did not reach, still to be added, cannot be named: the fax
-        // is named as not ended then, so that the history request does not list it as held and
-        // brings it whole, the copy with it, should the program end before the copy is stored. Its
-        // deletion (every number failed) is not named either: the fax stays in the outbox, not in
-        // no folder, until the history brings what became of it.
-        if (std::any_of(g_added.begin(), g_added.end(), [recId](const Record_s& copy) { return copy.RecID == recId; })) {
-            upload.change = NotEnded(upload.change);
-            upload.deleted = false;
+        // The copy of the numbers its end did not reach, still to be added, goes with it: the next
+        // log-on adds it before it makes the end.
+        const auto copy = std::find_if(g_added.begin(), g_added.end(),
+                                       [recId](const Record_s& added) { return added.RecID == recId; });
+        if (copy != g_added.end()) {
+            upload.failureCopy = true;
+            upload.copyTargets = copy->TargetNum;
+            upload.copyCopies = copy->CCNum;
         }
         uploads.push_back(upload);
         g_named.insert(recId);
@@ -148,17 +156,26 @@ bool NameUploads()
         }
         named->inFlight = true;
     }
+    if (g_takingUp)
+        return true;
     if (!g_reserve.IsOpen() || CClientDBManager::m_strDBPath != g_reserveDatabase) {
-        if (!uploads.empty())
+        if (!uploads.empty() && uploads.size() != g_unnamedTold)
             qWarning("%zu uploads kept without a reserve file: they are not named beyond this run", uploads.size());
+        g_unnamedTold = uploads.size();
         return true;
     }
+    const QByteArray named = CUploadReserve::Encode(0, g_reserveOwner, uploads);
+    if (!g_reserveRefused && !g_written.isEmpty() && named == g_written)
+        return true;
     // Said in the log once, as the refusals begin: the retries that follow each second say nothing new.
     const bool refusedBefore = g_reserveRefused;
     g_reserveRefused = !g_reserve.Write(g_reserveOwner, uploads);
     if (g_reserveRefused && !refusedBefore)
         qWarning("The reserve file %s was not written: %s; no fax goes up until it is", qUtf8Printable(g_reserve.Path()),
                  qUtf8Printable(g_reserve.ErrorString()));
+    g_written = g_reserveRefused ? QByteArray() : named;
+    // A refused write is tried again, whether or not anything else is kept.
+    KeepTrying();
     return !g_reserveRefused;
 }
 
@@ -167,8 +184,7 @@ void Refused()
 {
     if (g_database.isEmpty())
         g_database = CClientDBManager::m_strDBPath;
-    if (!g_timer)
-        g_timer = SetTimer(CKeptWrites::RETRY_MS, [](unsigned int) { CKeptWrites::Flush(); });
+    KeepTrying();
     const WndHandle mainWnd = CLinkwork::MainWnd();
     if (g_told || !IsWindow(mainWnd))
         return;
@@ -176,41 +192,71 @@ void Refused()
     SendMessage(mainWnd, WM_LW_CHANGESKEPT);
 }
 
-// What became of a change of the record: kept, it waits, and the reserve file names it when it is
-// one of an upload (stored or gone, KeptEnded has named it no more).
-CDBFaxRec::ChangeResult Settled(int recId, CDBFaxRec::ChangeResult result)
+// What became of a change of the record: kept, it waits (stored or gone, KeptEnded has followed
+// it); the reserve file follows either way.
+CDBFaxRec::ChangeResult Settled(CDBFaxRec::ChangeResult result)
 {
-    if (result != CDBFaxRec::CHANGE_KEPT)
-        return result;
-    Refused();
-    FaxRecChange kept;
-    bool deleted = false;
-    if (Named(recId) || (CDBFaxRec::GetKept(recId, kept, deleted) && OfAnUpload(kept)))
-        NameUploads();
+    if (result == CDBFaxRec::CHANGE_KEPT)
+        Refused();
+    Follow();
     return result;
 }
 
-// Nothing is kept any more: the reserve file names none of it, and the next refusal is told again.
+// Nothing is kept any more: the next refusal is told again.
 void NothingKept()
 {
-    if (!g_named.empty())
-        NameUploads();
     Forget();
+    KeepTrying();
 }
 
 // A kept change of a fax record ended, whoever ended it (the server's next answer, a retry, the
 // user's write, a deletion): the reserve file follows it, so that the next log-on does not make
 // it again over what the row holds by then.
-void KeptEnded(int recId)
+void KeptEnded(int)
 {
+    Follow();
     if (CKeptWrites::IsEmpty())
         NothingKept();
-    else if (Named(recId))
-        NameUploads();
 }
 
-// The record layer tells every end of a kept change here, from the library's start.
-[[maybe_unused]] const bool g_followingKept = (CDBFaxRec::SetKeptEnded(KeptEnded), true);
+// Stores the new records kept, in the order they were made, up to the last one the record's
+// answers made; false at the first the database refuses.
+bool StoreAdded(int upToRecId)
+{
+    const auto last = std::find_if(g_added.rbegin(), g_added.rend(),
+                                   [upToRecId](const Record_s& record) { return record.RecID == upToRecId; });
+    if (last == g_added.rend())
+        return true;
+    size_t count = size_t(g_added.rend() - last);
+    bool stored = true;
+    for (; count > 0; --count) {
+        Record_s record = g_added.front();
+        if (!AddShownRecord(record)) {
+            stored = false;
+            break;
+        }
+        g_added.erase(g_added.begin());
+    }
+    if (!stored)
+        Refused();
+    // The end of the fax may be named whole now.
+    Follow();
+    return stored;
+}
+
+// A kept change lands only after the new records it depends on: its end before the copy of the
+// numbers it did not reach would leave that copy in memory alone.
+bool StoreFirst(int recId)
+{
+    if (std::none_of(g_added.begin(), g_added.end(), [recId](const Record_s& record) { return record.RecID == recId; }))
+        return true;
+    return SameDatabase() && StoreAdded(recId);
+}
+
+// The record layer tells every end of a kept change here, and asks before one lands, from the
+// library's start.
+[[maybe_unused]] const bool g_followingKept =
+    (CDBFaxRec::SetKeptEnded(KeptEnded), CDBFaxRec::SetKeptDependsOn(StoreFirst), true);
 
 // Whether the record of an upload a run ended in still waited for it: its row, read, still has
 // the upload flag. One whose upload was settled before the end (or which the server's end
@@ -240,15 +286,16 @@ void TellUploadCut(const Record_s& fax)
 
 CDBFaxRec::ChangeResult CKeptWrites::ChangeFaxRec(int recId, const FaxRecChange& change)
 {
-    // What is kept goes first: it came before.
+    // What is kept goes first: it came before. Refused, this change is kept after it (the record
+    // layer lands no kept change before what it depends on).
     Flush();
-    return Settled(recId, CDBFaxRec::ChangeFaxRec(recId, change));
+    return Settled(CDBFaxRec::ChangeFaxRec(recId, change));
 }
 
 CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
 {
     Flush();
-    return Settled(recId, CDBFaxRec::RemoveFaxRec(recId));
+    return Settled(CDBFaxRec::RemoveFaxRec(recId));
 }
 
 bool CKeptWrites::AddFaxRec(Record_s& record)
@@ -257,6 +304,7 @@ bool CKeptWrites::AddFaxRec(Record_s& record)
         return true;
     g_added.push_back(record);
     Refused();
+    Follow();
     return false;
 }
 
@@ -272,38 +320,34 @@ bool CKeptWrites::SaveLocalUser(const UserInfo_s& user, bool add)
 
 bool CKeptWrites::Flush()
 {
-    if (!IsEmpty() && SameDatabase()) {
-        // One refusal is enough to know the database still refuses: the rest wait for the next try.
+    // One try of everything kept, in the order it came; false at the first refusal: one is enough
+    // to know the database still refuses, the rest wait for the next try.
+    const auto landAll = [] {
         while (!g_users.empty()) {
             const auto first = g_users.begin();
-            if (!WriteUser(first->second)) {
-                Refused();
+            if (!WriteUser(first->second))
                 return false;
-            }
             g_users.erase(first);
         }
         // New records first: the server's answer that made one (a failure copy) moved its fax after.
-        while (!g_added.empty()) {
-            Record_s record = g_added.front();
-            if (!AddShownRecord(record)) {
-                Refused();
-                return false;
-            }
-            g_added.erase(g_added.begin());
-        }
+        if (!g_added.empty() && !StoreAdded(g_added.back().RecID))
+            return false;
         // A kept change is read into every row already: the list shows it, and its landing changes
         // nothing the user sees.
         for (const int recId : CDBFaxRec::KeptRecIDs())
-            if (CDBFaxRec::WriteKept(recId) == CDBFaxRec::CHANGE_KEPT) {
-                Refused();
+            if (CDBFaxRec::WriteKept(recId) == CDBFaxRec::CHANGE_KEPT)
                 return false;
-            }
-    }
-    // What another database keeps waits for it.
-    if (!IsEmpty())
-        return false;
-    NothingKept();
-    return true;
+        return true;
+    };
+    if (!IsEmpty() && SameDatabase() && !landAll())
+        Refused();
+    // The reserve file follows whatever landed (and takes a write it owes); what another database
+    // keeps waits for it.
+    Follow();
+    const bool empty = IsEmpty();
+    if (empty)
+        NothingKept();
+    return empty;
 }
 
 bool CKeptWrites::IsEmpty()
@@ -333,7 +377,7 @@ bool CKeptWrites::OpenReserve()
     }
     if (g_reserve.IsOpen() && g_reserveDatabase == database && g_reserveOwner.userId == owner.userId
         && g_reserveOwner.databaseId == owner.databaseId)
-        return !g_reserveRefused || NameUploads();
+        return !g_reserveRefused || Follow();
     const QString path = CUploadReserve::PathFor(database);
     // Said in the log once, as the refusals begin: the tries that follow each tick say nothing new.
     const bool refusedBefore = g_reserveRefused && !g_reserve.IsOpen() && g_reserve.Path() == path;
@@ -348,6 +392,8 @@ bool CKeptWrites::OpenReserve()
     }
     g_reserveDatabase = database;
     g_reserveOwner = owner;
+    g_written.clear();
+    g_takingUp = true;
     // The server has these faxes since an earlier run: what it did to them is made now, or kept
     // again. A row that cannot be read keeps its change: only a row that is not there ends it.
     // The server may have a fax whose upload that run ended in: it is not uploaded again (its flag
@@ -360,6 +406,20 @@ bool CKeptWrites::OpenReserve()
         const bool wasQueued = upload.inFlight && !upload.deleted && StillQueued(upload.recId, was);
         if (upload.inFlight)
             change.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+        // The failure copy an earlier run could not store is made again from the fax's row, as its
+        // end made it, and added before that end lands (or kept again with it).
+        Record_s copy;
+        if (upload.failureCopy && CDBFaxRec::GetStoredFaxRec(copy, upload.recId)) {
+            change.ApplyTo(copy);
+            copy.SubType &= ~1;
+            copy.FolderID = FolderOr(20, 0);
+            copy.Status = QStringLiteral("14");
+            copy.TargetNum = upload.copyTargets;
+            copy.CCNum = upload.copyCopies;
+            if (g_database.isEmpty())
+                g_database = CClientDBManager::m_strDBPath;
+            g_added.push_back(copy);
+        }
         Record_s now = was;
         change.ApplyTo(now);
         if (wasQueued && now.FaxID == 0) {
@@ -373,6 +433,7 @@ bool CKeptWrites::OpenReserve()
         if (wasQueued && result != CDBFaxRec::CHANGE_NO_RECORD)
             cut.emplace_back(was, now);
     }
+    g_takingUp = false;
     for (const auto& [was, now] : cut) {
         if (was.FolderID != now.FolderID) {
             CLinkwork::ListRemoveRec(was);
@@ -383,7 +444,7 @@ bool CKeptWrites::OpenReserve()
         TellUploadCut(now);
     }
     // What the database took is named no more.
-    return NameUploads();
+    return Follow();
 }
 
 bool CKeptWrites::ReserveRefused(QString* path, QString* reason, bool* wantsRoom)
@@ -404,7 +465,7 @@ bool CKeptWrites::BeginUpload(int recId)
     if (!g_reserve.IsOpen() || g_reserveDatabase != CClientDBManager::m_strDBPath)
         return false;
     g_inFlight = recId;
-    if (NameUploads())
+    if (Follow())
         return true;
     // Not begun: nothing of it leaves until the file takes a write.
     g_inFlight = 0;
@@ -420,7 +481,7 @@ void CKeptWrites::EndUpload(int recId, bool reached)
     if (recId != g_inFlight)
         return;
     g_inFlight = 0;
-    NameUploads();
+    Follow();
 }
 
 std::vector<Record_s> CKeptWrites::KeptFaxes()
@@ -448,6 +509,8 @@ bool CKeptWrites::KeepsUserRow()
 
 void CKeptWrites::ShutDown()
 {
+    // A write the file owes is tried once more: it names what is kept as it stands now.
+    Follow();
     if (!IsEmpty())
         qWarning("%zu fax records and %zu user rows the database refused are let go at the end; %zu uploads "
                  "among them stay named in %s",
@@ -462,4 +525,6 @@ void CKeptWrites::ShutDown()
     g_reserveDatabase.clear();
     g_reserveOwner = CUploadReserve::Owner();
     g_reserveRefused = false;
+    g_written.clear();
+    KeepTrying();
 }

@@ -9,7 +9,9 @@
 // of a fax record (a retry, the server's next answer, the user's write, a deletion), the record
 // layer tells it here, and once nothing is kept the retries stop and the next refusal is told
 // again. New records the server's answers make (a failure copy) and the user's row are kept here
-// until they land; a new record is shown once it is stored.
+// until they land; a new record is shown once it is stored. A kept change lands only after the new
+// records it depends on (the record layer asks here first, whoever lands it): the end of a fax
+// never lands before the copy of the numbers it did not reach.
 //
 // Kept writes belong to the database they were meant for: another user's database opened
 // meanwhile drops them. They live as long as the library: with one exception, what is kept is
@@ -19,7 +21,11 @@
 // these changes (kept again should the disk still refuse), so that no fax goes up twice and each
 // ends where the server put it, also across an exit. The record layer alone holds what is kept of
 // a fax record: the uploads the file names are read from its kept changes (those that clear the
-// upload flag) each time the file is written. Each upload is named there as in flight
+// upload flag: the outbox's settling, the end of sending, and the server's other answers about a
+// fax whose upload is settled say so), with the failure copy still
+// to be added, after every change of what is kept, whoever made or ended it, and the file is
+// written whenever that differs from what it holds; a refused write is tried again until it
+// holds, also when nothing else is kept. Each upload is named there as in flight
 // before its first byte leaves, until its fate is settled: the next log-on after a crash clears the
 // upload flag of such a fax whose upload was not settled and tells the user which fax it is, since
 // the server may have it. While the reserve file cannot be written no fax goes up.
@@ -69,7 +75,8 @@ public:
     // it, however it ended).
     static bool Flush();
     static bool IsEmpty();
-    // The timer that tries what is kept again (every RETRY_MS); 0 once nothing is kept.
+    // The timer that tries what is kept again (every RETRY_MS); 0 once nothing is kept and the
+    // reserve file owes no write.
     static unsigned int RetryTimer();
 
     // What is kept, for telling: each fax record as it was to be written (a deletion as its row

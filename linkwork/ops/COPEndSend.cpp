@@ -76,6 +76,21 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     SplitString(reached, ok, QLatin1Char('|'), false);
     SplitString(failed, no, QLatin1Char('|'), false);
 
+    const QString reachedTargets = Remaining(targets, no).trimmed();
+    const QString reachedCopies = Remaining(copies, no).trimmed();
+    if (!failed.isEmpty() && reachedTargets.isEmpty() && reachedCopies.isEmpty()) {
+        // No number was reached: the fax itself is what failed, filed where 重发 sends it again,
+        // with the numbers to retry. One change of its own row, which a full disk keeps (and the
+        // reserve file names across an exit) as it keeps any other end.
+        Record_s shown = asRead;
+        local.TargetNum = Remaining(targets, ok);
+        local.CCNum = Remaining(copies, ok);
+        FaxRecChange ended = FaxRecChange::Between(asRead, local);
+        ended.Then(uploaded);
+        RefileRecord(shown, 20, QStringLiteral("14"), true, ended);
+        NotifyFaxEvent(LW_NOTIFY_FAILEDFOR, server.RecID, server.FaxID, failed, shown, server.SendTime);
+        return;
+    }
     if (!failed.isEmpty()) {
         // Every number of the fax that was not reached is retried from this copy.
         Record_s copy = local;
@@ -85,13 +100,13 @@ void COPEndSend::PacketSendEnd(Packet* packet)
         copy.CCNum = Remaining(copies, ok);
         copy.Status = QStringLiteral("14");
         // The server will not say again which numbers failed: a refused copy is kept and added
-        // once there is room.
+        // once there is room, before the end of its fax lands.
         CKeptWrites::AddFaxRec(copy);
         NotifyFaxEvent(LW_NOTIFY_FAILEDFOR, server.RecID, server.FaxID, failed, local, server.SendTime);
     }
 
-    local.TargetNum = Remaining(targets, no).trimmed();
-    local.CCNum = Remaining(copies, no).trimmed();
+    local.TargetNum = reachedTargets;
+    local.CCNum = reachedCopies;
     if (local.TargetNum.isEmpty() && local.CCNum.isEmpty()) {
         // A refused deletion is kept and made later; the record is read nowhere meanwhile.
         CKeptWrites::ChangeFaxRec(local.RecID, uploaded);
@@ -102,8 +117,12 @@ void COPEndSend::PacketSendEnd(Packet* packet)
         CLinkwork::UpdateTreeNum(FolderOr(19, 0));
         return;
     }
+    // The end clears the upload flag whatever the row holds by then (the outbox may have stored it
+    // cleared already): kept, it is one of an upload, which the reserve file names across an exit.
     Record_s shown = asRead;
-    RefileRecord(shown, 19, QStringLiteral("13"), true, FaxRecChange::Between(asRead, local));
+    FaxRecChange ended = FaxRecChange::Between(asRead, local);
+    ended.Then(uploaded);
+    RefileRecord(shown, 19, QStringLiteral("13"), true, ended);
     local = shown;
     NotifyFaxEvent(LW_NOTIFY_SENTTO, server.RecID, server.FaxID, reached, local, server.SendTime);
 }

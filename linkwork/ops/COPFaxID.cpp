@@ -2,6 +2,7 @@
 
 #include "CKeptWrites.h"
 #include "COPSealHis.h"
+#include "COutbox.h"
 #include "CSafeMemFile.h"
 #include "ListReply.h"
 #include "Packet.h"
@@ -26,8 +27,13 @@ void COPFaxID::PacketFaxID(Packet* packet)
     if (found == UploadRow::NONE)
         return;
     // Without its server id the fax could be neither cancelled nor asked about: a refused save is
-    // kept, also when the row cannot be read now.
-    CKeptWrites::ChangeFaxRec(recId, FaxRecChange().Set(&Record_s::FaxID, faxId));
+    // kept, also when the row cannot be read now. Of a fax whose upload is settled already, the
+    // change says so (the flag it clears is clear): kept, it is one of an upload, which the reserve
+    // file names across an exit. One still being settled leaves the flag to the outbox.
+    FaxRecChange given = FaxRecChange().Set(&Record_s::FaxID, faxId);
+    if (found == UploadRow::FOUND && !(record.SubType & COutbox::UPLOAD_FLAG))
+        given.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    CKeptWrites::ChangeFaxRec(recId, given);
     if (found == UploadRow::UNREAD) {
         qWarning("The seals of fax %d are not reported: its record cannot be read", faxId);
         return;

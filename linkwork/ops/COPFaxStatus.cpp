@@ -1,5 +1,9 @@
 #include "COPFaxStatus.h"
 
+#include "CDBFaxRec.h"
+#include "CKeptWrites.h"
+#include "CLinkwork.h"
+#include "COutbox.h"
 #include "CommonText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
@@ -28,7 +32,9 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
             TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
         return;
     }
-    if (record.Status == QLatin1String("13") || record.Status == QLatin1String("14"))
+    const bool finished = record.Status == QLatin1String("13") || record.Status == QLatin1String("14");
+    // A finished record is not moved back; one without the time its sending began takes it below.
+    if (finished && !record.SentTime.isEmpty())
         return;
     QString status;
     QString sentTime;
@@ -53,6 +59,25 @@ void COPFaxStatus::PacketFaxStatus(Packet* packet)
     default:
         return;
     }
-    RefileRecord(record, folder, status, true, FaxRecChange().Set(&Record_s::SentTime, sentTime));
+    // Of a fax whose upload is settled already, the change says so (the flag it clears is clear):
+    // kept, it is one of an upload, which the reserve file names across an exit. One still being
+    // settled leaves the flag to the outbox.
+    FaxRecChange began = FaxRecChange().Set(&Record_s::SentTime, sentTime);
+    if (!(record.SubType & COutbox::UPLOAD_FLAG))
+        began.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    if (finished) {
+        // Filed as failed when the program ended in its upload (the server's id unknown), or ended
+        // before this report came: it stays where it is, and shows when its sending began.
+        if (sentTime.isEmpty())
+            return;
+        const Record_s was = record;
+        if (CKeptWrites::ChangeFaxRec(record.RecID, began) == CDBFaxRec::CHANGE_NO_RECORD)
+            return;
+        began.ApplyTo(record);
+        CLinkwork::ListRemoveRec(was);
+        CLinkwork::InsertRec(record);
+        return;
+    }
+    RefileRecord(record, folder, status, true, began);
     NotifyFaxEvent(code, record.RecID, record.FaxID, QString(), record, record.SendTime);
 }

@@ -16,11 +16,16 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'T', 'F', 'U', '3'};
-// The layout before, read as written: uploads of 24 bytes, without times, never in flight.
-constexpr char kMagicBefore[4] = {'T', 'F', 'U', '2'};
-constexpr int kEntrySizeBefore = 24;
+constexpr char kMagic[4] = {'T', 'F', 'U', '4'};
+// The layouts before, read as written: uploads of 88 bytes, without numbers ("TFU3"), and of 24
+// bytes, without times, never in flight ("TFU2").
+constexpr char kMagic3[4] = {'T', 'F', 'U', '3'};
+constexpr int kEntrySize3 = 88;
+constexpr char kMagic2[4] = {'T', 'F', 'U', '2'};
+constexpr int kEntrySize2 = 24;
 constexpr int kCheckOffset = CUploadReserve::SLOT_SIZE - 4;
+// The room for uploads in a copy.
+constexpr int kRoom = kCheckOffset - CUploadReserve::HEADER_SIZE;
 
 enum : uint16_t {
     kDeleted = 1,
@@ -30,7 +35,29 @@ enum : uint16_t {
     kSentTimeGiven = 16,
     kSendTimeGiven = 32,
     kInFlight = 64,
+    kTargetsGiven = 128,
+    kCopiesGiven = 256,
+    kFailureCopy = 512,
 };
+
+// The texts of an upload after its fixed part, in this order.
+std::vector<QByteArray> TextsOf(const CUploadReserve::Upload& upload)
+{
+    const Record_s& values = upload.change.Values();
+    return {upload.change.Sets(&Record_s::TargetNum) ? values.TargetNum.toUtf8() : QByteArray(),
+            upload.change.Sets(&Record_s::CCNum) ? values.CCNum.toUtf8() : QByteArray(),
+            upload.failureCopy ? upload.copyTargets.toUtf8() : QByteArray(),
+            upload.failureCopy ? upload.copyCopies.toUtf8() : QByteArray()};
+}
+
+// Text read from the file as it would be written back: false for bytes that are no UTF-8 (or hold
+// a zero), which would come back other than they were.
+bool ReadText(const char* bytes, int size, QString& text)
+{
+    const QByteArray raw(bytes, size);
+    text = QString::fromUtf8(raw);
+    return !raw.contains('\0') && text.toUtf8() == raw;
+}
 
 uint32_t Checksum(const QByteArray& slot)
 {
@@ -103,9 +130,12 @@ int MadeAgainInPlace(const QString& path, int fd)
     return copy;
 }
 
-QString TimeAt(const char* field)
+// A time field, as far as its zero padding: false when it is no text that would be written back
+// as it stands.
+bool TimeAt(const char* field, QString& time)
 {
-    return QString::fromUtf8(field, qstrnlen(field, CUploadReserve::TIME_SIZE));
+    const int size = int(qstrnlen(field, CUploadReserve::TIME_SIZE));
+    return ReadText(field, size, time) && std::all_of(field + size, field + CUploadReserve::TIME_SIZE, [](char c) { return c == 0; });
 }
 
 } // namespace
@@ -211,7 +241,9 @@ bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& upload
     const int slot = newest == 0 ? 1 : 0;
     const QByteArray bytes = Encode(newest < 0 ? 1 : sequence + 1, owner, uploads);
     if (bytes.isEmpty()) {
-        m_error = QStringLiteral("%1 uploads to name, room for %2").arg(uploads.size()).arg(CAPACITY);
+        m_error = int(uploads.size()) > CAPACITY
+            ? QStringLiteral("%1 uploads to name, room for %2").arg(uploads.size()).arg(CAPACITY)
+            : QStringLiteral("the numbers of %1 uploads do not fit").arg(uploads.size());
         return false;
     }
     const ssize_t written = ::pwrite(m_fd, bytes.constData(), SLOT_SIZE, off_t(slot) * SLOT_SIZE);
@@ -242,10 +274,18 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
     std::sort(sorted.begin(), sorted.end(), [](const Upload& a, const Upload& b) { return a.recId < b.recId; });
     const int count = int(sorted.size());
     qToLittleEndian<uint32_t>(uint32_t(count), bytes + 28);
+    int at = HEADER_SIZE;
     for (int i = 0; i < count; ++i) {
         const Upload& upload = sorted[size_t(i)];
         const Record_s& values = upload.change.Values();
-        char* entry = bytes + HEADER_SIZE + ENTRY_SIZE * i;
+        const std::vector<QByteArray> texts = TextsOf(upload);
+        int size = ENTRY_SIZE;
+        for (const QByteArray& text : texts)
+            size += 2 + int(text.size());
+        // Numbers beyond the room (or beyond a length field) are refused whole: none is cut.
+        if (at + size > kCheckOffset || std::any_of(texts.begin(), texts.end(), [](const QByteArray& text) { return text.size() > 0xffff; }))
+            return QByteArray();
+        char* entry = bytes + at;
         uint16_t flags = (upload.deleted ? kDeleted : 0) | (upload.inFlight ? kInFlight : 0);
         qToLittleEndian<uint32_t>(uint32_t(upload.recId), entry);
         if (upload.change.Sets(&Record_s::FaxID)) {
@@ -268,7 +308,20 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
         if (upload.change.Sets(&Record_s::SendTime)
             && PutTime(entry + 24 + TIME_SIZE, values, &Record_s::SendTime, "SendTime"))
             flags |= kSendTimeGiven;
+        if (upload.change.Sets(&Record_s::TargetNum))
+            flags |= kTargetsGiven;
+        if (upload.change.Sets(&Record_s::CCNum))
+            flags |= kCopiesGiven;
+        if (upload.failureCopy)
+            flags |= kFailureCopy;
         qToLittleEndian<uint16_t>(flags, entry + 22);
+        int textAt = ENTRY_SIZE;
+        for (const QByteArray& text : texts) {
+            qToLittleEndian<uint16_t>(uint16_t(text.size()), entry + textAt);
+            std::memcpy(entry + textAt + 2, text.constData(), size_t(text.size()));
+            textAt += 2 + int(text.size());
+        }
+        at += size;
     }
     qToLittleEndian<uint32_t>(Checksum(slot), bytes + kCheckOffset);
     return slot;
@@ -279,23 +332,43 @@ bool CUploadReserve::Decode(const QByteArray& slot, uint32_t& sequence, Owner& o
     uploads.clear();
     if (slot.size() != SLOT_SIZE)
         return false;
-    const bool before = std::memcmp(slot.constData(), kMagicBefore, 4) == 0;
-    if (!before && std::memcmp(slot.constData(), kMagic, 4) != 0)
-        return false;
-    const int entrySize = before ? kEntrySizeBefore : ENTRY_SIZE;
     const char* bytes = slot.constData();
+    const bool now = std::memcmp(bytes, kMagic, 4) == 0;
+    const bool three = std::memcmp(bytes, kMagic3, 4) == 0;
+    const bool two = std::memcmp(bytes, kMagic2, 4) == 0;
+    if (!now && !three && !two)
+        return false;
+    // Each layout knows only its own flags: whatever other bits say, they name nothing.
+    const int fixedSize = two ? kEntrySize2 : kEntrySize3;
+    const uint16_t known = two ? 0x0f : three ? 0x7f : 0x3ff;
     if (qFromLittleEndian<uint32_t>(bytes + kCheckOffset) != Checksum(slot))
         return false;
     const uint32_t count = qFromLittleEndian<uint32_t>(bytes + 28);
-    if (count > uint32_t((SLOT_SIZE - 4 - HEADER_SIZE) / entrySize))
+    if (count > uint32_t(kRoom / (now ? ENTRY_SIZE + 8 : fixedSize)))
         return false;
     sequence = qFromLittleEndian<uint32_t>(bytes + 4);
     owner.userId = int(qFromLittleEndian<uint32_t>(bytes + 8));
     owner.databaseId = QByteArray(bytes + 12, 16);
+    std::vector<Upload> read;
+    int at = HEADER_SIZE;
     for (uint32_t i = 0; i < count; ++i) {
-        const char* entry = bytes + HEADER_SIZE + entrySize * int(i);
-        // The layout before had none of the later flags: whatever its bits say, they name nothing.
-        const uint16_t flags = qFromLittleEndian<uint16_t>(entry + 22) & (before ? 0x0f : 0xffff);
+        const char* entry = bytes + at;
+        at += fixedSize;
+        // The texts of this layout follow its fixed part, each after its length.
+        QString texts[4];
+        bool whole = true;
+        if (now) {
+            for (QString& text : texts) {
+                if (at + 2 > kCheckOffset)
+                    return false;
+                const int size = qFromLittleEndian<uint16_t>(bytes + at);
+                if (at + 2 + size > kCheckOffset)
+                    return false;
+                whole = ReadText(bytes + at + 2, size, text) && whole;
+                at += 2 + size;
+            }
+        }
+        const uint16_t flags = qFromLittleEndian<uint16_t>(entry + 22) & known;
         Upload upload;
         upload.recId = int(qFromLittleEndian<uint32_t>(entry));
         upload.deleted = (flags & kDeleted) != 0;
@@ -306,13 +379,37 @@ bool CUploadReserve::Decode(const QByteArray& slot, uint32_t& sequence, Owner& o
             upload.change.Set(&Record_s::FolderID, int(qFromLittleEndian<uint32_t>(entry + 8)));
         upload.change.ClearSubTypeBits(int(qFromLittleEndian<uint32_t>(entry + 12)));
         upload.change.SetSubTypeBits(int(qFromLittleEndian<uint32_t>(entry + 16)));
-        if (flags & kStatusGiven)
-            upload.change.Set(&Record_s::Status, QString::fromLatin1(entry + 20, 2));
-        if (flags & kSentTimeGiven)
-            upload.change.Set(&Record_s::SentTime, TimeAt(entry + 24));
-        if (flags & kSendTimeGiven)
-            upload.change.Set(&Record_s::SendTime, TimeAt(entry + 24 + TIME_SIZE));
-        uploads.push_back(std::move(upload));
+        if (flags & kStatusGiven) {
+            const QString status = QString::fromLatin1(entry + 20, 2);
+            whole = whole && FitsStatus(status);
+            upload.change.Set(&Record_s::Status, status);
+        }
+        QString time;
+        if (flags & kSentTimeGiven) {
+            whole = TimeAt(entry + 24, time) && whole;
+            upload.change.Set(&Record_s::SentTime, time);
+        }
+        if (flags & kSendTimeGiven) {
+            whole = TimeAt(entry + 24 + TIME_SIZE, time) && whole;
+            upload.change.Set(&Record_s::SendTime, time);
+        }
+        if (flags & kTargetsGiven)
+            upload.change.Set(&Record_s::TargetNum, texts[0]);
+        if (flags & kCopiesGiven)
+            upload.change.Set(&Record_s::CCNum, texts[1]);
+        if (flags & kFailureCopy) {
+            upload.failureCopy = true;
+            upload.copyTargets = texts[2];
+            upload.copyCopies = texts[3];
+        }
+        // An entry with a text that would not be written back as it stands is taken whole or not
+        // at all: half of what the server did would file the fax where it did not put it.
+        if (!whole) {
+            qWarning("The reserve file names record %d with text it cannot hold: not taken", upload.recId);
+            continue;
+        }
+        read.push_back(std::move(upload));
     }
+    uploads = std::move(read);
     return true;
 }

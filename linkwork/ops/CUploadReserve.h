@@ -15,12 +15,12 @@
 // cut by a crash leaves the copy before it whole. Integers little-endian; one slot:
 //
 //   offset  size  field
-//   0       4     "TFU3"
+//   0       4     "TFU4"
 //   4       4     uint32 sequence number (the higher whole copy is the one that counts)
 //   8       4     uint32 the user's server id (SUserID)
 //   12      16    the id of the database the file belongs to (CDBIdentity)
 //   28      4     uint32 n, the number of uploads (at most CAPACITY)
-//   32      88n   the uploads, by ascending RecID, each:
+//   32      ...   the uploads, by ascending RecID, one after the other, each:
 //                   0  4  uint32 the local RecID
 //                   4  4  uint32 the server's fax id (FaxID), when given
 //                   8  4  uint32 the folder (FolderID), when given
@@ -28,20 +28,29 @@
 //                   16 4  uint32 the SubType bits set
 //                   20 2  the state (Status), two ASCII characters, when given
 //                   22 2  uint16 flags: 1 deleted, 2 FaxID given, 4 FolderID given, 8 Status given,
-//                         16 SentTime given, 32 SendTime given, 64 in flight
+//                         16 SentTime given, 32 SendTime given, 64 in flight, 128 TargetNum given,
+//                         256 CCNum given, 512 a failure copy to add
 //                   24 32 the time the server began sending it (SentTime), UTF-8, zero-padded
 //                   56 32 the time the server sent it (SendTime), UTF-8, zero-padded
-//   32+88n  ...   zero bytes up to offset 2044
+//                   88 .. four texts, each a uint16 byte length and its UTF-8 bytes (empty when
+//                         not given): the numbers the fax keeps (TargetNum, CCNum: those its end
+//                         reached), then those of its failure copy (the numbers not reached)
+//   ...     ...   zero bytes up to offset 2044
 //   2044    4     uint32 CRC-32 (zlib's) of bytes 0-2043
+//
+// A failure copy to add is the copy of the fax the end of its sending makes for the numbers it did
+// not reach (folder 20, state "14", unread): the next log-on adds it, then makes the fax's change.
 //
 // An upload in flight is one whose first byte may have left and whose fate this run has not
 // settled: named before anything of it is sent, it tells the next log-on after a crash that the
 // server may have the fax, so that the fax is not uploaded again without the user's word.
 //
 // A copy that fails its check names nothing; a file whose newest whole copy is another user's or
-// another database's names nothing. A copy of the layout before ("TFU2": the same header, uploads
-// of 24 bytes without the times, never in flight) is read as it was written; the next write
-// replaces it with this layout.
+// another database's names nothing. An upload with text that would not be written back as it
+// stands (no UTF-8, a state of no two ASCII characters) is not taken at all. Copies of the layouts
+// before ("TFU3": uploads of 88 bytes without the texts; "TFU2": of 24 bytes without the times,
+// never in flight) are read as they were written; the next write puts a copy of this layout beside
+// them.
 #include "FaxRecChange.h"
 
 #include <QByteArray>
@@ -56,9 +65,11 @@ public:
     static constexpr int SLOT_SIZE = 2048;
     static constexpr int FILE_SIZE = 4096;
     static constexpr int HEADER_SIZE = 32;
+    // An upload's fixed part; its four texts follow, each after a uint16 length.
     static constexpr int ENTRY_SIZE = 88;
     static constexpr int TIME_SIZE = 32;
-    static constexpr int CAPACITY = (SLOT_SIZE - 4 - HEADER_SIZE) / ENTRY_SIZE;
+    // The most uploads a copy names (with no text); fewer fit with long numbers.
+    static constexpr int CAPACITY = (SLOT_SIZE - 4 - HEADER_SIZE) / (ENTRY_SIZE + 8);
 
     // An upload the file names, and what the server did to that fax since.
     struct Upload
@@ -67,8 +78,13 @@ public:
         bool deleted = false;
         // Begun and not settled: the server may have the fax or not.
         bool inFlight = false;
-        // The upload flag cleared and, when known, the server id, folder, state and times.
+        // The upload flag cleared and, when known, the server id, folder, state, times and the
+        // numbers the fax keeps.
         FaxRecChange change;
+        // The copy of the numbers its end did not reach is still to be added, with these numbers.
+        bool failureCopy = false;
+        QString copyTargets;
+        QString copyCopies;
     };
 
     // The owner of the file: the user and the database.
@@ -101,12 +117,13 @@ public:
     // another user's or another database's, or has no whole copy.
     std::vector<Upload> Read(const Owner& owner) const;
     // Writes the uploads into the other slot under the next sequence number and flushes them;
-    // false with the reason in ErrorString. More than CAPACITY uploads are refused whole, the
-    // copy before left as it was: none is dropped to make them fit. (The outbox holds one upload
-    // at a time, and begins none while changes of uploads are kept.)
+    // false with the reason in ErrorString. More than CAPACITY uploads, or numbers beyond the
+    // slot's room, are refused whole, the copy before left as it was: none is dropped or cut to
+    // make them fit. (The outbox holds one upload at a time, and begins none while changes of
+    // uploads are kept.)
     bool Write(const Owner& owner, const std::vector<Upload>& uploads);
 
-    // One slot's bytes (SLOT_SIZE of them; none for more than CAPACITY uploads) and back; Decode
+    // One slot's bytes (SLOT_SIZE of them; none for uploads beyond its room) and back; Decode
     // is false for bytes that are no whole copy.
     static QByteArray Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads);
     static bool Decode(const QByteArray& slot, uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads);

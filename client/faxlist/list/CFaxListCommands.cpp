@@ -16,6 +16,7 @@
 #include "COPChgTitle.h"
 #include "COPDelete.h"
 #include "COPFaxCancel.h"
+#include "COutbox.h"
 #include "COPHallCopy.h"
 #include "COPHallCut.h"
 #include "COPHallUpdate.h"
@@ -78,6 +79,13 @@ bool InOwnFaxFolder(const FaxListCommandState& s)
         && s.selectedFolder != SystemFolder::VoiceMessages;
 }
 
+// A fax of the outbox that can never go: its upload is not waiting and the server gave it no id
+// (the server has it not, or it cannot be asked about it). The user may delete it and cancel it.
+bool NeverGoes(const Record_s& rec)
+{
+    return rec.RecType == 1 && (rec.SubType & COutbox::UPLOAD_FLAG) == 0 && rec.FaxID == 0;
+}
+
 // The block list holds numbers without their extension.
 QString SenderNumber(const QString& sendNum)
 {
@@ -113,9 +121,9 @@ void RemoveListRow(const Record_s& rec)
 // notePrevious keeps the folder it was seen in for a later restore. False, with the record and
 // the list as they were, when the database refused the change; a record gone meanwhile only
 // leaves the list.
-bool MoveRecord(Record_s& rec, int folder, bool notePrevious)
+bool MoveRecord(Record_s& rec, int folder, bool notePrevious, FaxRecChange move = FaxRecChange())
 {
-    FaxRecChange move = FaxRecChange().Set(&Record_s::FolderID, folder);
+    move.Set(&Record_s::FolderID, folder);
     if (notePrevious)
         move.Set(&Record_s::LastFolderID, rec.FolderID);
     Record_s moved;
@@ -174,7 +182,8 @@ bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
     case ID_EDIT_PASTE:
         return s.clipboardFilled && InOwnFaxFolder(s);
     case ID_FAX_DELETE:
-        return rows && !IsOneOf(top, {SystemFolder::FaxHall, SystemFolder::Outbox})
+        // In the outbox only a fax that can never go: the others are the server's or going to it.
+        return rows && top != SystemFolder::FaxHall && (top != SystemFolder::Outbox || (current && NeverGoes(s.current)))
             && !IsOneOf(s.selectedFolder, {SystemFolder::WaitingForYourApproval, SystemFolder::PendingApproval});
     case ID_FAX_RESTORE:
         return rows && top == SystemFolder::Deleted;
@@ -193,7 +202,9 @@ bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
     case ID_FAX_APPROVE:
         return s.approvalWindow && current && s.current.RecType == 2 && (s.current.SubType & 2) == 0 && s.connected;
     case ID_FAX_CANCELSEND:
-        return current && s.current.RecType == 1 && IsOneOf(CodeToType(s.current.Status), {0, 8}) && s.connected;
+        // One without the server's id is cancelled here, also offline.
+        return current && s.current.RecType == 1 && IsOneOf(CodeToType(s.current.Status), {0, 8})
+            && (s.connected || s.current.FaxID == 0);
     case ID_FAX_BLOCKSENDER:
         return current && !s.current.SendNum.isEmpty() && !s.senderBlocked && s.connected;
     case ID_HALL_COPYTOSELF:
@@ -648,11 +659,20 @@ void CFaxListCommands::OnApprove()
 
 void CFaxListCommands::OnCancelSend()
 {
+    Record_s rec;
+    const bool read = ReadSingleRecord(rec);
+    // The server cannot be asked to cancel a fax it gave no id (it would be asked for fax 0 and
+    // cancel nothing): such a fax is cancelled here, filed as the server files a cancelled one, and
+    // it does not go up.
+    if (read && rec.RecType == 1 && rec.FaxID == 0) {
+        MoveRecord(rec, SystemFolder::Failure, false,
+                   FaxRecChange().Set(&Record_s::Status, QStringLiteral("04")).ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+        return;
+    }
     if (!ConnectedOrWarn(Owner()))
         return;
     // The record changes when the server's answer arrives.
-    Record_s rec;
-    if (ReadSingleRecord(rec))
+    if (read)
         COPFaxCancel::SendUserCancel(rec.FaxID);
 }
 

@@ -4,10 +4,12 @@
 // owner the file asks for from slot 0 (the user and database it names), else from slot 1. The rest
 // is the file.
 //
-// What is read is never more than a slot of either layout holds; written back it is read back as
-// it was (a state that is no two ASCII characters is not kept: the file holds none other), and more
-// than CAPACITY uploads (a copy of the layout before) are refused whole, the file left as it was;
-// another user or another database reads nothing from it; the file stays FILE_SIZE bytes. Any read outside a buffer, leak, crash or difference is a finding.
+// What is read is never more than a slot of any layout holds; written back it is read back as it
+// was, every field of every upload (an upload with text the file could not write back as it
+// stands is not read at all), and more than CAPACITY uploads (a copy of a layout before) are
+// refused whole, the file left as it was; another user or another database reads nothing from it;
+// the file stays FILE_SIZE bytes. Any read outside a buffer, leak, crash or difference is a
+// finding.
 #include "CUploadReserve.h"
 #include "FuzzCheck.h"
 #include "FuzzProcess.h"
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -37,23 +40,26 @@ void Seal(QByteArray& file, int slot)
     qToLittleEndian<uint32_t>(sum, file.data() + at + body);
 }
 
-bool IsAsciiStatus(const QString& status)
+// A column the change may set: whether it does, and its value then.
+template <class T>
+std::pair<bool, T> Given(const FaxRecChange& change, T Record_s::*member)
 {
-    return status.size() == 2 && status[0].unicode() < 0x80 && status[1].unicode() < 0x80;
+    return {change.Sets(member), change.Sets(member) ? change.Values().*member : T()};
 }
 
-// An upload as the file can hold it, to compare what was read with what was read again.
-using Key = std::tuple<int, bool, bool, int, bool, int, int, int, bool, QString>;
+// Every field an upload of the file has, to compare what was read with what was read again.
+using Key = std::tuple<int, bool, bool, std::pair<bool, int>, std::pair<bool, int>, int, int, std::pair<bool, QString>,
+                       std::pair<bool, QString>, std::pair<bool, QString>, std::pair<bool, QString>,
+                       std::pair<bool, QString>, bool, QString, QString>;
 
 Key KeyOf(const CUploadReserve::Upload& upload)
 {
     const FaxRecChange& change = upload.change;
-    const Record_s& values = change.Values();
-    const bool status = change.Sets(&Record_s::Status) && IsAsciiStatus(values.Status);
-    return Key(upload.recId, upload.deleted, change.Sets(&Record_s::FaxID),
-               change.Sets(&Record_s::FaxID) ? values.FaxID : 0, change.Sets(&Record_s::FolderID),
-               change.Sets(&Record_s::FolderID) ? values.FolderID : 0, change.ClearedBits(), change.SetBits(), status,
-               status ? values.Status : QString());
+    return Key(upload.recId, upload.deleted, upload.inFlight, Given(change, &Record_s::FaxID),
+               Given(change, &Record_s::FolderID), change.ClearedBits(), change.SetBits(),
+               Given(change, &Record_s::Status), Given(change, &Record_s::SentTime), Given(change, &Record_s::SendTime),
+               Given(change, &Record_s::TargetNum), Given(change, &Record_s::CCNum), upload.failureCopy,
+               upload.failureCopy ? upload.copyTargets : QString(), upload.failureCopy ? upload.copyCopies : QString());
 }
 
 std::vector<Key> KeysOf(const std::vector<CUploadReserve::Upload>& uploads)

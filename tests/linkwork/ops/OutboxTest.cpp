@@ -298,19 +298,25 @@ protected:
     // so that run's database refuses the cleared flag, and that run ends (its library shut down as
     // at 退出) with the flag still refused. With answers, the server answers the upload with faxId
     // and that run ends once the answers, refused alike, are read into the record (kept): in folder
-    // 9, or 19 when it ended (the copy of a number not reached refused too), or read nowhere when no
-    // number was reached (its deletion kept, its failure copy refused). Then this process logs on,
-    // with the disk freed or still full, and the outbox runs. Returns the fax's record id.
+    // 9, or 19 when it ended (the copy of a number not reached refused too), or 20 when no number
+    // was reached. Then this process logs on, with the disk freed or still full, and the outbox
+    // runs. Returns the fax's record id.
     int UploadInARunThatEndsOnAFullDisk(Answers answers = NO_ANSWER, uint32_t faxId = 0,
                                         const std::string& name = "exit.tif")
     {
         const int id = QueueFax(name, Content(5000));
         const Bytes reply = LeaveToAnotherRun();
         FullDisk* full = disk.get();
-        server.SetFrameHook([reply, full, answers, faxId](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        std::atomic<bool>* filled = &diskFilled;
+        filled->store(false);
+        server.SetFrameHook([reply, full, filled, answers, faxId](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
             if (frame.opcode == 129)
                 peer.SendFrame(130, reply);
             if (frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1)
+                filled->store(true);
+            // Full again as the record arrives: the blocks of the plain copy, removed once its
+            // frames were queued, are not left to the database.
+            if ((frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1) || frame.opcode == 143)
                 full->Fill();
             if (answers != NO_ANSWER)
                 Answer(peer, frame, faxId, answers != SENDING,
@@ -319,16 +325,44 @@ protected:
         server.ClearReceived();
         QStringList arguments = {QString::number(server.Port()), loginId, QString::number(id)};
         if (answers != NO_ANSWER)
-            arguments << QString::number(answers == SENDING ? 9 : answers == ENDED_NONE_REACHED ? 0 : 19);
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QStringLiteral(UPLOAD_SESSION_PROGRAM), arguments);
-        EXPECT_TRUE(run.waitForStarted());
-        EXPECT_TRUE(PumpUntil([&run] { return run.state() == QProcess::NotRunning; }, 30000));
-        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.exitCode(), 0) << "the database of that run refused the cleared flag";
+            arguments << QString::number(answers == SENDING ? 9 : answers == ENDED_NONE_REACHED ? 20 : 19);
+        RunUntilItEnds(arguments);
         EXPECT_EQ(Headers(), 1);
         return id;
+    }
+
+    // Set by the server as it fills the disk under another run of the client.
+    std::atomic<bool> diskFilled{false};
+
+    // Runs the other run of the client until it ends by itself; once the disk has filled under it,
+    // the disk stays full while it runs (the blocks a refused journal gives back are taken again:
+    // that run waits for a refusal kept, not for one landed). With hold, that run is killed once it
+    // says its moment came.
+    void RunUntilItEnds(const QStringList& arguments, bool hold = false)
+    {
+        QProcess run;
+        run.setProcessChannelMode(hold ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+        run.start(QStringLiteral(UPLOAD_SESSION_PROGRAM), hold ? arguments + QStringList{QStringLiteral("hold")} : arguments);
+        EXPECT_TRUE(run.waitForStarted());
+        FullDisk* full = disk.get();
+        // The limit guards against a run that never comes to its moment; a loaded machine gets
+        // there well within it.
+        const bool ended = PumpUntil([this, &run, full, hold] {
+            if (diskFilled.load())
+                full->Fill();
+            if (hold && run.canReadLine() && run.readLine().startsWith("kept"))
+                run.kill();
+            return run.state() == QProcess::NotRunning;
+        }, 180000);
+        EXPECT_TRUE(ended) << "that run never came to its moment";
+        if (!ended) {
+            run.kill();
+            run.waitForFinished();
+        }
+        EXPECT_EQ(run.exitStatus(), hold ? QProcess::CrashExit : QProcess::NormalExit);
+        if (!hold) {
+            EXPECT_EQ(run.exitCode(), 0) << "the database of that run refused the cleared flag";
+        }
     }
 };
 
@@ -774,9 +808,9 @@ TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitOnAFullDiskIsNotUploadedAgain
 // start, and 取回历史记录, to a server that sends every fax of the period the request does not name
 // as held. The fax ends as one row where the server put it, in its own row with the server's id,
 // and its copy of the numbers not reached beside it in the failed folder; never still 待发送 beside
-// a second row of it. Ended before the exit, the next log-on files it and the request names it as
-// held. Still being sent then, or ended with a copy of a number not reached that the exit lost,
-// the request does not name it, and the sent copy the history brings takes its row.
+// a second row of it. Ended before the exit, the next log-on files it (and adds the copy of a
+// number not reached that the exit left unstored) and the request names it as held. Still being
+// sent then, the request does not name it, and the sent copy the history brings takes its row.
 TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheServerPutIt)
 {
     struct Case {
@@ -789,7 +823,7 @@ TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheSe
     const Case cases[] = {
         {"ended before the exit", ENDED, 810, false, {19}},
         {"still being sent at the exit", SENDING, 811, true, {19}},
-        {"ended before the exit, 333 not reached", ENDED_BUT_333, 812, true, {19, 20}},
+        {"ended before the exit, 333 not reached", ENDED_BUT_333, 812, false, {19, 20}},
     };
     // Its times come back with what the server did, in the columns of the fax's own row.
     for (const Case& c : cases) {
@@ -868,11 +902,11 @@ TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheSe
     }
 }
 
-// A fax no number of which was reached, on a full disk: its failure copy is refused (kept in memory
-// only) and its deletion kept; 退出 then. The next start does not delete it: the fax stays in the
-// outbox, its upload taken and its server id kept, until 取回历史记录 brings what became of it; it
-// is never in no folder, and never goes up again.
-TEST_F(OutboxFullDiskTest, AFaxNoNumberOfWhichWasReachedOnAFullDiskStaysInTheOutboxAcrossAnExit)
+// A fax no number of which was reached, on a full disk: the fax itself is what failed, its move to
+// the failed folder with the numbers to retry refused (kept); 退出 then. The next start files it
+// there, with the server's id and times, where 重发 sends it again; it never stands in the outbox
+// for good, and never goes up again.
+TEST_F(OutboxFullDiskTest, AFaxNoNumberOfWhichWasReachedOnAFullDiskIsFiledAsFailedAcrossAnExit)
 {
     const int id = UploadInARunThatEndsOnAFullDisk(ENDED_NONE_REACHED, 813, "none.tif");
     disk->Free();
@@ -880,11 +914,19 @@ TEST_F(OutboxFullDiskTest, AFaxNoNumberOfWhichWasReachedOnAFullDiskStaysInTheOut
     EXPECT_EQ(Reserved(), std::vector<int>{id});
     LogOnAgain(false);
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
-    Record_s fax;
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(fax, id)) << "not lost";
-    EXPECT_TRUE(fax.FolderID == 8 || fax.FolderID == 9) << fax.FolderID;
+    std::vector<Record_s> all;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
+    ASSERT_EQ(all.size(), 1u) << "one row of the fax";
+    const Record_s& fax = all[0];
+    EXPECT_EQ(fax.RecID, id);
+    EXPECT_EQ(fax.FolderID, 20);
+    EXPECT_EQ(fax.Status, QStringLiteral("14"));
+    EXPECT_EQ(fax.TargetNum, QStringLiteral("111|222|333"));
     EXPECT_EQ(fax.FaxID, 813);
     EXPECT_EQ(fax.SubType & 4, 0);
+    EXPECT_EQ(fax.SubType & 1, 0) << "unread";
+    EXPECT_EQ(fax.SentTime, QString::fromLatin1(kSendingSince));
+    EXPECT_EQ(fax.SendTime, QString::fromLatin1(kSentAt));
     EXPECT_TRUE(Reserved().empty());
     ReadAllQueued();
     EXPECT_EQ(Headers(), 1) << "the fax went up once";
@@ -1289,7 +1331,7 @@ TEST_F(OutboxTest, AFaxKilledBeforeItsIdIsOneRowWithTheServersIdAndTimeWhenItsEn
 TEST_F(OutboxTest, AFaxThatHasItsServerIdIsNeverUploadedAgain)
 {
     const int id = QueueFax("known.tif", Content(100));
-    ASSERT_EQ(CDBFaxRec::ChangeFaxRec(id, FaxRecChange().Set(&Record_s::FaxID, 905)), CDBFaxRec::CHANGE_STORED);
+    ASSERT_EQ(CKeptWrites::ChangeFaxRec(id, FaxRecChange().Set(&Record_s::FaxID, 905)), CDBFaxRec::CHANGE_STORED);
     server.ClearReceived();
     StartSending();
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
@@ -1354,4 +1396,329 @@ TEST_F(OutboxTest, TheEndOfTheSessionDropsQueuedUploads)
     EXPECT_EQ(Count(server.Opcodes(), 141), 1);
     EXPECT_EQ(Count(server.Opcodes(), 132), 0);
     EXPECT_EQ(Count(server.Opcodes(), 143), 0);
+}
+
+namespace {
+
+// The database refuses new fax records ("INSERT"), changes of them ("UPDATE") or their deletion
+// ("DELETE") from Refuse until Allow, as a full disk refuses them, while everything else it takes.
+void Refuse(const char* what)
+{
+    const QByteArray sql = QByteArray("CREATE TRIGGER refuse_") + what + " BEFORE " + what
+        + " ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    ASSERT_TRUE(CClientDBManager::Execute(sql.constData()));
+}
+
+void Allow(const char* what)
+{
+    ASSERT_TRUE(CClientDBManager::Execute((QByteArray("DROP TRIGGER refuse_") + what + ";").constData()));
+}
+
+// The reserve file refuses every write while one is held: the descriptor the library writes it
+// with reads only.
+class ReserveRefusingWrites
+{
+public:
+    ReserveRefusingWrites() : m_reserve(ReserveDescriptor())
+    {
+        if (m_reserve < 0)
+            return;
+        m_saved = ::dup(m_reserve);
+        const int readOnly = ::open(QFile::encodeName(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)).constData(),
+                                    O_RDONLY | O_CLOEXEC);
+        ::dup2(readOnly, m_reserve);
+        ::close(readOnly);
+    }
+    ~ReserveRefusingWrites() { Release(); }
+    ReserveRefusingWrites(const ReserveRefusingWrites&) = delete;
+    ReserveRefusingWrites& operator=(const ReserveRefusingWrites&) = delete;
+    bool Active() const { return m_reserve >= 0 && m_saved >= 0; }
+    void Release()
+    {
+        if (m_saved < 0)
+            return;
+        ::dup2(m_saved, m_reserve);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+private:
+    int m_reserve;
+    int m_saved = -1;
+};
+
+} // namespace
+
+// Faxes that went up and were answered with their ids (700 + RecID) and that they are being sent,
+// stored as there was room; the outbox has stopped.
+class KeptEndTest : public OutboxTest {
+protected:
+    std::vector<int> SendAndStore(int count)
+    {
+        server.SetFrameHook([](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 143 && frame.body.size() >= 20)
+                Answer(peer, frame, 700 + uint32_t(frame.body[16]), false);
+        });
+        std::vector<int> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(QueueFax("kept" + std::to_string(i) + ".tif", Content(3000, uint8_t(i))));
+        StartSending();
+        EXPECT_TRUE(PumpUntil([&] {
+            return COutbox::TimerID() == 0 && std::all_of(ids.begin(), ids.end(), [this](int id) {
+                       const Record_s stored = Stored(id);
+                       return stored.FolderID == 9 && stored.FaxID == 700 + id && !(stored.SubType & 4);
+                   });
+        }, 20000));
+        return ids;
+    }
+
+    // The server's end of the fax (333 failed when given), read into its row.
+    void End(int id, const std::string& failed = "")
+    {
+        server.SendFrame(148, EndReply(uint32_t(id), 700 + uint32_t(id), failed.empty() ? "111|222|333" : "111|222", failed));
+        ASSERT_TRUE(PumpUntil([&] { return Shown(id).FolderID == 19; }, 10000));
+    }
+
+    // What the reserve file names of the fax (false when it names nothing of it).
+    bool NamedAs(int id, CUploadReserve::Upload& named)
+    {
+        CUploadReserve::Owner owner;
+        std::vector<CUploadReserve::Upload> uploads;
+        if (!NewestCopy(owner, uploads))
+            return false;
+        for (const CUploadReserve::Upload& upload : uploads)
+            if (upload.recId == id) {
+                named = upload;
+                return true;
+            }
+        return false;
+    }
+
+    std::vector<Record_s> Failed()
+    {
+        std::vector<Record_s> records;
+        CDBFaxRec::GetFaxRecs(records, 20);
+        return records;
+    }
+};
+
+// The copy of a number not reached waits (new records refused) beside the fax's end (refused too):
+// the reserve file names the end whole, with the numbers of the copy still to be added. Once the
+// copy lands and the end still waits, the file names the end without the copy: an exit then
+// would leave the fax in the outbox beside its copy, or add the copy a second time.
+TEST_F(KeptEndTest, TheReserveFileNamesAFailureCopyUntilItLandsAndTheEndWholeUntilItDoes)
+{
+    const int id = SendAndStore(1)[0];
+    Refuse("INSERT");
+    Refuse("UPDATE");
+    End(id, "333");
+    CUploadReserve::Upload named;
+    ASSERT_TRUE(NamedAs(id, named));
+    EXPECT_TRUE(named.failureCopy);
+    EXPECT_EQ(named.copyTargets, QStringLiteral("333"));
+    EXPECT_EQ(named.change.Values().FolderID, 19);
+    EXPECT_EQ(named.change.Values().TargetNum, QStringLiteral("111|222"));
+
+    Allow("INSERT");
+    EXPECT_FALSE(CKeptWrites::Flush());
+    ASSERT_EQ(Failed().size(), 1u);
+    EXPECT_EQ(Failed()[0].TargetNum, QStringLiteral("333"));
+    ASSERT_TRUE(NamedAs(id, named));
+    EXPECT_FALSE(named.failureCopy);
+    EXPECT_TRUE(named.change.Sets(&Record_s::FolderID));
+    EXPECT_EQ(named.change.Values().FolderID, 19);
+    EXPECT_EQ(named.change.Values().Status, QStringLiteral("13"));
+    EXPECT_EQ(named.change.Values().SendTime, QString::fromLatin1(kSentAt));
+
+    Allow("UPDATE");
+    ASSERT_TRUE(CKeptWrites::Flush());
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_EQ(Stored(id).TargetNum, QStringLiteral("111|222"));
+    EXPECT_TRUE(Reserved().empty());
+}
+
+// The user's write over a kept end while the copy of its failed number waits: the copy lands first,
+// or neither does. Landed before it, the end would leave the copy in memory alone, and an exit
+// would lose the number to send again.
+TEST_F(KeptEndTest, AUsersWriteOverAKeptEndLandsItsFailureCopyFirstOrNothing)
+{
+    const int id = SendAndStore(1)[0];
+    Refuse("INSERT");
+    Refuse("UPDATE");
+    End(id, "333");
+    Allow("UPDATE");
+    const FaxRecChange read = FaxRecChange().SetSubTypeBits(1);
+    Record_s now;
+    EXPECT_EQ(CDBFaxRec::ChangeFields(id, read, now), CDBFaxRec::FIELDS_REFUSED);
+    EXPECT_EQ(Stored(id).FolderID, 9) << "the end waits for its copy";
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    EXPECT_EQ(CKeptWrites::KeptFaxes().size(), 2u);
+
+    Allow("INSERT");
+    calls.clear();
+    ASSERT_EQ(CDBFaxRec::ChangeFields(id, read, now), CDBFaxRec::FIELDS_STORED);
+    EXPECT_EQ(now.FolderID, 19);
+    EXPECT_EQ(now.SubType & 1, 1);
+    const std::vector<Record_s> failed = Failed();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].TargetNum, QStringLiteral("333"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"tree 20", "insert " + std::to_string(failed[0].RecID) + " 20 14"}));
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    EXPECT_TRUE(Reserved().empty());
+}
+
+// Two ends kept; the user's write ends one of them while the other is still kept: the reserve file
+// names that one no more, so that the next log-on does not make it again over the user's.
+TEST_F(KeptEndTest, TheReserveFileFollowsAnEndTheUserLandsWhileAnotherIsKept)
+{
+    const std::vector<int> ids = SendAndStore(2);
+    Refuse("UPDATE");
+    End(ids[0]);
+    End(ids[1]);
+    EXPECT_EQ(Reserved(), ids);
+    Allow("UPDATE");
+    Record_s moved;
+    ASSERT_EQ(CDBFaxRec::ChangeFields(ids[0], FaxRecChange().Set(&Record_s::FolderID, 23), moved), CDBFaxRec::FIELDS_STORED);
+    EXPECT_FALSE(CKeptWrites::IsEmpty());
+    EXPECT_EQ(Reserved(), std::vector<int>{ids[1]});
+}
+
+// A write of the reserve file refused as the last kept end lands (the user's write), with nothing
+// queued: it is made again until it holds, else an exit would leave the old end named, to be made
+// again at the next log-on over what the user did.
+TEST_F(KeptEndTest, AReserveWriteRefusedWithNothingQueuedIsMadeOnceItCanBe)
+{
+    const int id = SendAndStore(1)[0];
+    Refuse("UPDATE");
+    End(id);
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    ReserveRefusingWrites refusing;
+    ASSERT_TRUE(refusing.Active());
+    Allow("UPDATE");
+    Record_s moved;
+    ASSERT_EQ(CDBFaxRec::ChangeFields(id, FaxRecChange().Set(&Record_s::FolderID, 23), moved), CDBFaxRec::FIELDS_STORED);
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    EXPECT_TRUE(CKeptWrites::ReserveRefused());
+    EXPECT_EQ(Reserved(), std::vector<int>{id}) << "the write was refused";
+    EXPECT_NE(CKeptWrites::RetryTimer(), 0u);
+
+    refusing.Release();
+    ASSERT_TRUE(PumpUntil([&] { return Reserved().empty(); }, 10000));
+    EXPECT_FALSE(CKeptWrites::ReserveRefused());
+    EXPECT_EQ(CKeptWrites::RetryTimer(), 0u);
+    EXPECT_EQ(Stored(id).FolderID, 23);
+}
+
+// The reserve file refuses to name an upload in flight: the upload does not begin, the fax waits
+// with its flag, and goes once the file takes a write.
+TEST_F(OutboxTest, AnUploadTheReserveFileRefusesToNameDoesNotBegin)
+{
+    const int id = QueueFax("unnamed.tif", Content(3000));
+    server.ClearReceived();
+    ReserveRefusingWrites refusing;
+    ASSERT_TRUE(refusing.Active());
+    StartSending();
+    ASSERT_TRUE(outboxTicks.WaitFor(2));
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 0);
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_TRUE(CKeptWrites::ReserveRefused());
+
+    refusing.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 1);
+}
+
+// The user's write over a record whose deletion the server made and the database keeps: there is
+// no record to write, and the deletion is made once it can be.
+TEST_F(OutboxTest, AUsersWriteOverAKeptDeletionFindsNoRecord)
+{
+    const int id = QueueFax("deleted.tif", Content(100), 0);
+    Refuse("DELETE");
+    ASSERT_EQ(CKeptWrites::DeleteFaxRec(id), CDBFaxRec::CHANGE_KEPT);
+    Allow("DELETE");
+    Record_s now;
+    EXPECT_EQ(CDBFaxRec::ChangeFields(id, FaxRecChange().Set(&Record_s::Title, QStringLiteral("new")), now),
+              CDBFaxRec::FIELDS_NO_RECORD);
+    ASSERT_TRUE(CKeptWrites::Flush());
+    Record_s row;
+    bool read = false;
+    EXPECT_FALSE(CDBFaxRec::GetStoredFaxRec(row, id, &read));
+    EXPECT_TRUE(read);
+}
+
+// No number of the fax was reached, on a full disk: the fax is shown at once in the failed folder
+// with the numbers to retry, kept as one change of its own row, named once among what is kept and
+// in the reserve file; nothing of it stays in the outbox.
+TEST_F(OutboxFullDiskTest, AFaxNoNumberOfWhichWasReachedOnAFullDiskIsShownAsFailedAndKeptOnce)
+{
+    FillAtTheFirstUpload();
+    const int id = QueueFax("none.tif", Content(3000));
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return Shown(id).FaxID == 700 && !(Shown(id).SubType & 4); }, 10000));
+    server.SendFrame(148, EndReply(uint32_t(id), 700, "", "111|222|333"));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(id).FolderID == 20; }, 10000));
+    const Record_s shown = Shown(id);
+    EXPECT_EQ(shown.Status, QStringLiteral("14"));
+    EXPECT_EQ(shown.TargetNum, QStringLiteral("111|222|333"));
+    const std::vector<Record_s> kept = CKeptWrites::KeptFaxes();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].RecID, id);
+    EXPECT_EQ(kept[0].FolderID, 20);
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    for (int folder : {8, 9}) {
+        std::vector<Record_s> outbox;
+        CDBFaxRec::GetFaxRecs(outbox, folder);
+        EXPECT_TRUE(outbox.empty()) << folder;
+    }
+}
+
+// The disk fills as the end of a fax arrives, after its cleared upload flag was stored; the end is
+// kept, and the program ends (退出, or killed). The next start files the fax where the server put
+// it, with the times it began and ended its sending, without the history.
+TEST_F(OutboxFullDiskTest, AnEndRefusedAfterTheUploadWasStoredLandsWithItsTimesAfterAnExitOrAKill)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "退出");
+        const uint32_t faxId = killed ? 831 : 830;
+        const int id = QueueFax("end" + std::to_string(faxId) + ".tif", Content(5000));
+        const Bytes reply = LeaveToAnotherRun();
+        FullDisk* full = disk.get();
+        std::atomic<bool>* filled = &diskFilled;
+        filled->store(false);
+        auto syncs = std::make_shared<std::atomic<int>>(-1);
+        server.SetFrameHook([=](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+            if (frame.opcode == 129)
+                peer.SendFrame(130, reply);
+            Answer(peer, frame, faxId, false);
+            if (frame.opcode == 143)
+                syncs->store(0);
+            // The tick after the upload's own has stored the cleared flag when it asks for the lists.
+            if (frame.opcode == 139 && syncs->load() >= 0 && ++*syncs == 2) {
+                full->Fill();
+                filled->store(true);
+                peer.SendFrame(148, EndReply(uint32_t(id), faxId));
+            }
+        });
+        server.ClearReceived();
+        RunUntilItEnds({QString::number(server.Port()), loginId, QString::number(id), QStringLiteral("19")}, killed);
+        EXPECT_EQ(Headers(), 1);
+        disk->Free();
+        ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+        EXPECT_EQ(Reserved(), std::vector<int>{id});
+        LogOnAgain(false);
+        ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+        const Record_s sent = Stored(id);
+        EXPECT_EQ(sent.FolderID, 19);
+        EXPECT_EQ(sent.Status, QStringLiteral("13"));
+        EXPECT_EQ(sent.FaxID, int(faxId));
+        EXPECT_EQ(sent.SubType & 4, 0);
+        EXPECT_EQ(sent.SentTime, QString::fromLatin1(kSendingSince));
+        EXPECT_EQ(sent.SendTime, QString::fromLatin1(kSentAt));
+        EXPECT_TRUE(Reserved().empty());
+        ReadAllQueued();
+        EXPECT_EQ(Headers(), 1) << "the fax went up once";
+        server.SetFrameHook(nullptr);
+    }
 }

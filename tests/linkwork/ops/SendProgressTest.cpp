@@ -172,20 +172,36 @@ TEST_F(SendProgressTest, StateReportsMoveWaitingAndSendingFaxesOnly)
         QString status;
         std::string code;
     };
+    // A finished record is never moved back; one that has the time its sending began keeps it.
     const Case ignored[] = {{"finished: sent", QStringLiteral("13"), "00"},
                             {"finished: failed", QStringLiteral("14"), "01"},
                             {"another code", QStringLiteral("01"), "05"}};
     for (const Case& c : ignored) {
         SCOPED_TRACE(c.name);
         const int other = AddRecord(c.status, 9);
+        ASSERT_EQ(CKeptWrites::ChangeFaxRec(other, FaxRecChange().Set(&Record_s::SentTime, QStringLiteral("t0"))),
+                  CDBFaxRec::CHANGE_STORED);
         calls.clear();
         notices.clear();
         Deliver(145, StatusReply(uint32_t(other), c.code, "t2"));
         EXPECT_EQ(Stored(other).Status, c.status);
         EXPECT_EQ(Stored(other).FolderID, 9);
+        EXPECT_EQ(Stored(other).SentTime, "t0");
         EXPECT_TRUE(calls.empty());
         EXPECT_TRUE(notices.empty());
     }
+    // Filed as failed without its time (the program ended in its upload, the server's id not
+    // known): the report gives it the time its sending began, and it stays where it was filed.
+    const int cut = AddRecord(QStringLiteral("14"), 20);
+    calls.clear();
+    notices.clear();
+    Deliver(145, StatusReply(uint32_t(cut), "01", "t4"));
+    EXPECT_EQ(Stored(cut).SentTime, "t4");
+    EXPECT_EQ(Stored(cut).Status, "14");
+    EXPECT_EQ(Stored(cut).FolderID, 20);
+    const std::string scut = std::to_string(cut);
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + scut + " 20", "insert " + scut + " 20 14"}));
+    EXPECT_TRUE(notices.empty());
     calls.clear();
     Deliver(145, StatusReply(9999, "00", "t3"));   // no such record
     EXPECT_TRUE(calls.empty());
@@ -195,10 +211,14 @@ TEST_F(SendProgressTest, EndOfSendingWithEveryNumberFailedOrNoneFailed)
 {
     const int allFailed = AddRecord(QStringLiteral("01"), 9, QStringLiteral("111|222"));
     Deliver(148, EndReply(uint32_t(allFailed), 5, "", "111|222"));
-    Record_s gone;
-    EXPECT_FALSE(CDBFaxRec::GetFaxRecByRecID(gone, allFailed));
+    // The fax itself is what failed: filed where 重发 sends it again, one row of it.
     ASSERT_EQ(Folder(20).size(), 1u);
+    EXPECT_EQ(Folder(20)[0].RecID, allFailed);
     EXPECT_EQ(Folder(20)[0].TargetNum, "111|222");
+    EXPECT_EQ(Folder(20)[0].Status, "14");
+    EXPECT_EQ(Folder(20)[0].FaxID, 5);
+    EXPECT_EQ(Folder(20)[0].SendTime, "2026-12-14 10:00:00");
+    EXPECT_TRUE(Folder(9).empty());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].code, 8);
 
@@ -294,10 +314,12 @@ TEST_F(SendProgressTest, RecordsThatCannotBeStoredAreNotShown)
     ASSERT_TRUE(CClientDBManager::Execute(
         "CREATE TRIGGER refuse BEFORE INSERT ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     // The failure copy of 222 cannot be stored: the server will not name the failed numbers again,
-    // so the copy is kept and shown once stored. The fax's own move is stored and shown at once.
+    // so the copy is kept and shown once stored. The fax's own move is shown at once, and kept
+    // until its copy is stored: landed before it, an exit would lose the copy.
     Deliver(148, EndReply(uint32_t(id), 5, "111", "222"));
     EXPECT_TRUE(Folder(20).empty());
-    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_EQ(Shown(id).FolderID, 19);
+    EXPECT_EQ(Stored(id).FolderID, 9);
     const std::string sid = std::to_string(id);
     const std::vector<std::string> moved = {"remove " + sid + " 9", "tree 9", "tree 19", "insert " + sid + " 19 13"};
     EXPECT_EQ(calls, moved);

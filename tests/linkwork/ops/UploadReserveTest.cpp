@@ -28,8 +28,8 @@ CUploadReserve::Owner Owner(int userId, const QByteArray& databaseId = kDatabase
 }
 
 // RecID 3 uploaded; RecID 258 uploaded, given fax id 700, sending since 05:00 and sent at 05:06:07
-// (folder 19, "13", marked unread); RecID 300 uploaded, marked decided (bit 2) and deleted; RecID
-// 301 in flight, nothing known of it.
+// (folder 19, "13", marked unread) to 111 and 222, its failure copy for 333 still to be added;
+// RecID 300 uploaded, marked decided (bit 2) and deleted; RecID 301 in flight, nothing known of it.
 std::vector<CUploadReserve::Upload> Uploads()
 {
     CUploadReserve::Upload three;
@@ -42,7 +42,10 @@ std::vector<CUploadReserve::Upload> Uploads()
         .Set(&Record_s::FolderID, 19)
         .Set(&Record_s::Status, QStringLiteral("13"))
         .Set(&Record_s::SentTime, QStringLiteral("2026-03-04 05:00:00"))
-        .Set(&Record_s::SendTime, QStringLiteral("2026-03-04 05:06:07"));
+        .Set(&Record_s::SendTime, QStringLiteral("2026-03-04 05:06:07"))
+        .Set(&Record_s::TargetNum, QStringLiteral("111|222"));
+    sent.failureCopy = true;
+    sent.copyTargets = QStringLiteral("333");
     CUploadReserve::Upload gone;
     gone.recId = 300;
     gone.deleted = true;
@@ -77,6 +80,35 @@ void PutText(QByteArray& bytes, int offset, const char* text)
 QByteArray HandWritten()
 {
     QByteArray bytes(CUploadReserve::SLOT_SIZE, '\0');
+    bytes.replace(0, 32, Head('4', 4));   // four uploads, by RecID
+    // RecID, FaxID, FolderID, bits cleared, bits set, Status, flags; the two times and the four
+    // texts (each after its uint16 length) follow.
+    const unsigned char entries[][24] = {
+        {3, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   0, 0, 0, 0,   0, 0,     0, 0},
+        {2, 1, 0, 0,    0xbc, 2, 0, 0, 19, 0, 0, 0,   5, 0, 0, 0,   0, 0, 0, 0,   '1', '3', 0xbe, 2},
+        {0x2c, 1, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    4, 0, 0, 0,   2, 0, 0, 0,   0, 0,     1, 0},
+        {0x2d, 1, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,   0, 0, 0, 0,   0, 0,     64, 0},
+    };
+    const int at[] = {32, 128, 234, 330};   // 96 bytes each (88 and four empty texts), 258's 106
+    for (int i = 0; i < 4; ++i)
+        std::copy(std::begin(entries[i]), std::end(entries[i]), bytes.begin() + at[i]);
+    PutText(bytes, 128 + 24, "2026-03-04 05:00:00");        // SentTime of 258
+    PutText(bytes, 128 + 24 + 32, "2026-03-04 05:06:07");   // SendTime of 258
+    bytes[128 + 88] = 7;                                    // its TargetNum
+    PutText(bytes, 128 + 90, "111|222");
+    bytes[128 + 97] = 0;                                    // its CCNum: none
+    bytes[128 + 99] = 3;                                    // the numbers of its failure copy
+    PutText(bytes, 128 + 101, "333");
+    const unsigned char check[] = {0x2f, 0x49, 0xb1, 0x4a};   // CRC-32 of bytes 0-2043: 0x4ab1492f
+    std::copy(std::begin(check), std::end(check), bytes.begin() + 2044);
+    return bytes;
+}
+
+// A copy of the layout before ("TFU3"), as a run before this one wrote it: the uploads of Uploads()
+// without their numbers and failure copy.
+QByteArray WrittenBefore()
+{
+    QByteArray bytes(CUploadReserve::SLOT_SIZE, '\0');
     bytes.replace(0, 32, Head('3', 4));   // four uploads, by RecID, 88 bytes each
     // RecID, FaxID, FolderID, bits cleared, bits set, Status, flags; the two times follow.
     const unsigned char entries[][24] = {
@@ -94,9 +126,9 @@ QByteArray HandWritten()
     return bytes;
 }
 
-// A copy of the layout before, as a run before this one wrote it: RecIDs 3, 258 and 300 as above,
-// without times.
-QByteArray WrittenBefore()
+// A copy of the layout before that ("TFU2"), as a run before wrote it: RecIDs 3, 258 and 300 as
+// above, without times.
+QByteArray WrittenTwoLayoutsBefore()
 {
     QByteArray bytes(CUploadReserve::SLOT_SIZE, '\0');
     bytes.replace(0, 32, Head('2', 3));   // three uploads, by RecID, 24 bytes each
@@ -258,6 +290,12 @@ TEST(UploadReserveTest, TheCopysBytesAreAsDocumented)
     EXPECT_EQ(sent.SubType, 0);
     EXPECT_EQ(sent.SentTime, "2026-03-04 05:00:00");
     EXPECT_EQ(sent.SendTime, "2026-03-04 05:06:07");
+    EXPECT_EQ(sent.TargetNum, "111|222");
+    EXPECT_FALSE(uploads[1].change.Sets(&Record_s::CCNum));
+    EXPECT_TRUE(uploads[1].failureCopy);
+    EXPECT_EQ(uploads[1].copyTargets, "333");
+    EXPECT_TRUE(uploads[1].copyCopies.isEmpty());
+    EXPECT_FALSE(uploads[0].failureCopy);
     EXPECT_TRUE(uploads[2].deleted);
     EXPECT_EQ(Applied(uploads[2]).SubType, 3);
     EXPECT_TRUE(uploads[3].inFlight);
@@ -266,16 +304,29 @@ TEST(UploadReserveTest, TheCopysBytesAreAsDocumented)
     QByteArray empty(CUploadReserve::SLOT_SIZE, '\0');
     empty.replace(0, 28, HandWritten().left(28));
     empty[4] = 2;
-    empty.replace(2044, 4, QByteArray("\xf0\xe4\x96\x5a", 4));   // 0x5a96e4f0
+    empty.replace(2044, 4, QByteArray("\x24\xe5\x9c\x2b", 4));   // 0x2b9ce524
     EXPECT_EQ(CUploadReserve::Encode(2, Owner(5), {}), empty);
-    EXPECT_EQ(CUploadReserve::CAPACITY, 22);
+    EXPECT_EQ(CUploadReserve::CAPACITY, 20);
 }
 
-// A file a run before this layout wrote is read as it was written: the uploads it names, their
-// changes, nothing in flight; the next write replaces its copy with one of this layout beside it.
-TEST(UploadReserveTest, ACopyOfTheLayoutBeforeIsReadAsWritten)
+// Files runs before these layouts wrote are read as they were written: the uploads they name and
+// their changes (no numbers, no failure copy; nothing in flight in the oldest); the next write puts
+// a copy of this layout beside theirs.
+TEST(UploadReserveTest, CopiesOfTheLayoutsBeforeAreReadAsWritten)
 {
-    const std::vector<CUploadReserve::Upload> uploads = DecodedCopy(WrittenBefore());
+    const std::vector<CUploadReserve::Upload> three = DecodedCopy(WrittenBefore());
+    ASSERT_EQ(RecIds(three), (std::vector<int>{3, 258, 300, 301}));
+    const Record_s ended = Applied(three[1]);
+    EXPECT_EQ(ended.FaxID, 700);
+    EXPECT_EQ(ended.FolderID, 19);
+    EXPECT_EQ(ended.SentTime, "2026-03-04 05:00:00");
+    EXPECT_EQ(ended.SendTime, "2026-03-04 05:06:07");
+    EXPECT_FALSE(three[1].change.Sets(&Record_s::TargetNum));
+    EXPECT_FALSE(three[1].failureCopy);
+    EXPECT_TRUE(three[2].deleted);
+    EXPECT_TRUE(three[3].inFlight);
+
+    const std::vector<CUploadReserve::Upload> uploads = DecodedCopy(WrittenTwoLayoutsBefore());
     ASSERT_EQ(RecIds(uploads), (std::vector<int>{3, 258, 300}));
     EXPECT_EQ(Applied(uploads[0]).SubType, 1);
     const Record_s sent = Applied(uploads[1]);
@@ -290,13 +341,39 @@ TEST(UploadReserveTest, ACopyOfTheLayoutBeforeIsReadAsWritten)
 
     ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Users/kim")));
     const QString path = Home() + QStringLiteral("/Users/kim/uploads.kept");
-    WriteFileBytes(path, 0, WrittenBefore());
+    for (const QByteArray& before : {WrittenTwoLayoutsBefore(), WrittenBefore()}) {
+        SCOPED_TRACE(before.left(4).toStdString());
+        WriteFileBytes(path, 0, before);
+        WriteFileBytes(path, CUploadReserve::SLOT_SIZE, QByteArray(CUploadReserve::SLOT_SIZE, '\0'));
+        CUploadReserve reserve;
+        ASSERT_TRUE(reserve.Open(path));
+        EXPECT_EQ(reserve.Read(Owner(5)).size(), before[3] == '2' ? 3u : 4u);
+        ASSERT_TRUE(reserve.Write(Owner(5), Uploads()));
+        EXPECT_EQ(FileBytes(path).mid(CUploadReserve::SLOT_SIZE), CUploadReserve::Encode(2, Owner(5), Uploads()));
+        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
+    }
+}
+
+// An upload whose text would not be written back as it stands (numbers that are no UTF-8) is not
+// taken at all, the others are; numbers beyond the slot's room are refused whole when written.
+TEST(UploadReserveTest, AnUploadWithTextTheFileCannotHoldIsTakenWholeOrNotAtAll)
+{
+    QByteArray bytes = HandWritten();
+    bytes[128 + 90] = char(0xff);   // 258's TargetNum
+    bytes.replace(2044, 4, QByteArray("\xa3\x0b\x7e\x38", 4));   // the check made to fit
+    EXPECT_EQ(RecIds(DecodedCopy(bytes)), (std::vector<int>{3, 300, 301}));
+
+    std::vector<CUploadReserve::Upload> uploads = Uploads();
+    uploads[1].copyTargets = QString(2000, QLatin1Char('9'));
+    EXPECT_TRUE(CUploadReserve::Encode(1, Owner(5), uploads).isEmpty());
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Users/kim")));
+    const QString path = Home() + QStringLiteral("/Users/kim/uploads.kept");
     CUploadReserve reserve;
     ASSERT_TRUE(reserve.Open(path));
-    EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300}));
     ASSERT_TRUE(reserve.Write(Owner(5), Uploads()));
-    EXPECT_EQ(FileBytes(path).mid(CUploadReserve::SLOT_SIZE), CUploadReserve::Encode(2, Owner(5), Uploads()));
-    EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301}));
+    EXPECT_FALSE(reserve.Write(Owner(5), uploads));
+    EXPECT_EQ(reserve.ErrorString(), QStringLiteral("the numbers of 4 uploads do not fit"));
+    EXPECT_EQ(FileBytes(path).left(CUploadReserve::SLOT_SIZE), HandWritten());
 }
 
 TEST(UploadReserveTest, BytesThatAreNoWholeCopyNameNothing)
@@ -468,7 +545,7 @@ TEST(UploadReserveTest, MoreUploadsThanTheFileHoldsAreRefusedWholeAndTheCopyBefo
     flying.inFlight = true;
     uploads.push_back(flying);
     EXPECT_FALSE(reserve.Write(Owner(5), uploads));
-    EXPECT_EQ(reserve.ErrorString(), QStringLiteral("23 uploads to name, room for 22"));
+    EXPECT_EQ(reserve.ErrorString(), QStringLiteral("21 uploads to name, room for 20"));
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(RecIds(reserve.Read(Owner(5))), named);
     EXPECT_TRUE(CUploadReserve::Encode(1, Owner(5), uploads).isEmpty());

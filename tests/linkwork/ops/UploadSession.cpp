@@ -1,35 +1,39 @@
 // One run of a program that drives the library as the client does: it logs on to the server on
-// 127.0.0.1 at the given port, lets the outbox upload what is queued, waits until the database has
-// refused the cleared upload flag of the given record (the disk filled under the upload), and ends
-// with the client's own shut-down of the library. What the library kept in memory ends with it.
-// Given a folder, it waits as well until the server's answers about the fax, refused alike, have
-// put the record, as read, in that folder with the server's id (folder 0: until the record, its
-// deletion kept, is read nowhere). Given "run" instead, it only runs, as a client does, until it is
-// killed (or 20 seconds have passed).
+// 127.0.0.1 at the given port, lets the outbox upload what is queued, waits until the record, as
+// read, has its upload flag cleared while the database keeps a refused change of it (the disk
+// filled under the upload or the server's answers), and ends with the client's own shut-down of the
+// library. What the library kept in memory ends with it. Given a folder, it waits as well until
+// the server's answers about the fax have put the record, as read, in that folder with the
+// server's id. Given "hold" last, it does not end at that moment: it writes "kept" on its standard
+// output and runs on until it is killed, as a crash ends a client. Given "run" instead, it only
+// runs, as a client does, until it is killed.
 //
-//   tovifax_test_upload_session <port> <log-on id> <record id> [<folder> | run]
+//   tovifax_test_upload_session <port> <log-on id> <record id> [<folder> [hold] | run]
 //
-// Exit code 0 once it ended so; 2 when that moment did not come within 20 seconds.
+// Exit code 0 once it ended so. It waits for that moment as long as it takes: the test that runs
+// it decides how long is too long, and kills it then.
 #include "CDBFaxRec.h"
 #include "COPFaxFile.h"
 #include "CServer.h"
 #include "Linkwork.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4 && arguments.size() != 5)
+    if (arguments.size() < 4 || arguments.size() > 6)
         return 1;
     const int port = arguments[1].toInt();
     const QString loginId = arguments[2];
     const int recId = arguments[3].toInt();
     const bool untilKilled = arguments.size() == 5 && arguments[4] == QLatin1String("run");
-    const int folder = arguments.size() == 5 && !untilKilled ? arguments[4].toInt() : -1;
+    const int folder = arguments.size() >= 5 && !untilKilled ? arguments[4].toInt() : -1;
+    const bool hold = arguments.size() == 6 && arguments[5] == QLatin1String("hold");
 
     InitLinkwork();
     CreateConnect(u"127.0.0.1", port);
@@ -37,8 +41,7 @@ int main(int argc, char** argv)
     int result = 2;
     bool asked = false;
     bool sending = false;
-    QElapsedTimer clock;
-    clock.start();
+    bool held = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!asked && IsConnected())
@@ -47,16 +50,23 @@ int main(int argc, char** argv)
             StartSending();
             sending = true;
         }
-        Record_s kept, stored;
-        const bool read = CDBFaxRec::GetFaxRecByRecID(kept, recId);
-        const bool there = folder == 0 ? !read
-                                       : read && !(kept.SubType & 4) && (folder < 0 || (kept.FolderID == folder && kept.FaxID != 0));
-        if (sending && !untilKilled && there && CDBFaxRec::GetStoredFaxRec(stored, recId) && (stored.SubType & 4)) {
-            result = 0;
-            QCoreApplication::quit();
+        if (held || !sending || untilKilled)
+            return;
+        Record_s read;
+        FaxRecChange change;
+        bool deleted = false;
+        const bool there = CDBFaxRec::GetFaxRecByRecID(read, recId) && !(read.SubType & 4)
+            && (folder < 0 || (read.FolderID == folder && read.FaxID != 0));
+        if (!there || !CDBFaxRec::GetKept(recId, change, deleted))
+            return;
+        if (hold) {
+            held = true;
+            std::fputs("kept\n", stdout);
+            std::fflush(stdout);
+            return;
         }
-        if (clock.elapsed() > 20000)
-            QCoreApplication::quit();
+        result = 0;
+        QCoreApplication::quit();
     });
     poll.start(20);
     QCoreApplication::exec();

@@ -108,12 +108,20 @@ TEST(FaxListCommandRules, FoldersStatesAndConnection)
     auto noRows = [](FaxListCommandState& s) { s.selectedRows = 0; };
     auto twoRows = [](FaxListCommandState& s) { s.selectedRows = 2; };
     auto notCurrent = [](FaxListCommandState& s) { s.firstIsCurrent = false; };
-    auto state = [](int recType, const char* status, int folderId, int subType = 0) {
+    auto state = [](int recType, const char* status, int folderId, int subType = 0, int faxId = 0) {
         return [=](FaxListCommandState& s) {
             s.current.RecType = recType;
             s.current.Status = QString::fromLatin1(status);
             s.current.FolderID = folderId;
             s.current.SubType = subType;
+            s.current.FaxID = faxId;
+        };
+    };
+    // A fax of the outbox selected in folder (8 or 9).
+    auto outbox = [&](int folderId, int subType, int faxId) {
+        return [=](FaxListCommandState& s) {
+            folder(folderId, 7)(s);
+            state(1, folderId == 8 ? "00" : "01", folderId, subType, faxId)(s);
         };
     };
     struct Case {
@@ -149,6 +157,13 @@ TEST(FaxListCommandRules, FoldersStatesAndConnection)
         {ID_FAX_DELETE, noRows, false},
         {ID_FAX_DELETE, folder(6, 6), false},
         {ID_FAX_DELETE, folder(7, 7), false},
+        // In the outbox only a fax that can never go: not queued for upload, no server id.
+        {ID_FAX_DELETE, outbox(8, 0, 0), true},
+        {ID_FAX_DELETE, outbox(9, 1, 0), true},
+        {ID_FAX_DELETE, outbox(8, 4, 0), false},
+        {ID_FAX_DELETE, outbox(8, 0, 700), false},
+        {ID_FAX_DELETE, [&](FaxListCommandState& s) { outbox(8, 0, 0)(s); s.current.RecType = 0; }, false},
+        {ID_FAX_DELETE, [&](FaxListCommandState& s) { outbox(8, 0, 0)(s); s.firstIsCurrent = false; }, false},
         {ID_FAX_DELETE, folder(11, 10), false},
         {ID_FAX_DELETE, folder(15, 10), false},
         {ID_FAX_DELETE, folder(12, 10), true},
@@ -190,12 +205,14 @@ TEST(FaxListCommandRules, FoldersStatesAndConnection)
         {ID_FAX_APPROVE, state(1, "08", 11), false},
         {ID_FAX_APPROVE, [&](FaxListCommandState& s) { state(2, "08", 11)(s); s.connected = false; }, false},
         {ID_FAX_APPROVE, [&](FaxListCommandState& s) { state(2, "08", 11)(s); s.approvalWindow = false; }, false},
-        // Cancel: queued for sending, waiting (00) or sending (08), online.
+        // Cancel: queued for sending, waiting (00) or sending (08), online; one without the
+        // server's id is cancelled here, also offline.
         {ID_FAX_CANCELSEND, state(1, "00", 8), true},
         {ID_FAX_CANCELSEND, state(1, "08", 9), true},
         {ID_FAX_CANCELSEND, state(1, "02", 9), false},
         {ID_FAX_CANCELSEND, state(0, "00", 8), false},
-        {ID_FAX_CANCELSEND, [&](FaxListCommandState& s) { state(1, "00", 8)(s); s.connected = false; }, false},
+        {ID_FAX_CANCELSEND, [&](FaxListCommandState& s) { state(1, "00", 8, 0, 700)(s); s.connected = false; }, false},
+        {ID_FAX_CANCELSEND, [&](FaxListCommandState& s) { state(1, "00", 8)(s); s.connected = false; }, true},
         {ID_FAX_CANCELSEND, [&](FaxListCommandState& s) { state(1, "00", 8)(s); s.firstIsCurrent = false; }, false},
         // Block: a sender number not blocked yet, online.
         {ID_FAX_BLOCKSENDER, none, true},

@@ -278,6 +278,43 @@ TEST_F(FaxListRequestsTest, CancelSendsTheServersFaxIdAndChangesNothingYet)
     EXPECT_TRUE(asked.empty());
 }
 
+// A fax of the outbox the server gave no id: 取消发送 does not ask the server to cancel fax 0; the
+// fax is cancelled here, as the server files a cancelled fax, and it no longer goes up. One that can
+// never go (its upload taken, no id) may be deleted.
+TEST_F(FaxListRequestsTest, AFaxWithoutTheServersIdIsCancelledHereAndOneThatCanNeverGoIsDeleted)
+{
+    Record_s queued;
+    queued.FolderID = 8;
+    queued.RecType = 1;
+    queued.Status = QStringLiteral("00");
+    queued.SubType = 1 | 4;
+    ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+    ShowAndSelect(8, {queued.RecID});
+    EXPECT_FALSE(view->IsCommandEnabled(ID_FAX_DELETE)) << "it goes up";
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CANCELSEND));
+    view->OnCommand(ID_FAX_CANCELSEND);
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
+    EXPECT_EQ(rec.FolderID, 20);
+    EXPECT_EQ(rec.Status, QStringLiteral("04"));
+    EXPECT_EQ(rec.SubType, 1) << "no longer queued for upload";
+
+    Record_s stuck;
+    stuck.FolderID = 8;
+    stuck.RecType = 1;
+    stuck.Status = QStringLiteral("00");
+    ASSERT_GT(CDBFaxRec::AddFaxRec(stuck), 0);
+    ShowAndSelect(8, {stuck.RecID});
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_DELETE));
+    view->OnCommand(ID_FAX_DELETE);
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, stuck.RecID));
+    EXPECT_EQ(rec.FolderID, 23);
+    EXPECT_EQ(rec.LastFolderID, 8);
+    // Frames go out in order: the only one the server gets is the one sent now.
+    COPSTime::SendReqTime();
+    EXPECT_EQ(WaitOpcodes(1), std::vector<uint8_t>{165}) << "nothing asked of the server";
+}
+
 // What the user's database holds of every fax (folder, previous folder, flags, subject) and how
 // many numbers are blocked.
 struct StoredFaxes {
