@@ -538,15 +538,17 @@ void CToviImageDoc::RotatePage(bool left)
 {
     if (!m_pImage)
         return;
-    MakeWhole(m_undo);
-    MakeWhole(m_redo);
+    // An edit like any other: its step holds the whole page as it stood, with its size and turns,
+    // so an undo turns it back, and a page turned since it was saved is asked for at the close.
+    BeginEdit();
+    KeepWholePage();
     if (left)
         m_pImage->RotateLeft();
     else
         m_pImage->RotateRight();
     SwapLoadedSize();
     m_nTurns = (m_nTurns + (left ? 3 : 1)) % 4;
-    emit Updated();
+    EndEdit();
 }
 
 void CToviImageDoc::MakeWhole(History& history)

@@ -59,8 +59,7 @@ public:
     bool IsSizeChanged() const { return m_bSizeChanged; }
     // Rotation turns the page; the loaded size turns with it so the save scales back to it.
     void SwapLoadedSize();
-    // Turns the page a quarter left or right, without an undo step; an undo or redo afterwards
-    // brings back the page as it was turned then.
+    // Turns the page a quarter left or right: one undo step, and the document is modified.
     void RotatePage(bool left);
 
     void BeginEdit();
@@ -158,7 +157,7 @@ private:
     // Before a change of the whole page or of its selections: the open step holds the whole page.
     void KeepWholePage();
     // The newest step of the list, when it holds changed pixels only, made the whole page it
-    // stands for: the page about to be turned no longer fits its pixels.
+    // stands for: the edit about to be made changes more than pixels (or the page's form).
     void MakeWhole(History& history);
     // The format a save under path writes: the working file is always a TIFF.
     uint32_t SaveFormat(const QString& path) const;

@@ -8,6 +8,7 @@
 #include "DaoSettings.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CDaoDatabase CClientDBManager::m_DB;
@@ -23,12 +25,29 @@ QString CClientDBManager::m_strDBPath;
 std::recursive_mutex CClientDBManager::m_Mutex;
 bool CClientDBManager::m_transactionHeld = false;
 CDaoException CClientDBManager::m_lastError(0, std::string());
+QString CClientDBManager::m_strUnmadeFolder;
 
 namespace {
 
 const char* const kUserSubFolders[] = {
     "Fax/Receive", "Fax/Send", "Record/Receive", "Record/Send", "Badges", "Covers", "Footers",
 };
+
+// Why the folder cannot be made: the system's error for the first missing level of it, which is
+// made again to ask (a level made meanwhile by someone else is passed over); 0 when it is there.
+int FolderError(const QString& folder)
+{
+    const QStringList levels = QDir::cleanPath(folder).split(QLatin1Char('/'));
+    QString walk;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        walk += (i > 0 ? QStringLiteral("/") : QString()) + levels[i];
+        if (walk.isEmpty() || QFileInfo::exists(walk))
+            continue;
+        if (::mkdir(QFile::encodeName(walk).constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return QFileInfo(folder).isDir() ? 0 : ENOTDIR;
+}
 
 void SyncFolder(const QString& folder)
 {
@@ -136,10 +155,24 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
     m_DB.Close();
     if (loginId.isEmpty())
         return false;
+    m_strUnmadeFolder.clear();
+    UserInfo_s user;
+    user.LoginID = loginId;
+    if (GetUserDir(user).isEmpty()) {
+        qWarning("Refused to open a database for a log-on id that cannot name a user folder");
+        NoteRefusal(CDaoException(0, "no user folder can be named for the log-on id " + loginId.toStdString()));
+        return false;
+    }
     const QString path = GetDBPath(loginId);
     if (path.isEmpty()) {
-        qWarning("Refused to open a database for a log-on id that cannot name a user folder");
-        NoteRefusal(CDaoException(0, "no user folder can be made for the log-on id " + loginId.toStdString()));
+        // The id is sound: the folder is what the system refused (a data folder closed to writing,
+        // a full disk, a file in its way), and that is what the user is told.
+        const QString folder = QDir::cleanPath(GetUserDir(user));
+        const int error = FolderError(folder);
+        const std::string reason = std::strerror(error ? error : EIO);
+        qWarning("The user folder %s cannot be made: %s", qUtf8Printable(folder), reason.c_str());
+        m_strUnmadeFolder = folder;
+        NoteRefusal(CDaoException(0, "cannot make the user folder " + folder.toStdString() + ": " + reason, error));
         return false;
     }
     m_strDBPath = path;
@@ -318,6 +351,14 @@ QString CClientDBManager::LastErrorText()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     return QString::fromStdString(m_lastError.what());
+}
+
+QString CClientDBManager::UnmadeUserFolder(QString* reason)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (reason && !m_strUnmadeFolder.isEmpty())
+        *reason = QString::fromLocal8Bit(std::strerror(m_lastError.m_nSystemError ? m_lastError.m_nSystemError : EIO));
+    return m_strUnmadeFolder;
 }
 
 bool CClientDBManager::LastErrorIsNoSpace()

@@ -51,6 +51,9 @@ public:
     // reason with these.
     static QString LastErrorText();
     static bool LastErrorIsNoSpace();
+    // The user folder that the last ConnectDB could not make (the refusal then), and the system's
+    // words for why; empty when it made it or did not get that far.
+    static QString UnmadeUserFolder(QString* reason = nullptr);
 
     // One statement; false when no database is open, or when it belongs to a CDBTransaction that
     // the engine has ended (a change in it met a full disk): run now it would be stored on its own,
@@ -106,4 +109,6 @@ private:
 
     // The last refusal, kept until the next one.
     static CDaoException m_lastError;
+    // The user folder the last ConnectDB could not make.
+    static QString m_strUnmadeFolder;
 };

@@ -366,31 +366,59 @@ TEST_F(CToviImageDocTest, UndoAndRedoOfStrokesGiveEveryPixelBack)
     }
 }
 
-TEST_F(CToviImageDocTest, TurnedPageUndoesToThePageAsItWasTurned)
+TEST_F(CToviImageDocTest, TurnIsAnUndoStepBetweenTheDrawingsAroundIt)
 {
     const QImage picture = Patterned(QImage::Format_RGB32, 150, 100);
     ASSERT_TRUE(picture.save(Path("picture.png"), "PNG"));
     ASSERT_TRUE(m_doc.OnOpenDocument(Path("picture.png")));
     const QImage before = m_doc.GetPage()->GetImage();
     m_doc.DrawThickLine({0, 10}, {150, 10}, 0, 1);
-    m_doc.DrawThickLine({0, 20}, {150, 20}, 0, 1);
     const QImage drawn = m_doc.GetPage()->GetImage();
-    m_doc.Undo();
-    // Turned with a step to redo and one to undo: each gives back the page as it was turned then.
     m_doc.RotatePage(false);
-    m_doc.Redo();
-    EXPECT_EQ(m_doc.GetPage()->GetImage(), drawn);
+    EXPECT_TRUE(m_doc.IsModified());
+    const QImage turned = m_doc.GetPage()->GetImage();
+    EXPECT_EQ(turned.size(), QSize(100, 150));
+    m_doc.DrawThickLine({10, 0}, {10, 150}, 0, 1);
+    const QImage last = m_doc.GetPage()->GetImage();
+    EXPECT_EQ(m_doc.UndoCount(), 3);
+    // Each undo gives back the page as it stood before its step, turned or not.
     m_doc.Undo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), turned);
+    m_doc.Undo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), drawn);
+    EXPECT_EQ(m_doc.GetLoadedWidth(), 150);
     m_doc.Undo();
     EXPECT_EQ(m_doc.GetPage()->GetImage(), before);
-    m_doc.Redo();
-    m_doc.Redo();
-    EXPECT_EQ(m_doc.GetPage()->GetImage(), drawn);
-    m_doc.RotatePage(true);
-    m_doc.RotatePage(true);
+    EXPECT_FALSE(m_doc.IsModified());
+    for (int i = 0; i < 3; ++i)
+        m_doc.Redo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), last);
+    EXPECT_EQ(m_doc.GetLoadedWidth(), 100);
+    // A turn after an undo drops what was undone, as any edit does.
     m_doc.Undo();
+    m_doc.RotatePage(true);
+    EXPECT_EQ(m_doc.RedoCount(), 0);
+    EXPECT_EQ(m_doc.GetPage()->GetImage().size(), QSize(150, 100));
     m_doc.Undo();
-    EXPECT_EQ(m_doc.GetPage()->GetImage(), before);
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), turned);
+}
+
+TEST_F(CToviImageDocTest, TurnAtTheHistoryLimitStaysModifiedAndUndoesWithTheEditBeforeIt)
+{
+    OpenWhite(300, 2);
+    for (int i = 0; i < CToviImageDoc::kUndoLimit; ++i)
+        m_doc.SetPixel(0, i, 0);
+    m_doc.Undo();
+    const QImage beforeLast = m_doc.GetPage()->GetImage();
+    m_doc.Redo();
+    ASSERT_TRUE(m_doc.OnSaveDocument(Path("white.png")));
+    m_doc.RotatePage(false);
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.UndoCount(), CToviImageDoc::kUndoLimit);
+    m_doc.Undo();
+    EXPECT_EQ(m_doc.GetPage()->GetImage(), beforeLast);
+    EXPECT_EQ(m_doc.GetLoadedWidth(), 300);
+    EXPECT_TRUE(m_doc.IsModified());
 }
 
 // Runs act with the process's address space held to what it uses now and a few megabytes more,

@@ -497,17 +497,25 @@ TEST_F(CToviImageViewTest, SaveOverAFileWrittenElsewhereIsAskedInAPicturedBox)
     EXPECT_TRUE(child->GetDocument()->IsModified());
 }
 
-TEST_F(CToviImageViewTest, RotationKeepsTheHistoryAndTurnsTheSavedSize)
+TEST_F(CToviImageViewTest, RotationIsAnUndoStepAndTurnsTheSavedSize)
 {
     ASSERT_TRUE(OpenWhite(30, 20));
     m_doc->SetPixel(0, 0, 0);
     const int undo = m_doc->UndoCount();
-    m_doc->SetModifiedFlag(false);
+    ASSERT_TRUE(m_doc->OnSaveDocument(Path("white.png")));
     m_frame->OnCommand(CToviImageView::ID_ROTATE_RIGHT);
     EXPECT_EQ(m_doc->GetPage()->GetWidth(), 20u);
     EXPECT_EQ(m_doc->GetLoadedWidth(), 20);
-    EXPECT_EQ(m_doc->UndoCount(), undo);
+    EXPECT_EQ(m_doc->UndoCount(), undo + 1);
+    EXPECT_TRUE(m_doc->IsModified());
+    // Undone, the page is the one saved again.
+    m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+    EXPECT_EQ(m_doc->GetPage()->GetWidth(), 30u);
+    EXPECT_EQ(m_doc->GetLoadedWidth(), 30);
     EXPECT_FALSE(m_doc->IsModified());
+    m_frame->OnCommand(CToviImageView::ID_EDIT_REDO);
+    EXPECT_EQ(m_doc->GetPage()->GetWidth(), 20u);
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 TEST_F(CToviImageViewTest, UndoAfterARotationGivesThePageBackWithItsSize)
@@ -521,19 +529,59 @@ TEST_F(CToviImageViewTest, UndoAfterARotationGivesThePageBackWithItsSize)
     m_doc = child->GetDocument();
     m_doc->FillRectangle({0, 0}, {40, 40}, 0);
     m_frame->OnCommand(CToviImageView::ID_ROTATE_RIGHT);
+    // The turn first, then the box.
+    m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
+    ASSERT_TRUE(m_doc->OnSaveDocument(Path("unturned.tif")));
+    auto pages = FaxPages::ReadTiff(Path("unturned.tif"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].pixels.size(), QSize(1728, 1100));
+    EXPECT_EQ(pages[0].pixels.pixel(5, 5), qRgb(0, 0, 0));
     m_frame->OnCommand(CToviImageView::ID_EDIT_UNDO);
     ASSERT_TRUE(m_doc->OnSaveDocument(Path("undone.tif")));
-    auto pages = FaxPages::ReadTiff(Path("undone.tif"));
+    pages = FaxPages::ReadTiff(Path("undone.tif"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].pixels, FaxPages::ToRgb(original));
 
     // Redo brings the turned page with the box back, saved at the turned size.
+    m_frame->OnCommand(CToviImageView::ID_EDIT_REDO);
     m_frame->OnCommand(CToviImageView::ID_EDIT_REDO);
     ASSERT_TRUE(m_doc->OnSaveDocument(Path("redone.tif")));
     pages = FaxPages::ReadTiff(Path("redone.tif"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].pixels.size(), QSize(1100, 1728));
     EXPECT_EQ(pages[0].pixels.pixel(1090, 5), qRgb(0, 0, 0)); // the box, turned to the top right
+}
+
+TEST_F(CToviImageViewTest, RotatedPageIsAskedForAtTheCloseAndKeptWhenItsSaveIsDeclined)
+{
+    ASSERT_TRUE(OpenWhite(30, 20));
+    CChildFrame* child = m_frame->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    const QString asked = QString::fromUtf8("是否保存对 white.png 的更改?");
+    for (const int id : {CToviImageView::ID_ROTATE_LEFT, CToviImageView::ID_ROTATE_RIGHT}) {
+        SCOPED_TRACE(id);
+        m_frame->OnCommand(id);
+        BoxRecorder cancel(IDCANCEL);
+        EXPECT_FALSE(child->close());
+        EXPECT_EQ(cancel.texts, QStringList{asked});
+    }
+    // Another program writes the file; the save at the close is declined at the question whether
+    // to write over it: the window stays open with its turned page, still to be saved.
+    ASSERT_TRUE(WriteWhitePng(Path("white.png"), 50, 50));
+    QStringList boxes;
+    const MsgBox::Handler previous =
+        MsgBox::setHandler([&boxes](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            boxes << text;
+            return text.contains(QString::fromUtf8("已被其他程序修改")) ? IDNO : IDYES;
+        });
+    EXPECT_FALSE(child->close());
+    MsgBox::setHandler(previous);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], asked);
+    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(m_doc->UndoCount(), 2);
+    EXPECT_EQ(QImage(Path("white.png")).size(), QSize(50, 50));
+    EXPECT_EQ(m_frame->MdiArea()->subWindowList().size(), 1);
 }
 
 TEST_F(CToviImageViewTest, SameToolTwiceDropsTheFloatingPieceAnotherToolMergesIt)

@@ -60,6 +60,7 @@ constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
 constexpr unsigned int IDS_ACCOUNTS_NOT_SAVED = 40403;
 constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
+constexpr unsigned int IDS_DATABASE_UNOPENED = 40423;
 constexpr unsigned int IDS_RELOGON_REFUSED = 40620;
 constexpr unsigned int IDS_CANCEL = 1540;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
@@ -205,7 +206,8 @@ void CDlgLogIn::OnBnClickedOk()
     // server sends each of them once: the log-on stops here, before anything is asked of it,
     // and the dialog stays for another try once the reason is gone.
     if (m_strKeptAccount.isEmpty() && !CClientDBManager::ConnectDB(m_strAccount)) {
-        WarnDatabaseRefusal(this, IDS_DATABASE_UNUSABLE);
+        // The hint to free disk space is given only where the reason is want of it.
+        WarnDatabaseRefusal(this, CClientDBManager::LastErrorIsNoSpace() ? IDS_DATABASE_UNUSABLE : IDS_DATABASE_UNOPENED);
         return;
     }
 

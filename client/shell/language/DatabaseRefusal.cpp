@@ -12,15 +12,21 @@ namespace {
 constexpr unsigned int kCaption = 1647;
 constexpr unsigned int IDS_CHANGE_REFUSED = 40421;
 constexpr unsigned int IDS_NO_SPACE = 40422;
+constexpr unsigned int IDS_FOLDER_UNMADE = 40424;
 
 } // namespace
 
 QString DatabaseRefusalReason()
 {
+    QString why;
+    const QString unmade = CClientDBManager::UnmadeUserFolder(&why);
     if (CClientDBManager::LastErrorIsNoSpace()) {
-        const QString folder = QFileInfo(CClientDBManager::m_strDBPath).absolutePath();
+        // The folder the database lies in, or would lie in when its folder could not be made.
+        const QString folder = unmade.isEmpty() ? QFileInfo(CClientDBManager::m_strDBPath).absolutePath() : unmade;
         return FillUiText(LoadUiString(IDS_NO_SPACE), {QDir::toNativeSeparators(folder)});
     }
+    if (!unmade.isEmpty())
+        return FillUiText(LoadUiString(IDS_FOLDER_UNMADE), {QDir::toNativeSeparators(unmade), why});
     return CClientDBManager::LastErrorText();
 }
 

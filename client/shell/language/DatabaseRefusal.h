@@ -7,7 +7,8 @@
 class QWidget;
 
 // Why the database last refused, in the user's words: want of space (a full disk) is named as
-// such, with the folder of the database; any other refusal in the engine's own words.
+// such, with the folder of the database; a user folder that could not be made for another reason,
+// with the folder and the system's words; any other refusal in the engine's own words.
 QString DatabaseRefusalReason();
 // Shows the text of textId, its "%s" filled with that reason (a text without "%s": the reason on
 // a line below it), in a warning box over owner.

@@ -4,6 +4,7 @@
 #include "CppSQLite3Query.h"
 #include "DBTestUtil.h"
 #include "DaoSettings.h"
+#include "FileRightsBindRoot.h"
 #include "FileSizeLimit.h"
 #include "SqlBuffer.h"
 #include "Utf8Escapes.h"
@@ -18,7 +19,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace DBTestUtil;
@@ -240,6 +243,65 @@ TEST_F(ClientDBManagerTest, AFullDiskFailsTheConnectAndKeepsTheReason)
     EXPECT_FALSE(CClientDBManager::LastErrorIsNoSpace());
     EXPECT_TRUE(CClientDBManager::LastErrorText().contains("no such table"))
         << CClientDBManager::LastErrorText().toStdString();
+}
+
+// The user's folder cannot be made, each time for a reason that stops the super-user too: the
+// folder and the system's words for it are kept for the caller, the refusal is not taken for want
+// of space, and once the reason is gone the same log-on id opens its database.
+TEST_F(ClientDBManagerTest, AUserFolderThatCannotBeMadeIsNamedWithTheSystemsReason)
+{
+    const QString users = QDir::cleanPath(UserDir(""));
+    const QString data = QFileInfo(users).path();
+    const QFileDevice::Permissions usual = QFile::permissions(data);
+    const struct {
+        const char* what;
+        int error;
+        std::function<void(const std::function<void()>&)> around;
+    } cases[] = {
+        {"data folder closed to writing", EACCES,
+         [&](const std::function<void()>& connect) {
+             ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+             const FileRightsBindRoot bound;
+             ASSERT_TRUE(bound.Active());
+             connect();
+         }},
+        {"read-only file system", EROFS,
+         [&](const std::function<void()>& connect) {
+             ASSERT_EQ(::mount("tmpfs", QFile::encodeName(data).constData(), "tmpfs", MS_RDONLY, "size=64k"), 0)
+                 << std::strerror(errno);
+             connect();
+             ASSERT_EQ(::umount2(QFile::encodeName(data).constData(), 0), 0) << std::strerror(errno);
+         }},
+        {"a file where the users' folder goes", ENOTDIR,
+         [&](const std::function<void()>& connect) {
+             QFile file(users);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.close();
+             connect();
+             ASSERT_TRUE(QFile::remove(users));
+         }},
+    };
+    ASSERT_TRUE(CClientDBManager::ConnectDB("carol"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(users).removeRecursively();
+        bool opened = true;
+        c.around([&opened] { opened = CClientDBManager::ConnectDB("demo2"); });
+        ASSERT_TRUE(QFile::setPermissions(data, usual));
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
+        QString reason;
+        EXPECT_EQ(CClientDBManager::UnmadeUserFolder(&reason), users + "/demo2");
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(c.error)));
+        EXPECT_FALSE(CClientDBManager::LastErrorIsNoSpace());
+        EXPECT_TRUE(CClientDBManager::LastErrorText().contains(users + "/demo2"))
+            << CClientDBManager::LastErrorText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(users + "/demo2"));
+
+        ASSERT_TRUE(CClientDBManager::ConnectDB("demo2"));
+        EXPECT_TRUE(CClientDBManager::UnmadeUserFolder().isEmpty());
+        CClientDBManager::Disconnect();
+    }
 }
 
 TEST_F(ClientDBManagerTest, AFileThatDoesNotOpenWithThePasswordIsLeftAloneNotReplaced)

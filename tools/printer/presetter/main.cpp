@@ -1,15 +1,22 @@
 // Presetter: writes the default settings of the virtual printer "ToviPrinter".
 //   Presetter -M <mode> -P <notification program> -S <image folder>
 // in any order; mode 0 gives fine pages, mode 1 standard ones. Without a mode of 0 or 1 and both
-// paths nothing is written. It prints nothing and ends with 0, as the set-up that runs it expects,
-// unless the settings file could not be written: then the old one stays, the reason goes to the
-// standard error and it ends with 1.
+// paths nothing is written. A relative image folder is taken from the folder Presetter runs in:
+// the printer's backend, which runs elsewhere, is only ever given an absolute one. It prints
+// nothing and ends with 0, as the set-up that runs it expects, unless the settings file could not
+// be written (or the folder it runs in cannot be told): then the old file stays, the reason goes
+// to the standard error and it ends with 1.
 #include "CSpoolprefs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -61,17 +68,35 @@ bool ApplyPrinterDefaults(int resolution, const QString& imageFolder, const QStr
     return false;
 }
 
+// The image folder as the backend needs it: absolute, a relative one taken from the folder this
+// runs in. False, with the system's reason, when that folder cannot be told (it was removed).
+bool MakeAbsolute(QString& folder, QString& reason)
+{
+    if (QDir::isAbsolutePath(folder))
+        return true;
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here)) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    folder = QDir::cleanPath(QFile::decodeName(here) + QLatin1Char('/') + folder);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const Switches switches = ParseSwitches(argc, argv);
-    if (switches.mode < 0 || switches.notifyProgram.isEmpty() || switches.imageFolder.isEmpty())
+    Switches switches = ParseSwitches(argc, argv);
+    if ((switches.mode != 0 && switches.mode != 1) || switches.notifyProgram.isEmpty()
+        || switches.imageFolder.isEmpty())
         return 0;
-    bool written = true;
-    if (switches.mode == 0)
-        written = ApplyPrinterDefaults(1, switches.imageFolder, switches.notifyProgram);
-    else if (switches.mode == 1)
-        written = ApplyPrinterDefaults(0, switches.imageFolder, switches.notifyProgram);
-    return written ? 0 : 1;
+    QString reason;
+    if (!MakeAbsolute(switches.imageFolder, reason)) {
+        std::fprintf(stderr, "Presetter: the image folder %s is relative, and the folder it is relative to cannot be told: %s\n",
+                     qUtf8Printable(switches.imageFolder), qUtf8Printable(reason));
+        return 1;
+    }
+    // Mode 0 is the fine preset (resolution 1), mode 1 the standard one (resolution 0).
+    return ApplyPrinterDefaults(switches.mode == 0 ? 1 : 0, switches.imageFolder, switches.notifyProgram) ? 0 : 1;
 }

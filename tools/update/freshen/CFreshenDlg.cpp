@@ -3,6 +3,7 @@
 #include "FreshenApply.h"
 #include "FreshenStringTable.h"
 #include "UdtErrorText.h"
+#include "UpdateSettings.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -33,6 +34,8 @@ constexpr int kAboutCommand = 101;
 constexpr int kAboutText = 113;
 constexpr int kStatusDownload = 114;
 constexpr int kStatusUnpack = 115;
+// The class of UDT's error codes (code / 1000) of a file that could not be read or written.
+constexpr int kUdtFileFailure = 4;
 
 QString Text(unsigned int id)
 {
@@ -156,6 +159,13 @@ void CFreshenDlg::ReceiveUpdateThread()
         finish();
         return;
     }
+    // An archive goes into the program folder: one that cannot be written is told now, not after
+    // the whole package has come (an installer is refused whatever the folder).
+    if (kind != FreshenApply::kKindInstaller && !UpdateSettings::IsFolderWritable(m_strProgramDir)) {
+        message = Text(FreshenApply::kFolderReadOnly);
+        finish();
+        return;
+    }
     QString path, reason;
     held = FreshenApply::NewPackage(kind, path, &reason);
     std::fstream stream;
@@ -169,7 +179,7 @@ void CFreshenDlg::ReceiveUpdateThread()
         }
         if (!stream.is_open()) {
             // Nothing was received: the user is told which file could not be made, and why.
-            message = FreshenApply::PackageUnmadeText(path, reason);
+            message = FreshenApply::PackageFileText(FreshenApply::kPackageUnmade, path, reason);
             if (held >= 0)
                 QFile::remove(path);
             finish();
@@ -180,9 +190,16 @@ void CFreshenDlg::ReceiveUpdateThread()
     }
     SetStatusText(Text(kStatusDownload));
     int64_t offset = 0;
+    errno = 0;
     const int64_t received = m_nSize > 0 ? UDT::recvfile(m_socket, stream, offset, m_nSize, kBlock) : 0;
+    // UDT reports a file that refused a write (a full disk) as its file-system failure and keeps
+    // the system's error to itself; it is the one its failed write left.
+    const int writeError = errno;
     const bool complete = received == m_nSize;
-    if (!complete)
+    if (!complete && UDT::getlasterror().getErrorCode() / 1000 == kUdtFileFailure)
+        message = FreshenApply::PackageFileText(FreshenApply::kPackageUnwritten, path,
+                                                QString::fromLocal8Bit(std::strerror(writeError ? writeError : EIO)));
+    else if (!complete)
         message = UdtErrorMessage(107);
     {
         std::lock_guard<std::mutex> lock(m_lock);

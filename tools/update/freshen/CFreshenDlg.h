@@ -4,7 +4,9 @@
 // package's size; a worker thread receives the kind and the bytes and applies them, and closes
 // the window when it ends. Closing the window during the transfer closes the socket, which ends
 // the transfer, and nothing is applied. A size that is refused (negative, over the limit, not
-// received) closes the window after its message, so that the program ends.
+// received) closes the window after its message, so that the program ends. An archive for a
+// program folder that cannot be written is refused before it is received; a package the disk
+// refuses is named with the system's reason.
 #include <udt/udt.h>
 
 #include <QDialog>

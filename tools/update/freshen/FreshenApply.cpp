@@ -86,9 +86,9 @@ int NewPackage(int kind, QString& path, QString* reason)
                                       reason);
 }
 
-QString PackageUnmadeText(const QString& path, const QString& reason)
+QString PackageFileText(unsigned int refusal, const QString& path, const QString& reason)
 {
-    QString text = FreshenStringTable().text(kPackageUnmade);
+    QString text = FreshenStringTable().text(refusal);
     const qsizetype file = text.indexOf(QLatin1String("%s"));
     if (file >= 0)
         text.replace(file, 2, path);

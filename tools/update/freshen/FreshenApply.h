@@ -38,6 +38,7 @@ enum Refusal : unsigned int {
     kThroughLink = 130,      // %s: the names that lead through a link of the program folder
     kFolderNotLocked = 131,  // %s: the system's reason
     kPackageUnmade = 132,    // %s: the file, %s: the system's reason
+    kPackageUnwritten = 133, // %s: the file, %s: the system's reason
     kPublisherKeyUnreadable = 160, // %s: the system's reason
     kPublisherKeyOpen = 161,       // its group or every account may change it
     kPublisherKeyNotAKey = 162,
@@ -61,8 +62,9 @@ unsigned int ReadPackageSize(const unsigned char bytes[4], int32_t& size);
 // descriptor returned is closed (UpdatePackages); -1 when none can be made, path then naming
 // what could not be made and reason, when given, the system's words for it.
 int NewPackage(int kind, QString& path, QString* reason = nullptr);
-// The message that no package file can be made: the file (or folder) and the system's reason.
-QString PackageUnmadeText(const QString& path, const QString& reason);
+// The message that no package file can be made (kPackageUnmade), or that the package could not
+// be written whole into it (kPackageUnwritten): the file (or folder) and the system's reason.
+QString PackageFileText(unsigned int refusal, const QString& path, const QString& reason);
 
 // Applies the received package (deleted in every case). entryIndex and entryCount follow the
 // unpacking for the progress bar.

@@ -10,6 +10,7 @@
 #include "CTransCheckBox.h"
 #include "CommonDigest.h"
 #include "DialogBuilder.h"
+#include "FileRightsBindRoot.h"
 #include "FileSizeLimit.h"
 #include "CDBFaxRec.h"
 #include "Linkwork.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <atomic>
 
@@ -253,6 +256,50 @@ TEST_P(LogInFullDiskTest, ADatabaseTheDiskCannotHoldStopsTheLogOnBeforeTheServer
     std::vector<Record_s> received;
     CDBFaxRec::GetFaxRecs(received, 4);
     EXPECT_EQ(received.size(), knownUser ? 1u : 0u);
+}
+
+// The data folder is closed to writing, so the user's folder cannot be made: the box names that
+// folder and the system's reason in the user's words, with no hint at disk space, and nothing is
+// asked of the server. Once the folder may be written, the same dialog logs on.
+TEST_F(LogInTest, AUserFolderThatCannotBeMadeIsNamedWithTheSystemsReason)
+{
+    std::atomic<int> logons{0};
+    m_server.SetFrameHook([this, &logons](TestFaxServer& server, const TestFaxServer::Frame& frame) {
+        if (frame.opcode != 129)
+            return;
+        ++logons;
+        server.SendFrame(130, m_nextReply);
+    });
+    m_nextReply = LoginReply(0);
+    const QString users = QDir::cleanPath(GetUsersDir());
+    const QString data = QFileInfo(users).path();
+    QDir(users).removeRecursively();
+    const QFileDevice::Permissions usual = QFile::permissions(data);
+    CDlgLogIn dialog;
+    dialog.show();
+    Type(dialog, QStringLiteral("alice"), QStringLiteral("right pw"));
+    {
+        ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther));
+        const FileRightsBindRoot bound;
+        ASSERT_TRUE(bound.Active());
+        ClickOk(dialog);
+    }
+    ASSERT_TRUE(QFile::setPermissions(data, usual));
+    EXPECT_EQ(m_boxes, QStringList{QString::fromUtf8("本地数据库无法打开，没有登录：无法建立用户文件夹“%1/alice”（%2）。"
+                                                     "请排除原因后再次登录。")
+                                       .arg(users, QString::fromLocal8Bit(std::strerror(EACCES)))});
+    EXPECT_EQ(logons.load(), 0) << "no log-on reaches the server";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
+
+    m_boxes.clear();
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([&dialog] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_EQ(logons.load(), 1);
+    EXPECT_TRUE(CClientDBManager::m_DB.IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(NewAndKnownUser, LogInFullDiskTest, ::testing::Bool(),

@@ -48,6 +48,64 @@ TEST(DateTimeText, FormattedAndParsedInLocalTime)
     EXPECT_LE(now, QDateTime::currentDateTime());
 }
 
+// Each number of the text is taken at its full size: one past the int range does not wrap into
+// its field, and leading zeros do not make a number larger.
+TEST(DateTimeText, NumbersPastTheirFieldAreRefusedWhateverTheirLength)
+{
+    const struct {
+        const char* text;
+        bool read;
+        int year, month, day, hour, minute, second;
+    } cases[] = {
+        {"2010-4294967297-07 09:05:00", false},          // month 2^32 + 1, which an int wraps to 1
+        {"2010-03-07 4294967305:05:00", false},          // hour 2^32 + 9
+        {"2010-03-4294967303 09:05:00", false},          // day 2^32 + 7
+        {"2010-03-07 09:4294967301:00", false},          // minute 2^32 + 5
+        {"2010-03-07 09:05:18446744073709551616", false}, // second 2^64
+        {"2010-03-07 09:05:-4294967296", false},         // second -2^32
+        {"6305-03-07 09:05:00", true, 6305, 3, 7, 9, 5, 0},
+        {"4294969306-03-07 09:05:00", false},            // year 2^32 + 2010
+        {"2147483647-12-31 23:59:59", true, 2147483647, 12, 31, 23, 59, 59},
+        {"2147483648-01-01 00:00:00", false},            // one past the int range
+        {"-2010-03-07 09:05:00", false},
+        {"2010--3-07 09:05:00", false},
+        {"2010-03-07 -0:+5:00", true, 2010, 3, 7, 0, 5, 0},
+        {"0000000000000000000000002010-000000000000000000003-07 000000000000000000009:05:00", true,
+         2010, 3, 7, 9, 5, 0},
+        {"1900-1-1 0:0:0", true, 1900, 1, 1, 0, 0, 0},
+        {"1899-12-31 23:59:59", false},
+        {"2010-12-31 23:59:59", true, 2010, 12, 31, 23, 59, 59},
+        {"2010-0-31 23:59:59", false},
+        {"2010-12-32 23:59:59", false},
+        {"2010-12-0 23:59:59", false},
+        {"2010-12-31 24:59:59", false},
+        {"2010-12-31 23:60:59", false},
+        {"2010-12-31 23:59:60", false},
+        {"2010-03-07\t\n09:05:00 later", true, 2010, 3, 7, 9, 5, 0},
+        {"2010 -03-07 09:05:00", false}, // a blank before a separator ends the reading
+        {"2010-03-07 09:05:", false},
+    };
+    for (const auto& c : cases) {
+        std::tm fields{};
+        fields.tm_year = 77;
+        ASSERT_EQ(ParseDateTimeFields(QString::fromLatin1(c.text), fields), c.read) << c.text;
+        if (!c.read) {
+            EXPECT_EQ(fields.tm_year, 77) << c.text << ": the fields are left as they were";
+            QDateTime kept(QDate(2001, 2, 3), QTime(4, 5, 6));
+            EXPECT_FALSE(ParseDateTime(QString::fromLatin1(c.text), kept)) << c.text;
+            EXPECT_EQ(kept, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))) << c.text;
+            continue;
+        }
+        EXPECT_EQ(fields.tm_year + 1900, c.year) << c.text;
+        EXPECT_EQ(fields.tm_mon + 1, c.month) << c.text;
+        EXPECT_EQ(fields.tm_mday, c.day) << c.text;
+        EXPECT_EQ(fields.tm_hour, c.hour) << c.text;
+        EXPECT_EQ(fields.tm_min, c.minute) << c.text;
+        EXPECT_EQ(fields.tm_sec, c.second) << c.text;
+        EXPECT_EQ(fields.tm_isdst, -1) << c.text;
+    }
+}
+
 // root (0) → inbox (1) → received (3) → user folder (30); inbox → second (3, a repeated value);
 // outbox (7) at the top beside the root.
 class FolderTree : public ::testing::Test

@@ -3,12 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +45,21 @@ QByteArray Preset(const char* resolution, const char* imageFolder, const char* n
            + "SaveMode=1\n";
 }
 
+// The preset as Presetter writes it when run in folder: a relative image folder taken from there.
+QByteArray RunIn(const QByteArray& preset, const QString& folder = QDir::currentPath())
+{
+    QByteArray resolved;
+    for (const QByteArray& line : preset.split('\n')) {
+        if (line.startsWith("ImageFilePath=") && !line.startsWith("ImageFilePath=/"))
+            resolved += "ImageFilePath=" + QFile::encodeName(QDir::cleanPath(folder + '/' + QString::fromUtf8(line.mid(14))));
+        else
+            resolved += line;
+        resolved += '\n';
+    }
+    resolved.chop(1);
+    return resolved;
+}
+
 struct PresetCase {
     const char* name;
     QStringList arguments;
@@ -63,7 +80,7 @@ TEST_P(PresetterTest, WritesThePresetOrNothing)
     if (c.expected.isEmpty())
         EXPECT_FALSE(QFile::exists(SettingsFile()));
     else
-        EXPECT_EQ(ReadSettings(), c.expected);
+        EXPECT_EQ(ReadSettings(), RunIn(c.expected));
     // Nothing is left beside the settings file.
     const QStringList left = QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, c.expected.isEmpty() ? QStringList() : QStringList{QStringLiteral("ToviPrinter.conf")});
@@ -97,10 +114,10 @@ TEST(PresetterFileTest, NewPresetReplacesTheOld)
 {
     RunPresetter({"-M", "0", "-S", "first", "-P", "notify"});
     RunPresetter({"-M", "1", "-S", "second", "-P", "notify"});
-    EXPECT_EQ(ReadSettings(), Preset("0", "second", "notify"));
+    EXPECT_EQ(ReadSettings(), RunIn(Preset("0", "second", "notify")));
     // Bad switches leave it as it is.
     RunPresetter({"-M", "3", "-S", "third", "-P", "notify"});
-    EXPECT_EQ(ReadSettings(), Preset("0", "second", "notify"));
+    EXPECT_EQ(ReadSettings(), RunIn(Preset("0", "second", "notify")));
 }
 
 // Run with a file-size limit below the file's size, as on a full disk: the new preset stays in the
@@ -117,9 +134,69 @@ TEST(PresetterFileTest, APresetTheDiskRefusesLeavesTheOldOneAndSaysWhy)
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_TRUE(errors.contains(SettingsFile())) << qPrintable(errors);
     EXPECT_TRUE(errors.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << qPrintable(errors);
-    EXPECT_EQ(ReadSettings(), Preset("1", "first", "notify"));
+    EXPECT_EQ(ReadSettings(), RunIn(Preset("1", "first", "notify")));
     EXPECT_EQ(QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("ToviPrinter.conf")});
+}
+
+// The backend is started by CUPS in a folder of its own and takes only an absolute image folder:
+// a relative one is taken from the folder Presetter runs in, cleaned of its steps.
+TEST(PresetterFileTest, ARelativeImageFolderIsTakenFromTheFolderItRunsIn)
+{
+    ASSERT_TRUE(QDir().mkpath(QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).filePath(QStringLiteral("set-up/run"))));
+    // As the system names it (the test's folder may lie below a link).
+    const QString here = QFileInfo(QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).filePath(QStringLiteral("set-up/run")))
+                             .canonicalFilePath();
+    const struct {
+        const char* given;
+        QString written;
+    } cases[] = {
+        {"relspool", here + "/relspool"},
+        {"./a/../spool/", here + "/spool"},
+        {".", here},
+        {"../传真 文件", QFileInfo(here).path() + QString::fromUtf8("/传真 文件")},
+        {"/srv/spool/../fax", "/srv/spool/../fax"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        QProcess process;
+        process.setWorkingDirectory(here);
+        process.start(QStringLiteral(PRESETTER_PROGRAM), {"-M", "1", "-S", QString::fromUtf8(c.given), "-P", "/bin/true"});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+        EXPECT_EQ(ReadSettings(), Preset("0", c.written.toUtf8().constData(), "/bin/true"));
+    }
+}
+
+// Run in a folder that was removed, Presetter cannot tell what a relative folder is relative to:
+// it writes nothing, says why and ends with 1. An absolute folder is written all the same.
+TEST(PresetterFileTest, ARelativeImageFolderWhereTheRunsFolderIsGoneIsRefused)
+{
+    RunPresetter({"-M", "0", "-S", "/srv/first", "-P", "notify"});
+    const QByteArray gone = QFile::encodeName(QDir(qEnvironmentVariable("TOVIFAX_SYSCONFDIR")).filePath(QStringLiteral("gone")));
+    for (const char* folder : {"relspool", "/srv/second"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(gone)));
+        QProcess process;
+        process.setChildProcessModifier([gone] {
+            if (::chdir(gone.constData()) != 0 || ::rmdir(gone.constData()) != 0)
+                ::_exit(99);
+        });
+        process.start(QStringLiteral(PRESETTER_PROGRAM), {"-M", "1", "-S", folder, "-P", "notify"});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        if (folder[0] == '/') {
+            EXPECT_EQ(process.exitCode(), 0);
+            EXPECT_EQ(ReadSettings(), Preset("0", "/srv/second", "notify"));
+            continue;
+        }
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(errors, QStringLiteral("Presetter: the image folder relspool is relative, and the folder it is relative "
+                                         "to cannot be told: %1\n")
+                              .arg(QString::fromLocal8Bit(strerror(ENOENT))));
+        EXPECT_EQ(ReadSettings(), Preset("1", "/srv/first", "notify"));
+    }
 }
 
 // The README's step on a machine where the printer was never set up: no settings folder yet, and a

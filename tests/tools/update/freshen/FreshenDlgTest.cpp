@@ -2,7 +2,9 @@
 #include "CFreshenApp.h"
 #include "CFreshenDlg.h"
 #include "FreshenFixture.h"
+#include "FileSizeLimit.h"
 #include "FreshenStringTable.h"
+#include "FullDisk.h"
 #include "SaveScreen.h"
 #include "TestPump.h"
 #include "TestUpdateService.h"
@@ -10,11 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <sys/mount.h>
 
 namespace {
 
@@ -168,6 +173,75 @@ TEST_F(FreshenDlgTest, APackageFileThatCannotBeMadeIsNamedWithTheSystemsReason)
     EXPECT_TRUE(Log().isEmpty());
     UDT::close(socket);
     QFile::remove(data);
+}
+
+// The disk of the data folder, where the package is received, refuses a write part of the way:
+// the window names the file and the system's reason and says that nothing was changed; the
+// partial package is not kept and nothing is applied or started.
+TEST_F(FreshenDlgTest, APackageTheDiskRefusesIsNamedWithTheSystemsReasonAndNothingChanges)
+{
+    const QString data = qEnvironmentVariable("TOVIFAX_HOME") + QStringLiteral("/Data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray package = SignedZip({{"x.txt", Noise(400000)}});
+    for (const bool fullDisk : {true, false}) {
+        SCOPED_TRACE(fullDisk ? "a full disk" : "a file that may not grow");
+        TestUpdateService service({int32_t(package.size()), 2, package});
+        const UDTSOCKET socket = Connect(service);
+        RecordingFreshenDlg dialog(socket, ProgramDir());
+        QString reason;
+        {
+            std::unique_ptr<FullDisk> disk;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fullDisk) {
+                disk = std::make_unique<FullDisk>(data, 1024 * 1024);
+                ASSERT_TRUE(disk->Mounted()) << qPrintable(disk->Error());
+                // Room for the package's file, not for its bytes.
+                ASSERT_TRUE(disk->Fill());
+                disk->Free(64 * 1024);
+                reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+            } else {
+                limit = std::make_unique<FileSizeLimit>(64 * 1024);
+                ASSERT_TRUE(limit->Active());
+                reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+            }
+            dialog.show();
+            EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+            EXPECT_TRUE(Packages().isEmpty());
+        }
+        ASSERT_EQ(dialog.m_messages.size(), 1);
+        const QRegularExpression expected(QStringLiteral("^无法写入接收更新包的文件“%1/[^/”]+\\.zip”：%2。未做任何更改。$")
+                                              .arg(QRegularExpression::escape(data), QRegularExpression::escape(reason)));
+        EXPECT_TRUE(expected.match(dialog.m_messages[0]).hasMatch()) << qPrintable(dialog.m_messages[0]);
+        EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
+        EXPECT_TRUE(Log().isEmpty());
+        UDT::close(socket);
+    }
+}
+
+// A program folder that cannot be written is told as soon as the kind of package is known: the
+// service here stalls after a part of the package, and the window does not wait for the rest.
+TEST_F(FreshenDlgTest, AProgramFolderThatCannotBeWrittenIsToldBeforeThePackageIsReceived)
+{
+    const QByteArray package = SignedZip({{"x.txt", Noise(400000)}});
+    TestUpdateService::Reply reply{int32_t(package.size()), 2, package};
+    reply.cutAfter = 1000;
+    reply.stallAfterCut = true;
+    TestUpdateService service(reply);
+    const UDTSOCKET socket = Connect(service);
+    RecordingFreshenDlg dialog(socket, ProgramDir());
+    const QByteArray folder = QFile::encodeName(ProgramDir());
+    ASSERT_EQ(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    dialog.show();
+    EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+    EXPECT_EQ(::umount2(folder.constData(), 0), 0) << std::strerror(errno);
+    EXPECT_EQ(dialog.m_messages, QStringList{QString::fromUtf8("程序文件夹不可写入，无法更新。未做任何更改；请以有写入权限的账户运行更新。")});
+    EXPECT_TRUE(Packages().isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
+    EXPECT_TRUE(Log().isEmpty());
+    UDT::close(socket);
+    service.Stop();
 }
 
 TEST_F(FreshenDlgTest, AnAddressThatDoesNotResolveGives102)
