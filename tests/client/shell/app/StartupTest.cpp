@@ -585,14 +585,29 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
 
     QStringList asked;
     int draftAnswer = IDCANCEL;
+    // A fax handed over while the question is open waits for the answer.
+    QTemporaryDir otherDir;
+    const QString offer = QDir(otherDir.path()).filePath(QStringLiteral("报价.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(offer, {FaxPages::MakePage(1728, 300, 1)}));
+    std::unique_ptr<QLocalSocket> socket;
+    QByteArray firstAnswer;
     MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
         asked << text;
+        if (text == LoadUiString(1943) && !socket) {
+            socket = HandOverOnTheSocket(offer);
+            firstAnswer = NextAnswer(*socket);
+        }
         return text == LoadUiString(1943) ? draftAnswer : IDOK;
     });
     QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
     QTimer::singleShot(1500, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QApplication::exec(), 7) << "the program went on";
     EXPECT_EQ(asked, QStringList{LoadUiString(1943)}) << "the draft question is asked once";
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(firstAnswer, QByteArray("\3"));
+    // 取消 keeps the client: it takes the fax then, into the compose window still open.
+    ASSERT_EQ(NextAnswer(*socket), QByteArray("\1"));
+    EXPECT_EQ(FaxListEntries(), QStringList{offer});
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->IsTrayIconShown());
     EXPECT_NE(frame->TimerInterval(CMainFrame::kTrayTimer), 0) << "the timers run on";
