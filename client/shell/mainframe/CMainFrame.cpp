@@ -1011,15 +1011,14 @@ void CMainFrame::OnCopyData(const QString& cmdLine)
 
 void CMainFrame::OpenFilesInCompose(const QStringList& names)
 {
-    // A name that is no file (nothing by that name, a folder) gives nothing to send: the user is
-    // told, once the hand-over has returned, instead of finding it in the fax list or not at all.
-    QStringList missing;
-    g_arrCmdFiles.clear();
-    for (const QString& name : names)
-        (QFileInfo(name).isFile() ? g_arrCmdFiles : missing).append(name);
-    if (!missing.isEmpty()) {
-        for (QString& name : missing)
-            name = LoadUiString(IDS_FILE_MISSING).arg(name);
+    // A name that is no file (nothing by that name, a folder) gives nothing to send. With files
+    // beside it, the compose window that takes them tells it over itself and lists it nowhere;
+    // alone, it opens no window and is told here, once the hand-over has returned.
+    const bool withFiles = std::any_of(names.begin(), names.end(), [](const QString& name) { return QFileInfo(name).isFile(); });
+    if (!withFiles && !names.isEmpty()) {
+        QStringList missing;
+        for (const QString& name : names)
+            missing << LoadUiString(IDS_FILE_MISSING).arg(name);
         QMetaObject::invokeMethod(
             this,
             [this, missing] {
@@ -1027,8 +1026,9 @@ void CMainFrame::OpenFilesInCompose(const QStringList& names)
             },
             Qt::QueuedConnection);
     }
-    // The compose window made last takes every file (none is dropped); without one a new fax
+    // The compose window made last takes every name (none is dropped); without one a new fax
     // takes them, with the number and subject queued with them.
+    g_arrCmdFiles = withFiles ? names : QStringList();
     const MainFrameServices& services = GetMainFrameServices();
     if (!g_arrCmdFiles.isEmpty() && services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())) {
         for (qsizetype i = 1; i < g_arrCmdFiles.size(); ++i)

@@ -91,7 +91,8 @@ public:
     void OnCopyData(const QString& cmdLine);
     // Files for a fax (from a later start, or printed on the virtual printer): all go to the
     // compose window created last when one is open, else a new fax takes them (with the number
-    // and subject queued with them). Names that are no file are told and go nowhere.
+    // and subject queued with them). Names that are no file are told (by the compose window
+    // beside files, here when there are none) and listed nowhere.
     void OpenFilesInCompose(const QStringList& names);
     // A later start of the program found this window: it comes to the top, restored when it is
     // minimised; hidden to the tray it stays hidden.

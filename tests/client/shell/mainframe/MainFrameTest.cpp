@@ -1264,7 +1264,8 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
         {"the usage asked for takes nothing", QStringLiteral("/F:%1 /S:x /N:1 /?").arg(a), {}, {}, {}, {LoadUiString(2159)}},
         {"subject and number without a file", QStringLiteral("/S:x /N:1"), {}, {}, {}, {}},
         {"a quoted name with blanks", QStringLiteral("\"%1\"").arg(blank), {blank}, {}, {}, {}},
-        {"a list with a name not there", QStringLiteral("%1 \"%2\" %3").arg(gone, blank, a), {blank, a}, {}, {}, {missing.arg(gone)}},
+        // Beside files, the compose window that takes them tells a name not there.
+        {"a list with a name not there", QStringLiteral("%1 \"%2\" %3").arg(gone, blank, a), {gone, blank, a}, {}, {}, {}},
         {"names not there, told together", QStringLiteral("%1 %2/x.tif").arg(gone, dir.path()), {}, {}, {},
          {missing.arg(gone) + QLatin1Char('\n') + missing.arg(dir.path() + QStringLiteral("/x.tif"))}},
     };
@@ -1285,7 +1286,7 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
         EXPECT_TRUE(g_arrCmdFiles.isEmpty());
     }
 
-    // An open compose window takes every file of the list, and no name that is no file.
+    // An open compose window takes every name of the list (and tells those that are no file).
     GetMainFrameServices().addFileToOpenCompose = [&composed](const QString& file) {
         composed.append(file);
         return true;
@@ -1293,10 +1294,10 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
     opened.clear();
     m_boxes.clear();
     frame.OnCopyData(QStringLiteral("%1 %2 %3").arg(a, gone, b));
-    EXPECT_EQ(composed, (QStringList{a, b}));
+    EXPECT_EQ(composed, (QStringList{a, gone, b}));
     EXPECT_TRUE(opened.isEmpty());
     QApplication::sendPostedEvents();
-    EXPECT_EQ(m_boxes, QStringList{missing.arg(gone)});
+    EXPECT_TRUE(m_boxes.isEmpty());
     EXPECT_TRUE(g_arrCmdFiles.isEmpty());
     frame.OnClose();
 }
