@@ -18,3 +18,9 @@ bool WaitsForFileLock(qint64 pid)
     }
     return false;
 }
+
+bool WaitsOnLocalSocket(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().trimmed() == "unix_stream_read_generic";
+}

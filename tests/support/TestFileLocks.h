@@ -5,3 +5,6 @@
 
 // True while the process pid waits for a flock() that another process holds.
 bool WaitsForFileLock(qint64 pid);
+// True while the process pid waits to read from a local (Unix) socket, as the kernel names what
+// it sleeps in (/proc/<pid>/wchan): a later start waiting for the running one's answer.
+bool WaitsOnLocalSocket(qint64 pid);

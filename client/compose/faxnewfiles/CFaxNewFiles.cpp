@@ -317,7 +317,7 @@ void CFaxNewFiles::ShowEntry(int nIndex)
     ShowCurrent();
 }
 
-void CFaxNewFiles::AddFile(const QString& path)
+bool CFaxNewFiles::AddFile(const QString& path)
 {
     // A document's bytes sent as a fax would reach the number as a fax of no page.
     if (QFileInfo(path).isFile() && !IsWaveAudioFile(path) && CTiffPageDib().ReadPages(path) <= 0) {
@@ -331,16 +331,19 @@ void CFaxNewFiles::AddFile(const QString& path)
                 ConvertChosen({path}, loop, true);
             },
             Qt::QueuedConnection);
-        return;
+        return true;
     }
-    // A name from a command line or another program that names no file (nothing, or a folder):
-    // sending would only say that the entry is no fax file. Told once the hand-over has returned.
-    if (!QFileInfo(path).isFile())
+    // A name from a command line or another program that names no file (nothing, or a folder)
+    // gives nothing to send: it is told once the hand-over has returned, and no entry of the fax
+    // list stands for it.
+    if (!QFileInfo(path).isFile()) {
         QMetaObject::invokeMethod(
             m_pOwner,
             [this, path] { AppMessageBox(m_pOwner, LoadUiString(IDS_FILE_MISSING).arg(path), LoadUiString(IDS_CAPTION),
                                          MB_OK | MB_ICONWARNING); },
             Qt::QueuedConnection);
+        return false;
+    }
     // A copy handed over from the private temporary folder (a batch's order) was made for this
     // window alone: it goes with the window, sent or not.
     const QString privateDir = GetPrivateTempDir();
@@ -348,6 +351,7 @@ void CFaxNewFiles::AddFile(const QString& path)
         m_arrPlainFiles << path;
     // The fax handed over (printed to the virtual printer) is shown at once.
     ShowEntry(m_wndFaxList->AddItem(path));
+    return true;
 }
 
 bool CFaxNewFiles::AddStoredFile(const QString& storePath)

@@ -47,13 +47,13 @@ public:
     // its file is gone or the preview refuses it.
     bool ShowCurrent();
     // Adds a file handed to the window (the command line, another instance, the printer). A fax
-    // file, a voice message, or a name that is not there goes to the fax list and is shown; one
+    // file or a voice message goes to the fax list and is shown; one
     // in the private temporary folder becomes the window's own and is removed with it. Any other
     // file is a document: it goes to the source list and is converted, once the hand-over has
-    // returned, as the user's Convert would convert it. A name that is not there, and a document
-    // that does not convert (with the converter's reason), are told once the hand-over has
-    // returned: nothing else would show it.
-    void AddFile(const QString& path);
+    // returned, as the user's Convert would convert it. A name that is no file goes to no list;
+    // it, and a document that does not convert (with the converter's reason), are told once the
+    // hand-over has returned: nothing else would show it. False when nothing was added.
+    bool AddFile(const QString& path);
     // Adds the deciphered working copy of a stored fax file and shows it; false when it does not
     // decipher.
     bool AddStoredFile(const QString& storePath);

@@ -307,8 +307,8 @@ LResult CFaxNewBar::OnAddFile(const QString* path, bool bRaise)
 {
     if (!path)
         return 0;
-    m_files->AddFile(*path);
-    m_bSaved = false;
+    if (m_files->AddFile(*path))
+        m_bSaved = false;
     if (bRaise)
         RaiseFrame();
     return 0;

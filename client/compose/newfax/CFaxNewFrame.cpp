@@ -150,6 +150,13 @@ void CFaxNewFrame::closeEvent(QCloseEvent* event)
     if (loops)
         loops->Stop();
     if (!m_wndFaxNewBar->IsSaved()) {
+        // The question is about this window, which may lie behind another one or be minimised
+        // (the program's exit asks from the main window): it comes up first, and the question
+        // with it, above it, where the user sees what it is about.
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
         const int answer = AppMessageBox(this, IDS_SAVE_DRAFT, IDS_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         // A draft that could not be saved keeps the window open; the pane told why.
         if (answer == IDCANCEL || (answer == IDYES && !m_wndFaxNewBar->OnSaveDraft())) {

@@ -123,11 +123,12 @@ void CToviFaxCDoc::OnNewFax()
         QString path = file;
         SendMessage(pane, WM_FAXNEW_ADDFILE, WParam(&path));
     }
-    if (!g_strCmdNumber.isEmpty() && !g_strCmdSubject.isEmpty()) {
-        QString number = g_strCmdNumber;
-        QString subject = g_strCmdSubject;
-        SendMessage(pane, WM_FAXNEW_SETADDRESS, WParam(&number), LParam(&subject));
-    }
+    // A fax named on the command line may come with a number or a subject alone.
+    QString number = g_strCmdNumber;
+    QString subject = g_strCmdSubject;
+    if (!number.isEmpty() || !subject.isEmpty())
+        SendMessage(pane, WM_FAXNEW_SETADDRESS, WParam(number.isEmpty() ? nullptr : &number),
+                    LParam(subject.isEmpty() ? nullptr : &subject));
     g_strCmdNumber.clear();
     g_strCmdSubject.clear();
     g_arrCmdFiles.clear();

@@ -89,6 +89,8 @@ struct CSingleInstance::Peer {
     int fd = -1;
     QByteArray bytes;
     std::unique_ptr<QSocketNotifier> notifier;
+    // A whole command line held back: it waits here, answered ANSWER_HELD, to be handed on.
+    bool held = false;
 };
 
 CSingleInstance::CSingleInstance(const QString& key, QObject* parent)
@@ -236,9 +238,22 @@ void CSingleInstance::OnPeerReadable(Peer* peer)
     // Nothing more is read from this peer: a handler that runs a nested event loop is not entered
     // again for it.
     peer->notifier->setEnabled(false);
-    if (m_bEnding)
+    if (m_bEnding) {
         Answer(peer->fd, ANSWER_ENDING);
-    else if (Dispatch(message, peer->bytes.mid(8, qsizetype(size))))
+        ClosePeer(peer);
+    } else if (m_bHolding && message == MSG_COPYDATA) {
+        // The later start learns at once that it is to wait, not that nobody answers.
+        Answer(peer->fd, ANSWER_HELD);
+        peer->held = true;
+    } else {
+        Handle(peer);
+    }
+}
+
+void CSingleInstance::Handle(Peer* peer)
+{
+    const auto* head = reinterpret_cast<const uchar*>(peer->bytes.constData());
+    if (Dispatch(qFromLittleEndian<quint32>(head), peer->bytes.mid(8)))
         Answer(peer->fd, ANSWER_HANDLED);
     ClosePeer(peer);
 }
@@ -246,6 +261,32 @@ void CSingleInstance::OnPeerReadable(Peer* peer)
 void CSingleInstance::SetEnding()
 {
     m_bEnding = true;
+    // What was held back is not taken any more: each later start waits for the lock instead.
+    for (std::size_t i = m_peers.size(); i-- > 0;) {
+        if (m_peers[i]->held) {
+            Answer(m_peers[i]->fd, ANSWER_ENDING);
+            ClosePeer(m_peers[i].get());
+        }
+    }
+}
+
+void CSingleInstance::Hold()
+{
+    m_bHolding = true;
+}
+
+void CSingleInstance::Resume()
+{
+    m_bHolding = false;
+    // A command line handed on may run event loops in which holding begins again, or the end:
+    // the rest then stay held, or are answered by the end.
+    while (!m_bHolding && !m_bEnding) {
+        const auto held = std::find_if(m_peers.begin(), m_peers.end(), [](const auto& peer) { return peer->held; });
+        if (held == m_peers.end())
+            return;
+        (*held)->held = false;
+        Handle(held->get());
+    }
 }
 
 bool CSingleInstance::WaitForRelease()
@@ -296,7 +337,7 @@ bool CSingleInstance::Dispatch(quint32 message, const QByteArray& bytes)
     return false;
 }
 
-char CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs)
+char CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs, bool bWaitHeld)
 {
     const QString path = SocketPath(key);
     sockaddr_un address;
@@ -329,6 +370,23 @@ char CSingleInstance::Send(const QString& key, quint32 message, const QByteArray
         if (got >= 0 || errno != EINTR)
             break;
     }
+    if (ok && got == 1 && answer == ANSWER_HELD && bWaitHeld) {
+        // Held back until the user has logged on, or has decided whether to end: that takes as
+        // long as it takes.
+        const timeval unlimited{};
+        ok = ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &unlimited, sizeof unlimited) == 0;
+        do
+            got = ok ? ::recv(fd, &answer, 1, 0) : -1;
+        while (ok && got < 0 && errno == EINTR);
+        if (ok && got != 1)
+            got = 0;
+    }
+    // A first process that went without an answer (it died, or was killed) ends the connection,
+    // or resets it when it had not read all: its lock is free, or soon will be.
+    if (ok && bWaitHeld && (got == 0 || (got < 0 && errno == ECONNRESET))) {
+        got = 1;
+        answer = ANSWER_ENDING;
+    }
     ::close(fd);
     return ok && got == 1 ? answer : 0;
 }
@@ -338,7 +396,7 @@ CSingleInstance::Handover CSingleInstance::ForwardCommandLine(const QString& key
     QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
     for (int i = 0; i < cmdLine.size(); ++i)
         qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
-    switch (Send(key, MSG_COPYDATA, bytes, timeoutMs)) {
+    switch (Send(key, MSG_COPYDATA, bytes, timeoutMs, true)) {
     case ANSWER_HANDLED:
         return Handover::Handled;
     case ANSWER_ENDING:

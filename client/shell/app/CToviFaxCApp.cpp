@@ -57,6 +57,7 @@ enum : unsigned int {
     IDS_CONVERTER_FAILED = 40644,
     IDS_UNKNOWN_TYPE = 40645,
     IDS_SOURCE_UNREADABLE = 40646,
+    IDS_NOT_HANDED_OVER = 40650,
 };
 
 // The Help menu's commands.
@@ -127,12 +128,21 @@ bool CToviFaxCApp::InitInstance()
     // any setting. A first that is ending takes nothing over: this start waits until it has gone
     // and starts in its place.
     while (!m_instance.TryAcquire()) {
-        if (CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), m_strCmdLine)
-                != CSingleInstance::Handover::Ending
-            || !m_instance.WaitForRelease())
-            return false;
+        const CSingleInstance::Handover handover = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), m_strCmdLine);
+        if (handover == CSingleInstance::Handover::Ending && m_instance.WaitForRelease())
+            continue;
+        // The files this start was given are not lost without a word.
+        if (handover != CSingleInstance::Handover::Handled && !m_strCmdLine.isEmpty()) {
+            AppMessageBox(nullptr, LoadUiString(IDS_NOT_HANDED_OVER).arg(m_strCmdLine), LoadUiString(IDS_CAPTION),
+                          MB_OK | MB_ICONWARNING);
+            m_nExitCode = 1;
+        }
+        return false;
     }
     m_bFirstInstance = true;
+    // Later starts find this one from now on; what they hand over waits for the main window.
+    m_instance.Hold();
+    m_instance.Listen();
     // An update of the program folder that was stopped half way is put back before its files are used.
     const CUpdateJournal::Outcome update = CUpdateJournal::RecoverProgramDir(GetModuleDir());
     if (!update.ok)
@@ -164,7 +174,7 @@ bool CToviFaxCApp::InitInstance()
     if (login.exec() != QDialog::Accepted || StopRequested())
         return false;
     // The user is logged on and the database is open: the main window takes over, and with it
-    // the command lines of later starts.
+    // the command lines of later starts (held back until then).
     QMap<int, std::function<void(QWidget*)>>& commands = GetMainFrameServices().commands;
     commands.insert(ID_HELP, [this](QWidget*) { OnHelp(); });
     commands.insert(ID_HOMEPAGE, [this](QWidget*) { OnHomePage(); });
@@ -207,7 +217,10 @@ bool CToviFaxCApp::InitInstance()
     };
     m_pPanes = std::make_unique<MainWindowPanes>();
     m_pMainFrame = std::make_unique<CMainFrame>();
-    // From the end of the session on, a later start waits for this one to end and starts then.
+    // While the user is asked whether the program may end, a later start waits for the answer;
+    // from the end of the session on, it waits for this one to end and starts then.
+    connect(m_pMainFrame.get(), &CMainFrame::Closing, &m_instance, &CSingleInstance::Hold);
+    connect(m_pMainFrame.get(), &CMainFrame::CloseCancelled, &m_instance, &CSingleInstance::Resume);
     connect(m_pMainFrame.get(), &CMainFrame::Ending, &m_instance, &CSingleInstance::SetEnding);
     m_pDoc = std::make_unique<CToviFaxCDoc>(m_pMainFrame.get());
     SetMainWnd(m_pMainFrame->Handle());
@@ -224,8 +237,9 @@ bool CToviFaxCApp::InitInstance()
     connect(&m_instance, &CSingleInstance::ImageSaved, m_pMainFrame.get(), [this](quint64 token) {
         SendMessage(m_pMainFrame->Handle(), CMainFrame::WM_FAXIMAGE_SAVED, WParam(token));
     });
-    m_instance.Listen();
     m_pMainFrame->OnCopyData(m_strCmdLine);
+    // Then what later starts handed over during the log-on, in the order they came.
+    m_instance.Resume();
     // What the user prints on the virtual printer comes to a compose window as handed-over files
     // do.
     m_pPrinterWatch = std::make_unique<CPrinterWatch>();
@@ -311,7 +325,7 @@ int CToviFaxCApp::ExitInstance()
         StartProgram(QDir(GetModuleDir()).filePath(QStringLiteral("Updater")), {});
     else if (g_bChangeUser)
         StartProgram(QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC")), {});
-    return 0;
+    return m_nExitCode;
 }
 
 void CToviFaxCApp::OnHelp()

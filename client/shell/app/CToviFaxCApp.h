@@ -25,7 +25,8 @@ public:
 
     // The start-up sequence; false ends the program, and ExitInstance runs all the same.
     bool InitInstance();
-    // The shut-down sequence; the program's exit code.
+    // The shut-down sequence; the program's exit code: 1 when a later start could not hand its
+    // command line over, else 0.
     int ExitInstance();
 
     // Help menu commands.
@@ -56,6 +57,7 @@ private:
     CSingleInstance m_instance;
     bool m_bFirstInstance = false;
     bool m_bLinkworkStarted = false;
+    int m_nExitCode = 0;
     std::unique_ptr<MainWindowPanes> m_pPanes;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CToviFaxCDoc> m_pDoc;

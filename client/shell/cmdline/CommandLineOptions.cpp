@@ -3,6 +3,7 @@
 #include "AppMessageBox.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -72,6 +73,13 @@ QStringList AbsoluteFileArguments(const QStringList& arguments, const QString& f
         inValue = ValueRunsOn(argument);
     }
     return result;
+}
+
+bool IsClientOption(const QString& word)
+{
+    static const QRegularExpression option(QStringLiteral("^[-/](?:[fsn](?::|$)|\\?$|help$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return option.match(word).hasMatch();
 }
 
 bool CheckCommandLineOptions(const CCmdLineParser& parser, QWidget* owner)

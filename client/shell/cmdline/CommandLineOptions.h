@@ -21,6 +21,11 @@ bool CheckCommandLineOptions(const CCmdLineParser& parser, QWidget* owner = null
 // they are.
 QStringList AbsoluteFileArguments(const QStringList& arguments, const QString& folder);
 
+// Whether a word of a command line (one name as SplitFileList gives it) is one of the client's
+// options: "/F:", "/S:", "/N:" (or with '-', in either case) with or without a value, "/?" or
+// "/help". A command line with one is read as options; any other is a list of files.
+bool IsClientOption(const QString& word);
+
 QString GetCmdOptionFile();
 QString GetCmdOptionSubject();
 QString GetCmdOptionNumber();

@@ -45,6 +45,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QIcon>
@@ -57,6 +58,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 bool g_bChangeUser = false;
@@ -91,6 +93,7 @@ enum : unsigned int {
     IDS_KEPT_ACCOUNT = 40513,
     IDS_PREFERENCES_NOT_STORED = 40514,
     IDS_OFFLINE_MARK = 40625,
+    IDS_FILE_MISSING = 40640,
 };
 
 constexpr int OP_SERVERTIME = 165;
@@ -535,6 +538,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_bClosing = true;
+    // From here the program ends unless the user takes it back at a draft question: a later
+    // start does not hand a document to a window that is asking whether it may go.
+    emit Closing();
     if (GetMainFrameServices().closeOtherWindows && !GetMainFrameServices().closeOtherWindows()) {
         // A compose window stayed open (its user cancelled the draft question): the client goes
         // on as it was, with its window and its icon, and a later close or change of user is
@@ -542,6 +548,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_bClosing = false;
         g_bChangeUser = false;
         event->ignore();
+        emit CloseCancelled();
         return;
     }
     if (m_bTrayIconShown) {
@@ -982,25 +989,53 @@ void CMainFrame::OnCopyData(const QString& cmdLine)
 {
     if (cmdLine.isEmpty())
         return;
+    // Each name of a list is one file, blanks and all; the list is not read for options, so that
+    // a path with a "-" or a "/" in it names its file.
+    const QStringList names = SplitFileList(cmdLine);
+    if (std::none_of(names.begin(), names.end(), IsClientOption)) {
+        OpenFilesInCompose(names);
+        return;
+    }
     const CCmdLineParser parser(cmdLine);
+    CheckCommandLineOptions(parser, this);
+    // The file is the fax: it is taken also without a number or a subject, which the user then
+    // types. Asked for the usage text, the user is shown it and nothing is taken.
+    if (parser.HasKey(QStringLiteral("?")) || parser.HasKey(QStringLiteral("help")) || !parser.HasValue(QStringLiteral("f")))
+        return;
     // Each hand-over brings its own files, number and subject; what the new fax did not take
     // goes with it rather than joining the next one.
-    if (CheckCommandLineOptions(parser, this)) {
-        g_strCmdNumber = GetCmdOptionNumber();
-        g_strCmdSubject = GetCmdOptionSubject();
-        OpenFilesInCompose(QStringList{GetCmdOptionFile()});
-    } else {
-        OpenFilesInCompose(SplitFileList(cmdLine));
-    }
+    g_strCmdNumber = parser.GetValue(QStringLiteral("n"));
+    g_strCmdSubject = parser.GetValue(QStringLiteral("s"));
+    OpenFilesInCompose(QStringList{parser.GetValue(QStringLiteral("f"))});
 }
 
-void CMainFrame::OpenFilesInCompose(const QStringList& files)
+void CMainFrame::OpenFilesInCompose(const QStringList& names)
 {
-    g_arrCmdFiles = files;
+    // A name that is no file (nothing by that name, a folder) gives nothing to send. With files
+    // beside it, the compose window that takes them tells it over itself and lists it nowhere;
+    // alone, it opens no window and is told here, once the hand-over has returned.
+    const bool withFiles = std::any_of(names.begin(), names.end(), [](const QString& name) { return QFileInfo(name).isFile(); });
+    if (!withFiles && !names.isEmpty()) {
+        QStringList missing;
+        for (const QString& name : names)
+            missing << LoadUiString(IDS_FILE_MISSING).arg(name);
+        QMetaObject::invokeMethod(
+            this,
+            [this, missing] {
+                AppMessageBox(this, missing.join(QLatin1Char('\n')), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+            },
+            Qt::QueuedConnection);
+    }
+    // The compose window made last takes every name (none is dropped); without one a new fax
+    // takes them, with the number and subject queued with them.
+    g_arrCmdFiles = withFiles ? names : QStringList();
     const MainFrameServices& services = GetMainFrameServices();
-    if (!g_arrCmdFiles.isEmpty()
-        && !(services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())))
+    if (!g_arrCmdFiles.isEmpty() && services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())) {
+        for (qsizetype i = 1; i < g_arrCmdFiles.size(); ++i)
+            services.addFileToOpenCompose(g_arrCmdFiles[i]);
+    } else if (!g_arrCmdFiles.isEmpty()) {
         OnCommand(ID_NEW_FAX);
+    }
     g_arrCmdFiles.clear();
     g_strCmdNumber.clear();
     g_strCmdSubject.clear();

@@ -86,12 +86,14 @@ public:
     // A random advertisement of type 0 (strip) or 1 (banner).
     void ShowRandomAdvert(int type);
 
-    // A command line handed over by a later start, or the program's own.
+    // A command line handed over by a later start, or the program's own: the options, of which
+    // "/F:" alone names a fax, or else a list of files.
     void OnCopyData(const QString& cmdLine);
-    // Files for a fax (from a later start, or printed on the virtual printer): the first goes to
-    // the compose window created last when one is open, else a new fax takes them all (with the
-    // number and subject queued with them).
-    void OpenFilesInCompose(const QStringList& files);
+    // Files for a fax (from a later start, or printed on the virtual printer): all go to the
+    // compose window created last when one is open, else a new fax takes them (with the number
+    // and subject queued with them). Names that are no file are told (by the compose window
+    // beside files, here when there are none) and listed nowhere.
+    void OpenFilesInCompose(const QStringList& names);
     // A later start of the program found this window: it comes to the top, restored when it is
     // minimised; hidden to the tray it stays hidden.
     void BringToTop();
@@ -137,6 +139,10 @@ public:
     void EndSession();
 
 signals:
+    // The close has begun: the windows are asked to close, and may keep the program open.
+    void Closing();
+    // A window kept the program open: the close is over, the program goes on.
+    void CloseCancelled();
     // The end of the session has begun.
     void Ending();
 

@@ -4,7 +4,6 @@
 #include "SystemFolders.h"
 #include "UiString.h"
 
-#include <QFileInfo>
 
 CloseAction DecideClose(int closeMode, bool shift)
 {
@@ -75,13 +74,22 @@ FolderListColumns FolderListColumnsOf(int topFolder, int folder)
 
 QStringList SplitFileList(const QString& text, QChar separator)
 {
-    QString all = text;
-    all.replace(QLatin1Char('"'), QLatin1Char(' '));
-    QStringList files;
-    for (const QString& piece : all.trimmed().split(separator)) {
-        const QString name = piece.trimmed();
-        if (!name.isEmpty() && QFileInfo::exists(name))
-            files.append(name);
+    QStringList names;
+    QString name;
+    bool quoted = false;
+    const auto take = [&names, &name] {
+        if (!name.trimmed().isEmpty())
+            names.append(name.trimmed());
+        name.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == separator && !quoted)
+            take();
+        else
+            name += c;
     }
-    return files;
+    take();
+    return names;
 }

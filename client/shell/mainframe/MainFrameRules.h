@@ -54,8 +54,10 @@ struct FolderListColumns {
 };
 FolderListColumns FolderListColumnsOf(int topFolder, int folder);
 
-// A forwarded command line as a list of files: double quotes become blanks, the text is cut at
-// every separator and each trimmed piece that names an existing file or folder is kept.
+// A forwarded command line as the list of names it holds, in order: the text is cut at every
+// separator outside double quotes, the quotes themselves go. A name in quotes is one name with its
+// blanks (a start hands each of its arguments over that way), whether or not it names a file: the
+// caller tells the user of those that name none.
 QStringList SplitFileList(const QString& text, QChar separator = QLatin1Char(' '));
 
 // The version the tray tip and the about box show.

@@ -153,7 +153,7 @@ TEST_F(FaxNewFrameTest, PaneMessages)
         EXPECT_EQ(bar->ControlText(1084), c.wantSubject);
     }
 
-    // A null path adds nothing; a path is added even when there is no such file.
+    // A null path adds nothing, nor does a name that is no file (it is told); a file is added.
     CFaxNewFrame* fresh = Open();
     CFaxNewBar* freshBar = fresh->FaxNewBar();
     EXPECT_EQ(Send(fresh, WM_FAXNEW_ADDFILE, 0), 0);
@@ -162,11 +162,17 @@ TEST_F(FaxNewFrameTest, PaneMessages)
     EXPECT_TRUE(freshBar->IsSaved());
     QString missing = dir.filePath(QStringLiteral("missing.tif"));
     Send(fresh, WM_FAXNEW_ADDFILE, WParam(&missing));
-    EXPECT_EQ(Entries(freshBar->FaxList()), QStringList{missing});
+    EXPECT_EQ(freshBar->FaxList()->GetCount(), 0);
+    EXPECT_TRUE(freshBar->IsSaved());
+    QString goneLater = Fax(QStringLiteral("gone-later.tif"), 1, 2);
+    Send(fresh, WM_FAXNEW_ADDFILE, WParam(&goneLater));
+    EXPECT_EQ(Entries(freshBar->FaxList()), QStringList{goneLater});
     EXPECT_FALSE(freshBar->IsSaved());
 
     // The preview: nothing selected, a file that is gone, a fax.
+    freshBar->FaxList()->SelectItem(-1);
     EXPECT_EQ(Send(fresh, WM_FAXNEW_PREVIEWFILE), 0);
+    ASSERT_TRUE(QFile::remove(goneLater));
     freshBar->FaxList()->SelectItem(0);
     EXPECT_EQ(Send(fresh, WM_FAXNEW_PREVIEWFILE), 0);
     QString fax = Fax(QStringLiteral("fax.tif"), 3, 1);
@@ -695,7 +701,7 @@ TEST_F(FaxNewFrameTest, HandedOverFilesGoToTheWindowMadeLast)
     CFaxNewFrame* newer = Open();
     older->activateWindow();
     QApplication::setActiveWindow(older);
-    const QString file = dir.filePath(QStringLiteral("handed.tif"));
+    const QString file = Fax(QStringLiteral("handed.tif"), 1, 1);
     EXPECT_TRUE(AddFileToLastFaxNewFrame(file));
     EXPECT_EQ(Entries(newer->FaxNewBar()->FaxList()), QStringList{file});
     EXPECT_EQ(older->FaxNewBar()->FaxList()->GetCount(), 0);
@@ -784,7 +790,7 @@ TEST_F(FaxNewFrameTest, AHandedOverDocumentIsConvertedBeforeItCanBeSent)
     EXPECT_EQ(Entries(otherBar->SourceList()), QStringList{bad});
     EXPECT_EQ(otherBar->FaxList()->GetCount(), 0);
 
-    // What the fax list takes as it is.
+    // What the fax list takes as it is; a name that is no file it does not take.
     QString fax = Fax(QStringLiteral("fax.tif"), 2, 1);
     QString wav = dir.filePath(QStringLiteral("voice.wav"));
     {
@@ -796,7 +802,7 @@ TEST_F(FaxNewFrameTest, AHandedOverDocumentIsConvertedBeforeItCanBeSent)
     for (QString path : {fax, wav, missing})
         Send(other, WM_FAXNEW_ADDFILE, WParam(&path));
     QApplication::processEvents();
-    EXPECT_EQ(Entries(otherBar->FaxList()), (QStringList{fax, wav, missing}));
+    EXPECT_EQ(Entries(otherBar->FaxList()), (QStringList{fax, wav}));
     EXPECT_EQ(Entries(otherBar->SourceList()), QStringList{bad});
     EXPECT_EQ(converted.size(), 2u);
 }
@@ -816,7 +822,7 @@ TEST_F(FaxNewFrameTest, AHandedOverNameThatIsMissingOrDoesNotConvertIsTold)
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("没有找到文件“%1”。").arg(missing)});
     EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(boxes[0].type, unsigned(MB_OK | MB_ICONWARNING));
-    EXPECT_EQ(Entries(bar->FaxList()), QStringList{missing}) << "the entry is there, as any handed-over name";
+    EXPECT_EQ(bar->FaxList()->GetCount(), 0) << "no entry stands for a name that is no file";
 
     boxes.clear();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bad")));
@@ -831,7 +837,7 @@ TEST_F(FaxNewFrameTest, AHandedOverNameThatIsMissingOrDoesNotConvertIsTold)
     ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("“%1”未能转换为传真：文件无法读取。").arg(random)});
     EXPECT_EQ(Entries(bar->SourceList()), QStringList{random});
-    EXPECT_EQ(Entries(bar->FaxList()), QStringList{missing});
+    EXPECT_EQ(bar->FaxList()->GetCount(), 0);
     SaveScreen(frame, QStringLiteral("CFaxNewFrame-handed-over-not-converted"));
 
     // The user's own 转换 of the same document stays as quiet as before.
@@ -849,8 +855,8 @@ TEST_F(FaxNewFrameTest, AHandedOverNameThatIsMissingOrDoesNotConvertIsTold)
     const size_t before = converted.size();
     Send(frame, WM_FAXNEW_ADDFILE, WParam(&cut));
     EXPECT_EQ(Entries(bar->SourceList()), (QStringList{random, cut}));
-    EXPECT_EQ(Entries(bar->FaxList()), QStringList{missing}) << "never in the fax list as it is";
-    ASSERT_TRUE(PumpUntil([&] { return bar->FaxList()->GetCount() == 2; }));
+    EXPECT_EQ(bar->FaxList()->GetCount(), 0) << "never in the fax list as it is";
+    ASSERT_TRUE(PumpUntil([&] { return bar->FaxList()->GetCount() == 1; }));
     ASSERT_EQ(converted.size(), before + 1);
     EXPECT_EQ(converted.back().first, cut);
     EXPECT_TRUE(boxes.empty());

@@ -5,6 +5,9 @@
 // that the first is ending, it waits until the first has given the lock up and goes on as the
 // first (exits 7 when it cannot wait). With the arguments "--image-saved <token>" it tells that a
 // fax was saved instead, as the image editor does.
+// single_instance_peer --hold <key>
+// First process that holds every command line back (as while its user logs on): prints "first"
+// and runs until it is killed.
 // single_instance_peer --churn <key> <rounds> <marker>
 // Tries to take the lock rounds times; each time it gets it, it makes the file marker (which must
 // not exist: nobody else may hold the lock meanwhile), holds the lock a moment, removes the
@@ -56,6 +59,15 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--churn"))
         return Churn(args[2], args[3].toInt(), QFile::encodeName(args[4]));
+    if (args.size() == 3 && args[1] == QLatin1String("--hold")) {
+        CSingleInstance held(args[2]);
+        held.Hold();
+        if (!held.TryAcquire() || !held.Listen())
+            return 5;
+        std::printf("first\n");
+        std::fflush(stdout);
+        return app.exec();
+    }
     if (args.size() < 2)
         return 2;
     const QString key = args[1];

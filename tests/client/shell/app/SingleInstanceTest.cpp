@@ -176,6 +176,86 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
     EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
 }
 
+// While the first holds command lines back, each is answered the byte 3 at once and handed on
+// only at Resume, in the order they came; a fax saved meanwhile is told at once. Held back when
+// the first begins to end, a command line is answered the byte 2 and never handed on.
+TEST(SingleInstanceTest, CommandLinesHeldBackWaitForResumeOrTheEnd)
+{
+    const QString key = FreshKey();
+    CSingleInstance first(key);
+    ASSERT_TRUE(first.TryAcquire());
+    first.Hold();
+    ASSERT_TRUE(first.Listen());
+    QStringList received;
+    QList<quint64> tokens;
+    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
+    QObject::connect(&first, &CSingleInstance::ImageSaved, [&tokens](quint64 token) { tokens << token; });
+    const auto send = [&key](QLocalSocket& peer, const QByteArray& frame) {
+        peer.connectToServer(CSingleInstance::SocketPath(key));
+        ASSERT_TRUE(peer.waitForConnected(5000));
+        peer.write(frame);
+        ASSERT_TRUE(peer.waitForBytesWritten(5000));
+    };
+    const auto answer = [](QLocalSocket& peer) {
+        QElapsedTimer timer;
+        timer.start();
+        while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return peer.read(1);
+    };
+    QLocalSocket one;
+    QLocalSocket two;
+    send(one, QByteArray::fromHex("4a000000" "02000000" "4100"));   // "A"
+    EXPECT_EQ(answer(one), QByteArray("\3"));
+    send(two, QByteArray::fromHex("4a000000" "02000000" "4200"));   // "B"
+    EXPECT_EQ(answer(two), QByteArray("\3"));
+    EXPECT_EQ(AnswerTo(key, QByteArray::fromHex("5f080000" "08000000" "0700000000000000")), QByteArray("\1"));
+    EXPECT_EQ(tokens, QList<quint64>{7});
+    EXPECT_TRUE(received.isEmpty());
+
+    first.Resume();
+    EXPECT_EQ(received, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(answer(one), QByteArray("\1"));
+    EXPECT_EQ(answer(two), QByteArray("\1"));
+    EXPECT_EQ(AnswerTo(key, QByteArray::fromHex("4a000000" "02000000" "4300")), QByteArray("\1")) << "taken at once";
+    EXPECT_EQ(received.size(), 3);
+
+    first.Hold();
+    QLocalSocket three;
+    send(three, QByteArray::fromHex("4a000000" "02000000" "4400"));
+    EXPECT_EQ(answer(three), QByteArray("\3"));
+    first.SetEnding();
+    EXPECT_EQ(answer(three), QByteArray("\2"));
+    first.Resume();
+    EXPECT_EQ(received.size(), 3) << "an ending first hands nothing on";
+}
+
+// A later start held back waits for the outcome without limit; when the first goes instead
+// (killed, without a word), it waits for the lock and runs as the first.
+TEST(SingleInstanceTest, AHeldStartWhoseFirstGoesRunsAsTheFirst)
+{
+    const QString key = FreshKey();
+    QProcess first;
+    first.start(QStringLiteral(PEER_PROGRAM), {QStringLiteral("--hold"), key});
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    EXPECT_EQ(first.readLine().trimmed(), QByteArray("first"));
+    QProcess later;
+    later.start(QStringLiteral(PEER_PROGRAM), {key, QStringLiteral("/F:/tmp/y.tif")});
+    ASSERT_TRUE(later.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    while (!WaitsOnLocalSocket(later.processId()) && later.state() == QProcess::Running && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(later.state(), QProcess::Running) << "held, the later start waits";
+    first.kill();
+    first.waitForFinished();
+    ASSERT_TRUE(later.canReadLine() || later.waitForReadyRead(10000))
+        << later.state() << " " << later.exitCode() << later.readAllStandardError().constData();
+    EXPECT_EQ(later.readLine().trimmed(), QByteArray("first")) << "the later start runs as the first";
+    later.kill();
+    later.waitForFinished();
+}
+
 TEST(SingleInstanceTest, SecondStartBeforeTheFirstListensHandsNothingOver)
 {
     const QString key = FreshKey();

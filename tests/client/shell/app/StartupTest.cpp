@@ -51,6 +51,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -59,8 +60,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <csignal>
@@ -121,20 +124,19 @@ protected:
         ini.write(QStringLiteral("[Server]\nTCPPort=%1\n").arg(server.Port()).toUtf8());
     }
     // Logs on as demo/demo once the log-on dialog shows and the connection stands.
-    static void LogOnAsDemo()
+    static void LogOnAsDemo() { WhenLogOnShows(LogOnOnceConnected); }
+    static void LogOnOnceConnected(CDlgLogIn* dialog)
     {
-        WhenLogOnShows([](CDlgLogIn* dialog) {
-            QTimer* waiter = new QTimer(dialog);
-            QObject::connect(waiter, &QTimer::timeout, [dialog, waiter] {
-                if (!IsConnected())
-                    return;
-                waiter->stop();
-                dialog->findChild<QComboBox*>(QStringLiteral("1002"))->setEditText(QStringLiteral("demo"));
-                dialog->findChild<QLineEdit*>(QStringLiteral("1003"))->setText(QStringLiteral("demo"));
-                Click(dialog, IDOK);
-            });
-            waiter->start(20);
+        QTimer* waiter = new QTimer(dialog);
+        QObject::connect(waiter, &QTimer::timeout, [dialog, waiter] {
+            if (!IsConnected())
+                return;
+            waiter->stop();
+            dialog->findChild<QComboBox*>(QStringLiteral("1002"))->setEditText(QStringLiteral("demo"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("1003"))->setText(QStringLiteral("demo"));
+            Click(dialog, IDOK);
         });
+        waiter->start(20);
     }
     static QString IniPath() { return Home() + QStringLiteral("/Preferences.ini"); }
     // 退出 of the window's menu in the program's own event loop; what the loop ended with (7 when
@@ -176,6 +178,79 @@ QString LeaveDecipheredCopy(const QString& home)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("II*\0", 4) == 4 ? path : QString();
+}
+
+// A later start of the program, made in folder with arguments.
+std::unique_ptr<QProcess> StartLater(const QString& folder, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    auto start = std::make_unique<QProcess>();
+    start->setProcessEnvironment(env);
+    start->setWorkingDirectory(folder);
+    start->start(QStringLiteral(CLIENT_PROGRAM), arguments);
+    return start;
+}
+
+// The start's exit code once it has ended, this process's events served meanwhile (the running
+// client answers from them); -1 when it did not end or crashed.
+int ExitCodeOf(QProcess& start)
+{
+    const bool ended = PumpUntil([&start] { return start.state() == QProcess::NotRunning; }, 20000);
+    return ended && start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1;
+}
+
+// Whether the start waits for the running client's answer (or has ended: false).
+bool WaitsForTheAnswer(QProcess& start)
+{
+    return PumpUntil([&start] { return WaitsOnLocalSocket(start.processId()) || start.state() == QProcess::NotRunning; },
+                     10000)
+           && start.state() == QProcess::Running;
+}
+
+// A command line handed to the running client on its socket, byte for byte as a later start
+// writes it.
+std::unique_ptr<QLocalSocket> HandOverOnTheSocket(const QString& cmdLine)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(CSingleInstance::SocketPath(CSingleInstance::DefaultKey()));
+    if (!socket->waitForConnected(5000))
+        return socket;
+    QByteArray frame(8 + 2 * cmdLine.size(), Qt::Uninitialized);
+    qToLittleEndian<quint32>(0x4A, frame.data());
+    qToLittleEndian<quint32>(quint32(2 * cmdLine.size()), frame.data() + 4);
+    for (int i = 0; i < cmdLine.size(); ++i)
+        qToLittleEndian<quint16>(cmdLine[i].unicode(), frame.data() + 8 + 2 * i);
+    socket->write(frame);
+    socket->flush();
+    return socket;
+}
+
+// The running client's next answer byte on the socket; empty when the connection ended without.
+QByteArray NextAnswer(QLocalSocket& socket)
+{
+    PumpUntil([&socket] { return socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState; }, 20000);
+    return socket.read(1);
+}
+
+// The entries of the fax list of the compose window made last.
+QStringList FaxListEntries()
+{
+    QStringList entries;
+    for (int i = 0; g_pFaxNewFrame && i < g_pFaxNewFrame->FaxNewBar()->FaxList()->GetCount(); ++i)
+        entries << g_pFaxNewFrame->FaxNewBar()->FaxList()->GetItemText(i);
+    return entries;
+}
+
+// Types into the compose window's pane until it holds something never kept.
+bool MakeUnsaved(CFaxNewFrame* compose)
+{
+    for (QLineEdit* edit : compose->FaxNewBar()->findChildren<QLineEdit*>()) {
+        edit->setText(QStringLiteral("报价"));
+        if (!compose->FaxNewBar()->IsSaved())
+            return true;
+    }
+    return false;
 }
 
 TEST_F(StartupTest, CancelAtLogOnEndsTheProgramAndWritesTheSettings)
@@ -245,7 +320,7 @@ TEST_F(StartupTest, APendingUpdateStartsOnlyTheUpdateProgramAtExit)
 
 TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
 {
-    // The first start, still in its log-on dialog, holds the lock and takes no hand-over yet.
+    // The first start holds the lock and takes no hand-over (it does not listen).
     CSingleInstance first(CSingleInstance::DefaultKey());
     ASSERT_TRUE(first.TryAcquire());
     // The first one's working copies are in use.
@@ -254,7 +329,9 @@ TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
     CToviFaxCApp second(QStringLiteral("/F:/tmp/a.tif /N:123"));
     EXPECT_FALSE(second.InitInstance());
     EXPECT_TRUE(QFile::exists(inUse));
-    second.ExitInstance();
+    // What it was given is not lost without a word, and its end says so.
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("正在运行的传真客户端没有应答，本次启动的命令行没有交给它：\n/F:/tmp/a.tif /N:123\n请稍后再试一次。")});
+    EXPECT_EQ(second.ExitInstance(), 1);
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_TRUE(QFile::exists(inUse)) << "only the first instance empties the temporary folder";
     EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Data")));
@@ -508,14 +585,29 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
 
     QStringList asked;
     int draftAnswer = IDCANCEL;
+    // A fax handed over while the question is open waits for the answer.
+    QTemporaryDir otherDir;
+    const QString offer = QDir(otherDir.path()).filePath(QStringLiteral("报价.tif"));
+    ASSERT_TRUE(FaxPages::WriteTiff(offer, {FaxPages::MakePage(1728, 300, 1)}));
+    std::unique_ptr<QLocalSocket> socket;
+    QByteArray firstAnswer;
     MsgBox::setHandler([&](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
         asked << text;
+        if (text == LoadUiString(1943) && !socket) {
+            socket = HandOverOnTheSocket(offer);
+            firstAnswer = NextAnswer(*socket);
+        }
         return text == LoadUiString(1943) ? draftAnswer : IDOK;
     });
     QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
     QTimer::singleShot(1500, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QApplication::exec(), 7) << "the program went on";
     EXPECT_EQ(asked, QStringList{LoadUiString(1943)}) << "the draft question is asked once";
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(firstAnswer, QByteArray("\3"));
+    // 取消 keeps the client: it takes the fax then, into the compose window still open.
+    ASSERT_EQ(NextAnswer(*socket), QByteArray("\1"));
+    EXPECT_EQ(FaxListEntries(), QStringList{offer});
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->IsTrayIconShown());
     EXPECT_NE(frame->TimerInterval(CMainFrame::kTrayTimer), 0) << "the timers run on";
@@ -900,7 +992,7 @@ TEST_F(StartupTest, WithoutTheConversionAgentTheStartEnds)
     app.ExitInstance();
 }
 
-TEST_F(StartupTest, TheProgramStartedTwiceEndsTheSecondWithoutASetting)
+TEST_F(StartupTest, TheProgramStartedTwiceHoldsTheSecondWithoutASetting)
 {
     {
         QFile ini(IniPath());
@@ -915,13 +1007,12 @@ TEST_F(StartupTest, TheProgramStartedTwiceEndsTheSecondWithoutASetting)
     // The first start made its folders once it held the lock; it now waits in its log-on dialog.
     ASSERT_TRUE(PumpUntil([] { return QDir(Home()).exists(QStringLiteral("Temp/FaxPic")); }, 10000));
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QStringLiteral(CLIENT_PROGRAM), {QStringLiteral("/F:/tmp/a.tif")});
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    // The second waits for the first's log-on, having read and written no setting.
+    const std::unique_ptr<QProcess> second = StartLater(QDir::currentPath(), {QStringLiteral("/F:/tmp/a.tif")});
+    EXPECT_TRUE(WaitsForTheAnswer(*second));
     EXPECT_EQ(first.state(), QProcess::Running);
+    second->kill();
+    second->waitForFinished();
     QFile ini(IniPath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), QByteArray("[General]\nLanguage=2052\n"));
@@ -1022,6 +1113,197 @@ TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
     });
     EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
     app.ExitInstance();
+}
+
+// Starts made in another folder hand each name over whole: a name the shell passed as one
+// argument keeps its blanks, so does an absolute path with a blank, and a fax named with "/F:"
+// alone is taken without number and subject. A name not there is told with its full path while
+// the others of its list are taken; no entry of the fax list stands for it.
+TEST_F(StartupTest, ALaterStartsNamesAreTakenWholeAndThoseNotTakenAreTold)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    QTemporaryDir otherDir;
+    const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
+    ASSERT_NE(other, QFileInfo(QDir::currentPath()).canonicalFilePath());
+    ASSERT_TRUE(QDir(other).mkdir(QStringLiteral("带 空格")));
+    const QString blanks = other + QStringLiteral("/测试 文件 一.tif");
+    const QString pic = other + QStringLiteral("/pic.tif");
+    const QString absolute = other + QStringLiteral("/带 空格/a b.tif");
+    const QString doc = other + QStringLiteral("/doc.tif");
+    int seed = 1;
+    for (const QString& path : {blanks, pic, absolute, doc})
+        ASSERT_TRUE(FaxPages::WriteTiff(path, {FaxPages::MakePage(1728, 300, seed++)}));
+    m_boxes.clear();
+
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QString added;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"a name with blanks as one argument", {QStringLiteral("测试 文件 一.tif")}, blanks, {}},
+        {"a name not there beside one that is", {QStringLiteral("gone.pdf"), QStringLiteral("pic.tif")}, pic,
+         {QStringLiteral("没有找到文件“%1/gone.pdf”。").arg(other)}},
+        {"an absolute path with a blank", {absolute}, absolute, {}},
+        {"a fax named with /F: alone", {QStringLiteral("/F:doc.tif")}, doc, {}},
+    };
+    QStringList listed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.clear();
+        const std::unique_ptr<QProcess> later = StartLater(other, c.arguments);
+        EXPECT_EQ(ExitCodeOf(*later), 0);
+        listed << c.added;
+        EXPECT_TRUE(PumpUntil([&] { return FaxListEntries() == listed && m_boxes.size() == c.told.size(); }, 10000))
+            << FaxListEntries().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(m_boxes, c.told);
+    }
+    EXPECT_EQ(g_FaxNewFrames.size(), 1u);
+    ASSERT_NE(g_pFaxNewFrame, nullptr);
+    SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-names-handed-over-whole"));
+
+    MsgBox::setHandler([](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+        return text == LoadUiString(1943) ? IDNO : IDOK;
+    });
+    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
+    app.ExitInstance();
+}
+
+// A start made while the running client still shows its log-on dialog waits: its fax, and one
+// handed over on the socket (answered at once that it waits), reach the compose window once the
+// user has logged on, in the order they came, and the start ends as handed over.
+TEST_F(StartupTest, AHandOverDuringTheLogOnIsTakenOnceTheUserHasLoggedOn)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    QTemporaryDir otherDir;
+    const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
+    const QString weekly = other + QStringLiteral("/周报.tif");
+    const QString direct = other + QStringLiteral("/直接 交来.tif");
+    ASSERT_TRUE(FaxPages::WriteTiff(weekly, {FaxPages::MakePage(1728, 300, 1)}));
+    ASSERT_TRUE(FaxPages::WriteTiff(direct, {FaxPages::MakePage(1728, 300, 2)}));
+
+    CToviFaxCApp app(QString{});
+    std::unique_ptr<QProcess> later;
+    std::unique_ptr<QLocalSocket> socket;
+    bool laterWaited = false;
+    QByteArray firstAnswer;
+    WhenLogOnShows([&](CDlgLogIn* dialog) {
+        SaveScreen(dialog, QStringLiteral("CDlgLogIn-a-later-start-waiting"));
+        later = StartLater(other, {QStringLiteral("/F:周报.tif")});
+        laterWaited = WaitsForTheAnswer(*later);
+        socket = HandOverOnTheSocket(QStringLiteral("\"%1\"").arg(direct));
+        firstAnswer = NextAnswer(*socket);
+        LogOnOnceConnected(dialog);
+    });
+    ASSERT_TRUE(app.InitInstance());
+    // What the start itself says (the default language taken) is not the hand-over's.
+    m_boxes.removeAll(LoadUiString(1312));
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(laterWaited) << "the later start waits for the log-on";
+    EXPECT_EQ(firstAnswer, QByteArray("\3")) << "held back until the log-on";
+    EXPECT_EQ(ExitCodeOf(*later), 0);
+    EXPECT_EQ(NextAnswer(*socket), QByteArray("\1"));
+    EXPECT_TRUE(PumpUntil([&] { return FaxListEntries().size() == 2; }, 10000));
+    EXPECT_EQ(FaxListEntries(), (QStringList{weekly, direct}));
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+    if (g_pFaxNewFrame)
+        SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-handed-over-during-the-log-on"));
+
+    MsgBox::setHandler([](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+        return text == LoadUiString(1943) ? IDNO : IDOK;
+    });
+    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
+    app.ExitInstance();
+}
+
+// A start waiting when the user cancels the log-on is not lost with this one: it waits until this
+// one has gone and starts on its own, with its own log-on.
+TEST_F(StartupTest, AStartWaitingWhenTheLogOnIsCancelledStartsOnItsOwn)
+{
+    CToviFaxCApp app(QString{});
+    std::unique_ptr<QProcess> later;
+    bool laterWaited = false;
+    WhenLogOnShows([&](CDlgLogIn* dialog) {
+        later = StartLater(QDir::tempPath(), {QStringLiteral("/F:/nonexistent/周报.tif")});
+        laterWaited = WaitsForTheAnswer(*later);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(laterWaited) << "the later start waits for the log-on";
+    // This one has gone (its temporary folder with it): the later start runs as the first.
+    EXPECT_TRUE(PumpUntil([] { return QDir(Home()).exists(QStringLiteral("Temp/FaxPic")); }, 10000));
+    EXPECT_EQ(later->state(), QProcess::Running);
+    later->kill();
+    later->waitForFinished();
+}
+
+// A start made while 退出 asks whether to keep a draft is not handed to the client that is
+// closing, where its document would go with the window: it waits, and once the client has gone
+// it starts on its own. The question comes up with its compose window, over the main window.
+TEST_F(StartupTest, AStartDuringTheExitsDraftQuestionWaitsAndThenStartsOnItsOwn)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    GetPreferences()->m_nCloseMode = 1;
+    CFaxNewFrame* compose = CreateFaxNewFrame();
+    ASSERT_TRUE(MakeUnsaved(compose));
+    // The user works in the main window, the compose window minimised.
+    compose->showMinimized();
+    frame->activateWindow();
+    ASSERT_TRUE(PumpUntil([frame] { return QApplication::activeWindow() == frame; }));
+    QTemporaryDir otherDir;
+    const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
+    const QString offer = other + QStringLiteral("/报价.tif");
+    ASSERT_TRUE(FaxPages::WriteTiff(offer, {FaxPages::MakePage(1728, 300, 1)}));
+
+    std::unique_ptr<QProcess> later;
+    std::unique_ptr<QLocalSocket> socket;
+    bool askedOverItsWindow = false;
+    bool laterWaited = false;
+    QByteArray firstAnswer;
+    int listedAtTheQuestion = -1;
+    MsgBox::setHandler([&](MsgBox::Owner owner, const QString& text, const QString&, unsigned int) {
+        if (text != LoadUiString(1943))
+            return IDOK;
+        askedOverItsWindow = owner == WidgetWnd(compose) && !compose->isMinimized()
+                             && PumpUntil([compose] { return QApplication::activeWindow() == compose; });
+        later = StartLater(other, {QStringLiteral("报价.tif")});
+        laterWaited = WaitsForTheAnswer(*later);
+        socket = HandOverOnTheSocket(QStringLiteral("\"%1\"").arg(offer));
+        firstAnswer = NextAnswer(*socket);
+        listedAtTheQuestion = compose->FaxNewBar()->FaxList()->GetCount();
+        return IDNO;
+    });
+    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
+    app.ExitInstance();
+    EXPECT_TRUE(askedOverItsWindow) << "the question comes up with its window";
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(laterWaited) << "the later start waits";
+    EXPECT_EQ(firstAnswer, QByteArray("\3")) << "held back while the question is open";
+    EXPECT_EQ(listedAtTheQuestion, 0) << "nothing handed to the closing window";
+    EXPECT_EQ(NextAnswer(*socket), QByteArray("\2")) << "told that the client ends";
+    // This one has gone (its temporary folder with it): the later start runs as the first.
+    EXPECT_TRUE(PumpUntil([] { return QDir(Home()).exists(QStringLiteral("Temp/FaxPic")); }, 10000));
+    EXPECT_EQ(later->state(), QProcess::Running);
+    later->kill();
+    later->waitForFinished();
 }
 
 class UrlRecorder : public QObject {

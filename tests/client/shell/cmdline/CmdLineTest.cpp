@@ -144,4 +144,14 @@ TEST(CommandLineOptionsTest, FilesAreMadeAbsoluteInTheStartsOwnFolder)
         EXPECT_EQ(AbsoluteFileArguments(c.arguments, QStringLiteral("/home/u/docs")), c.expected) << c.what;
 }
 
+// A handed-over command line is read as options when one of its words is an option of the client;
+// otherwise each word is a file, also a path that holds a '-' or starts with '/'.
+TEST(CommandLineOptionsTest, WhichWordsAreOptions)
+{
+    for (const char* option : {"/F:a.tif", "-f:\"a b.tif\"", "/S:", "/n:123", "/F", "-N", "/?", "-help", "/HELP"})
+        EXPECT_TRUE(IsClientOption(QString::fromUtf8(option))) << option;
+    for (const char* file : {"/f/a.tif", "/srv/a.tif", "/n1.tif", "/home/u/my -n:1.tif", "a.tif", "-x.tif", "/?x", "/helper.pdf", ""})
+        EXPECT_FALSE(IsClientOption(QString::fromUtf8(file))) << file;
+}
+
 } // namespace

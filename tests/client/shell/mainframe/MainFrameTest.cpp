@@ -229,17 +229,29 @@ TEST(MainFrameRules, ListColumnsByFolder)
     EXPECT_EQ(LoadUiString(1718), QStringLiteral("发送时间"));
 }
 
+// A handed-over list names each file once, whole: a name in quotes keeps its blanks, and a name
+// is kept whether or not there is such a file (the window tells the user of those that are not).
 TEST(MainFrameRules, SplitFileList)
 {
-    QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a.tif"));
-    const QString b = dir.filePath(QStringLiteral("b.tif"));
-    for (const QString& path : {a, b}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    EXPECT_EQ(SplitFileList(QStringLiteral("\"%1\" %2 /missing").arg(a, b)), QStringList({a, b}));
-    EXPECT_TRUE(SplitFileList(QString()).isEmpty());
+    struct Case {
+        QString text;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {QString(), {}},
+        {QStringLiteral("  "), {}},
+        {QStringLiteral("/d/a.tif /d/b.tif"), {QStringLiteral("/d/a.tif"), QStringLiteral("/d/b.tif")}},
+        {QStringLiteral("\"/d/测试 文件 一.pdf\""), {QStringLiteral("/d/测试 文件 一.pdf")}},
+        {QStringLiteral("\"/d/a b.pdf\" /d/gone.pdf  \"/d/c  d.png\""),
+         {QStringLiteral("/d/a b.pdf"), QStringLiteral("/d/gone.pdf"), QStringLiteral("/d/c  d.png")}},
+        // Quotes around part of a name, and a pair around nothing.
+        {QStringLiteral("/d/\"x y\".tif \"\" /d/z.tif"), {QStringLiteral("/d/x y.tif"), QStringLiteral("/d/z.tif")}},
+        // A quote left open runs to the end.
+        {QStringLiteral("/d/a.tif \"/d/open name.tif"), {QStringLiteral("/d/a.tif"), QStringLiteral("/d/open name.tif")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitFileList(c.text), c.names) << c.text.toStdString();
+    EXPECT_EQ(SplitFileList(QStringLiteral("a b|\"c|d\""), QLatin1Char('|')), (QStringList{QStringLiteral("a b"), QStringLiteral("c|d")}));
 }
 
 TEST_F(MainFrameTest, LayoutMenusPanesAndMinimumSize)
@@ -1205,7 +1217,9 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.tif"));
     const QString b = dir.filePath(QStringLiteral("b.tif"));
-    for (const QString& path : {a, b}) {
+    const QString blank = dir.filePath(QStringLiteral("测试 文件 一.pdf"));
+    const QString gone = dir.filePath(QStringLiteral("gone.pdf"));
+    for (const QString& path : {a, b, blank}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -1233,18 +1247,57 @@ TEST_F(MainFrameTest, HandedOverCommandLines)
     EXPECT_TRUE(g_strCmdNumber.isEmpty());
     EXPECT_TRUE(g_strCmdSubject.isEmpty());
 
-    // The option F alone is no complete set of options, and "/F:<file>" names no file.
-    opened.clear();
-    frame.OnCopyData(QStringLiteral("/F:%1").arg(a));
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(g_arrCmdFiles.isEmpty());
+    struct Case {
+        const char* what;
+        QString cmdLine;
+        QStringList opened;
+        QString number;
+        QString subject;
+        QStringList told;
+    };
+    const QString missing = QStringLiteral("没有找到文件“%1”。");
+    const Case cases[] = {
+        {"F alone is a fax without number and subject", QStringLiteral("/F:%1").arg(a), {a}, {}, {}, {}},
+        {"F with a number only", QStringLiteral("-f:\"%1\" /N:123").arg(blank), {blank}, QStringLiteral("123"), {}, {}},
+        {"F alone naming nothing", QStringLiteral("/F:%1").arg(gone), {}, {}, {}, {missing.arg(gone)}},
+        {"F naming a folder", QStringLiteral("/F:%1").arg(dir.path()), {}, {}, {}, {missing.arg(dir.path())}},
+        {"the usage asked for takes nothing", QStringLiteral("/F:%1 /S:x /N:1 /?").arg(a), {}, {}, {}, {LoadUiString(2159)}},
+        {"subject and number without a file", QStringLiteral("/S:x /N:1"), {}, {}, {}, {}},
+        {"a quoted name with blanks", QStringLiteral("\"%1\"").arg(blank), {blank}, {}, {}, {}},
+        // Beside files, the compose window that takes them tells a name not there.
+        {"a list with a name not there", QStringLiteral("%1 \"%2\" %3").arg(gone, blank, a), {gone, blank, a}, {}, {}, {}},
+        {"names not there, told together", QStringLiteral("%1 %2/x.tif").arg(gone, dir.path()), {}, {}, {},
+         {missing.arg(gone) + QLatin1Char('\n') + missing.arg(dir.path() + QStringLiteral("/x.tif"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        number = subject = QStringLiteral("-");
+        m_boxes.clear();
+        frame.OnCopyData(c.cmdLine);
+        EXPECT_TRUE(m_boxes.isEmpty() || c.told == QStringList{LoadUiString(2159)}) << "not inside the hand-over";
+        EXPECT_EQ(opened, c.opened);
+        if (!c.opened.isEmpty()) {
+            EXPECT_EQ(number, c.number);
+            EXPECT_EQ(subject, c.subject);
+        }
+        QApplication::sendPostedEvents();
+        EXPECT_EQ(m_boxes, c.told);
+        EXPECT_TRUE(g_arrCmdFiles.isEmpty());
+    }
 
+    // An open compose window takes every name of the list (and tells those that are no file).
     GetMainFrameServices().addFileToOpenCompose = [&composed](const QString& file) {
         composed.append(file);
         return true;
     };
-    frame.OnCopyData(QStringLiteral("%1 %2").arg(a, b));
-    EXPECT_EQ(composed, QStringList{a}) << "an open compose window takes only the first";
+    opened.clear();
+    m_boxes.clear();
+    frame.OnCopyData(QStringLiteral("%1 %2 %3").arg(a, gone, b));
+    EXPECT_EQ(composed, (QStringList{a, gone, b}));
+    EXPECT_TRUE(opened.isEmpty());
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(m_boxes.isEmpty());
     EXPECT_TRUE(g_arrCmdFiles.isEmpty());
     frame.OnClose();
 }
