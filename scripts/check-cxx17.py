@@ -97,12 +97,18 @@ def system_headers(source):
 
 
 def check_target(entries, clang_cxx, clang_c, scratch):
-    """Checks the sources of one command, after their common system headers, precompiled, when
-    there are several; yields (source, exit code, clang's messages) for each."""
-    headers = None
-    if len(entries) > 1 and all(entry["file"].endswith((".cpp", ".cc", ".cxx")) for entry in entries):
-        lists = [system_headers(entry["file"]) for entry in entries]
-        headers = [header for header in lists[0] if all(header in others for others in lists[1:])]
+    """Checks the sources of one command, those that include system headers after the headers
+    common to them, precompiled, when they are several; yields (source, exit code, clang's
+    messages) for each. A source that includes no system header itself (the code moc generates,
+    which includes the class's own header) is checked without."""
+    lists = {}
+    if all(entry["file"].endswith((".cpp", ".cc", ".cxx")) for entry in entries):
+        lists = {entry["file"]: system_headers(entry["file"]) for entry in entries}
+        lists = {source: headers for source, headers in lists.items() if headers}
+    headers = []
+    if len(lists) > 1:
+        first, *others = lists.values()
+        headers = [header for header in first if all(header in other for other in others)]
     pch = None
     if headers:
         prefix = tempfile.NamedTemporaryFile("w", suffix=".h", dir=scratch, delete=False)
@@ -118,7 +124,7 @@ def check_target(entries, clang_cxx, clang_c, scratch):
         for entry in entries:
             command = clang_command(entry, clang_cxx, clang_c)
             code = 1
-            if pch:
+            if pch and entry["file"] in lists:
                 code, output = run(command[:-1] + ["-include-pch", pch, command[-1]], entry["directory"])
             if code != 0:
                 code, output = run(command, entry["directory"])
