@@ -114,11 +114,15 @@ function(tovifax_add_test name)
     set(test_main tovifax_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${test_main})
-  # Client tests also put the client's process-wide state back after each test.
+  # A test program's own code carries line tables only (the failing line, a backtrace's frames),
+  # not its variables: with googletest and Qt together its sources are the heaviest of the tree,
+  # and the full debug information costs them about a quarter of their compile time. The programs
+  # and libraries the tests run keep theirs.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # Client tests also put the client's process-wide state back after each test (tests/CMakeLists.txt).
   foreach(lib IN LISTS T_LIBS)
     if(lib MATCHES "^client_")
-      target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/ClientTestState.cpp")
-      target_link_libraries(${name} PRIVATE client_shell_settings)
+      target_link_libraries(${name} PRIVATE tovifax_client_test_state)
       break()
     endif()
   endforeach()

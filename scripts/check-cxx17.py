@@ -9,7 +9,16 @@ it costs a fraction of a build), several at once. Warnings are not the point: on
 C++20 forms clang takes as extensions, fail the check; each failing source is shown with clang's
 messages.
 
+Nearly all of a syntax check's time goes into the system headers (Qt, googletest, the standard
+library) a source includes. The sources of one target share their command, and mostly their system
+headers: the <...> headers that each of them includes unconditionally, ahead of any macro it
+defines, are read once for the target into a precompiled header, which each of its sources is then
+checked after. The declarations are the ones the sources include anyway, read once. A source that
+fails so is checked again on its own, and reported as clang sees it alone.
+
   scripts/check-cxx17.py [-j JOBS] [--clang CLANG++] COMPILE_COMMANDS.json
+
+JOBS is by default the number of processors the check may run on.
 
 Ends 0 when every source passes, 1 when one does not, 2 when the check cannot run.
 """
@@ -17,10 +26,12 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 
 # Options of the output and of code generation, with the value that follows each.
 DROPPED_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
@@ -48,16 +59,84 @@ def clang_command(entry, clang_cxx, clang_c):
     return command + CHECK_OPTIONS + [source]
 
 
-def check(entry, clang_cxx, clang_c):
-    command = clang_command(entry, clang_cxx, clang_c)
-    done = subprocess.run(command, cwd=entry["directory"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, errors="replace")
-    return entry["file"], done.returncode, done.stdout
+def run(command, directory):
+    done = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          errors="replace")
+    return done.returncode, done.stdout
+
+
+INCLUDE = re.compile(r"#\s*include\s*<([^>]+)>")
+
+
+def system_headers(source):
+    """The <...> headers a source includes outside any conditional and ahead of any macro it defines
+    (which could change what they declare), in order; none when it cannot be read."""
+    try:
+        with open(source, encoding="utf-8", errors="replace") as file:
+            lines = file.read().splitlines()
+    except OSError:
+        return []
+    headers = []
+    depth = 0
+    for line in lines:
+        directive = line.strip()
+        if not directive.startswith("#"):
+            continue
+        word = directive[1:].strip()
+        if word.startswith("if"):
+            depth += 1
+        elif word.startswith("endif"):
+            depth -= 1
+        elif depth == 0 and word.startswith(("define", "undef")):
+            break
+        elif depth == 0:
+            match = INCLUDE.match(directive)
+            if match:
+                headers.append(match.group(1))
+    return headers
+
+
+def check_target(entries, clang_cxx, clang_c, scratch):
+    """Checks the sources of one command, those that include system headers after the headers
+    common to them, precompiled, when they are several; yields (source, exit code, clang's
+    messages) for each. A source that includes no system header itself (the code moc generates,
+    which includes the class's own header) is checked without."""
+    lists = {}
+    if all(entry["file"].endswith((".cpp", ".cc", ".cxx")) for entry in entries):
+        lists = {entry["file"]: system_headers(entry["file"]) for entry in entries}
+        lists = {source: headers for source, headers in lists.items() if headers}
+    headers = []
+    if len(lists) > 1:
+        first, *others = lists.values()
+        headers = [header for header in first if all(header in other for other in others)]
+    pch = None
+    if headers:
+        prefix = tempfile.NamedTemporaryFile("w", suffix=".h", dir=scratch, delete=False)
+        with prefix:
+            prefix.writelines(f"#include <{header}>\n" for header in headers)
+        pch = prefix.name + ".pch"
+        command = clang_command(entries[0], clang_cxx, clang_c)[:-1]
+        command.remove("-fsyntax-only")
+        code, _ = run(command + ["-x", "c++-header", prefix.name, "-o", pch], entries[0]["directory"])
+        if code != 0:
+            pch = None
+    try:
+        for entry in entries:
+            command = clang_command(entry, clang_cxx, clang_c)
+            code = 1
+            if pch and entry["file"] in lists:
+                code, output = run(command[:-1] + ["-include-pch", pch, command[-1]], entry["directory"])
+            if code != 0:
+                code, output = run(command, entry["directory"])
+            yield entry["file"], code, output
+    finally:
+        if pch and os.path.exists(pch):
+            os.remove(pch)
 
 
 def main():
     parser = argparse.ArgumentParser(description="Checks every source of a build with clang's C++17.")
-    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("-j", "--jobs", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--clang", default="clang++", help="clang's C++ driver (clang beside it checks C)")
     parser.add_argument("database", help="the build's compile_commands.json")
     options = parser.parse_args()
@@ -81,12 +160,22 @@ def main():
     for entry in entries:
         unique.setdefault((entry["file"], entry.get("command", str(entry.get("arguments")))), entry)
 
+    # The sources of one command, the largest groups first, so that the last to finish are single
+    # sources.
+    targets = {}
+    for entry in unique.values():
+        key = (entry["directory"], tuple(clang_command(entry, clang_cxx, clang_c)[:-1]))
+        targets.setdefault(key, []).append(entry)
+    targets = sorted(targets.values(), key=len, reverse=True)
+
     failed = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
-        for source, code, output in pool.map(lambda e: check(e, clang_cxx, clang_c), unique.values()):
-            if code != 0:
-                failed.append(source)
-                sys.stdout.write(output)
+    with tempfile.TemporaryDirectory(prefix="check-cxx17-") as scratch, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
+        for results in pool.map(lambda target: list(check_target(target, clang_cxx, clang_c, scratch)), targets):
+            for source, code, output in results:
+                if code != 0:
+                    failed.append(source)
+                    sys.stdout.write(output)
     if failed:
         print(f"{len(failed)} of {len(unique)} sources are not C++17 that clang accepts:")
         for source in sorted(failed):
