@@ -213,9 +213,11 @@ TEST_F(DocTest, NewFaxTakesTheFilesNumberAndSubjectOnce)
     std::vector<std::pair<unsigned int, QStringList>> received;
     QObject owner;
     const WndHandle pane = RegisterMsgTarget(&owner, [&received](unsigned int msg, WParam w, LParam l) {
-        QStringList texts{*reinterpret_cast<const QString*>(w)};
+        // A number or a subject may come alone: the other is no text at all ("<none>").
+        const auto text = [](const void* p) { return p ? *static_cast<const QString*>(p) : QStringLiteral("<none>"); };
+        QStringList texts{text(reinterpret_cast<const void*>(w))};
         if (msg == WM_FAXNEW_SETADDRESS)
-            texts.append(*reinterpret_cast<const QString*>(l));
+            texts.append(text(reinterpret_cast<const void*>(l)));
         received.emplace_back(msg, texts);
         return LResult(0);
     });
@@ -251,11 +253,17 @@ TEST_F(DocTest, NewFaxTakesTheFilesNumberAndSubjectOnce)
     EXPECT_EQ(made, 2);
     EXPECT_TRUE(received.empty()) << "a second new fax opens empty";
 
-    // A number without a subject does not fill the address, and is used up all the same.
+    // A number or a subject alone reaches the new fax by itself, and is used up.
+    received.clear();
     g_strCmdNumber = QStringLiteral("123");
     frame.OnCommand(32788);
-    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(received, (Sent{{0x855, {QStringLiteral("123"), QStringLiteral("<none>")}}}));
     EXPECT_TRUE(g_strCmdNumber.isEmpty());
+    received.clear();
+    g_strCmdSubject = QStringLiteral("周报");
+    frame.OnCommand(32788);
+    EXPECT_EQ(received, (Sent{{0x855, {QStringLiteral("<none>"), QStringLiteral("周报")}}}));
+    EXPECT_TRUE(g_strCmdSubject.isEmpty());
 
     // A window that could not be made takes nothing: the files wait for the next one.
     answer = 0;
