@@ -100,10 +100,17 @@ TEST(ShellCipher, SealFiles)
     password = "kept";
     EXPECT_EQ(ExtractBadgeImage(missing, password), "");
     EXPECT_EQ(password, "kept");
+    // The cipher text is hexadecimal: two digits turned into others always change it (writing a
+    // fixed "00" left it as it was whenever those two digits were zeros already).
     QFile damaged(seal);
     ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
     damaged.seek(10);
-    damaged.write("00");
+    QByteArray digits = damaged.read(2);
+    ASSERT_EQ(digits.size(), 2);
+    for (char& digit : digits)
+        digit = digit == '0' ? '1' : '0';
+    damaged.seek(10);
+    damaged.write(digits);
     damaged.close();
     EXPECT_EQ(ExtractBadgeImage(seal, password), "");
     EXPECT_EQ(password, "kept");
