@@ -317,11 +317,12 @@ TEST_F(ClientSocketTest, AnEndedConnectionDropsItsUnsentChecksAndTellsTheMainFra
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
     ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 3000));
     ASSERT_NE(StartSendProc(), 0u);
+    CLinkwork::KeepAlive();
     ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 1; }));
     PumpFor(100);
     const std::vector<TestFaxServer::Frame> frames = server.Frames();
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].opcode, 128) << "the check asked on the old connection never reaches the new one";
+    ASSERT_EQ(frames.size(), 1u) << "nothing asked on the old connection reaches the new one";
+    EXPECT_EQ(frames[0].opcode, 128);
     EXPECT_EQ(frames[0].connection, 2);
     const auto told = std::count_if(mainFrame.begin(), mainFrame.end(),
                                     [](const Message& m) { return m.msg == WM_LW_DISCONNECTED; });
@@ -364,11 +365,12 @@ TEST_F(ClientSocketTest, AConnectionTheClientEndsItselfDropsItsUnsentChecksAndTe
             << c.name;
         ++accepts;
         ASSERT_NE(StartSendProc(), 0u) << c.name;
+        CLinkwork::KeepAlive();
         ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 1; })) << c.name;
         PumpFor(100);
         const std::vector<TestFaxServer::Frame> frames = server.Frames();
-        ASSERT_EQ(frames.size(), 1u) << c.name;
-        EXPECT_EQ(frames[0].opcode, 128) << c.name << ": the check asked on the old connection never reaches the new one";
+        ASSERT_EQ(frames.size(), 1u) << c.name << ": nothing asked on the old connection reaches the new one";
+        EXPECT_EQ(frames[0].opcode, 128) << c.name;
         EXPECT_EQ(frames[0].connection, accepts) << c.name;
     }
 }
@@ -384,8 +386,9 @@ void LogOnAs(const QString& loginId)
     CServer::m_bLogin = true;
 }
 
-// Frames queued on a connection that ends wait for the next one, behind its log-on (the server
-// drops every request read before it); a group bound to the connection that ended never goes.
+// Frames queued on a connection that ends never go out on the next one, which opens with its log-on
+// (the server drops every request read before it); a group bound to the connection that ended is
+// told dropped. What is queued on the new connection goes behind its log-on.
 TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOldOne)
 {
     struct Case {
@@ -414,6 +417,7 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
             << c.name;
         ++accepts;
         EXPECT_EQ(TakeGroupFate(decision), LW_GROUP_DROPPED) << c.name;
+        CLinkwork::KeepAlive();
         ASSERT_NE(StartSendProc(), 0u) << c.name;
         ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 2; })) << c.name;
         PumpFor(100);
