@@ -1435,7 +1435,9 @@ TEST_F(OutboxTest, TheEndOfTheSessionStopsTheSendThreadBeforeItSettlesTheUpload)
     EXPECT_TRUE(statusTexts.empty());
 }
 
-// The end of the session drops the uploads still queued, and nothing else.
+// The end of the session drops the uploads still queued, and with its connection every other
+// request queued on it: none of them reaches the next session's connection, which carries what
+// is asked on it.
 TEST_F(OutboxTest, TheEndOfTheSessionDropsQueuedUploads)
 {
     ASSERT_NE(StopSendProc(), 0);
@@ -1448,8 +1450,10 @@ TEST_F(OutboxTest, TheEndOfTheSessionDropsQueuedUploads)
     CreateConnect(u"127.0.0.1", server.Port());
     ASSERT_NE(StartSendProc(), 0u);
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    Packet asked(141, 1, 0xF3, false);
+    SendPacket(&asked, false);
     ReadAllQueued();
-    EXPECT_EQ(Count(server.Opcodes(), 141), 1);
+    EXPECT_EQ(Count(server.Opcodes(), 141), 1) << "only the request asked on the new connection";
     EXPECT_EQ(Count(server.Opcodes(), 132), 0);
     EXPECT_EQ(Count(server.Opcodes(), 143), 0);
 }
