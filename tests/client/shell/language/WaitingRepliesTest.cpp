@@ -193,6 +193,8 @@ TEST_F(WaitingRepliesTest, ARequestTheEndOfItsConnectionLeftUnwrittenIsToldNotDo
         SCOPED_TRACE(c.name);
         boxes.clear();
         server.ClearReceived();
+        // The client may see its connection up before the server has counted it accepted.
+        ASSERT_TRUE(PumpUntil([this] { return server.IsClientConnected(); }));
         const int accepts = server.AcceptCount();
         // Nothing leaves while the send thread stands: the request waits queued as the connection ends.
         ASSERT_NE(StopSendProc(), 0);
