@@ -26,6 +26,7 @@
 #include "COPFaxFile.h"
 #include "COPChannelCfg.h"
 #include "COPDBSync.h"
+#include "COutbox.h"
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPSTime.h"
@@ -136,9 +137,7 @@ void CClientSocket::AutoConnectTick()
             return;
         // The peer hung up while a handler waits for the user (a question), or a connection made
         // meanwhile ended: what it sent before is handled after that handler, and the end told
-        // then, but the client does not stay offline meanwhile. A check that did not go out never
-        // goes out on the new connection.
-        ClearSend(COPFaxAuditError::OP_AUDITCHECK);
+        // then, but the client does not stay offline meanwhile.
         CloseKeepingRest();
     } else if (IsConnecting()) {
         // A connect under way is left to finish: a first SYN the server dropped goes out again
@@ -185,11 +184,9 @@ std::unique_ptr<Packet> CClientSocket::MakeOpening()
 
 void CClientSocket::HandleDisconnected(uint64_t connection)
 {
-    // An end told late, behind a handler that waited for the user, may find a later connection
-    // up: the checks queued now were asked on that one (those of the ended connection were
-    // dropped as it was put aside) and go out on it.
-    if (ConnectionUp() <= connection)
-        ClearSend(COPFaxAuditError::OP_AUDITCHECK);
+    // Nothing asked on it is left to go out (its end dropped what it had not written): what went
+    // and was not answered never will be.
+    DBSyncConnectionEnded(connection);
     SendMessage(CLinkwork::MainWnd(), WM_LW_DISCONNECTED, WParam(connection), 0);
 }
 
@@ -261,9 +258,16 @@ void CClientSocket::TakeReLogOnReply(int result)
 {
     CClientSocket& connection = CLinkwork::Connection();
     connection.m_reLogOnPending = false;
-    // Accepted, the user is logged on again as before.
-    if (!IsReLogOnRefused(result))
+    // Accepted, the user is logged on again as before: what was lost with the connection before is
+    // asked again, and the faxes still queued go.
+    if (!IsReLogOnRefused(result)) {
+        if (IsDBSyncLost()) {
+            std::string sync = DBSyncMarker();
+            COPDBSync::SendDBSync(sync);
+        }
+        COutbox::StartSending();
         return;
+    }
     // The server no longer lets the user in (the password changed elsewhere or lost with a
     // restart of the server, the account disabled ...): the same log-on would be refused at every
     // connect. The user is offline until he logs on again himself; what waits to be sent stays.
@@ -479,7 +483,10 @@ bool ReadMarker(Packet* packet, QString& marker)
 
 void CClientSocket::PacketDBSync(Packet* packet)
 {
-    if (packet && TakesDBSyncMarker())
+    if (!packet)
+        return;
+    DBSyncAnswered();
+    if (TakesDBSyncMarker())
         ReadMarker(packet, CServer::m_UsrPref.strDBSyncData);
 }
 

@@ -52,9 +52,9 @@ public:
     // The library's own handling of a log-on reply (when no log-on window is registered): stores
     // the user, starts the database synchronisation and the requests that follow a log-on. True
     // for a successful log-on. A reply while a user is logged on answers the log-on a connect sent
-    // again: accepted, nothing changes; refused, the user is offline (no log-on at later connects,
-    // no automatic connection, the connection closed) and the main window is told
-    // (WM_LW_LOGONREFUSED).
+    // again: accepted, a synchronisation lost before is asked again and the outbox starts; refused,
+    // the user is offline (no log-on at later connects, no automatic connection, the connection
+    // closed) and the main window is told (WM_LW_LOGONREFUSED).
     static bool HandleLogin(Packet* reply);
     // Whether the server's result refuses a log-on sent again at a connect.
     static bool IsReLogOnRefused(int result);
@@ -89,12 +89,10 @@ protected:
     void HandleConnected() override;
     // The log-on again, while a user is logged on.
     std::unique_ptr<Packet> MakeOpening() override;
-    // The pre-checks (175) asked on the connection that ended are lost: the server answers a
-    // question only on the connection it came by, and the client takes each answer for the
-    // oldest question waiting. A question not yet gone out is dropped, lest its answer on the next
-    // connection be taken for a later one; one queued on a connection made since, when the end is
-    // told late, stays; the main frame is told which connection ended, so that only the questions
-    // asked on it are given up.
+    // The requests asked on the connection that ended and not answered are lost: the server
+    // answers a request only on the connection it came by (none of them goes out on another). The
+    // synchronisation is asked again after the next accepted log-on; the main frame is told which
+    // connection ended, so that only the requests asked on it are given up.
     void HandleDisconnected(uint64_t connection) override;
     // A framing error leaves a stream that cannot be read as frames any more: the connection is
     // closed and automatic connection opens a new one and logs on again.

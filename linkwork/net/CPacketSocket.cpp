@@ -39,7 +39,7 @@ uint64_t CPacketSocket::CloseAndEnd()
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         CAsyncSocketEx::Close();
         endUnreported = TakeEnd();
-        EndConnection();
+        EndConnection(endUnreported != 0);
     }
     ++m_connection;
     return endUnreported;
@@ -53,23 +53,27 @@ void CPacketSocket::Close()
         HandleDisconnected(ended);
 }
 
-void CPacketSocket::EndConnection()
+void CPacketSocket::EndConnection(bool connectionEnded)
 {
     m_busy = false;
-    // A frame cut off half-way cannot be finished on a new connection: the server would read its
-    // rest as a new frame. Nor can a group whose head went out on this connection (its tail alone
-    // would reach the next one), nor one bound to it, nor its opening, even whole: the next
-    // connection opens with its own, and the peer would read two. Frames of nothing begun stay
-    // queued whole, the first of them at the head, where the next connection's opening goes ahead
-    // of it.
+    // A socket closed before any connection came up (a connect that failed, or none made yet) has
+    // sent nothing: what was queued waits for the first connection.
+    if (!connectionEnded)
+        return;
+    // What was queued on a connection goes out on it or not at all. Its server reads nothing more
+    // of it, and a later connection is another log-on: a request taken there would be carried out
+    // after its sender was told it was lost, and behind a log-on the server may refuse, the server
+    // would drop it while it counted as written. A frame cut off half-way could not be finished
+    // anyway (the server would read its rest as a new frame). So everything unwritten is dropped,
+    // with the groups it belongs to: whoever waits on a group learns it was not written.
     if (m_sendOffset > 0) {
         delete m_sendQueue.front().packet;
         m_sendQueue.pop_front();
         m_sendOffset = 0;
     }
-    RemoveFrames([](const Queued& q) { return q.opening; });
+    RemoveFrames([](const Queued&) { return true; });
     for (auto& [group, state] : m_groups)
-        if ((state.started || state.bound) && state.unwritten > 0 && !state.dropped)
+        if (state.unwritten > 0 && !state.dropped)
             DropGroup(group);
 }
 
@@ -225,11 +229,9 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
             const uint32_t used = std::min(rest, left);
             m_sendOffset += used;
             left -= used;
-            const auto known = front.group ? m_groups.find(front.group) : m_groups.end();
-            if (known != m_groups.end())
-                known->second.started = true;
             if (used < rest)
                 break;
+            const auto known = front.group ? m_groups.find(front.group) : m_groups.end();
             if (known != m_groups.end() && known->second.unwritten > 0)
                 --known->second.unwritten;
             delete front.packet;
@@ -260,8 +262,8 @@ void CPacketSocket::OnConnect(int error)
         std::unique_ptr<Packet> opening = MakeOpening();
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         ++m_connectionsMade;
-        // The head of the queue is whole (the end of the last connection dropped a frame it cut
-        // off), and nothing is sent before the state says connected.
+        // Whatever waits was queued before the first connection (the end of one leaves nothing
+        // queued), and nothing is sent before the state says connected.
         if (opening)
             m_sendQueue.push_front({opening.release(), 0, true});
         m_state = STATE_CONNECTED;
@@ -287,9 +289,10 @@ void CPacketSocket::OnHangup(int error)
     // the close. For what is sent the connection ends now: a handler that waits for a decision
     // bound to it learns that it was dropped without having to return first.
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state.exchange(STATE_CLOSED) == STATE_CONNECTED)
+    const bool wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
+    if (wasConnected)
         m_endUnreported = true;
-    EndConnection();
+    EndConnection(wasConnected);
 }
 
 void CPacketSocket::OnClose(int error)
@@ -298,7 +301,7 @@ void CPacketSocket::OnClose(int error)
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         ended = TakeEnd();
-        EndConnection();
+        EndConnection(ended != 0);
     }
     CAsyncSocketEx::OnClose(error);
     if (ended)

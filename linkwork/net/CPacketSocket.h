@@ -32,19 +32,19 @@ public:
     bool Connect(const char* host, unsigned int port) override;
 
     // Queues a packet: a copy unless handedOver, in which case the socket owns and frees it.
-    // Dropped (and freed when handed over) while the state is closed.
+    // Dropped (and freed when handed over) while the state is closed. It goes out on the connection
+    // up as it is queued (or, before the first connection, on that one) or not at all: the end of
+    // a connection drops whatever it leaves unwritten.
     void SendPacket(Packet* packet, bool handedOver);
 
     // Frames that only make sense together (a file and the record that names it) are queued as
     // one group, whose fate the sender asks for later: written once every frame of it went to
     // the kernel whole; dropped as soon as one of them is dropped (queued while closed, cleared,
-    // cut off by the end of the connection), and then its frames still queued are dropped with it,
-    // so the peer never gets the tail of a group without its head.
-    // A group bound to a connection (its ConnectionNumber) goes out on that connection or not at
-    // all: it is dropped when that connection is not up as its frames are queued, or its peer has
-    // closed its side by then (the server closes only to end the connection, so what the kernel
-    // would still take then it never reads), and when the connection ends with some of it
-    // unwritten (never kept for the next one).
+    // left unwritten by the end of the connection), and then its frames still queued are dropped
+    // with it, so the peer never gets the tail of a group without its head.
+    // A group bound to a connection (its ConnectionNumber) is also dropped when that connection is
+    // not up as its frames are queued, or its peer has closed its side by then (the server closes
+    // only to end the connection, so what the kernel would still take then it never reads).
     enum GroupFate { GROUP_PENDING, GROUP_WRITTEN, GROUP_DROPPED };
     unsigned int BeginGroup();
     unsigned int BeginGroupOn(uint64_t connection);
@@ -119,10 +119,10 @@ private:
     // Under m_lock: the state becomes closed; the number of a connection that ended that
     // HandleDisconnected was not yet told of, else 0.
     uint64_t TakeEnd();
-    // Under m_lock: the connection ended, or its peer closed: nothing more goes out on it. A frame
-    // cut off half-way is dropped, with every group begun on it or bound to it that has frames
-    // still to write; what waits whole stays queued for the next connection.
-    void EndConnection();
+    // Under m_lock, as the socket closes or its peer closed: when a connection that was up ended
+    // (connectionEnded), nothing more goes out on it: every frame not yet written is dropped (none
+    // is kept for the next connection), and so is every group with frames still to write.
+    void EndConnection(bool connectionEnded);
     // Closes the descriptor and ends the connection under m_lock, then numbers the next one; the
     // number of a connection that ended that HandleDisconnected was not yet told of, else 0.
     uint64_t CloseAndEnd();
@@ -150,7 +150,6 @@ private:
     struct Group {
         unsigned int unwritten = 0;
         bool dropped = false;
-        bool started = false;   // some of its bytes went to the kernel on the current connection
         bool bound = false;       // to the connection below
         uint64_t connection = 0;
     };

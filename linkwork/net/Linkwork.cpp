@@ -65,7 +65,7 @@ void EndTraffic()
 {
     COutbox::StopSending();
     StopSendProc();
-    // Whole frames of an upload not begun would stay queued for the next connection.
+    // The frames of an upload not begun go now, with the connection still up: none leaves after.
     ClearSend(OP_FAXFILE);
     ClearSend(OP_FAXRECORD);
     g_connection.StopAutoConnect();
@@ -255,6 +255,13 @@ int StopSendProc(void)
 void SendPacket(Packet* packet, bool handedOver)
 {
     g_connection.SendPacket(packet, handedOver);
+}
+
+unsigned int SendRequestPacket(Packet* packet)
+{
+    const unsigned int group = g_connection.BeginGroup();
+    g_connection.SendPacket(packet, false, group);
+    return group;
 }
 
 void ClearSend(int opcode)

@@ -123,6 +123,10 @@ int StopSendProc(void);
 // Queues a packet: handedOver false queues a copy (the caller keeps its packet), true hands it
 // over. Dropped while the connection is closed.
 void SendPacket(Packet* packet, bool handedOver);
+// Queues a copy of a request that waits for its answer, as a group of its own (TakeGroupFate), so
+// that the sender can tell, should the connection end before the answer, whether the request left
+// whole (the server may have carried it out) or was dropped (it was not); the group.
+unsigned int SendRequestPacket(Packet* packet);
 // Drops every queued packet of the opcode.
 void ClearSend(int opcode);
 // 1 while connected, else 0.

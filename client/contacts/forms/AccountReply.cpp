@@ -10,12 +10,32 @@
 
 #include <algorithm>
 
-void SendUserRecord(const UserInfo_s& user, unsigned char opcode)
+namespace {
+
+bool g_passwordInDoubt = false;
+
+} // namespace
+
+std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opcode)
 {
     CSafeMemFile body(512);
     CMUsrInf::WriteUsrInf(body, user);
-    Packet packet(&body, CPacketSocket::PROTOCOL, opcode);
-    SendPacket(&packet, false);
+    return std::make_unique<Packet>(&body, CPacketSocket::PROTOCOL, opcode);
+}
+
+void SendUserRecord(const UserInfo_s& user, unsigned char opcode)
+{
+    SendPacket(MakeUserRecord(user, opcode).get(), false);
+}
+
+void SetPasswordChangeInDoubt(bool inDoubt)
+{
+    g_passwordInDoubt = inDoubt;
+}
+
+bool IsPasswordChangeInDoubt()
+{
+    return g_passwordInDoubt;
 }
 
 AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals)

@@ -5,15 +5,16 @@
 #include "WidgetWnd.h"
 
 FormReplyRoute::FormReplyRoute(FormReplyRoute*& open, QWidget* form, unsigned int message,
-                               std::function<void(const Packet*)> onReply, std::function<void(int kind)> onLost)
+                               std::function<void(const Packet*)> onReply,
+                               std::function<void(int kind, bool unanswered)> onLost)
     : m_open(open), m_message(message)
 {
     m_hWnd = RegisterWidgetWnd(form, [message, onReply = std::move(onReply), onLost = std::move(onLost)](
-                                         unsigned int msg, WParam wParam, LParam) -> LResult {
+                                         unsigned int msg, WParam wParam, LParam lParam) -> LResult {
         if (msg == message)
             onReply(reinterpret_cast<const Packet*>(wParam));
         else if (msg == WM_FORM_REQUESTLOST && onLost)
-            onLost(int(wParam));
+            onLost(int(wParam), lParam != CWaitingReplies::REQUEST_NOT_SENT);
         return 0;
     });
     m_open = this;
@@ -26,11 +27,9 @@ FormReplyRoute::~FormReplyRoute()
     UnregisterMsgTarget(m_hWnd);
 }
 
-void FormReplyRoute::Asked(int kind)
+void FormReplyRoute::Ask(int kind, Packet* request)
 {
-    // The connection up, even while the last messages of one that ended are handled: its end is
-    // the one that loses this request.
-    CWaitingReplies::Wait(kind, m_hWnd, ConnectionUp(), WM_FORM_REQUESTLOST);
+    CWaitingReplies::Ask(kind, m_hWnd, request, WM_FORM_REQUESTLOST);
 }
 
 bool FormReplyRoute::IsWaiting(int kind) const

@@ -1,5 +1,6 @@
 #include "CDlgLogIn.h"
 
+#include "AccountReply.h"
 #include "AppMessageBox.h"
 #include "CClientDBManager.h"
 #include "CClientSocket.h"
@@ -62,6 +63,9 @@ constexpr unsigned int IDS_ACCOUNTS_NOT_SAVED = 40403;
 constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
 constexpr unsigned int IDS_DATABASE_UNOPENED = 40423;
 constexpr unsigned int IDS_RELOGON_REFUSED = 40620;
+constexpr unsigned int IDS_NEW_PASSWORD_MAY_HOLD = 40627;
+constexpr unsigned int IDS_OFFLINE_OFFER = 40628;
+constexpr int kWrongPassword = 3;
 constexpr unsigned int IDS_CANCEL = 1540;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
 
@@ -275,7 +279,24 @@ void CDlgLogIn::OfferLogOnAgain(QWidget* owner, int result)
 {
     // A newer client asked for (18) is offered by the dialog once the user logs on again.
     const unsigned int reason = result == 18 ? 2208u : RefusalText(result);
-    const QString text = FillUiText(LoadUiString(IDS_RELOGON_REFUSED), {reason ? LoadUiString(reason) : QString::number(result)});
+    QString why = reason ? LoadUiString(reason) : QString::number(result);
+    // The password sent again is the one the client holds; a change whose answer was lost may have
+    // replaced it on the server.
+    if (result == kWrongPassword && IsPasswordChangeInDoubt())
+        why = FillUiText(LoadUiString(IDS_NEW_PASSWORD_MAY_HOLD), {why});
+    OfferLogOn(owner, FillUiText(LoadUiString(IDS_RELOGON_REFUSED), {why}));
+}
+
+void CDlgLogIn::OfferLogOnOffline(QWidget* owner)
+{
+    OfferLogOn(owner, LoadUiString(IDS_OFFLINE_OFFER));
+    // Logged on again: what waited to be sent goes now.
+    if (CServer::m_bLogin && !CServer::IsOffline())
+        StartSending();
+}
+
+void CDlgLogIn::OfferLogOn(QWidget* owner, const QString& text)
+{
     if (AppMessageBox(owner, text, LoadUiString(kCaption), MB_YESNO | MB_ICONWARNING) == IDYES) {
         CDlgLogIn dialog(owner);
         dialog.KeepAccount(CServer::GetUserInfo().LoginID);
@@ -311,8 +332,11 @@ bool CDlgLogIn::ParseLoginReply(Packet* reply, CDlgLogIn* dialog)
         return false;
     }
     // Every other code is a success; the library stores the user, its state and asks for the lists.
-    if (CClientSocket::HandleLogin(reply))
+    // The password just accepted is the one the server holds.
+    if (CClientSocket::HandleLogin(reply)) {
+        SetPasswordChangeInDoubt(false);
         return true;
+    }
     // A success without a whole user record logs nobody on; like any refusal it leaves the
     // dialog open for another try.
     if (!CServer::m_bLogin)

@@ -37,8 +37,12 @@ public:
     static unsigned int RefusalText(int result);
     // The server refused the log-on a connect sent again for the user logged on (result): says why
     // and, at the user's word, runs the dialog for that user's account. The connection is left off
-    // unless the user is logged on again.
+    // unless the user is logged on again. A wrong password after a password change whose answer
+    // was lost is said to be perhaps the old one: the new one may hold.
     static void OfferLogOnAgain(QWidget* owner, int result);
+    // A command needs the server while the user is offline: says so and, at the user's word, runs
+    // the dialog for that user's account; logged on, what waits in the outbox goes.
+    static void OfferLogOnOffline(QWidget* owner);
     // Before it opens: the dialog logs on only this account, whose database is open already.
     void KeepAccount(const QString& account);
 
@@ -58,6 +62,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Asks text (a yes-or-no question) and, at yes, runs the dialog for the account of the user.
+    static void OfferLogOn(QWidget* owner, const QString& text);
     void OnLoginReply(Packet* reply);
     void SaveAccountOrWarn(const QString& account, const QString& password);
     // 40403 with the file and the reason.

@@ -33,7 +33,8 @@ constexpr unsigned int IDS_NOT_REPEATED = 1795;
 constexpr unsigned int IDS_FAILED = 1796;
 constexpr unsigned int IDS_CHANGED = 1797;
 constexpr unsigned int IDS_UNSENDABLE_PASSWORD = 40360;
-constexpr unsigned int IDS_LOST = 40621;
+constexpr unsigned int IDS_NOT_SENT = 40621;
+constexpr unsigned int IDS_UNANSWERED = 40624;
 
 } // namespace
 
@@ -61,7 +62,7 @@ const DialogTemplate& CDlgChangePW::Template()
 CDlgChangePW::CDlgChangePW(int userId, const QString& storedDigest, QWidget* parent)
     : CSkinDialog(Template(), parent),
       m_route(s_pOpen, this, WM_DLG_PASSWORDREPLY, [this](const Packet* reply) { OnPasswordReply(reply); },
-              [this](int) { OnRequestLost(); }),
+              [this](int, bool unanswered) { OnRequestLost(unanswered); }),
       m_nUserID(userId), m_strStoredDigest(storedDigest)
 {
     m_editOld = static_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_OLD));
@@ -128,10 +129,8 @@ void CDlgChangePW::OnBnClickedOk()
     if (m_route.IsWaiting(OP_CHANGEPASSWORD))
         return;
     UpdateData(true);
-    if (!IsConnected()) {
-        WarnNotConnected(this);
+    if (!CanAskServerOrWarn(this))
         return;
-    }
     if (MD5String(m_strOldPW) != m_strStoredDigest) {
         RefuseField(this, IDS_WRONG_OLD, m_editOld);
         return;
@@ -154,23 +153,27 @@ void CDlgChangePW::OnBnClickedOk()
         return;
     }
     Packet packet(&body, CPacketSocket::PROTOCOL, OP_CHANGEPASSWORD);
-    SendPacket(&packet, false);
     // The boxes are emptied, but what was typed is kept until the server answers: should the
     // connection end first, it comes back for sending again as it stood.
     m_editOld->clear();
     m_editNew->clear();
     m_editRepeat->clear();
-    m_route.Asked(OP_CHANGEPASSWORD);
+    m_route.Ask(OP_CHANGEPASSWORD, &packet);
     SetWaiting(true);
 }
 
-void CDlgChangePW::OnRequestLost()
+void CDlgChangePW::OnRequestLost(bool unanswered)
 {
     SetWaiting(false);
     UpdateData(false);
+    // Dropped before it left, the password is unchanged. Once it left, the server may have changed
+    // it: the user hears that the new password may hold, and so does a log-on refused with the old.
+    if (unanswered)
+        SetPasswordChangeInDoubt(true);
+    const unsigned int text = unanswered ? IDS_UNANSWERED : IDS_NOT_SENT;
     // Said once the connection's own handling is over: the message box runs an event loop.
     QMetaObject::invokeMethod(
-        this, [this] { AppMessageBox(this, IDS_LOST, IDS_CAPTION, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
+        this, [this, text] { AppMessageBox(this, text, IDS_CAPTION, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
 }
 
 void CDlgChangePW::OnPasswordReply(const Packet* reply)
@@ -189,6 +192,8 @@ void CDlgChangePW::OnPasswordReply(const Packet* reply)
         return;
     }
     StoreAccountUser(answer.user);
+    // The password the server holds is known again: the one just stored.
+    SetPasswordChangeInDoubt(false);
     AppMessageBox(this, IDS_CHANGED, IDS_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
     accept();
 }

@@ -3,7 +3,8 @@
 // client holds, the new one's digest goes to the server (opcode 134), and the server's answer,
 // routed by the main window, ends the dialog or lets the user try again. Typed passwords are
 // cleared from the boxes once a request is sent and kept until the server answered or the dialog
-// ends: a request lost with its connection is told, and what was typed is back in the boxes.
+// ends: a request lost with its connection is told (as not done when it never left, as perhaps done
+// when it left unanswered), and what was typed is back in the boxes.
 #include "CSkinDialog.h"
 #include "FormReplyRoute.h"
 
@@ -33,7 +34,7 @@ protected:
 
 private:
     void OnPasswordReply(const Packet* reply);
-    void OnRequestLost();
+    void OnRequestLost(bool unanswered);
     void SetWaiting(bool waiting);
     void UpdateData(bool saveAndValidate);
 

@@ -49,7 +49,8 @@ constexpr unsigned int IDS_CAPTION = 1647;
 constexpr unsigned int IDS_INFO_CAPTION = 1648;
 constexpr unsigned int IDS_FAILED = 1774;
 constexpr unsigned int IDS_CHANGED = 1775;
-constexpr unsigned int IDS_LOST = 40622;
+constexpr unsigned int IDS_NOT_SENT = 40622;
+constexpr unsigned int IDS_UNANSWERED = 40626;
 constexpr int kPermissionReceiveCC = 29;
 // The main window's message to show the logged-on user again.
 constexpr unsigned int WM_MAINFRAME_USERINFO_CHANGED = 0x869;
@@ -168,7 +169,7 @@ const DialogTemplate& CDlgUserInfo::Template()
 CDlgUserInfo::CDlgUserInfo(QWidget* parent)
     : CSkinDialog(Template(), parent),
       m_route(s_pOpen, this, WM_DLG_USERINFOREPLY, [this](const Packet* reply) { OnUserInfoReply(reply); },
-              [this](int) { OnRequestLost(); })
+              [this](int, bool unanswered) { OnRequestLost(unanswered); })
 {
     m_comboProvince = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROVINCE));
     m_comboCity = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CITY));
@@ -276,10 +277,8 @@ void CDlgUserInfo::OnBnClickedOk()
 {
     if (m_route.IsWaiting(OP_USERINFO))
         return;
-    if (!IsConnected()) {
-        WarnNotConnected(this);
+    if (!CanAskServerOrWarn(this))
         return;
-    }
     PersonalFields fields;
     fields.Read(*this);
     const FieldFault fault = fields.Check(1767);
@@ -290,19 +289,20 @@ void CDlgUserInfo::OnBnClickedOk()
     UserInfo_s user = CServer::GetUserInfo();
     fields.WriteTo(user);
     user.CC = JoinWithBar(m_arrReceiveCC);
-    SendUserRecord(user, OP_USERINFO);
     // The fields keep what was typed: should the connection end before the answer, the user
     // saves it again as it stands.
-    m_route.Asked(OP_USERINFO);
+    m_route.Ask(OP_USERINFO, MakeUserRecord(user, OP_USERINFO).get());
     SetWaiting(true);
 }
 
-void CDlgUserInfo::OnRequestLost()
+void CDlgUserInfo::OnRequestLost(bool unanswered)
 {
     SetWaiting(false);
+    // Dropped before it left, nothing was saved; once it left, the server may have saved it.
+    const unsigned int text = unanswered ? IDS_UNANSWERED : IDS_NOT_SENT;
     // Said once the connection's own handling is over: the message box runs an event loop.
     QMetaObject::invokeMethod(
-        this, [this] { AppMessageBox(this, IDS_LOST, IDS_CAPTION, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
+        this, [this, text] { AppMessageBox(this, text, IDS_CAPTION, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
 }
 
 void CDlgUserInfo::OnUserInfoReply(const Packet* reply)

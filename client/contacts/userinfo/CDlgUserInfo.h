@@ -36,7 +36,7 @@ protected:
 
 private:
     void OnUserInfoReply(const Packet* reply);
-    void OnRequestLost();
+    void OnRequestLost(bool unanswered);
     void SetWaiting(bool waiting);
     void FillReceiveCcCombo();
 

@@ -32,7 +32,6 @@ namespace {
 enum : unsigned int {
     IDS_CAPTION = 1647,
     IDS_DOC_TITLE = 1705,
-    IDS_CONNECT_FAILED = 1758,
     IDS_HISTORY_LOST = 40623,
 };
 
@@ -136,12 +135,13 @@ void CToviFaxCDoc::OnNewFax()
 
 void CToviFaxCDoc::OnSendAll()
 {
-    StartSending();
+    if (CanAskServerOrWarn(m_pMainFrame))
+        StartSending();
 }
 
 void CToviFaxCDoc::OnSendReceiveAll()
 {
-    if (!IsConnected() || CServer::IsOffline())
+    if (!CanAskServerOrWarn(m_pMainFrame))
         return;
     const qint64 now = CurrentTime();
     // A clock set back since the last run also counts as too soon, until it passes that run again.
@@ -156,14 +156,8 @@ void CToviFaxCDoc::OnSendReceiveAll()
 
 void CToviFaxCDoc::OnLoadHistory()
 {
-    if (CServer::IsOffline()) {
-        AppMessageBox(m_pMainFrame, IDS_CONNECT_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+    if (!CanAskServerOrWarn(m_pMainFrame))
         return;
-    }
-    if (!IsConnected()) {
-        WarnNotConnected(m_pMainFrame);
-        return;
-    }
     CDlgSelData dialog(m_pMainFrame);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -216,6 +210,9 @@ void StopAutoReceiveTimer()
 
 void AutoReceiveTimerProc(unsigned int id)
 {
+    // The command said to the user that the server cannot be asked; the timer's turn just passes.
+    if (!IsConnected() || CServer::IsOffline())
+        return;
     if (id == kAutoReceiveTimer && g_hAutoReceiveWnd)
         SendMessage(g_hAutoReceiveWnd, WM_COMMAND, WParam(CToviFaxCDoc::ID_SEND_RECEIVE_ALL));
 }

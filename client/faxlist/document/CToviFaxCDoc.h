@@ -3,7 +3,8 @@
 // database); it carries the commands that concern the whole mailbox: a new fax, send all, send
 // and receive all (also run by the automatic send-and-receive timer) and fetching the history
 // from the server. Its end stops the upload of queued faxes. A history fetch cut off with its
-// connection is told.
+// connection is told. A command that needs the server says so when it cannot be asked (offline,
+// with the offer of the log-on); the automatic timer then passes quietly.
 #include "WndMessages.h"
 
 #include <QString>

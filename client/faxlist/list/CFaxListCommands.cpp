@@ -54,15 +54,6 @@ bool Connected()
     return IsConnected() == 1;
 }
 
-// Whether there is a connection; without one the owner is told why (still connecting, or failed).
-bool ConnectedOrWarn(QWidget* owner)
-{
-    if (Connected())
-        return true;
-    WarnNotConnected(owner);
-    return false;
-}
-
 bool IsOneOf(int value, std::initializer_list<int> values)
 {
     for (int v : values)
@@ -416,7 +407,7 @@ void CFaxListCommands::OnDelete()
         return;
     // Deleting from the deleted folder removes the faxes for good, on the server too.
     const bool final = first.FolderID == SystemFolder::Deleted;
-    if (final && !ConnectedOrWarn(Owner()))
+    if (final && !CanAskServerOrWarn(Owner()))
         return;
     FolderInf_s deleted;
     if (!CDBFolder::GetFolder(SystemFolder::Deleted, deleted))
@@ -425,7 +416,7 @@ void CFaxListCommands::OnDelete()
         return;
     // The connection may have gone while the question waited: a fax deleted here alone would come
     // back from the server.
-    if (final && !ConnectedOrWarn(Owner()))
+    if (final && !CanAskServerOrWarn(Owner()))
         return;
     const UserInfo_s user = CServer::GetUserInfo();
     CChangeRun::InOrder(Owner(), ids, [&](int recId) {
@@ -583,7 +574,7 @@ bool CFaxListCommands::StoreMark(Record_s& rec, bool read)
 
 void CFaxListCommands::OnChangeTitle()
 {
-    if (!ConnectedOrWarn(Owner()))
+    if (!CanAskServerOrWarn(Owner()))
         return;
     const FaxListWindows& windows = GetFaxListWindows();
     Record_s rec;
@@ -593,7 +584,7 @@ void CFaxListCommands::OnChangeTitle()
     if (!windows.askSubject(Owner(), rec.Title, subject))
         return;
     // The dialog may have taken a while: the connection may have gone meanwhile.
-    if (!ConnectedOrWarn(Owner()))
+    if (!CanAskServerOrWarn(Owner()))
         return;
     // The server's answers were handled while the dialog was open: the subject alone is written,
     // over the row as it stands now (a cancel stored meanwhile stays). The server is asked to
@@ -669,7 +660,7 @@ void CFaxListCommands::OnCancelSend()
                    FaxRecChange().Set(&Record_s::Status, QStringLiteral("04")).ClearSubTypeBits(COutbox::UPLOAD_FLAG));
         return;
     }
-    if (!ConnectedOrWarn(Owner()))
+    if (!CanAskServerOrWarn(Owner()))
         return;
     // The record changes when the server's answer arrives.
     if (read)
@@ -693,13 +684,13 @@ bool CFaxListCommands::IsSenderBlocked(const QString& sendNum)
 
 void CFaxListCommands::BlockSenderNumber(QWidget* owner, const QString& sendNum)
 {
-    if (!ConnectedOrWarn(owner))
+    if (!CanAskServerOrWarn(owner))
         return;
     if (AppMessageBox(owner, 1957, kCaption, kQuestion) != IDYES)
         return;
     // The connection may have gone while the question waited: the number would be blocked here
     // alone.
-    if (!ConnectedOrWarn(owner))
+    if (!CanAskServerOrWarn(owner))
         return;
     const QString number = SenderNumber(sendNum);
     if (number.isEmpty())
@@ -728,7 +719,7 @@ void CFaxListCommands::OnCutHallFax()
 
 void CFaxListCommands::TakeFromHall(bool cut)
 {
-    if (!ConnectedOrWarn(Owner()))
+    if (!CanAskServerOrWarn(Owner()))
         return;
     if (cut ? !CServer::Permission.EnableCutHallFax() : !CServer::Permission.EnableCopyHallFax()) {
         AppMessageBox(Owner(), cut ? 1745 : 1746, kCaption, kWarning);

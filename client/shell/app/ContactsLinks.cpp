@@ -11,6 +11,7 @@
 #include "CServer.h"
 #include "ContactsServices.h"
 #include "MainFrameServices.h"
+#include "NotConnected.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void LinkContactWindows()
     services.forwardPasswordReply = CDlgChangePW::ForwardReply;
     services.forwardRegisterReply = CDlgRegister::ForwardReply;
     services.offerLogOn = CDlgLogIn::OfferLogOnAgain;
+    SetLogOnOffer(CDlgLogIn::OfferLogOnOffline);
     GetContactsServices().pickRecipients = [](int target, QString& recipients, QString& cc) {
         CDlgSelUser dialog(target);
         dialog.m_strRecipients = recipients;
@@ -76,5 +78,6 @@ void UnlinkContactWindows()
     services.forwardPasswordReply = nullptr;
     services.forwardRegisterReply = nullptr;
     services.offerLogOn = nullptr;
+    SetLogOnOffer(nullptr);
     GetContactsServices().pickRecipients = nullptr;
 }

@@ -1,5 +1,7 @@
 #include "CWaitingReplies.h"
 
+#include "Linkwork.h"
+
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -11,6 +13,7 @@ struct WaitingRequest {
     WndHandle target;
     unsigned long long connection;
     unsigned int lostMessage;
+    unsigned int group;
 };
 
 // Oldest first.
@@ -22,9 +25,18 @@ std::deque<WaitingRequest>& Waiting()
 
 } // namespace
 
-void CWaitingReplies::Wait(int kind, WndHandle target, unsigned long long connection, unsigned int lostMessage)
+void CWaitingReplies::Ask(int kind, WndHandle target, Packet* request, unsigned int lostMessage)
 {
-    Waiting().push_back({kind, target, connection, lostMessage});
+    // The connection up, even while the last messages of one that ended are handled: its end is
+    // the one that loses this request.
+    const unsigned long long connection = ConnectionUp();
+    Wait(kind, target, connection, lostMessage, SendRequestPacket(request));
+}
+
+void CWaitingReplies::Wait(int kind, WndHandle target, unsigned long long connection, unsigned int lostMessage,
+                           unsigned int group)
+{
+    Waiting().push_back({kind, target, connection, lostMessage, group});
 }
 
 WndHandle CWaitingReplies::TakeAnswered(int kind)
@@ -34,6 +46,8 @@ WndHandle CWaitingReplies::TakeAnswered(int kind)
     if (found == waiting.end())
         return 0;
     const WndHandle target = found->target;
+    if (found->group)
+        TakeGroupFate(found->group);
     waiting.erase(found);
     return target;
 }
@@ -54,7 +68,11 @@ void CWaitingReplies::ConnectionLost(unsigned long long connection)
                                              [connection](const WaitingRequest& w) { return w.connection > connection; });
     const std::vector<WaitingRequest> lost(stays, waiting.end());
     waiting.erase(stays, waiting.end());
-    // A window closed since has a stale handle, which takes no message.
-    for (const WaitingRequest& request : lost)
-        SendMessage(request.target, request.lostMessage, WParam(request.kind), 0);
+    // The connection's end has settled every frame asked on it: written whole, or dropped. Only a
+    // request none of which left is known not to have been done. A window closed since has a
+    // stale handle, which takes no message.
+    for (const WaitingRequest& request : lost) {
+        const bool dropped = request.group && TakeGroupFate(request.group) == LW_GROUP_DROPPED;
+        SendMessage(request.target, request.lostMessage, WParam(request.kind), dropped ? REQUEST_NOT_SENT : REQUEST_UNANSWERED);
+    }
 }

@@ -1,6 +1,7 @@
 #include "NotConnected.h"
 
 #include "AppMessageBox.h"
+#include "CServer.h"
 #include "Linkwork.h"
 #include "UiString.h"
 
@@ -9,6 +10,12 @@ namespace {
 constexpr unsigned int kCaption = 1647;
 constexpr unsigned int IDS_CONNECT_FAILED = 1758;
 constexpr unsigned int IDS_STILL_CONNECTING = 40530;
+
+std::function<void(QWidget*)>& LogOnOffer()
+{
+    static std::function<void(QWidget*)> offer;
+    return offer;
+}
 
 } // namespace
 
@@ -20,4 +27,27 @@ QString NotConnectedText()
 void WarnNotConnected(QWidget* owner)
 {
     AppMessageBox(owner, NotConnectedText(), LoadUiString(kCaption), MB_OK | MB_ICONWARNING);
+}
+
+bool CanAskServerOrWarn(QWidget* owner)
+{
+    if (CServer::IsOffline()) {
+        // No connection comes back by itself: only a log-on of the user's takes the client online,
+        // and the command goes on once it did.
+        if (!LogOnOffer()) {
+            WarnNotConnected(owner);
+            return false;
+        }
+        LogOnOffer()(owner);
+        return !CServer::IsOffline() && IsConnected();
+    }
+    if (IsConnected())
+        return true;
+    WarnNotConnected(owner);
+    return false;
+}
+
+void SetLogOnOffer(std::function<void(QWidget* owner)> offer)
+{
+    LogOnOffer() = std::move(offer);
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The one way the client tells the user that the server cannot be asked now: while the connection
 // is still being made (the server's name being looked up, the connection opening) it says so, since
-// the connection may come up a moment later; only otherwise that connecting failed.
+// the connection may come up a moment later; only otherwise that connecting failed. While the user
+// is offline (working offline, or the server refused the log-on a reconnection sent) the client
+// asks the server nothing: a command that needs the server says so and offers the log-on.
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -10,3 +14,9 @@ class QWidget;
 QString NotConnectedText();
 // Shows that text in a warning box over owner.
 void WarnNotConnected(QWidget* owner);
+// For a command that needs the server: true when the server can be asked now. Otherwise the user
+// hears why over owner: offline, with the offer of the log-on (when one is set; true when the user
+// took it and is online now), else as WarnNotConnected.
+bool CanAskServerOrWarn(QWidget* owner);
+// How the program offers the log-on to a user offline (null: none).
+void SetLogOnOffer(std::function<void(QWidget* owner)> offer);

@@ -317,11 +317,12 @@ TEST_F(ClientSocketTest, AnEndedConnectionDropsItsUnsentChecksAndTellsTheMainFra
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
     ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 3000));
     ASSERT_NE(StartSendProc(), 0u);
+    CLinkwork::KeepAlive();
     ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 1; }));
     PumpFor(100);
     const std::vector<TestFaxServer::Frame> frames = server.Frames();
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].opcode, 128) << "the check asked on the old connection never reaches the new one";
+    ASSERT_EQ(frames.size(), 1u) << "nothing asked on the old connection reaches the new one";
+    EXPECT_EQ(frames[0].opcode, 128);
     EXPECT_EQ(frames[0].connection, 2);
     const auto told = std::count_if(mainFrame.begin(), mainFrame.end(),
                                     [](const Message& m) { return m.msg == WM_LW_DISCONNECTED; });
@@ -364,11 +365,12 @@ TEST_F(ClientSocketTest, AConnectionTheClientEndsItselfDropsItsUnsentChecksAndTe
             << c.name;
         ++accepts;
         ASSERT_NE(StartSendProc(), 0u) << c.name;
+        CLinkwork::KeepAlive();
         ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 1; })) << c.name;
         PumpFor(100);
         const std::vector<TestFaxServer::Frame> frames = server.Frames();
-        ASSERT_EQ(frames.size(), 1u) << c.name;
-        EXPECT_EQ(frames[0].opcode, 128) << c.name << ": the check asked on the old connection never reaches the new one";
+        ASSERT_EQ(frames.size(), 1u) << c.name << ": nothing asked on the old connection reaches the new one";
+        EXPECT_EQ(frames[0].opcode, 128) << c.name;
         EXPECT_EQ(frames[0].connection, accepts) << c.name;
     }
 }
@@ -384,8 +386,9 @@ void LogOnAs(const QString& loginId)
     CServer::m_bLogin = true;
 }
 
-// Frames queued on a connection that ends wait for the next one, behind its log-on (the server
-// drops every request read before it); a group bound to the connection that ended never goes.
+// Frames queued on a connection that ends never go out on the next one, which opens with its log-on
+// (the server drops every request read before it); a group bound to the connection that ended is
+// told dropped. What is queued on the new connection goes behind its log-on.
 TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOldOne)
 {
     struct Case {
@@ -414,6 +417,7 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
             << c.name;
         ++accepts;
         EXPECT_EQ(TakeGroupFate(decision), LW_GROUP_DROPPED) << c.name;
+        CLinkwork::KeepAlive();
         ASSERT_NE(StartSendProc(), 0u) << c.name;
         ASSERT_TRUE(PumpUntil([this] { return server.FrameCount() == 2; })) << c.name;
         PumpFor(100);
@@ -459,8 +463,8 @@ TEST_F(ClientSocketTest, EachConnectionOpensWithOneLogOnHowManyEverEndedBeforeTh
 
 // The server drops every request it reads before the log-on, and reads a frame cut off by the end
 // of a connection as garbage at the head of the next. So when a connection ends in the middle of a
-// frame, the next one carries the log-on first, then every frame that waited whole, in order, and
-// nothing of the frame that was cut.
+// frame, the next one carries the log-on first, then what is asked on it, and nothing of the old
+// one: neither the rest of the frame that was cut nor the frames that waited whole behind it.
 TEST(ClientSocketReconnection, TheLogOnIsReadFirstEvenWhenTheOldConnectionEndedInsideAFrame)
 {
     TestFaxServer server(4096);
@@ -487,29 +491,22 @@ TEST(ClientSocketReconnection, TheLogOnIsReadFirstEvenWhenTheOldConnectionEndedI
     server.CloseClient();
     ASSERT_TRUE(PumpUntil([&] { return !server.IsClientConnected(); }, 20000));
     server.SetReading(true);
+    // The new connection is up: a keep-alive asked on it ends what it carries.
+    ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 20000));
+    CLinkwork::KeepAlive();
     ASSERT_TRUE(PumpUntil([&] {
         const auto frames = server.Frames();
-        return server.AcceptCount() == 2 && (server.DecodeErrors() > 0 || (!frames.empty() && frames.back().opcode == 128));
+        return server.DecodeErrors() > 0 || (!frames.empty() && frames.back().connection == 2 && frames.back().opcode == 128);
     }, 20000));
     PumpFor(100);
 
-    std::vector<TestFaxServer::Frame> second;
+    std::vector<uint8_t> second;
     for (const TestFaxServer::Frame& frame : server.Frames())
         if (frame.connection == 2)
-            second.push_back(frame);
-    ASSERT_GE(second.size(), 2u);
-    EXPECT_EQ(second.front().opcode, 129) << "the log-on is read first";
-    EXPECT_EQ(second.back().opcode, 128);
-    EXPECT_LE(second.size() - 2, size_t(kParts - 1)) << "the part cut off is not sent again";
-    uint8_t expected = uint8_t(kParts + 2 - second.size());
-    for (size_t i = 1; i + 1 < second.size(); ++i) {
-        EXPECT_EQ(second[i].opcode, 132);
-        ++expected;
-        const Bytes& body = second[i].body;
-        EXPECT_TRUE(body.size() == CPacketSocket::MAX_BODY
-                    && std::all_of(body.begin(), body.end(), [expected](uint8_t b) { return b == expected; }))
-            << "part " << int(expected) << " whole and in order, none lost";
-    }
+            second.push_back(frame.opcode);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front(), 129) << "the log-on is read first";
+    EXPECT_EQ(second, (std::vector<uint8_t>{129, 128})) << "nothing queued on the old connection follows it";
     EXPECT_EQ(server.DecodeErrors(), 0);
 
     StopSendProc();

@@ -262,8 +262,8 @@ TEST(CPacketSocket, FullSendBufferSetsBusyAndAFrameCutOffByACloseIsNotResumed)
 }
 
 // The opening of a connection is the first frame its peer reads: ahead of what was queued before
-// it came up, on the first connection and on every one after, and ahead of a frame whose write
-// was refused on the connection before.
+// it came up, on the first connection and on every one after. A frame whose write was refused on
+// the connection before, and one queued then, went with that connection.
 TEST(CPacketSocket, TheOpeningIsReadFirstOnEveryConnection)
 {
     TestFaxServer server;
@@ -280,22 +280,22 @@ TEST(CPacketSocket, TheOpeningIsReadFirstOnEveryConnection)
     socket.SendPacket(MakePacket(165, {}).get(), false);
     socket.Close();
     ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    socket.SendPacket(MakePacket(128, {}).get(), false);
     SendAll(socket);
-    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 5; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 4; }));
     PumpFor(20);
     EXPECT_EQ(server.ReceivedBytes(),
               Concat({TestFaxServer::EncodeFrame(129, {1}), TestFaxServer::EncodeFrame(150, {1}),
-                      TestFaxServer::EncodeFrame(129, {2}), TestFaxServer::EncodeFrame(146, {2}),
-                      TestFaxServer::EncodeFrame(165)}));
+                      TestFaxServer::EncodeFrame(129, {2}), TestFaxServer::EncodeFrame(128)}));
     const auto frames = server.Frames();
-    ASSERT_EQ(frames.size(), 5u);
+    ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[2].connection, 2);
     EXPECT_EQ(server.DecodeErrors(), 0);
 }
 
 // A connection's opening belongs to it: when the connection ends before the opening went out (a
 // relay that accepts and closes at once), the opening goes with it, whoever ends it, and the next
-// connection opens with its own alone. What was queued beside it waits whole for the next one.
+// connection opens with its own alone. What was queued beside it goes with it too.
 TEST(CPacketSocket, AnOpeningNotSentEndsWithItsConnection)
 {
     const struct Case {
@@ -318,10 +318,11 @@ TEST(CPacketSocket, AnOpeningNotSentEndsWithItsConnection)
             socket.Close();
         }
         ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
+        EXPECT_EQ(socket.GetPendingSize(), 7u) << c.name << ": the new connection's opening alone";
         SendAll(socket);
-        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 2; })) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 1; })) << c.name;
         PumpFor(20);
-        EXPECT_EQ(server.ReceivedBytes(), Concat({TestFaxServer::EncodeFrame(129, {2}), TestFaxServer::EncodeFrame(150, {1})}))
+        EXPECT_EQ(server.ReceivedBytes(), TestFaxServer::EncodeFrame(129, {2}))
             << c.name << ": one opening, the new connection's own";
         for (const TestFaxServer::Frame& frame : server.Frames()) {
             EXPECT_EQ(frame.connection, 2) << c.name;
@@ -451,8 +452,8 @@ TEST(CPacketSocket, GroupsAreWrittenWholeOrDroppedWhole)
     PumpFor(20);
     EXPECT_EQ(server.Opcodes(), (std::vector<uint8_t>{132, 143, 165}));
 
-    // A frame of a group cut off by a close: the group is dropped with its queued frames, a frame
-    // outside it stays queued for the next connection.
+    // A frame of a group cut off by a close: the group is dropped with its queued frames, and so is
+    // a frame outside it (nothing queued on a connection goes out on the next).
     server.SetReading(false);
     const unsigned int cut = socket.BeginGroup();
     auto big = MakePacket(132, Bytes(CPacketSocket::MAX_BODY, 1));
@@ -467,7 +468,8 @@ TEST(CPacketSocket, GroupsAreWrittenWholeOrDroppedWhole)
     EXPECT_EQ(socket.TakeGroupFate(cut), CPacketSocket::GROUP_DROPPED);
     server.SetReading(true);
     ASSERT_TRUE(socket.ConnectTo(server.Port()));
-    EXPECT_EQ(socket.GetPendingSize(), 6u);
+    EXPECT_EQ(socket.GetPendingSize(), 0u);
+    socket.SendPacket(MakePacket(128, {}).get(), false);
     SendAll(socket);
     ASSERT_TRUE(PumpUntil([&] {
         const auto frames = server.Frames();
@@ -476,14 +478,14 @@ TEST(CPacketSocket, GroupsAreWrittenWholeOrDroppedWhole)
     PumpFor(20);
     for (const auto& frame : server.Frames()) {
         if (frame.connection == 2) {
-            EXPECT_EQ(frame.opcode, 165);
+            EXPECT_EQ(frame.opcode, 128) << "only what was queued on the new connection";
         }
     }
 }
 
 // A group bound to a connection goes out on it or not at all: never on the next connection, and
 // not once the peer has closed its side (the kernel would still take it, and no one would read it).
-// The frames queued beside it are not bound and go on.
+// The frames queued beside it go out on the same connection as it, or not at all either.
 TEST(CPacketSocket, AGroupBoundToAConnectionIsWrittenOnItOrNotAtAll)
 {
     enum Moment { NOTHING, PEER_CLOSED_FIRST, ENDED_WITH_IT_QUEUED, ENDED_FIRST };
@@ -525,10 +527,13 @@ TEST(CPacketSocket, AGroupBoundToAConnectionIsWrittenOnItOrNotAtAll)
             EXPECT_EQ(socket.TakeGroupFate(group), c.fate) << c.name;
             continue;
         }
+        socket.SendPacket(MakePacket(128, {}).get(), false);
         SendAll(socket);
         EXPECT_EQ(socket.TakeGroupFate(group), c.fate) << c.name;
-        const std::vector<uint8_t> expected =
-            c.fate == CPacketSocket::GROUP_WRITTEN ? std::vector<uint8_t>{146, 165} : std::vector<uint8_t>{165};
+        // Beside it, what was queued on the connection that ended went with it.
+        const std::vector<uint8_t> expected = c.fate == CPacketSocket::GROUP_WRITTEN ? std::vector<uint8_t>{146, 165, 128}
+                                              : c.end == ENDED_WITH_IT_QUEUED       ? std::vector<uint8_t>{128}
+                                                                                    : std::vector<uint8_t>{165, 128};
         ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == expected.size(); })) << c.name;
         PumpFor(20);
         EXPECT_EQ(server.Opcodes(), expected) << c.name;
@@ -537,32 +542,45 @@ TEST(CPacketSocket, AGroupBoundToAConnectionIsWrittenOnItOrNotAtAll)
 }
 
 
-// What waits whole when a connection ends goes out on the next one, in the order it was queued:
-// the frames queued, and a frame whose write was refused before any of it went out.
-TEST(CPacketSocket, NothingQueuedWholeIsLostAcrossAReconnection)
+// What a connection leaves unwritten as it ends never goes out on the next one, however it waited:
+// a frame whose write was refused before any of it went out, frames queued whole, the frame being
+// sent. The next connection carries only what is queued on it; whoever ends the connection.
+TEST(CPacketSocket, NothingQueuedOnAConnectionGoesOutOnTheNext)
 {
-    TestFaxServer server;
-    RecordingPacketSocket socket;
-    ASSERT_TRUE(socket.ConnectTo(server.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
-    auto refused = MakePacket(165, {1});
-    ASSERT_NO_FATAL_FAILURE(LeaveAFrameInHandNotBegun(server, socket, *refused));
-    socket.SendPacket(MakePacket(150, {2, 2}).get(), false);
-    socket.SendPacket(MakePacket(146, {3}).get(), false);
-    socket.Close();
-    server.ClearReceived();
-    ASSERT_TRUE(socket.ConnectTo(server.Port()));
-    SendAll(socket);
-    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 3; }));
-    PumpFor(20);
-    EXPECT_EQ(server.ReceivedBytes(), Concat({TestFaxServer::EncodeFrame(165, {1}), TestFaxServer::EncodeFrame(150, {2, 2}),
-                                              TestFaxServer::EncodeFrame(146, {3})}));
-    EXPECT_EQ(server.Frames().front().connection, 2);
+    enum Ender { CLOSED_HERE, PEER_CLOSED };
+    for (const Ender ender : {CLOSED_HERE, PEER_CLOSED}) {
+        const char* name = ender == CLOSED_HERE ? "closed here" : "closed by the peer";
+        TestFaxServer server;
+        RecordingPacketSocket socket;
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << name;
+        ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); })) << name;
+        auto refused = MakePacket(165, {1});
+        ASSERT_NO_FATAL_FAILURE(LeaveAFrameInHandNotBegun(server, socket, *refused));
+        socket.SendPacket(MakePacket(150, {2, 2}).get(), false);
+        const unsigned int group = socket.BeginGroup();
+        socket.SendPacket(MakePacket(146, {3}).get(), false, group);
+        if (ender == CLOSED_HERE) {
+            socket.Close();
+        } else {
+            // The peer has closed already: its close is told as events run.
+            ASSERT_TRUE(PumpUntil([&] { return socket.GetState() == CPacketSocket::STATE_CLOSED; })) << name;
+        }
+        EXPECT_EQ(socket.GetPendingSize(), 0u) << name;
+        EXPECT_EQ(socket.TakeGroupFate(group), CPacketSocket::GROUP_DROPPED) << name << ": its sender learns it";
+        server.ClearReceived();
+        ASSERT_TRUE(socket.ConnectTo(server.Port())) << name;
+        socket.SendPacket(MakePacket(128, {}).get(), false);
+        SendAll(socket);
+        ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 1; })) << name;
+        PumpFor(20);
+        EXPECT_EQ(server.ReceivedBytes(), TestFaxServer::EncodeFrame(128)) << name;
+        EXPECT_EQ(server.Frames().front().connection, 2) << name;
+    }
 }
 
 // A group of which something went out on a connection that ended is dropped whole, however the
 // end cut it: inside a frame, or between two frames (its head written whole, the rest queued).
-// Its tail never reaches the next connection; frames beside it do.
+// Its tail never reaches the next connection, nor do the frames beside it.
 TEST(CPacketSocket, AGroupBegunOnAConnectionThatEndedIsDroppedWhole)
 {
     const struct Case {
@@ -588,13 +606,14 @@ TEST(CPacketSocket, AGroupBegunOnAConnectionThatEndedIsDroppedWhole)
         socket.Close();
         EXPECT_EQ(socket.TakeGroupFate(group), CPacketSocket::GROUP_DROPPED) << c.name;
         ASSERT_TRUE(socket.ConnectTo(server.Port())) << c.name;
-        EXPECT_EQ(socket.GetPendingSize(), 6u) << c.name;
+        EXPECT_EQ(socket.GetPendingSize(), 0u) << c.name;
+        socket.SendPacket(MakePacket(128, {}).get(), false);
         SendAll(socket);
         ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 1 && server.Frames().back().connection == 2; }))
             << c.name;
         PumpFor(20);
         const auto frames = server.Frames();
-        EXPECT_EQ(frames.back().opcode, 165) << c.name;
+        EXPECT_EQ(frames.back().opcode, 128) << c.name;
         EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const TestFaxServer::Frame& f) { return f.connection == 2; }), 1)
             << c.name;
         EXPECT_EQ(server.DecodeErrors(), 0) << c.name;

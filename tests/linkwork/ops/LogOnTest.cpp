@@ -8,6 +8,7 @@
 #include "CDBUser.h"
 #include "CKeptWrites.h"
 #include "CLinkwork.h"
+#include "COPSTime.h"
 #include "FullDisk.h"
 
 namespace {
@@ -343,4 +344,44 @@ TEST_F(LogOnTest, TheUsersRowTheDiskRefusesIsKeptAndWrittenOnceThereIsRoom)
     EXPECT_EQ(told, 1);
     SetMainWnd(0);
     UnregisterMsgTarget(frame);
+}
+
+// A synchronisation whose closing answer (139) is lost with its connection is asked again once the
+// server accepts the log-on the next connection opens with; one that was answered is not.
+TEST_F(LogOnTest, ASynchronisationLostWithItsConnectionIsAskedAgainAfterTheNextAcceptedLogOn)
+{
+    OpenUserDB();
+    const auto received = [this](uint8_t opcode, int connection) {
+        for (const TestFaxServer::Frame& frame : server.Frames())
+            if (frame.opcode == opcode && frame.connection == connection)
+                return true;
+        return false;
+    };
+    // Every log-on a connect sends again is accepted.
+    server.SetFrameHook([](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 129)
+            peer.SendFrame(130, LogOnReply(0, nullptr));
+    });
+    const auto reconnect = [&](int connection) {
+        server.CloseClient();
+        ASSERT_TRUE(PumpUntil([&] { return received(129, connection); }, 15000));
+        ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1 && !CLinkwork::Connection().IsReLogOnPending(); }));
+        ASSERT_TRUE(CServer::m_bLogin) << "accepted";
+    };
+    const TestTagRecord user = UserRecord(50, "LogOnTest.lee", "1");
+    server.SendFrame(130, LogOnReply(0, &user));
+    ASSERT_TRUE(PumpUntil([&] { return received(139, 1); }));
+
+    // Lost: the connection ends before the answer.
+    ASSERT_NO_FATAL_FAILURE(reconnect(2));
+    EXPECT_TRUE(PumpUntil([&] { return received(139, 2); }, 5000)) << "asked again";
+
+    // Answered: nothing is asked again.
+    Deliver(139, SyncBody("after"));
+    EXPECT_EQ(CServer::m_UsrPref.strDBSyncData, QStringLiteral("after"));
+    ASSERT_NO_FATAL_FAILURE(reconnect(3));
+    COPSTime::SendReqTime();
+    ASSERT_TRUE(PumpUntil([&] { return received(165, 3); }));
+    EXPECT_FALSE(received(139, 3));
+    server.SetFrameHook({});
 }

@@ -528,6 +528,75 @@ TEST_F(OutboxTest, AnUploadDroppedWithTheConnectionKeepsItsFlagAndGoesAgain)
     EXPECT_EQ(uploads[0].content, content);
 }
 
+// An upload queued whole as its connection ends (nothing of it left yet) goes with that connection:
+// the next connection opens with the log-on again, which the server refuses and drops whatever
+// follows it. The fax stays queued, not sent (its flag kept, no server id), and goes once a log-on
+// is accepted.
+TEST_F(OutboxTest, AnUploadQueuedAsItsConnectionEndsIsNotSentBehindARefusedLogOnAndGoesLater)
+{
+    const TestFaxServer::Bytes content = Content(5000);
+    const int id = QueueFax("a.tif", content);
+    CServer::m_bLogin = true;   // a connect logs the user on again
+    server.SetFrameHook([](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 129 && frame.connection == 2)
+            peer.SendFrame(130, LogOnReply(3, nullptr));
+    });
+    // Nothing leaves while the send thread stands: the upload waits whole as the connection ends.
+    ASSERT_NE(StopSendProc(), 0);
+    StartSending();
+    ASSERT_TRUE(outboxTicks.WaitFor(1));
+    ASSERT_GT(CLinkwork::Connection().GetPendingSize(), 0u);
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([] { return !CServer::m_bLogin && CServer::IsOffline(); }, 15000)) << "the log-on refused";
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_EQ(Stored(id).FaxID, 0);
+    for (const TestFaxServer::Frame& frame : server.Frames())
+        EXPECT_TRUE(frame.opcode != 132 && frame.opcode != 143) << "nothing of the fax reached the server";
+
+    // The user logs on again; the outbox runs.
+    CServer::m_bAllowAutoConnect = true;
+    ASSERT_TRUE(PumpUntil([this] { return server.AcceptCount() == 3 && IsConnected() == 1; }, 15000));
+    const TestTagRecord user = UserRecord(5, loginId.toStdString(), "");
+    Deliver(130, LogOnReply(0, &user));
+    ASSERT_TRUE(CServer::m_bLogin);
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 15000));
+    ReadAllQueued();
+    const std::vector<Upload> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].content, content);
+    for (const TestFaxServer::Frame& frame : server.Frames()) {
+        if (frame.opcode == 132 || frame.opcode == 143) {
+            EXPECT_EQ(frame.connection, 3);
+        }
+    }
+}
+
+// Nothing goes up on a connection before the server accepted the log-on it opened with: a fax it
+// dropped behind a refusal would count as uploaded. Refused, the fax is still queued.
+TEST_F(OutboxTest, NothingIsUploadedOnAConnectionBeforeItsLogOnIsAccepted)
+{
+    const int id = QueueFax("a.tif", Content(3000));
+    CServer::m_bLogin = true;   // a connect logs the user on again; the server holds its answer
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
+    ASSERT_TRUE(PumpUntil([this] { return IsConnected() == 1 && server.AcceptCount() == 2; }, 15000));
+    ASSERT_TRUE(CLinkwork::Connection().IsReLogOnPending());
+    StartSending();
+    ASSERT_NE(COutbox::TimerID(), 0u);
+    ASSERT_TRUE(outboxTicks.WaitFor(2));
+    ReadAllQueued();
+    for (const TestFaxServer::Frame& frame : server.Frames())
+        EXPECT_TRUE(frame.opcode != 132 && frame.opcode != 143) << "an upload went before the log-on's answer";
+    server.SendFrame(130, LogOnReply(3, nullptr));
+    ASSERT_TRUE(PumpUntil([] { return CServer::IsOffline(); }));
+    ASSERT_TRUE(PumpUntil([] { return !COutbox::IsRunning(); }, 5000));
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_EQ(Stored(id).FaxID, 0);
+}
+
 TEST_F(OutboxTest, AFaxTheServerEndsAtOnceIsUploadedOnceAndItsFailureCopyNever)
 {
     // The server answers every 143 at once with the fax's id and the end of its sending: 111
@@ -1379,7 +1448,9 @@ TEST_F(OutboxTest, TheEndOfTheSessionStopsTheSendThreadBeforeItSettlesTheUpload)
     EXPECT_TRUE(statusTexts.empty());
 }
 
-// The end of the session drops the uploads still queued, and nothing else.
+// The end of the session drops the uploads still queued, and with its connection every other
+// request queued on it: none of them reaches the next session's connection, which carries what
+// is asked on it.
 TEST_F(OutboxTest, TheEndOfTheSessionDropsQueuedUploads)
 {
     ASSERT_NE(StopSendProc(), 0);
@@ -1392,8 +1463,10 @@ TEST_F(OutboxTest, TheEndOfTheSessionDropsQueuedUploads)
     CreateConnect(u"127.0.0.1", server.Port());
     ASSERT_NE(StartSendProc(), 0u);
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }));
+    Packet asked(141, 1, 0xF3, false);
+    SendPacket(&asked, false);
     ReadAllQueued();
-    EXPECT_EQ(Count(server.Opcodes(), 141), 1);
+    EXPECT_EQ(Count(server.Opcodes(), 141), 1) << "only the request asked on the new connection";
     EXPECT_EQ(Count(server.Opcodes(), 132), 0);
     EXPECT_EQ(Count(server.Opcodes(), 143), 0);
 }

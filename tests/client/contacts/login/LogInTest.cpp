@@ -2,7 +2,9 @@
 #include "CClientDBManager.h"
 #include "CDBUser.h"
 #include "CDlgConfig.h"
+#include "AccountReply.h"
 #include "CDlgLogIn.h"
+#include "NotConnected.h"
 #include "FakeProgram.h"
 #include "CLinkwork.h"
 #include "CPreferences.h"
@@ -727,3 +729,94 @@ TEST_F(LogInTest, NotConnectedMeansMessage1758)
 }
 
 } // namespace
+
+// After a password change whose answer was lost the server may hold the new password: a re-log-on
+// refused for a wrong password says so, and the user logs on with the new one. Any other refusal,
+// or none in doubt, is told as it stands; a log-on in the dialog tells which password holds.
+TEST_F(LogInTest, ARefusedReLogOnAfterAPasswordChangeLeftUnansweredSaysTheNewPasswordMayHold)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("alice")));
+    UserInfo_s alice;
+    alice.SUserID = 7;
+    alice.LoginID = QStringLiteral("alice");
+    CServer::SetUserInfo(alice, true);
+    CServer::m_bLogin = false;
+    const QString wrongPassword = QStringLiteral("密码错误");
+    const QString mayHold = FillUiText(LoadUiString(40627), {wrongPassword});
+    ASSERT_TRUE(mayHold.contains(QStringLiteral("新密码")));
+    const struct Case {
+        bool inDoubt;
+        int result;
+        QString reason;
+    } cases[] = {
+        {true, 3, mayHold},
+        {false, 3, wrongPassword},
+        {true, 2, LoadUiString(1760)},
+    };
+    m_yesNoAnswer = IDNO;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + (c.inDoubt ? " in doubt" : ""));
+        m_boxes.clear();
+        SetPasswordChangeInDoubt(c.inDoubt);
+        CDlgLogIn::OfferLogOnAgain(nullptr, c.result);
+        EXPECT_EQ(m_boxes, QStringList{FillUiText(LoadUiString(40620), {c.reason})});
+    }
+
+    // Logged on in the dialog: the password typed is the one the server holds.
+    SetPasswordChangeInDoubt(true);
+    m_boxes.clear();
+    m_yesNoAnswer = IDYES;
+    m_nextReply = LoginReply(0);
+    OnNextModal<CDlgLogIn>([](CDlgLogIn* dialog) {
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (!PumpUntil([] { return IsConnected() != 0; }))
+                return dialog->reject();
+            QTest::keyClicks(Item<QLineEdit>(dialog, 1003), QStringLiteral("new pw"));
+            QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
+        });
+    });
+    CDlgLogIn::OfferLogOnAgain(nullptr, 3);
+    EXPECT_TRUE(CServer::m_bLogin);
+    EXPECT_FALSE(IsPasswordChangeInDoubt());
+    CServer::m_bLogin = false;
+    CServer::SetLogMode(LOGIN_OFFLINE);
+}
+
+// A command that needs the server while the user is offline: the user hears so and is offered the
+// log-on; declined, the client stays offline and keeps no connection.
+TEST_F(LogInTest, OfflineACommandThatNeedsTheServerOffersTheLogOn)
+{
+    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("alice")));
+    UserInfo_s alice;
+    alice.SUserID = 7;
+    alice.LoginID = QStringLiteral("alice");
+    CServer::SetUserInfo(alice, true);
+    CServer::m_bLogin = false;
+    CServer::SetLogMode(LOGIN_OFFLINE);
+    CServer::m_bAllowAutoConnect = true;
+    SetLogOnOffer(CDlgLogIn::OfferLogOnOffline);
+    m_yesNoAnswer = IDNO;
+    EXPECT_FALSE(CanAskServerOrWarn(nullptr));
+    EXPECT_EQ(m_boxes, QStringList{LoadUiString(40628)});
+    EXPECT_FALSE(CServer::m_bAllowAutoConnect);
+    EXPECT_TRUE(CServer::IsOffline());
+
+    // Taken: logged on, the command goes on.
+    m_boxes.clear();
+    m_yesNoAnswer = IDYES;
+    m_nextReply = LoginReply(0);
+    OnNextModal<CDlgLogIn>([](CDlgLogIn* dialog) {
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (!PumpUntil([] { return IsConnected() != 0; }))
+                return dialog->reject();
+            QTest::keyClicks(Item<QLineEdit>(dialog, 1003), QStringLiteral("right pw"));
+            QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
+        });
+    });
+    EXPECT_TRUE(CanAskServerOrWarn(nullptr));
+    EXPECT_EQ(m_boxes, QStringList{LoadUiString(40628)});
+    EXPECT_TRUE(CServer::m_bLogin);
+    SetLogOnOffer(nullptr);
+    CServer::m_bLogin = false;
+    CServer::SetLogMode(LOGIN_OFFLINE);
+}

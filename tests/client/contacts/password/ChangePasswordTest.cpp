@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         AccountSessionTest::SetUp();
+        // Alice logged on online: the change is asked of the server, not held for a log-on.
+        CServer::SetLogMode(LOGIN_ONLINE);
         forward = [](unsigned int msg, const void* packet) {
             if (msg == WM_LW_PASSWORDREPLY)
                 CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet));

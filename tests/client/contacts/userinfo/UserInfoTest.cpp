@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         AccountSessionTest::SetUp();
+        // Alice logged on online: her record is saved on the server, not held for a log-on.
+        CServer::SetLogMode(LOGIN_ONLINE);
         forward = [](unsigned int msg, const void* packet) {
             if (msg == WM_LW_USERINFOREPLY)
                 CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet));

@@ -10,6 +10,7 @@
 #include "CToviFaxCDoc.h"
 #include "FaxComposeServices.h"
 #include "MainFrameServices.h"
+#include "NotConnected.h"
 #include "OnlineFixture.h"
 #include "TestModal.h"
 #include "Packet.h"
@@ -118,22 +119,52 @@ TEST_F(DocTest, SendAndReceiveRunsAtMostOnceInTenSeconds)
     }
 }
 
-TEST_F(DocTest, SendAndReceiveIsIgnoredOfflineOrWithoutConnection)
+// 全部发送/接收, 全部发送 and 取回历史记录 when the server cannot be asked: offline (working offline,
+// or after a refused log-on the user did not take up again) each says so and offers the log-on;
+// without a connection each says that connecting failed. Nothing is asked, and a command not
+// carried out leaves the next one free to run. The automatic timer's turn passes quietly.
+TEST_F(DocTest, CommandsThatNeedTheServerSaySoOfflineOrWithoutConnection)
 {
-    ClockedDoc doc(nullptr);
+    int offered = 0;
+    SetLogOnOffer([&offered](QWidget*) { ++offered; });
+    CMainFrame frame;
+    SetMainWnd(frame.Handle());
+    ClockedDoc doc(&frame);
     doc.now = 1800000000;
+    StartAutoReceiveTimer(1);
+    const int commands[] = {CToviFaxCDoc::ID_SEND_RECEIVE_ALL, CToviFaxCDoc::ID_SEND_ALL, CToviFaxCDoc::ID_LOAD_HISTORY};
     CServer::m_enumLogMode = LOGIN_OFFLINE;
-    doc.OnSendReceiveAll();
-    EXPECT_EQ(doc.m_tLastSendReceive, 0);
+    for (int command : commands) {
+        SCOPED_TRACE(command);
+        frame.OnCommand(command);
+        EXPECT_EQ(offered, 1) << "offline: the log-on is offered";
+        EXPECT_TRUE(boxes.empty());
+        offered = 0;
+    }
+    AutoReceiveTimerProc(2);
+    EXPECT_EQ(offered, 0) << "the timer offers nothing";
+
     CServer::m_enumLogMode = LOGIN_ONLINE;
     CServer::m_bAllowAutoConnect = false;
     CloseConnect();
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }));
-    doc.OnSendReceiveAll();
-    EXPECT_EQ(doc.m_tLastSendReceive, 0) << "a command ignored leaves the next one free to run";
+    for (int command : commands) {
+        SCOPED_TRACE(command);
+        boxes.clear();
+        frame.OnCommand(command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("连接服务器失败。"));
+    }
+    boxes.clear();
+    AutoReceiveTimerProc(2);
+    EXPECT_TRUE(boxes.empty()) << "the timer says nothing";
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(doc.m_tLastSendReceive, 0) << "a command not carried out leaves the next one free to run";
     EXPECT_FALSE(COutbox::IsRunning());
-    EXPECT_TRUE(boxes.empty()) << "no message is shown";
     EXPECT_EQ(Count(141), 0u);
+    StopAutoReceiveTimer();
+    SetLogOnOffer(nullptr);
+    frame.OnClose();
 }
 
 TEST_F(DocTest, TheTimerSendsCommand32801ThroughTheMainWindow)

@@ -83,6 +83,8 @@ protected:
         me.LoginID = QStringLiteral("reader");
         me.SUserName = QStringLiteral("Sales");
         CServer::SetUserInfo(me, true);
+        // Logged on online: a command that needs the server asks it whenever the connection is up.
+        CServer::SetLogMode(LOGIN_ONLINE);
         AddUser(12, QStringLiteral("Sales"), QStringLiteral("5566"), QStringLiteral("1"));
         AddUser(13, QStringLiteral("Office"), QStringLiteral("7788"), QString());
         AddUser(20, QStringLiteral("Front"), QStringLiteral("9911"), QStringLiteral("3"));

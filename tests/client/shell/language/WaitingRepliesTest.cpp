@@ -1,8 +1,10 @@
 // Requests the end of their connection leaves unanswered, against the test fax server: for each
 // kind (a password change, a change of the user's information, a history fetch) the connection
 // ends after the request reached the server and before its answer. The window that asked says
-// what was not done, is usable again with what was typed, and nothing is shown as done; after the
-// reconnection the same request goes again and its answer is taken.
+// what may have been done, is usable again with what was typed, and nothing is shown as done;
+// after the reconnection the same request goes again and its answer is taken. A request the end
+// of its connection left unwritten is told as not done, and never goes out on a later connection.
+#include "AccountReply.h"
 #include "CDlgChangePW.h"
 #include "CDlgSelData.h"
 #include "CDlgUserInfo.h"
@@ -44,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        SetPasswordChangeInDoubt(false);
         CServer::SetLogMode(LOGIN_OFFLINE);
         AccountSessionTest::TearDown();
     }
@@ -76,7 +79,7 @@ TEST_F(WaitingRepliesTest, ARequestLostWithItsConnectionIsToldAndItsWindowIsUsab
 {
     const QString oldDigest = MD5String(u"abc"_qs);
     const Case cases[] = {
-        {"password change", 134, 40621,
+        {"password change", 134, 40624,
          [&](WaitingRepliesTest&) {
              auto dialog = std::make_shared<CDlgChangePW>(7, oldDigest);
              dialog->show();
@@ -94,10 +97,11 @@ TEST_F(WaitingRepliesTest, ARequestLostWithItsConnectionIsToldAndItsWindowIsUsab
                               EXPECT_EQ(Item<QLineEdit>(raw, 1007)->text(), u"new pw"_qs);
                               EXPECT_EQ(Item<QLineEdit>(raw, 1008)->text(), u"new pw"_qs);
                               EXPECT_EQ(CServer::GetUserInfo().SPassWord, oldDigest);
+                              EXPECT_TRUE(IsPasswordChangeInDoubt()) << "a refused log-on will say the new one may hold";
                           },
                           [raw] { Click(raw, IDOK); }};
          }},
-        {"user information", 133, 40622,
+        {"user information", 133, 40626,
          [&](WaitingRepliesTest&) {
              auto dialog = std::make_shared<CDlgUserInfo>();
              dialog->show();
@@ -151,6 +155,65 @@ TEST_F(WaitingRepliesTest, ARequestLostWithItsConnectionIsToldAndItsWindowIsUsab
         EXPECT_TRUE(WaitForRequests(c.opcode, 2));
         EXPECT_EQ(Received(c.opcode).size(), 2u);
         EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
+// A request queued as its connection ends, none of it written: the end drops it, the window tells
+// that it was not done (not that it may have been), and it never goes out on the next connection,
+// where the server would carry out what the user was told was not done.
+TEST_F(WaitingRepliesTest, ARequestTheEndOfItsConnectionLeftUnwrittenIsToldNotDoneAndNeverSentLater)
+{
+    struct UnsentCase {
+        const char* name;
+        uint8_t opcode;
+        unsigned int told;
+        std::function<std::shared_ptr<QWidget>()> ask;
+    };
+    const UnsentCase cases[] = {
+        {"password change", 134, 40621,
+         [] {
+             auto dialog = std::make_shared<CDlgChangePW>(7, MD5String(u"abc"_qs));
+             dialog->show();
+             Item<QLineEdit>(dialog.get(), 1006)->setText(u"abc"_qs);
+             Item<QLineEdit>(dialog.get(), 1007)->setText(u"new pw"_qs);
+             Item<QLineEdit>(dialog.get(), 1008)->setText(u"new pw"_qs);
+             Click(dialog.get(), IDOK);
+             return std::shared_ptr<QWidget>(dialog);
+         }},
+        {"user information", 133, 40622,
+         [] {
+             auto dialog = std::make_shared<CDlgUserInfo>();
+             dialog->show();
+             Item<QLineEdit>(dialog.get(), 1059)->setText(u"Alicia"_qs);
+             Click(dialog.get(), IDOK);
+             return std::shared_ptr<QWidget>(dialog);
+         }},
+    };
+    for (const UnsentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        server.ClearReceived();
+        // The client may see its connection up before the server has counted it accepted.
+        ASSERT_TRUE(PumpUntil([this] { return server.IsClientConnected(); }));
+        const int accepts = server.AcceptCount();
+        // Nothing leaves while the send thread stands: the request waits queued as the connection ends.
+        ASSERT_NE(StopSendProc(), 0);
+        const std::shared_ptr<QWidget> dialog = c.ask();
+        EXPECT_FALSE(Item<QPushButton>(dialog.get(), IDOK)->isEnabled()) << "it waits for its answer";
+        server.CloseClient();
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.isEmpty(); }));
+        EXPECT_EQ(boxes, QStringList{Box(c.told)});
+        EXPECT_TRUE(Item<QPushButton>(dialog.get(), IDOK)->isEnabled());
+        EXPECT_FALSE(IsPasswordChangeInDoubt());
+
+        ASSERT_TRUE(PumpUntil([&] { return server.AcceptCount() == accepts + 1 && IsConnected() != 0; }));
+        ASSERT_NE(StartSendProc(), 0u);
+        // Everything queued before reaches the server ahead of a frame queued now.
+        Packet fence(250, 0, 0xF3, true);
+        SendPacket(&fence, false);
+        ASSERT_TRUE(WaitForRequests(250, 1));
+        EXPECT_TRUE(Received(c.opcode).empty()) << "the request went out on a later connection";
+        EXPECT_EQ(boxes, QStringList{Box(c.told)}) << "told once";
     }
 }
 
