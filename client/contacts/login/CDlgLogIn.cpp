@@ -53,6 +53,8 @@ enum {
 };
 
 constexpr int kMaxNameLength = 20;
+// The main window's message to show the logged-on user again.
+constexpr unsigned int WM_MAINFRAME_USERINFO_CHANGED = 0x869;
 constexpr unsigned int kCaption = 1647;
 constexpr int kBannerBitmap = 227;
 // The banner's height in dialog units: down to just above the first field.
@@ -290,9 +292,12 @@ void CDlgLogIn::OfferLogOnAgain(QWidget* owner, int result)
 void CDlgLogIn::OfferLogOnOffline(QWidget* owner)
 {
     OfferLogOn(owner, LoadUiString(IDS_OFFLINE_OFFER));
-    // Logged on again: what waited to be sent goes now.
-    if (CServer::m_bLogin && !CServer::IsOffline())
+    // Logged on again: the main window shows the user online again (its name pane said offline),
+    // and what waited to be sent goes now.
+    if (CServer::m_bLogin && !CServer::IsOffline()) {
+        SendMessage(CLinkwork::MainWnd(), WM_MAINFRAME_USERINFO_CHANGED, 0, 0);
         StartSending();
+    }
 }
 
 void CDlgLogIn::OfferLogOn(QWidget* owner, const QString& text)

@@ -813,9 +813,19 @@ TEST_F(LogInTest, OfflineACommandThatNeedsTheServerOffersTheLogOn)
             QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
         });
     });
+    // The main window hears of the log-on, so that its name pane no longer says offline.
+    std::vector<unsigned int> mainMessages;
+    const WndHandle mainWnd = RegisterMsgTarget(nullptr, [&mainMessages](unsigned int msg, WParam, LParam) {
+        mainMessages.push_back(msg);
+        return LResult(0);
+    });
+    SetMainWnd(mainWnd);
     EXPECT_TRUE(CanAskServerOrWarn(nullptr));
     EXPECT_EQ(m_boxes, QStringList{LoadUiString(40628)});
     EXPECT_TRUE(CServer::m_bLogin);
+    EXPECT_NE(std::find(mainMessages.begin(), mainMessages.end(), 0x869u), mainMessages.end());
+    SetMainWnd(0);
+    UnregisterMsgTarget(mainWnd);
     SetLogOnOffer(nullptr);
     CServer::m_bLogin = false;
     CServer::SetLogMode(LOGIN_OFFLINE);
