@@ -125,6 +125,17 @@ protected:
         QTest::keyClicks(edit, password);
     }
     static void ClickOk(CDlgLogIn& dialog) { QTest::mouseClick(Item<QPushButton>(&dialog, IDOK), Qt::LeftButton); }
+    // Once the dialog's event loop runs and it has connected again (which takes a moment once the
+    // dialog allowed it), the password is typed and 登录 clicked; without a connection it is closed.
+    static void LogOnOnceConnected(CDlgLogIn* dialog, const QString& password)
+    {
+        QTimer::singleShot(0, dialog, [dialog, password] {
+            if (!PumpUntil([] { return IsConnected() != 0; }))
+                return dialog->reject();
+            QTest::keyClicks(Item<QLineEdit>(dialog, 1003), password);
+            QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
+        });
+    }
 
     TestFaxServer m_server;
     Bytes m_nextReply;
@@ -374,13 +385,7 @@ TEST_F(LogInTest, ARefusedReLogOnIsToldAndOffersTheDialogForTheSameAccount)
         fixed = account->currentText() == QStringLiteral("alice") && !account->isEnabled()
                 && !Item<QPushButton>(dialog, 1220)->isEnabled()
                 && Item<QPushButton>(dialog, IDCANCEL)->text() == QStringLiteral("取消");
-        QTimer::singleShot(0, dialog, [dialog] {
-            // Connecting again takes a moment once the dialog allowed it.
-            if (!PumpUntil([] { return IsConnected() != 0; }))
-                return dialog->reject();
-            QTest::keyClicks(Item<QLineEdit>(dialog, 1003), QStringLiteral("right pw"));
-            QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
-        });
+        LogOnOnceConnected(dialog, QStringLiteral("right pw"));
     });
     CDlgLogIn::OfferLogOnAgain(nullptr, 3);
     EXPECT_TRUE(fixed) << "the account is the logged-on user's and cannot be changed";
@@ -767,14 +772,7 @@ TEST_F(LogInTest, ARefusedReLogOnAfterAPasswordChangeLeftUnansweredSaysTheNewPas
     m_boxes.clear();
     m_yesNoAnswer = IDYES;
     m_nextReply = LoginReply(0);
-    OnNextModal<CDlgLogIn>([](CDlgLogIn* dialog) {
-        QTimer::singleShot(0, dialog, [dialog] {
-            if (!PumpUntil([] { return IsConnected() != 0; }))
-                return dialog->reject();
-            QTest::keyClicks(Item<QLineEdit>(dialog, 1003), QStringLiteral("new pw"));
-            QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
-        });
-    });
+    OnNextModal<CDlgLogIn>([](CDlgLogIn* dialog) { LogOnOnceConnected(dialog, QStringLiteral("new pw")); });
     CDlgLogIn::OfferLogOnAgain(nullptr, 3);
     EXPECT_TRUE(CServer::m_bLogin);
     EXPECT_FALSE(IsPasswordChangeInDoubt());
@@ -805,14 +803,7 @@ TEST_F(LogInTest, OfflineACommandThatNeedsTheServerOffersTheLogOn)
     m_boxes.clear();
     m_yesNoAnswer = IDYES;
     m_nextReply = LoginReply(0);
-    OnNextModal<CDlgLogIn>([](CDlgLogIn* dialog) {
-        QTimer::singleShot(0, dialog, [dialog] {
-            if (!PumpUntil([] { return IsConnected() != 0; }))
-                return dialog->reject();
-            QTest::keyClicks(Item<QLineEdit>(dialog, 1003), QStringLiteral("right pw"));
-            QTest::mouseClick(Item<QPushButton>(dialog, IDOK), Qt::LeftButton);
-        });
-    });
+    OnNextModal<CDlgLogIn>([](CDlgLogIn* dialog) { LogOnOnceConnected(dialog, QStringLiteral("right pw")); });
     // The main window hears of the log-on, so that its name pane no longer says offline.
     std::vector<unsigned int> mainMessages;
     const WndHandle mainWnd = RegisterMsgTarget(nullptr, [&mainMessages](unsigned int msg, WParam, LParam) {
