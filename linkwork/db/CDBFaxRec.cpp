@@ -5,6 +5,7 @@
 #include "CDBSearch.h"
 #include "CDBTransaction.h"
 #include "CFaxRecTable.h"
+#include "CKeptStore.h"
 #include "CommonText.h"
 #include "SqlBuffer.h"
 
@@ -112,50 +113,13 @@ void ParseFlowUserIds(const QString& expression, std::vector<std::pair<int, int>
 
 namespace {
 
-// What is kept of one record.
-struct Kept {
-    FaxRecChange change;
-    bool deleted = false;
-};
-
-std::map<int, Kept> g_kept;
-// The database file the kept changes are meant for.
-QString g_keptDatabase;
-// Told of every kept change that ends.
-void (*g_keptEnded)(int recId) = nullptr;
-// Stores the new records a kept change depends on before it lands.
-bool (*g_keptStoreFirst)(int recId) = nullptr;
-
-// The kept changes of the open database: those of another opened meanwhile are dropped; with
-// none open they wait.
-std::map<int, Kept>& KeptChanges()
-{
-    if (!g_kept.empty() && g_keptDatabase != CClientDBManager::m_strDBPath && CClientDBManager::m_DB.IsOpen()) {
-        qWarning("%zu kept fax record changes dropped: another database is open", g_kept.size());
-        g_kept.clear();
-    }
-    return g_kept;
-}
-
-void Keep(int recId, const Kept& kept)
-{
-    if (g_kept.empty())
-        g_keptDatabase = CClientDBManager::m_strDBPath;
-    g_kept[recId] = kept;
-}
-
-// What is kept for the record is made, or its record is gone: it ends, and its follower hears.
-void EndKept(int recId)
-{
-    if (g_kept.erase(recId) != 0 && g_keptEnded)
-        g_keptEnded(recId);
-}
+using Kept = CKeptStore::Change;
 
 // Whether what is kept for the record may land now: the new records it depends on are stored
 // first, so that no end lands before the copy of the numbers it did not reach.
 bool MayLand(int recId)
 {
-    return !g_keptStoreFirst || g_kept.count(recId) == 0 || g_keptStoreFirst(recId);
+    return CKeptStore::LandFirst(recId);
 }
 
 // The stored row itself, kept changes aside.
@@ -174,7 +138,7 @@ template <class Row, class RecIdOf, class Entry>
 bool MergeKeptRows(std::vector<Row>& rows, size_t from, const char* where, const DaoParams& params, RecIdOf recIdOf,
                    Entry entry)
 {
-    const std::map<int, Kept>& kept = KeptChanges();
+    const std::map<int, Kept>& kept = CKeptStore::Changes();
     if (kept.empty())
         return true;
     rows.erase(std::remove_if(rows.begin() + std::ptrdiff_t(from), rows.end(),
@@ -233,7 +197,7 @@ bool ReadMerged(const char* where, const DaoParams& params, std::vector<Record_s
 // when there is none; ok as ReadMerged's.
 bool ReadFirstMerged(const char* where, const DaoParams& params, Record_s& rec, bool* ok = nullptr)
 {
-    if (KeptChanges().empty())
+    if (CKeptStore::Changes().empty())
         return CFaxRecTable::ReadFirst(kTable, where, params, rec, ok);
     std::vector<Record_s> rows;
     if (!ReadMerged(where, params, rows, 0, ok))
@@ -361,27 +325,29 @@ int CDBFaxRec::AddFaxRec(Record_s& rec)
 
 bool CDBFaxRec::ModiFaxRec(Record_s& rec)
 {
-    if (KeptChanges().count(rec.RecID) != 0)
+    if (CKeptStore::Changes().count(rec.RecID) != 0)
         return false;
     return CFaxRecTable::Modify(kTable, rec);
 }
 
 CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& change, Record_s& now)
 {
-    const auto& kept = KeptChanges();
+    const auto& kept = CKeptStore::Changes();
     const auto it = kept.find(recId);
-    if (it != kept.end() && it->second.deleted)
+    const bool hasKept = it != kept.end();
+    const Kept held = hasKept ? it->second : Kept();
+    if (held.deleted)
         return FIELDS_NO_RECORD;
     Record_s row;
     bool ok = false;
     if (!ReadRow(row, recId, &ok)) {
         if (!ok)
             return FIELDS_REFUSED;
-        EndKept(recId);
+        CKeptStore::End(recId);
         return FIELDS_NO_RECORD;
     }
-    if (it != kept.end())
-        it->second.change.ApplyTo(row);
+    if (hasKept)
+        held.change.ApplyTo(row);
     const Record_s seen = row;
     change.ApplyTo(row);
     // What the user asked for is so already (a mark the row has): nothing to write, nothing to
@@ -392,20 +358,20 @@ CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& c
     }
     if (!MayLand(recId) || !CFaxRecTable::Modify(kTable, row))
         return FIELDS_REFUSED;
-    EndKept(recId);
+    CKeptStore::End(recId);
     now = row;
     return FIELDS_STORED;
 }
 
 bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& inPlaceOf)
 {
-    const auto& kept = KeptChanges();
     std::vector<int> made;
     // What the kept changes of the rows taken depend on is stored before, outside the transaction:
     // a refused record would take it back with the rest.
     for (const int recId : inPlaceOf)
         if (recId != 0 && !MayLand(recId))
             return false;
+    const auto& kept = CKeptStore::Changes();
     CDBTransaction transaction;
     if (!transaction.IsOpen())
         return false;
@@ -438,7 +404,7 @@ bool CDBFaxRec::WriteAsOne(std::vector<Record_s>& recs, const std::vector<int>& 
         return false;
     // Only now are the kept changes made: a refused record leaves every one of them kept.
     for (const int recId : made)
-        EndKept(recId);
+        CKeptStore::End(recId);
     return true;
 }
 
@@ -446,14 +412,50 @@ bool CDBFaxRec::DelFaxRec(int recId)
 {
     if (!MayLand(recId) || !CFaxRecTable::Delete(kTable, recId))
         return false;
-    if (KeptChanges().count(recId) != 0)
-        EndKept(recId);
+    CKeptStore::End(recId);
     return true;
 }
 
+namespace {
+
+// Makes what is to be made of the record (what is kept for it, the server's latest change in it)
+// over the row as it stands, after the new records it depends on. Made, it ends; refused, or the
+// row unread, it is kept (kept: it is so already); a read that succeeds and finds no row ends it
+// unmade (the record is gone).
+CDBFaxRec::ChangeResult Make(int recId, const Kept& total, bool kept)
+{
+    const auto keep = [&] {
+        if (!kept)
+            CKeptStore::Keep(recId, total);
+        return CDBFaxRec::CHANGE_KEPT;
+    };
+    Record_s row;
+    bool ok = false;
+    if (!ReadRow(row, recId, &ok)) {
+        if (!ok)
+            return keep(); // unread is not gone
+        CKeptStore::End(recId);
+        return CDBFaxRec::CHANGE_NO_RECORD;
+    }
+    if (!MayLand(recId))
+        return keep();
+    if (total.deleted) {
+        if (!CFaxRecTable::Delete(kTable, recId))
+            return keep();
+    } else {
+        total.change.ApplyTo(row);
+        if (!CFaxRecTable::Modify(kTable, row))
+            return keep();
+    }
+    CKeptStore::End(recId);
+    return CDBFaxRec::CHANGE_STORED;
+}
+
+} // namespace
+
 CDBFaxRec::ChangeResult CDBFaxRec::ChangeFaxRec(int recId, const FaxRecChange& change)
 {
-    auto& kept = KeptChanges();
+    const auto& kept = CKeptStore::Changes();
     const auto it = kept.find(recId);
     Kept total;
     if (it != kept.end()) {
@@ -462,87 +464,34 @@ CDBFaxRec::ChangeResult CDBFaxRec::ChangeFaxRec(int recId, const FaxRecChange& c
         total = it->second;
     }
     total.change.Then(change);
-    Keep(recId, total);
-    return WriteKept(recId);
+    return Make(recId, total, false);
 }
 
 CDBFaxRec::ChangeResult CDBFaxRec::RemoveFaxRec(int recId, const FaxRecChange& before)
 {
+    const auto& kept = CKeptStore::Changes();
+    const auto it = kept.find(recId);
     Kept total;
-    const auto it = KeptChanges().find(recId);
-    if (it != KeptChanges().end())
+    if (it != kept.end())
         total = it->second;
     total.change.Then(before);
     total.deleted = true;
-    Keep(recId, total);
-    return WriteKept(recId);
+    return Make(recId, total, false);
 }
 
 CDBFaxRec::ChangeResult CDBFaxRec::WriteKept(int recId)
 {
-    auto& kept = KeptChanges();
+    const auto& kept = CKeptStore::Changes();
     const auto it = kept.find(recId);
     if (it == kept.end())
         return CHANGE_STORED;
-    Record_s row;
-    bool ok = false;
-    if (!ReadRow(row, recId, &ok)) {
-        if (!ok)
-            return CHANGE_KEPT; // unread is not gone
-        EndKept(recId);
-        return CHANGE_NO_RECORD;
-    }
-    if (!MayLand(recId))
-        return CHANGE_KEPT;
-    if (it->second.deleted) {
-        if (!CFaxRecTable::Delete(kTable, recId))
-            return CHANGE_KEPT;
-    } else {
-        it->second.change.ApplyTo(row);
-        if (!CFaxRecTable::Modify(kTable, row))
-            return CHANGE_KEPT;
-    }
-    EndKept(recId);
-    return CHANGE_STORED;
-}
-
-std::vector<int> CDBFaxRec::KeptRecIDs()
-{
-    std::vector<int> ids;
-    for (const auto& entry : KeptChanges())
-        ids.push_back(entry.first);
-    return ids;
-}
-
-bool CDBFaxRec::GetKept(int recId, FaxRecChange& change, bool& deleted)
-{
-    const auto& kept = KeptChanges();
-    const auto it = kept.find(recId);
-    if (it == kept.end())
-        return false;
-    change = it->second.change;
-    deleted = it->second.deleted;
-    return true;
+    const Kept total = it->second;
+    return Make(recId, total, true);
 }
 
 bool CDBFaxRec::GetStoredFaxRec(Record_s& rec, int recId, bool* ok)
 {
     return ReadRow(rec, recId, ok);
-}
-
-void CDBFaxRec::ForgetKept()
-{
-    g_kept.clear();
-}
-
-void CDBFaxRec::SetKeptEnded(void (*ended)(int recId))
-{
-    g_keptEnded = ended;
-}
-
-void CDBFaxRec::SetKeptDependsOn(bool (*storeFirst)(int recId))
-{
-    g_keptStoreFirst = storeFirst;
 }
 
 bool CDBFaxRec::GetOrderNums(QStringList& orderNums)

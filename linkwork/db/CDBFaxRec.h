@@ -5,17 +5,19 @@
 //
 // This is the one way to a fax record, for the library and the client alike. What the server did
 // to a record (ChangeFaxRec, RemoveFaxRec) is a change of the columns it touched; when the
-// database refuses it (a full disk) or the row cannot be read, the change is kept here, in memory,
-// and every read of the table gives the rows with the kept changes in them, chosen by what they
-// read as: a record a kept change moves is found in its new folder and no longer in its old one,
-// a search by state finds it by its kept state, a record whose deletion is kept is found nowhere.
-// A read that cannot read again a row with a kept change fails whole. The user's writes are
-// changes of the columns they set too (ChangeFields), made over the row as it stands when they
-// land, kept changes included, which land with them: what the user changed is what the user's
-// command set, over the row the user saw. WriteKept makes a kept change over the row as it then
-// stands; only a read that succeeds and finds no row ends a kept change unmade (the record is
-// gone). Whoever ends a kept change, the one that follows them (SetKeptEnded) hears of it. Kept
-// changes belong to the database they were meant for: another one opened drops them.
+// database refuses it (a full disk) or the row cannot be read, the change is kept in the store of
+// what is kept (CKeptStore, its one owner, with the new records such changes depend on, the user
+// rows waiting and the upload in flight), and every read of the table gives the rows with the kept
+// changes in them, chosen by what they read as: a record a kept change moves is found in its new
+// folder and no longer in its old one, a search by state finds it by its kept state, a record whose
+// deletion is kept is found nowhere. A read that cannot read again a row with a kept change fails
+// whole. The user's writes are changes of the columns they set too (ChangeFields), made over the
+// row as it stands when they land, kept changes included, which land with them: what the user
+// changed is what the user's command set, over the row the user saw. Whoever lands a change of a
+// record (this layer, for the server, the user or a retry), the store first stores the new records
+// it depends on. Only a read that succeeds and finds no row ends a kept change unmade (the record
+// is gone). Every landing, keeping and ending goes through the store, which tells its one follower
+// (CKeptWrites) of each.
 #include "CDBCondition.h"
 #include "FaxRecChange.h"
 #include "Records.h"
@@ -110,27 +112,15 @@ public:
         CHANGE_NO_RECORD, // a read that succeeded found no such row (or its deletion is kept)
     };
 
-    // The records with kept changes, in RecID order; what is kept for one (false when nothing).
-    static std::vector<int> KeptRecIDs();
-    static bool GetKept(int recId, FaxRecChange& change, bool& deleted);
     // The stored row itself, without what is kept for it (to tell what is kept); as
     // GetFaxRecByRecID otherwise.
     static bool GetStoredFaxRec(Record_s& rec, int recId, bool* ok = nullptr);
-    // Lets every kept change go (the end of the program).
-    static void ForgetKept();
-    // Who follows the kept changes: told of each one that ends (made, or its record gone), whoever
-    // ends it (null: no one).
-    static void SetKeptEnded(void (*ended)(int recId));
-    // Who holds the new records a kept change depends on (the copy of the numbers a fax's end did
-    // not reach, made by the same answer): asked before a kept change of the record lands, whoever
-    // lands it, to store them first; false when it cannot, and the write that would land the
-    // change is refused (the change stays kept). Null: none.
-    static void SetKeptDependsOn(bool (*storeFirst)(int recId));
 
 private:
-    // The one owner of what is kept (CKeptWrites) makes the server's changes, so that the reserve
-    // file and the new records they depend on follow every one of them.
+    // The server's changes are made by the library's writer of them (CKeptWrites), which tries
+    // what is kept first; the store of what is kept makes its changes again (WriteKept).
     friend class CKeptWrites;
+    friend class CKeptStore;
     // The server's change of a record, over the kept ones of that record and the row as it
     // stands; kept when it cannot be written now.
     static ChangeResult ChangeFaxRec(int recId, const FaxRecChange& change);
@@ -138,7 +128,7 @@ private:
     // and what before tells of it (what the server did to it first: kept with the deletion, so
     // that what is kept still tells it while it waits).
     static ChangeResult RemoveFaxRec(int recId, const FaxRecChange& before = FaxRecChange());
-    // One more try of what is kept for the record.
+    // One more try of what is kept for the record (the new records it depends on first).
     static ChangeResult WriteKept(int recId);
 
     static bool GetFaxRecByTradeID(Record_s& rec, const QString& tradeId);

@@ -2,7 +2,7 @@
 
 #include "CClientDBManager.h"
 #include "CDBIdentity.h"
-#include "CDBUser.h"
+#include "CKeptStore.h"
 #include "CLinkwork.h"
 #include "COutbox.h"
 #include "CServer.h"
@@ -20,24 +20,14 @@
 
 namespace {
 
-struct KeptUser {
-    UserInfo_s user;
-    bool add = false;
-};
-
-// New records, in the order the server's answers made them; each still has the RecID of the
-// record whose answer made it (a failure copy, that of its fax) until it is stored.
-std::vector<Record_s> g_added;
-std::map<int, KeptUser> g_users;
 // The records whose kept changes the reserve file is to name (uploads the server has), as last
-// followed; what is kept is the record layer's alone.
+// followed; what is kept is the store's alone.
 std::set<int> g_named;
 // How many uploads the log was last told are kept without a reserve file (said once for each
 // count, not at every follow).
 size_t g_unnamedTold = 0;
-// The database file the new records and the user's rows are meant for.
-QString g_database;
 unsigned int g_timer = 0;
+// The main window was told that writes are kept: once, until nothing is kept.
 bool g_told = false;
 
 // The reserve file, the database it serves and its owner.
@@ -52,8 +42,6 @@ QByteArray g_written;
 // The changes an earlier run named are being made: the file is left as that run wrote it until all
 // of them are made or kept again.
 bool g_takingUp = false;
-// The record whose upload has begun and is not settled; 0 when none.
-int g_inFlight = 0;
 
 // "When the program last ended, fax "%1" (%2) was being handed to the server; whether the server
 // received it is not known. It was not uploaded again and is filed as failed: ... 重发 ...".
@@ -67,25 +55,12 @@ bool OfAnUpload(const FaxRecChange& change)
     return (change.ClearedBits() & COutbox::UPLOAD_FLAG) != 0;
 }
 
-bool FaxesKept()
-{
-    return !CDBFaxRec::KeptRecIDs().empty();
-}
-
-void Forget()
-{
-    g_added.clear();
-    g_users.clear();
-    g_database.clear();
-    g_told = false;
-}
-
 // The tries go on while anything is kept, or the reserve file still owes a write (refused, with
 // nothing queued it would otherwise never be made again, and an exit would leave an old name in
 // it to be made again over what the row holds by then).
 void KeepTrying()
 {
-    const bool owed = !CKeptWrites::IsEmpty() || (g_reserveRefused && g_reserve.IsOpen());
+    const bool owed = !CKeptStore::IsEmpty() || (g_reserveRefused && g_reserve.IsOpen());
     if (owed && !g_timer)
         g_timer = SetTimer(CKeptWrites::RETRY_MS, [](unsigned int) { CKeptWrites::Flush(); });
     if (!owed && g_timer) {
@@ -94,49 +69,30 @@ void KeepTrying()
     }
 }
 
-// Whether the new records and user rows kept still have their database: another user's opened
-// meanwhile drops them, none open keeps them waiting.
-bool SameDatabase()
-{
-    if (g_database.isEmpty() || g_database == CClientDBManager::m_strDBPath)
-        return true;
-    if (CClientDBManager::m_DB.IsOpen()) {
-        qWarning("%zu kept database writes dropped: another database is open", g_added.size() + g_users.size());
-        Forget();
-        KeepTrying();
-    }
-    return false;
-}
-
-bool WriteUser(const KeptUser& kept)
-{
-    UserInfo_s row = kept.user;
-    UserInfo_s stored;
-    if (CDBUser::GetLocalUser(row.SUserID, stored))
-        return CDBUser::ModiLocalUser(row);
-    return !kept.add || CDBUser::AddLocalUser(row);
-}
-
-// The reserve file follows what is kept: it names the uploads kept now (the record layer's kept
-// changes that clear the upload flag), each with what is kept of it, and the upload in flight. It
-// is written whenever that differs from what it holds, whoever changed what is kept, and again
-// after a refused write. Only the file of the kept changes' own database takes them: each
-// database's file names its own records. False when a write was refused (said in the log): no fax
-// may go up until one is made.
+// The reserve file follows what is kept: it names the uploads kept now (the store's kept changes
+// that clear the upload flag), each with what is kept of it, and the upload in flight. It is
+// written whenever that differs from what it holds, whoever changed what is kept, and again after
+// a refused write. Only the file of the kept changes' own database takes them: each database's
+// file names its own records. False when a write was refused (said in the log): no fax may go up
+// until one is made.
 bool Follow()
 {
     std::vector<CUploadReserve::Upload> uploads;
     g_named.clear();
-    for (const int recId : CDBFaxRec::KeptRecIDs()) {
+    const std::vector<Record_s>& waiting = CKeptStore::Waiting();
+    for (const auto& [recId, kept] : CKeptStore::Changes()) {
+        if (!OfAnUpload(kept.change))
+            continue;
         CUploadReserve::Upload upload;
         upload.recId = recId;
-        if (!CDBFaxRec::GetKept(recId, upload.change, upload.deleted) || !OfAnUpload(upload.change))
-            continue;
+        upload.change = kept.change;
+        upload.deleted = kept.deleted;
         // The copy of the numbers its end did not reach, still to be added, goes with it: the next
         // log-on adds it before it makes the end.
-        const auto copy = std::find_if(g_added.begin(), g_added.end(),
-                                       [recId](const Record_s& added) { return added.RecID == recId; });
-        if (copy != g_added.end()) {
+        const int fax = recId;
+        const auto copy = std::find_if(waiting.begin(), waiting.end(),
+                                       [fax](const Record_s& added) { return added.RecID == fax; });
+        if (copy != waiting.end()) {
             upload.failureCopy = true;
             upload.copyTargets = copy->TargetNum;
             upload.copyCopies = copy->CCNum;
@@ -144,14 +100,19 @@ bool Follow()
         uploads.push_back(upload);
         g_named.insert(recId);
     }
-    if (g_inFlight != 0) {
+    const int inFlight = CKeptStore::InFlight();
+    if (inFlight != 0) {
         auto named = std::find_if(uploads.begin(), uploads.end(),
-                                  [](const CUploadReserve::Upload& upload) { return upload.recId == g_inFlight; });
+                                  [inFlight](const CUploadReserve::Upload& upload) { return upload.recId == inFlight; });
         if (named == uploads.end()) {
             CUploadReserve::Upload upload;
-            upload.recId = g_inFlight;
+            upload.recId = inFlight;
             // What the server's answers to it changed meanwhile, when the database refused it.
-            CDBFaxRec::GetKept(g_inFlight, upload.change, upload.deleted);
+            const auto kept = CKeptStore::Changes().find(inFlight);
+            if (kept != CKeptStore::Changes().end()) {
+                upload.change = kept->second.change;
+                upload.deleted = kept->second.deleted;
+            }
             named = uploads.insert(uploads.end(), upload);
         }
         named->inFlight = true;
@@ -179,11 +140,9 @@ bool Follow()
     return !g_reserveRefused;
 }
 
-// A write was refused: it waits for the next try, and the user hears of it once.
+// Something is kept: it waits for the next try, and the user hears of it once.
 void Refused()
 {
-    if (g_database.isEmpty())
-        g_database = CClientDBManager::m_strDBPath;
     KeepTrying();
     const WndHandle mainWnd = CLinkwork::MainWnd();
     if (g_told || !IsWindow(mainWnd))
@@ -192,71 +151,26 @@ void Refused()
     SendMessage(mainWnd, WM_LW_CHANGESKEPT);
 }
 
-// What became of a change of the record: kept, it waits (stored or gone, KeptEnded has followed
-// it); the reserve file follows either way.
-CDBFaxRec::ChangeResult Settled(CDBFaxRec::ChangeResult result)
+// The store changed, whoever changed it (the server's answer, a retry, the user's write, a
+// deletion, another database opened): the new records that landed are shown, the reserve file
+// follows, so that the next log-on does not make again what landed meanwhile over what the row
+// holds by then, and the tries go on while anything is kept. Once nothing is, the next refusal is
+// told again.
+void StoreChanged()
 {
-    if (result == CDBFaxRec::CHANGE_KEPT)
-        Refused();
+    for (Record_s& record : CKeptStore::TakeLanded())
+        ShowWrittenRecord(record, nullptr);
     Follow();
-    return result;
-}
-
-// Nothing is kept any more: the next refusal is told again.
-void NothingKept()
-{
-    Forget();
+    if (!CKeptStore::IsEmpty()) {
+        Refused();
+        return;
+    }
+    g_told = false;
     KeepTrying();
 }
 
-// A kept change of a fax record ended, whoever ended it (the server's next answer, a retry, the
-// user's write, a deletion): the reserve file follows it, so that the next log-on does not make
-// it again over what the row holds by then.
-void KeptEnded(int)
-{
-    Follow();
-    if (CKeptWrites::IsEmpty())
-        NothingKept();
-}
-
-// Stores the new records kept, in the order they were made, up to the last one the record's
-// answers made; false at the first the database refuses.
-bool StoreAdded(int upToRecId)
-{
-    const auto last = std::find_if(g_added.rbegin(), g_added.rend(),
-                                   [upToRecId](const Record_s& record) { return record.RecID == upToRecId; });
-    if (last == g_added.rend())
-        return true;
-    size_t count = size_t(g_added.rend() - last);
-    bool stored = true;
-    for (; count > 0; --count) {
-        Record_s record = g_added.front();
-        if (!AddShownRecord(record)) {
-            stored = false;
-            break;
-        }
-        g_added.erase(g_added.begin());
-    }
-    if (!stored)
-        Refused();
-    // The end of the fax may be named whole now.
-    Follow();
-    return stored;
-}
-
-// A kept change lands only after the new records it depends on: its end before the copy of the
-// numbers it did not reach would leave that copy in memory alone.
-bool StoreFirst(int recId)
-{
-    if (std::none_of(g_added.begin(), g_added.end(), [recId](const Record_s& record) { return record.RecID == recId; }))
-        return true;
-    return SameDatabase() && StoreAdded(recId);
-}
-
-// The record layer tells every end of a kept change here, and asks before one lands, from the
-// library's start.
-[[maybe_unused]] const bool g_followingKept =
-    (CDBFaxRec::SetKeptEnded(KeptEnded), CDBFaxRec::SetKeptDependsOn(StoreFirst), true);
+// The store tells every change of it here, from the library's start.
+[[maybe_unused]] const bool g_followingStore = (CKeptStore::SetFollower(StoreChanged), true);
 
 // Whether the record of an upload a run ended in still waited for it: its row, read, still has
 // the upload flag. One whose upload was settled before the end (or which the server's end
@@ -286,73 +200,53 @@ void TellUploadCut(const Record_s& fax)
 
 CDBFaxRec::ChangeResult CKeptWrites::ChangeFaxRec(int recId, const FaxRecChange& change)
 {
-    // What is kept goes first: it came before. Refused, this change is kept after it (the record
-    // layer lands no kept change before what it depends on).
+    // What is kept goes first: it came before. Refused, this change is kept after it (no kept
+    // change lands before the new records it depends on).
     Flush();
-    return Settled(CDBFaxRec::ChangeFaxRec(recId, change));
+    return CDBFaxRec::ChangeFaxRec(recId, change);
 }
 
 CDBFaxRec::ChangeResult CKeptWrites::DeleteFaxRec(int recId)
 {
     Flush();
-    return Settled(CDBFaxRec::RemoveFaxRec(recId));
+    return CDBFaxRec::RemoveFaxRec(recId);
 }
 
 bool CKeptWrites::AddFaxRec(Record_s& record)
 {
     if (Flush() && AddShownRecord(record))
         return true;
-    g_added.push_back(record);
-    Refused();
-    Follow();
+    CKeptStore::AddWaiting(record);
     return false;
 }
 
 bool CKeptWrites::SaveLocalUser(const UserInfo_s& user, bool add)
 {
-    const KeptUser kept{user, add};
-    if (Flush() && WriteUser(kept))
+    if (Flush() && CKeptStore::WriteUser(user, add))
         return true;
-    g_users[user.SUserID] = kept;
-    Refused();
+    CKeptStore::KeepUser(user, add);
     return false;
 }
 
 bool CKeptWrites::Flush()
 {
-    // One try of everything kept, in the order it came; false at the first refusal: one is enough
-    // to know the database still refuses, the rest wait for the next try.
-    const auto landAll = [] {
-        while (!g_users.empty()) {
-            const auto first = g_users.begin();
-            if (!WriteUser(first->second))
-                return false;
-            g_users.erase(first);
-        }
-        // New records first: the server's answer that made one (a failure copy) moved its fax after.
-        if (!g_added.empty() && !StoreAdded(g_added.back().RecID))
-            return false;
-        // A kept change is read into every row already: the list shows it, and its landing changes
-        // nothing the user sees.
-        for (const int recId : CDBFaxRec::KeptRecIDs())
-            if (CDBFaxRec::WriteKept(recId) == CDBFaxRec::CHANGE_KEPT)
-                return false;
-        return true;
-    };
-    if (!IsEmpty() && SameDatabase() && !landAll())
+    // One try of everything kept, in the order it came; a refusal is enough to know the database
+    // still refuses, the rest wait for the next try. What another database keeps waits for it.
+    if (!CKeptStore::IsEmpty() && !CKeptStore::Land())
         Refused();
-    // The reserve file follows whatever landed (and takes a write it owes); what another database
-    // keeps waits for it.
+    // The reserve file takes a write it owes.
     Follow();
-    const bool empty = IsEmpty();
-    if (empty)
-        NothingKept();
+    const bool empty = CKeptStore::IsEmpty();
+    if (empty) {
+        g_told = false;
+        KeepTrying();
+    }
     return empty;
 }
 
 bool CKeptWrites::IsEmpty()
 {
-    return g_added.empty() && g_users.empty() && !FaxesKept();
+    return CKeptStore::IsEmpty();
 }
 
 unsigned int CKeptWrites::RetryTimer()
@@ -364,9 +258,8 @@ bool CKeptWrites::OpenReserve()
 {
     if (!CClientDBManager::m_DB.IsOpen())
         return false;
-    // Writes kept for another user's database are not this file's to name.
-    if (!IsEmpty())
-        SameDatabase();
+    // Writes kept for another user's database are not this file's to name: the store lets them go
+    // as it is first looked at.
     const QString database = CClientDBManager::m_strDBPath;
     CUploadReserve::Owner owner;
     owner.userId = CServer::GetUserInfo().SUserID;
@@ -416,9 +309,7 @@ bool CKeptWrites::OpenReserve()
             copy.Status = QStringLiteral("14");
             copy.TargetNum = upload.copyTargets;
             copy.CCNum = upload.copyCopies;
-            if (g_database.isEmpty())
-                g_database = CClientDBManager::m_strDBPath;
-            g_added.push_back(copy);
+            CKeptStore::AddWaiting(copy);
         }
         Record_s now = was;
         change.ApplyTo(now);
@@ -464,11 +355,12 @@ bool CKeptWrites::BeginUpload(int recId)
 {
     if (!g_reserve.IsOpen() || g_reserveDatabase != CClientDBManager::m_strDBPath)
         return false;
-    g_inFlight = recId;
-    if (Follow())
+    // The reserve file follows the store: it names the upload in flight now, or refuses.
+    CKeptStore::SetInFlight(recId);
+    if (!g_reserveRefused)
         return true;
     // Not begun: nothing of it leaves until the file takes a write.
-    g_inFlight = 0;
+    CKeptStore::SetInFlight(0);
     return false;
 }
 
@@ -478,33 +370,29 @@ void CKeptWrites::EndUpload(int recId, bool reached)
     // between the two leaves the fax named, never queued and unnamed.
     if (reached)
         ChangeFaxRec(recId, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
-    if (recId != g_inFlight)
-        return;
-    g_inFlight = 0;
-    Follow();
+    if (recId == CKeptStore::InFlight())
+        CKeptStore::SetInFlight(0);
 }
 
 std::vector<Record_s> CKeptWrites::KeptFaxes()
 {
     std::vector<Record_s> faxes;
-    for (const int recId : CDBFaxRec::KeptRecIDs()) {
-        FaxRecChange change;
-        bool deleted = false;
-        CDBFaxRec::GetKept(recId, change, deleted);
+    for (const auto& [recId, kept] : CKeptStore::Changes()) {
         Record_s row;
         row.RecID = recId;
         CDBFaxRec::GetStoredFaxRec(row, recId);
-        if (!deleted)
-            change.ApplyTo(row);
+        if (!kept.deleted)
+            kept.change.ApplyTo(row);
         faxes.push_back(row);
     }
-    faxes.insert(faxes.end(), g_added.begin(), g_added.end());
+    const std::vector<Record_s>& waiting = CKeptStore::Waiting();
+    faxes.insert(faxes.end(), waiting.begin(), waiting.end());
     return faxes;
 }
 
 bool CKeptWrites::KeepsUserRow()
 {
-    return !g_users.empty();
+    return CKeptStore::UserRows() != 0;
 }
 
 void CKeptWrites::ShutDown()
@@ -514,13 +402,13 @@ void CKeptWrites::ShutDown()
     if (!IsEmpty())
         qWarning("%zu fax records and %zu user rows the database refused are let go at the end; %zu uploads "
                  "among them stay named in %s",
-                 CDBFaxRec::KeptRecIDs().size() + g_added.size(), g_users.size(), g_named.size(),
-                 qUtf8Printable(g_reserve.Path()));
-    Forget();
-    CDBFaxRec::ForgetKept();
+                 CKeptStore::Changes().size() + CKeptStore::Waiting().size(), CKeptStore::UserRows(),
+                 g_named.size(), qUtf8Printable(g_reserve.Path()));
+    // An upload not settled by now stays named in flight: the server may have it. Nothing is
+    // written after this: the file keeps naming what it names.
+    CKeptStore::Forget();
+    g_told = false;
     g_named.clear();
-    // An upload not settled by now stays named in flight: the server may have it.
-    g_inFlight = 0;
     g_reserve.Close();
     g_reserveDatabase.clear();
     g_reserveOwner = CUploadReserve::Owner();

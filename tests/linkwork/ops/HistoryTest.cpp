@@ -1,6 +1,7 @@
 #include "FaxTrafficFixture.h"
 
 #include "CDBFaxRec.h"
+#include "CKeptStore.h"
 #include "CDBIdentity.h"
 #include "CKeptWrites.h"
 #include "COPLoadOldFax.h"
@@ -541,10 +542,9 @@ TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecor
     EXPECT_EQ(held[0].FaxID, 402);
     EXPECT_EQ(held[0].SubType & COutbox::UPLOAD_FLAG, 0);
     EXPECT_EQ(Stored(id).FolderID, 8);
-    FaxRecChange kept;
-    bool deleted = true;
-    EXPECT_TRUE(CDBFaxRec::GetKept(id, kept, deleted));
-    EXPECT_FALSE(deleted);
+    const auto kept = CKeptStore::Changes().find(id);
+    ASSERT_NE(kept, CKeptStore::Changes().end());
+    EXPECT_FALSE(kept->second.deleted);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(notKept, (std::vector<std::string>{"402 5550100 2026-03-04 09:15:00 not stored"}));
     EXPECT_EQ(CountFiles(GetReceiveFilePath(User(), true)), 0);

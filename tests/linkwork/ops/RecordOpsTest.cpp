@@ -3,6 +3,7 @@
 #include "CClientSocket.h"
 #include "CDBCondition.h"
 #include "CDBFaxOrder.h"
+#include "CKeptStore.h"
 #include "CKeptWrites.h"
 #include "COPFaxFile.h"
 #include "CommonPaths.h"
@@ -103,7 +104,7 @@ TEST_F(RecordOpsTest, ACancelOrStateOfAFaxThatCannotBeReadIsTold)
         EXPECT_TRUE(calls.empty());
         EXPECT_EQ(Stored(sending).FolderID, 9);
         EXPECT_EQ(Stored(sending).Status, QStringLiteral("01"));
-        EXPECT_TRUE(CDBFaxRec::KeptRecIDs().empty());
+        EXPECT_TRUE(CKeptStore::Changes().empty());
     }
 }
 

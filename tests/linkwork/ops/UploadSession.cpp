@@ -13,6 +13,7 @@
 // Exit code 0 once it ended so. It waits for that moment as long as it takes: the test that runs
 // it decides how long is too long, and kills it then.
 #include "CDBFaxRec.h"
+#include "CKeptStore.h"
 #include "COPFaxFile.h"
 #include "CServer.h"
 #include "Linkwork.h"
@@ -53,11 +54,9 @@ int main(int argc, char** argv)
         if (held || !sending || untilKilled)
             return;
         Record_s read;
-        FaxRecChange change;
-        bool deleted = false;
         const bool there = CDBFaxRec::GetFaxRecByRecID(read, recId) && !(read.SubType & 4)
             && (folder < 0 || (read.FolderID == folder && read.FaxID != 0));
-        if (!there || !CDBFaxRec::GetKept(recId, change, deleted))
+        if (!there || CKeptStore::Changes().count(recId) == 0)
             return;
         if (hold) {
             held = true;
