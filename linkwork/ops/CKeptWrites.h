@@ -1,34 +1,34 @@
 #pragma once
 // Local writes of what the server has already done (a fax uploaded, sent, given its server id, a
 // decision taken, the account it changed) that the database refused, a full disk most often.
-// The server will not say it again, so such a write is not dropped. A fax record's change is kept
-// by the record layer (CDBFaxRec), which reads it into every row from then on: the client's list
-// and folder counts show it at once, as if stored. Here such writes are tried again every
-// RETRY_MS (and whenever the outbox ticks) until the database takes them, and the main window is
-// told once (WM_LW_CHANGESKEPT) until everything kept has been written: whoever ends a kept change
-// of a fax record (a retry, the server's next answer, the user's write, a deletion), the record
-// layer tells it here, and once nothing is kept the retries stop and the next refusal is told
-// again. New records the server's answers make (a failure copy) and the user's row are kept here
-// until they land; a new record is shown once it is stored. A kept change lands only after the new
-// records it depends on (the record layer asks here first, whoever lands it): the end of a fax
+// The server will not say it again, so such a write is not dropped. What is kept is held by the
+// store of what is kept (CKeptStore), its one owner: the kept changes of fax records, which the
+// record layer reads into every row from then on (the client's list and folder counts show them
+// at once, as if stored), the new records the server's answers make (a failure copy) and the
+// user's row waiting for room, and the upload in flight, all for one database. The store lands a
+// new record before the change that depends on it, whoever lands that change: the end of a fax
 // never lands before the copy of the numbers it did not reach.
 //
-// Kept writes belong to the database they were meant for: another user's database opened
-// meanwhile drops them. They live as long as the library: with one exception, what is kept is
-// gone at the end of the program. The exception is a fax whose upload the server has: while its
-// cleared upload flag is kept it is named in the user's reserve file (CUploadReserve) with what
-// is kept for it (its server id, folder and state, or its deletion), and the next log-on makes
-// these changes (kept again should the disk still refuse), so that no fax goes up twice and each
-// ends where the server put it, also across an exit. The record layer alone holds what is kept of
-// a fax record: the uploads the file names are read from its kept changes (those that clear the
-// upload flag: the outbox's settling, the end of sending, and the server's other answers about a
-// fax whose upload is settled say so), with the failure copy still
-// to be added, after every change of what is kept, whoever made or ended it, and the file is
-// written whenever that differs from what it holds; a refused write is tried again until it
-// holds, also when nothing else is kept. Each upload is named there as in flight
-// before its first byte leaves, until its fate is settled: the next log-on after a crash clears the
-// upload flag of such a fax whose upload was not settled and tells the user which fax it is, since
-// the server may have it. While the reserve file cannot be written no fax goes up.
+// This is what is done about it. The server's changes of fax records, its new records and the
+// user's row are written here, after what is kept (which came before). What is kept is tried again
+// every RETRY_MS (and whenever the outbox ticks) until the database takes it, and the main window
+// is told once (WM_LW_CHANGESKEPT) until everything kept has been written. The store tells every
+// change of it here, whoever made it (a retry, the server's next answer, the user's write, a
+// deletion, another database opened): a new record that landed is shown then, and once nothing is
+// kept the retries stop and the next refusal is told again.
+//
+// What is kept lives as long as the library: with one exception, it is gone at the end of the
+// program. The exception is a fax whose upload the server has: while its cleared upload flag is
+// kept it is named in the user's reserve file (CUploadReserve) with what is kept for it (its
+// server id, folder, state, times and numbers, or its deletion, and the failure copy still to be
+// added), and the next log-on makes these changes (kept again should the disk still refuse), so
+// that no fax goes up twice and each ends where the server put it, also across an exit. The file
+// is written from the store after every change of it and whenever that differs from what it
+// holds; a refused write is tried again until it holds, also when nothing else is kept. Each
+// upload is named there as in flight before its first byte leaves, until its fate is settled: the
+// next log-on after a crash clears the upload flag of such a fax whose upload was not settled and
+// tells the user which fax it is, since the server may have it. While the reserve file cannot be
+// written no fax goes up.
 #include "CDBFaxRec.h"
 #include "FaxRecChange.h"
 #include "Records.h"
@@ -41,8 +41,8 @@ public:
     static constexpr unsigned int RETRY_MS = 1000;
 
     // The server's change of a fax record, over what is kept of it and the row as it stands
-    // (CDBFaxRec::ChangeFaxRec); kept when it cannot be written now. A kept change that clears
-    // the upload flag names the fax in the reserve file.
+    // (CDBFaxRec::ChangeFaxRec), after what is kept; kept when it cannot be written now. A kept
+    // change that clears the upload flag names the fax in the reserve file.
     static CDBFaxRec::ChangeResult ChangeFaxRec(int recId, const FaxRecChange& change);
     // The server's deletion of a fax record; kept when it cannot be made now.
     static CDBFaxRec::ChangeResult DeleteFaxRec(int recId);
@@ -63,9 +63,9 @@ public:
     // when asked for.
     static bool ReserveRefused(QString* path = nullptr, QString* reason = nullptr, bool* wantsRoom = nullptr);
 
-    // Names the upload of the record in the reserve file as in flight; made before its first byte
-    // leaves. False when the file does not serve the open database or refused the write: the
-    // upload may not begin then.
+    // Makes the upload of the record the store's upload in flight, which the reserve file names;
+    // made before its first byte leaves. False when the file does not serve the open database or
+    // refused the write: the upload may not begin then.
     static bool BeginUpload(int recId);
     // The fate of the upload begun: reached (every frame of it, its record last, went out) clears
     // the fax's upload flag, kept when refused; either way the upload is in flight no more.
