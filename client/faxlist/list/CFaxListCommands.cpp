@@ -9,6 +9,7 @@
 #include "CFaxListModel.h"
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
+#include "CKeptStore.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CommonText.h"
@@ -46,6 +47,8 @@ constexpr unsigned int kUnsafeOrderNumbers = 40380;
 constexpr unsigned int kOrdersWithoutPages = 40381;
 // A fax without pages cannot be forwarded.
 constexpr unsigned int kNothingToForward = 40504;
+// A fax whose upload is in flight cannot be cancelled here: the server may be taking it.
+constexpr unsigned int kCancelWhileUploading = 40515;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
 constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
 
@@ -656,6 +659,12 @@ void CFaxListCommands::OnCancelSend()
     // cancel nothing): such a fax is cancelled here, filed as the server files a cancelled one, and
     // it does not go up.
     if (read && rec.RecType == 1 && rec.FaxID == 0) {
+        // Unless its upload is in flight: the server may be taking it this moment, and would send
+        // a fax the list shows as cancelled. Once its fate is settled the server's answers decide.
+        if (CKeptStore::InFlight() == rec.RecID) {
+            AppMessageBox(Owner(), kCancelWhileUploading, kCaption, kWarning);
+            return;
+        }
         MoveRecord(rec, SystemFolder::Failure, false,
                    FaxRecChange().Set(&Record_s::Status, QStringLiteral("04")).ClearSubTypeBits(COutbox::UPLOAD_FLAG));
         return;

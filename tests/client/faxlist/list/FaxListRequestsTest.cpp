@@ -2,6 +2,8 @@
 // request carries, and what changes in the user's database.
 #include "CFaxListCommands.h"
 #include "CFaxManager.h"
+#include "CKeptStore.h"
+#include "COutbox.h"
 #include "COPSTime.h"
 #include "CToviFaxCView.h"
 #include "DatabaseWriteHook.h"
@@ -11,6 +13,7 @@
 #include "FaxListFixture.h"
 #include "FaxListWindows.h"
 #include "OnlineFixture.h"
+#include "StoredCipher.h"
 #include "UiString.h"
 
 #include <QDir>
@@ -313,6 +316,54 @@ TEST_F(FaxListRequestsTest, AFaxWithoutTheServersIdIsCancelledHereAndOneThatCanN
     // Frames go out in order: the only one the server gets is the one sent now.
     COPSTime::SendReqTime();
     EXPECT_EQ(WaitOpcodes(1), std::vector<uint8_t>{165}) << "nothing asked of the server";
+}
+
+// 取消发送 while the upload of a fax without the server's id is in flight: the server may be taking
+// it this moment, so it is not cancelled here (the server would send a fax the list shows as
+// cancelled); the user hears why, and the upload goes on.
+TEST_F(FaxListRequestsTest, AFaxWhoseUploadIsInFlightIsNotCancelledHere)
+{
+    ASSERT_TRUE(CKeptWrites::OpenReserve());
+    // More than the kernel's buffers on both ends take while the server does not read: the upload
+    // stays on its way until it reads again.
+    const QString name = QStringLiteral("flight.tif");
+    const QString path = GetSendFilePath(CServer::GetUserInfo(), true) + name;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(8 * 1024 * 1024, 'f')), 8 * 1024 * 1024);
+    }
+    ASSERT_TRUE(EncryptFile(path, CServer::GetUserInfo().LoginID));
+    Record_s queued;
+    queued.FolderID = 8;
+    queued.RecType = 1;
+    queued.Status = QStringLiteral("00");
+    queued.Type = QStringLiteral("01");
+    queued.SubType = 1 | 4;
+    queued.TargetNum = QStringLiteral("111");
+    queued.StorePath = name;
+    ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+    server.SetReading(false);
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return CKeptStore::InFlight() == queued.RecID; }, 20000));
+
+    ShowAndSelect(8, {queued.RecID});
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CANCELSEND));
+    view->OnCommand(ID_FAX_CANCELSEND);
+    EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40515)});
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
+    EXPECT_EQ(rec.FolderID, 8);
+    EXPECT_EQ(rec.Status, QStringLiteral("00"));
+    EXPECT_EQ(rec.SubType, 1 | 4) << "still on its way";
+
+    server.SetReading(true);
+    ASSERT_TRUE(PumpUntil([&] { return CKeptStore::InFlight() == 0 && COutbox::TimerID() == 0; }, 60000));
+    const std::vector<uint8_t> opcodes = server.Opcodes();
+    EXPECT_NE(std::find(opcodes.begin(), opcodes.end(), 143), opcodes.end()) << "the upload went on";
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
+    EXPECT_EQ(rec.FolderID, 8);
+    EXPECT_EQ(rec.SubType, 1) << "uploaded";
 }
 
 // What the user's database holds of every fax (folder, previous folder, flags, subject) and how
