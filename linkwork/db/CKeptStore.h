@@ -14,7 +14,7 @@
 // (a retry, the server's next answer, the user's write, a deletion): the end of a fax never lands
 // before the copy of the numbers it did not reach. One follower hears of every change of the
 // store, whoever made it (CKeptWrites: it shows the records that landed, writes the reserve file
-// from the store, retries and tells the user). The store tries nothing by itself.
+// from the store, tries again on its timer and tells the user): the store has no timer of its own.
 #include "FaxRecChange.h"
 #include "Records.h"
 

@@ -14,7 +14,6 @@
 #include "WinTimers.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -258,8 +257,6 @@ bool CKeptWrites::OpenReserve()
 {
     if (!CClientDBManager::m_DB.IsOpen())
         return false;
-    // Writes kept for another user's database are not this file's to name: the store lets them go
-    // as it is first looked at.
     const QString database = CClientDBManager::m_strDBPath;
     CUploadReserve::Owner owner;
     owner.userId = CServer::GetUserInfo().SUserID;
@@ -317,10 +314,9 @@ bool CKeptWrites::OpenReserve()
             change.Set(&Record_s::FolderID, FolderOr(20, 0)).Set(&Record_s::Status, QStringLiteral("14")).ClearSubTypeBits(1);
             change.ApplyTo(now);
         }
+        // Kept again, the store tells it, and the user hears of it.
         const CDBFaxRec::ChangeResult result = upload.deleted ? CDBFaxRec::RemoveFaxRec(upload.recId, change)
                                                               : CDBFaxRec::ChangeFaxRec(upload.recId, change);
-        if (result == CDBFaxRec::CHANGE_KEPT)
-            Refused();
         if (wasQueued && result != CDBFaxRec::CHANGE_NO_RECORD)
             cut.emplace_back(was, now);
     }
