@@ -416,18 +416,12 @@ bool CDBFaxRec::DelFaxRec(int recId)
     return true;
 }
 
-namespace {
-
-// Makes what is to be made of the record (what is kept for it, the server's latest change in it)
-// over the row as it stands, after the new records it depends on. Made, it ends; refused, or the
-// row unread, it is kept (kept: it is so already); a read that succeeds and finds no row ends it
-// unmade (the record is gone).
-CDBFaxRec::ChangeResult Make(int recId, const Kept& total, bool kept)
+CDBFaxRec::ChangeResult CDBFaxRec::Make(int recId, const CKeptStore::Change& total, bool kept)
 {
     const auto keep = [&] {
         if (!kept)
             CKeptStore::Keep(recId, total);
-        return CDBFaxRec::CHANGE_KEPT;
+        return CHANGE_KEPT;
     };
     Record_s row;
     bool ok = false;
@@ -435,7 +429,7 @@ CDBFaxRec::ChangeResult Make(int recId, const Kept& total, bool kept)
         if (!ok)
             return keep(); // unread is not gone
         CKeptStore::End(recId);
-        return CDBFaxRec::CHANGE_NO_RECORD;
+        return CHANGE_NO_RECORD;
     }
     if (!MayLand(recId))
         return keep();
@@ -448,10 +442,8 @@ CDBFaxRec::ChangeResult Make(int recId, const Kept& total, bool kept)
             return keep();
     }
     CKeptStore::End(recId);
-    return CDBFaxRec::CHANGE_STORED;
+    return CHANGE_STORED;
 }
-
-} // namespace
 
 CDBFaxRec::ChangeResult CDBFaxRec::ChangeFaxRec(int recId, const FaxRecChange& change)
 {

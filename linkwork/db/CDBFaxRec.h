@@ -19,6 +19,7 @@
 // is gone). Every landing, keeping and ending goes through the store, which tells its one follower
 // (CKeptWrites) of each.
 #include "CDBCondition.h"
+#include "CKeptStore.h"
 #include "FaxRecChange.h"
 #include "Records.h"
 
@@ -130,6 +131,11 @@ private:
     static ChangeResult RemoveFaxRec(int recId, const FaxRecChange& before = FaxRecChange());
     // One more try of what is kept for the record (the new records it depends on first).
     static ChangeResult WriteKept(int recId);
+    // Makes what is to be made of the record (what is kept for it, the server's latest change in
+    // it) over the row as it stands, after the new records it depends on. Made, it ends; refused,
+    // or the row unread, it is kept (kept: it is so already); a read that succeeds and finds no row
+    // ends it unmade (the record is gone).
+    static ChangeResult Make(int recId, const CKeptStore::Change& total, bool kept);
 
     static bool GetFaxRecByTradeID(Record_s& rec, const QString& tradeId);
 };

@@ -33,10 +33,6 @@ public:
 
     // The kept changes, by RecID.
     static const std::map<int, Change>& Changes();
-    // Keeps what is to be made of the record (in place of what was kept for it) / lets it go: made,
-    // or its record gone.
-    static void Keep(int recId, const Change& kept);
-    static void End(int recId);
 
     // A new record the database refused, kept to be added; its RecID is that of the record whose
     // change depends on it.
@@ -71,4 +67,13 @@ public:
     static void Forget();
     // Who hears of every change of the store (null: no one).
     static void SetFollower(void (*changed)());
+
+private:
+    // The record layer alone keeps and ends a change of a record, as it writes the record: no one
+    // else lets a kept change go unmade, or keeps one that was not tried.
+    friend class CDBFaxRec;
+    // Keeps what is to be made of the record (in place of what was kept for it) / lets it go: made,
+    // or its record gone.
+    static void Keep(int recId, const Change& kept);
+    static void End(int recId);
 };
