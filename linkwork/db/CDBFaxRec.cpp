@@ -334,8 +334,7 @@ CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& c
 {
     const auto& kept = CKeptStore::Changes();
     const auto it = kept.find(recId);
-    const bool hasKept = it != kept.end();
-    const Kept held = hasKept ? it->second : Kept();
+    const Kept held = it != kept.end() ? it->second : Kept();
     if (held.deleted)
         return FIELDS_NO_RECORD;
     Record_s row;
@@ -346,8 +345,7 @@ CDBFaxRec::FieldsResult CDBFaxRec::ChangeFields(int recId, const FaxRecChange& c
         CKeptStore::End(recId);
         return FIELDS_NO_RECORD;
     }
-    if (hasKept)
-        held.change.ApplyTo(row);
+    held.change.ApplyTo(row);
     const Record_s seen = row;
     change.ApplyTo(row);
     // What the user asked for is so already (a mark the row has): nothing to write, nothing to

@@ -157,7 +157,7 @@ void CKeptStore::KeepUser(const UserInfo_s& user, bool add)
     Changed();
 }
 
-size_t CKeptStore::UserRows()
+std::size_t CKeptStore::UserRows()
 {
     Current();
     return g_users.size();

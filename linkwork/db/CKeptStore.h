@@ -18,6 +18,7 @@
 #include "FaxRecChange.h"
 #include "Records.h"
 
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
     // Keeps the user's row to be written so.
     static void KeepUser(const UserInfo_s& user, bool add);
     // How many user rows are kept.
-    static size_t UserRows();
+    static std::size_t UserRows();
 
     // One try of everything kept, in the order it lands: user rows, new records, then the changes
     // (each after the records it depends on). False at the first refusal, the rest waiting for the
