@@ -617,8 +617,9 @@ TEST_F(FaxListFullDiskTest, APasteAgainAfterARefusalCopiesOnlyWhatWasNotCopied)
     ShowAndSelect(archive, {});
     int pasted = 0;
     QObject::connect(view->Model(), &QAbstractItemModel::rowsInserted, view.get(), [this, &pasted] {
-        if (++pasted == 3)
+        if (++pasted == 3) {
             EXPECT_TRUE(disk->Fill());
+        }
     });
     const auto faxIdsIn = [](int folderId) {
         std::vector<Record_s> recs;
