@@ -115,10 +115,10 @@ function(tovifax_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${test_main})
   # A test program's own code carries line tables only (the failing line, a backtrace's frames),
-  # not its variables: with googletest and Qt together its sources are the heaviest of the tree,
-  # and the full debug information costs them about a quarter of their compile time. The programs
-  # and libraries the tests run keep theirs.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # not its variables, and is not optimised: with googletest and Qt together its sources are the
+  # heaviest of the tree, and the full debug information and the optimiser cost them about half of
+  # their compile time. The programs and libraries the tests run are built as they ship.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-g1;-O0>")
   # Client tests also put the client's process-wide state back after each test (tests/CMakeLists.txt).
   foreach(lib IN LISTS T_LIBS)
     if(lib MATCHES "^client_")

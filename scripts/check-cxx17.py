@@ -10,11 +10,14 @@ C++20 forms clang takes as extensions, fail the check; each failing source is sh
 messages.
 
 Nearly all of a syntax check's time goes into the system headers (Qt, googletest, the standard
-library) a source includes. The sources of one target share their command, and mostly their system
-headers: the <...> headers that each of them includes unconditionally, ahead of any macro it
-defines, are read once for the target into a precompiled header, which each of its sources is then
-checked after. The declarations are the ones the sources include anyway, read once. A source that
-fails so is checked again on its own, and reported as clang sees it alone.
+library) a source includes. Sources whose commands differ only in what cannot change a system header
+(their own include folders, macros naming a path or a string, the export macro of a library, the
+debug information) read the system headers the same way, so they are checked as one group: the
+<...> headers that a good part of the group includes unconditionally ahead of any macro it defines,
+itself or through the project's own headers, are read once into a precompiled header, which each
+source of the group is then checked after, with its own command. A source that fails so (a header it includes later with a macro of its own set, a name
+of its own that a header it does not include declares) is checked again on its own, and reported as
+clang sees it alone.
 
   scripts/check-cxx17.py [-j JOBS] [--clang CLANG++] COMPILE_COMMANDS.json
 
@@ -65,12 +68,27 @@ def run(command, directory):
     return done.returncode, done.stdout
 
 
-INCLUDE = re.compile(r"#\s*include\s*<([^>]+)>")
+INCLUDE = re.compile(r'#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def system_headers(source):
+def include_folders(command, directory):
+    """The folders the command's -I options name, in order."""
+    folders = []
+    for at, arg in enumerate(command):
+        if arg == "-I" and at + 1 < len(command):
+            folders.append(command[at + 1])
+        elif arg.startswith("-I") and len(arg) > 2:
+            folders.append(arg[2:])
+    return [os.path.join(directory, folder) for folder in folders]
+
+
+def system_headers(source, folders=(), seen=None):
     """The <...> headers a source includes outside any conditional and ahead of any macro it defines
-    (which could change what they declare), in order; none when it cannot be read."""
+    (which could change what they declare), in order, with those that the project's own headers it
+    includes so (found beside it or in folders) include so in their turn; none when it cannot be
+    read."""
+    seen = set() if seen is None else seen
+    seen.add(source)
     try:
         with open(source, encoding="utf-8", errors="replace") as file:
             lines = file.read().splitlines()
@@ -91,47 +109,91 @@ def system_headers(source):
             break
         elif depth == 0:
             match = INCLUDE.match(directive)
-            if match:
-                headers.append(match.group(1))
+            if not match:
+                continue
+            if match.group(1) == "<":
+                headers.append(match.group(2))
+                continue
+            for folder in [os.path.dirname(source), *folders]:
+                header = os.path.normpath(os.path.join(folder, match.group(2)))
+                if os.path.isfile(header):
+                    if header not in seen:
+                        headers += system_headers(header, folders, seen)
+                    break
     return headers
 
 
-def check_target(entries, clang_cxx, clang_c, scratch):
-    """Checks the sources of one command, those that include system headers after the headers
-    common to them, precompiled, when they are several; yields (source, exit code, clang's
-    messages) for each. A source that includes no system header itself (the code moc generates,
-    which includes the class's own header) is checked without."""
-    lists = {}
-    if all(entry["file"].endswith((".cpp", ".cc", ".cxx")) for entry in entries):
-        lists = {entry["file"]: system_headers(entry["file"]) for entry in entries}
-        lists = {source: headers for source, headers in lists.items() if headers}
-    headers = []
-    if len(lists) > 1:
-        first, *others = lists.values()
-        headers = [header for header in first if all(header in other for other in others)]
-    pch = None
-    if headers:
-        prefix = tempfile.NamedTemporaryFile("w", suffix=".h", dir=scratch, delete=False)
-        with prefix:
-            prefix.writelines(f"#include <{header}>\n" for header in headers)
-        pch = prefix.name + ".pch"
-        command = clang_command(entries[0], clang_cxx, clang_c)[:-1]
-        command.remove("-fsyntax-only")
-        code, _ = run(command + ["-x", "c++-header", prefix.name, "-o", pch], entries[0]["directory"])
-        if code != 0:
-            pch = None
-    try:
-        for entry in entries:
-            command = clang_command(entry, clang_cxx, clang_c)
-            code = 1
-            if pch and entry["file"] in lists:
-                code, output = run(command[:-1] + ["-include-pch", pch, command[-1]], entry["directory"])
-            if code != 0:
-                code, output = run(command, entry["directory"])
-            yield entry["file"], code, output
-    finally:
-        if pch and os.path.exists(pch):
-            os.remove(pch)
+# Macros that no system header reads: a path or a string the program is given, a library's export
+# macro. Two commands that differ only in these, their own include folders and their debug
+# information read the system headers alike.
+def unread_by_headers(arg):
+    """Whether a -D option defines a macro that no system header reads."""
+    return arg.startswith("-D") and ('="' in arg or arg.split("=")[0].endswith("_EXPORTS"))
+
+
+def group_key(command):
+    """What of a clang command decides how it reads the system headers."""
+    key = []
+    skip = False
+    for arg in command:
+        if skip:
+            skip = False
+            continue
+        if arg == "-I":
+            skip = True
+            continue
+        if arg.startswith("-I") or arg.startswith("-g"):
+            continue
+        if unread_by_headers(arg):
+            continue
+        key.append(arg)
+    return tuple(key)
+
+
+def shared_headers(lists):
+    """The headers a good part of the sources include (a quarter of them, two at least), in the order
+    they are first met: a header few include (one that defines macros Qt's headers cannot live with,
+    say) stays with those that include it."""
+    counts = {}
+    for headers in lists:
+        for header in dict.fromkeys(headers):
+            counts[header] = counts.get(header, 0) + 1
+    least = max(2, len(lists) // 4)
+    return [header for header, count in counts.items() if count >= least]
+
+
+def precompile(entries, clang_cxx, clang_c, scratch):
+    """The precompiled header of a group of several C++ sources (its path), made of the headers the
+    sources share; None when there is none or clang could not make it."""
+    if len(entries) < 2 or not all(entry["file"].endswith((".cpp", ".cc", ".cxx")) for entry in entries):
+        return None
+    # Without the macros the sources differ in, which each source then defines as it stands (clang
+    # takes a macro the header was made without, not one defined otherwise).
+    command = [arg for arg in clang_command(entries[0], clang_cxx, clang_c)[:-1]
+               if arg != "-fsyntax-only" and not unread_by_headers(arg)]
+    headers = shared_headers([system_headers(entry["file"], include_folders(clang_command(entry, clang_cxx, clang_c),
+                                                                            entry["directory"]))
+                              for entry in entries])
+    if not headers:
+        return None
+    prefix = tempfile.NamedTemporaryFile("w", suffix=".h", dir=scratch, delete=False)
+    with prefix:
+        prefix.writelines(f"#include <{header}>\n" for header in headers)
+    pch = prefix.name + ".pch"
+    code, _ = run(command + ["-x", "c++-header", prefix.name, "-o", pch], entries[0]["directory"])
+    return pch if code == 0 else None
+
+
+def check(entry, pch, clang_cxx, clang_c):
+    """Checks one source, after its group's precompiled header when there is one, else (or when
+    it fails so) alone; (source, exit code, clang's messages)."""
+    command = clang_command(entry, clang_cxx, clang_c)
+    code = 1
+    if pch:
+        code, output = run(command[:-1] + ["-include-pch", pch, command[-1]], entry["directory"])
+    if code != 0:
+        code, output = run(command, entry["directory"])
+    return entry["file"], code, output
 
 
 def main():
@@ -160,22 +222,23 @@ def main():
     for entry in entries:
         unique.setdefault((entry["file"], entry.get("command", str(entry.get("arguments")))), entry)
 
-    # The sources of one command, the largest groups first, so that the last to finish are single
-    # sources.
-    targets = {}
+    # The groups that read the system headers alike, each with its precompiled header, made side
+    # by side; then every source, the groups' largest first.
+    groups = {}
     for entry in unique.values():
-        key = (entry["directory"], tuple(clang_command(entry, clang_cxx, clang_c)[:-1]))
-        targets.setdefault(key, []).append(entry)
-    targets = sorted(targets.values(), key=len, reverse=True)
+        key = (entry["directory"], group_key(clang_command(entry, clang_cxx, clang_c)[:-1]))
+        groups.setdefault(key, []).append(entry)
+    groups = sorted(groups.values(), key=len, reverse=True)
 
     failed = []
     with tempfile.TemporaryDirectory(prefix="check-cxx17-") as scratch, \
             concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
-        for results in pool.map(lambda target: list(check_target(target, clang_cxx, clang_c, scratch)), targets):
-            for source, code, output in results:
-                if code != 0:
-                    failed.append(source)
-                    sys.stdout.write(output)
+        headers = list(pool.map(lambda group: precompile(group, clang_cxx, clang_c, scratch), groups))
+        work = [(entry, pch) for group, pch in zip(groups, headers) for entry in group]
+        for source, code, output in pool.map(lambda item: check(item[0], item[1], clang_cxx, clang_c), work):
+            if code != 0:
+                failed.append(source)
+                sys.stdout.write(output)
     if failed:
         print(f"{len(failed)} of {len(unique)} sources are not C++17 that clang accepts:")
         for source in sorted(failed):

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # a compiler cache: a rebuild, and a second work tree of the same sources, compile only what changed
   ccache
+  # a linker several times faster than the default one on the large test programs
+  lld
   clang libclang-rt-14-dev
   # the check that every source is C++17 clang accepts reads the compile database with Python
   python3
