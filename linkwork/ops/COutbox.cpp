@@ -2,6 +2,7 @@
 
 #include "CClientSocket.h"
 #include "CDBFaxRec.h"
+#include "CKeptStore.h"
 #include "CKeptWrites.h"
 #include "CLinkwork.h"
 #include "COPDBSync.h"
@@ -32,11 +33,20 @@ constexpr unsigned int TEXT_WAITS_FOR_RESERVE = 40021;
 bool g_running = false;
 unsigned int g_timerId = 0;
 
-// The upload queued last and not settled yet: its record and the connection's group of frames.
+// The upload queued last and not settled yet: its record, the connection's group of frames and
+// the connection they go out on.
 struct PendingUpload {
     int recId = 0;
     unsigned int group = 0;
+    unsigned long long connection = 0;
 } g_pending;
+
+// The upload written whole last, and the connection it went out on: until that connection ends the
+// server's answer to it (its id, or that it was not taken) may still come.
+struct WrittenUpload {
+    int recId = 0;
+    unsigned long long connection = 0;
+} g_written;
 
 bool g_waitTold = false;
 
@@ -125,6 +135,16 @@ bool COutbox::IsOnItsWay(int recId)
     return recId != 0 && g_pending.group != 0 && g_pending.recId == recId;
 }
 
+bool COutbox::MayBeTaking(int recId)
+{
+    if (recId == 0)
+        return false;
+    if (CKeptStore::InFlight() == recId)
+        return true;
+    return g_written.recId == recId && g_written.connection != 0
+        && g_written.connection == CLinkwork::Connection().ConnectionNumber();
+}
+
 bool COutbox::SettlePending()
 {
     if (g_pending.group == 0)
@@ -137,6 +157,8 @@ bool COutbox::SettlePending()
     // holds by now stays, and the change needs no read of the row (a read that fails cannot lose
     // it). Dropped, no record of it reached the server: it goes again whole.
     CKeptWrites::EndUpload(g_pending.recId, fate == CPacketSocket::GROUP_WRITTEN);
+    if (fate == CPacketSocket::GROUP_WRITTEN)
+        g_written = WrittenUpload{g_pending.recId, g_pending.connection};
     g_pending = PendingUpload();
     return false;
 }
@@ -215,6 +237,7 @@ void COutbox::Tick()
         COPFaxSend::SendFaxRec(record, hash, group);
         g_pending.recId = record.RecID;
         g_pending.group = group;
+        g_pending.connection = CLinkwork::Connection().ConnectionUp();
         g_waitTold = false;
         uploaded = true;
         break;

@@ -32,6 +32,11 @@ public:
     // Whether the record's upload is on its way: its frames were queued and its fate is not
     // settled yet, so it still has its upload flag although the server may answer it already.
     static bool IsOnItsWay(int recId);
+    // Whether the server may be taking the record's upload while it has not answered it: the upload
+    // is in flight, or went out whole on the connection still up, by which the server's id for it
+    // (or word that it was not taken) is still to come. A fax without a server id is not cancelled
+    // here meanwhile: the server would send a fax the list shows as cancelled.
+    static bool MayBeTaking(int recId);
 
 private:
     static void Tick();

@@ -9,7 +9,6 @@
 #include "CFaxListModel.h"
 #include "CFaxManager.h"
 #include "CFaxPageTool.h"
-#include "CKeptStore.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "CommonText.h"
@@ -659,9 +658,9 @@ void CFaxListCommands::OnCancelSend()
     // cancel nothing): such a fax is cancelled here, filed as the server files a cancelled one, and
     // it does not go up.
     if (read && rec.RecType == 1 && rec.FaxID == 0) {
-        // Unless its upload is in flight: the server may be taking it this moment, and would send
-        // a fax the list shows as cancelled. Once its fate is settled the server's answers decide.
-        if (CKeptStore::InFlight() == rec.RecID) {
+        // Unless the server may be taking it (its upload is in flight, or went out on the connection
+        // still up, whose answer has not come): it would send a fax the list shows as cancelled.
+        if (COutbox::MayBeTaking(rec.RecID)) {
             AppMessageBox(Owner(), kCancelWhileUploading, kCaption, kWarning);
             return;
         }

@@ -5,6 +5,7 @@
 #include "CKeptStore.h"
 #include "COutbox.h"
 #include "COPSTime.h"
+#include "Linkwork.h"
 #include "CToviFaxCView.h"
 #include "DatabaseWriteHook.h"
 #include "FaxListColumns.h"
@@ -318,9 +319,11 @@ TEST_F(FaxListRequestsTest, AFaxWithoutTheServersIdIsCancelledHereAndOneThatCanN
     EXPECT_EQ(WaitOpcodes(1), std::vector<uint8_t>{165}) << "nothing asked of the server";
 }
 
-// 取消发送 while the upload of a fax without the server's id is in flight: the server may be taking
-// it this moment, so it is not cancelled here (the server would send a fax the list shows as
-// cancelled); the user hears why, and the upload goes on.
+// 取消发送 while the upload of a fax without the server's id is in flight, and after it went out whole
+// while the connection it went on is up and the server has not answered it: the server may be
+// taking it, so it is not cancelled here (the server would send a fax the list shows as
+// cancelled); the user hears why, and the upload goes on. Once that connection has ended, no answer
+// to it will come by it: the fax is cancelled here.
 TEST_F(FaxListRequestsTest, AFaxWhoseUploadIsInFlightIsNotCancelledHere)
 {
     ASSERT_TRUE(CKeptWrites::OpenReserve());
@@ -364,6 +367,23 @@ TEST_F(FaxListRequestsTest, AFaxWhoseUploadIsInFlightIsNotCancelledHere)
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
     EXPECT_EQ(rec.FolderID, 8);
     EXPECT_EQ(rec.SubType, 1) << "uploaded";
+
+    asked.clear();
+    ShowAndSelect(8, {queued.RecID});
+    view->OnCommand(ID_FAX_CANCELSEND);
+    EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40515)}) << "written whole, its answer still to come";
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
+    EXPECT_EQ(rec.FolderID, 8);
+
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return ConnectionNumber() == 0; }));
+    asked.clear();
+    ShowAndSelect(8, {queued.RecID});
+    view->OnCommand(ID_FAX_CANCELSEND);
+    EXPECT_TRUE(asked.empty());
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
+    EXPECT_EQ(rec.FolderID, 20);
+    EXPECT_EQ(rec.Status, QStringLiteral("04"));
 }
 
 // What the user's database holds of every fax (folder, previous folder, flags, subject) and how
