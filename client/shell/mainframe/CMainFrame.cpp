@@ -139,21 +139,30 @@ constexpr PaneSpec kPanes[] = {{194, 140}, {195, 180}, {196, 140}, {197, 150}, {
 constexpr int kStretchPane = 4;
 constexpr int kChannelPane = 5;
 
-// A status pane of its own width while the bar has room for it; in a narrow window it gives way
-// and cuts its text instead of being laid over its neighbour.
+// A status pane of its own width, or of its text's where that is wider (a long name, the offline
+// mark after it), while the bar has room for it; in a narrow window it gives way and cuts its text
+// instead of being laid over its neighbour.
 class StatusPane : public QLabel
 {
 public:
-    StatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width)
+    StatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width), m_shown(width)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setMinimumWidth(1);
         setMaximumWidth(width);
     }
-    QSize sizeHint() const override { return QSize(m_width, QLabel::sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(m_shown, QLabel::sizeHint().height()); }
+    void SetText(const QString& text)
+    {
+        setText(text);
+        m_shown = std::max(m_width, QLabel::sizeHint().width());
+        setMaximumWidth(m_shown);
+        updateGeometry();
+    }
 
 private:
     int m_width;
+    int m_shown;
 };
 
 int CommandId(const QAction* action)
@@ -373,8 +382,12 @@ void CMainFrame::CreateClientArea()
 
 void CMainFrame::SetStatusPaneText(int pane, const QString& text)
 {
-    if (pane >= 0 && pane < m_panes.size())
+    if (pane < 0 || pane >= m_panes.size())
+        return;
+    if (pane == kStretchPane)
         m_panes[pane]->setText(text);
+    else
+        static_cast<StatusPane*>(m_panes[pane])->SetText(text);
 }
 
 QString CMainFrame::StatusPaneText(int pane) const

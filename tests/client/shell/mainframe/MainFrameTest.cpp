@@ -356,6 +356,27 @@ TEST_F(MainFrameTest, StatusPanesGrowWithTheFont)
     QApplication::setFont(old);
 }
 
+// A text wider than its pane (a long name with the offline mark after it) widens the pane while the
+// bar has room, and the pane is back to its own width for a text that fits it.
+TEST_F(MainFrameTest, AStatusPaneWidensForItsTextWhileTheBarHasRoom)
+{
+    CMainFrame frame;
+    frame.resize(1600, 640);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const auto* pane = frame.statusBar()->findChild<QLabel*>(QStringLiteral("194"));
+    ASSERT_NE(pane, nullptr);
+    const int own = FontScaledWidth(140, frame.statusBar()->font());
+    const QString offline = FillUiText(LoadUiString(40625), {FillUiText(LoadUiString(1700), {QStringLiteral("Demo Two Office")})});
+    ASSERT_GT(pane->fontMetrics().horizontalAdvance(offline), own) << "the case needs a text wider than the pane";
+    frame.SetStatusPaneText(0, offline);
+    EXPECT_TRUE(PumpUntil([pane] { return pane->fontMetrics().horizontalAdvance(pane->text()) <= pane->contentsRect().width(); }))
+        << "the offline mark is not cut";
+    frame.SetStatusPaneText(0, FillUiText(LoadUiString(1700), {QStringLiteral("D")}));
+    EXPECT_TRUE(PumpUntil([pane, own] { return pane->width() == own; }));
+    frame.OnClose();
+}
+
 TEST_F(MainFrameTest, LookLockIndicatorsAndTooltips)
 {
     for (int style = 0; style < 4; ++style)
