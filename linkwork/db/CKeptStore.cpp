@@ -46,12 +46,7 @@ void Current()
     qWarning("%zu kept fax record changes, %zu new records, %zu user rows and %d upload in flight dropped: another "
              "database is open",
              g_changes.size(), g_waiting.size(), g_users.size(), g_inFlight != 0 ? 1 : 0);
-    g_changes.clear();
-    g_waiting.clear();
-    g_users.clear();
-    g_inFlight = 0;
-    g_landed.clear();
-    g_database.clear();
+    CKeptStore::Forget();
     Changed();
 }
 
