@@ -150,6 +150,15 @@ protected:
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
         return code;
     }
+    // 退出 as ExitInTheEventLoop, the compose window's draft question (1943) answered 否 and every
+    // other box 确定.
+    static int ExitDroppingTheDraft(CMainFrame* frame)
+    {
+        MsgBox::setHandler([](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
+            return text == LoadUiString(1943) ? IDNO : IDOK;
+        });
+        return ExitInTheEventLoop(frame, 10000);
+    }
     QStringList m_boxes;
 };
 
@@ -1108,10 +1117,7 @@ TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
     EXPECT_EQ(g_FaxNewFrames.size(), 1u);
     SaveScreen(compose, QStringLiteral("CFaxNewFrame-handed-over-from-another-folder"));
 
-    MsgBox::setHandler([](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
-        return text == LoadUiString(1943) ? IDNO : IDOK;
-    });
-    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
+    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
     app.ExitInstance();
 }
 
@@ -1169,10 +1175,7 @@ TEST_F(StartupTest, ALaterStartsNamesAreTakenWholeAndThoseNotTakenAreTold)
     ASSERT_NE(g_pFaxNewFrame, nullptr);
     SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-names-handed-over-whole"));
 
-    MsgBox::setHandler([](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
-        return text == LoadUiString(1943) ? IDNO : IDOK;
-    });
-    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
+    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
     app.ExitInstance();
 }
 
@@ -1219,10 +1222,7 @@ TEST_F(StartupTest, AHandOverDuringTheLogOnIsTakenOnceTheUserHasLoggedOn)
     if (g_pFaxNewFrame)
         SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-handed-over-during-the-log-on"));
 
-    MsgBox::setHandler([](MsgBox::Owner, const QString& text, const QString&, unsigned int) {
-        return text == LoadUiString(1943) ? IDNO : IDOK;
-    });
-    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
+    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
     app.ExitInstance();
 }
 
