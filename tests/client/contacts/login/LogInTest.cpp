@@ -141,6 +141,19 @@ protected:
     Bytes m_nextReply;
     QStringList m_boxes;
     int m_yesNoAnswer = IDNO;
+    // Alice's database open and her account the client's, not logged on: the state a connection
+    // that ended leaves, which a re-log-on takes up.
+    static bool OpenAlicesDatabaseLoggedOff()
+    {
+        if (!CClientDBManager::ConnectDB(QStringLiteral("alice")))
+            return false;
+        UserInfo_s alice;
+        alice.SUserID = 7;
+        alice.LoginID = QStringLiteral("alice");
+        CServer::SetUserInfo(alice, true);
+        CServer::m_bLogin = false;
+        return true;
+    }
 };
 
 TEST_F(LogInTest, WrongPasswordThenRightOneLogsOnAndSavesTheAccount)
@@ -359,12 +372,7 @@ TEST_F(LogInTest, ACodeOutsideTheTableIsASuccessAndThePasswordGoesAsTyped)
 // logs on again in the dialog, for the account whose database is open (the account fixed).
 TEST_F(LogInTest, ARefusedReLogOnIsToldAndOffersTheDialogForTheSameAccount)
 {
-    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("alice")));
-    UserInfo_s alice;
-    alice.SUserID = 7;
-    alice.LoginID = QStringLiteral("alice");
-    CServer::SetUserInfo(alice, true);
-    CServer::m_bLogin = false;
+    ASSERT_TRUE(OpenAlicesDatabaseLoggedOff());
     const QString told = FillUiText(LoadUiString(40620), {QStringLiteral("密码错误")});
 
     // No: offline it stays, and the connection with it.
@@ -740,12 +748,7 @@ TEST_F(LogInTest, NotConnectedMeansMessage1758)
 // or none in doubt, is told as it stands; a log-on in the dialog tells which password holds.
 TEST_F(LogInTest, ARefusedReLogOnAfterAPasswordChangeLeftUnansweredSaysTheNewPasswordMayHold)
 {
-    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("alice")));
-    UserInfo_s alice;
-    alice.SUserID = 7;
-    alice.LoginID = QStringLiteral("alice");
-    CServer::SetUserInfo(alice, true);
-    CServer::m_bLogin = false;
+    ASSERT_TRUE(OpenAlicesDatabaseLoggedOff());
     const QString wrongPassword = QStringLiteral("密码错误");
     const QString mayHold = FillUiText(LoadUiString(40627), {wrongPassword});
     ASSERT_TRUE(mayHold.contains(QStringLiteral("新密码")));
@@ -784,12 +787,7 @@ TEST_F(LogInTest, ARefusedReLogOnAfterAPasswordChangeLeftUnansweredSaysTheNewPas
 // log-on; declined, the client stays offline and keeps no connection.
 TEST_F(LogInTest, OfflineACommandThatNeedsTheServerOffersTheLogOn)
 {
-    ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("alice")));
-    UserInfo_s alice;
-    alice.SUserID = 7;
-    alice.LoginID = QStringLiteral("alice");
-    CServer::SetUserInfo(alice, true);
-    CServer::m_bLogin = false;
+    ASSERT_TRUE(OpenAlicesDatabaseLoggedOff());
     CServer::SetLogMode(LOGIN_OFFLINE);
     CServer::m_bAllowAutoConnect = true;
     SetLogOnOffer(CDlgLogIn::OfferLogOnOffline);
