@@ -57,6 +57,17 @@ protected:
         return dialog->findChild<T*>(QString::number(id));
     }
     static void Click(QWidget* dialog, int id) { QTest::mouseClick(Item<QPushButton>(dialog, id), Qt::LeftButton); }
+    // 修改密码 shown, the old password "abc" and the new one typed, and asked.
+    static std::shared_ptr<CDlgChangePW> AskPasswordChange(const QString& newPassword)
+    {
+        auto dialog = std::make_shared<CDlgChangePW>(7, MD5String(u"abc"_qs));
+        dialog->show();
+        Item<QLineEdit>(dialog.get(), 1006)->setText(u"abc"_qs);
+        Item<QLineEdit>(dialog.get(), 1007)->setText(newPassword);
+        Item<QLineEdit>(dialog.get(), 1008)->setText(newPassword);
+        Click(dialog.get(), IDOK);
+        return dialog;
+    }
 };
 
 // What a case leaves open while its request waits, and how it is checked afterwards.
@@ -81,12 +92,7 @@ TEST_F(WaitingRepliesTest, ARequestLostWithItsConnectionIsToldAndItsWindowIsUsab
     const Case cases[] = {
         {"password change", 134, 40624,
          [&](WaitingRepliesTest&) {
-             auto dialog = std::make_shared<CDlgChangePW>(7, oldDigest);
-             dialog->show();
-             Item<QLineEdit>(dialog.get(), 1006)->setText(u"abc"_qs);
-             Item<QLineEdit>(dialog.get(), 1007)->setText(u"new pw"_qs);
-             Item<QLineEdit>(dialog.get(), 1008)->setText(u"new pw"_qs);
-             Click(dialog.get(), IDOK);
+             auto dialog = AskPasswordChange(u"new pw"_qs);
              EXPECT_FALSE(Item<QPushButton>(dialog.get(), IDOK)->isEnabled()) << "one request at a time";
              CDlgChangePW* raw = dialog.get();
              return Asked{dialog,
@@ -172,13 +178,7 @@ TEST_F(WaitingRepliesTest, ARequestTheEndOfItsConnectionLeftUnwrittenIsToldNotDo
     const UnsentCase cases[] = {
         {"password change", 134, 40621,
          [] {
-             auto dialog = std::make_shared<CDlgChangePW>(7, MD5String(u"abc"_qs));
-             dialog->show();
-             Item<QLineEdit>(dialog.get(), 1006)->setText(u"abc"_qs);
-             Item<QLineEdit>(dialog.get(), 1007)->setText(u"new pw"_qs);
-             Item<QLineEdit>(dialog.get(), 1008)->setText(u"new pw"_qs);
-             Click(dialog.get(), IDOK);
-             return std::shared_ptr<QWidget>(dialog);
+             return std::shared_ptr<QWidget>(AskPasswordChange(u"new pw"_qs));
          }},
         {"user information", 133, 40622,
          [] {
@@ -232,13 +232,7 @@ TEST_F(WaitingRepliesTest, AnAnsweredRequestIsNotToldLostWhenItsConnectionEnds)
     const AnsweredCase cases[] = {
         {"password change", 134,
          [] {
-             auto dialog = std::make_shared<CDlgChangePW>(7, MD5String(u"abc"_qs));
-             dialog->show();
-             Item<QLineEdit>(dialog.get(), 1006)->setText(u"abc"_qs);
-             Item<QLineEdit>(dialog.get(), 1007)->setText(u"x"_qs);
-             Item<QLineEdit>(dialog.get(), 1008)->setText(u"x"_qs);
-             Click(dialog.get(), IDOK);
-             return std::shared_ptr<QObject>(dialog);
+             return std::shared_ptr<QObject>(AskPasswordChange(u"x"_qs));
          },
          [this](QObject* window) {
              Reply(134, UserReply(7, nullptr));
