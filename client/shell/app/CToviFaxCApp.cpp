@@ -203,8 +203,10 @@ bool CToviFaxCApp::InitInstance()
     };
     GetFaxComposeServices().createFaxNewFrame = [] { return CreateFaxNewFrame()->FaxNewBar()->Handle(); };
     GetFaxComposeServices().openFaxNewFrame = OpenFaxNewFrame;
-    // A file handed over by a later start goes to the compose window made last, which comes up.
+    // A file handed over by a later start goes to the compose window made last, which comes up,
+    // and so do the number and subject that came with it.
     GetMainFrameServices().addFileToOpenCompose = AddFileToLastFaxNewFrame;
+    GetMainFrameServices().addressOpenCompose = AddressLastFaxNewFrame;
     commands.insert(ID_OPTIONS, [](QWidget* owner) {
         CDlgOptionManager options(owner);
         options.exec();

@@ -1039,13 +1039,15 @@ void CMainFrame::OpenFilesInCompose(const QStringList& names)
             },
             Qt::QueuedConnection);
     }
-    // The compose window made last takes every name (none is dropped); without one a new fax
-    // takes them, with the number and subject queued with them.
+    // The compose window made last takes every name (none is dropped), and the number and subject
+    // that came with them; without one a new fax takes them all.
     g_arrCmdFiles = withFiles ? names : QStringList();
     const MainFrameServices& services = GetMainFrameServices();
     if (!g_arrCmdFiles.isEmpty() && services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())) {
         for (qsizetype i = 1; i < g_arrCmdFiles.size(); ++i)
             services.addFileToOpenCompose(g_arrCmdFiles[i]);
+        if ((!g_strCmdNumber.isEmpty() || !g_strCmdSubject.isEmpty()) && services.addressOpenCompose)
+            services.addressOpenCompose(g_strCmdNumber, g_strCmdSubject);
     } else if (!g_arrCmdFiles.isEmpty()) {
         OnCommand(ID_NEW_FAX);
     }

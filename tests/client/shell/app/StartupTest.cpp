@@ -1179,6 +1179,58 @@ TEST_F(StartupTest, ALaterStartsNamesAreTakenWholeAndThoseNotTakenAreTold)
     app.ExitInstance();
 }
 
+// A later start's number and subject go with its fax to the compose window that takes it: a new
+// window is filled with them; a window open already adds the number to the recipients the user
+// chose (once: a number there already is not added again) and takes the subject as its subject.
+TEST_F(StartupTest, ALaterStartsNumberAndSubjectGoWithItsFaxToTheOpenComposeWindow)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    QTemporaryDir otherDir;
+    const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
+    ASSERT_FALSE(other.isEmpty());
+    int seed = 1;
+    for (const char* name : {"first.tif", "pic.tif", "third.tif"})
+        ASSERT_TRUE(FaxPages::WriteTiff(other + QLatin1Char('/') + QLatin1String(name), {FaxPages::MakePage(1728, 300, seed++)}));
+    m_boxes.clear();
+
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QString recipients;
+        QString subject;
+    };
+    const Case cases[] = {
+        {"no window open: a new one", {"/F:first.tif", "/N:01011110006", "/S:First"}, "01011110006", "First"},
+        {"a window open", {"/F:pic.tif", "/N:01012345678", "/S:Trial subject"}, "01011110006;01012345678;", "Trial subject"},
+        {"a number there already, no subject", {"/F:third.tif", "/N:01012345678"}, "01011110006;01012345678;",
+         "Trial subject"},
+    };
+    int files = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<QProcess> later = StartLater(other, c.arguments);
+        EXPECT_EQ(ExitCodeOf(*later), 0);
+        ++files;
+        ASSERT_TRUE(PumpUntil([files] { return FaxListEntries().size() == qsizetype(files); }, 10000))
+            << FaxListEntries().join(QLatin1Char('|')).toStdString();
+        CFaxNewBar* bar = g_pFaxNewFrame->FaxNewBar();
+        EXPECT_EQ(bar->ControlText(1080), c.recipients);
+        EXPECT_EQ(bar->ControlText(1084), c.subject);
+        EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+    }
+    EXPECT_EQ(g_FaxNewFrames.size(), 1u);
+    SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-number-and-subject-handed-over"));
+
+    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
+    app.ExitInstance();
+}
+
 // A start made while the running client still shows its log-on dialog waits: its fax, and one
 // handed over on the socket (answered at once that it waits), reach the compose window once the
 // user has logged on, in the order they came, and the start ends as handed over.
