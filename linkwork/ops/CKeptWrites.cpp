@@ -8,6 +8,7 @@
 #include "CServer.h"
 #include "CParlance.h"
 #include "CUploadReserve.h"
+#include "RecipientText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "ServerFax.h"
@@ -188,7 +189,7 @@ bool StillQueued(int recId, Record_s& row)
 // known of it, its server id when the server gave one.
 void TellUploadCut(const Record_s& fax)
 {
-    const QString numbers = QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"));
+    const QString numbers = FaxNumbersText(fax);
     if (fax.FaxID != 0)
         TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_RECEIVED).arg(fax.Title, numbers, QString::number(fax.FaxID)));
     else

@@ -30,6 +30,7 @@
 #include "MainFrameServices.h"
 #include "MenuTables.h"
 #include "Printers.h"
+#include "RecipientText.h"
 #include "Records.h"
 #include "SkinBitmap.h"
 #include "SkinFonts.h"
@@ -595,7 +596,7 @@ void CMainFrame::EndSession()
     if (!CKeptWrites::Flush()) {
         keptReason = DatabaseRefusalReason();
         for (const Record_s& fax : CKeptWrites::KeptFaxes())
-            kept << FillUiText(LoadUiString(IDS_KEPT_FAX), {fax.Title, QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"))});
+            kept << FillUiText(LoadUiString(IDS_KEPT_FAX), {fax.Title, FaxNumbersText(fax)});
         if (CKeptWrites::KeepsUserRow())
             kept << LoadUiString(IDS_KEPT_ACCOUNT);
     }
