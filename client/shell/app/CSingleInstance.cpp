@@ -104,6 +104,15 @@ bool PeerIsOwnUser(int fd)
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
+// A command line as it goes on the socket: UTF-16LE, no terminator.
+QByteArray CommandLineBytes(const QString& cmdLine)
+{
+    QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
+    for (int i = 0; i < cmdLine.size(); ++i)
+        qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
+    return bytes;
+}
+
 void Answer(int fd, char answer)
 {
     ::send(fd, &answer, 1, MSG_NOSIGNAL);
@@ -434,9 +443,7 @@ bool CSingleInstance::WaitForRelease()
 
 CSingleInstance::Start CSingleInstance::StartOrHandOver(const QString& cmdLine, int timeoutMs)
 {
-    QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
-    for (int i = 0; i < cmdLine.size(); ++i)
-        qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
+    const QByteArray bytes = CommandLineBytes(cmdLine);
     int unnamed = 0;
     int changed = 0;
     for (;;) {
@@ -560,10 +567,7 @@ char CSingleInstance::Send(const QString& socketPath, quint32 message, const QBy
 
 CSingleInstance::Handover CSingleInstance::ForwardCommandLine(const QString& folder, const QString& cmdLine, int timeoutMs)
 {
-    QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
-    for (int i = 0; i < cmdLine.size(); ++i)
-        qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
-    switch (Send(SocketPath(folder), MSG_COPYDATA, bytes, timeoutMs, true)) {
+    switch (Send(SocketPath(folder), MSG_COPYDATA, CommandLineBytes(cmdLine), timeoutMs, true)) {
     case ANSWER_HANDLED:
         return Handover::Handled;
     case ANSWER_ENDING:
