@@ -211,11 +211,14 @@ int ExitCodeOf(QProcess& start)
     return ended && start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1;
 }
 
-// Whether the start waits for the running client's answer (or has ended: false).
+// Whether the start waits for the running client's answer (or has ended: false). Its state is
+// Running once the start is known to have begun, which a quick start may reach only after it
+// already waits.
 bool WaitsForTheAnswer(QProcess& start)
 {
-    return PumpUntil([&start] { return WaitsOnLocalSocket(start.processId()) || start.state() == QProcess::NotRunning; },
-                     10000)
+    return start.waitForStarted(10000)
+           && PumpUntil([&start] { return WaitsOnLocalSocket(start.processId()) || start.state() == QProcess::NotRunning; },
+                        10000)
            && start.state() == QProcess::Running;
 }
 
