@@ -135,6 +135,6 @@ bool NotifyFaxClient(QString* reason)
     }
     // The client is told even when the store failed: it shows the file as it now is.
     const quint64 token = g_bEncrypted ? 0 : quint64(quint32(g_nWndToken));
-    CSingleInstance::NotifyImageSaved(CSingleInstance::DefaultKey(), token, kNotifyTimeoutMs);
+    CSingleInstance::NotifyImageSaved(CSingleInstance::DefaultFolder(), token, kNotifyTimeoutMs);
     return !g_bStorePending;
 }

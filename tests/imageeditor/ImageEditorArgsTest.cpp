@@ -550,7 +550,7 @@ public:
     // Qt's blocking calls).
     ClientStandIn()
     {
-        m_instance = new CSingleInstance(CSingleInstance::DefaultKey());
+        m_instance = new CSingleInstance(CSingleInstance::DefaultFolder());
         m_instance->moveToThread(&m_thread);
         QObject::connect(m_instance, &CSingleInstance::ImageSaved, m_instance,
                          [this](quint64 token) {
@@ -560,7 +560,7 @@ public:
                          Qt::DirectConnection);
         std::future<bool> listens = m_listens.get_future();
         m_thread.start();
-        QMetaObject::invokeMethod(m_instance, [this] { m_listens.set_value(m_instance->Listen()); });
+        QMetaObject::invokeMethod(m_instance, [this] { m_listens.set_value(m_instance->TryAcquire() && m_instance->Listen()); });
         m_listening = listens.get();
     }
     ~ClientStandIn()
