@@ -43,8 +43,8 @@ QByteArray g_written;
 // of them are made or kept again.
 bool g_takingUp = false;
 
-// "When the program last ended, fax "%1" (%2) was being handed to the server; whether the server
-// received it is not known. It was not uploaded again and is filed as failed: ... 重发 ...".
+// "Fax "%1" (%2) was handed to the server and no answer came; the server's records do not have it
+// either: it was not uploaded again and is filed as failed: ... 重发 ...".
 constexpr unsigned int TEXT_UPLOAD_CUT_UNKNOWN = 40030;
 // The same for a fax the server had given its id %3: the server has it.
 constexpr unsigned int TEXT_UPLOAD_CUT_RECEIVED = 40031;
