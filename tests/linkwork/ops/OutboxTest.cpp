@@ -1821,3 +1821,37 @@ TEST_F(OutboxTest, AnUploadIsHandedBeforeItsFirstByteLeaves)
     EXPECT_EQ(Stored(second).SubType & SUBTYPE_HANDED, SUBTYPE_HANDED);
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
 }
+
+// An upload written whole whose connection ends before the server's answer (the server never got
+// it: its record was lost on the way): the fax waits for the server's word across the end of the
+// connection, is not uploaded again, and once the next log-on's history says the server does not
+// have it, it is filed as not sent, where 重发 sends it, and the user is told which fax it is.
+TEST_F(OutboxTest, AFaxWrittenWholeWhoseConnectionEndedIsSettledByTheHistoryOfTheNextLogOn)
+{
+    server.SetFrameHook(nullptr);
+    const int id = QueueFax("cut.tif", Content(3000));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
+    EXPECT_TRUE(COutbox::AwaitsWord(Stored(id))) << "written whole, no answer";
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return ConnectionNumber() == 0; }));
+    EXPECT_TRUE(COutbox::AwaitsWord(Stored(id))) << "the connection's end is no word of the server";
+    EXPECT_EQ(Stored(id).FolderID, 8);
+
+    statusTexts.clear();
+    server.ClearReceived();
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 10000));
+    const Record_s row = Stored(id);
+    EXPECT_EQ(row.FolderID, 20);
+    EXPECT_EQ(row.Status, QStringLiteral("14"));
+    EXPECT_EQ(row.SubType & 4, 0);
+    EXPECT_EQ(statusTexts, std::vector<QString>{CParlance::GetResString(40030).arg(QStringLiteral("fax cut.tif"),
+                                                                                  QStringLiteral("111、222、333"))});
+    const std::vector<uint8_t> opcodes = server.Opcodes();
+    EXPECT_NE(std::find(opcodes.begin(), opcodes.end(), 157), opcodes.end()) << "the history was asked";
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
+}
