@@ -30,6 +30,7 @@
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPSTime.h"
+#include "HandedUploads.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "ListReply.h"
@@ -265,6 +266,7 @@ void CClientSocket::TakeReLogOnReply(int result)
             std::string sync = DBSyncMarker();
             COPDBSync::SendDBSync(sync);
         }
+        HandedUploads::AskServer();
         COutbox::StartSending();
         return;
     }
@@ -325,6 +327,8 @@ bool CClientSocket::HandleLogin(Packet* reply)
     COPFlashFile::SendFetchList();
     COPSTime::SendReqTime();
     COPChannelCfg::SendFetchChCfg();
+    // The faxes handed to the server whose word has not come are settled by its history.
+    HandedUploads::AskServer();
     return true;
 }
 
@@ -552,6 +556,7 @@ bool CClientSocket::PacketReceived(Packet* packet)
         break;
     case 165:
         HandleServerTime(packet);
+        HandedUploads::ServerTimeCame();
         // The answers of requests sent before it on this connection have all come.
         SendMessage(CLinkwork::MainWnd(), WM_LW_SERVERTIME, 0, 0);
         break;

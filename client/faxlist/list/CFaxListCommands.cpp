@@ -664,9 +664,9 @@ void CFaxListCommands::OnCancelSend()
     // cancel nothing): such a fax is cancelled here, filed as the server files a cancelled one, and
     // it does not go up.
     if (read && rec.RecType == 1 && rec.FaxID == 0) {
-        // Unless the server may be taking it (its upload is in flight, or went out on the connection
-        // still up, whose answer has not come): it would send a fax the list shows as cancelled.
-        if (COutbox::MayBeTaking(rec.RecID)) {
+        // Unless it was handed to the server and the server's word about it has not come: the
+        // server may have it, and would send a fax the list shows as cancelled.
+        if (COutbox::AwaitsWord(rec)) {
             AppMessageBox(Owner(), kCancelWhileUploading, kCaption, kWarning);
             return;
         }
