@@ -14,7 +14,8 @@ bool WithinPageBound(const QSize& size)
 }
 
 // The logical screen of a GIF, at whose size every frame is decoded whatever size the image
-// reader reports (that of the first frame); empty for any other file.
+// reader reports (that of the first frame); a side of no length is the frame's. Empty for any
+// other file.
 QSize GifScreenSize(const QString& path)
 {
     QFile file(path);
@@ -57,8 +58,8 @@ bool CShockwaveFlash::LoadMovie(int, const QString& path)
     // before it reads a pixel, for a still picture and for every frame of an animation: a few
     // bytes claiming a huge picture would cost seconds and hundreds of megabytes. The page
     // readers' bound holds here too, and a picture that does not tell its size is not read.
-    const QSize screen = GifScreenSize(path);
-    if (!WithinPageBound(reader.size()) || (!screen.isEmpty() && !WithinPageBound(screen)))
+    const QSize size = reader.size();
+    if (!WithinPageBound(size) || !WithinPageBound(size.expandedTo(GifScreenSize(path))))
         return false;
     m_bPlaceholder = false;
     if (reader.supportsAnimation() && reader.imageCount() != 1) {

@@ -80,7 +80,7 @@ TEST_F(Banner, LoadsPicturesAnimationsAndFlashPlaceholders)
 
 // The server's pictures declare their size, and a picture past the page readers' bound (10,000
 // pixels a side) is refused, still or animated, before anything is allocated for it; one at the
-// bound is shown.
+// bound is shown. A GIF is decoded at its screen's size, a side of no length taking the frame's.
 TEST_F(Banner, PicturesLargerThanAPageAreRefused)
 {
     const struct {
@@ -94,6 +94,8 @@ TEST_F(Banner, PicturesLargerThanAPageAreRefused)
         {"still, too tall", 1, 10001, 1, false},
         {"animated, at the bound", 3, 10000, 2, true},
         {"animated, too wide", 10001, 2, 2, false},
+        {"screen of no width, too tall", 0, 10001, 1, false},
+        {"screen of no height, too wide", 10001, 0, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
