@@ -90,8 +90,15 @@ int FileErrorNumber(const QString& qtErrorText)
 
 QString FileReason(const QString& qtErrorText)
 {
-    const int error = FileErrorNumber(qtErrorText);
-    return error ? SystemReason(error) : qtErrorText;
+    if (const int error = FileErrorNumber(qtErrorText))
+        return SystemReason(error);
+    // Qt puts the step before the system's words ("execve: No such file or directory").
+    const qsizetype colon = qtErrorText.lastIndexOf(QLatin1String(": "));
+    if (colon > 0) {
+        if (const int error = FileErrorNumber(qtErrorText.mid(colon + 2)))
+            return qtErrorText.left(colon + 2) + SystemReason(error);
+    }
+    return qtErrorText;
 }
 
 QString FileReason(const QFileDevice& file)

@@ -15,7 +15,8 @@ QString SystemReason(int errorNumber);
 
 // Why a Qt file operation failed. Qt keeps only a text, worded from the system's error number
 // (in English for a few, in the C library's words for the rest): the number is found again and
-// said as SystemReason says it. A text of Qt's own that names no system error stays as it is.
+// said as SystemReason says it, also after the step Qt names before it ("execve: ..."). A text of
+// Qt's own that names no system error stays as it is.
 QString FileReason(const QString& qtErrorText);
 QString FileReason(const QFileDevice& file);
 // The system's error number that Qt worded as qtErrorText (or SystemReason did); 0 for a text

@@ -85,6 +85,9 @@ TEST(SystemReasonTest, AQtFileErrorIsToldInTheProgramsText)
     // The program's own text is known again (a reason passed on twice), one of Qt's own stays.
     EXPECT_EQ(FileErrorNumber(QStringLiteral("只读文件系统")), EROFS);
     EXPECT_EQ(FileReason(QStringLiteral("Unknown error")), QStringLiteral("Unknown error"));
+    // The step Qt names before the system's words stays, the words are the program's.
+    EXPECT_EQ(FileReason(QStringLiteral("execve: ") + qt_error_string(EACCES)), QStringLiteral("execve: 权限被拒绝"));
+    EXPECT_EQ(FileReason(QStringLiteral("execve: ") + qt_error_string(EROFS)), QStringLiteral("execve: 只读文件系统"));
     EXPECT_EQ(FileErrorNumber(QString()), 0);
 }
 
