@@ -1191,7 +1191,7 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     EXPECT_TRUE(Flagged(next));
     EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
     // The user hears once why the fax waits.
-    const QString waits = QStringLiteral("记录上传的文件“%1”未能写入（Bad file descriptor），待发送的传真暂时无法上传，能写入后会自动发送。")
+    const QString waits = QStringLiteral("记录上传的文件“%1”未能写入（系统错误 EBADF（9）），待发送的传真暂时无法上传，能写入后会自动发送。")
                               .arg(QDir::toNativeSeparators(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
     EXPECT_EQ(statusTexts, std::vector<QString>{waits});
     EXPECT_EQ(notWritten.Count(), 1) << "said in the log as the refusals began, not at each try";
@@ -1229,7 +1229,7 @@ TEST_P(ReserveNotMadeTest, TheQueuedFaxWaitsAndTheUserHearsTheReason)
     const QString told = full
         ? QStringLiteral("“%1”所在的磁盘空间不足，待发送的传真暂时无法上传，有空间后会自动发送。")
               .arg(QDir::toNativeSeparators(QFileInfo(CClientDBManager::m_strDBPath).absolutePath()))
-        : QStringLiteral("记录上传的文件“%1”未能写入（Is a directory），待发送的传真暂时无法上传，能写入后会自动发送。")
+        : QStringLiteral("记录上传的文件“%1”未能写入（是一个文件夹），待发送的传真暂时无法上传，能写入后会自动发送。")
               .arg(QDir::toNativeSeparators(path));
     EXPECT_EQ(statusTexts, std::vector<QString>{told});
     EXPECT_TRUE(CKeptWrites::ReserveRefused());

@@ -1129,7 +1129,8 @@ TEST_F(MainFrameTest, APreferencesRowTheDatabaseRefusesAtTheExitIsTold)
     const QString expected = QStringLiteral(
         "退出时您的选项（自动接收发传真的间隔、直接打印和默认打印机）未能保存到本地数据库：%1。下次登录时仍使用上次保存的这些选项。");
     EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
-    EXPECT_TRUE(DatabaseRefusalReason().contains(QStringLiteral("refused"))) << DatabaseRefusalReason().toStdString();
+    // A refusal of the statement itself (the trigger's constraint): told by the engine's code.
+    EXPECT_EQ(DatabaseRefusalReason(), QStringLiteral("数据库出错（代码 19）")) << DatabaseRefusalReason().toStdString();
     UsrCfg_s stored;
     ASSERT_TRUE(CDBUsrCfg::GetGlobalCfg(stored));
     EXPECT_EQ(stored.nIntervalMin, before.nIntervalMin);
