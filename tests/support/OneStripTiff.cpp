@@ -2,7 +2,7 @@
 
 namespace FaxPages {
 
-QByteArray OneStripTiff(uint32_t nStripAt, bool bStrip)
+QByteArray OneStripTiffOf(uint16_t nCompression, uint32_t nStripAt, uint32_t nStripBytes, const QByteArray& strip)
 {
     QByteArray bytes;
     const auto put16 = [&bytes](uint16_t n) {
@@ -31,15 +31,20 @@ QByteArray OneStripTiff(uint32_t nStripAt, bool bStrip)
     entry(256, 3, 1728);   // ImageWidth
     entry(257, 3, 100);    // ImageLength
     entry(258, 3, 1);      // BitsPerSample
-    entry(259, 3, 1);      // Compression: none
+    entry(259, 3, nCompression); // Compression
     entry(262, 3, 0);      // PhotometricInterpretation: white is zero
     entry(273, 4, nStripAt); // StripOffsets
     entry(278, 3, 100);    // RowsPerStrip
-    entry(279, 4, 21600);  // StripByteCounts: 100 rows of 216 bytes
+    entry(279, 4, nStripBytes); // StripByteCounts
     put32(0);              // no next directory
-    if (bStrip)
-        bytes.append(QByteArray(21600, '\0'));
-    return bytes;
+    return bytes + strip;
+}
+
+QByteArray OneStripTiff(uint32_t nStripAt, bool bStrip)
+{
+    // 100 rows of 216 bytes.
+    constexpr uint32_t nBytes = 21600;
+    return OneStripTiffOf(1, nStripAt, nBytes, bStrip ? QByteArray(nBytes, '\0') : QByteArray());
 }
 
 } // namespace FaxPages

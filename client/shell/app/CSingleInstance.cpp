@@ -2,6 +2,7 @@
 
 #include "AppDirs.h"
 #include "PrivateDir.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,11 +39,6 @@ constexpr int kUnnamedRounds = 50;
 constexpr auto kUnnamedPause = std::chrono::milliseconds(20);
 // Holders met one after the other (each gone when its socket was tried) before a start gives up.
 constexpr int kChangedHolders = 20;
-
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The folder of the sockets: the user's runtime folder when it is one of the user's own that
 // nobody else may enter, else "ToviFaxC-runtime" in the user's cache folder, made for the user

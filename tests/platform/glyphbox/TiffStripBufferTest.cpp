@@ -1,6 +1,7 @@
 // What copying a page as stored allocates for its strips: never more than the file holds. Every
 // operator new of this program is counted while a copy runs, so that the buffer a strip is read
 // into is seen by its size, whatever the copy's result.
+#include "OneStripTiff.h"
 #include "TiffHandle.h"
 
 #include <gtest/gtest.h>
@@ -40,47 +41,16 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-// A one-page 1728 x 100 fax TIFF (little-endian, PackBits, so that libtiff reads its strip as
-// declared instead of cutting it into smaller ones), written byte by byte: the header, the
-// directory at offset 8 and its only strip at offset 110, declared nStripBytes long; then the
-// strip's white rows (4 bytes each) and, after them, nPadding bytes of zeros.
+// A one-page fax TIFF compressed with PackBits (so that libtiff reads its strip as declared instead
+// of cutting it into smaller ones), its only strip declared nStripBytes long: the strip's white
+// rows (4 bytes each) and, after them, nPadding bytes of zeros.
 QByteArray PackBitsTiff(uint32_t nStripBytes, int nPadding)
 {
-    QByteArray bytes("II*\0\x08\0\0\0", 8);
-    const auto put16 = [&bytes](uint16_t n) {
-        bytes.append(char(n & 0xFF));
-        bytes.append(char(n >> 8));
-    };
-    const auto put32 = [&put16](uint32_t n) {
-        put16(uint16_t(n & 0xFFFF));
-        put16(uint16_t(n >> 16));
-    };
-    // Tag, type (3 SHORT, 4 LONG), one value held in the entry.
-    const auto entry = [&](uint16_t nTag, uint16_t nType, uint32_t nValue) {
-        put16(nTag);
-        put16(nType);
-        put32(1);
-        if (nType == 3) {
-            put16(uint16_t(nValue));
-            put16(0);
-        } else {
-            put32(nValue);
-        }
-    };
-    put16(8);
-    entry(256, 3, 1728);       // ImageWidth
-    entry(257, 3, 100);        // ImageLength
-    entry(258, 3, 1);          // BitsPerSample
-    entry(259, 3, 32773);      // Compression: PackBits
-    entry(262, 3, 0);          // PhotometricInterpretation: white is zero
-    entry(273, 4, 110);        // StripOffsets
-    entry(278, 3, 100);        // RowsPerStrip
-    entry(279, 4, nStripBytes); // StripByteCounts
-    put32(0);                  // no next directory
+    QByteArray rows;
     // Each row of 216 white bytes: 128 repeated, then 88 repeated.
     for (int i = 0; i < 100; ++i)
-        bytes.append("\x81\x00\xa9\x00", 4);
-    return bytes + QByteArray(nPadding, '\0');
+        rows.append("\x81\x00\xa9\x00", 4);
+    return FaxPages::OneStripTiffOf(32773, 110, nStripBytes, rows + QByteArray(nPadding, '\0'));
 }
 
 struct Copy

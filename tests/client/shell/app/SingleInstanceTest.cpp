@@ -1,4 +1,5 @@
 #include "CSingleInstance.h"
+#include "SystemReason.h"
 #include "TestFileLocks.h"
 #include "TestProgramFolder.h"
 
@@ -674,7 +675,7 @@ TEST(SingleInstanceTest, AStartThatCannotHandOverKnowsWhoHoldsTheFolder)
     }
     CSingleInstance nowhere(file + QStringLiteral("/home"));
     EXPECT_EQ(nowhere.StartOrHandOver(QString()), CSingleInstance::Start::NoLock);
-    EXPECT_EQ(nowhere.Failure(), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(nowhere.Failure(), SystemReason(ENOTDIR));
 }
 
 // Whether the process is stopped (SIGSTOP), as the kernel shows its state.
