@@ -215,6 +215,11 @@ protected:
     // what was waiting for the user (its answer to the database synchronisation).
     void LogOnAs(const char16_t* user, const char16_t* password)
     {
+        // A client started anew runs no outbox of the session before: its tick would ask for the
+        // lists and a database synchronisation on the new connection ahead of the log-on, which
+        // the server leaves unanswered, and the client would take that synchronisation as lost
+        // once the connection ends and ask again after logging on again by itself.
+        StopSending();
         CloseConnect();
         ResetState();
         CServer::m_bAllowAutoConnect = true;
