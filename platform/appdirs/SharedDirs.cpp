@@ -21,7 +21,7 @@ bool Refused(const QString& folder, int error, QString* reason)
 
 } // namespace
 
-bool CreateSharedDirs(const QString& path, QString* reason)
+bool CreateSharedDirs(const QString& path, QString* reason, QStringList* made)
 {
     // The missing folders, from the deepest one up to the first one that is there.
     QStringList missing;
@@ -49,6 +49,8 @@ bool CreateSharedDirs(const QString& path, QString* reason)
                 continue;
             return Refused(folder, errno, reason);
         }
+        if (made)
+            made->append(folder);
         // The mask took its bits from the mode mkdir was given.
         if (::chmod(name.constData(), 0755) != 0)
             return Refused(folder, errno, reason);

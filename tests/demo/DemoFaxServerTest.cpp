@@ -58,6 +58,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // What these tests wait for comes, however slowly: under the sanitizers on a loaded machine one
@@ -68,6 +73,28 @@ bool Await(const std::function<bool()>& pred)
     return PumpUntil(pred, 120000);
 }
 
+// A socket on 127.0.0.1 and port (0: one the kernel picks) that may share the port with the
+// others made here: listening, or only holding the port; -1 when it cannot be made.
+int PortSocket(uint16_t port, bool listening)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0
+        || ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0
+        || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || (listening && ::listen(fd, SOMAXCONN) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The demo server on a thread of its own with its own event loop, as the program runs it, so
 // that the test's thread stays free to run the client library's.
 class DemoServerThread : public QThread {
@@ -76,6 +103,8 @@ public:
     {
         quit();
         wait();
+        if (m_portHold >= 0)
+            ::close(m_portHold);
     }
 
     // The file its state is kept in (none: the state lasts for the run), for the next start.
@@ -87,13 +116,22 @@ public:
     {
         start();
         m_tried.acquire();
+        if (m_port.load() != 0 && m_portHold >= 0) {
+            ::close(m_portHold);
+            m_portHold = -1;
+        }
         return m_port.load();
     }
 
     // The server ended; the next start listens on the same port, as a server started again behind
-    // a relay of a fixed port, so that clients reconnect by themselves.
+    // a relay of a fixed port, so that clients reconnect by themselves. Meanwhile connections are
+    // refused, and the port is held, taken before the server lets it go: no other socket of the
+    // machine (another test's, a connection's own end) can take it before the next start.
     void Stop()
     {
+        const uint16_t port = m_port.load();
+        if (port != 0 && m_portHold < 0)
+            m_portHold = PortSocket(port, false);
         quit();
         wait();
         m_listenPort = m_port.exchange(0);
@@ -156,7 +194,10 @@ protected:
                             [&office](int connection) { office.OnDrop(connection); },
                             [&office](int connection) { office.OnWritten(connection); });
         listener = &server;
-        if (!server.Listen(m_listenPort)) {
+        const int listening = PortSocket(m_listenPort, true);
+        if (listening < 0 || !server.ListenOn(listening)) {
+            if (listening >= 0)
+                ::close(listening);
             m_tried.release();
             return;
         }
@@ -169,6 +210,7 @@ private:
     std::atomic<uint16_t> m_port{0};
     QSemaphore m_tried;   // released once each start has tried to listen
     uint16_t m_listenPort = 0;
+    int m_portHold = -1;   // holds the port from a stop until the next start listens
     QString m_statePath;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
@@ -215,6 +257,11 @@ protected:
     // what was waiting for the user (its answer to the database synchronisation).
     void LogOnAs(const char16_t* user, const char16_t* password)
     {
+        // A client started anew runs no outbox of the session before: its tick would ask for the
+        // lists and a database synchronisation on the new connection ahead of the log-on, which
+        // the server leaves unanswered, and the client would take that synchronisation as lost
+        // once the connection ends and ask again after logging on again by itself.
+        StopSending();
         CloseConnect();
         ResetState();
         CServer::m_bAllowAutoConnect = true;

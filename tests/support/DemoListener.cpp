@@ -26,6 +26,11 @@ bool DemoListener::Listen(uint16_t port)
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
+bool DemoListener::ListenOn(qintptr descriptor)
+{
+    return m_server->setSocketDescriptor(descriptor);
+}
+
 uint16_t DemoListener::Port() const
 {
     return m_server->serverPort();

@@ -28,6 +28,8 @@ public:
 
     // False when 127.0.0.1 cannot be listened on; port 0 lets the kernel pick one.
     bool Listen(uint16_t port = 0);
+    // Listens on a socket already listening (its own from here on); false when it is none.
+    bool ListenOn(qintptr descriptor);
     uint16_t Port() const;
 
     // Writes one frame to the connection, as much of it to the system at once as it takes (the

@@ -8,6 +8,7 @@
 #include "CToolBarList.h"
 #include "CWindowLoops.h"
 #include "FaxMail.h"
+#include "KeepClearOfBoxes.h"
 #include "ShellCipher.h"
 #include "ShellFiles.h"
 #include "SkinBitmap.h"
@@ -96,6 +97,20 @@ public:
 private:
     QWidget* m_pWindow;
     std::vector<QPointer<QWidget>> m_parts;
+};
+
+// The progress of a conversion started while another box stands (a conversion handed over while
+// one runs, a message) is shown beside it.
+class ClearProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QProgressDialog::showEvent(event);
+        KeepClearOfBoxes(this);
+    }
 };
 
 } // namespace
@@ -190,7 +205,7 @@ int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picD
     // which one. Only this window waits for it; the program's other windows go on working.
     QWidget* window = m_pOwner->window();
     const WindowPartsOff off(window);
-    QProgressDialog progress(window);
+    ClearProgressDialog progress(window);
     progress.setWindowModality(Qt::NonModal);
     progress.setWindowTitle(LoadUiString(IDS_CONVERTING));
     progress.setRange(0, int(sources.size()));

@@ -515,16 +515,21 @@ TEST_F(OutboxTest, AnUploadDroppedWithTheConnectionKeepsItsFlagAndGoesAgain)
     ASSERT_TRUE(outboxTicks.WaitFor(1, 120000));
     ASSERT_NE(COutbox::TimerID(), 0u);
     ASSERT_GT(CLinkwork::Connection().GetPendingSize(), 0u);
+    // No new connection comes up meanwhile: on one, the tick that settles the upload would hand
+    // it again at once, and the settling could not be told apart from the upload still on its way.
+    CServer::m_bAllowAutoConnect = false;
     server.CloseClient();
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 0; }, 5000));
-    // The next tick settles the upload the closed connection dropped.
-    ASSERT_TRUE(outboxTicks.WaitFor(1));
+    // The outbox's next tick settles the upload the closed connection dropped (whenever it comes:
+    // with nothing to send on, that tick also stops the outbox): not handed after all, it is
+    // queued again.
+    ASSERT_TRUE(PumpUntil([&] { return COutbox::IsQueued(Shown(id)); }, 30000));
     EXPECT_TRUE(Flagged(id));
+    EXPECT_TRUE(Reserved(true).empty()) << "settled: no longer in flight";
 
-    // Cleared while the server reads nothing: the connection may already be back and the
-    // still-armed outbox may have queued the upload again, whose frames wait unread until now.
     server.ClearReceived();
     server.SetReading(true);
+    CServer::m_bAllowAutoConnect = true;
     ASSERT_TRUE(PumpUntil([] { return IsConnected() == 1; }, 10000));
     StartSending();
     ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 15000));

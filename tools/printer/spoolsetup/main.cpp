@@ -6,7 +6,9 @@
 // both found beside this program, go into CUPS's folders under root ("/" when not given; a
 // packaging or test folder otherwise), and the queue is added with lpadmin: local, not shared,
 // enabled. A file already in place with the same bytes and mode is left alone, so a second run
-// changes nothing. lpadmin needs the CUPS daemon running. It ends with 0 when every step was done;
+// changes nothing. The folders it had to make are named in ".folders-made" beside the PPD (as
+// they are on the installed system, each before the folder it lies in), so that the undo takes
+// them away and no folder that was there before. lpadmin needs the CUPS daemon running. It ends with 0 when every step was done;
 // a step that failed ends it with 1 and one line on the standard error saying what failed (with
 // lpadmin's own last words when lpadmin failed), so that a set-up never takes a printer that was
 // not added for one that was.
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cstdint>
@@ -30,6 +34,8 @@ namespace {
 const char kPrinterName[] = "ToviPrinter";
 const char kBackendName[] = "tovifax";
 const char kPpdName[] = "ToviPrinter.ppd";
+// CUPS passes over the names in its PPD folders that begin with a dot.
+const char kMadeName[] = ".folders-made";
 constexpr int kLpadminTimeLimitMs = 60000;
 
 bool IsTokenValid(int32_t token)
@@ -39,8 +45,9 @@ bool IsTokenValid(int32_t token)
 }
 
 // Puts a copy of source at target with the given mode: written beside it and renamed into place.
-// An identical file is left as it is.
-bool InstallFile(const QString& source, const QString& target, QFileDevice::Permissions mode, QString& error)
+// An identical file is left as it is. The folders made for it are appended to made.
+bool InstallFile(const QString& source, const QString& target, QFileDevice::Permissions mode, QStringList& made,
+                 QString& error)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -56,7 +63,7 @@ bool InstallFile(const QString& source, const QString& target, QFileDevice::Perm
         return true;
     // CUPS's folders, on a machine where they are missing: every account may read them (the PPD
     // folder is listed by CUPS's helpers, which do not all run as root).
-    if (!CreateSharedDirs(QFileInfo(target).absolutePath(), &error))
+    if (!CreateSharedDirs(QFileInfo(target).absolutePath(), &error, &made))
         return false;
     QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
     if (!out.open() || out.write(bytes) != bytes.size() || !out.flush() || !out.setPermissions(mode)
@@ -65,6 +72,35 @@ bool InstallFile(const QString& source, const QString& target, QFileDevice::Perm
         return false;
     }
     out.setAutoRemove(false);
+    return true;
+}
+
+// Names the folders made (in the order made, under root) in the record, after those an earlier
+// run named: a folder made later may lie in one made before, never the other way round, so the
+// newest go first and each folder comes before the one it lies in.
+bool RecordMadeFolders(const QString& root, const QStringList& made, const QString& record, QString& error)
+{
+    QStringList named;
+    QFile earlier(record);
+    if (earlier.open(QIODevice::ReadOnly))
+        named = QString::fromUtf8(earlier.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList folders;
+    for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
+        folders << QLatin1Char('/') + QDir(root).relativeFilePath(*folder);
+    for (const QString& folder : named)
+        if (!folders.contains(folder))
+            folders << folder;
+    if (earlier.isOpen() && folders == named)
+        return true;
+    QSaveFile out(record);
+    const QByteArray text = folders.isEmpty() ? QByteArray() : (folders.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()
+        || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                               | QFileDevice::ReadOther)
+        || !out.commit()) {
+        error = QStringLiteral("cannot write %1").arg(record);
+        return false;
+    }
     return true;
 }
 
@@ -110,13 +146,23 @@ QString Install(int argc, char** argv)
     const QString backend = QDir::cleanPath(root + QStringLiteral("/usr/lib/cups/backend/") + QLatin1String(kBackendName));
     const QString ppd = QDir::cleanPath(root + QStringLiteral("/usr/share/ppd/tovifax/") + QLatin1String(kPpdName));
     QString error;
-    if (!InstallFile(here.filePath(QLatin1String(kBackendName)), backend,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, error)
-        || !InstallFile(here.filePath(QLatin1String(kPpdName)), ppd,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                            | QFileDevice::ReadOther,
-                        error)
-        || !AddQueue(ppd, error))
+    QStringList made;
+    const bool installed =
+        InstallFile(here.filePath(QLatin1String(kBackendName)), backend,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, made, error)
+        && InstallFile(here.filePath(QLatin1String(kPpdName)), ppd,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+                       made, error);
+    // Named also when a step failed, as long as there is the PPD's folder to name them in: the
+    // undo takes away what was made.
+    const QString record = QFileInfo(ppd).dir().filePath(QLatin1String(kMadeName));
+    QString recordError;
+    const bool recorded = !QFileInfo(ppd).dir().exists() || RecordMadeFolders(root, made, record, recordError);
+    if (!installed)
+        return error;
+    if (!recorded)
+        return recordError;
+    if (!AddQueue(ppd, error))
         return error;
     return QString();
 }

@@ -10,6 +10,7 @@
 #include "DialogBuilder.h"
 #include "FaxPages.h"
 #include "OnlineFixture.h"
+#include "Packet.h"
 #include "SaveScreen.h"
 #include "StoredCipher.h"
 #include "TestPump.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,10 +144,19 @@ protected:
         return seeds;
     }
 
-    // The order numbers of the 187 requests the server received.
+    // The order numbers of the 187 requests the server received of those queued so far: it has
+    // read them all once a frame queued after them, which no one else sends, has come.
     std::vector<std::vector<std::string>> OrderRequests()
     {
-        PumpFor(100);
+        static constexpr uint8_t kFence = 250;
+        const auto fences = [this] {
+            const std::vector<uint8_t> opcodes = server.Opcodes();
+            return std::count(opcodes.begin(), opcodes.end(), kFence);
+        };
+        const auto before = fences();
+        Packet fence(kFence, 0, CPacketSocket::PROTOCOL, true);
+        CLinkwork::Connection().SendPacket(&fence, false);
+        EXPECT_TRUE(PumpUntil([&] { return fences() > before; }, 20000));
         std::vector<std::vector<std::string>> requests;
         for (const TestFaxServer::Frame& frame : server.Frames()) {
             if (frame.opcode != 187)

@@ -2,11 +2,14 @@
 // ribbon and pane, the pane's messages, converting documents, merging fax files into the user's
 // send folder, the channel combo, the close question, files handed over by a later start and the
 // server clock.
+#include "AppMessageBox.h"
 #include "FaxNewFrameFixture.h"
 #include "OneStripTiff.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
@@ -1002,6 +1005,116 @@ TEST_F(FaxNewFrameTest, SourceListButtonsKeepTheirPlaces)
     // A second click on the same spot adds again; it deletes nothing.
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(list->GetCount(), 2);
+}
+
+// The visible boxes of a kind, in the order they stand.
+template <typename Box>
+std::vector<Box*> ShownBoxes()
+{
+    std::vector<Box*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<Box*>(window); box && box->isVisible())
+            shown.push_back(box);
+    return shown;
+}
+
+// The windows as they stand on the screen, later ones over earlier ones, in one picture.
+void SaveArrangement(const std::vector<QWidget*>& windows, const QString& name)
+{
+    QRect all;
+    for (QWidget* window : windows)
+        all |= window->frameGeometry();
+    QPixmap picture(all.size());
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        for (QWidget* window : windows)
+            painter.drawPixmap(window->geometry().topLeft() - all.topLeft(), window->grab());
+    }
+    QLabel label;
+    label.setPixmap(picture);
+    label.resize(picture.size());
+    EXPECT_TRUE(SaveScreen(&label, name));
+}
+
+// What is handed over while a document converts is told beside the progress box, never over it:
+// a name that is no file (40640), a second conversion's own progress, and a document that did
+// not convert (40641).
+TEST_F(FaxNewFrameTest, BoxesThatComeWhileADocumentConvertsStandBesideItsProgress)
+{
+    // Each document converts only once the test lets it; one whose name says "bad" is then refused.
+    std::atomic<int> started{0};
+    std::atomic<unsigned> released{0};   // bit n: the nth document may end
+    CFaxNewBar::SetDocConverter([&](const QString& source, const QString& target, const std::atomic<bool>& stop,
+                                    unsigned int& reasonId) {
+        const int mine = ++started;
+        for (int waited = 0; !(released & (1u << mine)) && !stop && waited < 60000; waited += 5)
+            QThread::msleep(5);
+        if (source.contains(QLatin1String("bad"))) {
+            reasonId = compose_test::kRefused;
+            return false;
+        }
+        return FaxPages::WriteTiff(target, {FaxPages::MakePage(1728, 300, mine)});
+    });
+    // The real boxes.
+    MsgBox::setHandler({});
+    InstallAppMessageBox();
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    bar->SourceList()->AddItem(dir.filePath(QStringLiteral("one.pdf")));
+    QString missing = dir.filePath(QStringLiteral("gone.pdf"));
+    QString bad = dir.filePath(QStringLiteral("bad.docx"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not a fax");
+    }
+    const auto apart = [](QWidget* one, QWidget* other) {
+        return !one->frameGeometry().intersects(other->frameGeometry());
+    };
+    QStringList told;
+    int step = 0;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const std::vector<QProgressDialog*> progress = ShownBoxes<QProgressDialog>();
+        const std::vector<QMessageBox*> messages = ShownBoxes<QMessageBox>();
+        if (step == 0 && started == 1 && progress.size() == 1) {
+            Send(frame, WM_FAXNEW_ADDFILE, WParam(&missing));
+            step = 1;
+        } else if (step == 1 && messages.size() == 1) {
+            told << messages[0]->text();
+            EXPECT_TRUE(apart(messages[0], progress[0])) << "the missing name's box";
+            SaveArrangement({frame, progress[0], messages[0]}, QStringLiteral("CFaxNewBar-MissingBesideProgress"));
+            messages[0]->accept();
+            step = 2;
+        } else if (step == 2 && messages.empty()) {
+            Send(frame, WM_FAXNEW_ADDFILE, WParam(&bad));
+            step = 3;
+        } else if (step == 3 && started == 2 && progress.size() == 2) {
+            EXPECT_TRUE(apart(progress[0], progress[1])) << "the second conversion's progress";
+            SaveArrangement({frame, progress[0], progress[1]}, QStringLiteral("CFaxNewBar-ProgressBesideProgress"));
+            released |= 1u << 2;
+            step = 4;
+        } else if (step == 4 && messages.size() == 1) {
+            told << messages[0]->text();
+            ASSERT_EQ(progress.size(), 1u);
+            EXPECT_TRUE(apart(messages[0], progress[0])) << "the refused document's box";
+            SaveArrangement({frame, progress[0], messages[0]}, QStringLiteral("CFaxNewBar-NotConvertedBesideProgress"));
+            messages[0]->accept();
+            released |= 1u << 1;
+            step = 5;
+        }
+    });
+    watcher.start();
+    ASSERT_TRUE(bar->OnCommand(CFaxNewBar::ID_CONVERT));
+    // The refused document's conversion, begun under the first, ends with it.
+    ASSERT_TRUE(PumpUntil([&] { return step == 5 && ShownBoxes<QMessageBox>().empty() && ShownBoxes<QProgressDialog>().empty(); }));
+    watcher.stop();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("没有找到文件“%1”。").arg(missing),
+                                 QStringLiteral("“%1”未能转换为传真：文件无法读取。").arg(bad)}));
+    EXPECT_EQ(Entries(bar->SourceList()), (QStringList{dir.filePath(QStringLiteral("one.pdf")), bad}));
+    EXPECT_EQ(bar->FaxList()->GetCount(), 1);
 }
 
 // The progress window holds only its own compose window: the program's other windows go on

@@ -1467,12 +1467,20 @@ TEST_F(StartupTest, AStartPutsBackAnUpdateThatWasStoppedHalfWay)
         write(".update-AbC123/.keep", "");
         QFile::remove(program.filePath(QStringLiteral(".update-AbC123/.keep")));
         write(".update.journal", c.journal);
-        // The client waits in its log-on dialog, and is stopped there.
+        const auto listing = [&program] {
+            QStringList names = QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            names.sort();
+            return names;
+        };
+        // The start has done with the update once it has put the folder back, or told why it
+        // could not (however long a loaded machine takes to get there); the client then waits in
+        // its log-on dialog, and is stopped there.
         TestProgramRun run;
-        EXPECT_FALSE(run.Run(program.filePath(QStringLiteral("ToviFaxC")), {}, 4000));
-        QStringList after = QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        after.sort();
-        EXPECT_EQ(after, c.after);
+        ASSERT_TRUE(run.Start(program.filePath(QStringLiteral("ToviFaxC")), {}));
+        EXPECT_TRUE(PumpUntil([&] { return c.told ? !run.Boxes().filter(QStringLiteral("更新")).isEmpty() : listing() == c.after; },
+                              60000));
+        EXPECT_FALSE(run.Wait(0));
+        EXPECT_EQ(listing(), c.after);
         QFile a(program.filePath(QStringLiteral("a.txt")));
         ASSERT_TRUE(a.open(QIODevice::ReadOnly));
         EXPECT_EQ(a.readAll(), c.told ? QByteArray("new a") : QByteArray("old a"));

@@ -3,6 +3,7 @@
 #include "FakeProgram.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -72,6 +73,7 @@ class SpoolsetupTest : public ::testing::Test {
 protected:
     QString Backend() const { return m_root.filePath(QStringLiteral("usr/lib/cups/backend/tovifax")); }
     QString Ppd() const { return m_root.filePath(QStringLiteral("usr/share/ppd/tovifax/ToviPrinter.ppd")); }
+    QString Made() const { return m_root.filePath(QStringLiteral("usr/share/ppd/tovifax/.folders-made")); }
     static QString Beside(const char* name)
     {
         return QFileInfo(QStringLiteral(SPOOLSETUP_PROGRAM)).dir().filePath(QString::fromLatin1(name));
@@ -108,17 +110,19 @@ TEST_F(SpoolsetupTest, TodaysTokenInstallsBackendAndPpdAndAddsTheQueue)
     // Only the two files went in.
     EXPECT_EQ(QDir(m_root.filePath(QStringLiteral("usr/lib/cups/backend"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"tovifax"});
+    // Beside the PPD, the folders it made for the undo.
     EXPECT_EQ(QDir(m_root.filePath(QStringLiteral("usr/share/ppd/tovifax"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"ToviPrinter.ppd"});
+              (QStringList{".folders-made", "ToviPrinter.ppd"}));
 
     // A second run leaves the files as they are (same file, not even touched) and sets the same
     // queue again.
     const FileState backend = StateOf(Backend());
     const FileState ppd = StateOf(Ppd());
+    const FileState made = StateOf(Made());
     const Outcome second = RunSpoolsetup({QString::number(Today()), m_root.path()});
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_TRUE(second.errors.isEmpty());
-    for (const auto& [path, before] : {std::pair{Backend(), backend}, std::pair{Ppd(), ppd}}) {
+    for (const auto& [path, before] : {std::pair{Backend(), backend}, std::pair{Ppd(), ppd}, std::pair{Made(), made}}) {
         const FileState after = StateOf(path);
         EXPECT_EQ(after.inode, before.inode) << path.toStdString();
         EXPECT_EQ(after.changed.tv_sec, before.changed.tv_sec) << path.toStdString();
@@ -141,6 +145,57 @@ TEST_F(SpoolsetupTest, FoldersItMakesEveryAccountMayRead)
         EXPECT_EQ(StateOf(m_root.filePath(QLatin1String(folder))).mode, mode_t(0755)) << folder;
     EXPECT_EQ(StateOf(Backend()).mode, mode_t(0700));
     EXPECT_EQ(StateOf(Ppd()).mode, mode_t(0644));
+}
+
+// The undo, as the README gives it, takes away the two files, the record and the folders the
+// record names, in its order: what the set-up made and nothing that was there before.
+TEST_F(SpoolsetupTest, TheUndoTakesAwayTheFoldersItMadeAndOnlyThose)
+{
+    ASSERT_TRUE(m_lpadmin.IsValid());
+    struct Case {
+        const char* what;
+        QStringList before;   // folders there before the set-up
+        QByteArray record;
+    };
+    const Case cases[] = {
+        {"nothing of CUPS's folders", {},
+         "/usr/share/ppd/tovifax\n/usr/share/ppd\n/usr/share\n/usr/lib/cups/backend\n/usr/lib/cups\n/usr/lib\n/usr\n"},
+        {"no PPD folder", {"usr/lib/cups/backend", "usr/share"}, "/usr/share/ppd/tovifax\n/usr/share/ppd\n"},
+        {"both folders of CUPS", {"usr/lib/cups/backend", "usr/share/ppd"}, "/usr/share/ppd/tovifax\n"},
+        {"its own PPD folder, from a set-up that named nothing", {"usr/lib/cups/backend", "usr/share/ppd/tovifax"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        for (const QString& folder : c.before)
+            ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+        const auto listing = [&root] {
+            QStringList all;
+            QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                all << QDir(root.path()).relativeFilePath(it.next());
+            all.sort();
+            return all;
+        };
+        const QStringList was = listing();
+        const Outcome outcome = RunSpoolsetup({QString::number(Today()), root.path()});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.constData();
+        const QString record = root.filePath(QStringLiteral("usr/share/ppd/tovifax/.folders-made"));
+        EXPECT_EQ(ReadAll(record), c.record);
+        EXPECT_EQ(StateOf(record).mode, mode_t(0644));
+        // Another run names the same folders.
+        EXPECT_EQ(RunSpoolsetup({QString::number(Today()), root.path()}).exitCode, 0);
+        EXPECT_EQ(ReadAll(record), c.record);
+
+        const QByteArray named = ReadAll(record);
+        for (const char* file : {"usr/lib/cups/backend/tovifax", "usr/share/ppd/tovifax/ToviPrinter.ppd",
+                                 "usr/share/ppd/tovifax/.folders-made"})
+            ASSERT_TRUE(QFile::remove(root.filePath(QLatin1String(file)))) << file;
+        for (const QByteArray& folder : named.split('\n'))
+            if (!folder.isEmpty())
+                EXPECT_TRUE(QDir().rmdir(root.path() + QString::fromUtf8(folder))) << folder.constData();
+        EXPECT_EQ(listing(), was) << "as it was before the set-up";
+    }
 }
 
 TEST_F(SpoolsetupTest, ChangedFilesAreReplacedWhole)
