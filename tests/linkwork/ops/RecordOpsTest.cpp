@@ -403,7 +403,8 @@ TEST_F(RecordOpsFullDiskTest, ACancelTheDiskRefusesIsShownAtOnceAndStoredOnceThe
 // and its move is kept in turn; with room again the fax ends cancelled, with its id.
 TEST_F(RecordOpsFullDiskTest, ACancelFindsTheFaxWhereTheKeptAnswersPutIt)
 {
-    const int waiting = AddRecord(8, 0, QStringLiteral("00"));
+    // Handed to the server, its word not come yet: the row its answers are for.
+    const int waiting = AddRecord(8, 0, QStringLiteral("00"), SUBTYPE_HANDED);
     ASSERT_TRUE(disk->Fill());
     Bytes ids;
     TestFaxServer::PutUInt32(ids, uint32_t(waiting));
