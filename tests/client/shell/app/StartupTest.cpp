@@ -94,12 +94,42 @@ protected:
             return IDOK;
         });
     }
-    void TearDown() override { MsgBox::setHandler(nullptr); }
+    void TearDown() override
+    {
+        // The program goes before its server, as it did where each test held them itself.
+        m_app.reset();
+        m_server.reset();
+        MsgBox::setHandler(nullptr);
+    }
 
     static QString Home() { return qEnvironmentVariable("TOVIFAX_HOME"); }
-    // The server answers a log-on with the user "demo" (id 5), or with a success that names no
-    // user, and the client's settings point at it.
-    static void ServeLogOn(TestFaxServer& server, bool withUser = true)
+    // A test server of the program's own, m_server, answers a log-on with the user "demo" (id 5),
+    // or with a success that names no user; the client's settings point at it, and the program,
+    // m_app, is made but not started. Tests with steps of their own before the start take this
+    // and StartAsDemo apart; the others take both at once in StartLoggedOn.
+    void MakeDemoProgram(bool withUser = true)
+    {
+        m_server = std::make_unique<TestFaxServer>();
+        ServeLogOn(*m_server, withUser);
+        m_app = std::make_unique<CToviFaxCApp>(QString{});
+    }
+    // Starts the program MakeDemoProgram made, atTheLogOn run on its log-on dialog (by default:
+    // log on as demo once connected), up to its main window, m_frame.
+    void StartAsDemo(const std::function<void(CDlgLogIn*)>& atTheLogOn = LogOnOnceConnected)
+    {
+        WhenLogOnShows(atTheLogOn);
+        ASSERT_TRUE(m_app->InitInstance()) << "the main window takes over after the log-on";
+        m_frame = m_app->MainFrame();
+        ASSERT_NE(m_frame, nullptr);
+    }
+    // The program started against its own test server and logged on there as demo, its main
+    // window up: where most tests here begin.
+    void StartLoggedOn()
+    {
+        MakeDemoProgram();
+        StartAsDemo();
+    }
+    static void ServeLogOn(TestFaxServer& server, bool withUser)
     {
         server.SetFrameHook([withUser](TestFaxServer& s, const TestFaxServer::Frame& frame) {
             if (frame.opcode != 129)
@@ -162,6 +192,9 @@ protected:
         return ExitInTheEventLoop(frame, 10000);
     }
     QStringList m_boxes;
+    std::unique_ptr<TestFaxServer> m_server;
+    std::unique_ptr<CToviFaxCApp> m_app;
+    CMainFrame* m_frame = nullptr;
 };
 
 // A plain copy of a fax left in the private temporary folder by a run that did not end in order.
@@ -295,21 +328,18 @@ TEST_F(StartupTest, CancelAtLogOnEndsTheProgramAndWritesTheSettings)
 
 TEST_F(StartupTest, TheDataFolderSettingHoldsTheUsersFolders)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
+    MakeDemoProgram();
     const QString elsewhere = Home() + QStringLiteral("/elsewhere/");
     {
         QFile ini(IniPath());
         ASSERT_TRUE(ini.open(QIODevice::Append));
         ini.write(QStringLiteral("[Fax]\nDBFolder=%1\n").arg(elsewhere).toUtf8());
     }
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartAsDemo());
     EXPECT_EQ(GetUserDir(CServer::GetUserInfo()), elsewhere + QStringLiteral("Users/demo/"));
     EXPECT_TRUE(QFile::exists(elsewhere + QStringLiteral("Users/demo/user.kq"))) << "the database lies there";
     EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Users/demo")));
-    app.ExitInstance();
+    m_app->ExitInstance();
     SetUsersDataFolder(QString());
 }
 
@@ -418,32 +448,27 @@ TEST_F(StartupTest, AStartFromAnotherSessionOnTheSameDataFolderGoesToTheRunningC
 
 TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
+    MakeDemoProgram();
     SetCpuFeatureFlags(0);
-    ASSERT_TRUE(app.InitInstance()) << "the main window takes over after the log-on";
+    ASSERT_NO_FATAL_FAILURE(StartAsDemo());
     EXPECT_EQ(g_bSse2, (DetectCpuFeatures() & 0x20) != 0) << "the resampler's vector forms follow the processor";
     EXPECT_TRUE(CServer::m_bLogin);
     EXPECT_EQ(CServer::GetUserInfo().LoginID, QStringLiteral("demo"));
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(frame->isVisible());
-    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
-    EXPECT_EQ(frame->StatusPaneText(0), QStringLiteral("姓名: %1").arg(CServer::GetUserInfo().SUserName));
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(m_frame->windowTitle().startsWith(QStringLiteral("ToviFaxQuillane")));
+    EXPECT_EQ(m_frame->StatusPaneText(0), QStringLiteral("姓名: %1").arg(CServer::GetUserInfo().SUserName));
     // The options sheet of the Tools menu, owned by the main window.
-    EXPECT_TRUE(frame->IsCommandEnabled(32805));
+    EXPECT_TRUE(m_frame->IsCommandEnabled(32805));
     bool optionsShown = false;
-    OnNextModal<CDlgOptionManager>([&optionsShown, frame](CDlgOptionManager* sheet) {
-        optionsShown = sheet->parentWidget() == frame;
+    OnNextModal<CDlgOptionManager>([&optionsShown, this](CDlgOptionManager* sheet) {
+        optionsShown = sheet->parentWidget() == m_frame;
         Click(sheet, IDCANCEL);
     });
-    frame->OnCommand(32805);
+    m_frame->OnCommand(32805);
     EXPECT_TRUE(optionsShown);
 
     // A later start of the program, with nothing to hand over, brings the minimised window back.
-    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartRaisesTheWindow(frame));
+    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartRaisesTheWindow(m_frame));
 
     // Change user: the window closes, and once this copy has let go of everything, a new one
     // starts as the first instance. The user's database is closed while the lock is still held:
@@ -462,21 +487,21 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
         lockFree = probe.TryAcquire() && !IsConnected();
         return true;
     });
-    frame->OnCommand(32853);
-    EXPECT_TRUE(PumpUntil([frame] { return !frame->isVisible(); }));
+    m_frame->OnCommand(32853);
+    EXPECT_TRUE(PumpUntil([this] { return !m_frame->isVisible(); }));
     EXPECT_TRUE(started.isEmpty());
-    app.ExitInstance();
+    m_app->ExitInstance();
     SetProgramStarter(nullptr);
     g_bChangeUser = false;
     EXPECT_EQ(started, QStringList{QDir(GetModuleDir()).filePath(QStringLiteral("ToviFaxC")) + QLatin1Char('|')});
     EXPECT_TRUE(lockFree);
     EXPECT_TRUE(lockHeldAtTheClose);
     EXPECT_FALSE(closeWatch.Armed()) << "the database was closed";
-    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(m_app->MainFrame(), nullptr);
     EXPECT_FALSE(IsConnected());
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains(QStringLiteral("TCPPort=%1\n").arg(server.Port()).toUtf8()));
+    EXPECT_TRUE(file.readAll().contains(QStringLiteral("TCPPort=%1\n").arg(m_server->Port()).toUtf8()));
 }
 
 // 退出 on a disk that is still full: first the connection and the retries stop (no answer of the
@@ -487,17 +512,12 @@ TEST_F(StartupTest, AnExitOnAFullDiskStopsFirstAndTellsWhatTheDiskHoldsAfterTheE
 {
     FullDisk disk(Home());
     ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
-    TestFaxServer server;
-    ServeLogOn(server);
+    MakeDemoProgram();
     const QByteArray iniBefore = [] {
         QFile ini(IniPath());
         return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
     }();
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartAsDemo());
     // Two faxes being sent, stored while there was room.
     auto addSending = [](int faxId, const QString& title) {
         Record_s record;
@@ -522,7 +542,7 @@ TEST_F(StartupTest, AnExitOnAFullDiskStopsFirstAndTellsWhatTheDiskHoldsAfterTheE
 
     // The disk fills; the server cancels the first fax: the change is kept, and said.
     ASSERT_TRUE(disk.Fill());
-    server.SendFrame(156, {77, 0, 0, 0});
+    m_server->SendFrame(156, {77, 0, 0, 0});
     ASSERT_TRUE(PumpUntil([this] {
         return !m_boxes.filter(QStringLiteral("服务器已处理的更改未能保存到本地数据库")).isEmpty();
     }, 10000));
@@ -540,17 +560,17 @@ TEST_F(StartupTest, AnExitOnAFullDiskStopsFirstAndTellsWhatTheDiskHoldsAfterTheE
         if (boxes.size() == 1) {
             // Room comes back while the box is open, and the server answers about the other fax.
             disk.Free();
-            server.SendFrame(156, {78, 0, 0, 0});
-            serverSawTheEnd = PumpUntil([&server] { return !server.IsClientConnected(); }, 10000);
+            m_server->SendFrame(156, {78, 0, 0, 0});
+            serverSawTheEnd = PumpUntil([this] { return !m_server->IsClientConnected(); }, 10000);
             keptLeft = !CKeptWrites::IsEmpty();
         }
         return IDOK;
     });
-    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
-    app.ExitInstance();
+    EXPECT_EQ(ExitInTheEventLoop(m_frame, 30000), 0);
+    m_app->ExitInstance();
     EXPECT_TRUE(serverSawTheEnd) << "the connection ended before the first box";
     EXPECT_FALSE(keptLeft) << "nothing is left to retry under the boxes";
-    EXPECT_EQ(server.AcceptCount(), 1);
+    EXPECT_EQ(m_server->AcceptCount(), 1);
 
     for (const Box& box : boxes)
         EXPECT_TRUE(box.overShownWindow) << box.text.toStdString();
@@ -585,19 +605,13 @@ TEST_F(StartupTest, AnExitOnAFullDiskStopsFirstAndTellsWhatTheDiskHoldsAfterTheE
 // to a window that goes, and starts once it has gone.
 TEST_F(StartupTest, AStartWhileTheProgramEndsWaitsForItAndThenStarts)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn());
     GetPreferences()->m_nCloseMode = 1;
     // A fax the client could not keep, not told yet: the end tells it in a box.
     Record_s refused;
     refused.SendNum = QStringLiteral("5550123");
     refused.Title = QStringLiteral("Order");
-    SendMessage(frame->Handle(), WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
+    SendMessage(m_frame->Handle(), WM_LW_FAXNOTKEPT, reinterpret_cast<WParam>(&refused), 0);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -614,8 +628,8 @@ TEST_F(StartupTest, AStartWhileTheProgramEndsWaitsForItAndThenStarts)
         }
         return IDOK;
     });
-    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
-    app.ExitInstance();
+    EXPECT_EQ(ExitInTheEventLoop(m_frame, 30000), 0);
+    m_app->ExitInstance();
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(waited) << "the later start waited for the end";
     // This one has gone (its temporary folder with it): the later start runs as the first.
@@ -642,16 +656,10 @@ public:
 TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
 {
     CTrayIcon::SetBackendFactory([] { return std::make_unique<ShownTray>(); });
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn());
     GetPreferences()->m_nTrayMinimise = 1;
-    frame->OnTrayTimer();
-    ASSERT_TRUE(frame->IsTrayIconShown());
+    m_frame->OnTrayTimer();
+    ASSERT_TRUE(m_frame->IsTrayIconShown());
     CFaxNewFrame* compose = CreateFaxNewFrame();
     QPointer<CFaxNewFrame> composeAlive(compose);
     // Something typed that was never kept.
@@ -678,7 +686,7 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
         }
         return text == LoadUiString(1943) ? draftAnswer : IDOK;
     });
-    QTimer::singleShot(0, [frame] { frame->OnCommand(32861); });
+    QTimer::singleShot(0, [this] { m_frame->OnCommand(32861); });
     QTimer::singleShot(1500, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QApplication::exec(), 7) << "the program went on";
     EXPECT_EQ(asked, QStringList{LoadUiString(1943)}) << "the draft question is asked once";
@@ -687,25 +695,25 @@ TEST_F(StartupTest, CancelAtTheDraftQuestionOfTheExitLeavesTheClientAsItWas)
     // 取消 keeps the client: it takes the fax then, into the compose window still open.
     ASSERT_EQ(NextAnswer(*socket), QByteArray("\1"));
     EXPECT_EQ(FaxListEntries(), QStringList{offer});
-    EXPECT_TRUE(frame->isVisible());
-    EXPECT_TRUE(frame->IsTrayIconShown());
-    EXPECT_NE(frame->TimerInterval(CMainFrame::kTrayTimer), 0) << "the timers run on";
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(m_frame->IsTrayIconShown());
+    EXPECT_NE(m_frame->TimerInterval(CMainFrame::kTrayTimer), 0) << "the timers run on";
     ASSERT_FALSE(composeAlive.isNull());
     EXPECT_TRUE(compose->isVisible());
 
     // A later start, handed over to this one, brings the minimised window up.
-    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartRaisesTheWindow(frame));
+    ASSERT_NO_FATAL_FAILURE(ExpectALaterStartRaisesTheWindow(m_frame));
 
     // 退出 again, the draft given up this time: every window goes and the program ends.
     asked.clear();
     draftAnswer = IDNO;
-    EXPECT_EQ(ExitInTheEventLoop(frame, 10000), 0);
+    EXPECT_EQ(ExitInTheEventLoop(m_frame, 10000), 0);
     EXPECT_EQ(asked, QStringList{LoadUiString(1943)});
-    EXPECT_FALSE(frame->isVisible());
-    EXPECT_FALSE(frame->IsTrayIconShown());
+    EXPECT_FALSE(m_frame->isVisible());
+    EXPECT_FALSE(m_frame->IsTrayIconShown());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(composeAlive.isNull());
-    app.ExitInstance();
+    m_app->ExitInstance();
     CTrayIcon::SetBackendFactory(nullptr);
 }
 
@@ -779,25 +787,20 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
 {
     DemoFaxes faxes;
     ASSERT_TRUE(faxes.Make());
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    MainWindowPanes* panes = app.Panes();
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn());
+    MainWindowPanes* panes = m_app->Panes();
     ASSERT_NE(panes, nullptr);
     ASSERT_NE(panes->FaxBar(), nullptr);
-    EXPECT_EQ(frame->GetListView(), panes->ListView());
-    EXPECT_EQ(frame->GetPreviewFrame(), panes->PreviewFrame());
-    EXPECT_EQ(frame->GetBannerDlg(), panes->FaxBar()->Banner()) << "one banner, the fax bar's";
+    EXPECT_EQ(m_frame->GetListView(), panes->ListView());
+    EXPECT_EQ(m_frame->GetPreviewFrame(), panes->PreviewFrame());
+    EXPECT_EQ(m_frame->GetBannerDlg(), panes->FaxBar()->Banner()) << "one banner, the fax bar's";
     EXPECT_EQ(GetFaxFolderHost(), panes);
     EXPECT_EQ(WndWidget(CLinkwork::MainViewWnd()), panes->ListView()) << "the library's main view is the list";
     EXPECT_EQ(SendMessage(CLinkwork::MainViewWnd(), WM_LW_RELOADLISTS), 0);
     // Send and receive after the log-on asks the server for new faxes; the automatic one runs
     // every ten minutes, the preferences row's default.
-    EXPECT_TRUE(PumpUntil([&server] {
-        for (const TestFaxServer::Frame& f : server.Frames())
+    EXPECT_TRUE(PumpUntil([this] {
+        for (const TestFaxServer::Frame& f : m_server->Frames())
             if (f.opcode == 141)
                 return true;
         return false;
@@ -811,7 +814,7 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
         file.write("%!PS\n/Helvetica findfont 40 scalefont setfont 72 700 moveto (Fax) show showpage\n");
     }
     const QString converted = QDir(Home()).filePath(QStringLiteral("page.tif"));
-    EXPECT_TRUE(app.ConvertDocByPrinter(ps, converted));
+    EXPECT_TRUE(m_app->ConvertDocByPrinter(ps, converted));
     EXPECT_EQ(FaxPages::ReadTiff(converted).size(), 1u);
 
     // The folders with their unread counts, bold where there are unread faxes.
@@ -856,29 +859,29 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, faxes.unreadFax));
     EXPECT_EQ(rec.SubType & 1, 1);
     EXPECT_EQ(clients->text(0), QStringLiteral("客户(1)"));
-    auto* preview = qobject_cast<CFaxPreviewFrame*>(frame->GetPreviewFrame());
+    auto* preview = qobject_cast<CFaxPreviewFrame*>(m_frame->GetPreviewFrame());
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->PageBox()->text(), QStringLiteral("1/2"));
     EXPECT_FALSE(m_boxes.contains(LoadUiString(1747))) << m_boxes.join('|').toStdString();
 
-    frame->resize(1280, 800);
+    m_frame->resize(1280, 800);
     QTest::qWait(50);
-    SaveScreen(frame, QStringLiteral("CMainFrame"));
+    SaveScreen(m_frame, QStringLiteral("CMainFrame"));
 
     // News from the library shows in the new-fax pop-up.
     const QString news = QStringLiteral("收到新传真: 01066668881");
-    SendMessage(frame->Handle(), WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&news));
-    auto* alert = frame->findChild<CDlgAlert*>();
+    SendMessage(m_frame->Handle(), WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&news));
+    auto* alert = m_frame->findChild<CDlgAlert*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->Text(), news);
     alert->HideAlert();
     // Also while the window is hidden to the tray.
-    frame->HideToTray();
-    SendMessage(frame->Handle(), WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&news));
+    m_frame->HideToTray();
+    SendMessage(m_frame->Handle(), WM_LW_STATUSTEXT, reinterpret_cast<WParam>(&news));
     EXPECT_TRUE(alert->isVisible());
     alert->HideAlert();
-    frame->RestoreFromTray();
+    m_frame->RestoreFromTray();
 
     // The image editor's word from another process: the token of a live viewer gets 0x860, 0
     // reloads the main preview, which reports a fax whose file has gone.
@@ -916,11 +919,11 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
         const QByteArray bytes = file.readAll();
         const TestFaxFiles::Bytes content(bytes.begin(), bytes.end());
         const TestFaxFiles::Bytes hash = TestFaxFiles::Md5(content);
-        server.SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(content.size()), "tif"));
-        server.SendFrame(132, TestFaxFiles::PartBody(hash, true, 0, content));
+        m_server->SendFrame(132, TestFaxFiles::HeaderBody(hash, uint32_t(content.size()), "tif"));
+        m_server->SendFrame(132, TestFaxFiles::PartBody(hash, true, 0, content));
         TestFaxFiles::Bytes body = hash;
         TestTagRecord().Int(2, 801).Text(4, "01").Text(6, "Arrived").Text(24, "06").AppendTo(body);
-        server.SendFrame(142, body);
+        m_server->SendFrame(142, body);
     }
     ASSERT_TRUE(PumpUntil([list] { return list->Model()->rowCount() == 2; }, 10000));
     EXPECT_EQ(list->Model()->Text(0, COL_TITLE), QStringLiteral("Arrived")) << "a new row goes to the top";
@@ -943,9 +946,9 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_EQ(list->Model()->rowCount(), 3) << "the folder shown already is filled again, not twice";
 
     // The main window's menus run the list's commands by the list's rules.
-    EXPECT_TRUE(frame->IsCommandEnabled(32809));
-    EXPECT_TRUE(frame->IsCommandEnabled(32797));
-    EXPECT_FALSE(frame->IsCommandEnabled(32876)) << "restore only in the deleted folder";
+    EXPECT_TRUE(m_frame->IsCommandEnabled(32809));
+    EXPECT_TRUE(m_frame->IsCommandEnabled(32797));
+    EXPECT_FALSE(m_frame->IsCommandEnabled(32876)) << "restore only in the deleted folder";
     // Move to a folder picked in the folder dialog.
     OnNextModal<CDlgSelFolder>([&faxes](CDlgSelFolder* dialog) {
         dialog->Tree()->setCurrentItem(dialog->Tree()->FindFolderItem(faxes.beijing));
@@ -956,11 +959,11 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     EXPECT_EQ(rec.FolderID, faxes.beijing);
     EXPECT_EQ(rec.LastFolderID, faxes.clients);
     EXPECT_EQ(list->FindRowByRecID(faxes.unreadFax), -1);
-    app.ExitInstance();
+    m_app->ExitInstance();
     EXPECT_EQ(GetFaxFolderHost(), nullptr);
     EXPECT_EQ(CLinkwork::MainViewWnd(), 0u);
     EXPECT_EQ(AutoReceiveTimerInterval(), 0);
-    EXPECT_FALSE(app.ConvertDocByPrinter(ps, converted)) << "the agent is gone";
+    EXPECT_FALSE(m_app->ConvertDocByPrinter(ps, converted)) << "the agent is gone";
 }
 
 TEST_F(StartupTest, AStopSignalEndsTheStartAndTheRunningProgramInOrder)
@@ -982,19 +985,15 @@ TEST_F(StartupTest, AStopSignalEndsTheStartAndTheRunningProgramInOrder)
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     // Asked to stop while the main window runs.
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    EXPECT_FALSE(app.StopRequested());
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn());
+    EXPECT_FALSE(m_app->StopRequested());
     ASSERT_FALSE(LeaveDecipheredCopy(Home()).isEmpty());
     QTimer::singleShot(0, [] { raise(SIGINT); });
     // A handler that does not end the loop fails here instead of hanging.
     QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_TRUE(app.StopRequested());
-    app.ExitInstance();
+    EXPECT_TRUE(m_app->StopRequested());
+    m_app->ExitInstance();
     EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Temp")));
     EXPECT_FALSE(IsConnected());
     struct sigaction after = {};
@@ -1027,9 +1026,7 @@ TEST_F(StartupTest, TheProgramEndsInOrderOnSigtermAndSigint)
 
 TEST_F(StartupTest, ALogOnReplyWithoutAUserKeepsTheLogOnDialogOpen)
 {
-    TestFaxServer server;
-    ServeLogOn(server, false);
-    CToviFaxCApp app(QString{});
+    MakeDemoProgram(false);
     LogOnAsDemo();
     // The malformed reply is refused; the dialog stays for another try, which the user cancels.
     bool stayed = false;
@@ -1046,29 +1043,27 @@ TEST_F(StartupTest, ALogOnReplyWithoutAUserKeepsTheLogOnDialogOpen)
         });
     });
     watch.start(20);
-    EXPECT_FALSE(app.InitInstance());
+    EXPECT_FALSE(m_app->InitInstance());
     EXPECT_TRUE(stayed) << m_boxes.join('|').toStdString();
     EXPECT_EQ(m_boxes.count(QStringLiteral("服务器的登录应答缺少用户信息，无法登录。")), 1);
     EXPECT_FALSE(CServer::m_bLogin);
-    EXPECT_EQ(app.MainFrame(), nullptr);
-    app.ExitInstance();
+    EXPECT_EQ(m_app->MainFrame(), nullptr);
+    m_app->ExitInstance();
 }
 
 TEST_F(StartupTest, WithoutTheConversionAgentTheStartEnds)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
+    MakeDemoProgram();
     LogOnAsDemo();
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", empty.path().toLocal8Bit());
-    const bool started = app.InitInstance();
+    const bool started = m_app->InitInstance();
     qputenv("PATH", path);
     EXPECT_FALSE(started);
     EXPECT_TRUE(m_boxes.contains(QStringLiteral("格式转换初始化失败"))) << m_boxes.join('|').toStdString();
-    EXPECT_FALSE(app.ConvertDocByPrinter(QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/a.tif")));
-    app.ExitInstance();
+    EXPECT_FALSE(m_app->ConvertDocByPrinter(QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/a.tif")));
+    m_app->ExitInstance();
 }
 
 TEST_F(StartupTest, TheProgramStartedTwiceHoldsTheSecondWithoutASetting)
@@ -1105,19 +1100,14 @@ TEST_F(StartupTest, TheProgramStartedTwiceHoldsTheSecondWithoutASetting)
 // convert (random bytes, a broken PDF) is told with the agent's reason for it.
 TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
+    MakeDemoProgram();
     QTemporaryDir workDir;
     const QString converted = QDir(workDir.path()).filePath(QStringLiteral("out.tif"));
     unsigned int reason = 0;
     // Before the start has its conversion agent, a conversion says the agent did not start.
-    EXPECT_FALSE(app.ConvertDocByPrinter(QStringLiteral("/nonexistent.pdf"), converted, nullptr, &reason));
+    EXPECT_FALSE(m_app->ConvertDocByPrinter(QStringLiteral("/nonexistent.pdf"), converted, nullptr, &reason));
     EXPECT_EQ(reason, 40642u);
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartAsDemo());
     // What the start itself said (the default language taken) is not the hand-over's.
     m_boxes.clear();
     QTemporaryDir otherDir;
@@ -1173,7 +1163,7 @@ TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
     EXPECT_EQ(m_boxes, QStringList{QStringLiteral("没有找到文件“%1/文件夹”。").arg(other)});
     m_boxes.clear();
     // The agent's reason for a name it cannot read as a document.
-    EXPECT_FALSE(app.ConvertDocByPrinter(QDir(other).filePath(QStringLiteral("文件夹")), converted, nullptr, &reason));
+    EXPECT_FALSE(m_app->ConvertDocByPrinter(QDir(other).filePath(QStringLiteral("文件夹")), converted, nullptr, &reason));
     EXPECT_EQ(reason, 40646u);
     EXPECT_EQ(later({QStringLiteral("/F:随机 字节.bin"), QStringLiteral("/S:x"), QStringLiteral("/N:1")}), 0);
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }, 20000));
@@ -1187,8 +1177,8 @@ TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
     EXPECT_EQ(g_FaxNewFrames.size(), 1u);
     SaveScreen(compose, QStringLiteral("CFaxNewFrame-handed-over-from-another-folder"));
 
-    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
-    app.ExitInstance();
+    EXPECT_EQ(ExitDroppingTheDraft(m_frame), 0);
+    m_app->ExitInstance();
 }
 
 // Starts made in another folder hand each name over whole: a name the shell passed as one
@@ -1197,13 +1187,7 @@ TEST_F(StartupTest, ALaterStartsFilesAreTakenInTheFolderItWasMadeIn)
 // the others of its list are taken; no entry of the fax list stands for it.
 TEST_F(StartupTest, ALaterStartsNamesAreTakenWholeAndThoseNotTakenAreTold)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn());
     QTemporaryDir otherDir;
     const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
     ASSERT_NE(other, QFileInfo(QDir::currentPath()).canonicalFilePath());
@@ -1245,8 +1229,8 @@ TEST_F(StartupTest, ALaterStartsNamesAreTakenWholeAndThoseNotTakenAreTold)
     ASSERT_NE(g_pFaxNewFrame, nullptr);
     SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-names-handed-over-whole"));
 
-    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
-    app.ExitInstance();
+    EXPECT_EQ(ExitDroppingTheDraft(m_frame), 0);
+    m_app->ExitInstance();
 }
 
 // A later start's number and subject go with its fax to the compose window that takes it: a new
@@ -1254,13 +1238,7 @@ TEST_F(StartupTest, ALaterStartsNamesAreTakenWholeAndThoseNotTakenAreTold)
 // chose (once: a number there already is not added again) and takes the subject as its subject.
 TEST_F(StartupTest, ALaterStartsNumberAndSubjectGoWithItsFaxToTheOpenComposeWindow)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn());
     QTemporaryDir otherDir;
     const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
     ASSERT_FALSE(other.isEmpty());
@@ -1297,8 +1275,8 @@ TEST_F(StartupTest, ALaterStartsNumberAndSubjectGoWithItsFaxToTheOpenComposeWind
     EXPECT_EQ(g_FaxNewFrames.size(), 1u);
     SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-number-and-subject-handed-over"));
 
-    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
-    app.ExitInstance();
+    EXPECT_EQ(ExitDroppingTheDraft(m_frame), 0);
+    m_app->ExitInstance();
 }
 
 // A start made while the running client still shows its log-on dialog waits: its fax, and one
@@ -1306,8 +1284,7 @@ TEST_F(StartupTest, ALaterStartsNumberAndSubjectGoWithItsFaxToTheOpenComposeWind
 // user has logged on, in the order they came, and the start ends as handed over.
 TEST_F(StartupTest, AHandOverDuringTheLogOnIsTakenOnceTheUserHasLoggedOn)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
+    MakeDemoProgram();
     QTemporaryDir otherDir;
     const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
     const QString weekly = other + QStringLiteral("/周报.tif");
@@ -1315,24 +1292,20 @@ TEST_F(StartupTest, AHandOverDuringTheLogOnIsTakenOnceTheUserHasLoggedOn)
     ASSERT_TRUE(FaxPages::WriteTiff(weekly, {FaxPages::MakePage(1728, 300, 1)}));
     ASSERT_TRUE(FaxPages::WriteTiff(direct, {FaxPages::MakePage(1728, 300, 2)}));
 
-    CToviFaxCApp app(QString{});
     std::unique_ptr<QProcess> later;
     std::unique_ptr<QLocalSocket> socket;
     bool laterWaited = false;
     QByteArray firstAnswer;
-    WhenLogOnShows([&](CDlgLogIn* dialog) {
+    ASSERT_NO_FATAL_FAILURE(StartAsDemo([&](CDlgLogIn* dialog) {
         SaveScreen(dialog, QStringLiteral("CDlgLogIn-a-later-start-waiting"));
         later = StartLater(other, {QStringLiteral("/F:周报.tif")});
         laterWaited = WaitsForTheAnswer(*later);
         socket = HandOverOnTheSocket(QStringLiteral("\"%1\"").arg(direct));
         firstAnswer = NextAnswer(*socket);
         LogOnOnceConnected(dialog);
-    });
-    ASSERT_TRUE(app.InitInstance());
+    }));
     // What the start itself says (the default language taken) is not the hand-over's.
     m_boxes.removeAll(LoadUiString(1312));
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
     ASSERT_NE(later, nullptr);
     EXPECT_TRUE(laterWaited) << "the later start waits for the log-on";
     EXPECT_EQ(firstAnswer, QByteArray("\3")) << "held back until the log-on";
@@ -1344,8 +1317,8 @@ TEST_F(StartupTest, AHandOverDuringTheLogOnIsTakenOnceTheUserHasLoggedOn)
     if (g_pFaxNewFrame)
         SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-handed-over-during-the-log-on"));
 
-    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
-    app.ExitInstance();
+    EXPECT_EQ(ExitDroppingTheDraft(m_frame), 0);
+    m_app->ExitInstance();
 }
 
 // A start waiting when the user cancels the log-on is not lost with this one: it waits until this
@@ -1376,20 +1349,14 @@ TEST_F(StartupTest, AStartWaitingWhenTheLogOnIsCancelledStartsOnItsOwn)
 // it starts on its own. The question comes up with its compose window, over the main window.
 TEST_F(StartupTest, AStartDuringTheExitsDraftQuestionWaitsAndThenStartsOnItsOwn)
 {
-    TestFaxServer server;
-    ServeLogOn(server);
-    CToviFaxCApp app(QString{});
-    LogOnAsDemo();
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn());
     GetPreferences()->m_nCloseMode = 1;
     CFaxNewFrame* compose = CreateFaxNewFrame();
     ASSERT_TRUE(MakeUnsaved(compose));
     // The user works in the main window, the compose window minimised.
     compose->showMinimized();
-    frame->activateWindow();
-    ASSERT_TRUE(PumpUntil([frame] { return QApplication::activeWindow() == frame; }));
+    m_frame->activateWindow();
+    ASSERT_TRUE(PumpUntil([this] { return QApplication::activeWindow() == m_frame; }));
     QTemporaryDir otherDir;
     const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
     const QString offer = other + QStringLiteral("/报价.tif");
@@ -1413,8 +1380,8 @@ TEST_F(StartupTest, AStartDuringTheExitsDraftQuestionWaitsAndThenStartsOnItsOwn)
         listedAtTheQuestion = compose->FaxNewBar()->FaxList()->GetCount();
         return IDNO;
     });
-    EXPECT_EQ(ExitInTheEventLoop(frame, 30000), 0);
-    app.ExitInstance();
+    EXPECT_EQ(ExitInTheEventLoop(m_frame, 30000), 0);
+    m_app->ExitInstance();
     EXPECT_TRUE(askedOverItsWindow) << "the question comes up with its window";
     ASSERT_NE(later, nullptr);
     EXPECT_TRUE(laterWaited) << "the later start waits";
