@@ -56,6 +56,24 @@ QByteArray AnswerTo(const QString& folder, const QByteArray& frame)
     return AnswersTo(folder, frame, 1).left(1);
 }
 
+// This process as the first on a fresh data folder, listening there once Start has taken the lock,
+// with the command lines and the saved faxes' tokens it hands on.
+struct ListeningFirst {
+    const QString folder = FreshFolder();
+    CSingleInstance instance{folder};
+    QStringList received;
+    QList<quint64> tokens;
+
+    // Takes the lock, listens, and records from then on what is handed on.
+    void Start()
+    {
+        ASSERT_TRUE(instance.TryAcquire());
+        ASSERT_TRUE(instance.Listen());
+        QObject::connect(&instance, &CSingleInstance::CommandLineReceived, [this](const QString& text) { received << text; });
+        QObject::connect(&instance, &CSingleInstance::ImageSaved, [this](quint64 token) { tokens << token; });
+    }
+};
+
 TEST(SingleInstanceTest, SecondProcessHandsItsCommandLineToTheFirstAndEnds)
 {
     const QString folder = FreshFolder();
@@ -131,14 +149,8 @@ TEST(SingleInstanceTest, ImageEditorsWordReachesTheFirstProcess)
 // What reaches the socket, byte for byte, and what a listener makes of other messages.
 TEST(SingleInstanceTest, MessagesOnTheSocket)
 {
-    const QString folder = FreshFolder();
-    CSingleInstance first(folder);
-    ASSERT_TRUE(first.TryAcquire());
-    ASSERT_TRUE(first.Listen());
-    QStringList received;
-    QList<quint64> tokens;
-    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
-    QObject::connect(&first, &CSingleInstance::ImageSaved, [&tokens](quint64 token) { tokens << token; });
+    ListeningFirst first;
+    ASSERT_NO_FATAL_FAILURE(first.Start());
 
     // Raw frames as another process writes them: message, count, bytes; the answer is the byte 1.
     struct Case {
@@ -155,9 +167,9 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
         {QByteArray::fromHex("4a000000" "01001000"), false},                          // over the limit
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AnswerTo(folder, c.frame) == "\1", c.answered) << c.frame.toHex().constData();
-    EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
-    EXPECT_EQ(tokens, (QList<quint64>{0x100000005ull, 0}));
+        EXPECT_EQ(AnswerTo(first.folder, c.frame) == "\1", c.answered) << c.frame.toHex().constData();
+    EXPECT_EQ(first.received, QStringList{QStringLiteral("AB")});
+    EXPECT_EQ(first.tokens, (QList<quint64>{0x100000005ull, 0}));
 
     // A message may arrive in pieces, and a peer may go away halfway; neither disturbs the next.
     const auto pump = [](int ms) {
@@ -168,30 +180,30 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
     };
     {
         QLocalSocket gone;
-        gone.connectToServer(CSingleInstance::SocketPath(folder));
+        gone.connectToServer(CSingleInstance::SocketPath(first.folder));
         ASSERT_TRUE(gone.waitForConnected(5000));
         gone.write(QByteArray::fromHex("4a000000" "0400"));
         ASSERT_TRUE(gone.waitForBytesWritten(5000));
         pump(50);
     }
     pump(50);
-    received.clear();
+    first.received.clear();
     QLocalSocket peer;
-    peer.connectToServer(CSingleInstance::SocketPath(folder));
+    peer.connectToServer(CSingleInstance::SocketPath(first.folder));
     ASSERT_TRUE(peer.waitForConnected(5000));
     const QByteArray frame = QByteArray::fromHex("4a000000" "04000000" "41004200");
     for (int at = 0; at < frame.size(); at += 3) {
         peer.write(frame.mid(at, 3));
         ASSERT_TRUE(peer.waitForBytesWritten(5000));
         pump(30);
-        EXPECT_EQ(received.isEmpty(), at + 3 < frame.size()) << "handled only once whole";
+        EXPECT_EQ(first.received.isEmpty(), at + 3 < frame.size()) << "handled only once whole";
     }
     QElapsedTimer timer;
     timer.start();
     while (peer.bytesAvailable() == 0 && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(peer.read(1), QByteArray("\1"));
-    EXPECT_EQ(received, QStringList{QStringLiteral("AB")});
+    EXPECT_EQ(first.received, QStringList{QStringLiteral("AB")});
 }
 
 // Each message is as long as its header says, and what follows it is the next message: bytes that
@@ -199,14 +211,8 @@ TEST(SingleInstanceTest, MessagesOnTheSocket)
 // understood, which ends the connection.
 TEST(SingleInstanceTest, MessagesFollowingEachOtherAreEachTakenByTheirLength)
 {
-    const QString folder = FreshFolder();
-    CSingleInstance first(folder);
-    ASSERT_TRUE(first.TryAcquire());
-    ASSERT_TRUE(first.Listen());
-    QStringList received;
-    QList<quint64> tokens;
-    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
-    QObject::connect(&first, &CSingleInstance::ImageSaved, [&tokens](quint64 token) { tokens << token; });
+    ListeningFirst first;
+    ASSERT_NO_FATAL_FAILURE(first.Start());
     const QByteArray saved7 = QByteArray::fromHex("5f080000" "08000000" "0700000000000000");
     const QByteArray savedMain = QByteArray::fromHex("5f080000" "08000000" "0000000000000000");
     const QByteArray fileX = QByteArray::fromHex("4a000000" "08000000" "2f0046003a007800"); // "/F:x"
@@ -229,11 +235,11 @@ TEST(SingleInstanceTest, MessagesFollowingEachOtherAreEachTakenByTheirLength)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        received.clear();
-        tokens.clear();
-        EXPECT_EQ(AnswersTo(folder, c.frames, c.ends ? c.answers + 1 : c.answers), QByteArray(c.answers, '\1'));
-        EXPECT_EQ(received, c.lines) << "a command line ends where its header says";
-        EXPECT_EQ(tokens, c.savedTokens);
+        first.received.clear();
+        first.tokens.clear();
+        EXPECT_EQ(AnswersTo(first.folder, c.frames, c.ends ? c.answers + 1 : c.answers), QByteArray(c.answers, '\1'));
+        EXPECT_EQ(first.received, c.lines) << "a command line ends where its header says";
+        EXPECT_EQ(first.tokens, c.savedTokens);
     }
 }
 
@@ -242,17 +248,11 @@ TEST(SingleInstanceTest, MessagesFollowingEachOtherAreEachTakenByTheirLength)
 // the first begins to end, a command line is answered the byte 2 and never handed on.
 TEST(SingleInstanceTest, CommandLinesHeldBackWaitForResumeOrTheEnd)
 {
-    const QString folder = FreshFolder();
-    CSingleInstance first(folder);
-    ASSERT_TRUE(first.TryAcquire());
-    first.Hold();
-    ASSERT_TRUE(first.Listen());
-    QStringList received;
-    QList<quint64> tokens;
-    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
-    QObject::connect(&first, &CSingleInstance::ImageSaved, [&tokens](quint64 token) { tokens << token; });
-    const auto send = [&folder](QLocalSocket& peer, const QByteArray& frame) {
-        peer.connectToServer(CSingleInstance::SocketPath(folder));
+    ListeningFirst first;
+    first.instance.Hold();
+    ASSERT_NO_FATAL_FAILURE(first.Start());
+    const auto send = [&first](QLocalSocket& peer, const QByteArray& frame) {
+        peer.connectToServer(CSingleInstance::SocketPath(first.folder));
         ASSERT_TRUE(peer.waitForConnected(5000));
         peer.write(frame);
         ASSERT_TRUE(peer.waitForBytesWritten(5000));
@@ -270,25 +270,25 @@ TEST(SingleInstanceTest, CommandLinesHeldBackWaitForResumeOrTheEnd)
     EXPECT_EQ(answer(one), QByteArray("\3"));
     send(two, QByteArray::fromHex("4a000000" "02000000" "4200"));   // "B"
     EXPECT_EQ(answer(two), QByteArray("\3"));
-    EXPECT_EQ(AnswerTo(folder, QByteArray::fromHex("5f080000" "08000000" "0700000000000000")), QByteArray("\1"));
-    EXPECT_EQ(tokens, QList<quint64>{7});
-    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(AnswerTo(first.folder, QByteArray::fromHex("5f080000" "08000000" "0700000000000000")), QByteArray("\1"));
+    EXPECT_EQ(first.tokens, QList<quint64>{7});
+    EXPECT_TRUE(first.received.isEmpty());
 
-    first.Resume();
-    EXPECT_EQ(received, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    first.instance.Resume();
+    EXPECT_EQ(first.received, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(answer(one), QByteArray("\1"));
     EXPECT_EQ(answer(two), QByteArray("\1"));
-    EXPECT_EQ(AnswerTo(folder, QByteArray::fromHex("4a000000" "02000000" "4300")), QByteArray("\1")) << "taken at once";
-    EXPECT_EQ(received.size(), 3);
+    EXPECT_EQ(AnswerTo(first.folder, QByteArray::fromHex("4a000000" "02000000" "4300")), QByteArray("\1")) << "taken at once";
+    EXPECT_EQ(first.received.size(), 3);
 
-    first.Hold();
+    first.instance.Hold();
     QLocalSocket three;
     send(three, QByteArray::fromHex("4a000000" "02000000" "4400"));
     EXPECT_EQ(answer(three), QByteArray("\3"));
-    first.SetEnding();
+    first.instance.SetEnding();
     EXPECT_EQ(answer(three), QByteArray("\2"));
-    first.Resume();
-    EXPECT_EQ(received.size(), 3) << "an ending first hands nothing on";
+    first.instance.Resume();
+    EXPECT_EQ(first.received.size(), 3) << "an ending first hands nothing on";
 }
 
 // A later start held back waits for the outcome without limit; when the first goes instead
@@ -332,31 +332,27 @@ TEST(SingleInstanceTest, SecondStartBeforeTheFirstListensHandsNothingOver)
 // start waits for its lock and then runs as the first, its own command line still its own.
 TEST(SingleInstanceTest, ALaterStartWaitsForAnEndingFirstAndThenRunsAsTheFirst)
 {
-    const QString folder = FreshFolder();
-    CSingleInstance first(folder);
-    ASSERT_TRUE(first.TryAcquire());
-    ASSERT_TRUE(first.Listen());
-    QStringList received;
-    QObject::connect(&first, &CSingleInstance::CommandLineReceived, [&received](const QString& text) { received << text; });
-    first.SetEnding();
+    ListeningFirst first;
+    ASSERT_NO_FATAL_FAILURE(first.Start());
+    first.instance.SetEnding();
 
     // On the socket: the byte 2, and nothing handled.
-    EXPECT_EQ(AnswerTo(folder, QByteArray::fromHex("4a000000" "04000000" "41004200")), QByteArray("\2"));
+    EXPECT_EQ(AnswerTo(first.folder, QByteArray::fromHex("4a000000" "04000000" "41004200")), QByteArray("\2"));
 
     QProcess second;
-    second.start(QStringLiteral(PEER_PROGRAM), {folder, QStringLiteral("/F:x")});
+    second.start(QStringLiteral(PEER_PROGRAM), {first.folder, QStringLiteral("/F:x")});
     ASSERT_TRUE(second.waitForStarted());
     QElapsedTimer timer;
     timer.start();
     while (!WaitsForFileLock(second.processId()) && second.state() == QProcess::Running && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(WaitsForFileLock(second.processId())) << "the later start waits for the lock";
-    EXPECT_TRUE(received.isEmpty()) << "an ending first handles nothing";
+    EXPECT_TRUE(first.received.isEmpty()) << "an ending first handles nothing";
 
-    first.Release();
+    first.instance.Release();
     ASSERT_TRUE(second.waitForReadyRead(10000));
     EXPECT_EQ(second.readLine().trimmed(), QByteArray("first"));
-    EXPECT_EQ(CSingleInstance::ForwardCommandLine(folder, QStringLiteral("next")), CSingleInstance::Handover::Handled);
+    EXPECT_EQ(CSingleInstance::ForwardCommandLine(first.folder, QStringLiteral("next")), CSingleInstance::Handover::Handled);
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.readAll().trimmed(), QByteArray("received:next"));
@@ -366,17 +362,15 @@ TEST(SingleInstanceTest, ALaterStartWaitsForAnEndingFirstAndThenRunsAsTheFirst)
 // first ends, not left to take the closed socket for nobody.
 TEST(SingleInstanceTest, AStartWaitingForAnAnswerWhenTheFirstEndsIsToldSo)
 {
-    const QString folder = FreshFolder();
-    CSingleInstance first(folder);
-    ASSERT_TRUE(first.TryAcquire());
-    ASSERT_TRUE(first.Listen());
+    ListeningFirst first;
+    ASSERT_NO_FATAL_FAILURE(first.Start());
     QLocalSocket waiting;
-    waiting.connectToServer(CSingleInstance::SocketPath(folder));
+    waiting.connectToServer(CSingleInstance::SocketPath(first.folder));
     ASSERT_TRUE(waiting.waitForConnected(5000));
     waiting.write(QByteArray::fromHex("4a000000" "02000000" "4100"));
     ASSERT_TRUE(waiting.waitForBytesWritten(5000));
     // No event of the first was served: the connection was never accepted.
-    first.Release();
+    first.instance.Release();
     ASSERT_TRUE(waiting.bytesAvailable() > 0 || waiting.waitForReadyRead(5000));
     EXPECT_EQ(waiting.read(1), QByteArray("\2"));
 }
