@@ -510,8 +510,9 @@ TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecor
     PushFile(content);
 
     ASSERT_TRUE(disk->Fill());
-    // As the outbox settles an upload the server has: the answers are about an upload gone up.
-    CKeptWrites::ChangeFaxRec(id, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+    // As the outbox hands an upload to the server and its frames are written whole: the answers
+    // are about a fax waiting for the server's word.
+    CKeptWrites::ChangeFaxRec(id, FaxRecChange().SetSubTypeBits(SUBTYPE_HANDED).ClearSubTypeBits(COutbox::UPLOAD_FLAG));
     Bytes ids, sending;
     TestFaxServer::PutUInt32(ids, uint32_t(id));
     TestFaxServer::PutUInt32(ids, 402);

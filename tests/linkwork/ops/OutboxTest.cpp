@@ -1359,32 +1359,25 @@ TEST_F(OutboxTest, AFaxWhoseUploadAKilledClientLeftIsNotUploadedAgainAndTheUserI
     }
 }
 
-// A fax an earlier run ended in the upload of is named by all its numbers, those of its copies
-// too, with the server's id or without.
+// A fax an earlier run ended in the upload of, which the server turns out not to have, is named by
+// all its numbers, those of its copies too.
 TEST_F(OutboxTest, AnUploadAnEarlierRunEndedInIsToldByAllTheFaxsNumbers)
 {
-    for (const int faxId : {0, 901}) {
-        SCOPED_TRACE(faxId);
-        statusTexts.clear();
-        const std::string name = "numbers" + std::to_string(faxId) + ".tif";
-        const int id = QueueFax(name, Content(3000));
-        Record_s row = Stored(id);
-        row.TargetNum = QStringLiteral("01011110006");
-        row.CCNum = QStringLiteral("01011110007");
-        row.FaxID = faxId;
-        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
-        CUploadReserve::Upload upload;
-        upload.recId = id;
-        upload.inFlight = true;
-        LeftByAnEarlierRun(upload, CDBIdentity::DatabaseID());
-        ASSERT_TRUE(CKeptWrites::OpenReserve());
-        ASSERT_TRUE(PumpUntil([this] { return !statusTexts.empty(); }));
-        const QString title = QString::fromStdString("fax " + name);
-        const QString numbers = QStringLiteral("01011110006、01011110007");
-        EXPECT_EQ(statusTexts, std::vector<QString>{faxId != 0 ? CParlance::GetResString(40031).arg(title, numbers, QStringLiteral("901"))
-                                                               : CParlance::GetResString(40030).arg(title, numbers)});
-        EXPECT_FALSE(Flagged(id)) << "not uploaded again";
-    }
+    const int id = QueueFax("numbers.tif", Content(3000));
+    Record_s row = Stored(id);
+    row.TargetNum = QStringLiteral("01011110006");
+    row.CCNum = QStringLiteral("01011110007");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
+    CUploadReserve::Upload upload;
+    upload.recId = id;
+    upload.inFlight = true;
+    LeftByAnEarlierRun(upload, CDBIdentity::DatabaseID());
+    statusTexts.clear();
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 10000));
+    EXPECT_EQ(statusTexts, std::vector<QString>{CParlance::GetResString(40030).arg(
+                               QStringLiteral("fax numbers.tif"), QStringLiteral("01011110006、01011110007"))});
+    EXPECT_FALSE(Flagged(id)) << "not uploaded again";
 }
 
 // Killed before the server's id came; the server sent the fax and its end comes after the new
