@@ -874,6 +874,10 @@ bool DemoFaxOffice::HistoryMessage(const Fax& fax, uint32_t user, uint8_t& opcod
             record = FaxRecord(fax, "08");
             return true;
         case Stage::Sending:
+            // Listed as in progress: the client that uploaded it may have lost its answers.
+            opcode = 159;
+            record = FaxRecord(fax, "01");
+            return true;
         case Stage::Order:
             return false;
         }

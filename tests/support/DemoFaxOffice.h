@@ -102,8 +102,8 @@ private:
     void Cancel(int connection, const Bytes& body);
     void SendReceivedFaxes(int connection, uint32_t user);
     void AnswerHistory(int connection, const Bytes& body);
-    // The message (opcode and record) that brings the fax to the user as an old fax; false when
-    // the fax is nothing of the user's, or is being sent.
+    // The message (opcode and record) that brings the fax to the user as an old fax (one being sent
+    // as sent so far, "01"); false when the fax is nothing of the user's.
     bool HistoryMessage(const Fax& fax, uint32_t user, uint8_t& opcode, TestTagRecord& record) const;
 
     // The flow's next step, or the end of the flow: passed, sent.

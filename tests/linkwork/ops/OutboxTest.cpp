@@ -1876,3 +1876,46 @@ TEST_F(OutboxTest, AFaxWrittenWholeWhoseConnectionEndedIsSettledByTheHistoryOfTh
     ReadAllQueued();
     EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
 }
+
+// The same with the server still sending the fax at the next log-on (its 144 was lost with the
+// connection): the history lists it as being sent, which is the server's word. The fax takes its
+// id and stays in the outbox's folders, nothing is told, and its end is placed on it.
+TEST_F(OutboxTest, AFaxTheServerIsStillSendingAtTheNextLogOnTakesItsIdAndItsEnd)
+{
+    server.SetFrameHook(nullptr);
+    const int id = QueueFax("going.tif", Content(3000));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return ConnectionNumber() == 0; }));
+
+    statusTexts.clear();
+    server.ClearReceived();
+    const std::string stored = GetFileName(Stored(id).StorePath).toStdString();
+    LogOnAgain(false, [id, stored](TestFaxServer& peer) {
+        const TestTagRecord sending = TestTagRecord()
+                                          .Int(2, 903)
+                                          .Int(3, uint32_t(id))
+                                          .Text(4, "01")
+                                          .Text(9, "111|222|333")
+                                          .Text(21, "/elsewhere/Fax/Send/" + stored)
+                                          .Text(24, "01");
+        peer.SendFrame(159, TestFaxMessages::FaxBody(Bytes(16, 0), sending));
+    });
+    ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 10000));
+    Record_s row = Stored(id);
+    EXPECT_EQ(row.FaxID, 903);
+    EXPECT_EQ(row.FolderID, 9);
+    EXPECT_EQ(row.Status, QStringLiteral("01"));
+    EXPECT_TRUE(statusTexts.empty()) << "the server has it: nothing to tell";
+
+    server.SendFrame(148, EndReply(uint32_t(id), 903));
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 10000));
+    std::vector<Record_s> all;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
+    EXPECT_EQ(all.size(), 1u);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
+}
