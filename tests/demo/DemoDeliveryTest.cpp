@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <tuple>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -252,6 +253,81 @@ TEST(DemoDelivery, TheHistoryListsAFaxBeingSentAsInProgress)
     EXPECT_EQ(TextOf(record, 24), "01");
     EXPECT_EQ(record.Find(3)->value, 7u);
     EXPECT_EQ(TextOf(record, 21), "/home/a/ToviFax/Users/demo/Fax/Send/20261218020000--1.tif");
+}
+
+// Two clients of one user (two data folders), each sending a fax: the server's word about each
+// fax (145, 148) goes to the client that uploaded it and to no other. What a client's connection
+// did not take (it ended first) waits for that client: not handed to the other, and handed to it
+// when it logs on again, known by the marker its synchronisation names.
+TEST(DemoDelivery, WhatTheServerSaysOfAFaxGoesToTheClientThatUploadedItOnly)
+{
+    std::vector<std::tuple<int, uint8_t, Bytes>> sent;
+    DemoFaxOffice office(
+        [&sent](int connection, uint8_t opcode, const Bytes& body) {
+            sent.push_back({connection, opcode, body});
+            return true;
+        },
+        [](const std::string&) {}, std::chrono::milliseconds(0));
+    // The messages of the opcode sent on the connection, by the RecID they name.
+    const auto told = [&sent](int connection, uint8_t opcode) {
+        std::vector<uint32_t> recIds;
+        for (const auto& [to, op, body] : sent) {
+            if (to != connection || op != opcode)
+                continue;
+            // 145 begins with the RecID, 148 is a record naming it in tag 3.
+            TestWireReader reader(body);
+            const TestTagRecord::Tag* recId = opcode == 148 ? reader.Record().Find(3) : nullptr;
+            recIds.push_back(opcode == 148 ? (recId ? uint32_t(recId->value) : 0) : reader.U32());
+        }
+        return recIds;
+    };
+    const auto lastMarker = [&sent](int connection) {
+        std::string marker;
+        for (const auto& [to, op, body] : sent)
+            if (to == connection && op == 139) {
+                TestWireReader reader(body);
+                marker = reader.String();
+            }
+        return marker;
+    };
+
+    // Client A (connection 1) and client C (connection 2), both of demo; each has its record 4.
+    office.OnFrame(1, 129, LogOnBody());
+    office.OnFrame(1, 139, {});
+    office.OnFrame(2, 129, LogOnBody());
+    office.OnFrame(2, 139, {});
+    Upload(office, 1, 4, "/data/a/ToviFax/Users/demo/Fax/Send/20261218020000--1.tif", 1);
+    Upload(office, 2, 4, "/data/c/ToviFax/Users/demo/Fax/Send/20261218020000--2.tif", 2);
+    ASSERT_TRUE(PumpUntil([&] { return told(1, 148).size() == 1 && told(2, 148).size() == 1; }));
+    EXPECT_EQ(told(1, 145).size(), 1u);
+    EXPECT_EQ(told(2, 145).size(), 1u);
+    for (const int connection : {1, 2}) {
+        const auto ids = std::count_if(sent.begin(), sent.end(), [connection](const auto& frame) {
+            return std::get<0>(frame) == connection && std::get<1>(frame) == 144;
+        });
+        EXPECT_EQ(ids, 1) << connection;
+    }
+
+    // A's next fax: its connection ends before the server's word, which waits for A, not for C.
+    const std::string marker = lastMarker(1);
+    ASSERT_FALSE(marker.empty());
+    Upload(office, 1, 5, "/data/a/ToviFax/Users/demo/Fax/Send/20261218020100--3.tif", 3);
+    office.OnDrop(1);
+    const size_t before = told(2, 148).size();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(told(2, 145).size(), 1u) << "not C's";
+    EXPECT_EQ(told(2, 148).size(), before) << "not C's";
+    // C synchronises again: still nothing of A's.
+    office.OnFrame(2, 139, {});
+    EXPECT_EQ(told(2, 148).size(), before);
+
+    // A logs on again, naming the marker it got last.
+    office.OnFrame(3, 129, LogOnBody());
+    Bytes sync;
+    TestFaxServer::PutString(sync, marker);
+    office.OnFrame(3, 139, sync);
+    EXPECT_EQ(told(3, 145), std::vector<uint32_t>{5});
+    EXPECT_EQ(told(3, 148), std::vector<uint32_t>{5});
 }
 
 } // namespace
