@@ -6,6 +6,7 @@
 #include "CParlance.h"
 #include "CDBIdentity.h"
 #include "CUploadReserve.h"
+#include "DatabaseReadRefusal.h"
 #include "FileSizeLimit.h"
 #include "LogLines.h"
 #include "Packet.h"
@@ -1919,3 +1920,79 @@ TEST_F(OutboxTest, AFaxTheServerIsStillSendingAtTheNextLogOnTakesItsIdAndItsEnd)
     ReadAllQueued();
     EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
 }
+
+// What an earlier run's reserve file names of a fax whose end reached some of its numbers: the end
+// and the copy of the numbers it did not reach, for fax 950 of this database's record.
+static CUploadReserve::Upload EndWithAFailureCopy(int recId)
+{
+    CUploadReserve::Upload upload;
+    upload.recId = recId;
+    upload.change = FaxRecChange()
+                        .Set(&Record_s::FolderID, 19)
+                        .Set(&Record_s::Status, QStringLiteral("13"))
+                        .Set(&Record_s::TargetNum, QStringLiteral("111|222"));
+    upload.failureCopy = true;
+    upload.copyTargets = QStringLiteral("333");
+    return upload;
+}
+
+// The rows of the failed folder.
+static std::vector<Record_s> Failed()
+{
+    std::vector<Record_s> rows;
+    CDBFaxRec::GetFaxRecs(rows, 20);
+    return rows;
+}
+
+// The run that stored the failure copy ended (killed, or the reserve file refused its next write)
+// before the file stopped naming it: the next log-on finds it stored and does not add it again.
+TEST_F(OutboxTest, AFailureCopyARunStoredBeforeItsReserveFileWasRewrittenIsNotAddedAgain)
+{
+    const int id = QueueFax("copied.tif", Content(100), 0);
+    Record_s row = Stored(id);
+    row.FaxID = 950;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
+    Record_s copy = row;
+    copy.FolderID = 20;
+    copy.Status = QStringLiteral("14");
+    copy.TargetNum = QStringLiteral("333");
+    copy.CCNum.clear();
+    ASSERT_GT(CDBFaxRec::AddFaxRec(copy), 0);
+    LeftByAnEarlierRun(EndWithAFailureCopy(id), CDBIdentity::DatabaseID());
+
+    ASSERT_TRUE(CKeptWrites::OpenReserve());
+    EXPECT_EQ(Failed().size(), 1u) << "the copy once";
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_TRUE(Reserved().empty());
+}
+
+// The fax's row cannot be read at the log-on's take-up: the failure copy cannot be made from it,
+// and is not dropped; the reserve file keeps naming it, and once the row reads again it is made.
+TEST_F(OutboxTest, AFailureCopyWhoseRowCannotBeReadAtTheTakeUpIsMadeOnceItReads)
+{
+    const int id = QueueFax("unread.tif", Content(100), 0);
+    Record_s row = Stored(id);
+    row.FaxID = 951;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
+    LeftByAnEarlierRun(EndWithAFailureCopy(id), CDBIdentity::DatabaseID());
+    {
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title");
+        ASSERT_TRUE(refusal.Armed());
+        ASSERT_TRUE(CKeptWrites::OpenReserve());
+        EXPECT_EQ(Reserved(), std::vector<int>{id}) << "still named";
+        CUploadReserve::Owner owner;
+        std::vector<CUploadReserve::Upload> uploads;
+        ASSERT_TRUE(NewestCopy(owner, uploads));
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_TRUE(uploads[0].failureCopy);
+        EXPECT_EQ(uploads[0].copyTargets, QStringLiteral("333"));
+    }
+    EXPECT_TRUE(CKeptWrites::Flush());
+    const std::vector<Record_s> failed = Failed();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].TargetNum, QStringLiteral("333"));
+    EXPECT_EQ(failed[0].FaxID, 951);
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_TRUE(Reserved().empty());
+}
+
