@@ -233,9 +233,9 @@ bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, bool* ok)
     return ReadMerged(nullptr, {}, recs, 0, ok);
 }
 
-bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId)
+bool CDBFaxRec::GetFaxRecs(std::vector<Record_s>& recs, int folderId, bool* ok)
 {
-    return ReadMerged("FolderID = :FolderID", {{":FolderID", folderId}}, recs, 0);
+    return ReadMerged("FolderID = :FolderID", {{":FolderID", folderId}}, recs, 0, ok);
 }
 
 bool CDBFaxRec::GetFaxRecColumn(std::vector<std::pair<int, QString>>& rows, int folderId, const QString& column)

@@ -40,7 +40,7 @@ public:
     // not be read (no database, an engine error), a row with a kept change included, true for a
     // table read whole, rows or none.
     static bool GetFaxRecs(std::vector<Record_s>& recs, bool* ok = nullptr);
-    static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId);
+    static bool GetFaxRecs(std::vector<Record_s>& recs, int folderId, bool* ok = nullptr);
     static bool GetFaxRecUnSend(std::vector<Record_s>& recs);
     // The RecID and the value of one column (as text) of every record of a folder: what a list
     // of many records needs to sort by one column, without reading whole records. False, rows

@@ -374,11 +374,13 @@ void CClientSocket::PacketGetContacts(Packet* packet)
 
 void CClientSocket::PacketGetUsers(Packet* packet)
 {
+    // Through the store of refused writes: a row kept of a user lands first, then the list's newer
+    // one over it (refused, the newer one is kept in its place), never the kept one over the newer.
     static const auto table = ListReply::Table<UserInfo_s>()
                                   .List([](std::vector<UserInfo_s>& rows) { return CDBUser::GetLocalUsers(rows); })
                                   .Key(&UserInfo_s::SUserID)
-                                  .Add(&CDBUser::AddLocalUser)
-                                  .Modify(&CDBUser::ModiLocalUser);
+                                  .Add([](UserInfo_s& user) { return CKeptWrites::SaveLocalUser(user, true); })
+                                  .Modify([](UserInfo_s& user) { return CKeptWrites::SaveLocalUser(user, false); });
     ListReply::Sync(packet, "user", TEXT_USERS_FAILED, NOTSTORED_USERS, MARKED, &CMUsrInf::ReadUsrInf, table);
 }
 

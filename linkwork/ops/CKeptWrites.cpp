@@ -43,6 +43,9 @@ QByteArray g_written;
 // The changes an earlier run named are being made: the file is left as that run wrote it until all
 // of them are made or kept again.
 bool g_takingUp = false;
+// Uploads the file named whose row could not be read when they were taken up: named again as they
+// stand (the failure copy with them) and taken up at the next try.
+std::vector<CUploadReserve::Upload> g_notTakenUp;
 
 // "Fax "%1" (%2) was handed to the server and no answer came; the server's records do not have it
 // either: it was not uploaded again and is filed as failed: ... 重发 ...".
@@ -62,7 +65,7 @@ bool OfAnUpload(const FaxRecChange& change)
 // it to be made again over what the row holds by then).
 void KeepTrying()
 {
-    const bool owed = !CKeptStore::IsEmpty() || (g_reserveRefused && g_reserve.IsOpen());
+    const bool owed = !CKeptStore::IsEmpty() || (g_reserveRefused && g_reserve.IsOpen()) || !g_notTakenUp.empty();
     if (owed && !g_timer)
         g_timer = SetTimer(CKeptWrites::RETRY_MS, [](unsigned int) { CKeptWrites::Flush(); });
     if (!owed && g_timer) {
@@ -105,6 +108,9 @@ bool Follow()
         uploads.push_back(upload);
         g_named.insert(recId);
     }
+    for (const CUploadReserve::Upload& upload : g_notTakenUp)
+        if (g_named.insert(upload.recId).second)
+            uploads.push_back(upload);
     if (g_takingUp)
         return true;
     if (!g_reserve.IsOpen() || CClientDBManager::m_strDBPath != g_reserveDatabase) {
@@ -198,7 +204,58 @@ void TakeUpHanded()
     }
 }
 
+// Whether the failure copy of the fax's end is stored already: the run that stored it ended (or
+// the reserve file refused its next write) before the file stopped naming it. It is the row of the
+// failed folder holding the fax's file and the numbers the copy names.
+bool FailureCopyStored(const Record_s& copy, bool& read)
+{
+    std::vector<Record_s> failed;
+    CDBFaxRec::GetFaxRecs(failed, copy.FolderID, &read);
+    return std::any_of(failed.begin(), failed.end(), [&copy](const Record_s& row) {
+        return row.RecID != copy.RecID && row.Status == copy.Status && row.StorePath == copy.StorePath
+            && row.FaxID == copy.FaxID && row.TargetNum == copy.TargetNum && row.CCNum == copy.CCNum;
+    });
+}
+
 } // namespace
+
+bool CKeptWrites::TakeUp(const CUploadReserve::Upload& upload)
+{
+    FaxRecChange change = upload.change;
+    if (upload.inFlight && !change.Sets(&Record_s::FaxID))
+        change.SetSubTypeBits(SUBTYPE_HANDED);
+    if (change.SetBits() & SUBTYPE_HANDED)
+        change.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    // The failure copy an earlier run could not store is made again from the fax's row, as its
+    // end made it, and added before that end lands (or kept again with it), unless that run stored
+    // it.
+    if (upload.failureCopy) {
+        Record_s copy;
+        bool read = true;
+        const bool found = CDBFaxRec::GetStoredFaxRec(copy, upload.recId, &read);
+        if (!read)
+            return false;
+        if (found) {
+            change.ApplyTo(copy);
+            copy.SubType &= ~1;
+            copy.FolderID = FolderOr(20, 0);
+            copy.Status = QStringLiteral("14");
+            copy.TargetNum = upload.copyTargets;
+            copy.CCNum = upload.copyCopies;
+            const bool stored = FailureCopyStored(copy, read);
+            if (!read)
+                return false;
+            if (!stored)
+                CKeptStore::AddWaiting(copy);
+        }
+    }
+    // Kept again, the store tells it.
+    if (upload.deleted)
+        CDBFaxRec::RemoveFaxRec(upload.recId, change);
+    else
+        CDBFaxRec::ChangeFaxRec(upload.recId, change);
+    return true;
+}
 
 CDBFaxRec::ChangeResult CKeptWrites::ChangeFaxRec(int recId, const FaxRecChange& change)
 {
@@ -232,6 +289,18 @@ bool CKeptWrites::SaveLocalUser(const UserInfo_s& user, bool add)
 
 bool CKeptWrites::Flush()
 {
+    // The uploads whose rows could not be read at the take-up, tried again in the reserve file's
+    // own database.
+    if (!g_notTakenUp.empty() && g_reserve.IsOpen() && g_reserveDatabase == CClientDBManager::m_strDBPath) {
+        std::vector<CUploadReserve::Upload> again;
+        again.swap(g_notTakenUp);
+        // The file is left as it stands until each is made or named again.
+        g_takingUp = true;
+        for (const CUploadReserve::Upload& upload : again)
+            if (!CKeptWrites::TakeUp(upload))
+                g_notTakenUp.push_back(upload);
+        g_takingUp = false;
+    }
     // One try of everything kept, in the order it came; a refusal is enough to know the database
     // still refuses, the rest wait for the next try. What another database keeps waits for it.
     if (!CKeptStore::IsEmpty() && !CKeptStore::Land())
@@ -293,30 +362,10 @@ bool CKeptWrites::OpenReserve()
     // frames not known) stays handed, without its upload flag: it is not uploaded again, and the
     // server's history settles it once the log-on is accepted (HandedUploads). One whose id the
     // server gave meanwhile has the server's word already.
-    for (const CUploadReserve::Upload& upload : g_reserve.Read(owner)) {
-        FaxRecChange change = upload.change;
-        if (upload.inFlight && !change.Sets(&Record_s::FaxID))
-            change.SetSubTypeBits(SUBTYPE_HANDED);
-        if (change.SetBits() & SUBTYPE_HANDED)
-            change.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
-        // The failure copy an earlier run could not store is made again from the fax's row, as its
-        // end made it, and added before that end lands (or kept again with it).
-        Record_s copy;
-        if (upload.failureCopy && CDBFaxRec::GetStoredFaxRec(copy, upload.recId)) {
-            change.ApplyTo(copy);
-            copy.SubType &= ~1;
-            copy.FolderID = FolderOr(20, 0);
-            copy.Status = QStringLiteral("14");
-            copy.TargetNum = upload.copyTargets;
-            copy.CCNum = upload.copyCopies;
-            CKeptStore::AddWaiting(copy);
-        }
-        // Kept again, the store tells it.
-        if (upload.deleted)
-            CDBFaxRec::RemoveFaxRec(upload.recId, change);
-        else
-            CDBFaxRec::ChangeFaxRec(upload.recId, change);
-    }
+    g_notTakenUp.clear();
+    for (const CUploadReserve::Upload& upload : g_reserve.Read(owner))
+        if (!CKeptWrites::TakeUp(upload))
+            g_notTakenUp.push_back(upload);
     g_takingUp = false;
     TakeUpHanded();
     // What the database took is named no more.
@@ -399,6 +448,7 @@ void CKeptWrites::ShutDown()
     CKeptStore::Forget();
     g_told = false;
     g_named.clear();
+    g_notTakenUp.clear();
     g_reserve.Close();
     g_reserveDatabase.clear();
     g_reserveOwner = CUploadReserve::Owner();

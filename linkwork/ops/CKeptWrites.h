@@ -30,6 +30,7 @@
 // written, and the server's history settles it. While the reserve file cannot be written no fax
 // goes up.
 #include "CDBFaxRec.h"
+#include "CUploadReserve.h"
 #include "FaxRecChange.h"
 #include "Records.h"
 
@@ -91,4 +92,9 @@ public:
     // The end of the library: what is still kept is said in the log and let go; the reserve file
     // keeps naming the uploads among it, a fax being handed among them.
     static void ShutDown();
+
+private:
+    // Makes what the reserve file names of an upload, or keeps it again; false, with nothing done,
+    // when a row its failure copy is made from or checked against cannot be read.
+    static bool TakeUp(const CUploadReserve::Upload& upload);
 };

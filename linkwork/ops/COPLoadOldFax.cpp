@@ -55,9 +55,16 @@ Record_s SentCopy(const Record_s& record, int folderId, const char* status, cons
 
 // An old sent fax is split by the result of its recipients: the ones not reached in the failed
 // folder, the ones reached in the succeeded folder, then the server's record itself. All share
-// its file.
+// its file. One the server is still sending (waiting, "00", or sending, "01") has no result yet:
+// it is the server's word about the upload, which stays in the outbox's folder of its state and
+// takes its later state and end as any upload does.
 void SplitSent(const Record_s& record, std::vector<Record_s>& records)
 {
+    const int code = CodeToType(record.Status);
+    if (code == 0 || code == 1) {
+        records.push_back(record);
+        return;
+    }
     QStringList targets, copies, succeeded, failed;
     SplitString(record.TargetNum, targets, QLatin1Char('|'), false);
     SplitString(record.CCNum, copies, QLatin1Char('|'), false);
@@ -81,9 +88,12 @@ void SplitSent(const Record_s& record, std::vector<Record_s>& records)
 
 // The records of an old sent fax take the place of those held of it in the sent folders, and of
 // the outbox's record of it once it went up (its end never stored: the disk was full at the
-// server's answers, and the program ended before there was room).
+// server's answers, and the program ended before there was room; or its answers were lost with
+// a connection). One the server is still sending goes into the outbox folder of its state, only in
+// place of the record that uploaded it.
 const Filing kSent = {
-    {}, Filing::AS_NAMED, 1, 1, false, 0, 0, 0, Filing::PRINT_NEVER, {8, 9, 19, 20}, SplitSent};
+    {{0, 8, 8, nullptr, 0}, {1, 9, 9, nullptr, 0}},
+    Filing::AS_NAMED, 1, 1, false, 0, 0, 0, Filing::PRINT_NEVER, {8, 9, 19, 20}, SplitSent, Filing::FOLDERS, {0, 1}};
 
 // Whether a copy of the history takes the place of a record held in the folder: the folders its
 // messages file into (folder 0: the old sent fax itself, and a state no folder fits), and the

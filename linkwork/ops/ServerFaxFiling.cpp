@@ -166,6 +166,9 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
                               [](const Record_s& row) { return COutbox::IsQueued(row); }),
                held.end());
     const std::vector<const Record_s*> replaced = TakeHeld(records, held, filing.sameFax);
+    if (store && std::find(filing.heldOnly.begin(), filing.heldOnly.end(), CodeToType(record.Status)) != filing.heldOnly.end()
+        && std::none_of(replaced.begin(), replaced.end(), [](const Record_s* row) { return row != nullptr; }))
+        store = false;
     // A fax its folder holds already is not held twice, unless this copy brings the pages it lacks.
     const bool known = store && filing.onceInFolder && replaced[0] && replaced[0]->FolderID == records[0].FolderID
         && (HasPages(*replaced[0]) || !HasPages(records[0]));

@@ -63,6 +63,10 @@ struct ServerFaxFiling
         ORDERS,
     };
     Table table = FOLDERS;
+    // States (CodeToType) whose record is stored only in place of a record held of the fax: a fax
+    // the server has not finished is the uploading client's, whose record takes its id and state;
+    // anywhere else it waits for its end.
+    std::vector<int> heldOnly = {};
 };
 
 // Files the record by the row: sets its fields, then stores every record it becomes as one (all of

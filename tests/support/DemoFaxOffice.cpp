@@ -355,7 +355,7 @@ void DemoFaxOffice::Handle(int connection, uint8_t opcode, const Bytes& body)
         return;
     }
     case 139:
-        Synchronise(connection);
+        Synchronise(connection, body);
         return;
     default:
         Print("request " + std::to_string(opcode) + " of " + UserName(session.user) + ": not answered");
@@ -412,13 +412,24 @@ void DemoFaxOffice::LogOn(int connection, const Bytes& body)
     Print("log-on of \"" + loginId + "\": " + (!user ? "unknown user" : digest != user->digest ? "wrong password" : "answered"));
 }
 
-void DemoFaxOffice::Synchronise(int connection)
+void DemoFaxOffice::Synchronise(int connection, const Bytes& body)
 {
-    const uint32_t user = m_sessions[connection].user;
+    Session& session = m_sessions[connection];
+    const uint32_t user = session.user;
+    // The marker the client got last names it, when it was given to a client known then.
+    TestWireReader reader(body);
+    const std::string named = body.empty() ? std::string() : reader.String();
+    const auto known = m_state.clients.find(named);
+    if (session.client.empty() && reader.Ok() && known != m_state.clients.end())
+        session.client = known->second;
+    const std::string given = "demo-" + std::to_string(++m_state.marker);
+    session.markers.push_back(given);
+    if (!session.client.empty())
+        m_state.clients[given] = session.client;
     Bytes marker;
-    TestFaxServer::PutString(marker, "demo-" + std::to_string(++m_state.marker));
+    TestFaxServer::PutString(marker, given);
     Reply(connection, 139, marker);
-    m_sessions[connection].synchronised = true;
+    session.synchronised = true;
     const auto waiting = m_state.waiting.find(user);
     const size_t count = waiting == m_state.waiting.end() ? 0 : waiting->second.size();
     Print("database synchronisation of " + UserName(user)
@@ -441,6 +452,19 @@ bool DemoFaxOffice::AnswerList(int connection, uint8_t opcode)
         Reply(connection, frame.opcode, frame.body);
     Print(line + " (" + UserName(user) + ")");
     return true;
+}
+
+void DemoFaxOffice::KnowClient(int connection, const std::string& client)
+{
+    Session& session = m_sessions[connection];
+    if (client.empty() || session.client == client)
+        return;
+    session.client = client;
+    for (const std::string& given : session.markers)
+        m_state.clients[given] = client;
+    if (session.synchronised)
+        Flush(connection);
+    KeepState();
 }
 
 void DemoFaxOffice::TakeFilePart(int connection, const Bytes& body)
@@ -500,6 +524,11 @@ void DemoFaxOffice::TakeFax(int connection, const Bytes& body)
     }
     fax.owner = session.user;
     fax.ownerRecId = recId;
+    // The stored file's folder is the uploading client's own.
+    const std::string stored = TextOf(record, 21);
+    const size_t slash = stored.find_last_of("/\\");
+    fax.client = slash == std::string::npos ? std::string() : stored.substr(0, slash);
+    KnowClient(connection, fax.client);
     const auto upload = session.uploads.find(hash);
     if (upload != session.uploads.end() && upload->second.received >= upload->second.size) {
         fax.file = upload->second.content;
@@ -663,8 +692,8 @@ void DemoFaxOffice::Advance(Fax& fax)
         return;
     }
     Print("fax " + std::to_string(fax.faxId) + " passed its approval, " + UserName(fax.owner) + " told");
-    DeliverHistory(fax.owner, fax);
-    Deliver(fax.owner, {fax.file, fax.ext, 154, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, "10"))});
+    DeliverHistory(fax.owner, fax, fax.client);
+    Deliver(fax.owner, {fax.file, fax.ext, 154, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, "10")), 0, fax.client});
     EndFlow(fax, "10");
     StartSending(fax.faxId);
 }
@@ -675,8 +704,8 @@ void DemoFaxOffice::Return(Fax& fax, const std::string& why)
     fax.step = -1;
     fax.sealStep = -1;
     Print("fax " + std::to_string(fax.faxId) + " returned (" + why + "), " + UserName(fax.owner) + " told");
-    DeliverHistory(fax.owner, fax);
-    Deliver(fax.owner, {fax.file, fax.ext, 155, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, "11"))});
+    DeliverHistory(fax.owner, fax, fax.client);
+    Deliver(fax.owner, {fax.file, fax.ext, 155, TestFaxMessages::FaxBody(Bytes(16, 0), FaxRecord(fax, "11")), 0, fax.client});
     EndFlow(fax, "11");
 }
 
@@ -699,7 +728,7 @@ void DemoFaxOffice::StartSending(uint32_t faxId)
         TestFaxServer::PutUInt32(state, fax->ownerRecId);
         TestFaxServer::PutString(state, "01");
         TestFaxServer::PutString(state, Now());
-        Deliver(fax->owner, {{}, {}, 145, state});
+        Deliver(fax->owner, {{}, {}, 145, state, 0, fax->client});
         // The channel travels as its number in text, -1 for none asked for; the card beside it.
         const TestTagRecord::Tag* asked = fax->record.Find(42);
         const int channel = asked ? std::atoi(asked->text.c_str()) : -1;
@@ -719,7 +748,7 @@ void DemoFaxOffice::StartSending(uint32_t faxId)
             // Kept for the history: a sent fax comes back with the numbers it reached.
             sending->record = Changed(sending->record, result);
             const TestTagRecord end = Changed(TestTagRecord().Int(2, faxId).Int(3, sending->ownerRecId), result);
-            Deliver(sending->owner, {{}, {}, 148, end.Encode()});
+            Deliver(sending->owner, {{}, {}, 148, end.Encode(), 0, sending->client});
             Print("fax " + std::to_string(faxId) + " of " + UserName(sending->owner) + ": sent to " + Join(reached, ", "));
             KeepState();
         });
@@ -874,6 +903,10 @@ bool DemoFaxOffice::HistoryMessage(const Fax& fax, uint32_t user, uint8_t& opcod
             record = FaxRecord(fax, "08");
             return true;
         case Stage::Sending:
+            // Listed as in progress: the client that uploaded it may have lost its answers.
+            opcode = 159;
+            record = FaxRecord(fax, "01");
+            return true;
         case Stage::Order:
             return false;
         }
@@ -910,27 +943,43 @@ void DemoFaxOffice::Deliver(uint32_t user, Delivery delivery)
 
 void DemoFaxOffice::HandOver(uint32_t user)
 {
+    std::vector<int> connections;
     for (const auto& [connection, session] : m_sessions)
-        if (session.user == user && session.synchronised) {
+        if (session.user == user && session.synchronised)
+            connections.push_back(connection);
+    // Flushing may end a session: each is looked up again.
+    for (int connection : connections)
+        if (m_sessions.count(connection) != 0)
             Flush(connection);
-            return;
-        }
 }
 
-void DemoFaxOffice::DeliverHistory(uint32_t user, const Fax& fax)
+void DemoFaxOffice::DeliverHistory(uint32_t user, const Fax& fax, const std::string& client)
 {
     if (!fax.history.empty())
-        Deliver(user, {{}, {}, 172, TestFaxMessages::AuditListBody(fax.history)});
+        Deliver(user, {{}, {}, 172, TestFaxMessages::AuditListBody(fax.history), 0, client});
 }
 
 void DemoFaxOffice::Flush(int connection)
 {
     const uint32_t user = m_sessions[connection].user;
+    const std::string client = m_sessions[connection].client;
+    // A client is known by a fax it uploaded, or by the marker its synchronisation names; a client
+    // that names none (one holding fewer than two property categories sends its marker empty) is
+    // not known until it uploads. Such a connection takes what is for a client no connection of
+    // the user is known as: it may be that client, logged on again.
+    const auto connectedAs = [this, user](const std::string& wanted) {
+        return std::any_of(m_sessions.begin(), m_sessions.end(), [&](const auto& each) {
+            return each.second.user == user && each.second.synchronised && each.second.client == wanted;
+        });
+    };
     bool handed = false;
     bool written = true;
-    // Those being handed over on another connection are left to it.
+    // Those being handed over on another connection are left to it, and those for another client
+    // wait for it.
     for (Delivery& delivery : m_state.waiting[user]) {
         if (delivery.handedOn != 0)
+            continue;
+        if (!delivery.client.empty() && delivery.client != client && (!client.empty() || connectedAs(delivery.client)))
             continue;
         if (!delivery.file.empty()) {
             Bytes hash;

@@ -82,6 +82,10 @@ private:
         uint32_t user = 0;        // 0 until a log-on succeeds
         bool synchronised = false; // the client's database takes messages (after its 139)
         std::map<Bytes, Upload> uploads;
+        // Which client it is (Fax::client), once known: by a fax it uploaded, or by the marker its
+        // synchronisation names; empty until then, when it takes only what is for any client.
+        std::string client;
+        std::vector<std::string> markers;   // the markers given on it
     };
 
     void Handle(int connection, uint8_t opcode, const Bytes& body);
@@ -90,7 +94,10 @@ private:
     void TakeReconnection(int connection, uint8_t opcode);
     void LogOn(int connection, const Bytes& body);
     // The database synchronisation (139): its marker, then what waits for the user.
-    void Synchronise(int connection);
+    void Synchronise(int connection, const Bytes& body);
+    // The connection is the client's: the markers given on it name that client from now on, and
+    // what waits for the client goes to it.
+    void KnowClient(int connection, const std::string& client);
     // Answers a list request from the catalogue; false when the opcode asks for none of its lists.
     bool AnswerList(int connection, uint8_t opcode);
     void TakeFilePart(int connection, const Bytes& body);
@@ -102,8 +109,8 @@ private:
     void Cancel(int connection, const Bytes& body);
     void SendReceivedFaxes(int connection, uint32_t user);
     void AnswerHistory(int connection, const Bytes& body);
-    // The message (opcode and record) that brings the fax to the user as an old fax; false when
-    // the fax is nothing of the user's, or is being sent.
+    // The message (opcode and record) that brings the fax to the user as an old fax (one being sent
+    // as sent so far, "01"); false when the fax is nothing of the user's.
     bool HistoryMessage(const Fax& fax, uint32_t user, uint8_t& opcode, TestTagRecord& record) const;
 
     // The flow's next step, or the end of the flow: passed, sent.
@@ -114,15 +121,15 @@ private:
     void EndFlow(Fax& fax, const std::string& status);
 
     void Deliver(uint32_t user, Delivery delivery);
-    // Hands the user's waiting messages over on its connection that takes them (synchronised), if
-    // it has one.
+    // Hands the user's waiting messages over on its connections that take them (synchronised):
+    // those for any client on the first, each client's on that client's.
     void HandOver(uint32_t user);
     // The fax's approval entries (172), ahead of the message that brings the fax; none while the
-    // history is empty.
-    void DeliverHistory(uint32_t user, const Fax& fax);
-    // Hands the user's waiting messages over on the connection; each leaves the waiting ones (and
-    // the state) once all of its bytes went to the system, and stays when the connection drops
-    // first.
+    // history is empty. client: as Delivery::client.
+    void DeliverHistory(uint32_t user, const Fax& fax, const std::string& client = std::string());
+    // Hands the user's waiting messages for this connection's client (or any) over on it; each
+    // leaves the waiting ones (and the state) once all of its bytes went to the system, and stays
+    // when the connection drops first.
     void Flush(int connection);
     // Drops the messages handed over on the connection from the waiting ones; true when there were.
     bool Delivered(int connection);

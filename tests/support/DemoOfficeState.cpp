@@ -46,7 +46,8 @@ QJsonObject DeliveryObject(const DemoOfficeState::Delivery& delivery)
     return QJsonObject{{"file", Base64(delivery.file)},
                        {"ext", QString::fromStdString(delivery.ext)},
                        {"opcode", int(delivery.opcode)},
-                       {"body", Base64(delivery.body)}};
+                       {"body", Base64(delivery.body)},
+                       {"client", QString::fromStdString(delivery.client)}};
 }
 
 QJsonObject FaxObject(const DemoOfficeState::Fax& fax)
@@ -61,6 +62,7 @@ QJsonObject FaxObject(const DemoOfficeState::Fax& fax)
     return QJsonObject{{"faxId", double(fax.faxId)},
                        {"owner", double(fax.owner)},
                        {"ownerRecId", double(fax.ownerRecId)},
+                       {"client", QString::fromStdString(fax.client)},
                        {"record", Base64(fax.record.Encode())},
                        {"file", Base64(fax.file)},
                        {"ext", QString::fromStdString(fax.ext)},
@@ -172,6 +174,8 @@ public:
         delivery.ext = Text(object, "ext");
         delivery.opcode = uint8_t(Number(object, "opcode", 0, 255));
         delivery.body = Data(object, "body");
+        // Missing in a state of an earlier build: for any client of the user.
+        delivery.client = object.value(QLatin1String("client")).toString().toStdString();
         // A message that names its file carries the file's hash in its first 16 bytes.
         if (!delivery.file.empty() && delivery.body.size() < 16)
             Fail("a waiting message is too short to name its file");
@@ -185,6 +189,7 @@ public:
         fax.faxId = Id(object, "faxId");
         fax.owner = Id(object, "owner");
         fax.ownerRecId = Id(object, "ownerRecId");
+        fax.client = object.value(QLatin1String("client")).toString().toStdString();
         fax.record = Record(object.value(QLatin1String("record")), "a fax record");
         fax.file = Data(object, "file");
         fax.ext = Text(object, "ext");
@@ -225,9 +230,13 @@ QByteArray DemoOfficeState::Encode() const
             messages.append(DeliveryObject(delivery));
         waitingList.append(QJsonObject{{"user", double(user)}, {"messages", messages}});
     }
+    QJsonObject clientList;
+    for (const auto& [given, client] : clients)
+        clientList.insert(QString::fromStdString(given), QString::fromStdString(client));
     const QJsonObject root{{"format", QString::fromLatin1(kFormat)},
                            {"nextFaxId", double(nextFaxId)},
                            {"marker", marker},
+                           {"clients", clientList},
                            {"servedReceive", Numbers(servedReceive)},
                            {"faxes", faxList},
                            {"waiting", waitingList}};
@@ -252,6 +261,10 @@ bool DemoOfficeState::Decode(const QByteArray& text, std::string& problem)
     DemoOfficeState read;
     read.nextFaxId = reader.Id(root, "nextFaxId");
     read.marker = int(reader.Number(root, "marker", 0, std::numeric_limits<int>::max()));
+    // Missing in a state of an earlier build: no client known.
+    const QJsonObject clientList = root.value(QLatin1String("clients")).toObject();
+    for (auto it = clientList.begin(); it != clientList.end(); ++it)
+        read.clients[it.key().toStdString()] = it.value().toString().toStdString();
     for (const QJsonValue& user : reader.Array(root, "servedReceive"))
         read.servedReceive.insert(reader.Id(user, "a user given the received faxes"));
     for (const QJsonValue& value : reader.Array(root, "faxes")) {

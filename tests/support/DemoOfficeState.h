@@ -29,6 +29,10 @@ public:
         // The connection it is being handed over on, until all of its bytes went to the system;
         // 0 while it waits. Not kept: handed over or not, it stays waiting until then.
         int handedOn = 0;
+        // The client it is for: what the server says about a fax goes to the client that
+        // uploaded it (Fax::client), not to another client of the same user. Empty: any client of
+        // the user.
+        std::string client;
     };
     // Received: a fax handed to its owner as received (the three faxes of a first receive request).
     enum class Stage { Approval, Sending, Sent, Returned, Cancelled, Order, Received };
@@ -36,6 +40,9 @@ public:
         uint32_t faxId = 0;
         uint32_t owner = 0;
         uint32_t ownerRecId = 0;
+        // The client that uploaded it: the folder of the stored file its record names (tag 21),
+        // which is that client's own (its data folder's); empty when the record names none.
+        std::string client;
         TestTagRecord record;
         Bytes file;
         std::string ext;
@@ -56,6 +63,10 @@ public:
     std::set<uint32_t> servedReceive;                    // users given the received faxes
     uint32_t nextFaxId = 0;
     int marker = 0;   // the last database synchronisation marker given
+    // The client each marker was given to, where it is known (its connection uploaded a fax): a
+    // client names the last marker it got in its next synchronisation, which tells the server
+    // which client a new connection is.
+    std::map<std::string, std::string> clients;
 
     QByteArray Encode() const;
     // The state the text holds; false, with what is wrong and the state left as it was, when the

@@ -48,6 +48,8 @@ constexpr unsigned int kOrdersWithoutPages = 40381;
 constexpr unsigned int kNothingToForward = 40504;
 // A fax whose upload is in flight cannot be cancelled here: the server may be taking it.
 constexpr unsigned int kCancelWhileUploading = 40515;
+// Nor deleted: the server may send it, and the list would no longer show a fax that goes out.
+constexpr unsigned int kDeleteWhileUploading = 40517;
 constexpr unsigned int kWarning = MB_OK | MB_ICONWARNING;
 constexpr unsigned int kQuestion = MB_YESNO | MB_ICONQUESTION;
 
@@ -72,7 +74,9 @@ bool InOwnFaxFolder(const FaxListCommandState& s)
 }
 
 // A fax of the outbox that can never go: its upload is not waiting and the server gave it no id
-// (the server has it not, or it cannot be asked about it). The user may delete it and cancel it.
+// (the server has it not, or it cannot be asked about it). The user may delete it and cancel it,
+// once the server's word about a fax handed to it has come (both are refused until then, saying
+// why).
 bool NeverGoes(const Record_s& rec)
 {
     return rec.RecType == 1 && (rec.SubType & COutbox::UPLOAD_FLAG) == 0 && rec.FaxID == 0;
@@ -407,6 +411,10 @@ void CFaxListCommands::OnDelete()
     Record_s first;
     if (!CDBFaxRec::GetFaxRecByRecID(first, ids.front()))
         return;
+    if (COutbox::AwaitsWord(first)) {
+        AppMessageBox(Owner(), kDeleteWhileUploading, kCaption, kWarning);
+        return;
+    }
     // Deleting from the deleted folder removes the faxes for good, on the server too.
     const bool final = first.FolderID == SystemFolder::Deleted;
     if (final && !CanAskServerOrWarn(Owner()))

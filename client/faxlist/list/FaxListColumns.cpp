@@ -4,6 +4,7 @@
 #include "CDBBadge.h"
 #include "CDBContact.h"
 #include "CDBUser.h"
+#include "COutbox.h"
 #include "DateTimeText.h"
 #include "FaxStateText.h"
 #include "RecipientList.h"
@@ -14,6 +15,8 @@
 namespace {
 // The state of a fax whose pages the disk refused when it arrived.
 constexpr unsigned int IDS_PAGES_NOT_STORED = 40411;
+// The state of a fax handed to the server whose word about it has not come.
+constexpr unsigned int IDS_HANDED = 40516;
 
 struct ColumnDef {
     unsigned int headingId;
@@ -107,6 +110,9 @@ QString FaxColumnText(const Record_s& rec, int folderId, int column, const FaxLi
         return rec.AuditAlwaysEnable ? LoadUiString(1740) : rec.CheckTime;
     if (column == COL_STATUS && (rec.SubType & SUBTYPE_PAGES_NOT_STORED) != 0)
         return LoadUiString(IDS_PAGES_NOT_STORED);
+    // Its stored state is the one it was queued in; the server may have it or not.
+    if (column == COL_STATUS && COutbox::AwaitsWord(rec))
+        return LoadUiString(IDS_HANDED);
     return FaxColumnFieldText(column, StoredFieldValue(rec, column), folderId, caches);
 }
 

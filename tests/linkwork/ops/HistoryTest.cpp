@@ -510,8 +510,9 @@ TEST_F(HistoryFullDiskTest, ASentFaxRefusedHalfWayLeavesWhatIsKeptOfItsHeldRecor
     PushFile(content);
 
     ASSERT_TRUE(disk->Fill());
-    // As the outbox settles an upload the server has: the answers are about an upload gone up.
-    CKeptWrites::ChangeFaxRec(id, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+    // As the outbox hands an upload to the server and its frames are written whole: the answers
+    // are about a fax waiting for the server's word.
+    CKeptWrites::ChangeFaxRec(id, FaxRecChange().SetSubTypeBits(SUBTYPE_HANDED).ClearSubTypeBits(COutbox::UPLOAD_FLAG));
     Bytes ids, sending;
     TestFaxServer::PutUInt32(ids, uint32_t(id));
     TestFaxServer::PutUInt32(ids, 402);
@@ -664,6 +665,69 @@ TEST_F(HistoryTest, AnOldSentFaxTakesTheRecordThatUploadedItBeforeItsIdCame)
             EXPECT_EQ(succeeded[0].StorePath, path);
         }
         EXPECT_TRUE(notKept.empty());
+    }
+}
+
+// A fax the server is still sending is its word about the upload whose answers were lost: the
+// record that uploaded it (handed, without its id) takes the server's id and state and stays in
+// the outbox's folder of that state, not filed as sent nor as not sent, and the end that follows
+// is placed on it. Sent by another client of the user (no record here uploaded it), it is not
+// stored: it comes with its end.
+TEST_F(HistoryTest, AFaxTheServerIsStillSendingGivesTheUploadItsIdAndStateAndItsEndIsPlaced)
+{
+    struct Case {
+        const char* name;
+        const char* status;
+        int recIdOffset;   // added to the record's RecID in tag 3
+        int folder;        // where the held record ends (0: nothing stored of the server's)
+    };
+    const char* const own = "20261217031500--4244.tif";
+    const Case cases[] = {
+        {"waiting to be sent", "00", 0, 8},
+        {"being sent", "01", 0, 9},
+        {"being sent, uploaded by another client", "01", 1000, 0},
+    };
+    uint32_t faxId = 850;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++faxId;
+        {
+            std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
+            ASSERT_TRUE(CClientDBManager::Execute("DELETE FROM TCFaxRecord;"));
+        }
+        const int id = QueueFax(own, Content(100, uint8_t(faxId)), 0);
+        ASSERT_GT(id, 0);
+        Record_s held = Stored(id);
+        held.TargetNum = QStringLiteral("a|b");
+        held.SubType |= SUBTYPE_HANDED;
+        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(held));
+        const TestTagRecord sending = TestTagRecord()
+                                          .Int(2, faxId)
+                                          .Int(3, uint32_t(id + c.recIdOffset))
+                                          .Text(4, "01")
+                                          .Text(9, "a|b")
+                                          .Text(21, "/home/u/ToviFax/Users/" + loginId.toStdString() + "/Fax/Send/" + own)
+                                          .Text(24, c.status);
+        Deliver(159, FaxBody(Bytes(16, 0), sending));
+        const std::vector<Record_s> records = All();
+        ASSERT_EQ(records.size(), 1u) << "never split, never beside the upload";
+        const Record_s after = Stored(id);
+        if (c.folder == 0) {
+            EXPECT_EQ(after.FaxID, 0);
+            EXPECT_TRUE(COutbox::AwaitsWord(after)) << "still waiting for its own word";
+            continue;
+        }
+        EXPECT_EQ(after.FaxID, int(faxId));
+        EXPECT_EQ(after.FolderID, c.folder);
+        EXPECT_EQ(after.Status, QString::fromLatin1(c.status));
+        EXPECT_FALSE(COutbox::AwaitsWord(after));
+        EXPECT_FALSE(COutbox::IsQueued(after));
+        EXPECT_EQ(after.StorePath, held.StorePath) << "its pages stay";
+
+        Deliver(148, TestTagRecord().Int(2, faxId).Int(3, uint32_t(id)).Text(32, "a|b").Text(33, "")
+                         .Text(17, "2026-03-04 09:15:00").Encode());
+        EXPECT_EQ(Stored(id).FolderID, 19);
+        EXPECT_EQ(Stored(id).Status, QStringLiteral("13"));
     }
 }
 

@@ -198,3 +198,27 @@ TEST_F(KeptStoreTest, EveryWriteOfARecordStoresTheNewRecordsItDependsOnFirst)
             CDBFaxRec::DelFaxRec(rec.RecID);
     }
 }
+
+// A user's row kept on a full disk, then room again, and the user list brings a newer row of that
+// user before the kept one was tried: the kept row lands first and the list's row over it, not the
+// kept one over the newer.
+TEST_F(KeptStoreTest, AKeptUserRowNeverLandsOverANewerRowOfTheUserList)
+{
+    ASSERT_TRUE(disk->Fill());
+    UserInfo_s kept;
+    kept.SUserID = 77;
+    kept.LoginID = QStringLiteral("kept-user");
+    kept.SUserName = QStringLiteral("Kept");
+    ASSERT_FALSE(CKeptWrites::SaveLocalUser(kept, true));
+    disk->Free();
+
+    Bytes list{0};
+    TestFaxServer::PutUInt32(list, 1);
+    TestFaxServer::PutBytes(list, TestTagRecord().Int(48, 77).Text(49, "kept-user").Text(51, "Newer").Encode());
+    Deliver(136, list);
+    CKeptWrites::Flush();
+    EXPECT_TRUE(CKeptWrites::IsEmpty());
+    UserInfo_s row;
+    ASSERT_TRUE(CDBUser::GetLocalUser(77, row));
+    EXPECT_EQ(row.SUserName, QStringLiteral("Newer"));
+}

@@ -6,6 +6,7 @@
 #include "CParlance.h"
 #include "CDBIdentity.h"
 #include "CUploadReserve.h"
+#include "DatabaseReadRefusal.h"
 #include "FileSizeLimit.h"
 #include "LogLines.h"
 #include "Packet.h"
@@ -1364,32 +1365,25 @@ TEST_F(OutboxTest, AFaxWhoseUploadAKilledClientLeftIsNotUploadedAgainAndTheUserI
     }
 }
 
-// A fax an earlier run ended in the upload of is named by all its numbers, those of its copies
-// too, with the server's id or without.
+// A fax an earlier run ended in the upload of, which the server turns out not to have, is named by
+// all its numbers, those of its copies too.
 TEST_F(OutboxTest, AnUploadAnEarlierRunEndedInIsToldByAllTheFaxsNumbers)
 {
-    for (const int faxId : {0, 901}) {
-        SCOPED_TRACE(faxId);
-        statusTexts.clear();
-        const std::string name = "numbers" + std::to_string(faxId) + ".tif";
-        const int id = QueueFax(name, Content(3000));
-        Record_s row = Stored(id);
-        row.TargetNum = QStringLiteral("01011110006");
-        row.CCNum = QStringLiteral("01011110007");
-        row.FaxID = faxId;
-        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
-        CUploadReserve::Upload upload;
-        upload.recId = id;
-        upload.inFlight = true;
-        LeftByAnEarlierRun(upload, CDBIdentity::DatabaseID());
-        ASSERT_TRUE(CKeptWrites::OpenReserve());
-        ASSERT_TRUE(PumpUntil([this] { return !statusTexts.empty(); }));
-        const QString title = QString::fromStdString("fax " + name);
-        const QString numbers = QStringLiteral("01011110006、01011110007");
-        EXPECT_EQ(statusTexts, std::vector<QString>{faxId != 0 ? CParlance::GetResString(40031).arg(title, numbers, QStringLiteral("901"))
-                                                               : CParlance::GetResString(40030).arg(title, numbers)});
-        EXPECT_FALSE(Flagged(id)) << "not uploaded again";
-    }
+    const int id = QueueFax("numbers.tif", Content(3000));
+    Record_s row = Stored(id);
+    row.TargetNum = QStringLiteral("01011110006");
+    row.CCNum = QStringLiteral("01011110007");
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
+    CUploadReserve::Upload upload;
+    upload.recId = id;
+    upload.inFlight = true;
+    LeftByAnEarlierRun(upload, CDBIdentity::DatabaseID());
+    statusTexts.clear();
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 10000));
+    EXPECT_EQ(statusTexts, std::vector<QString>{CParlance::GetResString(40030).arg(
+                               QStringLiteral("fax numbers.tif"), QStringLiteral("01011110006、01011110007"))});
+    EXPECT_FALSE(Flagged(id)) << "not uploaded again";
 }
 
 // Killed before the server's id came; the server sent the fax and its end comes after the new
@@ -1888,3 +1882,122 @@ TEST_F(OutboxTest, AFaxWrittenWholeWhoseConnectionEndedIsSettledByTheHistoryOfTh
     ReadAllQueued();
     EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
 }
+
+// The same with the server still sending the fax at the next log-on (its 144 was lost with the
+// connection): the history lists it as being sent, which is the server's word. The fax takes its
+// id and stays in the outbox's folders, nothing is told, and its end is placed on it.
+TEST_F(OutboxTest, AFaxTheServerIsStillSendingAtTheNextLogOnTakesItsIdAndItsEnd)
+{
+    server.SetFrameHook(nullptr);
+    const int id = QueueFax("going.tif", Content(3000));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return ConnectionNumber() == 0; }));
+
+    statusTexts.clear();
+    server.ClearReceived();
+    const std::string stored = GetFileName(Stored(id).StorePath).toStdString();
+    LogOnAgain(false, [id, stored](TestFaxServer& peer) {
+        const TestTagRecord sending = TestTagRecord()
+                                          .Int(2, 903)
+                                          .Int(3, uint32_t(id))
+                                          .Text(4, "01")
+                                          .Text(9, "111|222|333")
+                                          .Text(21, "/elsewhere/Fax/Send/" + stored)
+                                          .Text(24, "01");
+        peer.SendFrame(159, TestFaxMessages::FaxBody(Bytes(16, 0), sending));
+    });
+    ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 10000));
+    Record_s row = Stored(id);
+    EXPECT_EQ(row.FaxID, 903);
+    EXPECT_EQ(row.FolderID, 9);
+    EXPECT_EQ(row.Status, QStringLiteral("01"));
+    EXPECT_TRUE(statusTexts.empty()) << "the server has it: nothing to tell";
+
+    server.SendFrame(148, EndReply(uint32_t(id), 903));
+    ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 10000));
+    std::vector<Record_s> all;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
+    EXPECT_EQ(all.size(), 1u);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
+}
+
+// What an earlier run's reserve file names of a fax whose end reached some of its numbers: the end
+// and the copy of the numbers it did not reach, for fax 950 of this database's record.
+static CUploadReserve::Upload EndWithAFailureCopy(int recId)
+{
+    CUploadReserve::Upload upload;
+    upload.recId = recId;
+    upload.change = FaxRecChange()
+                        .Set(&Record_s::FolderID, 19)
+                        .Set(&Record_s::Status, QStringLiteral("13"))
+                        .Set(&Record_s::TargetNum, QStringLiteral("111|222"));
+    upload.failureCopy = true;
+    upload.copyTargets = QStringLiteral("333");
+    return upload;
+}
+
+// The rows of the failed folder.
+static std::vector<Record_s> Failed()
+{
+    std::vector<Record_s> rows;
+    CDBFaxRec::GetFaxRecs(rows, 20);
+    return rows;
+}
+
+// The run that stored the failure copy ended (killed, or the reserve file refused its next write)
+// before the file stopped naming it: the next log-on finds it stored and does not add it again.
+TEST_F(OutboxTest, AFailureCopyARunStoredBeforeItsReserveFileWasRewrittenIsNotAddedAgain)
+{
+    const int id = QueueFax("copied.tif", Content(100), 0);
+    Record_s row = Stored(id);
+    row.FaxID = 950;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
+    Record_s copy = row;
+    copy.FolderID = 20;
+    copy.Status = QStringLiteral("14");
+    copy.TargetNum = QStringLiteral("333");
+    copy.CCNum.clear();
+    ASSERT_GT(CDBFaxRec::AddFaxRec(copy), 0);
+    LeftByAnEarlierRun(EndWithAFailureCopy(id), CDBIdentity::DatabaseID());
+
+    ASSERT_TRUE(CKeptWrites::OpenReserve());
+    EXPECT_EQ(Failed().size(), 1u) << "the copy once";
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_TRUE(Reserved().empty());
+}
+
+// The fax's row cannot be read at the log-on's take-up: the failure copy cannot be made from it,
+// and is not dropped; the reserve file keeps naming it, and once the row reads again it is made.
+TEST_F(OutboxTest, AFailureCopyWhoseRowCannotBeReadAtTheTakeUpIsMadeOnceItReads)
+{
+    const int id = QueueFax("unread.tif", Content(100), 0);
+    Record_s row = Stored(id);
+    row.FaxID = 951;
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
+    LeftByAnEarlierRun(EndWithAFailureCopy(id), CDBIdentity::DatabaseID());
+    {
+        DatabaseReadRefusal refusal("TCFaxRecord", "Title");
+        ASSERT_TRUE(refusal.Armed());
+        ASSERT_TRUE(CKeptWrites::OpenReserve());
+        EXPECT_EQ(Reserved(), std::vector<int>{id}) << "still named";
+        CUploadReserve::Owner owner;
+        std::vector<CUploadReserve::Upload> uploads;
+        ASSERT_TRUE(NewestCopy(owner, uploads));
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_TRUE(uploads[0].failureCopy);
+        EXPECT_EQ(uploads[0].copyTargets, QStringLiteral("333"));
+    }
+    EXPECT_TRUE(CKeptWrites::Flush());
+    const std::vector<Record_s> failed = Failed();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].TargetNum, QStringLiteral("333"));
+    EXPECT_EQ(failed[0].FaxID, 951);
+    EXPECT_EQ(Stored(id).FolderID, 19);
+    EXPECT_TRUE(Reserved().empty());
+}
+

@@ -322,7 +322,9 @@ TEST_F(FaxListRequestsTest, AFaxWithoutTheServersIdIsCancelledHereAndOneThatCanN
 // 取消发送 of a fax without the server's id that was handed to the server: while its upload is on its
 // way, after it went out whole and the server has not answered, and after the connection it went
 // on has ended: the server may have it, so it is not cancelled here (the server would send a fax
-// the list shows as cancelled); the user hears why, and nothing changes.
+// the list shows as cancelled); the user hears why, and nothing changes. Nor is it deleted once
+// its upload went out (before, 删除 is not offered in the outbox): the list would no longer show a
+// fax the server may send. The list shows it in a state of its own meanwhile.
 TEST_F(FaxListRequestsTest, AFaxHandedToTheServerIsNotCancelledHereUntilTheServersWordComes)
 {
     ASSERT_TRUE(CKeptWrites::OpenReserve());
@@ -358,9 +360,17 @@ TEST_F(FaxListRequestsTest, AFaxHandedToTheServerIsNotCancelledHereUntilTheServe
         SCOPED_TRACE(moment);
         asked.clear();
         ShowAndSelect(8, {queued.RecID});
+        EXPECT_EQ(view->Model()->Text(view->FindRowByRecID(queued.RecID), COL_STATUS), LoadUiString(40516));
         ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CANCELSEND));
         view->OnCommand(ID_FAX_CANCELSEND);
         EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40515)});
+        const bool written = (subType & 4) == 0;
+        EXPECT_EQ(view->IsCommandEnabled(ID_FAX_DELETE), written);
+        if (written) {
+            asked.clear();
+            view->OnCommand(ID_FAX_DELETE);
+            EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40517)});
+        }
         const Record_s rec = row();
         EXPECT_EQ(rec.FolderID, 8);
         EXPECT_EQ(rec.Status, QStringLiteral("00"));
