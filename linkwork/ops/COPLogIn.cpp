@@ -1,9 +1,11 @@
 #include "COPLogIn.h"
 
+#include "CLinkwork.h"
 #include "CPacketSocket.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
 #include "CTag.h"
+#include "CWaitingReplies.h"
 #include "CWcsMbsConvert.h"
 #include "Linkwork.h"
 #include "Packet.h"
@@ -52,6 +54,7 @@ bool COPLogIn::SendLogIn(const QString& user, const QString& digest, bool domain
     const std::unique_ptr<Packet> packet = LogInPacket(user, digest, domainMode, plainPassword, domain);
     if (!packet)
         return false;
-    SendPacket(packet.get(), false);
+    // Should the connection end before the answer, the log-on window hears it.
+    CWaitingReplies::Ask(packet.get(), CLinkwork::LoginWnd(), WM_LW_REQUESTLOST);
     return true;
 }

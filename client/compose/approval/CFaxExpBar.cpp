@@ -10,7 +10,6 @@
 #include "CFaxManager.h"
 #include "CFaxPreviewFrame.h"
 #include "CKeptWrites.h"
-#include "CWaitingReplies.h"
 #include "CWindowLoops.h"
 #include "CServer.h"
 #include "CToviFaxCView.h"
@@ -346,10 +345,8 @@ void CFaxExpBar::OnSubmit()
     }
     if (m_Record.FaxID == 0)
         return;
-    COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum);
-    // The connection up, even while the last messages of one that ended are handled: its end is
-    // the one that loses this question.
-    CWaitingReplies::Wait(COPFaxAuditError::OP_AUDITCHECK, m_hWnd, ConnectionUp(), WM_AUDIT_CHECKLOST);
+    COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum, m_hWnd,
+                                     WM_AUDIT_CHECKLOST);
     SetChecking(true);
 }
 
@@ -375,13 +372,11 @@ void CFaxExpBar::UpdateSubmit()
     submit->setEnabled(IsCommandEnabled(ID_SUBMIT));
 }
 
-void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
+void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet, WndHandle pane)
 {
-    if (!packet)
-        return;
-    // The answer belongs to the oldest question; a pane closed since has a stale handle, which
-    // takes no message.
-    if (const WndHandle pane = CWaitingReplies::TakeAnswered(COPFaxAuditError::OP_AUDITCHECK))
+    // The answer goes to the pane that asked; one closed since has a stale handle, which takes no
+    // message.
+    if (packet && pane)
         SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
 }
 

@@ -23,11 +23,6 @@ std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opc
     return std::make_unique<Packet>(&body, CPacketSocket::PROTOCOL, opcode);
 }
 
-void SendUserRecord(const UserInfo_s& user, unsigned char opcode)
-{
-    SendPacket(MakeUserRecord(user, opcode).get(), false);
-}
-
 void SetPasswordChangeInDoubt(bool inDoubt)
 {
     g_passwordInDoubt = inDoubt;

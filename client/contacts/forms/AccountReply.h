@@ -20,8 +20,6 @@ struct AccountReply {
 
 // The user record, as a user tag record, as the request of the opcode.
 std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opcode);
-// Queues a copy of that request.
-void SendUserRecord(const UserInfo_s& user, unsigned char opcode);
 
 AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals);
 // The accepted user: its local row replaced (none is added) and made the logged-on user.

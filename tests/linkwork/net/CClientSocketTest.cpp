@@ -69,9 +69,9 @@ protected:
             // for what the packets behind it bring.
             if (msg == WM_LW_SERVERTIME)
                 return 0;
-            // The end of a connection carries its number, a refused log-on the server's result; no
-            // packet.
-            const bool carriesPacket = msg != WM_LW_DISCONNECTED && msg != WM_LW_LOGONREFUSED;
+            // The end of a connection carries its number, a refused log-on the server's result, a
+            // lost request its opcode; no packet.
+            const bool carriesPacket = msg != WM_LW_DISCONNECTED && msg != WM_LW_LOGONREFUSED && msg != WM_LW_REQUESTLOST;
             const auto* packet = carriesPacket ? reinterpret_cast<const Packet*>(w) : nullptr;
             mainFrame.push_back({msg, packet ? packet->opcode : uint8_t(0), packet ? BodyOf(packet) : Bytes(),
                                  carriesPacket ? WParam(0) : w});

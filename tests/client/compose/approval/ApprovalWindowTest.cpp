@@ -9,7 +9,6 @@
 #include "CDBUser.h"
 #include "CFaxExpBar.h"
 #include "CFaxExpFrame.h"
-#include "CWaitingReplies.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CKeptWrites.h"
@@ -195,16 +194,14 @@ protected:
         });
         ASSERT_EQ(InitLinkwork(), 1);
         // As the main window hands them on.
-        mainFrame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
+        mainFrame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
             if (msg == WM_LW_AUDITERROR) {
                 if (onCheckAnswer)
                     onCheckAnswer();
-                ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w));
+                ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w), WndHandle(l));
             }
             else if (msg == WM_LW_USERINFOREPLY && onUserInfo)
                 onUserInfo();
-            else if (msg == WM_LW_DISCONNECTED)
-                CWaitingReplies::ConnectionLost(w);
             return 0;
         });
         SetMainWnd(mainFrame);

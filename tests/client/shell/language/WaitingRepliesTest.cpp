@@ -37,11 +37,11 @@ protected:
     {
         AccountSessionTest::SetUp();
         CServer::SetLogMode(LOGIN_ONLINE);
-        forward = [](unsigned int msg, const void* packet) {
+        forward = [](unsigned int msg, const void* packet, WndHandle asker) {
             if (msg == WM_LW_PASSWORDREPLY)
-                CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet));
+                CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet), asker);
             else if (msg == WM_LW_USERINFOREPLY)
-                CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet));
+                CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet), asker);
         };
     }
     void TearDown() override
