@@ -262,6 +262,8 @@ void CClientSocket::TakeReLogOnReply(int result)
     // Accepted, the user is logged on again as before: what was lost with the connection before is
     // asked again, and the faxes still queued go.
     if (!IsReLogOnRefused(result)) {
+        // The stored digest is the password the server holds.
+        CServer::m_bPasswordInDoubt = false;
         CWaitingReplies::LogOnAccepted(false);
         COutbox::StartSending();
         return;

@@ -10,12 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool g_passwordInDoubt = false;
-
-} // namespace
-
 std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opcode)
 {
     CSafeMemFile body(512);
@@ -25,12 +19,12 @@ std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opc
 
 void SetPasswordChangeInDoubt(bool inDoubt)
 {
-    g_passwordInDoubt = inDoubt;
+    CServer::m_bPasswordInDoubt = inDoubt;
 }
 
 bool IsPasswordChangeInDoubt()
 {
-    return g_passwordInDoubt;
+    return CServer::m_bPasswordInDoubt;
 }
 
 AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals)

@@ -26,7 +26,7 @@ AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> re
 void StoreAccountUser(const UserInfo_s& user);
 
 // A password change left and its answer was lost with the connection: the server may hold the new
-// password. Until a log-on or an answered change tells which password holds, a refused log-on
-// says so.
+// password. Until a log-on or an answered change tells which password holds (CServer keeps it, so
+// that the library's re-log-on can tell too), a refused log-on says so.
 void SetPasswordChangeInDoubt(bool inDoubt);
 bool IsPasswordChangeInDoubt();

@@ -245,4 +245,15 @@ TEST_F(RequestListTest, ASynchronisationCutIsAskedOnceOnTheNextConnection)
     }
 }
 
+// A password change left unanswered leaves the password in doubt; a log-on a connect sends again
+// with the stored digest, accepted, shows that digest holds: a later refusal says nothing of a new
+// password.
+TEST_F(RequestListTest, AnAcceptedReLogOnEndsTheDoubtOfALostPasswordChange)
+{
+    ASSERT_NO_FATAL_FAILURE(LogOn(65));
+    CServer::m_bPasswordInDoubt = true;
+    ASSERT_NO_FATAL_FAILURE(Reconnect(2));
+    EXPECT_FALSE(CServer::m_bPasswordInDoubt);
+}
+
 } // namespace
