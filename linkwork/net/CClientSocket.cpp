@@ -262,8 +262,10 @@ void CClientSocket::TakeReLogOnReply(int result)
     // Accepted, the user is logged on again as before: what was lost with the connection before is
     // asked again, and the faxes still queued go.
     if (!IsReLogOnRefused(result)) {
-        // The stored digest is the password the server holds.
+        // The stored digest is the password the server holds. What was asked while the answer
+        // was awaited goes now, ahead of what the loss of the last connection asks again.
         CServer::m_bPasswordInDoubt = false;
+        connection.OpeningAccepted();
         CWaitingReplies::LogOnAccepted(false);
         COutbox::StartSending();
         return;

@@ -256,4 +256,47 @@ TEST_F(RequestListTest, AnAcceptedReLogOnEndsTheDoubtOfALostPasswordChange)
     EXPECT_FALSE(CServer::m_bPasswordInDoubt);
 }
 
+// Nothing goes out on a connection before its log-on is accepted but the log-on itself: what is
+// asked meanwhile waits for the answer. Accepted, it goes; refused, none of it left, and it is told
+// so (or kept to ask again at the user's next log-on).
+TEST_F(RequestListTest, WhatIsAskedWhileTheReLogOnWaitsGoesOnlyOnceItIsAccepted)
+{
+    ASSERT_NO_FATAL_FAILURE(LogOn(66));
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        // The log-on of the next connection waits for the test's answer.
+        server.SetFrameHook({});
+        told.clear();
+        const int connection = server.AcceptCount() + 1;
+        server.CloseClient();
+        ASSERT_TRUE(PumpUntil([&] { return Count(129, connection) == 1; }, 15000));
+        ASSERT_TRUE(CLinkwork::Connection().IsReLogOnPending());
+        COPChgTitle::SendChgReq(300, QStringLiteral("while waiting"));
+        COPFaxCancel::SendUserCancel(77);
+        CLinkwork::KeepAlive();
+        PumpFor(100);
+        EXPECT_EQ(server.FrameCount(), size_t(Count(129, connection)) + [&] {
+            size_t before = 0;
+            for (const TestFaxServer::Frame& f : server.Frames())
+                before += f.connection < connection;
+            return before;
+        }()) << "only the log-on went";
+        if (accepted) {
+            server.SendFrame(130, LogOnReply(0, nullptr));
+            ASSERT_TRUE(PumpUntil([&] { return Count(171, connection) == 1 && Count(156, connection) == 1; }));
+            EXPECT_TRUE(told.empty());
+            Deliver(165, Bytes(8, 0));
+        } else {
+            server.SendFrame(130, LogOnReply(3, nullptr));
+            ASSERT_TRUE(PumpUntil([] { return !CServer::m_bLogin && IsConnected() == 0; }));
+            PumpFor(50);
+            EXPECT_EQ(Count(171, connection), 0);
+            EXPECT_EQ(Count(156, connection), 0);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].kind, 156u);
+            EXPECT_EQ(told[0].fate, CWaitingReplies::REQUEST_NOT_SENT) << "the server never saw it";
+        }
+    }
+}
+
 } // namespace

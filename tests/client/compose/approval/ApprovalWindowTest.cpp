@@ -185,6 +185,9 @@ protected:
     {
         server = std::make_unique<TestFaxServer>();
         server->SetFrameHook([this](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+            // A log-on a connect sends again is accepted: what waits behind it goes then.
+            if (frame.opcode == 129)
+                s.SendFrame(130, Bytes{0, 0, 0, 0, 0});
             if (frame.opcode != 175 || replies.empty())
                 return;
             s.SendFrame(175, Bytes{replies.front()});
