@@ -11,6 +11,7 @@
 #include "COPSTime.h"
 #include "CWaitingReplies.h"
 #include "OnlineFixture.h"
+#include "Packet.h"
 
 #include <algorithm>
 
@@ -297,6 +298,56 @@ TEST_F(RequestListTest, WhatIsAskedWhileTheReLogOnWaitsGoesOnlyOnceItIsAccepted)
             EXPECT_EQ(told[0].fate, CWaitingReplies::REQUEST_NOT_SENT) << "the server never saw it";
         }
     }
+}
+
+// A request asked while the last messages of a connection that ended are handled (a handler of
+// the old connection waited for the user while a new one was made) goes out on the new one: the
+// old one's end, told after those messages, does not lose it.
+TEST_F(RequestListTest, ARequestAskedAmongTheLastMessagesOfAnEndedConnectionWaitsOnTheNewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(LogOn(67));
+    constexpr unsigned int kLost = 0x7124;
+    int lost = 0;
+    const WndHandle asker = RegisterMsgTarget(nullptr, [&lost](unsigned int msg, WParam, LParam) -> LResult {
+        lost += msg == kLost;
+        return 0;
+    });
+    bool asked = false;
+    bool askedAmongTheRest = false;
+    const WndHandle main = RegisterMsgTarget(nullptr, [&](unsigned int msg, WParam w, LParam) -> LResult {
+        if (msg != WM_LW_USERINFOREPLY)
+            return 0;
+        const auto* packet = reinterpret_cast<const Packet*>(w);
+        if (packet->pBuffer[0] == 2) {
+            // Handled after the question below, with the new connection up.
+            Bytes body{77, 0, 0, 0};
+            Packet cancel(156, uint32_t(body.size()), CPacketSocket::PROTOCOL, true);
+            std::memcpy(cancel.pBuffer, body.data(), body.size());
+            CWaitingReplies::Ask(&cancel, asker, kLost);
+            askedAmongTheRest = true;
+            return 0;
+        }
+        if (asked)
+            return 0;
+        // A question to the user: the server sends one more message and ends the connection while
+        // it is open, and a new connection is made meanwhile.
+        asked = true;
+        server.SendFrame(133, {2});
+        server.CloseClient();
+        PumpUntil([] { return IsConnected() == 0; });
+        PumpUntil([this] { return server.AcceptCount() == 2 && IsConnected() == 1; }, 6000);
+        PumpFor(100);
+        return 0;
+    });
+    SetMainWnd(main);
+    server.SendFrame(133, {1});
+    ASSERT_TRUE(PumpUntil([&] { return askedAmongTheRest; }, 10000));
+    ASSERT_TRUE(PumpUntil([this] { return Count(156, 2) == 1; }, 10000)) << "it went on the new connection";
+    EXPECT_EQ(lost, 0) << "the old connection's end did not lose it";
+    EXPECT_TRUE(CWaitingReplies::IsWaiting(156, asker));
+    SetMainWnd(frame);
+    UnregisterMsgTarget(main);
+    UnregisterMsgTarget(asker);
 }
 
 } // namespace
