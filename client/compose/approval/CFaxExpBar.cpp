@@ -339,10 +339,11 @@ void CFaxExpBar::OnSubmit()
     // for its decision to go out.
     if (m_bChecking || m_bSending)
         return;
-    if (!IsConnected()) {
-        WarnNotConnected(this);
+    // Offline the log-on is offered, which runs a loop of its own: a window closed meanwhile asks
+    // nothing.
+    const CWindowLoops::Guard loop(this);
+    if (!CanAskServerOrWarn(this) || loop.Closed())
         return;
-    }
     if (m_Record.FaxID == 0)
         return;
     COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum, m_hWnd,
@@ -470,7 +471,9 @@ void CFaxExpBar::CommitAudit()
     if (!Preview())
         return;
     if (!IsConnected()) {
-        WarnNotConnected(this);
+        // The check's answer held on a connection now gone: offline the log-on is offered, and
+        // Submit asks again on the new one.
+        CanAskServerOrWarn(this);
         return;
     }
     // The server's yes holds for the connection it came by: the decision goes out on it or not at

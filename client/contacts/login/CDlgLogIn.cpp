@@ -66,7 +66,6 @@ constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
 constexpr unsigned int IDS_DATABASE_UNOPENED = 40423;
 constexpr unsigned int IDS_RELOGON_REFUSED = 40620;
 constexpr unsigned int IDS_NEW_PASSWORD_MAY_HOLD = 40627;
-constexpr unsigned int IDS_OFFLINE_OFFER = 40628;
 constexpr int kWrongPassword = 3;
 constexpr unsigned int IDS_CANCEL = 1540;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
@@ -289,9 +288,9 @@ void CDlgLogIn::OfferLogOnAgain(QWidget* owner, int result)
     OfferLogOn(owner, FillUiText(LoadUiString(IDS_RELOGON_REFUSED), {why}));
 }
 
-void CDlgLogIn::OfferLogOnOffline(QWidget* owner)
+void CDlgLogIn::OfferLogOnOffline(QWidget* owner, const QString& text)
 {
-    OfferLogOn(owner, LoadUiString(IDS_OFFLINE_OFFER));
+    OfferLogOn(owner, text);
     // Logged on again: the main window shows the user online again (its name pane said offline),
     // and what waited to be sent goes now.
     if (CServer::m_bLogin && !CServer::IsOffline()) {

@@ -42,7 +42,7 @@ public:
     static void OfferLogOnAgain(QWidget* owner, int result);
     // A command needs the server while the user is offline: says so and, at the user's word, runs
     // the dialog for that user's account; logged on, what waits in the outbox goes.
-    static void OfferLogOnOffline(QWidget* owner);
+    static void OfferLogOnOffline(QWidget* owner, const QString& text);
     // Before it opens: the dialog logs on only this account, whose database is open already.
     void KeepAccount(const QString& account);
 

@@ -9,6 +9,7 @@
 #include "CDBUser.h"
 #include "CFaxExpBar.h"
 #include "CFaxExpFrame.h"
+#include "NotConnected.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CKeptWrites.h"
@@ -85,6 +86,8 @@ protected:
         // The language is chosen (and said so) once the settings are read.
         GetPreferences();
         boxes.clear();
+        // The approver works online: offline a Submit would offer the log-on instead.
+        CServer::SetLogMode(LOGIN_ONLINE);
         UserInfo_s me;
         me.SUserID = 7;
         me.LoginID = QStringLiteral("approver");
@@ -116,6 +119,7 @@ protected:
 
     void TearDown() override
     {
+        CServer::SetLogMode(LOGIN_OFFLINE);
         CloseFaxExpFrames();
         PumpUntil([] { return g_FaxExpFrames.empty(); });
         GetPreviewDialogs().chooseSeal = nullptr;
@@ -404,6 +408,27 @@ TEST_F(ApprovalWindowTest, ASealStepOpensAskingTheUsersSealAndTheOpinionFollowsT
     EXPECT_FALSE(second->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
     EXPECT_EQ(second->FaxExpBar()->m_arrBadgeIds, (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
     EXPECT_EQ(g_FaxExpFrames.size(), 2u);
+}
+
+// Offline, Submit says so and offers the log-on; declined, nothing is asked of the server.
+TEST_F(ApprovalWindowTest, SubmitOfflineOffersTheLogOnAndAsksNothing)
+{
+    const QString stored = StoreFax(QStringLiteral("offline.tif"));
+    const Record_s rec = Waiting(904, stored);
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CServer::SetLogMode(LOGIN_OFFLINE);
+    QStringList offers;
+    SetLogOnOffer([&offers](QWidget*, const QString& text) { offers.append(text); });
+    EXPECT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    SetLogOnOffer(nullptr);
+    CServer::SetLogMode(LOGIN_ONLINE);
+    EXPECT_EQ(offers, QStringList{LoadUiString(40628)});
+    EXPECT_TRUE(boxes.empty());
+    PumpFor(100);
+    EXPECT_EQ(Count(175), 0u);
+    EXPECT_TRUE(frame->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
 }
 
 TEST_F(ApprovalWindowTest, SubmitChecksWithTheServerAndTheCommitStoresSendsAndFilesTheFax)
