@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t OP_LOGIN = 129;
 constexpr unsigned char TAG_VERSION = 1;
 constexpr unsigned char TAG_DOMAIN_MODE = 251;
 constexpr unsigned char TAG_DOMAIN = 252;

@@ -90,7 +90,9 @@ std::vector<WaitingRequest>& AskAgain()
 // A part of a synchronisation was lost since the last one was asked.
 bool g_syncLost = false;
 
-void Lose(WaitingRequest request, LParam fate)
+// posted: told once the asker's own step is over (the request was lost as it was asked, and the
+// asker would take the news for that of an earlier request).
+void Lose(WaitingRequest request, LParam fate, bool posted = false)
 {
     switch (request.rule->loss) {
     case SYNC_AGAIN:
@@ -106,13 +108,16 @@ void Lose(WaitingRequest request, LParam fate)
             again.push_back(std::move(request));
         return;
     }
-    case TELL:
+    case TELL: {
         // A window closed since has a stale handle, which takes no message.
-        if (request.target)
-            SendMessage(request.target, request.lostMessage, WParam(request.rule->kind), fate);
+        const WndHandle target = request.target ? request.target : CLinkwork::MainWnd();
+        const unsigned int message = request.target ? request.lostMessage : WM_LW_REQUESTLOST;
+        if (posted)
+            PostMessage(target, message, WParam(request.rule->kind), fate);
         else
-            SendMessage(CLinkwork::MainWnd(), WM_LW_REQUESTLOST, WParam(request.rule->kind), fate);
+            SendMessage(target, message, WParam(request.rule->kind), fate);
         return;
+    }
     }
 }
 
@@ -126,7 +131,7 @@ void Queue(WaitingRequest request)
     request.connection = socket.ConnectionUp();
     if (socket.GetState() == CPacketSocket::STATE_CLOSED) {
         // Nothing leaves while no connection is being made.
-        Lose(std::move(request), CWaitingReplies::REQUEST_NOT_SENT);
+        Lose(std::move(request), CWaitingReplies::REQUEST_NOT_SENT, true);
         return;
     }
     request.group = socket.BeginGroup();

@@ -82,6 +82,8 @@ public:
     void StopMessages();
     // Whether the pane waits for the answer to its pre-check.
     bool IsChecking() const { return m_bChecking; }
+    // The pane's handle, as the answer to its pre-check names the pane that asked.
+    WndHandle Handle() const { return m_hWnd; }
 
     bool m_bAuditStep = false;
     bool m_bBadgeStep = false;

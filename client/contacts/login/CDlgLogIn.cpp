@@ -61,6 +61,7 @@ constexpr int kBannerBitmap = 227;
 constexpr int kBannerHeight = 34;
 constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
+constexpr unsigned int IDS_LOGON_LOST = 40649;
 constexpr unsigned int IDS_ACCOUNTS_NOT_SAVED = 40403;
 constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
 constexpr unsigned int IDS_DATABASE_UNOPENED = 40423;
@@ -156,6 +157,8 @@ bool CDlgLogIn::OnInitDialog()
     m_hLoginWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
         if (msg == WM_LW_LOGINREPLY)
             OnLoginReply(reinterpret_cast<Packet*>(wParam));
+        else if (msg == WM_LW_REQUESTLOST && wParam == COPLogIn::OP_LOGIN)
+            OnLogOnLost();
         return 0;
     });
     SetLoginWnd(m_hLoginWnd);
@@ -249,6 +252,13 @@ void CDlgLogIn::OnBnClickedOk()
     }
     m_strSentAccount = m_strAccount;
     m_strSentPassword = m_strPassword;
+}
+
+void CDlgLogIn::OnLogOnLost()
+{
+    // Said once the connection's own handling is over: the message box runs an event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { Warn(LoadUiString(IDS_LOGON_LOST), nullptr); }, Qt::QueuedConnection);
 }
 
 void CDlgLogIn::OnLoginReply(Packet* reply)

@@ -65,6 +65,8 @@ private:
     // Asks text (a yes-or-no question) and, at yes, runs the dialog for the account of the user.
     static void OfferLogOn(QWidget* owner, const QString& text);
     void OnLoginReply(Packet* reply);
+    // The log-on sent was lost with its connection: no answer comes, the dialog is for another try.
+    void OnLogOnLost();
     void SaveAccountOrWarn(const QString& account, const QString& password);
     // 40403 with the file and the reason.
     void WarnAccountsNotSaved(const QString& reason);
