@@ -1,11 +1,12 @@
 #include "CToviImageDoc.h"
 
-#include "CMainFrame.h"
 #include "CheckedSaveFile.h"
+#include "CMainFrame.h"
 #include "EditorHelpers.h"
 #include "FaxFileCipher.h"
 #include "ImageEditorArgs.h"
 #include "MsgBox.h"
+#include "SystemReason.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -292,7 +293,7 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage&
         if (encoded && file.commit())
             return true;
         file.cancel();
-        error = file.errorString();
+        error = FileReason(file.errorString());
         return false;
     };
     if (!file.open())
@@ -304,7 +305,7 @@ bool CToviImageDoc::WriteAllPages(const QString& path, uint32_t format, CxImage&
     // The document's file is read once, its pages in order.
     QFile source(m_strPath);
     if (!source.open(QIODevice::ReadOnly)) {
-        error = ImageString(kPagesUnreadableText).arg(m_strPath) + QLatin1Char(' ') + source.errorString();
+        error = ImageString(kPagesUnreadableText).arg(m_strPath) + QLatin1Char(' ') + FileReason(source);
         return false;
     }
     const QByteArray bytes = source.readAll();
@@ -372,7 +373,7 @@ bool CToviImageDoc::OnSaveDocument(const QString& path)
             saved = WriteAllPages(path, format, copy, reason);
         } else {
             saved = copy.Save(path, format);
-            reason = copy.GetLastError();
+            reason = FileReason(copy.GetLastError());
         }
     }
     if (!saved) {

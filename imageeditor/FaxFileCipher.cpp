@@ -1,14 +1,15 @@
 #include "FaxFileCipher.h"
 
-#include "CSingleInstance.h"
 #include "CodePage.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
+#include "CSingleInstance.h"
 #include "EditorHelpers.h"
 #include "FileBytes.h"
 #include "ImageEditorArgs.h"
 #include "PartMissing.h"
 #include "StoredCipher.h"
+#include "SystemReason.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -44,7 +45,7 @@ QString UnreadableText(const QString& source)
         return ImageString(kFaxFileMissingText);
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
-        return ImageString(kFaxFileUnreadableText).arg(file.errorString());
+        return ImageString(kFaxFileUnreadableText).arg(FileReason(file));
     return QString();
 }
 
@@ -135,6 +136,6 @@ bool NotifyFaxClient(QString* reason)
     }
     // The client is told even when the store failed: it shows the file as it now is.
     const quint64 token = g_bEncrypted ? 0 : quint64(quint32(g_nWndToken));
-    CSingleInstance::NotifyImageSaved(CSingleInstance::DefaultKey(), token, kNotifyTimeoutMs);
+    CSingleInstance::NotifyImageSaved(CSingleInstance::DefaultFolder(), token, kNotifyTimeoutMs);
     return !g_bStorePending;
 }

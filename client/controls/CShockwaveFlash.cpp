@@ -1,8 +1,34 @@
 #include "CShockwaveFlash.h"
+#include "PageSizeBound.h"
 #include "SkinBitmap.h"
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QtEndian>
+
+namespace {
+
+bool WithinPageBound(const QSize& size)
+{
+    return size.isValid() && PageSizeBound::Allowed(uint64_t(size.width()), uint64_t(size.height()));
+}
+
+// The logical screen of a GIF, at whose size every frame is decoded whatever size the image
+// reader reports (that of the first frame); a side of no length is the frame's. Empty for any
+// other file.
+QSize GifScreenSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(10);
+    if (head.size() < 10 || !head.startsWith("GIF8"))
+        return {};
+    const auto* pHead = reinterpret_cast<const uchar*>(head.constData());
+    return QSize(qFromLittleEndian<quint16>(pHead + 6), qFromLittleEndian<quint16>(pHead + 8));
+}
+
+} // namespace
 
 CShockwaveFlash::CShockwaveFlash(QWidget* parent) : QWidget(parent) { setContextMenuPolicy(Qt::PreventContextMenu); }
 
@@ -27,6 +53,13 @@ bool CShockwaveFlash::LoadMovie(int, const QString& path)
     }
     QImageReader reader(path);
     if (!reader.canRead())
+        return false;
+    // The picture comes from the server and declares its own size, which the reader allocates
+    // before it reads a pixel, for a still picture and for every frame of an animation: a few
+    // bytes claiming a huge picture would cost seconds and hundreds of megabytes. The page
+    // readers' bound holds here too, and a picture that does not tell its size is not read.
+    const QSize size = reader.size();
+    if (!WithinPageBound(size) || !WithinPageBound(size.expandedTo(GifScreenSize(path))))
         return false;
     m_bPlaceholder = false;
     if (reader.supportsAnimation() && reader.imageCount() != 1) {

@@ -12,7 +12,8 @@ class CShockwaveFlash : public QWidget {
 public:
     explicit CShockwaveFlash(QWidget* parent = nullptr);
 
-    // False for a file that is neither a readable image nor a Flash movie.
+    // False for a file that is neither a readable image nor a Flash movie, and for a picture
+    // larger than a page may be (PageSizeBound) or that does not tell its size.
     bool LoadMovie(int layer, const QString& path);
     void Play();
     bool IsPlaying() const { return m_pMovie && m_pMovie->state() == QMovie::Running; }

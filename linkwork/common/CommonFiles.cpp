@@ -2,6 +2,7 @@
 
 #include "CheckedSaveFile.h"
 #include "CommonPaths.h"
+#include "SystemReason.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -84,13 +85,13 @@ bool CopyFileData(const QString& target, const QString& source, QString* reason)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (reason)
-            *reason = in.errorString();
+            *reason = FileReason(in);
         return false;
     }
     CheckedSaveFile out(target);
     if (!out.open()) {
         if (reason)
-            *reason = out.errorString();
+            *reason = FileReason(out.errorString());
         return false;
     }
     char buffer[64 * 1024];
@@ -99,7 +100,7 @@ bool CopyFileData(const QString& target, const QString& source, QString* reason)
         if (got < 0) {
             out.cancel();
             if (reason)
-                *reason = in.errorString();
+                *reason = FileReason(in);
             return false;
         }
         if (got == 0)
@@ -110,7 +111,7 @@ bool CopyFileData(const QString& target, const QString& source, QString* reason)
     if (out.commit())
         return true;
     if (reason)
-        *reason = out.errorString();
+        *reason = FileReason(out.errorString());
     return false;
 }
 

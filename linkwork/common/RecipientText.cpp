@@ -1,5 +1,7 @@
 #include "RecipientText.h"
 
+#include "CommonText.h"
+
 QString JoinColonPair(const QString& first, const QString& second)
 {
     return second.isEmpty() ? first : first + QLatin1Char(':') + second;
@@ -56,4 +58,19 @@ qsizetype ReadAddressBracket(const QString& item, QString& name, QString& number
         numberEnd = close;
     }
     return close;
+}
+
+QString FaxNumbersText(const Record_s& fax)
+{
+    QStringList numbers;
+    for (const QString& list : {fax.TargetNum, fax.CCNum}) {
+        QStringList items;
+        SplitString(list, items, QLatin1Char('|'), false);
+        for (const QString& item : items) {
+            const QString number = item.trimmed();
+            if (!number.isEmpty() && !numbers.contains(number))
+                numbers << number;
+        }
+    }
+    return numbers.join(QStringLiteral("、"));
 }

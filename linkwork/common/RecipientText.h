@@ -3,6 +3,8 @@
 // with an optional extension (a line inside the fax system), written "number:ext" or "number";
 // a display item adds the name: "name[number:ext]" or "name[number]". Nothing is escaped: the
 // first '[' ends the name and the first ':' after it ends the number.
+#include "Records.h"
+
 #include <QString>
 
 #include <utility>
@@ -26,3 +28,6 @@ bool ParseRecipientItem(const QString& item, QString& name, QString& number, QSt
 // the index of the ':' or ']' that ends the number. Items that add a further bracket (seal
 // holders: "name[number:ext][seal]") read on from there.
 qsizetype ReadAddressBracket(const QString& item, QString& name, QString& number, QString& ext, qsizetype& numberEnd);
+// The numbers a fax goes to, as the user is told of the fax: the written addresses of its
+// recipients, then of its copies (both '|' lists), each once, joined by "、".
+QString FaxNumbersText(const Record_s& fax);

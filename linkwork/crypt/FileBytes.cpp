@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include "CheckedSaveFile.h"
+#include "SystemReason.h"
 
 #include <QFile>
 
@@ -26,5 +27,9 @@ bool ReadFileBytes(const QString& path, QByteArray& out, bool* outOfMemory)
 
 bool ReplaceFileBytes(const QString& path, const char* data, qint64 length, QString* reason)
 {
-    return WriteFileWhole(path, QByteArray::fromRawData(data, qsizetype(length)), reason);
+    if (WriteFileWhole(path, QByteArray::fromRawData(data, qsizetype(length)), reason))
+        return true;
+    if (reason)
+        *reason = FileReason(*reason);
+    return false;
 }

@@ -6,6 +6,7 @@
 #include "CppSQLite3Query.h"
 #include "DBSchema.h"
 #include "DaoSettings.h"
+#include "SystemReason.h"
 
 #include <QDebug>
 #include <QDir>
@@ -74,12 +75,16 @@ void RecoverSetAsideFile(const QString& path)
     if (QFileInfo::exists(path)) {
         const QString unfinished = path + QStringLiteral(".unfinished");
         QFile::remove(unfinished);
-        if (!RenameFile(path, unfinished))
-            throw CDaoException(0, "cannot set aside the unfinished copy " + path.toStdString() + ": "
-                                       + std::strerror(errno));
+        if (!RenameFile(path, unfinished)) {
+            const int error = errno;
+            throw CDaoException(0, "cannot set aside the unfinished copy " + path.toStdString() + ": " + std::strerror(error),
+                                error);
+        }
     }
-    if (!RenameFile(setAside, path))
-        throw CDaoException(0, "cannot recover " + setAside.toStdString() + ": " + std::strerror(errno));
+    if (!RenameFile(setAside, path)) {
+        const int error = errno;
+        throw CDaoException(0, "cannot recover " + setAside.toStdString() + ": " + std::strerror(error), error);
+    }
     SyncFolder(QFileInfo(path).absolutePath());
     qWarning("Recovered the database %s from an interrupted compaction", qUtf8Printable(path));
 }
@@ -168,8 +173,9 @@ bool CClientDBManager::ConnectDB(const QString& loginId)
         // The id is sound: the folder is what the system refused (a data folder closed to writing,
         // a full disk, a file in its way), and that is what the user is told.
         const QString folder = QDir::cleanPath(GetUserDir(user));
-        const int error = FolderError(folder);
-        const std::string reason = std::strerror(error ? error : EIO);
+        const int found = FolderError(folder);
+        const int error = found ? found : EIO;
+        const std::string reason = std::strerror(error);
         qWarning("The user folder %s cannot be made: %s", qUtf8Printable(folder), reason.c_str());
         m_strUnmadeFolder = folder;
         NoteRefusal(CDaoException(0, "cannot make the user folder " + folder.toStdString() + ": " + reason, error));
@@ -350,14 +356,14 @@ void CClientDBManager::NoteRefusal(const CDaoException& e)
 QString CClientDBManager::LastErrorText()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    return QString::fromStdString(m_lastError.what());
+    return DatabaseReason(m_lastError.m_nRetCode, m_lastError.m_nSystemError);
 }
 
 QString CClientDBManager::UnmadeUserFolder(QString* reason)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (reason && !m_strUnmadeFolder.isEmpty())
-        *reason = QString::fromLocal8Bit(std::strerror(m_lastError.m_nSystemError ? m_lastError.m_nSystemError : EIO));
+        *reason = SystemReason(m_lastError.m_nSystemError);
     return m_strUnmadeFolder;
 }
 

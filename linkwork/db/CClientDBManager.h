@@ -46,7 +46,7 @@ public:
     static void UnLock();
 
     // Why the database last refused something (an open, a table or row it could not write, no
-    // database open), in the engine's words, and whether it was for want of space: the disk full,
+    // database open), in the user's words (the engine's own are for the log), and whether it was for want of space: the disk full,
     // or the file not allowed to grow. A caller that got a failed result tells the user the
     // reason with these.
     static QString LastErrorText();

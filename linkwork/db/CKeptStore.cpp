@@ -19,7 +19,6 @@ std::map<int, CKeptStore::Change> g_changes;
 // New records, in the order the server's answers made them.
 std::vector<Record_s> g_waiting;
 std::map<int, KeptUser> g_users;
-int g_inFlight = 0;
 // New records stored since the follower last took them.
 std::vector<Record_s> g_landed;
 // The database file all of it belongs to; empty while the store holds nothing.
@@ -28,7 +27,7 @@ void (*g_follower)() = nullptr;
 
 bool Holds()
 {
-    return !g_changes.empty() || !g_waiting.empty() || !g_users.empty() || g_inFlight != 0;
+    return !g_changes.empty() || !g_waiting.empty() || !g_users.empty();
 }
 
 void Changed()
@@ -43,9 +42,8 @@ void Current()
 {
     if (!Holds() || g_database == CClientDBManager::m_strDBPath || !CClientDBManager::m_DB.IsOpen())
         return;
-    qWarning("%zu kept fax record changes, %zu new records, %zu user rows and %d upload in flight dropped: another "
-             "database is open",
-             g_changes.size(), g_waiting.size(), g_users.size(), g_inFlight != 0 ? 1 : 0);
+    qWarning("%zu kept fax record changes, %zu new records and %zu user rows dropped: another database is open",
+             g_changes.size(), g_waiting.size(), g_users.size());
     CKeptStore::Forget();
     Changed();
 }
@@ -184,23 +182,6 @@ bool CKeptStore::Land()
     return true;
 }
 
-void CKeptStore::SetInFlight(int recId)
-{
-    if (recId != 0)
-        Begin();
-    else
-        Current();
-    g_inFlight = recId;
-    Settle();
-    Changed();
-}
-
-int CKeptStore::InFlight()
-{
-    Current();
-    return g_inFlight;
-}
-
 bool CKeptStore::IsEmpty()
 {
     Current();
@@ -212,7 +193,6 @@ void CKeptStore::Forget()
     g_changes.clear();
     g_waiting.clear();
     g_users.clear();
-    g_inFlight = 0;
     g_landed.clear();
     g_database.clear();
 }

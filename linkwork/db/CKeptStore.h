@@ -5,8 +5,7 @@
 //     reads into every row, so that the client's list shows them as if stored;
 //   - new records waiting for room (a failure copy an answer of the server made), each with the
 //     RecID of the record whose change depends on it until it is stored;
-//   - user rows waiting for room;
-//   - the upload in flight: the fax whose first byte may have left and whose fate is not settled.
+//   - user rows waiting for room.
 // All of it belongs to one database, the one open when the first of it came: another database
 // opened drops all of it together (said once in the log); while none is open it waits.
 //
@@ -58,13 +57,9 @@ public:
     // next try, and while the database it belongs to is not open.
     static bool Land();
 
-    // The upload in flight (0: none).
-    static void SetInFlight(int recId);
-    static int InFlight();
-
-    // Whether nothing is kept (the upload in flight aside).
+    // Whether nothing is kept.
     static bool IsEmpty();
-    // Lets everything go, the upload in flight included, without telling (the end of the library).
+    // Lets everything go without telling (the end of the library).
     static void Forget();
     // Who hears of every change of the store (null: no one).
     static void SetFollower(void (*changed)());

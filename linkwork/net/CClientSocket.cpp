@@ -31,6 +31,7 @@
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPSTime.h"
+#include "HandedUploads.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
 #include "ListReply.h"
@@ -267,6 +268,7 @@ void CClientSocket::TakeReLogOnReply(int result)
         CServer::m_bPasswordInDoubt = false;
         connection.OpeningAccepted();
         CWaitingReplies::LogOnAccepted(false);
+        HandedUploads::AskServer();
         COutbox::StartSending();
         return;
     }
@@ -329,6 +331,8 @@ bool CClientSocket::HandleLogin(Packet* reply)
     COPChannelCfg::SendFetchChCfg();
     // What the user asked before and lost with a connection goes behind the log-on's own.
     CWaitingReplies::LogOnAccepted(true);
+    // The faxes handed to the server whose word has not come are settled by its history.
+    HandedUploads::AskServer();
     return true;
 }
 
@@ -558,6 +562,7 @@ bool CClientSocket::PacketReceived(Packet* packet)
         break;
     case 165:
         HandleServerTime(packet);
+        HandedUploads::ServerTimeCame();
         // The answers of requests sent before it on this connection have all come.
         SendMessage(CLinkwork::MainWnd(), WM_LW_SERVERTIME, 0, 0);
         break;

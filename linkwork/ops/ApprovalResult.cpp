@@ -1,5 +1,7 @@
 #include "ApprovalResult.h"
 
+#include "CKeptWrites.h"
+#include "COutbox.h"
 #include "FaxRecordMoves.h"
 #include "NotStored.h"
 #include "ServerFax.h"
@@ -18,10 +20,16 @@ void HandleApprovalResult(Packet* packet, const ApprovalResult& result)
     if (found == UploadRow::UNREAD)
         TellNotStored(NOTSTORED_FAX_CHANGES, NOTSTORED_PUSHED);
     if (found == UploadRow::FOUND) {
+        // The server's word about the upload: it has the fax, under its id.
+        FaxRecChange word = FaxRecChange().ClearSubTypeBits(SUBTYPE_HANDED);
+        if (fax.record.FaxID != 0)
+            word.Set(&Record_s::FaxID, fax.record.FaxID);
         const int folder = own.FolderID;
         const bool settled = folder == 8 || folder == 9 || folder == 19 || folder == 20;
         if (result.moveFromAnyFolder || !settled)
-            RefileRecord(own, result.ownFolder, QString::fromLatin1(result.ownStatus), true);
+            RefileRecord(own, result.ownFolder, QString::fromLatin1(result.ownStatus), true, word);
+        else if (COutbox::AwaitsWord(own))
+            CKeptWrites::ChangeFaxRec(own.RecID, word);
     }
     FileServerFax(fax, result.copy);
 }

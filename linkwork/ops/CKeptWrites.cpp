@@ -8,6 +8,8 @@
 #include "CServer.h"
 #include "CParlance.h"
 #include "CUploadReserve.h"
+#include "CommonText.h"
+#include "RecipientText.h"
 #include "FaxRecordMoves.h"
 #include "Linkwork.h"
 #include "ServerFax.h"
@@ -42,16 +44,17 @@ QByteArray g_written;
 // of them are made or kept again.
 bool g_takingUp = false;
 
-// "When the program last ended, fax "%1" (%2) was being handed to the server; whether the server
-// received it is not known. It was not uploaded again and is filed as failed: ... 重发 ...".
+// "Fax "%1" (%2) was handed to the server and no answer came; the server's records do not have it
+// either: it was not uploaded again and is filed as failed: ... 重发 ...".
 constexpr unsigned int TEXT_UPLOAD_CUT_UNKNOWN = 40030;
 // The same for a fax the server had given its id %3: the server has it.
 constexpr unsigned int TEXT_UPLOAD_CUT_RECEIVED = 40031;
 
-// Whether a kept change is one of a fax the server has: it clears the upload flag.
+// Whether a kept change is one of a fax the server has or may have: it clears the upload flag, or
+// hands the fax to the server.
 bool OfAnUpload(const FaxRecChange& change)
 {
-    return (change.ClearedBits() & COutbox::UPLOAD_FLAG) != 0;
+    return (change.ClearedBits() & COutbox::UPLOAD_FLAG) != 0 || (change.SetBits() & SUBTYPE_HANDED) != 0;
 }
 
 // The tries go on while anything is kept, or the reserve file still owes a write (refused, with
@@ -69,7 +72,7 @@ void KeepTrying()
 }
 
 // The reserve file follows what is kept: it names the uploads kept now (the store's kept changes
-// that clear the upload flag), each with what is kept of it, and the upload in flight. It is
+// that clear the upload flag or hand the fax to the server), each with what is kept of it. It is
 // written whenever that differs from what it holds, whoever changed what is kept, and again after
 // a refused write. Only the file of the kept changes' own database takes them: each database's
 // file names its own records. False when a write was refused (said in the log): no fax may go up
@@ -86,6 +89,9 @@ bool Follow()
         upload.recId = recId;
         upload.change = kept.change;
         upload.deleted = kept.deleted;
+        // Handed and its frames not known to be written: read as such by any build.
+        upload.inFlight = (kept.change.SetBits() & SUBTYPE_HANDED) != 0
+            && (kept.change.ClearedBits() & COutbox::UPLOAD_FLAG) == 0;
         // The copy of the numbers its end did not reach, still to be added, goes with it: the next
         // log-on adds it before it makes the end.
         const int fax = recId;
@@ -98,23 +104,6 @@ bool Follow()
         }
         uploads.push_back(upload);
         g_named.insert(recId);
-    }
-    const int inFlight = CKeptStore::InFlight();
-    if (inFlight != 0) {
-        auto named = std::find_if(uploads.begin(), uploads.end(),
-                                  [inFlight](const CUploadReserve::Upload& upload) { return upload.recId == inFlight; });
-        if (named == uploads.end()) {
-            CUploadReserve::Upload upload;
-            upload.recId = inFlight;
-            // What the server's answers to it changed meanwhile, when the database refused it.
-            const auto kept = CKeptStore::Changes().find(inFlight);
-            if (kept != CKeptStore::Changes().end()) {
-                upload.change = kept->second.change;
-                upload.deleted = kept->second.deleted;
-            }
-            named = uploads.insert(uploads.end(), upload);
-        }
-        named->inFlight = true;
     }
     if (g_takingUp)
         return true;
@@ -171,28 +160,42 @@ void StoreChanged()
 // The store tells every change of it here, from the library's start.
 [[maybe_unused]] const bool g_followingStore = (CKeptStore::SetFollower(StoreChanged), true);
 
-// Whether the record of an upload a run ended in still waited for it: its row, read, still has
-// the upload flag. One whose upload was settled before the end (or which the server's end
-// reached) went up as far as this client knows, and there is nothing to tell.
-bool StillQueued(int recId, Record_s& row)
-{
-    bool read = false;
-    if (CDBFaxRec::GetFaxRecByRecID(row, recId, &read))
-        return (row.SubType & COutbox::UPLOAD_FLAG) != 0;
-    if (!read)
-        qWarning("Fax record %d, whose upload the program ended in, cannot be read: it is not uploaded again", recId);
-    return false;
-}
-
 // Which fax the program ended in the upload of, and that it was not uploaded again: by what is
 // known of it, its server id when the server gave one.
 void TellUploadCut(const Record_s& fax)
 {
-    const QString numbers = QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"));
+    const QString numbers = FaxNumbersText(fax);
     if (fax.FaxID != 0)
         TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_RECEIVED).arg(fax.Title, numbers, QString::number(fax.FaxID)));
     else
         TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_UNKNOWN).arg(fax.Title, numbers));
+}
+
+// A fax whose id the server gave loses its upload flag (its 144 came before the run ended). The
+// faxes of the database the server may have without its word about them: handed by a run
+// that ended before the fate of their frames was known (still flagged for upload: they lose the
+// flag and are not uploaded again), and gone up under an earlier build, whose outbox cleared the
+// flag once the upload was written and kept nothing of it (an upload without the server's id in
+// a state of the outbox, "00" or "01": they are handed). The history settles both.
+void TakeUpHanded()
+{
+    std::vector<Record_s> rows;
+    CDBFaxRec::GetFaxRecUnSend(rows);
+    for (const Record_s& row : rows) {
+        if (row.RecType != 1)
+            continue;
+        const bool flagged = (row.SubType & COutbox::UPLOAD_FLAG) != 0;
+        // The server gave its id: it has the fax.
+        if (row.FaxID != 0) {
+            if (flagged)
+                CKeptWrites::ChangeFaxRec(row.RecID, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+            continue;
+        }
+        if (COutbox::AwaitsWord(row) && flagged)
+            CKeptWrites::ChangeFaxRec(row.RecID, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
+        else if (!COutbox::AwaitsWord(row) && !flagged && (CodeToType(row.Status) == 0 || CodeToType(row.Status) == 1))
+            CKeptWrites::ChangeFaxRec(row.RecID, FaxRecChange().SetSubTypeBits(SUBTYPE_HANDED));
+    }
 }
 
 } // namespace
@@ -284,17 +287,17 @@ bool CKeptWrites::OpenReserve()
     g_reserveOwner = owner;
     g_written.clear();
     g_takingUp = true;
-    // The server has these faxes since an earlier run: what it did to them is made now, or kept
-    // again. A row that cannot be read keeps its change: only a row that is not there ends it.
-    // The server may have a fax whose upload that run ended in: it is not uploaded again (its flag
-    // goes with the rest of the change), and the user hears which fax it is. Without the server's
-    // id it is filed as failed in the same change, where the user can send it again.
-    std::vector<std::pair<Record_s, Record_s>> cut;   // as it was, as it is
+    // The server has or may have these faxes since an earlier run: what it did to them is made
+    // now, or kept again. A row that cannot be read keeps its change: only a row that is not there
+    // ends it. A fax that run was handing to the server when it ended (in flight, the fate of its
+    // frames not known) stays handed, without its upload flag: it is not uploaded again, and the
+    // server's history settles it once the log-on is accepted (HandedUploads). One whose id the
+    // server gave meanwhile has the server's word already.
     for (const CUploadReserve::Upload& upload : g_reserve.Read(owner)) {
         FaxRecChange change = upload.change;
-        Record_s was;
-        const bool wasQueued = upload.inFlight && !upload.deleted && StillQueued(upload.recId, was);
-        if (upload.inFlight)
+        if (upload.inFlight && !change.Sets(&Record_s::FaxID))
+            change.SetSubTypeBits(SUBTYPE_HANDED);
+        if (change.SetBits() & SUBTYPE_HANDED)
             change.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
         // The failure copy an earlier run could not store is made again from the fax's row, as its
         // end made it, and added before that end lands (or kept again with it).
@@ -308,28 +311,14 @@ bool CKeptWrites::OpenReserve()
             copy.CCNum = upload.copyCopies;
             CKeptStore::AddWaiting(copy);
         }
-        Record_s now = was;
-        change.ApplyTo(now);
-        if (wasQueued && now.FaxID == 0) {
-            change.Set(&Record_s::FolderID, FolderOr(20, 0)).Set(&Record_s::Status, QStringLiteral("14")).ClearSubTypeBits(1);
-            change.ApplyTo(now);
-        }
-        // Kept again, the store tells it, and the user hears of it.
-        const CDBFaxRec::ChangeResult result = upload.deleted ? CDBFaxRec::RemoveFaxRec(upload.recId, change)
-                                                              : CDBFaxRec::ChangeFaxRec(upload.recId, change);
-        if (wasQueued && result != CDBFaxRec::CHANGE_NO_RECORD)
-            cut.emplace_back(was, now);
+        // Kept again, the store tells it.
+        if (upload.deleted)
+            CDBFaxRec::RemoveFaxRec(upload.recId, change);
+        else
+            CDBFaxRec::ChangeFaxRec(upload.recId, change);
     }
     g_takingUp = false;
-    for (const auto& [was, now] : cut) {
-        if (was.FolderID != now.FolderID) {
-            CLinkwork::ListRemoveRec(was);
-            CLinkwork::UpdateTreeNum(was.FolderID);
-            CLinkwork::UpdateTreeNum(now.FolderID);
-            CLinkwork::InsertRec(now);
-        }
-        TellUploadCut(now);
-    }
+    TakeUpHanded();
     // What the database took is named no more.
     return Follow();
 }
@@ -351,23 +340,28 @@ bool CKeptWrites::BeginUpload(int recId)
 {
     if (!g_reserve.IsOpen() || g_reserveDatabase != CClientDBManager::m_strDBPath)
         return false;
-    // The reserve file follows the store: it names the upload in flight now, or refuses.
-    CKeptStore::SetInFlight(recId);
+    // Handed in the fax's row; refused, the change is kept, and the reserve file names it, or
+    // refuses.
+    if (ChangeFaxRec(recId, FaxRecChange().SetSubTypeBits(SUBTYPE_HANDED)) == CDBFaxRec::CHANGE_NO_RECORD)
+        return false;
     if (!g_reserveRefused)
         return true;
     // Not begun: nothing of it leaves until the file takes a write.
-    CKeptStore::SetInFlight(0);
+    ChangeFaxRec(recId, FaxRecChange().ClearSubTypeBits(SUBTYPE_HANDED));
     return false;
 }
 
 void CKeptWrites::EndUpload(int recId, bool reached)
 {
-    // The flag is cleared (or kept cleared) before the upload is named in flight no more: a crash
-    // between the two leaves the fax named, never queued and unnamed.
-    if (reached)
-        ChangeFaxRec(recId, FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG));
-    if (recId == CKeptStore::InFlight())
-        CKeptStore::SetInFlight(0);
+    // Reached, the fax waits for the server's word without its upload flag; not, it was not
+    // handed and stays queued. Either is one change of its row, kept when refused.
+    ChangeFaxRec(recId, reached ? FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG)
+                                : FaxRecChange().ClearSubTypeBits(SUBTYPE_HANDED));
+}
+
+void CKeptWrites::TellNotReceived(const Record_s& fax)
+{
+    TellUploadCut(fax);
 }
 
 std::vector<Record_s> CKeptWrites::KeptFaxes()
@@ -400,8 +394,8 @@ void CKeptWrites::ShutDown()
                  "among them stay named in %s",
                  CKeptStore::Changes().size() + CKeptStore::Waiting().size(), CKeptStore::UserRows(),
                  g_named.size(), qUtf8Printable(g_reserve.Path()));
-    // An upload not settled by now stays named in flight: the server may have it. Nothing is
-    // written after this: the file keeps naming what it names.
+    // An upload not settled by now stays handed (in its row, or named here): the server may have
+    // it. Nothing is written after this: the file keeps naming what it names.
     CKeptStore::Forget();
     g_told = false;
     g_named.clear();

@@ -5,7 +5,7 @@
 // store of what is kept (CKeptStore), its one owner: the kept changes of fax records, which the
 // record layer reads into every row from then on (the client's list and folder counts show them
 // at once, as if stored), the new records the server's answers make (a failure copy) and the
-// user's row waiting for room, and the upload in flight, all for one database. The store lands a
+// user's row waiting for room, all for one database. The store lands a
 // new record before the change that depends on it, whoever lands that change: the end of a fax
 // never lands before the copy of the numbers it did not reach.
 //
@@ -24,11 +24,11 @@
 // added), and the next log-on makes these changes (kept again should the disk still refuse), so
 // that no fax goes up twice and each ends where the server put it, also across an exit. The file
 // is written from the store after every change of it and whenever that differs from what it
-// holds; a refused write is tried again until it holds, also when nothing else is kept. Each
-// upload is named there as in flight before its first byte leaves, until its fate is settled: the
-// next log-on after a crash clears the upload flag of such a fax whose upload was not settled and
-// tells the user which fax it is, since the server may have it. While the reserve file cannot be
-// written no fax goes up.
+// holds; a refused write is tried again until it holds, also when nothing else is kept. A fax
+// handed to the server whose row refused the change is named there too: the next log-on finds it
+// handed, clears its upload flag should the run have ended before its frames were known to be
+// written, and the server's history settles it. While the reserve file cannot be written no fax
+// goes up.
 #include "CDBFaxRec.h"
 #include "FaxRecChange.h"
 #include "Records.h"
@@ -63,13 +63,17 @@ public:
     // when asked for.
     static bool ReserveRefused(QString* path = nullptr, QString* reason = nullptr, bool* wantsRoom = nullptr);
 
-    // Makes the upload of the record the store's upload in flight, which the reserve file names;
-    // made before its first byte leaves. False when the file does not serve the open database or
-    // refused the write: the upload may not begin then.
+    // Hands the record's fax to the server (SUBTYPE_HANDED in its row, kept when refused and then
+    // named in the reserve file); made before its first byte leaves. False when the file does not
+    // serve the open database or refused the write: the upload may not begin then.
     static bool BeginUpload(int recId);
-    // The fate of the upload begun: reached (every frame of it, its record last, went out) clears
-    // the fax's upload flag, kept when refused; either way the upload is in flight no more.
+    // The fate of the upload's frames: reached (every frame of it, its record last, went out)
+    // clears the fax's upload flag, and it waits for the server's word; not reached, it was not
+    // handed after all and stays queued. Kept when refused.
     static void EndUpload(int recId, bool reached);
+    // Tells which fax the server does not have although it was handed to it: not uploaded again,
+    // filed where 重发 sends it.
+    static void TellNotReceived(const Record_s& fax);
 
     // Writes what is kept; true when nothing is kept any more (the reserve file then names none of
     // it, however it ended).
@@ -85,6 +89,6 @@ public:
     static bool KeepsUserRow();
 
     // The end of the library: what is still kept is said in the log and let go; the reserve file
-    // keeps naming the uploads among it, and an upload still in flight.
+    // keeps naming the uploads among it, a fax being handed among them.
     static void ShutDown();
 };

@@ -41,7 +41,7 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     // go to the server again, whenever the outbox settles the upload. Its id and the time it was
     // sent are the fax's own from now on, also where no 144 came before (the program ended in
     // between), and one fax shows its time in the same column whichever way its end came.
-    FaxRecChange uploaded = FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    FaxRecChange uploaded = FaxRecChange().ClearSubTypeBits(COutbox::UPLOAD_FLAG | SUBTYPE_HANDED);
     if (server.FaxID != 0)
         uploaded.Set(&Record_s::FaxID, server.FaxID);
     if (!server.SendTime.isEmpty())
@@ -58,12 +58,11 @@ void COPEndSend::PacketSendEnd(Packet* packet)
     if (found != UploadRow::FOUND) {
         // An end for a fax this client did not upload has nothing to split: a failure copy made
         // from an empty record would be a fax without numbers, subject or file, and the fax of
-        // this database the RecID names would be shown sent with a foreign id. One whose row
-        // cannot be read now is not uploaded again at least; history loading brings its end.
-        if (found == UploadRow::UNREAD) {
-            qWarning("The end of fax %d is not filed: its record cannot be read", server.FaxID);
-            CKeptWrites::ChangeFaxRec(server.RecID, uploaded);
-        }
+        // this database the RecID names would be shown sent with a foreign id. Nothing is kept on
+        // a row that cannot be read now, which may not be this upload: one that is stays handed,
+        // and the history the next log-on asks for brings its end.
+        if (found == UploadRow::UNREAD)
+            qWarning("The end of fax %d (record %d) is not filed: the record cannot be read", server.FaxID, server.RecID);
         return;
     }
     const Record_s asRead = local;

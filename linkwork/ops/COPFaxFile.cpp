@@ -4,16 +4,17 @@
 #include "CDBFaxOrder.h"
 #include "CDBFaxRec.h"
 #include "CMFaxFile.h"
+#include "CodePage.h"
+#include "CommonFiles.h"
+#include "CommonPaths.h"
 #include "CPartFile.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
 #include "CWcsMbsConvert.h"
-#include "CodePage.h"
-#include "CommonFiles.h"
-#include "CommonPaths.h"
 #include "DaoSettings.h"
 #include "Packet.h"
 #include "StoredCipher.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,7 @@ bool ListAnswerAwaited()
 // The words of the system's last refusal (errno), for the steps that keep no error of their own.
 QString LastSystemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemReason(errno);
 }
 
 // Under m_Locker: a file of the hash could not be stored in folder; the message that names the

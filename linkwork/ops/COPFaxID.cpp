@@ -24,20 +24,22 @@ void COPFaxID::PacketFaxID(Packet* packet)
     reply.recId = recId;
     reply.faxId = faxId;
     const UploadRow found = FindUploadRow(reply, record);
-    if (found == UploadRow::NONE)
-        return;
-    // Without its server id the fax could be neither cancelled nor asked about: a refused save is
-    // kept, also when the row cannot be read now. Of a fax whose upload is settled already, the
-    // change says so (the flag it clears is clear): kept, it is one of an upload, which the reserve
-    // file names across an exit. One still being settled leaves the flag to the outbox.
-    FaxRecChange given = FaxRecChange().Set(&Record_s::FaxID, faxId);
-    if (found == UploadRow::FOUND && !(record.SubType & COutbox::UPLOAD_FLAG))
-        given.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
-    CKeptWrites::ChangeFaxRec(recId, given);
     if (found == UploadRow::UNREAD) {
-        qWarning("The seals of fax %d are not reported: its record cannot be read", faxId);
+        // Nothing is kept on a row that may not be this upload: it stays handed, and the history
+        // the next log-on asks for settles it.
+        qWarning("The server's id %d of fax record %d is not stored: the record cannot be read", faxId, recId);
         return;
     }
+    if (found == UploadRow::NONE)
+        return;
+    // The server's word: the fax has its id, by which it can be cancelled and asked about; a
+    // refused save is kept. Of a fax whose upload is settled already, the change says so (the flag
+    // it clears is clear): kept, it is one of an upload, which the reserve file names across an
+    // exit. One still being settled leaves the flag to the outbox.
+    FaxRecChange given = FaxRecChange().Set(&Record_s::FaxID, faxId).ClearSubTypeBits(SUBTYPE_HANDED);
+    if (!(record.SubType & COutbox::UPLOAD_FLAG))
+        given.ClearSubTypeBits(COutbox::UPLOAD_FLAG);
+    CKeptWrites::ChangeFaxRec(recId, given);
     if (record.SealExp.isEmpty())
         return;
     SealHis_s history;

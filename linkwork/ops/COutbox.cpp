@@ -12,6 +12,7 @@
 #include "CServer.h"
 #include "CommonPaths.h"
 #include "FaxRecordMoves.h"
+#include "HandedUploads.h"
 #include "WinTimers.h"
 
 #include <QDir>
@@ -33,20 +34,13 @@ constexpr unsigned int TEXT_WAITS_FOR_RESERVE = 40021;
 bool g_running = false;
 unsigned int g_timerId = 0;
 
-// The upload queued last and not settled yet: its record, the connection's group of frames and
-// the connection they go out on.
+// The upload whose frames are still queued: its record and the connection's group of frames. Only
+// their fate is read from here (written whole or dropped); what became of the fax after that is its
+// row's.
 struct PendingUpload {
     int recId = 0;
     unsigned int group = 0;
-    unsigned long long connection = 0;
 } g_pending;
-
-// The upload written whole last, and the connection it went out on: until that connection ends the
-// server's answer to it (its id, or that it was not taken) may still come.
-struct WrittenUpload {
-    int recId = 0;
-    unsigned long long connection = 0;
-} g_written;
 
 bool g_waitTold = false;
 
@@ -113,8 +107,9 @@ void COutbox::EndSending()
     if (g_pending.group == 0)
         return;
     // Settled only once nothing more can leave: a fate read while frames may still go out could
-    // turn out wrong a moment later. This one never will be known, so the fax stays named in
-    // flight: the next log-on does not upload it again and tells the user.
+    // turn out wrong a moment later. This one never will be known, so the fax stays handed (its
+    // row says so, or the reserve file): it is not uploaded again, and the next log-on asks the
+    // server.
     qWarning("The upload of fax record %d was still on its way when the traffic ended", g_pending.recId);
     CLinkwork::Connection().TakeGroupFate(g_pending.group);
     g_pending = PendingUpload();
@@ -130,19 +125,14 @@ unsigned int COutbox::TimerID()
     return g_timerId;
 }
 
-bool COutbox::IsOnItsWay(int recId)
+bool COutbox::AwaitsWord(const Record_s& row)
 {
-    return recId != 0 && g_pending.group != 0 && g_pending.recId == recId;
+    return (row.SubType & SUBTYPE_HANDED) != 0;
 }
 
-bool COutbox::MayBeTaking(int recId)
+bool COutbox::IsQueued(const Record_s& row)
 {
-    if (recId == 0)
-        return false;
-    if (CKeptStore::InFlight() == recId)
-        return true;
-    return g_written.recId == recId && g_written.connection != 0
-        && g_written.connection == CLinkwork::Connection().ConnectionNumber();
+    return (row.SubType & UPLOAD_FLAG) != 0 && !AwaitsWord(row);
 }
 
 bool COutbox::SettlePending()
@@ -152,13 +142,10 @@ bool COutbox::SettlePending()
     const CPacketSocket::GroupFate fate = CLinkwork::Connection().TakeGroupFate(g_pending.group);
     if (fate == CPacketSocket::GROUP_PENDING)
         return true;
-    // Written, the server has the fax now, so the cleared flag is kept should the database refuse
-    // it, also across an exit: the fax never goes twice. Only the flag changes: whatever the row
-    // holds by now stays, and the change needs no read of the row (a read that fails cannot lose
-    // it). Dropped, no record of it reached the server: it goes again whole.
+    // Written whole, the server may have the fax now: its upload flag goes and it waits for the
+    // server's word (a refused change is kept, also across an exit: the fax never goes twice).
+    // Dropped, nothing of its record reached the server: it was not handed and goes again whole.
     CKeptWrites::EndUpload(g_pending.recId, fate == CPacketSocket::GROUP_WRITTEN);
-    if (fate == CPacketSocket::GROUP_WRITTEN)
-        g_written = WrittenUpload{g_pending.recId, g_pending.connection};
     g_pending = PendingUpload();
     return false;
 }
@@ -189,7 +176,7 @@ void COutbox::Tick()
     bool uploaded = false;
     bool deferred = false;
     for (Record_s& record : records) {
-        if (record.RecType != 1 || !(record.SubType & UPLOAD_FLAG) || !CanSend())
+        if (record.RecType != 1 || !IsQueued(record) || !CanSend())
             continue;
         if (!reserved) {
             TellWaitingForTheReserve();
@@ -206,13 +193,14 @@ void COutbox::Tick()
             }
             continue;
         }
-        // Named before its first byte leaves: should the program end before the upload is
-        // settled, the next log-on knows the server may have the fax.
+        // Handed before its first byte leaves: should the program end before the upload is
+        // settled, the next log-on knows the server may have the fax, and asks it.
         if (!CKeptWrites::BeginUpload(record.RecID)) {
             TellWaitingForTheReserve();
             deferred = true;
             break;
         }
+        HandedUploads::HandingAgain(record.RecID);
         unsigned char hash[17] = {};
         const unsigned int group = CLinkwork::Connection().BeginGroup();
         const COPFaxFile::SEND_RESULT result = COPFaxFile::SendFile(record.StorePath, hash, group);
@@ -237,7 +225,6 @@ void COutbox::Tick()
         COPFaxSend::SendFaxRec(record, hash, group);
         g_pending.recId = record.RecID;
         g_pending.group = group;
-        g_pending.connection = CLinkwork::Connection().ConnectionUp();
         g_waitTold = false;
         uploaded = true;
         break;

@@ -13,6 +13,13 @@
 // database refuse its cleared flag, the flag is kept (CKeptWrites) and the outbox waits, asking
 // the server for nothing, until the database takes it. The kept flag outlives the program in the
 // user's reserve file; without that file (no room to make it) nothing goes up.
+//
+// Whether the server may have a fax is a state of that fax, kept in its row: handed
+// (SUBTYPE_HANDED) from before the first byte of its upload leaves until the server's word about
+// it comes. Only the frames still queued are followed here: dropped unwritten, the fax was not
+// handed after all.
+#include "Records.h"
+
 class COutbox
 {
 public:
@@ -29,18 +36,18 @@ public:
     static bool IsRunning();
     // The timer's id; 0 while the outbox is idle.
     static unsigned int TimerID();
-    // Whether the record's upload is on its way: its frames were queued and its fate is not
-    // settled yet, so it still has its upload flag although the server may answer it already.
-    static bool IsOnItsWay(int recId);
-    // Whether the server may be taking the record's upload while it has not answered it: the upload
-    // is in flight, or went out whole on the connection still up, by which the server's id for it
-    // (or word that it was not taken) is still to come. A fax without a server id is not cancelled
-    // here meanwhile: the server would send a fax the list shows as cancelled.
-    static bool MayBeTaking(int recId);
+    // The one answer to what became of a fax's upload, read from its row (with what is kept for
+    // it): handed to the server (SUBTYPE_HANDED, named before its first byte leaves) and the
+    // server's word about it not come. The server may have it then: it is neither uploaded again
+    // nor cancelled here, and a reply about it is this row's.
+    static bool AwaitsWord(const Record_s& row);
+    // Still to go up: its upload flag set and not handed. No reply of the server is about it.
+    static bool IsQueued(const Record_s& row);
 
 private:
     static void Tick();
-    // Settles the upload whose frames were queued on an earlier tick: true while it is still on
-    // its way.
+    // Settles the upload whose frames were queued on an earlier tick by their fate: written whole,
+    // the fax waits for the server's word; dropped unwritten, it was not handed and goes again.
+    // True while its frames are still queued.
     static bool SettlePending();
 };

@@ -1,5 +1,7 @@
 #include "CUploadReserve.h"
 
+#include "SystemReason.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -62,11 +64,6 @@ bool ReadText(const char* bytes, int size, QString& text)
 uint32_t Checksum(const QByteArray& slot)
 {
     return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(slot.constData()), uInt(kCheckOffset)));
-}
-
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // A state the entry can hold: two ASCII characters.

@@ -3,6 +3,7 @@
 #include "CClientSocket.h"
 #include "CLinkwork.h"
 #include "COPDBSync.h"
+#include "COPSTime.h"
 #include "CServer.h"
 #include "Linkwork.h"
 #include "Packet.h"
@@ -144,6 +145,7 @@ void Queue(WaitingRequest request)
     if (request.rule->answer == OP_TIME && request.rule->kind != OP_TIME) {
         Packet time(OP_TIME, 0, CPacketSocket::PROTOCOL, true);
         socket.SendPacket(&time, false, request.group);
+        COPSTime::Queued();
     }
     Waiting().push_back(std::move(request));
 }

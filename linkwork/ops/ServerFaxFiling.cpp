@@ -163,7 +163,7 @@ void FileServerFax(ServerFax& fax, const ServerFaxFiling& filing)
     }
     // A record still waiting to go up is the user's fax, not what the server made of it.
     held.erase(std::remove_if(held.begin(), held.end(),
-                              [](const Record_s& row) { return (row.SubType & COutbox::UPLOAD_FLAG) != 0; }),
+                              [](const Record_s& row) { return COutbox::IsQueued(row); }),
                held.end());
     const std::vector<const Record_s*> replaced = TakeHeld(records, held, filing.sameFax);
     // A fax its folder holds already is not held twice, unless this copy brings the pages it lacks.

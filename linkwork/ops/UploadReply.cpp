@@ -12,10 +12,11 @@ bool IsTheUpload(const Record_s& row, const UploadReply& reply)
         return *reply.faxId == row.FaxID;
     if (row.RecType != 1)
         return false;
-    if ((row.SubType & COutbox::UPLOAD_FLAG) != 0 && !COutbox::IsOnItsWay(row.RecID))
-        return false;
     if (row.FaxID != 0)
         return true;
+    // Without the server's id, only a fax handed to it and waiting for its word.
+    if (!COutbox::AwaitsWord(row))
+        return false;
     return !reply.uploadedName || (!reply.uploadedName->isEmpty() && GetFileName(row.StorePath) == *reply.uploadedName);
 }
 

@@ -10,10 +10,12 @@
 // match what else the reply carries of the upload:
 // - the server's id: a record that has one is named only with that id, which settles it. 144 and
 //   every record the server hands over carry it; 145 carries none.
-// - else the record must be an upload of this client: RecType 1, gone up (its upload flag
-//   cleared) or on its way now (the server's answers may come before the outbox settled the
-//   upload). A fax still queued has not reached the server, so no reply is about it: a foreign id
-//   would keep it from ever going up, a foreign end would show it sent.
+// - else the record must be an upload of this client (RecType 1) and, without the server's id
+//   yet, one handed to the server and waiting for its word (COutbox::AwaitsWord): its upload may
+//   still be on its way, since the server may answer before the outbox settled it. A fax still
+//   queued has not reached the server, so no reply is about it: a foreign id would keep it from
+//   ever going up, a foreign end would show it sent. Nor is one the server's word settled already
+//   (filed as not sent, cancelled here).
 // - and a record without a server id yet (its 144 never came, or was not stored) is named only
 //   with the time-stamped name of the file it uploaded, which the server echoes in tag 21 of every
 //   record it hands over. The end of sending (148) need not carry it: it is compared when it does.

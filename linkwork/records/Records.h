@@ -76,6 +76,13 @@ struct Record_s
 // they could not be stored (a full disk). The record has no file; it stays unread until read.
 constexpr int SUBTYPE_PAGES_NOT_STORED = 8;
 
+// Bit 4 of Record_s::SubType, kept locally and never sent: the fax was handed to the server (set
+// before the first byte of its upload leaves) and the server's word about it has not come. Only
+// that word ends it: the fax's id (144), a state (145), its end (148), or the history, which the
+// client asks for after every accepted log-on while such a fax is held. A connection's end, an
+// exit or another upload never does.
+constexpr int SUBTYPE_HANDED = 16;
+
 
 // A user (TCLocalUser); CServer::m_UsrInf holds the logged-on one.
 struct UserInfo_s

@@ -1,6 +1,7 @@
 #include "CPartFile.h"
 
 #include "CodePage.h"
+#include "SystemReason.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -139,5 +140,5 @@ bool CPartFile::Close()
 
 QString CPartFile::ErrorString() const
 {
-    return m_strCloseError.isEmpty() ? m_File.errorString() : m_strCloseError;
+    return FileReason(m_strCloseError.isEmpty() ? m_File.errorString() : m_strCloseError);
 }

@@ -1,5 +1,7 @@
 #include "CHeldFolder.h"
 
+#include "SystemReason.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +39,7 @@ bool CHeldFolder::Create(const QString& parent, const QString& prefix, QString* 
         QByteArray name = QFile::encodeName(parent + QLatin1Char('/') + prefix) + "XXXXXX";
         if (!::mkdtemp(name.data())) {
             if (reason)
-                *reason = QString::fromLocal8Bit(std::strerror(errno));
+                *reason = SystemReason(errno);
             return false;
         }
         const int fd = OpenFolder(name);
@@ -55,7 +57,7 @@ bool CHeldFolder::Create(const QString& parent, const QString& prefix, QString* 
         ::close(fd);
     }
     if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(EAGAIN));
+        *reason = SystemReason(EAGAIN);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "PrivateDir.h"
 
+#include "SystemReason.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -13,7 +15,7 @@ namespace {
 bool Fail(QString* reason, int error)
 {
     if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(error));
+        *reason = SystemReason(error);
     return false;
 }
 

@@ -227,9 +227,10 @@ void CDaoDatabase::Create(const QString& path, const QByteArray& key)
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ::close(fd);
-    } else if (errno != EEXIST || QFileInfo(path).size() != 0) {
+    } else if (const int error = errno; error != EEXIST || QFileInfo(path).size() != 0) {
         throw CDaoException(SQLITE_CANTOPEN, "cannot create the database file " + path.toStdString()
-                                                 + ": " + (errno == EEXIST ? "it already exists" : std::strerror(errno)));
+                                                 + ": " + (error == EEXIST ? "it already exists" : std::strerror(error)),
+                            error);
     }
     OpenKeyed(path, key, SQLITE_OPEN_READWRITE);
     // Writing the header now fixes the key in the file: from here on nothing reads it without.
@@ -427,11 +428,13 @@ QByteArray CDaoDatabase::FileKey(const QString& path, const QByteArray& password
 void CDaoDatabase::FlushFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw CDaoException(0, "cannot open " + path.toStdString() + " to flush it: " + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw CDaoException(0, "cannot open " + path.toStdString() + " to flush it: " + std::strerror(error), error);
+    }
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0)
-        throw CDaoException(0, "cannot flush " + path.toStdString() + ": " + std::strerror(err));
+        throw CDaoException(0, "cannot flush " + path.toStdString() + ": " + std::strerror(err), err);
 }

@@ -176,13 +176,30 @@ DirectoryFit FitOfDirectory(TIFF* pTiff, uint64_t nFileSize)
     return nInline <= nFileSize - nLinkAt ? DirectoryFit::Whole : DirectoryFit::LinkCut;
 }
 
+// The stored bytes of strip (or tile) s of the current page, in nBytes, when all the page's
+// directory declares of them lies within the file's nFileSize bytes; false when they run past its
+// end. A buffer for a strip is sized from this, never from the declared count alone: a damaged or
+// hostile file may declare any size for bytes it does not hold.
+bool StrileInFile(TIFF* pTiff, uint32_t s, uint64_t nFileSize, uint64_t& nBytes)
+{
+    const uint64_t nOffset = TIFFGetStrileOffset(pTiff, s);
+    nBytes = TIFFGetStrileByteCount(pTiff, s);
+    return nOffset <= nFileSize && nBytes <= nFileSize - nOffset;
+}
+
+// The size of the file a handle reads.
+uint64_t FileSizeOf(TIFF* pTiff)
+{
+    return TIFFGetSizeProc(pTiff)(TIFFClientdata(pTiff));
+}
+
 // Whether the current page's stored strips (or tiles) lie in the file.
 bool StrilesInFile(TIFF* pTiff, uint64_t nFileSize)
 {
     const uint32_t nStriles = TIFFIsTiled(pTiff) ? TIFFNumberOfTiles(pTiff) : TIFFNumberOfStrips(pTiff);
+    uint64_t nBytes = 0;
     for (uint32_t s = 0; s < nStriles; ++s) {
-        const uint64_t nOffset = TIFFGetStrileOffset(pTiff, s), nBytes = TIFFGetStrileByteCount(pTiff, s);
-        if (nOffset > nFileSize || nBytes > nFileSize - nOffset)
+        if (!StrileInFile(pTiff, s, nFileSize, nBytes))
             return false;
     }
     return true;
@@ -287,7 +304,7 @@ int32_t TiffHandle::CountPages(int32_t& nCut)
     m_strError.clear();
     int32_t nCount = static_cast<int32_t>(TIFFNumberOfDirectories(m_pTiff));
     const bool bChainCut = !m_strError.isEmpty();
-    const uint64_t nFileSize = TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff));
+    const uint64_t nFileSize = FileSizeOf(m_pTiff);
     for (int32_t i = 0; i < nCount && nCut < 0; ++i) {
         // The directories in order, each found from the one before it.
         if (!(i == 0 ? TIFFSetDirectory(m_pTiff, 0) : TIFFReadDirectory(m_pTiff)) || !PageFits(m_pTiff, nFileSize))
@@ -309,7 +326,7 @@ bool TiffHandle::PageInFile() const
 {
     if (!m_pTiff)
         return false;
-    return PageFits(m_pTiff, TIFFGetSizeProc(m_pTiff)(TIFFClientdata(m_pTiff)));
+    return PageFits(m_pTiff, FileSizeOf(m_pTiff));
 }
 
 int32_t TiffHandle::ReadResolution(ttag_t tag, int32_t nDefault) const
@@ -416,8 +433,17 @@ bool TiffHandle::CopyPageFrom(const TiffHandle& from, uint16_t nPage, uint16_t n
         bOk = bOk && TIFFSetField(pOut, TIFFTAG_EXTRASAMPLES, nExtra, pExtra);
     std::vector<uint8_t> strip;
     const uint32_t nStrips = TIFFNumberOfStrips(pIn);
+    const uint64_t nFileSize = FileSizeOf(pIn);
     for (uint32_t i = 0; bOk && i < nStrips; ++i) {
-        const uint64_t nSize = TIFFGetStrileByteCount(pIn, i);
+        uint64_t nSize = 0;
+        if (!StrileInFile(pIn, i, nFileSize, nSize)) {
+            m_strError = QStringLiteral("strip %1 of the page runs past the end of the file (%2 bytes at %3, the file has %4)")
+                             .arg(i + 1)
+                             .arg(nSize)
+                             .arg(TIFFGetStrileOffset(pIn, i))
+                             .arg(nFileSize);
+            return false;
+        }
         if (nSize == 0 || nSize > static_cast<uint64_t>(kMaxSingleAlloc))
             return false;
         strip.resize(static_cast<size_t>(nSize));

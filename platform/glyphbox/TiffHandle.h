@@ -56,7 +56,8 @@ public:
     bool CanCopyPageTo(const TiffHandle& to) const;
     // Writes the current page of from, its tags and its compressed strips as they are (never
     // decoded), as the next page of this (write) handle, numbered nPage of nPages. False when the
-    // page cannot be copied so or cannot be read or written.
+    // page cannot be copied so or cannot be read or written; a strip whose declared bytes run past
+    // the end of the file is refused before anything is allocated for it, GetLastError telling.
     bool CopyPageFrom(const TiffHandle& from, uint16_t nPage, uint16_t nPages);
 
     struct MemoryStream

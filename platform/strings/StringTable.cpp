@@ -15,3 +15,16 @@ QString StringTable::text(unsigned int id) const
     const char* t = find(id);
     return t ? QString::fromUtf8(t) : QString();
 }
+
+QString FillText(QString text, const QStringList& values)
+{
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}

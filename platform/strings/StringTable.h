@@ -2,7 +2,12 @@
 // One program's user-interface texts, generated from its .tsv table at build time: ids in
 // ascending order, texts in UTF-8.
 #include <QString>
+#include <QStringList>
 #include <cstddef>
+
+// text with its "%s" placeholders replaced in order by values (what a value holds is not looked
+// at again); a placeholder without a value stays.
+QString FillText(QString text, const QStringList& values);
 
 struct StringEntry {
     unsigned int id;

@@ -1,5 +1,7 @@
 #include "CUpdateJournal.h"
 
+#include "StringTable.h"
+#include "SystemReason.h"
 #include "WriteAllBytes.h"
 
 #include <QCryptographicHash>
@@ -91,15 +93,7 @@ QString CUpdateJournal::NotRestoredText(QString text, const Outcome& outcome)
     if (!outcome.failed.isEmpty())
         values << outcome.failed;
     values << outcome.notRestored.join(QStringLiteral("、")) << outcome.originals;
-    qsizetype from = 0;
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
+    return FillText(text, values);
 }
 
 CUpdateJournal::CUpdateJournal(const QString& programDir, bool wait) : m_strProgramDir(QDir::cleanPath(programDir))
@@ -122,7 +116,7 @@ CUpdateJournal::CUpdateJournal(const QString& programDir, bool wait) : m_strProg
 
 QString CUpdateJournal::LockError() const
 {
-    return IsLocked() || IsHeldElsewhere() ? QString() : QString::fromLocal8Bit(std::strerror(m_lockError));
+    return IsLocked() || IsHeldElsewhere() ? QString() : SystemReason(m_lockError);
 }
 
 CUpdateJournal::~CUpdateJournal()
@@ -163,7 +157,9 @@ bool CUpdateJournal::Begin()
     if (!::mkdtemp(staging.data()))
         return false;
     if (!::mkdtemp(aside.data())) {
+        const int error = errno; // the reason, for the caller
         ::rmdir(staging.constData());
+        errno = error;
         return false;
     }
     m_staging = QFileInfo(QFile::decodeName(staging)).fileName();

@@ -65,7 +65,8 @@ public:
     // updates left. Not ok when something could not be put back (or the journal cannot be read):
     // then that journal and its folders stay for the next try.
     Outcome Recover();
-    // Makes the staging and the aside folder; false when the program folder takes none.
+    // Makes the staging and the aside folder; false when the program folder takes none (errno
+    // then holds the system's reason, when it was the system that refused).
     bool Begin();
     // Where the new files go, under the names they take in the program folder.
     QString StagingDir() const;

@@ -1037,11 +1037,11 @@ TEST_F(DemoFaxServerTest, AHistoryRequestBringsTheFaxesOfThePeriodTheClientDoesN
     EXPECT_EQ(Folder(11).size(), 1u);
 }
 
-// The client ended before the server's id for its fax came (144), and the end of sending (148)
-// reached it after its new start: its record is in 已发送/成功 without the fax's id, so the history
-// request cannot name it, and the server sends the fax back. The old sent fax carries the local
-// RecID and the stored file's name as the upload sent them; the client knows its record by them,
-// and the fax is listed once in 已发送/成功, with its own file.
+// The client ended before the server's word about its fax came (144, 145, 148 lost): its record
+// waits in the outbox for it without the fax's id, so the history request cannot name it, and the
+// server sends the fax back. The old sent fax carries the local RecID and the stored file's name as
+// the upload sent them; the client knows its record by them, and the fax is listed once in
+// 已发送/成功, with its own file.
 TEST_F(DemoFaxServerTest, AFaxWhoseIdNeverCameIsListedOnceAfterTheHistory)
 {
     LogOnAs(u"demo", u"demo");
@@ -1053,7 +1053,8 @@ TEST_F(DemoFaxServerTest, AFaxWhoseIdNeverCameIsListedOnceAfterTheHistory)
     const Record_s sent = Stored(id);
     {
         std::lock_guard<std::recursive_mutex> lock(CClientDBManager::m_Mutex);
-        ASSERT_TRUE(CClientDBManager::Execute(("UPDATE TCFaxRecord SET FaxID = 0 WHERE RecID = " + std::to_string(id) + ";").c_str()));
+        ASSERT_TRUE(CClientDBManager::Execute(("UPDATE TCFaxRecord SET FaxID = 0, FolderID = 8, Status = '00', SubType = 16 "
+                                               "WHERE RecID = " + std::to_string(id) + ";").c_str()));
     }
 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));

@@ -597,10 +597,10 @@ TEST_F(CToviImageDocTest, FailedSavesSayWhyAndKeepTheOldFile)
 {
     const QString writable = QString::fromUtf8("*.bmp、*.gif、*.jpg、*.jpeg、*.png、*.tif、*.tiff、*.j2k、*.jp2");
     const FailedSaveCase cases[] = {
-        {"missing-folder/out.png", false, QString::fromLocal8Bit(std::strerror(ENOENT))},
-        {"closed/out.png", true, QString::fromLocal8Bit(std::strerror(EACCES))},
-        {"closed/old.png", true, QString::fromLocal8Bit(std::strerror(EACCES))},
-        {"closed/out.tif", true, QString::fromLocal8Bit(std::strerror(EACCES))},
+        {"missing-folder/out.png", false, QStringLiteral("没有那个文件或文件夹")},
+        {"closed/out.png", true, QStringLiteral("权限被拒绝")},
+        {"closed/old.png", true, QStringLiteral("权限被拒绝")},
+        {"closed/out.tif", true, QStringLiteral("权限被拒绝")},
         // Types the editor does not write, told before anything is written.
         {"out.pdf", false, QString::fromUtf8("编辑器不能写入 PDF 文件，请选择 TIF 或其他可写入的类型（%1）。").arg(writable)},
         {"out.Tga", false, QString::fromUtf8("编辑器不能写入 TGA 文件，请选择 TIF 或其他可写入的类型（%1）。").arg(writable)},
@@ -678,7 +678,7 @@ TEST_F(CToviImageDocTest, SaveThatRunsOutOfRoomSaysWhyAndKeepsTheOldFile)
         EXPECT_FALSE(saved);
         EXPECT_EQ(boxes.texts.join(QLatin1Char('|')).toStdString(),
                   QString::fromUtf8("保持文件(%1)失败!!!\n原因：%2")
-                      .arg(target, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                      .arg(target, QStringLiteral("文件过大"))
                       .toStdString());
         ASSERT_TRUE(original.open(QIODevice::ReadOnly));
         EXPECT_EQ(original.readAll(), before);

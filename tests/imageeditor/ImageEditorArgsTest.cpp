@@ -218,7 +218,7 @@ TEST_F(ImageEditorArgsTest, AStoredFaxSavedOnAFullDiskStaysWholeAndSaysWhy)
         EXPECT_TRUE(doc.IsModified());
         ASSERT_EQ(boxes.texts.size(), 1);
         EXPECT_TRUE(boxes.texts[0].startsWith(QString::fromUtf8(c.message))) << boxes.texts[0].toStdString();
-        EXPECT_TRUE(boxes.texts[0].endsWith(QString::fromUtf8("原因：") + QString::fromLocal8Bit(std::strerror(EFBIG))))
+        EXPECT_TRUE(boxes.texts[0].endsWith(QString::fromUtf8("原因：") + QStringLiteral("文件过大")))
             << boxes.texts[0].toStdString();
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
@@ -265,7 +265,7 @@ TEST_F(ImageEditorArgsTest, StoredFaxWithoutATemporaryFolderNamesTheFolderAndWhy
     EXPECT_FALSE(doc.OnOpenDocument(g_strWorkFile));
     EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8("打开文件(%1)失败!!!\n原因：无法建立临时文件夹(%2)：%3。该传真的"
                                                          "解密副本无法写出。")
-                                           .arg(stored, Path("blocker"), QString::fromLocal8Bit(std::strerror(ENOTDIR)))});
+                                           .arg(stored, Path("blocker"), QStringLiteral("不是文件夹"))});
 }
 
 // The client empties its private temporary folder at its exit and at its next start (here the
@@ -550,7 +550,7 @@ public:
     // Qt's blocking calls).
     ClientStandIn()
     {
-        m_instance = new CSingleInstance(CSingleInstance::DefaultKey());
+        m_instance = new CSingleInstance(CSingleInstance::DefaultFolder());
         m_instance->moveToThread(&m_thread);
         QObject::connect(m_instance, &CSingleInstance::ImageSaved, m_instance,
                          [this](quint64 token) {
@@ -560,7 +560,7 @@ public:
                          Qt::DirectConnection);
         std::future<bool> listens = m_listens.get_future();
         m_thread.start();
-        QMetaObject::invokeMethod(m_instance, [this] { m_listens.set_value(m_instance->Listen()); });
+        QMetaObject::invokeMethod(m_instance, [this] { m_listens.set_value(m_instance->TryAcquire() && m_instance->Listen()); });
         m_listening = listens.get();
     }
     ~ClientStandIn()

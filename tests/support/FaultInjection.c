@@ -2,8 +2,9 @@
 // one of its calls fail, at the n-th change it makes below one folder: the n-th rename, link,
 // unlink, rmdir or mkdir with a path below TOVIFAX_FAULT_DIR, or write into a file below it
 // (TOVIFAX_FAULT_AT = n), is met by
-// SIGKILL before it happens (TOVIFAX_FAULT = kill), fails once with EIO (fail), or fails with EIO
-// from then on (failfrom). The count goes on without a fault when n is 0, and the number of calls
+// SIGKILL before it happens (TOVIFAX_FAULT = kill), fails once with EIO (fail), fails with EIO
+// from then on (failfrom), or is held up by SIGSTOP (stop) until the test sends SIGCONT, when it
+// happens. The count goes on without a fault when n is 0, and the number of calls
 // counted is written to the file TOVIFAX_FAULT_COUNT at exit. Programs the process starts run
 // without it.
 #define _GNU_SOURCE
@@ -18,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum Mode { kKill, kFail, kFailFrom };
+enum Mode { kKill, kFail, kFailFrom, kStop };
 
 static char g_dir[4096];
 static size_t g_dirLength;
@@ -51,6 +52,8 @@ __attribute__((constructor)) static void Init(void)
         g_mode = kFail;
     else if (mode && strcmp(mode, "failfrom") == 0)
         g_mode = kFailFrom;
+    else if (mode && strcmp(mode, "stop") == 0)
+        g_mode = kStop;
     if (count && strlen(count) < sizeof g_countFile) {
         strcpy(g_countFile, count);
         atexit(WriteCount);
@@ -71,6 +74,8 @@ static int Counted(void)
         return 0;
     if (g_mode == kKill && n == g_at)
         kill(getpid(), SIGKILL);
+    if (g_mode == kStop && n == g_at)
+        kill(getpid(), SIGSTOP);
     if ((g_mode == kFail && n == g_at) || (g_mode == kFailFrom && n >= g_at)) {
         errno = EIO;
         return 1;

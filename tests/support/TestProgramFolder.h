@@ -20,8 +20,8 @@ bool Copy(const QString& from, const QString& to);
 // Writes a file, runnable or not.
 bool Write(const QString& path, const QByteArray& content, bool program);
 
-// Programs started from now on load the fault library: fault "kill", "fail" or "failfrom" at the
-// n-th change below folder (0: none, only counted into countFile when it is given).
+// Programs started from now on load the fault library: fault "kill", "fail", "failfrom" or "stop"
+// at the n-th change below folder (0: none, only counted into countFile when it is given).
 void SetFault(const char* fault, long at, const QString& folder, const QString& countFile = QString());
 void ClearFault();
 // The count a run wrote, 0 when none.

@@ -13,6 +13,7 @@
 #include "NotConnected.h"
 #include "ComposeRecordStore.h"
 #include "ContactsServices.h"
+#include "RecipientList.h"
 #include "CToolBarList.h"
 #include "CWindowLoops.h"
 #include "CToviFaxCView.h"
@@ -546,6 +547,27 @@ void CFaxNewBar::PickRecipients(int target)
         return;
     UpdateData(false);
     m_bSaved = false;
+}
+
+void CFaxNewBar::TakeHandedAddress(const QString& number, const QString& subject)
+{
+    UpdateData(true);
+    const QString address = number.trimmed();
+    QString dialled, ext;
+    SplitColonPair(address, dialled, ext);
+    bool changed = false;
+    // The fax goes to that number as well as to those the user chose.
+    if (!dialled.isEmpty() && !HasRecipientAddress(m_addresses.m_strRecipients, dialled, ext)) {
+        AppendRecipientItem(m_addresses.m_strRecipients, address);
+        changed = true;
+    }
+    if (!subject.isEmpty() && subject != m_strSubject) {
+        m_strSubject = subject;
+        changed = true;
+    }
+    UpdateData(false);
+    if (changed)
+        m_bSaved = false;
 }
 
 void CFaxNewBar::OnPickRecipients()

@@ -101,6 +101,10 @@ public:
     void OnSaveAs();
 
     // Addresses and flows.
+    // A number and subject handed over with a file by a later start: the number (with its
+    // extension after ':') joins the recipients unless one of them has that address already, and
+    // a subject becomes the fax's subject. An empty one changes nothing.
+    void TakeHandedAddress(const QString& number, const QString& subject);
     void OnPickRecipients();
     void OnPickCC();
     void OnAuditCondition();

@@ -213,6 +213,14 @@ bool AddFileToLastFaxNewFrame(const QString& file)
     return true;
 }
 
+bool AddressLastFaxNewFrame(const QString& number, const QString& subject)
+{
+    if (!g_pFaxNewFrame)
+        return false;
+    g_pFaxNewFrame->FaxNewBar()->TakeHandedAddress(number, subject);
+    return true;
+}
+
 bool CloseFaxNewFrames()
 {
     return CPaneFrame::CloseFrames(g_FaxNewFrames);

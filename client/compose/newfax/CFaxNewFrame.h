@@ -86,6 +86,9 @@ void RedrawFaxNewFrames();
 // Hands a file (as by a later start of the program) to the compose window made last and brings
 // that window up; false when there is none.
 bool AddFileToLastFaxNewFrame(const QString& file);
+// Hands the number and subject that came with those files to the same window
+// (CFaxNewBar::TakeHandedAddress); false when there is none.
+bool AddressLastFaxNewFrame(const QString& number, const QString& subject);
 // Asks every open compose window to close, newest first; each may keep itself open (its user
 // cancelled its draft question): false then.
 bool CloseFaxNewFrames();

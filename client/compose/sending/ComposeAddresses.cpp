@@ -11,14 +11,6 @@ QString WithoutBlanks(QString text)
     return text.remove(QLatin1Char(' '));
 }
 
-// Appends an item closed by ';', after a ';' of its own when the list does not end with one.
-void AppendItem(QString& list, const QString& item)
-{
-    if (!list.isEmpty() && !list.endsWith(QLatin1Char(';')))
-        list += QLatin1Char(';');
-    list += item + QLatin1Char(';');
-}
-
 } // namespace
 
 GlobalCfg_s ReadComposeGlobalCfg()
@@ -46,7 +38,7 @@ QString ReAddDefaultCC(const QString& cc, const QStringList& defaults)
     QString result = cc;
     for (const QString& item : defaults)
         if (!result.contains(item))
-            AppendItem(result, item);
+            AppendRecipientItem(result, item);
     return result;
 }
 
@@ -58,7 +50,7 @@ QString LoadedCCWithDefaults(const QString& loadedCC, const QString& sendCC, con
     QString result = loadedCC;
     for (const QString& item : defaults)
         if (!loadedCC.contains(item))
-            AppendItem(result, item);
+            AppendRecipientItem(result, item);
     return result;
 }
 

@@ -1,10 +1,11 @@
 #include "StoredFaxFile.h"
 
-#include "CServer.h"
 #include "CommonFiles.h"
 #include "CommonPaths.h"
+#include "CServer.h"
 #include "FaxMail.h"
 #include "StoredCipher.h"
+#include "SystemReason.h"
 
 #include <QFile>
 
@@ -18,7 +19,7 @@ bool StoreFaxFile(const QString& source, QString& stored, bool& isAudio, QString
     if (source.isEmpty())
         return true;
     QString why;
-    const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    const auto systemReason = [] { return SystemReason(errno); };
     const auto refuse = [&why, reason] {
         if (reason)
             *reason = why;

@@ -2,6 +2,7 @@
 
 #include "CheckedSaveFile.h"
 #include "FaxPageGeometry.h"
+#include "SystemReason.h"
 
 #include <QFileInfo>
 
@@ -64,7 +65,7 @@ bool CFaxPageTool::WritePages(const QString& strPath, const PageList& pages, QSt
         return true;
     file.cancel();
     if (reason)
-        *reason = file.errorString();
+        *reason = FileReason(file.errorString());
     return false;
 }
 
@@ -162,5 +163,8 @@ bool CFaxPageTool::SaveAsPdf(const QString& strPdf, const QString& strTiff)
         HPDF_GetError(doc.pdf) != HPDF_STREAM_EOF)
         return false;
     bytes.truncate(static_cast<int>(nSize));
-    return WriteFileWhole(strPdf, bytes, &m_strError);
+    if (WriteFileWhole(strPdf, bytes, &m_strError))
+        return true;
+    m_strError = FileReason(m_strError);
+    return false;
 }

@@ -68,8 +68,7 @@ bool IsOneOf(int value, std::initializer_list<int> values)
 // fax hall, the outbox or the approval flow (whose faxes the server keeps), nor on voice messages.
 bool InOwnFaxFolder(const FaxListCommandState& s)
 {
-    return !IsOneOf(s.topFolder, {SystemFolder::FaxHall, SystemFolder::Outbox, SystemFolder::ApprovalFlow})
-        && s.selectedFolder != SystemFolder::VoiceMessages;
+    return !SystemFolder::IsServerBranch(s.topFolder) && s.selectedFolder != SystemFolder::VoiceMessages;
 }
 
 // A fax of the outbox that can never go: its upload is not waiting and the server gave it no id
@@ -182,7 +181,8 @@ bool CFaxListCommands::IsEnabled(int id, const FaxListCommandState& s)
         return rows && top == SystemFolder::Deleted;
     case ID_FAX_COPYTOFOLDER:
     case ID_FAX_MOVETOFOLDER:
-        return s.folderPicker && rows && top != SystemFolder::FaxHall;
+        // As the folder's own move and copy: the faxes the server keeps stay where it put them.
+        return s.folderPicker && rows && !SystemFolder::IsServerBranch(top);
     case ID_FAX_MARKREAD:
     case ID_FAX_MARKUNREAD:
         return rows;
@@ -486,6 +486,8 @@ void CFaxListCommands::OnMoveToFolder()
 
 void CFaxListCommands::CopyOrMoveToFolder(bool copy)
 {
+    // The faxes chosen as the command is given: the list may be filled again while the folder
+    // dialog is open (a fax arriving, the tree's folders changing), its rows chosen anew or none.
     QVector<int> ids;
     m_view.GetSelectedRecIDs(ids);
     const FaxListWindows& windows = GetFaxListWindows();
@@ -501,6 +503,10 @@ void CFaxListCommands::CopyOrMoveToFolder(bool copy)
         return;
     if (chosenTop == SystemFolder::Junk && sourceTop != SystemFolder::Inbox) {
         AppMessageBox(Owner(), copy ? 1672 : 1671, kCaption, kWarning);
+        return;
+    }
+    if (!SystemFolder::TakesFiledFaxes(chosen, chosenTop)) {
+        AppMessageBox(Owner(), copy ? 1674 : 1673, kCaption, kWarning);
         return;
     }
     if (!copy && chosen == source) {
@@ -658,9 +664,9 @@ void CFaxListCommands::OnCancelSend()
     // cancel nothing): such a fax is cancelled here, filed as the server files a cancelled one, and
     // it does not go up.
     if (read && rec.RecType == 1 && rec.FaxID == 0) {
-        // Unless the server may be taking it (its upload is in flight, or went out on the connection
-        // still up, whose answer has not come): it would send a fax the list shows as cancelled.
-        if (COutbox::MayBeTaking(rec.RecID)) {
+        // Unless it was handed to the server and the server's word about it has not come: the
+        // server may have it, and would send a fax the list shows as cancelled.
+        if (COutbox::AwaitsWord(rec)) {
             AppMessageBox(Owner(), kCancelWhileUploading, kCaption, kWarning);
             return;
         }

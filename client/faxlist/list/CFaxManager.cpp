@@ -4,16 +4,17 @@
 #include "CDBFolder.h"
 #include "CDlgDelPage.h"
 #include "CFaxPageTool.h"
-#include "CPreferences.h"
-#include "CToviFaxCView.h"
-#include "CWcsMbsConvert.h"
 #include "CheckedSaveFile.h"
 #include "CommonFiles.h"
 #include "CommonText.h"
+#include "CPreferences.h"
+#include "CToviFaxCView.h"
+#include "CWcsMbsConvert.h"
 #include "FaxFolderHost.h"
-#include "SaveAsTypes.h"
 #include "Linkwork.h"
+#include "SaveAsTypes.h"
 #include "ShellCipher.h"
+#include "SystemReason.h"
 
 #include <QFile>
 
@@ -187,7 +188,7 @@ bool CFaxManager::ExportRecord(const QString& path, const Record_s& rec, QString
             return true;
     }
     if (reason)
-        *reason = file.errorString();
+        *reason = FileReason(file.errorString());
     return false;
 }
 

@@ -3,18 +3,21 @@
 #include "AppDirs.h"
 #include "PrivateDir.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,11 +31,23 @@ namespace {
 
 // Larger messages are refused: no command line of the system comes near it.
 constexpr quint32 kMaxMessageBytes = 1u << 20;
+// A lock file that names no listening holder yet belongs to a client between taking its lock and
+// making its socket, a moment's work: a start looks again this often, this far apart, before it
+// takes the holder for one that does not answer.
+constexpr int kUnnamedRounds = 50;
+constexpr auto kUnnamedPause = std::chrono::milliseconds(20);
+// Holders met one after the other (each gone when its socket was tried) before a start gives up.
+constexpr int kChangedHolders = 20;
 
-// The folder of the lock and the socket: the user's runtime folder when it is one of the user's
-// own that nobody else may enter, else "ToviFaxC-runtime" in the user's cache folder, made for
-// the user alone. Never a shared folder such as /tmp, where another local user could take the
-// names first. Empty when neither can be had.
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The folder of the sockets: the user's runtime folder when it is one of the user's own that
+// nobody else may enter, else "ToviFaxC-runtime" in the user's cache folder, made for the user
+// alone. Never a shared folder such as /tmp, where another local user could take the names first.
+// Empty when neither can be had.
 QString RuntimeDir()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -45,10 +60,12 @@ QString RuntimeDir()
     return CreatePrivateDir(dir) ? dir : QString();
 }
 
-QString RuntimePath(const QString& key, const char* suffix)
+// Whether path is a socket this program made in dir (a name of its own, nothing else).
+bool IsOwnSocketName(const QString& path, const QString& dir)
 {
-    const QString dir = RuntimeDir();
-    return dir.isEmpty() ? QString() : QDir(dir).filePath(key + QLatin1String(suffix));
+    static const QRegularExpression name(QStringLiteral("^ToviFaxC-[0-9a-f]{16}\\.sock$"));
+    const QFileInfo info(path);
+    return !dir.isEmpty() && info.absolutePath() == dir && name.match(info.fileName()).hasMatch();
 }
 
 // The address of the socket file at path; false when the path does not fit in one.
@@ -57,7 +74,8 @@ bool SocketAddress(const QString& path, sockaddr_un& address)
     const QByteArray native = QFile::encodeName(path);
     address = sockaddr_un{};
     address.sun_family = AF_UNIX;
-    if (native.isEmpty() || native.contains('\0') || size_t(native.size()) >= sizeof address.sun_path)
+    if (native.isEmpty() || native.contains('\0') || native.contains('\n')
+        || size_t(native.size()) >= sizeof address.sun_path)
         return false;
     std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
     return true;
@@ -77,24 +95,69 @@ bool LimitToDeadline(int fd, std::chrono::steady_clock::time_point deadline)
            && ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
 }
 
+// Whether the process at the other end of a connected socket is this user's: a lock file names
+// the socket, and nothing but the user's own client may be handed the user's command lines.
+bool PeerIsOwnUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+// A command line as it goes on the socket: UTF-16LE, no terminator.
+QByteArray CommandLineBytes(const QString& cmdLine)
+{
+    QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
+    for (int i = 0; i < cmdLine.size(); ++i)
+        qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
+    return bytes;
+}
+
 void Answer(int fd, char answer)
 {
     ::send(fd, &answer, 1, MSG_NOSIGNAL);
 }
 
+// The holder's lines in a lock file's bytes; only whole lines count.
+CSingleInstance::Holder ParseHolder(const QByteArray& bytes)
+{
+    CSingleInstance::Holder holder;
+    const QList<QByteArray> lines = bytes.split('\n');
+    // The last piece is what follows the last '\n': never a whole line.
+    const qsizetype whole = lines.size() - 1;
+    bool ok = false;
+    const qint64 pid = whole >= 2 ? lines[0].toLongLong(&ok) : 0;
+    if (!ok || pid <= 0)
+        return holder;
+    holder.pid = pid;
+    holder.host = QString::fromUtf8(lines[1]);
+    if (whole >= 3)
+        holder.socket = QFile::decodeName(lines[2]);
+    return holder;
+}
+
+CSingleInstance::Holder ReadHolderFile(int fd)
+{
+    char bytes[8192];
+    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+    return n > 0 ? ParseHolder(QByteArray(bytes, int(n))) : CSingleInstance::Holder();
+}
+
 } // namespace
 
-// One accepted connection: what it sent so far.
+// One accepted connection: what it sent and is not yet handled.
 struct CSingleInstance::Peer {
     int fd = -1;
+    quint64 serial = 0;
     QByteArray bytes;
     std::unique_ptr<QSocketNotifier> notifier;
-    // A whole command line held back: it waits here, answered ANSWER_HELD, to be handed on.
+    // The command line at the front of bytes is held back: it waits, answered ANSWER_HELD, to be
+    // handed on.
     bool held = false;
 };
 
-CSingleInstance::CSingleInstance(const QString& key, QObject* parent)
-    : QObject(parent), m_key(key), m_lockPath(RuntimePath(key, ".lock"))
+CSingleInstance::CSingleInstance(const QString& folder, QObject* parent)
+    : QObject(parent), m_folder(folder), m_lockPath(QDir(folder).filePath(LockFileName()))
 {
 }
 
@@ -103,35 +166,61 @@ CSingleInstance::~CSingleInstance()
     Release();
 }
 
-QString CSingleInstance::SocketPath(const QString& key)
+QString CSingleInstance::DefaultFolder()
 {
-    return RuntimePath(key, ".sock");
+    return AppDirs::dataDir();
 }
 
-QString CSingleInstance::DefaultKey()
+bool CSingleInstance::Holder::IsHere() const
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(AppDirs::dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("ToviFaxC-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(digest));
+    return pid > 0 && host == QSysInfo::machineHostName();
+}
+
+CSingleInstance::Holder CSingleInstance::ReadHolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(QDir(folder).filePath(LockFileName())).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return Holder();
+    const Holder holder = ReadHolderFile(fd);
+    ::close(fd);
+    return holder;
+}
+
+QString CSingleInstance::SocketPath(const QString& folder)
+{
+    const Holder holder = ReadHolder(folder);
+    return holder.IsHere() ? holder.socket : QString();
 }
 
 bool CSingleInstance::TryAcquire()
 {
-    // Without a folder of the user's own there is no place for the lock that others cannot take.
-    if (m_lockPath.isEmpty())
-        return false;
+    m_strFailure.clear();
     if (m_lockFd >= 0)
         return true;
+    QString failedFolder;
+    QString reason;
+    if (!MakeDirPath(m_folder, failedFolder, reason)) {
+        m_strFailure = reason;
+        return false;
+    }
     // The kernel lets the lock go with its holder, so only a dead holder ever frees it. A holder
     // that ends in order removes the file while it still holds it; a lock taken on a file that was
-    // removed meanwhile is no lock of this name, so the name is opened again.
+    // removed meanwhile is no lock of this name, so the name is opened again. On a network folder
+    // the lock holds for every computer that shares it (its file system lends flock the server's
+    // locks); one that cannot lock at all is told, not run unguarded.
     const QByteArray path = QFile::encodeName(m_lockPath);
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-        if (fd < 0)
+        if (fd < 0) {
+            m_strFailure = SystemReason(errno);
             return false;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
             ::close(fd);
+            if (error != EWOULDBLOCK)
+                m_strFailure = SystemReason(error);
             return false;
         }
         struct stat held {};
@@ -139,34 +228,61 @@ bool CSingleInstance::TryAcquire()
         if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             m_lockFd = fd;
-            return true;
+            // A holder that was killed left its lines, and its socket: nobody listens there any more.
+            const Holder left = ReadHolderFile(fd);
+            if (left.IsHere() && IsOwnSocketName(left.socket, RuntimeDir()))
+                ::unlink(QFile::encodeName(left.socket).constData());
+            if (WriteHolder())
+                return true;
+            m_strFailure = SystemReason(errno);
+            Release();
+            return false;
         }
         ::close(fd);
     }
     return false;
 }
 
+bool CSingleInstance::WriteHolder()
+{
+    QByteArray lines = QByteArray::number(qint64(::getpid())) + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+    if (!m_socketPath.isEmpty())
+        lines += QFile::encodeName(m_socketPath) + '\n';
+    return ::ftruncate(m_lockFd, 0) == 0 && ::pwrite(m_lockFd, lines.constData(), size_t(lines.size()), 0) == lines.size();
+}
+
 bool CSingleInstance::Listen()
 {
     if (m_listenFd >= 0)
         return true;
-    const QString path = SocketPath(m_key);
+    if (m_lockFd < 0)
+        return false;
+    // A name of this process's own: the one before it may still be removing its socket when this
+    // one starts.
+    const QString dir = RuntimeDir();
+    const QString path = dir.isEmpty() ? QString()
+                                       : QDir(dir).filePath(QStringLiteral("ToviFaxC-%1.sock")
+                                                                .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
     sockaddr_un address;
     if (path.isEmpty() || !SocketAddress(path, address))
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    // A socket file left by a process that died; the lock says no live one uses it.
-    ::unlink(address.sun_path);
     // Only the user may connect: the folder is the user's alone, and so is the socket.
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return false;
     }
-    m_listenFd = fd;
     m_socketPath = path;
+    if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0 || !WriteHolder()) {
+        ::close(fd);
+        ::unlink(address.sun_path);
+        m_socketPath.clear();
+        WriteHolder();
+        return false;
+    }
+    m_listenFd = fd;
     m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, &CSingleInstance::OnNewConnection);
     return true;
@@ -180,6 +296,13 @@ void CSingleInstance::Release()
         Answer(m_peers.back()->fd, ANSWER_ENDING);
         ClosePeer(m_peers.back().get());
     }
+    // The lock goes first and the socket after it, so that a start always finds one of the two: the
+    // socket, which tells it that this process ends, or the lock free.
+    if (m_lockFd >= 0) {
+        ::unlink(QFile::encodeName(m_lockPath).constData());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
     if (m_listenFd >= 0) {
         for (int fd; (fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
             Answer(fd, ANSWER_ENDING);
@@ -188,14 +311,10 @@ void CSingleInstance::Release()
         m_listenNotifier.reset();
         ::close(m_listenFd);
         m_listenFd = -1;
-        QFile::remove(m_socketPath);
-        m_socketPath.clear();
+        // The name is this process's own: no later holder listens on it.
+        ::unlink(QFile::encodeName(m_socketPath).constData());
     }
-    if (m_lockFd >= 0) {
-        ::unlink(QFile::encodeName(m_lockPath).constData());
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    m_socketPath.clear();
 }
 
 void CSingleInstance::OnNewConnection()
@@ -206,6 +325,7 @@ void CSingleInstance::OnNewConnection()
             return;
         auto peer = std::make_unique<Peer>();
         peer->fd = fd;
+        peer->serial = m_nextSerial++;
         peer->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         Peer* const raw = peer.get();
         connect(peer->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { OnPeerReadable(raw); });
@@ -224,38 +344,57 @@ void CSingleInstance::OnPeerReadable(Peer* peer)
         return;
     }
     peer->bytes.append(block, int(n));
-    if (peer->bytes.size() < 8)
-        return;
-    const auto* head = reinterpret_cast<const uchar*>(peer->bytes.constData());
-    const quint32 message = qFromLittleEndian<quint32>(head);
-    const quint32 size = qFromLittleEndian<quint32>(head + 4);
-    if (size > kMaxMessageBytes) {
-        ClosePeer(peer);
-        return;
-    }
-    if (peer->bytes.size() < qsizetype(8 + size))
-        return;
-    // Nothing more is read from this peer: a handler that runs a nested event loop is not entered
-    // again for it.
-    peer->notifier->setEnabled(false);
-    if (m_bEnding) {
-        Answer(peer->fd, ANSWER_ENDING);
-        ClosePeer(peer);
-    } else if (m_bHolding && message == MSG_COPYDATA) {
-        // The later start learns at once that it is to wait, not that nobody answers.
-        Answer(peer->fd, ANSWER_HELD);
-        peer->held = true;
-    } else {
-        Handle(peer);
-    }
+    TakeMessages(peer);
 }
 
-void CSingleInstance::Handle(Peer* peer)
+void CSingleInstance::TakeMessages(Peer* peer)
 {
-    const auto* head = reinterpret_cast<const uchar*>(peer->bytes.constData());
-    if (Dispatch(qFromLittleEndian<quint32>(head), peer->bytes.mid(8)))
+    // Nothing more is read from this peer meanwhile: a handler that runs a nested event loop is not
+    // entered again for it.
+    peer->notifier->setEnabled(false);
+    const quint64 serial = peer->serial;
+    while (peer->bytes.size() >= 8) {
+        const auto* head = reinterpret_cast<const uchar*>(peer->bytes.constData());
+        const quint32 message = qFromLittleEndian<quint32>(head);
+        const quint32 size = qFromLittleEndian<quint32>(head + 4);
+        if (size > kMaxMessageBytes) {
+            ClosePeer(peer);
+            return;
+        }
+        if (peer->bytes.size() < qsizetype(8 + size))
+            break;
+        if (m_bEnding) {
+            Answer(peer->fd, ANSWER_ENDING);
+            ClosePeer(peer);
+            return;
+        }
+        if (m_bHolding && message == MSG_COPYDATA) {
+            // The later start learns at once that it is to wait, not that nobody answers.
+            if (!peer->held)
+                Answer(peer->fd, ANSWER_HELD);
+            peer->held = true;
+            return;
+        }
+        peer->held = false;
+        // Each message has the bytes its header counts; what follows is the next one.
+        const QByteArray body = peer->bytes.mid(8, qsizetype(size));
+        peer->bytes.remove(0, qsizetype(8 + size));
+        const bool understood = Dispatch(message, body);
+        // The handler may have run event loops in which the connection was closed.
+        if (!IsOpen(serial))
+            return;
+        if (!understood) {
+            ClosePeer(peer);
+            return;
+        }
         Answer(peer->fd, ANSWER_HANDLED);
-    ClosePeer(peer);
+    }
+    peer->notifier->setEnabled(true);
+}
+
+bool CSingleInstance::IsOpen(quint64 serial) const
+{
+    return std::any_of(m_peers.begin(), m_peers.end(), [serial](const auto& peer) { return peer->serial == serial; });
 }
 
 void CSingleInstance::SetEnding()
@@ -284,15 +423,12 @@ void CSingleInstance::Resume()
         const auto held = std::find_if(m_peers.begin(), m_peers.end(), [](const auto& peer) { return peer->held; });
         if (held == m_peers.end())
             return;
-        (*held)->held = false;
-        Handle(held->get());
+        TakeMessages(held->get());
     }
 }
 
 bool CSingleInstance::WaitForRelease()
 {
-    if (m_lockPath.isEmpty())
-        return false;
     // The holder's lock on the file it opened; a file already gone was given up meanwhile.
     const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
@@ -303,6 +439,45 @@ bool CSingleInstance::WaitForRelease()
     while (locked != 0 && errno == EINTR);
     ::close(fd);
     return locked == 0;
+}
+
+CSingleInstance::Start CSingleInstance::StartOrHandOver(const QString& cmdLine, int timeoutMs)
+{
+    const QByteArray bytes = CommandLineBytes(cmdLine);
+    int unnamed = 0;
+    int changed = 0;
+    for (;;) {
+        if (TryAcquire())
+            return Start::First;
+        if (!m_strFailure.isEmpty())
+            return Start::NoLock;
+        m_holder = ReadHolder(m_folder);
+        const bool named = m_holder.pid != 0 && (!m_holder.IsHere() || !m_holder.socket.isEmpty());
+        if (!named && ++unnamed < kUnnamedRounds) {
+            std::this_thread::sleep_for(kUnnamedPause);
+            continue;
+        }
+        const char answer = m_holder.IsHere() && !m_holder.socket.isEmpty()
+                                ? Send(m_holder.socket, MSG_COPYDATA, bytes, timeoutMs, true)
+                                : 0;
+        if (answer == ANSWER_HANDLED)
+            return Start::HandedOver;
+        if (answer == ANSWER_ENDING) {
+            if (!WaitForRelease())
+                return Start::Unanswered;
+            continue;
+        }
+        // The holder may have let go between the look at its lock and the look at its socket, and
+        // another may have taken its place.
+        if (TryAcquire())
+            return Start::First;
+        if (!m_strFailure.isEmpty())
+            return Start::NoLock;
+        const Holder now = ReadHolder(m_folder);
+        if ((now.pid != m_holder.pid || now.socket != m_holder.socket) && ++changed < kChangedHolders)
+            continue;
+        return Start::Unanswered;
+    }
 }
 
 void CSingleInstance::ClosePeer(Peer* peer)
@@ -337,11 +512,10 @@ bool CSingleInstance::Dispatch(quint32 message, const QByteArray& bytes)
     return false;
 }
 
-char CSingleInstance::Send(const QString& key, quint32 message, const QByteArray& bytes, int timeoutMs, bool bWaitHeld)
+char CSingleInstance::Send(const QString& socketPath, quint32 message, const QByteArray& bytes, int timeoutMs, bool bWaitHeld)
 {
-    const QString path = SocketPath(key);
     sockaddr_un address;
-    if (path.isEmpty() || !SocketAddress(path, address))
+    if (!SocketAddress(socketPath, address))
         return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -352,7 +526,7 @@ char CSingleInstance::Send(const QString& key, quint32 message, const QByteArray
     qToLittleEndian<quint32>(quint32(bytes.size()), frame.data() + 4);
     frame += bytes;
     bool ok = LimitToDeadline(fd, deadline)
-              && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+              && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && PeerIsOwnUser(fd);
     for (qsizetype sent = 0; ok && sent < frame.size();) {
         const ssize_t n = LimitToDeadline(fd, deadline)
                               ? ::send(fd, frame.constData() + sent, size_t(frame.size() - sent), MSG_NOSIGNAL)
@@ -391,12 +565,9 @@ char CSingleInstance::Send(const QString& key, quint32 message, const QByteArray
     return ok && got == 1 ? answer : 0;
 }
 
-CSingleInstance::Handover CSingleInstance::ForwardCommandLine(const QString& key, const QString& cmdLine, int timeoutMs)
+CSingleInstance::Handover CSingleInstance::ForwardCommandLine(const QString& folder, const QString& cmdLine, int timeoutMs)
 {
-    QByteArray bytes(2 * cmdLine.size(), Qt::Uninitialized);
-    for (int i = 0; i < cmdLine.size(); ++i)
-        qToLittleEndian<quint16>(cmdLine[i].unicode(), bytes.data() + 2 * i);
-    switch (Send(key, MSG_COPYDATA, bytes, timeoutMs, true)) {
+    switch (Send(SocketPath(folder), MSG_COPYDATA, CommandLineBytes(cmdLine), timeoutMs, true)) {
     case ANSWER_HANDLED:
         return Handover::Handled;
     case ANSWER_ENDING:
@@ -406,11 +577,11 @@ CSingleInstance::Handover CSingleInstance::ForwardCommandLine(const QString& key
     }
 }
 
-bool CSingleInstance::NotifyImageSaved(const QString& key, quint64 token, int timeoutMs)
+bool CSingleInstance::NotifyImageSaved(const QString& folder, quint64 token, int timeoutMs)
 {
     QByteArray bytes(8, Qt::Uninitialized);
     qToLittleEndian<quint64>(token, bytes.data());
-    return Send(key, MSG_FAXIMAGE_SAVED, bytes, timeoutMs) == ANSWER_HANDLED;
+    return Send(SocketPath(folder), MSG_FAXIMAGE_SAVED, bytes, timeoutMs) == ANSWER_HANDLED;
 }
 
 QString CommandLineText(const QStringList& arguments)

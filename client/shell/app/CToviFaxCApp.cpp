@@ -58,6 +58,10 @@ enum : unsigned int {
     IDS_UNKNOWN_TYPE = 40645,
     IDS_SOURCE_UNREADABLE = 40646,
     IDS_NOT_HANDED_OVER = 40650,
+    IDS_NOT_ANSWERED = 40651,
+    IDS_HELD_ELSEWHERE = 40652,
+    IDS_HELD_ELSEWHERE_NOT_HANDED_OVER = 40653,
+    IDS_DATA_FOLDER_UNUSABLE = 40654,
 };
 
 // The Help menu's commands.
@@ -102,8 +106,21 @@ unsigned int ConversionFailure(int result)
 
 } // namespace
 
+QString CToviFaxCApp::NotHandedOverText(const CSingleInstance::Holder& holder) const
+{
+    const QString pid = QString::number(holder.pid);
+    if (holder.pid != 0 && !holder.IsHere()) {
+        const QString folder = CSingleInstance::DefaultFolder();
+        return m_strCmdLine.isEmpty()
+                   ? LoadUiString(IDS_HELD_ELSEWHERE).arg(folder, holder.host, pid)
+                   : LoadUiString(IDS_HELD_ELSEWHERE_NOT_HANDED_OVER).arg(folder, holder.host, pid, m_strCmdLine);
+    }
+    return m_strCmdLine.isEmpty() ? LoadUiString(IDS_NOT_ANSWERED).arg(pid)
+                                  : LoadUiString(IDS_NOT_HANDED_OVER).arg(m_strCmdLine, pid);
+}
+
 CToviFaxCApp::CToviFaxCApp(const QString& cmdLine, QObject* parent)
-    : QObject(parent), m_strCmdLine(cmdLine), m_instance(CSingleInstance::DefaultKey())
+    : QObject(parent), m_strCmdLine(cmdLine), m_instance(CSingleInstance::DefaultFolder())
 {
 }
 
@@ -124,19 +141,23 @@ bool CToviFaxCApp::InitInstance()
     if (!m_bLinkworkStarted)
         return false;
 
-    // A second start hands its command line to the first and ends before it reads or writes
-    // any setting. A first that is ending takes nothing over: this start waits until it has gone
-    // and starts in its place.
-    while (!m_instance.TryAcquire()) {
-        const CSingleInstance::Handover handover = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), m_strCmdLine);
-        if (handover == CSingleInstance::Handover::Ending && m_instance.WaitForRelease())
-            continue;
-        // The files this start was given are not lost without a word.
-        if (handover != CSingleInstance::Handover::Handled && !m_strCmdLine.isEmpty()) {
-            AppMessageBox(nullptr, LoadUiString(IDS_NOT_HANDED_OVER).arg(m_strCmdLine), LoadUiString(IDS_CAPTION),
-                          MB_OK | MB_ICONWARNING);
-            m_nExitCode = 1;
-        }
+    // A second start on this data folder hands its command line to the first and ends before it
+    // reads or writes any setting. A first that is ending takes nothing over: this start waits
+    // until it has gone and starts in its place.
+    switch (m_instance.StartOrHandOver(m_strCmdLine)) {
+    case CSingleInstance::Start::First:
+        break;
+    case CSingleInstance::Start::HandedOver:
+        return false;
+    case CSingleInstance::Start::Unanswered:
+        // Who holds the folder is told, and the files this start was given are not lost without a word.
+        AppMessageBox(nullptr, NotHandedOverText(m_instance.LastHolder()), LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+        m_nExitCode = 1;
+        return false;
+    case CSingleInstance::Start::NoLock:
+        AppMessageBox(nullptr, LoadUiString(IDS_DATA_FOLDER_UNUSABLE).arg(CSingleInstance::DefaultFolder(), m_instance.Failure()),
+                      LoadUiString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+        m_nExitCode = 1;
         return false;
     }
     m_bFirstInstance = true;
@@ -203,8 +224,10 @@ bool CToviFaxCApp::InitInstance()
     };
     GetFaxComposeServices().createFaxNewFrame = [] { return CreateFaxNewFrame()->FaxNewBar()->Handle(); };
     GetFaxComposeServices().openFaxNewFrame = OpenFaxNewFrame;
-    // A file handed over by a later start goes to the compose window made last, which comes up.
+    // A file handed over by a later start goes to the compose window made last, which comes up,
+    // and so do the number and subject that came with it.
     GetMainFrameServices().addFileToOpenCompose = AddFileToLastFaxNewFrame;
+    GetMainFrameServices().addressOpenCompose = AddressLastFaxNewFrame;
     commands.insert(ID_OPTIONS, [](QWidget* owner) {
         CDlgOptionManager options(owner);
         options.exec();

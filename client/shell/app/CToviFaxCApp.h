@@ -53,6 +53,10 @@ public:
     bool StopRequested() const;
 
 private:
+    // What a start that could not hand over is told: who holds the data folder, and the command
+    // line it did not take.
+    QString NotHandedOverText(const CSingleInstance::Holder& holder) const;
+
     QString m_strCmdLine;
     CSingleInstance m_instance;
     bool m_bFirstInstance = false;

@@ -1,5 +1,7 @@
 #include "ProgramStart.h"
 
+#include "SystemReason.h"
+
 #include <QProcess>
 
 namespace {
@@ -36,12 +38,12 @@ void RunDesktopTool(QObject* owner, const QString& program, const QStringList& a
         if (error != QProcess::FailedToStart)
             return;
         tool->deleteLater();
-        failed(-1, tool->errorString());
+        failed(-1, FileReason(tool->errorString()));
     });
     QObject::connect(tool, &QProcess::finished, tool, [tool, failed](int code, QProcess::ExitStatus status) {
         tool->deleteLater();
         if (status != QProcess::NormalExit)
-            failed(-1, tool->errorString());
+            failed(-1, FileReason(tool->errorString()));
         else if (code != 0)
             failed(code, QString());
     });

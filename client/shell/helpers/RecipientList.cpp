@@ -65,6 +65,26 @@ QString RecipientsToNumberList(const QString& list, std::vector<StringPair>& pai
     return numbers;
 }
 
+bool HasRecipientAddress(const QString& list, const QString& number, const QString& ext)
+{
+    QStringList items;
+    SplitString(list, items, QLatin1Char(';'), false);
+    for (const QString& item : items) {
+        QString itemNumber, itemExt;
+        ItemAddress(item.trimmed(), itemNumber, itemExt);
+        if (itemNumber == number && itemExt == ext)
+            return true;
+    }
+    return false;
+}
+
+void AppendRecipientItem(QString& list, const QString& item)
+{
+    if (!list.trimmed().isEmpty() && !list.trimmed().endsWith(QLatin1Char(';')))
+        list += QLatin1Char(';');
+    list += item + QLatin1Char(';');
+}
+
 QString NumberListToRecipients(const std::vector<UserInfo_s>& users, const std::vector<ContactInfo_s>& contacts,
                                const QString& list)
 {

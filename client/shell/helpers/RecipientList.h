@@ -17,6 +17,11 @@ bool CheckRecipientList(const QString& list);
 // The number list of a display list, and its addresses in order into pairs (duplicates kept).
 // Any invalid item gives an empty text and leaves pairs empty.
 QString RecipientsToNumberList(const QString& list, std::vector<StringPair>& pairs);
+// Whether an item of the display list has this address (number and extension), read as the list's
+// checks read it.
+bool HasRecipientAddress(const QString& list, const QString& number, const QString& ext);
+// Appends the display item closed by ';', after a ';' of its own when the list does not end with one.
+void AppendRecipientItem(QString& list, const QString& item);
 // The display list of a number list, each address named after the first user, else the first
 // contact, with exactly that number and extension; every item ends with ';'. With no users and
 // no contacts the trimmed number list comes back as it is.

@@ -34,11 +34,6 @@ void Warn(QWidget* owner, unsigned int textId)
     AppMessageBox(owner, textId, IDS_CAPTION, MB_OK | MB_ICONWARNING);
 }
 
-bool IsClosedBranch(int topFolderId)
-{
-    return topFolderId == SystemFolder::FaxHall || topFolderId == SystemFolder::Outbox || topFolderId == SystemFolder::ApprovalFlow;
-}
-
 // The folders a user picks as the target of a move or copy, from the selected source folder.
 struct Target {
     int source = 0;
@@ -72,7 +67,7 @@ unsigned int TargetRefusal(const Target& target, unsigned int toJunk, unsigned i
 {
     if (target.folder == SystemFolder::Junk && target.sourceTop != SystemFolder::Inbox)
         return toJunk;
-    if (IsClosedBranch(target.top) || target.folder == SystemFolder::VoiceMessages)
+    if (!SystemFolder::TakesFiledFaxes(target.folder, target.top))
         return notThere;
     return 0;
 }
@@ -86,7 +81,7 @@ bool CFolderCommands::CanEditFolder(bool selected, int folderId)
 
 bool CFolderCommands::CanMoveFolderFaxes(bool selected, int topFolderId)
 {
-    return !selected || !IsClosedBranch(topFolderId);
+    return !selected || !SystemFolder::IsServerBranch(topFolderId);
 }
 
 void CFolderCommands::NewFolder(CFaxTree* tree, QWidget* owner)

@@ -30,6 +30,7 @@
 #include "MainFrameServices.h"
 #include "MenuTables.h"
 #include "Printers.h"
+#include "RecipientText.h"
 #include "Records.h"
 #include "SkinBitmap.h"
 #include "SkinFonts.h"
@@ -593,7 +594,7 @@ void CMainFrame::EndSession()
     if (!CKeptWrites::Flush()) {
         keptReason = DatabaseRefusalReason();
         for (const Record_s& fax : CKeptWrites::KeptFaxes())
-            kept << FillUiText(LoadUiString(IDS_KEPT_FAX), {fax.Title, QString(fax.TargetNum).replace(QLatin1Char('|'), QStringLiteral("、"))});
+            kept << FillUiText(LoadUiString(IDS_KEPT_FAX), {fax.Title, FaxNumbersText(fax)});
         if (CKeptWrites::KeepsUserRow())
             kept << LoadUiString(IDS_KEPT_ACCOUNT);
     }
@@ -1037,13 +1038,15 @@ void CMainFrame::OpenFilesInCompose(const QStringList& names)
             },
             Qt::QueuedConnection);
     }
-    // The compose window made last takes every name (none is dropped); without one a new fax
-    // takes them, with the number and subject queued with them.
+    // The compose window made last takes every name (none is dropped), and the number and subject
+    // that came with them; without one a new fax takes them all.
     g_arrCmdFiles = withFiles ? names : QStringList();
     const MainFrameServices& services = GetMainFrameServices();
     if (!g_arrCmdFiles.isEmpty() && services.addFileToOpenCompose && services.addFileToOpenCompose(g_arrCmdFiles.first())) {
         for (qsizetype i = 1; i < g_arrCmdFiles.size(); ++i)
             services.addFileToOpenCompose(g_arrCmdFiles[i]);
+        if ((!g_strCmdNumber.isEmpty() || !g_strCmdSubject.isEmpty()) && services.addressOpenCompose)
+            services.addressOpenCompose(g_strCmdNumber, g_strCmdSubject);
     } else if (!g_arrCmdFiles.isEmpty()) {
         OnCommand(ID_NEW_FAX);
     }

@@ -44,6 +44,9 @@ struct MainFrameServices {
     std::function<void()> refreshChannels;
     // A compose window is open: hands it a file (and raises it); false when none is open.
     std::function<bool(const QString& file)> addFileToOpenCompose;
+    // The number and subject that came with them, to the window that took the files: the number
+    // joins its recipients, the subject becomes its subject; false when no window is open.
+    std::function<bool(const QString& number, const QString& subject)> addressOpenCompose;
     // Commands of the menus that other parts handle, by command id (the application's help
     // commands; new folder, contact and group, address book, user information, password, seal
     // generator, channel status, new fax... once their windows exist): run with the main window

@@ -31,9 +31,12 @@ QList<MenuNode> FivePopups(bool withGroup, bool withBatch)
     const MenuNode file = Popup(2051, {Popup(2052, newItems), Sep(), Item(32828, 2056), Item(32846, 2057),
                                        Item(32853, 2058), Sep(), Item(57604, 2059), Sep(), Item(57607, 2060), Sep(),
                                        Item(57665, 2061)});
+    // Every command of the edit menu acts on the faxes chosen in the list: its copy and move to a
+    // folder are the list's (32849, 32850), not the folder tree's copy and move of every fax of the
+    // folder (32798, 32799), which the folder's own menu offers.
     const MenuNode edit = Popup(2062, {Item(32808, 2063), Sep(), Item(57635, 2064), Item(57634, 2065),
-                                       Item(57637, 2066), Item(32809, 2067), Sep(), Item(32798, 2068),
-                                       Item(32799, 2069), Sep(), Item(32797, 2070), Item(32796, 2071), Sep(),
+                                       Item(57637, 2066), Item(32809, 2067), Sep(), Item(32849, 2068),
+                                       Item(32850, 2069), Sep(), Item(32797, 2070), Item(32796, 2071), Sep(),
                                        Item(32865, 2072), Item(32866, 2073)});
     const MenuNode view = Popup(2074, {Item(59392, 2075), Item(59393, 2076), Sep(), Item(32778, 2077)});
     QList<MenuNode> toolItems = {Item(32801, 2079), Item(32800, 2080), Sep(), Item(32856, 2081), Sep(),

@@ -1,16 +1,17 @@
 #include "CPageGeneral.h"
 
 #include "AppMessageBox.h"
+#include "CheckedSaveFile.h"
+#include "CodePage.h"
 #include "CPreferences.h"
 #include "CPrinterBackend.h"
 #include "CServer.h"
 #include "CSpinButtonCtrl.h"
 #include "CToviFaxCDoc.h"
 #include "CTransparentButton.h"
-#include "CheckedSaveFile.h"
-#include "CodePage.h"
 #include "Printers.h"
 #include "ShellFiles.h"
+#include "SystemReason.h"
 #include "UiString.h"
 
 #include <QCheckBox>
@@ -414,11 +415,15 @@ bool CPageGeneral::SetAutoStart(QString* reason)
     const QString path = AutoStartEntryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         if (reason)
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            *reason = SystemReason(errno);
         return false;
     }
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=ToviFaxC\nExec=%1\n").arg(exec);
-    return WriteFileWhole(path, entry.toUtf8(), reason);
+    if (WriteFileWhole(path, entry.toUtf8(), reason))
+        return true;
+    if (reason)
+        *reason = FileReason(*reason);
+    return false;
 }
 
 void CPageGeneral::RemoveAutoStart()

@@ -3,6 +3,7 @@
 #include "AppDirs.h"
 #include "AppMessageBox.h"
 #include "ShellFiles.h"
+#include "SystemReason.h"
 #include "UiString.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ CPreferences::~CPreferences()
 
 QString CPreferences::NotWrittenText(const QString& reason) const
 {
-    return LoadUiString(IDS_SETTINGS_NOT_SAVED).arg(PathName(), reason);
+    return LoadUiString(IDS_SETTINGS_NOT_SAVED).arg(PathName(), FileReason(reason));
 }
 
 void CPreferences::AddInt(const QString& key, int* member, int def)

@@ -16,6 +16,29 @@ const unsigned char kTwoFrameGif[] = {
     0x00, 0x00, 0x02, 0x04, 0x04, 0x41, 0x10, 0x05, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x2c,
     0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x04, 0x0c, 0xc3, 0x30, 0x05, 0x00, 0x3b};
 
+// A GIF of the screen size given, of frames 1 x 1 pixel, written byte by byte.
+QByteArray Gif(quint16 nWidth, quint16 nHeight, int nFrames)
+{
+    QByteArray bytes("GIF89a");
+    const auto put16 = [&bytes](quint16 n) {
+        bytes.append(char(n & 0xFF));
+        bytes.append(char(n >> 8));
+    };
+    put16(nWidth);
+    put16(nHeight);
+    bytes.append("\x80\x00\x00", 3);              // a global colour table of two colours
+    bytes.append("\xff\x00\x00\x00\x00\xff", 6); // red, blue
+    if (nFrames > 1)
+        bytes.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int i = 0; i < nFrames; ++i) {
+        bytes.append("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);             // 100 ms
+        bytes.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // at (0, 0), 1 x 1
+        bytes.append("\x02\x02\x44\x01\x00", 5);                         // clear, colour 0, end
+    }
+    bytes.append('\x3b');
+    return bytes;
+}
+
 struct Banner : ::testing::Test {
     QTemporaryDir folder;
     QWidget bar;
@@ -53,6 +76,32 @@ TEST_F(Banner, LoadsPicturesAnimationsAndFlashPlaceholders)
     EXPECT_TRUE(banner->LoadMovie(Write("ad.swf", QByteArray("FWS\x09", 4) + QByteArray(40, '\0'))));
     EXPECT_TRUE(banner->Player().ShowsPlaceholder());
     EXPECT_TRUE(SaveScreen(banner, QStringLiteral("CDlgLBAdv")));
+}
+
+// The server's pictures declare their size, and a picture past the page readers' bound (10,000
+// pixels a side) is refused, still or animated, before anything is allocated for it; one at the
+// bound is shown. A GIF is decoded at its screen's size, a side of no length taking the frame's.
+TEST_F(Banner, PicturesLargerThanAPageAreRefused)
+{
+    const struct {
+        const char* what;
+        quint16 nWidth, nHeight;
+        int nFrames;
+        bool bLoaded;
+    } cases[] = {
+        {"still, at the bound", 10000, 3, 1, true},
+        {"still, too wide", 10001, 1, 1, false},
+        {"still, too tall", 1, 10001, 1, false},
+        {"animated, at the bound", 3, 10000, 2, true},
+        {"animated, too wide", 10001, 2, 2, false},
+        {"screen of no width, too tall", 0, 10001, 1, false},
+        {"screen of no height, too wide", 10001, 0, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CShockwaveFlash player;
+        EXPECT_EQ(player.LoadMovie(0, Write("ad", Gif(c.nWidth, c.nHeight, c.nFrames))), c.bLoaded);
+    }
 }
 
 TEST_F(Banner, PlayStartsOnceAndLaterMoviesKeepPlaying)

@@ -222,7 +222,7 @@ TEST(CommonFiles, ACopyTheDiskRefusesAtItsLastFlushLeavesTheOldFileWhole)
         }
         EXPECT_FALSE(copied) << name;
         EXPECT_EQ(readAll(target), old) << name;
-        EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(EFBIG))) << name;
+        EXPECT_EQ(reason, QStringLiteral("文件过大")) << name;
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"demo-cover.tif", "received.tif"})) << name;
     }
 }

@@ -71,3 +71,25 @@ TEST(RecipientText, ColonPairs)
         EXPECT_EQ(second, c.second) << c.text;
     }
 }
+
+TEST(RecipientText, AFaxIsNamedByAllItsNumbers)
+{
+    const struct {
+        const char* targets;
+        const char* copies;
+        const char* told;
+    } cases[] = {
+        {"01011110006", "01011110007", "01011110006、01011110007"},
+        {"111|222", "", "111、222"},
+        {"", "333", "333"},
+        {"111|222:12", "333|111", "111、222:12、333"},
+        {"111||222 ", " 222|", "111、222"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        Record_s fax;
+        fax.TargetNum = QString::fromUtf8(c.targets);
+        fax.CCNum = QString::fromUtf8(c.copies);
+        EXPECT_EQ(FaxNumbersText(fax), QString::fromUtf8(c.told)) << c.targets << " / " << c.copies;
+    }
+}

@@ -96,7 +96,7 @@ TEST_P(CipherRefusedWrite, TheOldFileStaysWholeAndTheWriteFails)
     EXPECT_EQ(ReadAll(target), old);
     EXPECT_EQ(folder.entryList(QDir::Files), before);
     if (c.namesReason) {
-        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(reason, QStringLiteral("文件过大"));
     }
 }
 

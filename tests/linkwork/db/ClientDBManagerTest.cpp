@@ -230,9 +230,9 @@ TEST_F(ClientDBManagerTest, AFullDiskFailsTheConnectAndKeepsTheReason)
         }
         EXPECT_FALSE(opened);
         EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
-        // The limit is met as a file that may not grow (EFBIG): the system's words name it.
+        // The limit is met as a file that may not grow (EFBIG): the reason names it.
         EXPECT_TRUE(CClientDBManager::LastErrorIsNoSpace());
-        EXPECT_TRUE(CClientDBManager::LastErrorText().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        EXPECT_TRUE(CClientDBManager::LastErrorText().contains(QStringLiteral("（文件过大）")))
             << CClientDBManager::LastErrorText().toStdString();
     }
     ASSERT_TRUE(CClientDBManager::ConnectDB("kate"));
@@ -241,8 +241,8 @@ TEST_F(ClientDBManagerTest, AFullDiskFailsTheConnectAndKeepsTheReason)
     EXPECT_FALSE(CClientDBManager::Guard(
         "test", false, [] { return CClientDBManager::Execute("INSERT INTO NoSuchTable VALUES(1);"); }));
     EXPECT_FALSE(CClientDBManager::LastErrorIsNoSpace());
-    EXPECT_TRUE(CClientDBManager::LastErrorText().contains("no such table"))
-        << CClientDBManager::LastErrorText().toStdString();
+    // A fault of the statement: the engine's English is for the log, the user reads the code.
+    EXPECT_EQ(CClientDBManager::LastErrorText(), QStringLiteral("数据库出错（代码 1）"));
 }
 
 // The user's folder cannot be made, each time for a reason that stops the super-user too: the
@@ -255,24 +255,24 @@ TEST_F(ClientDBManagerTest, AUserFolderThatCannotBeMadeIsNamedWithTheSystemsReas
     const QFileDevice::Permissions usual = QFile::permissions(data);
     const struct {
         const char* what;
-        int error;
+        const char* reason;
         std::function<void(const std::function<void()>&)> around;
     } cases[] = {
-        {"data folder closed to writing", EACCES,
+        {"data folder closed to writing", "权限被拒绝",
          [&](const std::function<void()>& connect) {
              ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
              const FileRightsBindRoot bound;
              ASSERT_TRUE(bound.Active());
              connect();
          }},
-        {"read-only file system", EROFS,
+        {"read-only file system", "只读文件系统",
          [&](const std::function<void()>& connect) {
              ASSERT_EQ(::mount("tmpfs", QFile::encodeName(data).constData(), "tmpfs", MS_RDONLY, "size=64k"), 0)
                  << std::strerror(errno);
              connect();
              ASSERT_EQ(::umount2(QFile::encodeName(data).constData(), 0), 0) << std::strerror(errno);
          }},
-        {"a file where the users' folder goes", ENOTDIR,
+        {"a file where the users' folder goes", "不是文件夹",
          [&](const std::function<void()>& connect) {
              QFile file(users);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -292,10 +292,9 @@ TEST_F(ClientDBManagerTest, AUserFolderThatCannotBeMadeIsNamedWithTheSystemsReas
         EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());
         QString reason;
         EXPECT_EQ(CClientDBManager::UnmadeUserFolder(&reason), users + "/demo2");
-        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(c.error)));
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason));
         EXPECT_FALSE(CClientDBManager::LastErrorIsNoSpace());
-        EXPECT_TRUE(CClientDBManager::LastErrorText().contains(users + "/demo2"))
-            << CClientDBManager::LastErrorText().toStdString();
+        EXPECT_EQ(CClientDBManager::LastErrorText(), QString::fromUtf8(c.reason));
         EXPECT_FALSE(QFileInfo::exists(users + "/demo2"));
 
         ASSERT_TRUE(CClientDBManager::ConnectDB("demo2"));

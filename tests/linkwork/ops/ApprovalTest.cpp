@@ -335,7 +335,8 @@ TEST_F(ApprovalTest, AResultMovesOnlyTheOwnCopyThatUploadedTheFax)
         uint32_t serverFaxId;
         const char* uploaded;   // tag 21 as the server echoes it; null: none
         bool moved;
-        int subType = 1;
+        // Gone up: handed, waiting for the server's word.
+        int subType = 1 | SUBTYPE_HANDED;
     };
     const Case cases[] = {
         {"its server id", 960, 960, nullptr, true},
@@ -346,6 +347,8 @@ TEST_F(ApprovalTest, AResultMovesOnlyTheOwnCopyThatUploadedTheFax)
         {"no id yet, no file named", 0, 966, nullptr, false},
         // Not gone up: no answer of the server is about it, whatever it names.
         {"no id yet, the file it has, still queued", 0, 967, "/home/u/Users/sender/Fax/Send/own.tif", false, 1 | 4},
+        // Settled by the server's word already (filed as not sent): no reply of the server is about it.
+        {"no id yet, the file it uploaded, settled", 0, 968, "/home/u/Users/sender/Fax/Send/own.tif", false, 1},
     };
     for (const uint8_t opcode : {154, 155}) {
         for (const Case& c : cases) {
@@ -361,6 +364,10 @@ TEST_F(ApprovalTest, AResultMovesOnlyTheOwnCopyThatUploadedTheFax)
             const Record_s after = Stored(own);
             EXPECT_EQ(after.FolderID, !c.moved ? 15 : opcode == 154 ? 8 : 20);
             EXPECT_EQ(after.Status, QString::fromLatin1(!c.moved ? "08" : opcode == 154 ? "00" : "14"));
+            if (c.moved) {
+                EXPECT_EQ(after.FaxID, int(c.serverFaxId)) << "the server's word";
+                EXPECT_EQ(after.SubType & SUBTYPE_HANDED, 0);
+            }
             // The server's copy is filed all the same.
             Record_s copy;
             EXPECT_TRUE(CDBFaxRec::GetFaxRecByFaxFolderID(copy, opcode == 154 ? 16 : 17, int(c.serverFaxId)));

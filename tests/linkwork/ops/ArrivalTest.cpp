@@ -281,7 +281,7 @@ TEST_F(ArrivalTest, AFileRefusedAtItsLastFlushIsListedWithoutPagesAndToldWithThe
     EXPECT_TRUE(received[0].StorePath.isEmpty());
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
     EXPECT_EQ(notKept, (std::vector<std::string>{"504 5550123 2026-03-04 09:15:00 listed in " + where.toStdString()
-                                                 + ": " + std::strerror(ENOSPC)}));
+                                                 + ": 设备上没有空间"}));
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_EQ(CountFiles(folder), 0);
     CClientDBManager::Disconnect();
@@ -332,7 +332,7 @@ TEST_F(ArrivalTest, AFaxInSeveralPartsOnAFullDiskIsToldWithTheSystemsWordsWhiche
             Deliver(142, Arrived(hash, FaxRecord("06", "01", "5550123", faxId)));
             EXPECT_EQ(notKept, (std::vector<std::string>{std::to_string(faxId) + " 5550123 2026-03-0"
                                                          + std::to_string(faxId % 10) + " 09:15:00 listed in "
-                                                         + where + ": " + std::strerror(ENOSPC)}));
+                                                         + where + ": 设备上没有空间"}));
             const std::vector<Record_s> received = Folder(4);
             ASSERT_FALSE(received.empty());
             EXPECT_EQ(received.back().FaxID, int(faxId));
@@ -388,7 +388,7 @@ TEST_F(ArrivalTest, PagesTheDiskRefusesLeaveTheFaxListedAsNotStoredUnannouncedAn
             storedFiles += stores ? 1 : 0;
             if (!stores)
                 expected.push_back(std::to_string(faxId) + "  2026-03-0" + std::to_string(faxId % 10)
-                                   + " 09:15:00 listed in " + folder.toStdString() + ": File too large");
+                                   + " 09:15:00 listed in " + folder.toStdString() + ": 文件过大");
         }
         // Only the stored faxes are announced; every lost one is told, with the folder and the
         // system's reason.

@@ -623,6 +623,9 @@ TEST_F(HistoryTest, AnOldSentFaxTakesTheRecordThatUploadedItBeforeItsIdCame)
         held.FaxID = c.heldFaxId;
         held.SendNum = QStringLiteral("5550100");
         held.TargetNum = QStringLiteral("a|b|c");
+        // Handed to the server, its word not come.
+        if (held.FaxID == 0)
+            held.SubType |= SUBTYPE_HANDED;
         ASSERT_TRUE(CDBFaxRec::ModiFaxRec(held));
         const QString path = RegisterPartFile(uint8_t(faxId), "server's pages");
         // The same subject, numbers and sender as the held record, whatever the case.

@@ -50,7 +50,7 @@ protected:
     }
 
     // On a full disk, what a fax's end keeps: its move to 失败 and the copy of the number it did
-    // not reach; with user, the user's row and the upload in flight too. Then room again, with
+    // not reach; with user, the user's row and the fax handed to the server too. Then room again, with
     // nothing tried yet.
     void KeepFor(int fax, bool user)
     {
@@ -111,7 +111,6 @@ TEST_F(KeptStoreTest, EverythingKeptBelongsToOneDatabase)
     EXPECT_FALSE(CKeptWrites::Flush()) << "no database open: it waits";
     EXPECT_EQ(CKeptStore::Waiting().size(), 1u);
     EXPECT_EQ(CKeptStore::UserRows(), 1u);
-    EXPECT_EQ(CKeptStore::InFlight(), fax);
     EXPECT_EQ(CKeptStore::Changes().size(), 1u);
 
     ASSERT_TRUE(CClientDBManager::ConnectDB(loginId + QStringLiteral("-other")));
@@ -120,10 +119,9 @@ TEST_F(KeptStoreTest, EverythingKeptBelongsToOneDatabase)
     // Each part asked on its own: all of it went with the first look.
     EXPECT_TRUE(CKeptStore::Waiting().empty());
     EXPECT_EQ(CKeptStore::UserRows(), 0u);
-    EXPECT_EQ(CKeptStore::InFlight(), 0);
     EXPECT_TRUE(CKeptStore::Changes().empty());
-    EXPECT_EQ(dropped, std::vector<std::string>{"1 kept fax record changes, 1 new records, 1 user rows and 1 upload "
-                                                "in flight dropped: another database is open"});
+    EXPECT_EQ(dropped, std::vector<std::string>{"1 kept fax record changes, 1 new records and 1 user rows dropped: "
+                                                "another database is open"});
     EXPECT_TRUE(CKeptWrites::Flush());
     EXPECT_EQ(Titles(), std::vector<std::string>{"other 9"}) << "nothing of the other database landed here";
     EXPECT_FALSE(HasUser77());
@@ -145,9 +143,12 @@ TEST_F(KeptStoreTest, EverythingKeptBelongsToOneDatabase)
     EXPECT_TRUE(HasUser77());
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].rfind("insert ", 0), 0u) << calls[1];
-    EXPECT_EQ(CKeptStore::InFlight(), fax) << "not a write: it is settled by the upload's fate";
+    Record_s row;
+    ASSERT_TRUE(CDBFaxRec::GetStoredFaxRec(row, fax));
+    EXPECT_EQ(row.SubType, SUBTYPE_HANDED) << "handed, in its row";
     CKeptWrites::EndUpload(fax, false);
-    EXPECT_EQ(CKeptStore::InFlight(), 0);
+    ASSERT_TRUE(CDBFaxRec::GetStoredFaxRec(row, fax));
+    EXPECT_EQ(row.SubType, 0) << "its frames dropped: not handed after all";
     EXPECT_EQ(dropped.size(), 1u) << "nothing more dropped";
 }
 

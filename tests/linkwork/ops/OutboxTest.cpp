@@ -185,16 +185,26 @@ protected:
     // This process logs on as the client does after a start, its database open; the server answers
     // 143 with its id (800) and that it is being sent. With fullAgain the disk is full again by the time the server answers the log-on (a full
     // disk from the start stops the log-on before anything is asked of the server).
-    void LogOnAgain(bool fullAgain)
+    // atHistory: what the server says as the history is asked, before its end (the messages it
+    // held for the user, which it hands over at the synchronisation before the history).
+    void LogOnAgain(bool fullAgain, std::function<void(TestFaxServer&)> atHistory = nullptr)
     {
         const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
         const Bytes reply = LogOnReply(0, &user);
         FullDisk* full = fullAgain ? disk.get() : nullptr;
-        server.SetFrameHook([reply, full](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        server.SetFrameHook([reply, full, atHistory](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
             if (frame.opcode == 129) {
                 if (full)
                     full->Fill();
                 peer.SendFrame(130, reply);
+            }
+            if (frame.opcode == 157 && atHistory)
+                atHistory(peer);
+            // A history with nothing in it: the server time comes right behind.
+            if (frame.opcode == 165) {
+                Bytes time;
+                TestFaxServer::PutUInt64(time, 1797000000);
+                peer.SendFrame(165, time);
             }
             Answer(peer, frame, 800, false);
         });
@@ -1183,7 +1193,7 @@ TEST_F(OutboxFullDiskTest, AReserveWriteRefusedStopsUploadsUntilOneIsMade)
     EXPECT_TRUE(Flagged(next));
     EXPECT_NE(COutbox::TimerID(), 0u) << "waiting, not stopped";
     // The user hears once why the fax waits.
-    const QString waits = QStringLiteral("记录上传的文件“%1”未能写入（Bad file descriptor），待发送的传真暂时无法上传，能写入后会自动发送。")
+    const QString waits = QStringLiteral("记录上传的文件“%1”未能写入（系统错误 EBADF（9）），待发送的传真暂时无法上传，能写入后会自动发送。")
                               .arg(QDir::toNativeSeparators(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)));
     EXPECT_EQ(statusTexts, std::vector<QString>{waits});
     EXPECT_EQ(notWritten.Count(), 1) << "said in the log as the refusals began, not at each try";
@@ -1221,7 +1231,7 @@ TEST_P(ReserveNotMadeTest, TheQueuedFaxWaitsAndTheUserHearsTheReason)
     const QString told = full
         ? QStringLiteral("“%1”所在的磁盘空间不足，待发送的传真暂时无法上传，有空间后会自动发送。")
               .arg(QDir::toNativeSeparators(QFileInfo(CClientDBManager::m_strDBPath).absolutePath()))
-        : QStringLiteral("记录上传的文件“%1”未能写入（Is a directory），待发送的传真暂时无法上传，能写入后会自动发送。")
+        : QStringLiteral("记录上传的文件“%1”未能写入（是一个文件夹），待发送的传真暂时无法上传，能写入后会自动发送。")
               .arg(QDir::toNativeSeparators(path));
     EXPECT_EQ(statusTexts, std::vector<QString>{told});
     EXPECT_TRUE(CKeptWrites::ReserveRefused());
@@ -1296,37 +1306,11 @@ TEST_F(OutboxFullDiskTest, ADeletionAnEarlierRunNamedIsNamedAgainWhileTheDiskRef
     EXPECT_TRUE(Reserved().empty());
 }
 
-// Before the first byte of an upload leaves, the reserve file names it in flight: a crash at any
-// moment of the upload leaves the fact that the server may have the fax. Once the upload is
-// settled (its flag cleared) the file names it no more.
-TEST_F(OutboxTest, AnUploadIsNamedInFlightBeforeItsFirstByteLeaves)
-{
-    const QString path = CUploadReserve::PathFor(CClientDBManager::m_strDBPath);
-    auto atHeader = std::make_shared<QByteArray>();
-    auto seen = std::make_shared<std::atomic<bool>>(false);
-    server.SetFrameHook([path, atHeader, seen](TestFaxServer&, const TestFaxServer::Frame& frame) {
-        if (frame.opcode != 132 || frame.body.empty() || frame.body[0] != 1 || seen->load())
-            return;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            *atHeader = file.readAll();
-        seen->store(true);
-    });
-    const int id = QueueFax("named.tif", Content(3000));
-    EXPECT_TRUE(Reserved().empty());
-    StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
-    ASSERT_TRUE(PumpUntil([seen] { return seen->load(); }));
-    EXPECT_EQ(Reserved(true, *atHeader), std::vector<int>{id}) << "named when its first frame reached the server";
-    EXPECT_TRUE(Reserved().empty()) << "settled";
-    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
-    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
-}
-
 // A client killed in the second after its upload (as a crash or a power cut ends it): at the next
-// log-on the fax is not uploaded again, and the user hears which fax it is. Without the server's id
-// it is not known whether the server has it: it is filed as failed, where 重发 sends it again; with
-// the id the server has it, and it stays where it was.
+// log-on the fax is not uploaded again. Without the server's id it waits for the server's word,
+// which the history the log-on asks for brings: the server here has nothing of it, so it is filed
+// as not sent, where 重发 sends it again, and the user hears which fax it is; with the id the
+// server has it, and it stays where it was.
 TEST_F(OutboxTest, AFaxWhoseUploadAKilledClientLeftIsNotUploadedAgainAndTheUserIsTold)
 {
     struct Case {
@@ -1344,10 +1328,11 @@ TEST_F(OutboxTest, AFaxWhoseUploadAKilledClientLeftIsNotUploadedAgainAndTheUserI
         const std::string name = "killed" + std::to_string(int(c.moment)) + ".tif";
         const int id = UploadInARunThatIsKilled(c.moment, name);
         EXPECT_TRUE(Flagged(id)) << "killed before its upload was settled";
-        EXPECT_EQ(Reserved(true), std::vector<int>{id});
         LogOnAgain(false);
         EXPECT_FALSE(Flagged(id)) << "cleared by the log-on, before the outbox ran";
         EXPECT_TRUE(Reserved().empty());
+        // Settled by the server's history (which has nothing of it here), or its id came already.
+        ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 10000));
         ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
         ReadAllQueued();
         EXPECT_EQ(Headers(), 0) << "not uploaded again";
@@ -1361,7 +1346,7 @@ TEST_F(OutboxTest, AFaxWhoseUploadAKilledClientLeftIsNotUploadedAgainAndTheUserI
         if (row.FaxID == 901) {
             EXPECT_EQ(row.FolderID, 8);
             EXPECT_EQ(row.Status, QStringLiteral("00"));
-            EXPECT_EQ(statusTexts, std::vector<QString>{CParlance::GetResString(40031).arg(title, numbers, QStringLiteral("901"))});
+            EXPECT_TRUE(statusTexts.empty()) << "the server's word came: nothing to tell";
         } else {
             EXPECT_NE(c.moment, KILLED_AFTER_THE_144);
             EXPECT_EQ(row.FaxID, 0);
@@ -1376,15 +1361,42 @@ TEST_F(OutboxTest, AFaxWhoseUploadAKilledClientLeftIsNotUploadedAgainAndTheUserI
     }
 }
 
+// A fax an earlier run ended in the upload of is named by all its numbers, those of its copies
+// too, with the server's id or without.
+TEST_F(OutboxTest, AnUploadAnEarlierRunEndedInIsToldByAllTheFaxsNumbers)
+{
+    for (const int faxId : {0, 901}) {
+        SCOPED_TRACE(faxId);
+        statusTexts.clear();
+        const std::string name = "numbers" + std::to_string(faxId) + ".tif";
+        const int id = QueueFax(name, Content(3000));
+        Record_s row = Stored(id);
+        row.TargetNum = QStringLiteral("01011110006");
+        row.CCNum = QStringLiteral("01011110007");
+        row.FaxID = faxId;
+        ASSERT_TRUE(CDBFaxRec::ModiFaxRec(row));
+        CUploadReserve::Upload upload;
+        upload.recId = id;
+        upload.inFlight = true;
+        LeftByAnEarlierRun(upload, CDBIdentity::DatabaseID());
+        ASSERT_TRUE(CKeptWrites::OpenReserve());
+        ASSERT_TRUE(PumpUntil([this] { return !statusTexts.empty(); }));
+        const QString title = QString::fromStdString("fax " + name);
+        const QString numbers = QStringLiteral("01011110006、01011110007");
+        EXPECT_EQ(statusTexts, std::vector<QString>{faxId != 0 ? CParlance::GetResString(40031).arg(title, numbers, QStringLiteral("901"))
+                                                               : CParlance::GetResString(40030).arg(title, numbers)});
+        EXPECT_FALSE(Flagged(id)) << "not uploaded again";
+    }
+}
+
 // Killed before the server's id came; the server sent the fax and its end comes after the new
 // log-on (a real line takes minutes): the fax is one row, with the server's id and the time it
 // was sent.
 TEST_F(OutboxTest, AFaxKilledBeforeItsIdIsOneRowWithTheServersIdAndTimeWhenItsEndComesAfterTheRestart)
 {
     const int id = UploadInARunThatIsKilled(KILLED_AFTER_THE_143, "late.tif");
-    LogOnAgain(false);
+    LogOnAgain(false, [id](TestFaxServer& peer) { peer.SendFrame(148, EndReply(uint32_t(id), 902)); });
     ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
-    server.SendFrame(148, EndReply(uint32_t(id), 902));
     ASSERT_TRUE(PumpUntil([&] { return Stored(id).FolderID == 19; }, 10000));
     std::vector<Record_s> all;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
@@ -1426,11 +1438,11 @@ TEST_F(OutboxTest, TheEndOfTheSessionStopsTheSendThreadBeforeItSettlesTheUpload)
     StartSending();
     ASSERT_TRUE(outboxTicks.WaitFor(1));
     ASSERT_GT(CLinkwork::Connection().GetPendingSize(), 0u);
-    ASSERT_EQ(Reserved(true), std::vector<int>{id});
+    ASSERT_TRUE(COutbox::AwaitsWord(Stored(id)));
 
     CloseSession();
     EXPECT_EQ(CLinkwork::SendThreadCount(), 0) << "nothing more leaves once the session ends";
-    EXPECT_TRUE(Reserved(true).empty()) << "settled: its record never left";
+    EXPECT_FALSE(COutbox::AwaitsWord(Stored(id))) << "settled: its record never left";
     EXPECT_TRUE(Flagged(id));
 
     // The next start.
@@ -1684,21 +1696,24 @@ TEST_F(KeptEndTest, AReserveWriteRefusedWithNothingQueuedIsMadeOnceItCanBe)
     EXPECT_EQ(Stored(id).FolderID, 23);
 }
 
-// The reserve file refuses to name an upload in flight: the upload does not begin, the fax waits
-// with its flag, and goes once the file takes a write.
+// Neither the fax's row nor the reserve file takes that it is handed (a full disk): the upload does
+// not begin, the fax waits with its flag, and goes once the file takes a write.
 TEST_F(OutboxTest, AnUploadTheReserveFileRefusesToNameDoesNotBegin)
 {
     const int id = QueueFax("unnamed.tif", Content(3000));
     server.ClearReceived();
     ReserveRefusingWrites refusing;
     ASSERT_TRUE(refusing.Active());
+    Refuse("UPDATE");
     StartSending();
     ASSERT_TRUE(outboxTicks.WaitFor(2));
     ReadAllQueued();
     EXPECT_EQ(Headers(), 0);
     EXPECT_TRUE(Flagged(id));
     EXPECT_TRUE(CKeptWrites::ReserveRefused());
+    EXPECT_FALSE(COutbox::AwaitsWord(Stored(id)));
 
+    Allow("UPDATE");
     refusing.Release();
     ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
     ReadAllQueued();
@@ -1796,4 +1811,77 @@ TEST_F(OutboxFullDiskTest, AnEndRefusedAfterTheUploadWasStoredLandsWithItsTimesA
         EXPECT_EQ(Headers(), 1) << "the fax went up once";
         server.SetFrameHook(nullptr);
     }
+}
+
+// Before the first byte of an upload leaves, the fax is handed in its row; written whole, it waits
+// for the server's word without its upload flag. Should the database refuse the row's change (a
+// full disk), the reserve file names it in flight before that first byte, so that an exit cannot
+// lose that the server may have the fax; once the database takes it the file names it no more.
+TEST_F(OutboxTest, AnUploadIsHandedBeforeItsFirstByteLeaves)
+{
+    const QString path = CUploadReserve::PathFor(CClientDBManager::m_strDBPath);
+    auto atHeader = std::make_shared<QByteArray>();
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    server.SetFrameHook([path, atHeader, seen](TestFaxServer&, const TestFaxServer::Frame& frame) {
+        if (frame.opcode != 132 || frame.body.empty() || frame.body[0] != 1 || seen->load())
+            return;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            *atHeader = file.readAll();
+        seen->store(true);
+    });
+    const int id = QueueFax("named.tif", Content(3000));
+    EXPECT_TRUE(Reserved().empty());
+    Refuse("UPDATE");
+    StartSending();
+    ASSERT_TRUE(PumpUntil([seen] { return seen->load(); }, 10000));
+    EXPECT_EQ(Reserved(true, *atHeader), std::vector<int>{id}) << "named when its first frame reached the server";
+    Allow("UPDATE");
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id) && Reserved().empty(); }, 10000));
+    EXPECT_EQ(Stored(id).SubType & SUBTYPE_HANDED, SUBTYPE_HANDED) << "its word not come";
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    EXPECT_EQ(Count(server.Opcodes(), 143), 1);
+
+    // The database taking the change: the row alone says it.
+    seen->store(false);
+    const int second = QueueFax("second.tif", Content(3000));
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(second); }, 10000));
+    EXPECT_EQ(Reserved(true, *atHeader), std::vector<int>{}) << "nothing kept, nothing named";
+    EXPECT_EQ(Stored(second).SubType & SUBTYPE_HANDED, SUBTYPE_HANDED);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+}
+
+// An upload written whole whose connection ends before the server's answer (the server never got
+// it: its record was lost on the way): the fax waits for the server's word across the end of the
+// connection, is not uploaded again, and once the next log-on's history says the server does not
+// have it, it is filed as not sent, where 重发 sends it, and the user is told which fax it is.
+TEST_F(OutboxTest, AFaxWrittenWholeWhoseConnectionEndedIsSettledByTheHistoryOfTheNextLogOn)
+{
+    server.SetFrameHook(nullptr);
+    const int id = QueueFax("cut.tif", Content(3000));
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(PumpUntil([&] { return !Flagged(id); }, 10000));
+    EXPECT_TRUE(COutbox::AwaitsWord(Stored(id))) << "written whole, no answer";
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([] { return ConnectionNumber() == 0; }));
+    EXPECT_TRUE(COutbox::AwaitsWord(Stored(id))) << "the connection's end is no word of the server";
+    EXPECT_EQ(Stored(id).FolderID, 8);
+
+    statusTexts.clear();
+    server.ClearReceived();
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 10000));
+    const Record_s row = Stored(id);
+    EXPECT_EQ(row.FolderID, 20);
+    EXPECT_EQ(row.Status, QStringLiteral("14"));
+    EXPECT_EQ(row.SubType & 4, 0);
+    EXPECT_EQ(statusTexts, std::vector<QString>{CParlance::GetResString(40030).arg(QStringLiteral("fax cut.tif"),
+                                                                                  QStringLiteral("111、222、333"))});
+    const std::vector<uint8_t> opcodes = server.Opcodes();
+    EXPECT_NE(std::find(opcodes.begin(), opcodes.end(), 157), opcodes.end()) << "the history was asked";
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
 }

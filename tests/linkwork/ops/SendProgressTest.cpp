@@ -54,7 +54,8 @@ protected:
         Record_s record;
         record.RecType = 1;
         record.FolderID = folder;
-        record.SubType = 1;
+        // Gone up, the server's id not come: handed, waiting for its word.
+        record.SubType = 1 | SUBTYPE_HANDED;
         record.Status = status;
         record.Type = QStringLiteral("01");
         record.Title = QStringLiteral("Quote");
@@ -165,7 +166,8 @@ TEST_F(SendProgressTest, StateReportsMoveWaitingAndSendingFaxesOnly)
                                                "insert " + std::to_string(id) + " 9 01"}));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].code, 2);
-    EXPECT_EQ(Stored(id).SubType, 0);   // shown as unread
+    // Shown as unread; a state names no id: the fax still waits for the server's.
+    EXPECT_EQ(Stored(id).SubType, SUBTYPE_HANDED);
 
     struct Case {
         const char* name;

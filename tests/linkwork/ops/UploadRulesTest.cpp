@@ -1,8 +1,6 @@
-// Two rules of an upload's life: a log-on a connect sends again, once the server accepts it,
-// starts the outbox by itself, so that the faxes still queued go without the user's word; and the
-// server's end of a fax whose row cannot be read now still keeps that fax from going up again.
+// The outbox after a reconnection: a log-on a connect sends again, once the server accepts it,
+// starts the outbox by itself, so that the faxes still queued go without the user's word.
 #include "COutbox.h"
-#include "DatabaseReadRefusal.h"
 #include "FaxTrafficFixture.h"
 
 namespace {
@@ -39,23 +37,6 @@ TEST_F(UploadRulesTest, AnAcceptedReLogOnStartsTheOutboxByItself)
     EXPECT_GE(Count(132, 2), 1);
     EXPECT_TRUE(Flagged(id)) << "up, not yet ended";
     server.SetFrameHook({});
-}
-
-TEST_F(UploadRulesTest, AnEndWhoseRowCannotBeReadStillKeepsTheFaxFromGoingUpAgain)
-{
-    const int id = QueueFax("ended.tif", Content(100));
-    ASSERT_TRUE(Flagged(id));
-    {
-        DatabaseReadRefusal refusal("TCFaxRecord", "Title");
-        ASSERT_TRUE(refusal.Armed());
-        Deliver(148, TestTagRecord().Int(2, 700).Int(3, uint32_t(id)).Text(32, "111").Text(33, "").Encode());
-    }
-    // Not filed (its row could not be read then), but the server has it: not uploaded again, and
-    // it carries the server's id.
-    EXPECT_FALSE(Flagged(id));
-    Record_s record;
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(record, id));
-    EXPECT_EQ(record.FaxID, 700);
 }
 
 } // namespace

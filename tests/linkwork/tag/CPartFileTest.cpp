@@ -137,7 +137,7 @@ TEST(CPartFile, OnAFullDiskEveryRefusalNamesTheSystemsReasonAndWhatWasWrittenIsT
         qint64 room;   // bytes given back after the disk filled
     };
     const Case cases[] = {{2048, 0}, {2048, 4096}, {3000, 0}, {3000, 4096}, {20000, 4096}};
-    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QString noSpace = QStringLiteral("设备上没有空间");
     qsizetype refused = 0;
     QTemporaryDir dir;
     FullDisk disk(dir.path(), 512 * 1024);

@@ -97,7 +97,7 @@ TEST(CHeldFolder, MadeNewPrivateAndHeldUntilRemoved)
     CHeldFolder none;
     QString reason;
     EXPECT_FALSE(none.Create(shared.path() + QStringLiteral("/missing"), QStringLiteral("Edit-"), &reason));
-    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(reason, QStringLiteral("没有那个文件或文件夹"));
     EXPECT_TRUE(none.Path().isEmpty());
 }
 

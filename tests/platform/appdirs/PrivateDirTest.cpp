@@ -65,7 +65,7 @@ TEST(PrivateDir, SomeoneElsesFolderIsNeitherTakenNorChanged)
     EXPECT_FALSE(IsPrivateDir(foreign));
     QString reason;
     EXPECT_FALSE(CreatePrivateDir(foreign, &reason));
-    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EPERM)));
+    EXPECT_EQ(reason, QStringLiteral("不允许的操作"));
     EXPECT_EQ(ModeOf(foreign), mode_t(0700));
 }
 
@@ -84,13 +84,13 @@ TEST(PrivateDir, FolderPathNamesTheFolderThatCannotBeMade)
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     EXPECT_FALSE(MakeDirPath(file + QStringLiteral("/Data/Temp"), failed, reason));
     EXPECT_EQ(failed, file);
-    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(reason, QStringLiteral("不是文件夹"));
 
     reason.clear();
     EXPECT_FALSE(CreatePrivateDir(file, &reason));
-    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(reason, QStringLiteral("不是文件夹"));
     EXPECT_FALSE(CreatePrivateDir(QDir(parent.path()).filePath(QStringLiteral("none/dir")), &reason));
-    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(reason, QStringLiteral("没有那个文件或文件夹"));
 }
 
 } // namespace

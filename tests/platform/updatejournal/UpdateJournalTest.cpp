@@ -387,9 +387,9 @@ TEST_F(UpdateJournalTest, ALockHeldElsewhereIsToldApartFromALockThatCannotBeHad)
         QString folder;
         const char* reason;
     } cases[] = {
-        {"no read right", Program(), "Permission denied"},
-        {"no folder", At("missing"), "No such file or directory"},
-        {"a file", At("file"), "Not a directory"},
+        {"no read right", Program(), "权限被拒绝"},
+        {"no folder", At("missing"), "没有那个文件或文件夹"},
+        {"a file", At("file"), "不是文件夹"},
     };
     Write(At("file"), "file");
     ASSERT_EQ(::chmod(QFile::encodeName(Program()).constData(), 0311), 0);
@@ -400,7 +400,7 @@ TEST_F(UpdateJournalTest, ALockHeldElsewhereIsToldApartFromALockThatCannotBeHad)
             CUpdateJournal journal(c.folder, true);
             EXPECT_FALSE(journal.IsLocked()) << c.what;
             EXPECT_FALSE(journal.IsHeldElsewhere()) << c.what;
-            EXPECT_EQ(journal.LockError(), QLatin1String(c.reason)) << c.what;
+            EXPECT_EQ(journal.LockError(), QString::fromUtf8(c.reason)) << c.what;
         }
     }
     ASSERT_EQ(::chmod(QFile::encodeName(Program()).constData(), 0700), 0);

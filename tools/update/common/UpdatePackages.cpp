@@ -2,6 +2,7 @@
 
 #include "CommonPaths.h"
 #include "PrivateDir.h"
+#include "SystemReason.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -41,7 +42,7 @@ int CreateHeld(const QString& extension, QString& path, QString* reason)
             continue;
         if (fd < 0) {
             if (reason)
-                *reason = QString::fromLocal8Bit(std::strerror(errno));
+                *reason = SystemReason(errno);
             return -1;
         }
         // Held, and still the file of that name (not one a cleaning start removed in between).
@@ -53,7 +54,7 @@ int CreateHeld(const QString& extension, QString& path, QString* reason)
     }
     // Every name drawn was taken, or went to a cleaning start before it could be held.
     if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(EEXIST));
+        *reason = SystemReason(EEXIST);
     return -1;
 }
 

@@ -4,8 +4,6 @@
 #include "CIniFileReader.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace UpdateSettings {
 
@@ -34,15 +32,6 @@ qint64 MaxPayloadSize()
 {
     const int mb = CIniFileReader(PreferencesPath()).ReadInteger(QStringLiteral("Update"), QStringLiteral("MaxSizeMB"), kDefaultMaxSizeMB);
     return qint64(mb > 0 ? mb : kDefaultMaxSizeMB) * 1024 * 1024;
-}
-
-bool IsFolderWritable(const QString& folder)
-{
-    if (!QFileInfo(folder).isDir())
-        return false;
-    // The permission bits alone do not tell (a read-only mount, access lists): try it.
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-probe-XXXXXX")));
-    return probe.open();
 }
 
 } // namespace UpdateSettings

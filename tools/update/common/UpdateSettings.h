@@ -21,7 +21,4 @@ int UpdatePort();
 // [Update] MaxSizeMB: the largest package accepted, in bytes (512 MB when unset or not above 0).
 qint64 MaxPayloadSize();
 
-// Whether the running account may create and replace files in the folder.
-bool IsFolderWritable(const QString& folder);
-
 } // namespace UpdateSettings

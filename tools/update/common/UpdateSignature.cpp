@@ -1,5 +1,7 @@
 #include "UpdateSignature.h"
 
+#include "SystemReason.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -50,7 +52,7 @@ QByteArray ReadPublicKey(const QString& path, KeyFile& state, QString& reason)
 {
     reason.clear();
     const QByteArray native = QFile::encodeName(path);
-    const auto systemReason = [&reason] { reason = QString::fromLocal8Bit(std::strerror(errno)); };
+    const auto systemReason = [&reason] { reason = SystemReason(errno); };
     struct stat st;
     state = KeyFile::Missing;
     if (::stat(native.constData(), &st) != 0) {

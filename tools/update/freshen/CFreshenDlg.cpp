@@ -1,9 +1,10 @@
 #include "CFreshenDlg.h"
 
+#include "FolderRefusal.h"
 #include "FreshenApply.h"
 #include "FreshenStringTable.h"
+#include "SystemReason.h"
 #include "UdtErrorText.h"
-#include "UpdateSettings.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -16,7 +17,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -161,8 +161,9 @@ void CFreshenDlg::ReceiveUpdateThread()
     }
     // An archive goes into the program folder: one that cannot be written is told now, not after
     // the whole package has come (an installer is refused whatever the folder).
-    if (kind != FreshenApply::kKindInstaller && !UpdateSettings::IsFolderWritable(m_strProgramDir)) {
-        message = Text(FreshenApply::kFolderReadOnly);
+    const int folderError = kind != FreshenApply::kKindInstaller ? FolderRefusal::WriteError(m_strProgramDir) : 0;
+    if (folderError) {
+        message = FreshenApply::FolderRefusalText(m_strProgramDir, folderError);
         finish();
         return;
     }
@@ -175,7 +176,7 @@ void CFreshenDlg::ReceiveUpdateThread()
             errno = 0;
             stream.open(QFile::encodeName(path).constData(), std::ios::out | std::ios::binary | std::ios::trunc);
             if (!stream.is_open())
-                reason = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+                reason = SystemReason(errno ? errno : EIO);
         }
         if (!stream.is_open()) {
             // Nothing was received: the user is told which file could not be made, and why.
@@ -198,7 +199,7 @@ void CFreshenDlg::ReceiveUpdateThread()
     const bool complete = received == m_nSize;
     if (!complete && UDT::getlasterror().getErrorCode() / 1000 == kUdtFileFailure)
         message = FreshenApply::PackageFileText(FreshenApply::kPackageUnwritten, path,
-                                                QString::fromLocal8Bit(std::strerror(writeError ? writeError : EIO)));
+                                                SystemReason(writeError ? writeError : EIO));
     else if (!complete)
         message = UdtErrorMessage(107);
     {

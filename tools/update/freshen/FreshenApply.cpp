@@ -1,6 +1,7 @@
 #include "FreshenApply.h"
 
 #include "CUpdateJournal.h"
+#include "FolderRefusal.h"
 #include "FreshenStringTable.h"
 #include "ProgramStart.h"
 #include "UpdatePackages.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -32,6 +34,13 @@ Outcome Refuse(const QString& packagePath, unsigned int refusal, const QString& 
     QString text = FreshenStringTable().text(refusal);
     text.replace(QLatin1String("%s"), detail);
     return {refusal, text};
+}
+
+// The program folder cannot be written: which one, why, and what would help.
+Outcome ProgramDirRefused(const QString& packagePath, const QString& programDir, int error)
+{
+    QFile::remove(packagePath);
+    return {kFolderReadOnly, FolderRefusalText(programDir, error)};
 }
 
 // What could not be put back, and where the originals wait.
@@ -86,6 +95,12 @@ int NewPackage(int kind, QString& path, QString* reason)
                                       reason);
 }
 
+QString FolderRefusalText(const QString& programDir, int error)
+{
+    return FolderRefusal::Text(FreshenStringTable().text(kFolderReadOnly), programDir, error,
+                               [](unsigned int id) { return FreshenStringTable().text(id); });
+}
+
 QString PackageFileText(unsigned int refusal, const QString& path, const QString& reason)
 {
     QString text = FreshenStringTable().text(refusal);
@@ -124,8 +139,8 @@ Outcome ApplyPackage(const QString& packagePath, int kind, const QString& progra
     // A signed installer is still a program for another system: nothing here could run it.
     if (kind == kKindInstaller)
         return Refuse(packagePath, kInstallerRefused);
-    if (!UpdateSettings::IsFolderWritable(programDir))
-        return Refuse(packagePath, kFolderReadOnly);
+    if (const int error = FolderRefusal::WriteError(programDir))
+        return ProgramDirRefused(packagePath, programDir, error);
     if (!QFile::resize(packagePath, contentSize))
         return Refuse(packagePath, kBadSignature);
 
@@ -137,8 +152,9 @@ Outcome ApplyPackage(const QString& packagePath, int kind, const QString& progra
     if (!earlier.ok)
         return NotRestored(packagePath, kEarlierNotRestored, earlier);
     // The staging folder lies inside the program folder, so that every move is a rename.
+    errno = 0;
     if (!journal.Begin())
-        return Refuse(packagePath, kFolderReadOnly);
+        return ProgramDirRefused(packagePath, programDir, errno ? errno : EIO);
     const Outcome staged = Stage(packagePath, journal.StagingDir(), entryIndex, entryCount);
     if (staged.id != kApplied)
         return staged;

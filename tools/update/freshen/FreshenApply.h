@@ -62,6 +62,9 @@ unsigned int ReadPackageSize(const unsigned char bytes[4], int32_t& size);
 // descriptor returned is closed (UpdatePackages); -1 when none can be made, path then naming
 // what could not be made and reason, when given, the system's words for it.
 int NewPackage(int kind, QString& path, QString* reason = nullptr);
+// The message that the program folder cannot be written (kFolderReadOnly), error being the
+// system's error number met: the folder, the reason, and advice that fits it.
+QString FolderRefusalText(const QString& programDir, int error);
 // The message that no package file can be made (kPackageUnmade), or that the package could not
 // be written whole into it (kPackageUnwritten): the file (or folder) and the system's reason.
 QString PackageFileText(unsigned int refusal, const QString& path, const QString& reason);

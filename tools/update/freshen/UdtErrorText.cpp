@@ -1,8 +1,11 @@
 #include "UdtErrorText.h"
 
 #include "FreshenStringTable.h"
+#include "SystemReason.h"
 
 #include <udt/udt.h>
+
+#include <cstring>
 
 namespace {
 
@@ -30,7 +33,18 @@ unsigned int OwnSentence(int code)
 QString UdtErrorMessage(unsigned int id)
 {
     CUDTException& error = UDT::getlasterror();
-    const QString library = QString::fromLocal8Bit(error.getErrorMessage());
-    const QString cause = FreshenStringTable().text(OwnSentence(error.getErrorCode())) + QStringLiteral("（") + library + QStringLiteral("）");
+    QByteArray library = error.getErrorMessage();
+    // UDT ends its text with the C library's words for the system's error behind it, in the
+    // locale's code page: those are given in the program's own words.
+    QString system;
+    for (int number = 1; number < 134 && system.isEmpty(); ++number) {
+        const QByteArray words = QByteArray(": ") + std::strerror(number);
+        if (library.endsWith(words)) {
+            library.chop(words.size());
+            system = QStringLiteral("：") + SystemReason(number);
+        }
+    }
+    const QString cause = FreshenStringTable().text(OwnSentence(error.getErrorCode())) + QStringLiteral("（")
+        + QString::fromLatin1(library).trimmed() + system + QStringLiteral("）");
     return FreshenStringTable().text(id).replace(QLatin1String("%s"), cause);
 }

@@ -4,9 +4,10 @@
 #include "CDaoException.h"
 #include "CIniFileReader.h"
 #include "CommonPaths.h"
-#include "DBSchema.h"
 #include "DaoSettings.h"
+#include "DBSchema.h"
 #include "StoremendStringTable.h"
+#include "SystemReason.h"
 #include "UpdateSettings.h"
 
 #include <QDir>
@@ -30,9 +31,9 @@ bool MigrateFile(const QString& path, const QByteArray& password, std::FILE* err
         db.Close();
         return true;
     } catch (const CDaoException& e) {
-        // The engine's own English text follows the sentence, in brackets.
+        // The engine's refusal in the user's words follows the sentence, in brackets.
         const QString line = StoremendStringTable().text(kCannotMigrate).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
-            + QStringLiteral("（") + QString::fromUtf8(e.what()) + QStringLiteral("）");
+            + QStringLiteral("（") + DatabaseReason(e.m_nRetCode, e.m_nSystemError) + QStringLiteral("）");
         std::fprintf(errors, "%s\n", qUtf8Printable(line));
         try {
             if (db.IsOpen())

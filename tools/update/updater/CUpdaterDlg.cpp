@@ -5,8 +5,10 @@
 #include "CheckedSaveFile.h"
 #include "WriteAllBytes.h"
 #include "CommonPaths.h"
+#include "FolderRefusal.h"
 #include "UpdatePackages.h"
 #include "UpdateSettings.h"
+#include "SystemReason.h"
 #include "UpdateSignature.h"
 #include "UpdaterStringTable.h"
 
@@ -111,7 +113,7 @@ bool MakeFolder(const QString& path, QString& reason)
         missing = QFileInfo(missing).path();
     if (::mkdir(QFile::encodeName(missing).constData(), 0777) == 0)
         return MakeFolder(path, reason); // made in the meantime: one level fewer to go
-    reason = QString::fromLocal8Bit(std::strerror(errno));
+    reason = SystemReason(errno);
     return false;
 }
 
@@ -245,15 +247,16 @@ void CUpdaterDlg::OnProgramDirHeld()
         StopAndClose();
         return;
     }
-    if (!UpdateSettings::IsFolderWritable(m_strProgramDir)) {
-        Say(Text(kFolderReadOnly), QMessageBox::Critical);
+    if (const int error = FolderRefusal::WriteError(m_strProgramDir)) {
+        Say(ProgramDirRefused(error), QMessageBox::Critical);
         StopAndClose();
         return;
     }
+    errno = 0;
     m_strWorkDir = m_journal->MakeWorkDir();
     if (m_strWorkDir.isEmpty()) {
         // A folder that takes a file but not a folder: full.
-        Say(WithReason(Text(kFolderReadOnly), QString::fromLocal8Bit(std::strerror(errno))), QMessageBox::Critical);
+        Say(ProgramDirRefused(errno ? errno : EIO), QMessageBox::Critical);
         StopAndClose();
         return;
     }
@@ -319,11 +322,11 @@ void CUpdaterDlg::OnListFetched()
         Say(WithReason(Text(message).replace(QLatin1String("%s"), named), reason), QMessageBox::Critical);
         StopAndClose();
     };
+    const QString listPath = m_strWorkDir + QStringLiteral("/update.xml");
     if (!m_strFetchReason.isEmpty())
-        return fail(kListNotWritten, m_strFetchReason);
+        return fail(kListNotWritten, WithAdvice(m_strFetchReason), QDir::toNativeSeparators(listPath));
     if (m_listResult != CHttpGet::Result::Done)
         return fail(m_listResult == CHttpGet::Result::TooLarge ? kListTooLarge : kFetchFailed);
-    const QString listPath = m_strWorkDir + QStringLiteral("/update.xml");
     const QByteArray listBytes = ReadAll(listPath);
     if (m_signatureResult != CHttpGet::Result::Done
         || UpdateSignature::VerifyDetached(listBytes, ReadAll(listPath + QStringLiteral(".sig")), m_publisherKey)
@@ -338,9 +341,9 @@ void CUpdaterDlg::OnListFetched()
     // The list stays in the data folder after the run, for a look at what was offered.
     QString reason;
     if (!MakeFolder(GetDataDir(), reason))
-        return fail(kDataDirNotMade, reason, QDir::cleanPath(GetDataDir()));
+        return fail(kDataDirNotMade, reason, QDir::toNativeSeparators(QDir::cleanPath(GetDataDir())));
     if (!WriteFileWhole(CUpdateList::ListFilePath(), listBytes, &reason))
-        return fail(kListNotWritten, reason);
+        return fail(kListNotWritten, WithAdvice(reason), QDir::toNativeSeparators(CUpdateList::ListFilePath()));
     m_refused = m_list.RefusedNames();
     if (!m_refused.isEmpty())
         Say(Text(kNamesRefused).replace(QLatin1String("%s"), m_refused.join(QStringLiteral("、"))), QMessageBox::Warning);
@@ -387,6 +390,17 @@ void CUpdaterDlg::StartWorker()
     m_worker = std::thread([this] { UpdateWorkerThread(); });
 }
 
+QString CUpdaterDlg::ProgramDirRefused(int error) const
+{
+    return FolderRefusal::Text(Text(kFolderReadOnly), m_strProgramDir, error, Text);
+}
+
+QString CUpdaterDlg::WithAdvice(const QString& qtErrorText)
+{
+    const int error = FileErrorNumber(qtErrorText);
+    return error ? SystemReason(error) + QLatin1Char('\n') + Text(FolderRefusal::AdviceFor(error)) : qtErrorText;
+}
+
 QString CUpdaterDlg::WithReason(const QString& text, const QString& reason)
 {
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + Text(kReason).replace(QLatin1String("%s"), reason);
@@ -428,7 +442,7 @@ bool CUpdaterDlg::DownloadUpdateFile(const QString& newName, const QString& fold
         get.Download(progress, m_list.GetFileBaseUrl() + QLatin1Char('/') + newName, folder + QLatin1Char('/') + newName, limit, showProgress);
     if (result != CHttpGet::Result::Done) {
         problem = result == CHttpGet::Result::TooLarge ? kTooLarge : kDownloadFailed;
-        reason = get.GetLastError();
+        reason = FileReason(get.GetLastError());
         return false;
     }
     if (qAddOverflow(m_nDone, weight, &m_nDone))
@@ -443,13 +457,13 @@ unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString
 {
     QFile in(download);
     if (!in.open(QIODevice::ReadOnly)) {
-        reason = in.errorString();
+        reason = FileReason(in);
         return kNotReplaced;
     }
     // Each block goes to the disk as it is inflated, so that a refusal names its reason.
     QFile out(staged);
     if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        reason = out.errorString();
+        reason = FileReason(out);
         return kNotReplaced;
     }
     QCryptographicHash sha1(QCryptographicHash::Sha1);
@@ -495,7 +509,7 @@ unsigned int CUpdaterDlg::StageUpdateFile(const QString& download, const QString
     }
     inflateEnd(&stream);
     if (!written)
-        reason = out.errorString();
+        reason = FileReason(out);
     out.close();
     if (!written)
         return kNotReplaced;
@@ -516,10 +530,12 @@ void CUpdaterDlg::UpdateWorkerThread()
     // folder was compared with the list. The downloads lie in the update's own folder, which goes
     // with the journal, also when Updater is killed.
     const QStringList names = m_list.keys();
-    unsigned int problem = m_journal->Begin() ? 0 : kFolderReadOnly;
+    errno = 0;
+    const bool begun = m_journal->Begin();
+    unsigned int problem = begun ? 0 : kFolderReadOnly;
     QString named;
     QString reason;
-    QString problemText;
+    QString problemText = begun ? QString() : ProgramDirRefused(errno ? errno : EIO);
     int count = 0;
     for (const QString& newName : names) {
         if (m_bAbort || problem)
@@ -559,7 +575,7 @@ void CUpdaterDlg::UpdateWorkerThread()
             named = moved.failed;
         }
     }
-    if (problem)
+    if (problem && problemText.isEmpty())
         problemText = WithReason(Text(problem).replace(QLatin1String("%s"), named), reason) + QLatin1Char('\n') + Text(kNothingChanged);
     // Said by the window once the worker has ended, unless a cancel ended the run first. Done
     // only when every file the list took is there with its listed content.

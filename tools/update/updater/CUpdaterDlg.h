@@ -91,6 +91,11 @@ private:
                                  QString& reason);
     // A message's text, the reason on a line of its own when there is one.
     static QString WithReason(const QString& text, const QString& reason);
+    // Message 108 for the program folder refused with the system's error number error: the
+    // folder, the reason and the advice that fits it.
+    QString ProgramDirRefused(int error) const;
+    // A file's reason as it is shown: the system's reason with the advice for it when it is one.
+    static QString WithAdvice(const QString& reason);
     void Say(const QString& text, int icon) { ShowMessage(text, windowTitle(), icon); }
     // Stops the thread that runs, if one does: it never waits for the window, and sees the abort
     // flag within one block or one look at a silent server.

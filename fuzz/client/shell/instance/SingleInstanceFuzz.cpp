@@ -1,9 +1,11 @@
 // Arbitrary bytes as all one peer sends the running client over its local socket (CSingleInstance,
 // listening as the client does), cut into reads of the size the first byte chooses, each handed
-// over before the next is sent. The client answers 1 and hands the message on exactly when the
-// bytes begin with a whole message it understands (a command line in UTF-16LE, or a fax saved
-// under an 8-byte token), and hands on what they hold; it answers nothing else and ends the
-// connection. A command line handed on goes through the client's switch parser (CCmdLineParser)
+// over before the next is sent. The bytes are messages one after the other, each as long as its
+// header says: the client answers 1 and hands each message on, in order, as long as each is a
+// whole message it understands (a command line in UTF-16LE, or a fax saved under an 8-byte
+// token), with what it holds; at the first message it does not understand it answers nothing and
+// ends the connection, and a piece of a message at the end is never handed on. A command line
+// handed on goes through the client's switch parser (CCmdLineParser)
 // and its options (CheckCommandLineOptions), as a second start's does: every key is kept in lower
 // case with its first value, a piece of the command line, and the options are taken as the keys
 // say. And its lines, as the arguments of a second start, come through CommandLineText and the
@@ -34,7 +36,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("ToviFaxC-fuzz");
+QString g_folder;
 std::unique_ptr<CSingleInstance> g_instance;
 QStringList g_commandLines;
 // A vector, not a QList: Qt compares two empty lists of numbers with memcmp on a null pointer.
@@ -43,7 +45,7 @@ std::vector<quint64> g_tokens;
 // A connected socket to the client's; -1 when none.
 int Connect()
 {
-    const QByteArray path = QFile::encodeName(CSingleInstance::SocketPath(kKey));
+    const QByteArray path = QFile::encodeName(CSingleInstance::SocketPath(g_folder));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
@@ -94,7 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     check(QDir().mkpath(runtime)
           && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    g_instance = std::make_unique<CSingleInstance>(kKey);
+    g_folder = home + QStringLiteral("/data");
+    g_instance = std::make_unique<CSingleInstance>(g_folder);
     check(g_instance->TryAcquire() && g_instance->Listen());
     QObject::connect(g_instance.get(), &CSingleInstance::CommandLineReceived,
                      [](const QString& cmdLine) { g_commandLines << cmdLine; });
@@ -132,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         take();
     }
     ::shutdown(fd, SHUT_WR);
-    // The client ends every connection once it has a whole message or the peer's end.
+    // The client ends every connection at a message it does not understand or at the peer's end.
     while (!ended)
         take();
     ::close(fd);
@@ -140,23 +143,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray expectedAnswer;
     QStringList expectedLines;
     std::vector<quint64> expectedTokens;
-    if (bytes.size() >= 8) {
-        const quint32 message = qFromLittleEndian<quint32>(bytes.constData());
-        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + 4);
-        if (length <= (1u << 20) && bytes.size() - 8 >= qsizetype(length)) {
-            const QByteArray body = bytes.mid(8, qsizetype(length));
-            if (message == CSingleInstance::MSG_COPYDATA && length % 2 == 0) {
-                // Unit by unit, unpaired surrogates and all.
-                QString line;
-                for (qsizetype i = 0; i + 1 < body.size(); i += 2)
-                    line += QChar(qFromLittleEndian<quint16>(body.constData() + i));
-                expectedLines << line;
-                expectedAnswer = "\1";
-            } else if (message == CSingleInstance::MSG_FAXIMAGE_SAVED && length == 8) {
-                expectedTokens.push_back(qFromLittleEndian<quint64>(body.constData()));
-                expectedAnswer = "\1";
-            }
+    for (qsizetype at = 0; bytes.size() - at >= 8;) {
+        const quint32 message = qFromLittleEndian<quint32>(bytes.constData() + at);
+        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (length > (1u << 20) || bytes.size() - at - 8 < qsizetype(length))
+            break;
+        const QByteArray body = bytes.mid(at + 8, qsizetype(length));
+        if (message == CSingleInstance::MSG_COPYDATA && length % 2 == 0) {
+            // Unit by unit, unpaired surrogates and all.
+            QString line;
+            for (qsizetype i = 0; i + 1 < body.size(); i += 2)
+                line += QChar(qFromLittleEndian<quint16>(body.constData() + i));
+            expectedLines << line;
+        } else if (message == CSingleInstance::MSG_FAXIMAGE_SAVED && length == 8) {
+            expectedTokens.push_back(qFromLittleEndian<quint64>(body.constData()));
+        } else {
+            break;
         }
+        expectedAnswer += '\1';
+        at += 8 + qsizetype(length);
     }
     check(answer == expectedAnswer);
     check(g_commandLines == expectedLines);

@@ -671,7 +671,7 @@ TEST_F(FaxNewBarSendTest, SaveAsThatCannotWriteSaysSo)
     const QStringList texts = BoxTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts.front().startsWith(LoadUiString(40322) + QStringLiteral("\n"))) << texts.front().toStdString();
-    EXPECT_TRUE(texts.front().contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << texts.front().toStdString();
+    EXPECT_TRUE(texts.front().contains(QStringLiteral("原因：不是文件夹"))) << texts.front().toStdString();
     EXPECT_TRUE(PrivateTempTiffs().isEmpty()) << "the working copy went";
 }
 

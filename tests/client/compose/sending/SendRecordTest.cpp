@@ -371,7 +371,7 @@ TEST_F(SendRecordFullDiskTest, ASentDraftTheDatabaseKeepsIsToldAndAFileNotStored
     QString again;
     QString reason;
     EXPECT_FALSE(StoreFaxFile(source, again, isAudio, &reason));
-    EXPECT_TRUE(reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("设备上没有空间"))) << reason.toStdString();
     EXPECT_TRUE(again.isEmpty());
     EXPECT_EQ(sendFolder.entryList(QDir::Files), sendFiles) << "nothing left behind";
 }

@@ -315,7 +315,7 @@ TEST_F(LogInTest, AUserFolderThatCannotBeMadeIsNamedWithTheSystemsReason)
     ASSERT_TRUE(QFile::setPermissions(data, usual));
     EXPECT_EQ(m_boxes, QStringList{QString::fromUtf8("本地数据库无法打开，没有登录：无法建立用户文件夹“%1/alice”（%2）。"
                                                      "请排除原因后再次登录。")
-                                       .arg(users, QString::fromLocal8Bit(std::strerror(EACCES)))});
+                                       .arg(users, QStringLiteral("权限被拒绝"))});
     EXPECT_EQ(logons.load(), 0) << "no log-on reaches the server";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(CClientDBManager::m_DB.IsOpen());

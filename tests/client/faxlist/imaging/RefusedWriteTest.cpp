@@ -115,7 +115,7 @@ TEST_P(PageFileRefusedWrite, TheOldFileStaysWholeAndTheReasonIsNamed)
     EXPECT_EQ(Bytes(target), before);
     EXPECT_EQ(dir.entryList(QDir::Files), files);
     if (std::string(c.name) != "WriteBmp") {
-        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(reason, QStringLiteral("文件过大"));
     }
 }
 

@@ -219,7 +219,7 @@ TEST(ExportRecordTest, ASaveTheDiskRefusesLeavesTheOlderFileWholeAndSaysWhy)
         }
         EXPECT_FALSE(saved) << name;
         EXPECT_EQ(ReadAll(path), older) << name;
-        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG))) << name;
+        EXPECT_EQ(reason, QStringLiteral("文件过大")) << name;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList({"older.pdf", "older.tif", "older.txt", "working"}));

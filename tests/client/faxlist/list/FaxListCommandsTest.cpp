@@ -1,7 +1,9 @@
 // The fax list's commands over a real user database: their enabling rules, and what each one
 // leaves in the fax table and the list.
+#include "CDlgSelFolder.h"
 #include "CFaxListCommands.h"
 #include "CFaxManager.h"
+#include "CFaxTree.h"
 #include "CMultiLanMenu.h"
 #include "CToviFaxCView.h"
 #include "CommonPaths.h"
@@ -13,13 +15,17 @@
 #include "FaxListColumns.h"
 #include "FaxListWindows.h"
 #include "FakeProgram.h"
+#include "TestModal.h"
 #include "TestPump.h"
 #include "UiString.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -172,9 +178,15 @@ TEST(FaxListCommandRules, FoldersStatesAndConnection)
         {ID_FAX_RESTORE, folder(103, 23), true},
         {ID_FAX_RESTORE, none, false},
         {ID_FAX_RESTORE, [&](FaxListCommandState& s) { folder(23, 23)(s); s.selectedRows = 0; }, false},
+        // Copy and move to a folder: not out of the branches the server keeps.
         {ID_FAX_COPYTOFOLDER, none, true},
-        {ID_FAX_MOVETOFOLDER, folder(7, 7), true},
+        {ID_FAX_MOVETOFOLDER, folder(3, 1), true},
+        {ID_FAX_MOVETOFOLDER, folder(23, 23), true},
+        {ID_FAX_MOVETOFOLDER, folder(7, 7), false},
+        {ID_FAX_COPYTOFOLDER, folder(8, 7), false},
         {ID_FAX_MOVETOFOLDER, folder(6, 6), false},
+        {ID_FAX_COPYTOFOLDER, folder(12, 10), false},
+        {ID_FAX_MOVETOFOLDER, noRows, false},
         {ID_FAX_COPYTOFOLDER, [](FaxListCommandState& s) { s.folderPicker = false; }, false},
         {ID_FAX_MARKREAD, folder(6, 6), true},
         {ID_FAX_MARKUNREAD, offline, true},
@@ -455,40 +467,98 @@ TEST_F(FaxListCommandsTest, OnlyInboxFaxesGoToTheJunkFolder)
     EXPECT_EQ(Read(queued).FolderID, 8);
 }
 
+// Copy and move to a folder picked in the folder dialog take the faxes chosen when the command is
+// given, one of three or two, also when the list is filled again while the dialog is open (its
+// rows chosen no more); a folder no fax may be filed into is refused.
 TEST_F(FaxListCommandsTest, CopyAndMoveToAChosenFolder)
 {
     const int a = AddFax(userFolder, false, QStringLiteral("a"));
+    const int b = AddFax(userFolder, true, QStringLiteral("b"));
+    const int c = AddFax(userFolder, false, QStringLiteral("c"));
     Show(userFolder);
-    Select({a});
-    int chosen = userFolder;
-    int chosenTop = 1;
-    bool cancel = false;
-    GetFaxListWindows().selectFolder = [&](QWidget*, int& folder, int& top) {
-        folder = chosen;
-        top = chosenTop;
-        return !cancel;
+    // The folder dialog itself picks the folder (-1: it is cancelled), after the list was filled
+    // again under it.
+    int pick = 0;
+    bool reloaded = false;
+    GetFaxListWindows().selectFolder = [&](QWidget* owner, int& folder, int& top) {
+        OnNextModal<CDlgSelFolder>([&](CDlgSelFolder* dialog) {
+            Show(userFolder);
+            QVector<int> chosen;
+            view.GetSelectedRecIDs(chosen);
+            reloaded = chosen.isEmpty() && view.Model()->rowCount() == int(InFolder(userFolder).size());
+            if (pick < 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->Tree()->setCurrentItem(dialog->Tree()->FindFolderItem(pick));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+        });
+        CDlgSelFolder dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        folder = dialog.GetFolderID();
+        top = dialog.GetTopFolderID();
+        return true;
     };
-    view.OnCommand(ID_FAX_MOVETOFOLDER);
-    EXPECT_EQ(boxes.back(), LoadUiString(1670));
-    view.OnCommand(ID_FAX_COPYTOFOLDER);
-    EXPECT_EQ(InFolder(userFolder).size(), 2u) << "a copy into its own folder";
-    EXPECT_EQ(view.Model()->rowCount(), 2);
+    const auto titles = [](int folderId) {
+        QStringList names;
+        for (const Record_s& rec : InFolder(folderId))
+            names << rec.Title;
+        names.sort();
+        return names;
+    };
 
-    chosen = subFolder;
-    cancel = true;
+    pick = userFolder;
+    Select({b});
+    view.OnCommand(ID_FAX_MOVETOFOLDER);
+    EXPECT_EQ(Box(boxes.size() - 1), LoadUiString(1670));
+    Select({b});
+    view.OnCommand(ID_FAX_COPYTOFOLDER);
+    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(titles(userFolder), (QStringList{"a", "b", "b", "c"})) << "one copy into its own folder";
+    EXPECT_EQ(view.Model()->rowCount(), 4);
+
+    // Where no fax may be filed: nothing changes.
+    boxes.clear();
+    for (const auto& [folder, command, message] :
+         {std::tuple{3, ID_FAX_COPYTOFOLDER, 1674}, std::tuple{8, ID_FAX_MOVETOFOLDER, 1673},
+          std::tuple{6, ID_FAX_COPYTOFOLDER, 1674}, std::tuple{11, ID_FAX_MOVETOFOLDER, 1673}}) {
+        pick = folder;
+        Select({a});
+        view.OnCommand(command);
+        EXPECT_EQ(Box(boxes.size() - 1), LoadUiString(unsigned(message))) << folder;
+        EXPECT_TRUE(InFolder(folder).empty()) << folder;
+    }
+    EXPECT_EQ(titles(userFolder), (QStringList{"a", "b", "b", "c"}));
+
+    pick = -1;
+    Select({a});
     view.OnCommand(ID_FAX_MOVETOFOLDER);
     EXPECT_EQ(Read(a).FolderID, userFolder) << "cancelled";
-    cancel = false;
-    Select({a});
+
+    pick = subFolder;
+    Select({b});
     view.OnCommand(ID_FAX_COPYTOFOLDER);
-    EXPECT_EQ(InFolder(subFolder).size(), 1u);
-    EXPECT_EQ(Read(a).FolderID, userFolder);
+    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(titles(subFolder), QStringList{"b"});
+    EXPECT_EQ(titles(userFolder), (QStringList{"a", "b", "b", "c"}));
+    EXPECT_EQ(Read(b).FolderID, userFolder);
+
+    // Two chosen at once (which marks neither read): both move, the others stay.
     host.captions[QStringLiteral("Clients")] = QStringLiteral("Clients(9)");
+    Select({a, c});
     view.OnCommand(ID_FAX_MOVETOFOLDER);
-    EXPECT_EQ(Read(a).FolderID, subFolder);
-    EXPECT_EQ(Read(a).LastFolderID, userFolder);
-    EXPECT_EQ(view.FindRowByRecID(a), -1);
-    EXPECT_EQ(host.captions[QStringLiteral("Clients")], QStringLiteral("Clients")) << "recounted: both read";
+    EXPECT_TRUE(reloaded);
+    for (int moved : {a, c}) {
+        EXPECT_EQ(Read(moved).FolderID, subFolder) << moved;
+        EXPECT_EQ(Read(moved).LastFolderID, userFolder) << moved;
+        EXPECT_EQ(view.FindRowByRecID(moved), -1) << moved;
+    }
+    EXPECT_EQ(titles(subFolder), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(titles(userFolder), (QStringList{"b", "b"}));
+    Show(userFolder);
+    EXPECT_EQ(view.Model()->rowCount(), 2);
+    EXPECT_EQ(host.captions[QStringLiteral("Clients")], QStringLiteral("Clients(1)")) << "recounted: c is unread";
 }
 
 TEST_F(FaxListCommandsTest, MarkingChangesTheReadBitOnlyAndStopsAtAMissingRecord)

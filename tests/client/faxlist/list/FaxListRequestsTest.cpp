@@ -320,12 +320,11 @@ TEST_F(FaxListRequestsTest, AFaxWithoutTheServersIdIsCancelledHereAndOneThatCanN
     EXPECT_EQ(WaitOpcodes(1), std::vector<uint8_t>{165}) << "nothing asked of the server";
 }
 
-// 取消发送 while the upload of a fax without the server's id is in flight, and after it went out whole
-// while the connection it went on is up and the server has not answered it: the server may be
-// taking it, so it is not cancelled here (the server would send a fax the list shows as
-// cancelled); the user hears why, and the upload goes on. Once that connection has ended, no answer
-// to it will come by it: the fax is cancelled here.
-TEST_F(FaxListRequestsTest, AFaxWhoseUploadIsInFlightIsNotCancelledHere)
+// 取消发送 of a fax without the server's id that was handed to the server: while its upload is on its
+// way, after it went out whole and the server has not answered, and after the connection it went
+// on has ended: the server may have it, so it is not cancelled here (the server would send a fax
+// the list shows as cancelled); the user hears why, and nothing changes.
+TEST_F(FaxListRequestsTest, AFaxHandedToTheServerIsNotCancelledHereUntilTheServersWordComes)
 {
     ASSERT_TRUE(CKeptWrites::OpenReserve());
     // More than the kernel's buffers on both ends take while the server does not read: the upload
@@ -347,44 +346,79 @@ TEST_F(FaxListRequestsTest, AFaxWhoseUploadIsInFlightIsNotCancelledHere)
     queued.TargetNum = QStringLiteral("111");
     queued.StorePath = name;
     ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+    const auto row = [&] {
+        Record_s rec;
+        CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID);
+        return rec;
+    };
     server.SetReading(false);
     StartSending();
-    ASSERT_TRUE(PumpUntil([&] { return CKeptStore::InFlight() == queued.RecID; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return COutbox::AwaitsWord(row()); }, 20000));
 
-    ShowAndSelect(8, {queued.RecID});
-    ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CANCELSEND));
-    view->OnCommand(ID_FAX_CANCELSEND);
-    EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40515)});
-    Record_s rec;
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
-    EXPECT_EQ(rec.FolderID, 8);
-    EXPECT_EQ(rec.Status, QStringLiteral("00"));
-    EXPECT_EQ(rec.SubType, 1 | 4) << "still on its way";
+    const auto refused = [&](const char* moment, int subType) {
+        SCOPED_TRACE(moment);
+        asked.clear();
+        ShowAndSelect(8, {queued.RecID});
+        ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CANCELSEND));
+        view->OnCommand(ID_FAX_CANCELSEND);
+        EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40515)});
+        const Record_s rec = row();
+        EXPECT_EQ(rec.FolderID, 8);
+        EXPECT_EQ(rec.Status, QStringLiteral("00"));
+        EXPECT_EQ(rec.SubType, subType);
+    };
+    refused("on its way", 1 | 4 | SUBTYPE_HANDED);
 
     server.SetReading(true);
-    ASSERT_TRUE(PumpUntil([&] { return CKeptStore::InFlight() == 0 && COutbox::TimerID() == 0; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return (row().SubType & 4) == 0 && COutbox::TimerID() == 0; }, 60000));
     const std::vector<uint8_t> opcodes = server.Opcodes();
     EXPECT_NE(std::find(opcodes.begin(), opcodes.end(), 143), opcodes.end()) << "the upload went on";
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
-    EXPECT_EQ(rec.FolderID, 8);
-    EXPECT_EQ(rec.SubType, 1) << "uploaded";
-
-    asked.clear();
-    ShowAndSelect(8, {queued.RecID});
-    view->OnCommand(ID_FAX_CANCELSEND);
-    EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40515)}) << "written whole, its answer still to come";
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
-    EXPECT_EQ(rec.FolderID, 8);
+    refused("written whole, its answer still to come", 1 | SUBTYPE_HANDED);
 
     server.CloseClient();
     ASSERT_TRUE(PumpUntil([] { return ConnectionNumber() == 0; }));
-    asked.clear();
-    ShowAndSelect(8, {queued.RecID});
+    refused("its connection ended", 1 | SUBTYPE_HANDED);
+}
+
+// Two faxes queued, the server answering neither: once the second has gone up too, the first still
+// waits for the server's word, and 取消发送 does not cancel it here.
+TEST_F(FaxListRequestsTest, AFaxUnansweredStaysHandedWhileAnotherGoesUpBehindIt)
+{
+    ASSERT_TRUE(CKeptWrites::OpenReserve());
+    std::vector<int> ids;
+    for (const char* name : {"first.tif", "second.tif"}) {
+        const QString path = GetSendFilePath(CServer::GetUserInfo(), true) + QString::fromLatin1(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(3000, 'f')), 3000);
+        file.close();
+        ASSERT_TRUE(EncryptFile(path, CServer::GetUserInfo().LoginID));
+        Record_s queued;
+        queued.FolderID = 8;
+        queued.RecType = 1;
+        queued.Status = QStringLiteral("00");
+        queued.Type = QStringLiteral("01");
+        queued.SubType = 1 | 4;
+        queued.TargetNum = QStringLiteral("111");
+        queued.StorePath = QString::fromLatin1(name);
+        ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+        ids.push_back(queued.RecID);
+    }
+    StartSending();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::vector<Record_s> recs;
+            CDBFaxRec::GetFaxRecs(recs);
+            return std::all_of(recs.begin(), recs.end(), [](const Record_s& rec) { return (rec.SubType & 4) == 0; });
+        },
+        20000));
+    ShowAndSelect(8, {ids.front()});
     view->OnCommand(ID_FAX_CANCELSEND);
-    EXPECT_TRUE(asked.empty());
-    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));
-    EXPECT_EQ(rec.FolderID, 20);
-    EXPECT_EQ(rec.Status, QStringLiteral("04"));
+    EXPECT_EQ(asked, std::vector<QString>{LoadUiString(40515)});
+    Record_s rec;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, ids.front()));
+    EXPECT_EQ(rec.FolderID, 8);
+    EXPECT_EQ(rec.SubType, 1 | SUBTYPE_HANDED);
 }
 
 // What the user's database holds of every fax (folder, previous folder, flags, subject) and how

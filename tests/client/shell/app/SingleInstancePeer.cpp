@@ -1,14 +1,14 @@
-// single_instance_peer <key> [arguments...]
-// First process: prints "first", waits for one message, prints it as "received:<text>" or
-// "image-saved:<token>", exits 0.
-// Later process: hands "arguments" over and exits 3 (handed over) or 4 (nobody listening); told
+// single_instance_peer <folder> [arguments...]
+// Starts as the client does on the data folder. First process: prints "first", waits for one
+// message, prints it as "received:<text>" or "image-saved:<token>", exits 0.
+// Later process: hands "arguments" over and exits 3 (handed over) or 4 (nobody answered); told
 // that the first is ending, it waits until the first has given the lock up and goes on as the
-// first (exits 7 when it cannot wait). With the arguments "--image-saved <token>" it tells that a
-// fax was saved instead, as the image editor does.
-// single_instance_peer --hold <key>
+// first (exits 7 when the lock cannot be taken at all). With the arguments "--image-saved <token>"
+// it tells that a fax was saved instead, as the image editor does.
+// single_instance_peer --hold <folder>
 // First process that holds every command line back (as while its user logs on): prints "first"
 // and runs until it is killed.
-// single_instance_peer --churn <key> <rounds> <marker>
+// single_instance_peer --churn <folder> <rounds> <marker>
 // Tries to take the lock rounds times; each time it gets it, it makes the file marker (which must
 // not exist: nobody else may hold the lock meanwhile), holds the lock a moment, removes the
 // marker and gives the lock up. Prints "held:<times>" and exits 0, or exits 6 when the marker
@@ -29,11 +29,11 @@
 
 namespace {
 
-int Churn(const QString& key, int rounds, const QByteArray& marker)
+int Churn(const QString& folder, int rounds, const QByteArray& marker)
 {
     int held = 0;
     for (int round = 0; round < rounds; ++round) {
-        CSingleInstance instance(key);
+        CSingleInstance instance(folder);
         if (!instance.TryAcquire())
             continue;
         ++held;
@@ -70,23 +70,21 @@ int main(int argc, char** argv)
     }
     if (args.size() < 2)
         return 2;
-    const QString key = args[1];
+    const QString folder = args[1];
     // As the client makes it: files named from this start's own folder.
     const QString cmdLine = CommandLineText(AbsoluteFileArguments(args.mid(2), QDir::currentPath()));
     if (args.size() == 4 && args[2] == QLatin1String("--image-saved"))
-        return CSingleInstance::NotifyImageSaved(key, args[3].toULongLong()) ? 3 : 4;
-    CSingleInstance instance(key);
-    while (!instance.TryAcquire()) {
-        switch (CSingleInstance::ForwardCommandLine(key, cmdLine)) {
-        case CSingleInstance::Handover::Handled:
-            return 3;
-        case CSingleInstance::Handover::Nobody:
-            return 4;
-        case CSingleInstance::Handover::Ending:
-            if (!instance.WaitForRelease())
-                return 7;
-            break;
-        }
+        return CSingleInstance::NotifyImageSaved(folder, args[3].toULongLong()) ? 3 : 4;
+    CSingleInstance instance(folder);
+    switch (instance.StartOrHandOver(cmdLine)) {
+    case CSingleInstance::Start::First:
+        break;
+    case CSingleInstance::Start::HandedOver:
+        return 3;
+    case CSingleInstance::Start::Unanswered:
+        return 4;
+    case CSingleInstance::Start::NoLock:
+        return 7;
     }
     if (!instance.Listen())
         return 5;

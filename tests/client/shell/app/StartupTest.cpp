@@ -67,7 +67,9 @@
 #include <thread>
 
 #include <csignal>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,7 +174,7 @@ void ExpectALaterStartRaisesTheWindow(CMainFrame* frame)
     ASSERT_TRUE(PumpUntil([frame] { return frame->isMinimized(); }));
     bool forwarded = false;
     std::thread later([&forwarded] {
-        forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultKey(), QString())
+        forwarded = CSingleInstance::ForwardCommandLine(CSingleInstance::DefaultFolder(), QString())
                     == CSingleInstance::Handover::Handled;
     });
     EXPECT_TRUE(PumpUntil([frame] { return !frame->isMinimized(); }));
@@ -209,11 +211,14 @@ int ExitCodeOf(QProcess& start)
     return ended && start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1;
 }
 
-// Whether the start waits for the running client's answer (or has ended: false).
+// Whether the start waits for the running client's answer (or has ended: false). Its state is
+// Running once the start is known to have begun, which a quick start may reach only after it
+// already waits.
 bool WaitsForTheAnswer(QProcess& start)
 {
-    return PumpUntil([&start] { return WaitsOnLocalSocket(start.processId()) || start.state() == QProcess::NotRunning; },
-                     10000)
+    return start.waitForStarted(10000)
+           && PumpUntil([&start] { return WaitsOnLocalSocket(start.processId()) || start.state() == QProcess::NotRunning; },
+                        10000)
            && start.state() == QProcess::Running;
 }
 
@@ -222,7 +227,7 @@ bool WaitsForTheAnswer(QProcess& start)
 std::unique_ptr<QLocalSocket> HandOverOnTheSocket(const QString& cmdLine)
 {
     auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(CSingleInstance::SocketPath(CSingleInstance::DefaultKey()));
+    socket->connectToServer(CSingleInstance::SocketPath(CSingleInstance::DefaultFolder()));
     if (!socket->waitForConnected(5000))
         return socket;
     QByteArray frame(8 + 2 * cmdLine.size(), Qt::Uninitialized);
@@ -330,7 +335,7 @@ TEST_F(StartupTest, APendingUpdateStartsOnlyTheUpdateProgramAtExit)
 TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
 {
     // The first start holds the lock and takes no hand-over (it does not listen).
-    CSingleInstance first(CSingleInstance::DefaultKey());
+    CSingleInstance first(CSingleInstance::DefaultFolder());
     ASSERT_TRUE(first.TryAcquire());
     // The first one's working copies are in use.
     const QString inUse = LeaveDecipheredCopy(Home());
@@ -338,12 +343,77 @@ TEST_F(StartupTest, SecondStartEndsWithoutTouchingTheSettings)
     CToviFaxCApp second(QStringLiteral("/F:/tmp/a.tif /N:123"));
     EXPECT_FALSE(second.InitInstance());
     EXPECT_TRUE(QFile::exists(inUse));
-    // What it was given is not lost without a word, and its end says so.
-    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("正在运行的传真客户端没有应答，本次启动的命令行没有交给它：\n/F:/tmp/a.tif /N:123\n请稍后再试一次。")});
+    // What it was given is not lost without a word, and its end says so, naming the process.
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("正在运行的传真客户端（进程 %1）没有应答，本次启动的命令行没有交给它：\n/F:/tmp/a.tif /N:123\n请稍后再试一次。")
+                                       .arg(::getpid())});
     EXPECT_EQ(second.ExitInstance(), 1);
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_TRUE(QFile::exists(inUse)) << "only the first instance empties the temporary folder";
     EXPECT_FALSE(QDir(Home()).exists(QStringLiteral("Data")));
+}
+
+// A data folder held by a client on another computer (a network home both share): a start here
+// says which one holds it, with or without a command line, and ends having touched nothing.
+TEST_F(StartupTest, AStartOnADataFolderHeldOnAnotherComputerSaysWhichHoldsIt)
+{
+    QFile lock(Home() + QStringLiteral("/ToviFaxC.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_GT(lock.write("5150\nfax-room-pc\n/run/user/1000/ToviFaxC-0123456789abcdef.sock\n"), 0);
+    ASSERT_TRUE(lock.flush());
+    ASSERT_EQ(::flock(lock.handle(), LOCK_EX), 0);
+    const QString inUse = LeaveDecipheredCopy(Home());
+    ASSERT_FALSE(inUse.isEmpty());
+    struct Row {
+        QString cmdLine;
+        QString box;
+    };
+    const Row rows[] = {
+        {QString(), QStringLiteral("数据文件夹“%1”正由计算机“fax-room-pc”上的传真客户端（进程 5150）使用。"
+                                   "一个数据文件夹同时只能由一个传真客户端使用。").arg(Home())},
+        {QStringLiteral("/F:/tmp/a.tif"),
+         QStringLiteral("数据文件夹“%1”正由计算机“fax-room-pc”上的传真客户端（进程 5150）使用。"
+                        "一个数据文件夹同时只能由一个传真客户端使用，本次启动的命令行没有交给它：\n/F:/tmp/a.tif").arg(Home())},
+    };
+    for (const Row& row : rows) {
+        m_boxes.clear();
+        CToviFaxCApp later(row.cmdLine);
+        EXPECT_FALSE(later.InitInstance());
+        EXPECT_EQ(m_boxes, QStringList{row.box});
+        EXPECT_EQ(later.ExitInstance(), 1);
+    }
+    EXPECT_TRUE(QFile::exists(inUse));
+    EXPECT_FALSE(QFile::exists(IniPath()));
+}
+
+// A start with the same data folder from another login session (another runtime folder) meets
+// the running client: it waits for the client's log-on to hand its file over, and leaves the
+// client's working files and settings alone.
+TEST_F(StartupTest, AStartFromAnotherSessionOnTheSameDataFolderGoesToTheRunningClient)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(CLIENT_PROGRAM), {});
+    // The first start made its folders once it held the lock; it now waits in its log-on dialog.
+    ASSERT_TRUE(PumpUntil([] { return QDir(Home()).exists(QStringLiteral("Temp/FaxPic")); }, 10000));
+    const QString workingCopy = QDir(Home()).filePath(QStringLiteral("Temp/FaxPic/in-use.tif"));
+    {
+        QFile file(workingCopy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir session;
+    ASSERT_TRUE(QFile::setPermissions(session.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.path());
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.start(QStringLiteral(CLIENT_PROGRAM), {QStringLiteral("/F:/tmp/a.tif")});
+    EXPECT_TRUE(WaitsForTheAnswer(later));
+    EXPECT_TRUE(QFile::exists(workingCopy)) << "the running client's working files stay";
+    later.kill();
+    later.waitForFinished();
+    first.kill();
+    first.waitForFinished();
 }
 
 TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
@@ -380,7 +450,7 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     // a start that waits for the lock opens it only after.
     bool lockHeldAtTheClose = false;
     DatabaseCloseWatch closeWatch([&lockHeldAtTheClose] {
-        CSingleInstance probe(CSingleInstance::DefaultKey());
+        CSingleInstance probe(CSingleInstance::DefaultFolder());
         lockHeldAtTheClose = !probe.TryAcquire();
     });
     ASSERT_TRUE(closeWatch.Armed());
@@ -388,7 +458,7 @@ TEST_F(StartupTest, LogOnAgainstTheServerThenOrderlyEnd)
     bool lockFree = false;
     SetProgramStarter([&started, &lockFree](const QString& program, const QStringList& arguments) {
         started.append(program + QLatin1Char('|') + arguments.join(QLatin1Char(' ')));
-        CSingleInstance probe(CSingleInstance::DefaultKey());
+        CSingleInstance probe(CSingleInstance::DefaultFolder());
         lockFree = probe.TryAcquire() && !IsConnected();
         return true;
     });
@@ -815,7 +885,7 @@ TEST_F(StartupTest, LoggedOnUserSeesFoldersFaxesAndTheSelectedFax)
     auto imageSaved = [](quint64 token) {
         QProcess editor;
         editor.start(QStringLiteral(PEER_PROGRAM),
-                     {CSingleInstance::DefaultKey(), QStringLiteral("--image-saved"), QString::number(token)});
+                     {CSingleInstance::DefaultFolder(), QStringLiteral("--image-saved"), QString::number(token)});
         PumpUntil([&editor] { return editor.state() == QProcess::NotRunning; }, 10000);
         return editor.exitCode();
     };
@@ -1174,6 +1244,58 @@ TEST_F(StartupTest, ALaterStartsNamesAreTakenWholeAndThoseNotTakenAreTold)
     EXPECT_EQ(g_FaxNewFrames.size(), 1u);
     ASSERT_NE(g_pFaxNewFrame, nullptr);
     SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-names-handed-over-whole"));
+
+    EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
+    app.ExitInstance();
+}
+
+// A later start's number and subject go with its fax to the compose window that takes it: a new
+// window is filled with them; a window open already adds the number to the recipients the user
+// chose (once: a number there already is not added again) and takes the subject as its subject.
+TEST_F(StartupTest, ALaterStartsNumberAndSubjectGoWithItsFaxToTheOpenComposeWindow)
+{
+    TestFaxServer server;
+    ServeLogOn(server);
+    CToviFaxCApp app(QString{});
+    LogOnAsDemo();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    QTemporaryDir otherDir;
+    const QString other = QFileInfo(otherDir.path()).canonicalFilePath();
+    ASSERT_FALSE(other.isEmpty());
+    int seed = 1;
+    for (const char* name : {"first.tif", "pic.tif", "third.tif"})
+        ASSERT_TRUE(FaxPages::WriteTiff(other + QLatin1Char('/') + QLatin1String(name), {FaxPages::MakePage(1728, 300, seed++)}));
+    m_boxes.clear();
+
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QString recipients;
+        QString subject;
+    };
+    const Case cases[] = {
+        {"no window open: a new one", {"/F:first.tif", "/N:01011110006", "/S:First"}, "01011110006", "First"},
+        {"a window open", {"/F:pic.tif", "/N:01012345678", "/S:Trial subject"}, "01011110006;01012345678;", "Trial subject"},
+        {"a number there already, no subject", {"/F:third.tif", "/N:01012345678"}, "01011110006;01012345678;",
+         "Trial subject"},
+    };
+    int files = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<QProcess> later = StartLater(other, c.arguments);
+        EXPECT_EQ(ExitCodeOf(*later), 0);
+        ++files;
+        ASSERT_TRUE(PumpUntil([files] { return FaxListEntries().size() == qsizetype(files); }, 10000))
+            << FaxListEntries().join(QLatin1Char('|')).toStdString();
+        CFaxNewBar* bar = g_pFaxNewFrame->FaxNewBar();
+        EXPECT_EQ(bar->ControlText(1080), c.recipients);
+        EXPECT_EQ(bar->ControlText(1084), c.subject);
+        EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+    }
+    EXPECT_EQ(g_FaxNewFrames.size(), 1u);
+    SaveScreen(g_pFaxNewFrame, QStringLiteral("CFaxNewFrame-number-and-subject-handed-over"));
 
     EXPECT_EQ(ExitDroppingTheDraft(frame), 0);
     app.ExitInstance();

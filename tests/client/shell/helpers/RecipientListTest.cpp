@@ -112,4 +112,32 @@ TEST(RecipientList, NumbersOfLocalUsers)
     EXPECT_EQ(FindUserIdByAddress("Sales", "5566", "", users), 12);
 }
 
+TEST(RecipientList, AnAddressJoinsAListOnce)
+{
+    struct Case {
+        const char* list;
+        const char* number;
+        const char* ext;
+        bool has;
+        const char* appended;   // the list with "0105:9" appended
+    };
+    const Case cases[] = {
+        {"", "0105", "", false, "0105:9;"},
+        {"0105", "0105", "", true, "0105;0105:9;"},
+        {"张三[0105];", "0105", "", true, "张三[0105];0105:9;"},
+        {" 0105:9 ;", "0105", "9", true, " 0105:9 ;0105:9;"},
+        {"Sales[5566:12];0105", "0105", "9", false, "Sales[5566:12];0105;0105:9;"},
+        {"Sales[5566:12];0105 ", "5566", "12", true, "Sales[5566:12];0105 ;0105:9;"},
+        {"Sales[5566:12];", "5566", "", false, "Sales[5566:12];0105:9;"},
+        {"01051", "0105", "", false, "01051;0105:9;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(HasRecipientAddress(c.list, c.number, c.ext), c.has);
+        QString list = c.list;
+        AppendRecipientItem(list, "0105:9");
+        EXPECT_EQ(list, QString::fromUtf8(c.appended));
+    }
+}
+
 } // namespace

@@ -35,6 +35,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTreeWidgetItemIterator>
 #include <QTest>
@@ -160,6 +162,14 @@ protected:
     }
 
     static CFaxTree* Tree() { return CFaxTree::GetMainTree(); }
+
+    // A user folder the tree shows at once, as the new-folder dialog adds one.
+    static int ShownFolder(int parentId, const QString& name)
+    {
+        const int id = AddUserFolder(parentId, name);
+        Tree()->AddFolderItem(Tree()->FindFolderItem(parentId), name, id);
+        return id;
+    }
 
     // Selects the folder in the main tree (-1: nothing); the list then shows its faxes.
     static void Select(int folderId)
@@ -477,6 +487,110 @@ TEST_F(FolderCommandsTest, CopyFolderFaxesRefusalsAndResults)
     EXPECT_EQ(Tree()->FindFolderItem(22)->text(0), LoadUiString(1697) + QStringLiteral("(1)"));
 }
 
+// The edit menu's copy and move to a folder take the faxes chosen in the list when the command is
+// given, not every fax of the folder (the folder's own menu does that): one of three, then two,
+// through the folder dialog, whose new folder is the target and under which the list is filled
+// again (its rows no longer chosen).
+TEST_F(FolderCommandsTest, TheEditMenusCopyAndMoveTakeTheChosenFaxesOnly)
+{
+    CToviFaxCView* const list = GetMainListView();
+    ASSERT_NE(list, nullptr);
+    auto* const edit = frame->menuBar()->findChild<QMenu*>(QStringLiteral("2062"));
+    ASSERT_NE(edit, nullptr);
+    const auto item = [edit](unsigned int textId) -> QAction* {
+        for (QAction* action : edit->actions())
+            if (action->text() == LoadUiString(textId))
+                return action;
+        return nullptr;
+    };
+    const auto titlesIn = [](int folderId) {
+        QStringList titles;
+        for (const Record_s& rec : FaxesIn(folderId))
+            titles << rec.Title;
+        titles.sort();
+        return titles;
+    };
+    struct Case {
+        const char* name;
+        unsigned int textId;   // 2069 move, 2068 copy
+        QStringList chosen;
+    };
+    const Case cases[] = {
+        {"move one", 2069, {"b"}},
+        {"move two", 2069, {"a", "c"}},
+        {"copy one", 2068, {"b"}},
+        {"copy two", 2068, {"a", "c"}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("e%1").arg(++run);
+        const int source = ShownFolder(1, tag);
+        for (const char* name : {"a", "b", "c"})
+            AddFax(source, true, tag + QLatin1String(name));
+        QStringList chosen;
+        for (const QString& name : c.chosen)
+            chosen << tag + name;
+        Select(source);
+        ASSERT_EQ(list->Model()->rowCount(), 3);
+        QItemSelection rows;
+        for (int row = 0; row < list->Model()->rowCount(); ++row) {
+            Record_s rec;
+            ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, list->Model()->RecIdAt(row)));
+            if (chosen.contains(rec.Title))
+                rows.select(list->Model()->index(row, 0), list->Model()->index(row, 0));
+        }
+        list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+        int target = 0;
+        bool reloaded = false;
+        OnNextModal<CDlgSelFolder>([&](CDlgSelFolder* picker) {
+            OnNextModal<CDlgNewFolder>([&](CDlgNewFolder* dialog) {
+                dialog->Tree()->setCurrentItem(dialog->Tree()->FindFolderItem(1));
+                dialog->findChild<QLineEdit*>(QStringLiteral("1163"))->insert(tag + QStringLiteral("to"));
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+                target = dialog->GetNewFolderID();
+            });
+            QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("1137")), Qt::LeftButton);
+            // The list shows the folder afresh meanwhile: no row is chosen any more.
+            Select(-1);
+            Select(source);
+            QVector<int> selected;
+            list->GetSelectedRecIDs(selected);
+            reloaded = selected.isEmpty() && list->Model()->rowCount() == 3;
+            picker->Tree()->setCurrentItem(picker->Tree()->FindFolderItem(target));
+            QTest::mouseClick(picker->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+        });
+        emit edit->aboutToShow();
+        QAction* const command = item(c.textId);
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        ASSERT_GT(target, 0) << "a new folder made in the dialog";
+        EXPECT_TRUE(reloaded);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+
+        QStringList all{tag + "a", tag + "b", tag + "c"};
+        QStringList left = all;
+        if (c.textId == 2069) {
+            for (const QString& name : chosen)
+                left.removeAll(name);
+            for (const Record_s& rec : FaxesIn(target))
+                EXPECT_EQ(rec.LastFolderID, source) << rec.Title.toStdString();
+        }
+        EXPECT_EQ(titlesIn(source), left);
+        EXPECT_EQ(titlesIn(target), chosen);
+        // As the list shows them, filled again.
+        Select(-1);
+        Select(source);
+        EXPECT_EQ(list->Model()->rowCount(), int(left.size()));
+        Select(target);
+        EXPECT_EQ(list->Model()->rowCount(), int(chosen.size()));
+        if (run == 2)
+            SaveScreen(frame.get(), QStringLiteral("CMainFrame-MovedTwoChosenFaxes"));
+    }
+}
+
 // What the database holds of the folders and their faxes.
 struct Stored {
     std::map<int, std::tuple<int, QString>> folders;
@@ -604,13 +718,6 @@ protected:
         disk.reset();
     }
 
-    // A user folder the tree shows at once, as the new-folder dialog adds one.
-    static int ShownFolder(int parentId, const QString& name)
-    {
-        const int id = AddUserFolder(parentId, name);
-        Tree()->AddFolderItem(Tree()->FindFolderItem(parentId), name, id);
-        return id;
-    }
 };
 
 // What the database holds under one name: the faxes of that subject and the folders of that name.

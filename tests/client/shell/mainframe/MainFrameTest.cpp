@@ -1039,7 +1039,10 @@ TEST_F(MainFrameTest, AnExitWhileTheDatabaseRefusesNamesWhatIsNotStored)
 {
     GetPreferences()->m_nCloseMode = 0;
     ASSERT_TRUE(CClientDBManager::ConnectDB(QStringLiteral("demo")));
+    // Named by all its numbers, those of its copies too.
     Record_s fax = OutgoingFax(9, "01");
+    fax.TargetNum = QStringLiteral("01011110006");
+    fax.CCNum = QStringLiteral("01011110007");
     ASSERT_GT(CDBFaxRec::AddFaxRec(fax), 0);
     ASSERT_TRUE(CClientDBManager::Execute(
         "CREATE TRIGGER refuse BEFORE UPDATE ON TCFaxRecord BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
@@ -1053,7 +1056,7 @@ TEST_F(MainFrameTest, AnExitWhileTheDatabaseRefusesNamesWhatIsNotStored)
     }
     const QString expected = QStringLiteral(
         "退出时本地数据库仍无法写入（%1），服务器已处理的以下更改没有保存：\n"
-        "“Quote”，发往 111、222\n"
+        "“Quote”，发往 01011110006、01011110007\n"
         "已上传的传真不会再次上传；下次登录后，列表中可能仍显示这些传真原来的状态。");
     EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
 
@@ -1140,7 +1143,8 @@ TEST_F(MainFrameTest, APreferencesRowTheDatabaseRefusesAtTheExitIsTold)
     const QString expected = QStringLiteral(
         "退出时您的选项（自动接收发传真的间隔、直接打印和默认打印机）未能保存到本地数据库：%1。下次登录时仍使用上次保存的这些选项。");
     EXPECT_EQ(m_boxes, QStringList{expected.arg(DatabaseRefusalReason())});
-    EXPECT_TRUE(DatabaseRefusalReason().contains(QStringLiteral("refused"))) << DatabaseRefusalReason().toStdString();
+    // A refusal of the statement itself (the trigger's constraint): told by the engine's code.
+    EXPECT_EQ(DatabaseRefusalReason(), QStringLiteral("数据库出错（代码 19）")) << DatabaseRefusalReason().toStdString();
     UsrCfg_s stored;
     ASSERT_TRUE(CDBUsrCfg::GetGlobalCfg(stored));
     EXPECT_EQ(stored.nIntervalMin, before.nIntervalMin);

@@ -28,7 +28,7 @@ const char* const kFile =
     "57665:退出(&X)";
 const char* const kEdit =
     "32808:全选(&L)\tCtrl+A - 57635:剪切(&T)\tCtrl+X 57634:复制(&C)\tCtrl+C 57637:粘贴(&P)\tCtrl+P "
-    "32809:删除(&D)\tDelete - 32798:复制到文件夹(&F)... 32799:移动到文件夹(&V)... - 32797:标记为已读(&U) "
+    "32809:删除(&D)\tDelete - 32849:复制到文件夹(&F)... 32850:移动到文件夹(&V)... - 32797:标记为已读(&U) "
     "32796:标记为未读(&R) - 32865:修改主题 32866:传真编辑";
 const char* const kView = "59392:工具栏(&T) 59393:状态栏(&S) - 32778:工作空间(&W)";
 const char* const kTools =

@@ -501,7 +501,7 @@ TEST_F(OptionsTest, AnAutostartEntryTheDiskRefusesLeavesTheOlderOneWhole)
         set = CPageGeneral::SetAutoStart(&reason);
     }
     EXPECT_FALSE(set);
-    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(reason, QStringLiteral("文件过大"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), other);
     file.close();

@@ -169,7 +169,7 @@ TEST_F(SettingsTest, ExitOnAFullDiskKeepsTheOldFileWholeAndSaysWhy)
     EXPECT_EQ(Read(QStringLiteral("Preferences.ini")), QByteArray(kDefaultFile));
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains(IniPath())) << m_messages[0].toStdString();
-    EXPECT_TRUE(m_messages[0].contains(QString::fromLocal8Bit(strerror(EFBIG)))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("原因：文件过大"))) << m_messages[0].toStdString();
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Preferences.ini")});
 
     // Once there is room again, the next exit writes the options changed.
@@ -197,7 +197,7 @@ TEST_F(SettingsTest, WhatTheEndWroteOrToldNotWrittenIsNotWrittenAgainUnlessChang
             QString reason;
             EXPECT_FALSE(prefs.WriteAll(&reason));
             EXPECT_EQ(prefs.NotWrittenText(reason),
-                      QStringLiteral("设置未能保存到 %1，原有的设置文件保持不变，本次更改的选项没有保存。\n原因：%2").arg(IniPath(), reason));
+                      QStringLiteral("设置未能保存到 %1，原有的设置文件保持不变，本次更改的选项没有保存。\n原因：文件过大").arg(IniPath()));
         }
     }
     EXPECT_EQ(Read(QStringLiteral("Preferences.ini")), QByteArray(kDefaultFile)) << "told not saved, and not saved";

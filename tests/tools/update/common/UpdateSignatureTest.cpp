@@ -123,7 +123,7 @@ TEST(UpdateSignatureTest, ThePinnedKeyIsReadOnlyFromAFileNoOtherAccountMayChange
         }
         EXPECT_TRUE(UpdateSignature::ReadPublicKey(c.path, state, reason).isEmpty()) << c.what;
         EXPECT_EQ(state, c.state) << c.what;
-        EXPECT_EQ(reason, c.state == KeyFile::Unreadable ? QStringLiteral("Permission denied") : QString()) << c.what;
+        EXPECT_EQ(reason, c.state == KeyFile::Unreadable ? QStringLiteral("权限被拒绝") : QString()) << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "FreshenApply.h"
 #include "FreshenFixture.h"
 #include "TestZip.h"
+#include "UnwritableProgramFolder.h"
 #include "UpdateSettings.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
@@ -219,7 +221,7 @@ TEST_F(FreshenApplyTest, AnUnsignedAlteredForeignOrInstallerPackageChangesNothin
         QString text;
     } keys[] = {
         {"unreadable", keyText, QFileDevice::WriteOwner, FreshenApply::kPublisherKeyUnreadable,
-         "发行者公钥文件 UpdateKey.pub 无法读取（Permission denied），无法验证更新包。未做任何更改；请让运行更新的账户可以读取该文件。"},
+         "发行者公钥文件 UpdateKey.pub 无法读取（权限被拒绝），无法验证更新包。未做任何更改；请让运行更新的账户可以读取该文件。"},
         {"the group may change it", keyText, readable | QFileDevice::WriteGroup, FreshenApply::kPublisherKeyOpen,
          "发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新包。未做任何更改；请将其改为只有所有者可以写入。"},
         {"every account may change it", keyText, readable | QFileDevice::WriteOther, FreshenApply::kPublisherKeyOpen,
@@ -271,9 +273,40 @@ TEST_F(FreshenApplyTest, AProgramFolderWhoseLockCannotBeTakenChangesNothing)
     }
     ASSERT_EQ(::chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
     EXPECT_EQ(outcome.id, FreshenApply::kFolderNotLocked);
-    EXPECT_EQ(outcome.message, QStringLiteral("无法锁定程序文件夹（Permission denied），无法更新。未做任何更改。"));
+    EXPECT_EQ(outcome.message, QStringLiteral("无法锁定程序文件夹（权限被拒绝），无法更新。未做任何更改。"));
     EXPECT_FALSE(QFile::exists(package));
     EXPECT_EQ(Tree(ProgramDir()), before);
+}
+
+// A program folder that cannot be written is named with the system's reason and advice that fits
+// it: another account only where the account was refused, a remount where the file system is
+// mounted read-only (every account is refused there), room where the disk is full. Nothing moves.
+TEST_F(FreshenApplyTest, AProgramFolderThatCannotBeWrittenIsNamedWithItsReasonAndFittingAdvice)
+{
+    const QString folder = ProgramDir();
+    for (const UnwritableProgramFolder& c : UnwritableProgramFolders()) {
+        SCOPED_TRACE(c.what);
+        const QString package = Receive(SignedZip({{"x.txt", "payload"}}), 2);
+        const QStringList before = Tree(folder);
+        FreshenApply::Outcome outcome;
+        c.around(folder, [&] { outcome = Apply(package, 2); });
+        EXPECT_EQ(outcome.id, FreshenApply::kFolderReadOnly);
+        EXPECT_EQ(outcome.message, QString::fromUtf8(c.text).arg(folder));
+        EXPECT_FALSE(QFile::exists(package));
+        EXPECT_EQ(Tree(folder), before);
+    }
+    // The advice for each reason, and the folder and reason in their places.
+    const struct {
+        int error;
+        const char* text;
+    } texts[] = {
+        {EPERM, "程序文件夹“/p”不可写入（不允许的操作），无法更新。未做任何更改。请以对该文件夹有写入权限的账户运行更新，或请管理员更新。"},
+        {ENOSPC, "程序文件夹“/p”不可写入（设备上没有空间），无法更新。未做任何更改。请腾出该磁盘的空间后再更新。"},
+        {EDQUOT, "程序文件夹“/p”不可写入（超出磁盘配额），无法更新。未做任何更改。请腾出该磁盘的空间后再更新。"},
+        {ENOENT, "程序文件夹“/p”不可写入（没有那个文件或文件夹），无法更新。未做任何更改。请管理员检查该文件夹后再更新。"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(FreshenApply::FolderRefusalText(QStringLiteral("/p"), t.error), QString::fromUtf8(t.text)) << t.error;
 }
 
 TEST_F(FreshenApplyTest, TheClientStartsOnlyAfterStoremendHasEnded)

@@ -5,6 +5,7 @@
 #include "FileSizeLimit.h"
 #include "FreshenStringTable.h"
 #include "FullDisk.h"
+#include "ReadOnlyMount.h"
 #include "SaveScreen.h"
 #include "TestPump.h"
 #include "TestUpdateService.h"
@@ -16,10 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
-#include <sys/mount.h>
 
 namespace {
 
@@ -168,7 +166,7 @@ TEST_F(FreshenDlgTest, APackageFileThatCannotBeMadeIsNamedWithTheSystemsReason)
     dialog.show();
     EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
     EXPECT_EQ(dialog.m_messages, QStringList{QString::fromUtf8("无法建立接收更新包的文件“%1”：%2。未做任何更改。")
-                                                 .arg(data, QString::fromLocal8Bit(std::strerror(ENOTDIR)))});
+                                                 .arg(data, QStringLiteral("不是文件夹"))});
     EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
     EXPECT_TRUE(Log().isEmpty());
     UDT::close(socket);
@@ -198,11 +196,11 @@ TEST_F(FreshenDlgTest, APackageTheDiskRefusesIsNamedWithTheSystemsReasonAndNothi
                 // Room for the package's file, not for its bytes.
                 ASSERT_TRUE(disk->Fill());
                 disk->Free(64 * 1024);
-                reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+                reason = QStringLiteral("设备上没有空间");
             } else {
                 limit = std::make_unique<FileSizeLimit>(64 * 1024);
                 ASSERT_TRUE(limit->Active());
-                reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+                reason = QStringLiteral("文件过大");
             }
             dialog.show();
             EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
@@ -229,14 +227,16 @@ TEST_F(FreshenDlgTest, AProgramFolderThatCannotBeWrittenIsToldBeforeThePackageIs
     TestUpdateService service(reply);
     const UDTSOCKET socket = Connect(service);
     RecordingFreshenDlg dialog(socket, ProgramDir());
-    const QByteArray folder = QFile::encodeName(ProgramDir());
-    ASSERT_EQ(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
-    dialog.show();
-    EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
-    EXPECT_EQ(::umount2(folder.constData(), 0), 0) << std::strerror(errno);
-    EXPECT_EQ(dialog.m_messages, QStringList{QString::fromUtf8("程序文件夹不可写入，无法更新。未做任何更改；请以有写入权限的账户运行更新。")});
+    {
+        const ReadOnlyMount mount(ProgramDir());
+        ASSERT_TRUE(mount.Active()) << mount.Error();
+        dialog.show();
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.isVisible(); }, 20000));
+    }
+    EXPECT_EQ(dialog.m_messages, QStringList{QString::fromUtf8("程序文件夹“%1”不可写入（只读文件系统），无法更新。未做任何更改。"
+                                                               "该文件夹所在的文件系统以只读方式挂载，换用其他账户也无法写入："
+                                                               "请将其重新挂载为可写，或请管理员更新。")
+                                                  .arg(ProgramDir())});
     EXPECT_TRUE(Packages().isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(ProgramDir()).filePath(QStringLiteral("x.txt"))));
     EXPECT_TRUE(Log().isEmpty());

@@ -4,8 +4,10 @@
 #include "CommonPaths.h"
 #include "FileRightsBindRoot.h"
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "SaveScreen.h"
 #include "TestPump.h"
+#include "UnwritableProgramFolder.h"
 #include "UpdateSettings.h"
 #include "UpdaterFixture.h"
 
@@ -207,7 +209,7 @@ TEST_F(UpdaterDlgTest, AListThatCannotBeReadOrTrustedOrHasNothingNewChangesNothi
         {"a key that cannot be read", [&] {
              Publish(ListXml({{"c.txt", "c.z", Sha1("C new"), 7}}), m_keys.privateKey);
              pinKey(QFileDevice::WriteOwner, keyText);
-         }, "下载信息|发行者公钥文件 UpdateKey.pub 无法读取（Permission denied），无法验证更新列表。未做任何更改；请让运行更新的账户可以读取该文件。", true},
+         }, "下载信息|发行者公钥文件 UpdateKey.pub 无法读取（权限被拒绝），无法验证更新列表。未做任何更改；请让运行更新的账户可以读取该文件。", true},
         {"a key the group may change", [&] { pinKey(readable | QFileDevice::WriteGroup, keyText); },
          "下载信息|发行者公钥文件 UpdateKey.pub 可被其他账户修改，不能用来验证更新列表。未做任何更改；请将其改为只有所有者可以写入。"},
         {"a key every account may change", [&] { pinKey(readable | QFileDevice::WriteOther, keyText); },
@@ -465,8 +467,8 @@ TEST_F(UpdaterDlgTest, AWriteTheDiskRefusesIsNamedWithItsReasonAndChangesNothing
         QString message;
     };
     const Case cases[] = {
-        {"the download", FreshNoise(6000), QStringLiteral("下载信息|下载文件e.z失败\n原因：File too large") + kNothingChanged},
-        {"the inflated file", QByteArray(6000, 'e'), QStringLiteral("下载信息|无法写入文件e.bin，未替换。\n原因：File too large") + kNothingChanged},
+        {"the download", FreshNoise(6000), QStringLiteral("下载信息|下载文件e.z失败\n原因：文件过大") + kNothingChanged},
+        {"the inflated file", QByteArray(6000, 'e'), QStringLiteral("下载信息|无法写入文件e.bin，未替换。\n原因：文件过大") + kNothingChanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -641,7 +643,7 @@ TEST_F(UpdaterDlgTest, AProgramFolderWhoseLockCannotBeTakenIsNamedAndNotWaitedFo
         RunToEnd(dialog);
     }
     ASSERT_TRUE(QFile::setPermissions(m_programDir.path(), usual));
-    EXPECT_EQ(dialog.m_messages, QStringList(QStringLiteral("下载信息|无法锁定程序文件夹“%1”，无法更新。未做任何更改。\n原因：Permission denied")
+    EXPECT_EQ(dialog.m_messages, QStringList(QStringLiteral("下载信息|无法锁定程序文件夹“%1”，无法更新。未做任何更改。\n原因：权限被拒绝")
                                                  .arg(QDir::cleanPath(m_programDir.path()))));
     EXPECT_TRUE(dialog.m_counts.isEmpty()) << qPrintable(dialog.m_counts.join('|'));
     EXPECT_TRUE(m_server.Paths().isEmpty());
@@ -761,7 +763,7 @@ TEST_F(UpdaterDlgTest, ADataFolderThatCannotBeMadeIsNamedWithItsReason)
         const char* what;
         bool mount;
         const char* reason;
-    } cases[] = {{"no right to write", false, "Permission denied"}, {"read-only file system", true, "Read-only file system"}};
+    } cases[] = {{"no right to write", false, "权限被拒绝"}, {"read-only file system", true, "只读文件系统"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingUpdaterDlg dialog(m_programDir.path());
@@ -777,10 +779,51 @@ TEST_F(UpdaterDlgTest, ADataFolderThatCannotBeMadeIsNamedWithItsReason)
         }
         ASSERT_TRUE(QFile::setPermissions(home, usual));
         EXPECT_EQ(dialog.m_messages, QStringList(QStringLiteral("下载信息|无法建立数据文件夹“%1”，无法保存更新列表。未做任何更改。\n原因：%2")
-                                                     .arg(data, QLatin1String(c.reason))));
+                                                     .arg(data, QString::fromUtf8(c.reason))));
         EXPECT_TRUE(FileRequests().isEmpty());
         EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
     }
+}
+
+// A program folder that cannot be written is named with the system's reason, and the advice fits
+// the reason: another account only where the account was refused; a read-only mount refuses every
+// account; a full disk wants room. Nothing is fetched or changed.
+TEST_F(UpdaterDlgTest, AProgramFolderThatCannotBeWrittenIsNamedWithItsReasonAndFittingAdvice)
+{
+    const QString folder = QDir::cleanPath(m_programDir.path());
+    for (const UnwritableProgramFolder& c : UnwritableProgramFolders()) {
+        SCOPED_TRACE(c.what);
+        WriteProgramFile("a.txt", "A old");
+        Offer("a.z", Deflated("A new"));
+        Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), 5}}), m_keys.privateKey);
+        RecordingUpdaterDlg dialog(folder);
+        c.around(folder, [&] { RunToEnd(dialog); });
+        EXPECT_EQ(dialog.m_messages, QStringList(QStringLiteral("下载信息|") + QString::fromUtf8(c.text).arg(folder)));
+        EXPECT_TRUE(m_server.Paths().isEmpty());
+        EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
+    }
+}
+
+// A full data folder: the list that cannot be kept there is named, with the reason and the advice.
+TEST_F(UpdaterDlgTest, AFullDataFolderNamesTheListItCouldNotWrite)
+{
+    WriteProgramFile("a.txt", "A old");
+    Offer("a.z", Deflated("A new"));
+    Publish(ListXml({{"a.txt", "a.z", Sha1("A new"), 5}}), m_keys.privateKey);
+    const QString data = QDir::cleanPath(GetDataDir());
+    ASSERT_TRUE(QDir().mkpath(data));
+    RecordingUpdaterDlg dialog(m_programDir.path());
+    {
+        FullDisk disk(data, 1024 * 1024);
+        ASSERT_TRUE(disk.Mounted()) << qPrintable(disk.Error());
+        ASSERT_TRUE(disk.Fill());
+        RunToEnd(dialog);
+    }
+    EXPECT_EQ(dialog.m_messages,
+              QStringList(QStringLiteral("下载信息|无法写入更新列表“%1/TempUpdate.xml”。未做任何更改。\n原因：设备上没有空间\n"
+                                         "请腾出该磁盘的空间后再更新。")
+                              .arg(data)));
+    EXPECT_EQ(ProgramFile("a.txt"), QByteArray("A old"));
 }
 
 // Both bars measure the share of the download received: with one file they show the same, and
