@@ -27,6 +27,7 @@
 #include "COPChannelCfg.h"
 #include "COPDBSync.h"
 #include "COutbox.h"
+#include "CWaitingReplies.h"
 #include "COPFaxPageCfg.h"
 #include "COPFlashFile.h"
 #include "COPSTime.h"
@@ -187,7 +188,7 @@ void CClientSocket::HandleDisconnected(uint64_t connection)
 {
     // Nothing asked on it is left to go out (its end dropped what it had not written): what went
     // and was not answered never will be.
-    DBSyncConnectionEnded(connection);
+    CWaitingReplies::ConnectionLost(connection);
     SendMessage(CLinkwork::MainWnd(), WM_LW_DISCONNECTED, WParam(connection), 0);
 }
 
@@ -202,9 +203,9 @@ void CClientSocket::UpdateLocal()
     SendMessage(CLinkwork::MainViewWnd(), WM_LW_RELOADLISTS, 0, 0);
 }
 
-void CClientSocket::ForwardToMainFrame(unsigned int msg, Packet* packet)
+void CClientSocket::ForwardToMainFrame(unsigned int msg, Packet* packet, WndHandle asker)
 {
-    SendMessage(CLinkwork::MainWnd(), msg, reinterpret_cast<WParam>(packet), 0);
+    SendMessage(CLinkwork::MainWnd(), msg, reinterpret_cast<WParam>(packet), LParam(asker));
 }
 
 namespace {
@@ -262,10 +263,11 @@ void CClientSocket::TakeReLogOnReply(int result)
     // Accepted, the user is logged on again as before: what was lost with the connection before is
     // asked again, and the faxes still queued go.
     if (!IsReLogOnRefused(result)) {
-        if (IsDBSyncLost()) {
-            std::string sync = DBSyncMarker();
-            COPDBSync::SendDBSync(sync);
-        }
+        // The stored digest is the password the server holds. What was asked while the answer
+        // was awaited goes now, ahead of what the loss of the last connection asks again.
+        CServer::m_bPasswordInDoubt = false;
+        connection.OpeningAccepted();
+        CWaitingReplies::LogOnAccepted(false);
         HandedUploads::AskServer();
         COutbox::StartSending();
         return;
@@ -327,6 +329,8 @@ bool CClientSocket::HandleLogin(Packet* reply)
     COPFlashFile::SendFetchList();
     COPSTime::SendReqTime();
     COPChannelCfg::SendFetchChCfg();
+    // What the user asked before and lost with a connection goes behind the log-on's own.
+    CWaitingReplies::LogOnAccepted(true);
     // The faxes handed to the server whose word has not come are settled by its history.
     HandedUploads::AskServer();
     return true;
@@ -491,7 +495,6 @@ void CClientSocket::PacketDBSync(Packet* packet)
 {
     if (!packet)
         return;
-    DBSyncAnswered();
     if (TakesDBSyncMarker())
         ReadMarker(packet, CServer::m_UsrPref.strDBSyncData);
 }
@@ -543,18 +546,21 @@ bool CClientSocket::PacketReceived(Packet* packet)
 {
     if (!packet)
         return false;
+    // The request it answers no longer waits; an answer that goes on to a window goes to the one
+    // that asked. (The answer to the log-on a connect sent again is the connection's own.)
+    const WndHandle asker = packet->opcode == 130 && m_reLogOnPending ? 0 : CWaitingReplies::TakeAnswered(packet->opcode);
     switch (packet->opcode) {
     case 130:
         OnLoginReply(packet);
         break;
     case 133:
-        ForwardToMainFrame(WM_LW_USERINFOREPLY, packet);
+        ForwardToMainFrame(WM_LW_USERINFOREPLY, packet, asker);
         break;
     case 134:
-        ForwardToMainFrame(WM_LW_PASSWORDREPLY, packet);
+        ForwardToMainFrame(WM_LW_PASSWORDREPLY, packet, asker);
         break;
     case 162:
-        ForwardToMainFrame(WM_LW_REGISTERREPLY, packet);
+        ForwardToMainFrame(WM_LW_REGISTERREPLY, packet, asker);
         break;
     case 165:
         HandleServerTime(packet);
@@ -563,7 +569,7 @@ bool CClientSocket::PacketReceived(Packet* packet)
         SendMessage(CLinkwork::MainWnd(), WM_LW_SERVERTIME, 0, 0);
         break;
     case COPFaxAuditError::OP_AUDITCHECK:
-        ForwardToMainFrame(WM_LW_AUDITERROR, packet);
+        ForwardToMainFrame(WM_LW_AUDITERROR, packet, asker);
         break;
     default:
         if (PacketHandler handler = FindPacketHandler(packet->opcode))

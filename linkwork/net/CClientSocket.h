@@ -52,7 +52,7 @@ public:
     // The library's own handling of a log-on reply (when no log-on window is registered): stores
     // the user, starts the database synchronisation and the requests that follow a log-on. True
     // for a successful log-on. A reply while a user is logged on answers the log-on a connect sent
-    // again: accepted, a synchronisation lost before is asked again and the outbox starts; refused,
+    // again: accepted, what was lost before is asked again and the outbox starts; refused,
     // the user is offline (no log-on at later connects, no automatic connection, the connection
     // closed) and the main window is told (WM_LW_LOGONREFUSED).
     static bool HandleLogin(Packet* reply);
@@ -90,9 +90,8 @@ protected:
     // The log-on again, while a user is logged on.
     std::unique_ptr<Packet> MakeOpening() override;
     // The requests asked on the connection that ended and not answered are lost: the server
-    // answers a request only on the connection it came by (none of them goes out on another). The
-    // synchronisation is asked again after the next accepted log-on; the main frame is told which
-    // connection ended, so that only the requests asked on it are given up.
+    // answers a request only on the connection it came by (none of them goes out on another). Each
+    // is lost by its rule (CWaitingReplies); then the main frame is told which connection ended.
     void HandleDisconnected(uint64_t connection) override;
     // A framing error leaves a stream that cannot be read as frames any more: the connection is
     // closed and automatic connection opens a new one and logs on again.
@@ -103,7 +102,7 @@ private:
     bool ConnectBoundExpired() const;
     void OnLoginReply(Packet* packet);
     static void TakeReLogOnReply(int result);
-    static void ForwardToMainFrame(unsigned int msg, Packet* packet);
+    static void ForwardToMainFrame(unsigned int msg, Packet* packet, WndHandle asker);
     static void HandleServerTime(Packet* packet);
 
     std::string m_host;

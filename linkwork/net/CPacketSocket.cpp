@@ -56,6 +56,7 @@ void CPacketSocket::Close()
 void CPacketSocket::EndConnection(bool connectionEnded)
 {
     m_busy = false;
+    m_openingUnanswered = false;
     // A socket closed before any connection came up (a connect that failed, or none made yet) has
     // sent nothing: what was queued waits for the first connection.
     if (!connectionEnded)
@@ -180,9 +181,18 @@ void CPacketSocket::RemoveFrames(const std::function<bool(const Queued&)>& match
 uint32_t CPacketSocket::GetPendingSize()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_state == STATE_CLOSED || m_sendQueue.empty())
+    if (m_state == STATE_CLOSED || m_sendQueue.empty() || (m_openingUnanswered && !m_sendQueue.front().opening))
         return 0;
     return m_sendQueue.front().packet->GetFrameSize() - m_sendOffset;
+}
+
+void CPacketSocket::OpeningAccepted()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_openingUnanswered = false;
+    }
+    WakeSender();
 }
 
 bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
@@ -205,11 +215,15 @@ bool CPacketSocket::SendData(unsigned int maxBytes, unsigned int granularity)
         unsigned int budget = maxBytes - sent;
         uint32_t skip = m_sendOffset;
         for (auto it = m_sendQueue.begin(); it != m_sendQueue.end() && budget > 0 && count < kMaxPieces; ++it) {
+            if (m_openingUnanswered && !it->opening)
+                break;
             const unsigned int take = std::min(it->packet->GetFrameSize() - skip, budget);
             pieces[count++] = {it->packet->GetFrame() + skip, take};
             budget -= take;
             skip = 0;
         }
+        if (count == 0)
+            break;
         const int n = SendV(pieces, count);
         if (n < 0) {
             if (GetLastError() == WOULDBLOCK) {
@@ -264,6 +278,7 @@ void CPacketSocket::OnConnect(int error)
         ++m_connectionsMade;
         // Whatever waits was queued before the first connection (the end of one leaves nothing
         // queued), and nothing is sent before the state says connected.
+        m_openingUnanswered = opening != nullptr;
         if (opening)
             m_sendQueue.push_front({opening.release(), 0, true});
         m_state = STATE_CONNECTED;

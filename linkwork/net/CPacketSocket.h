@@ -52,8 +52,13 @@ public:
     // The fate so far; a final fate (written or dropped) is forgotten once told. An unknown group
     // counts as dropped.
     GroupFate TakeGroupFate(unsigned int group);
-    // Bytes of the oldest queued frame still to send.
+    // Bytes of the oldest queued frame still to send; 0 while what is queued waits for the opening's
+    // answer.
     uint32_t GetPendingSize();
+    // The peer accepted the request the connection opened with (MakeOpening): what was queued
+    // behind it goes out now. Until then nothing but the opening is sent on the connection: the
+    // peer would drop it, or carry it out behind an opening it refuses.
+    void OpeningAccepted();
     // Sends up to maxBytes (rounded up to the granularity), across frames; false when not
     // connected or on a send error other than a full send buffer, which sets the busy flag and
     // returns true.
@@ -147,6 +152,8 @@ private:
     // none did, it is whole, and anything may still go ahead of it.
     std::deque<Queued> m_sendQueue;
     uint32_t m_sendOffset = 0;
+    // The connection up opened with a request whose answer has not come: only opening frames go.
+    bool m_openingUnanswered = false;
     struct Group {
         unsigned int unwritten = 0;
         bool dropped = false;

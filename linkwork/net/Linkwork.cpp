@@ -8,6 +8,7 @@
 #include "CLinkwork.h"
 #include "COPLogIn.h"
 #include "COutbox.h"
+#include "CWaitingReplies.h"
 #include "FaxRecordMoves.h"
 #include "FaxSendExports.h"
 #include "CToviMsg.h"
@@ -71,6 +72,8 @@ void EndTraffic()
     g_connection.StopAutoConnect();
     g_connection.Close();
     COutbox::EndSending();
+    // What the connection's end lost was told; nothing of this session is asked again.
+    CWaitingReplies::Forget();
 }
 
 // Ends the threads and closes the connection while the application object still exists: the
@@ -257,13 +260,6 @@ void SendPacket(Packet* packet, bool handedOver)
     g_connection.SendPacket(packet, handedOver);
 }
 
-unsigned int SendRequestPacket(Packet* packet)
-{
-    const unsigned int group = g_connection.BeginGroup();
-    g_connection.SendPacket(packet, false, group);
-    return group;
-}
-
 void ClearSend(int opcode)
 {
     g_connection.ClearSend(opcode);
@@ -326,6 +322,7 @@ int CloseConnect(void)
 {
     g_connection.StopAutoConnect();
     g_connection.Close();
+    CWaitingReplies::Forget();
     return CDBUsrCfg::ModiGlobalCfg(CServer::m_UsrPref) ? 1 : 0;
 }
 

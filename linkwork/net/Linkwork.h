@@ -17,14 +17,14 @@ enum : unsigned int {
     WM_LW_RELOADLISTS = 0x85C,     // main view; 0, 0: reload the lists after they arrived
     WM_LW_STATUSTEXT = 0x868,      // main frame; const QString* status text, 0
     WM_LW_ADVFILE = 0x86A,         // main frame; const QString* advertisement path, advertisement type
-    WM_LW_AUDITERROR = 0x86B,      // main frame; the received Packet* of opcode 175, 0
+    WM_LW_AUDITERROR = 0x86B,      // main frame; the received Packet* of opcode 175, the window that asked (0: none)
     WM_LW_AUTOPRINT = 0x86C,       // main frame; const QString* path of a fax to print, 0
-    WM_LW_USERINFOREPLY = 0x86D,   // main frame; the received Packet* of opcode 133, 0
-    WM_LW_PASSWORDREPLY = 0x86E,   // main frame; the received Packet* of opcode 134, 0
+    WM_LW_USERINFOREPLY = 0x86D,   // main frame; the received Packet* of opcode 133, the window that asked (0: none)
+    WM_LW_PASSWORDREPLY = 0x86E,   // main frame; the received Packet* of opcode 134, the window that asked (0: none)
     WM_LW_CHSTATUS = 0x86F,        // main frame; const ChStatus_s*, 0
-    WM_LW_REGISTERREPLY = 0x870,   // main frame; the received Packet* of opcode 162, 0
-    WM_LW_DISCONNECTED = 0x871,    // main frame; the number the connection that ended had (ConnectionUp), 0: no
-                                   // 175 answer will come for a question asked on it
+    WM_LW_REGISTERREPLY = 0x870,   // main frame; the received Packet* of opcode 162, the window that asked (0: none)
+    WM_LW_DISCONNECTED = 0x871,    // main frame; the number the connection that ended had (ConnectionUp), 0: told
+                                   // once the requests asked on it were lost (CWaitingReplies)
     WM_LW_FAXNOTKEPT = 0x872,      // main frame; const Record_s* a fax the server counts as delivered that the
                                    // client could not keep whole, as filed; const COPFaxFile::LostFile* where
                                    // and why its pages were lost when the record is stored without them, or
@@ -33,9 +33,13 @@ enum : unsigned int {
                                    // kept and written again (once until everything kept is written)
     WM_LW_LOGONREFUSED = 0x874,    // main frame; the server's result byte refusing the log-on a connect sent again
                                    // for the user logged on, 0: the user is offline now (CClientSocket::HandleLogin)
-    WM_LW_SERVERTIME = 0x875,      // main frame; 0, 0: the answer to a server time request (165) was taken
+    WM_LW_SERVERTIME = 0x875,      // main frame; 0, 0: the answer to a server time request (165) was taken, and
+                                   // with it every request that time request followed
     WM_LW_NOTSTORED = 0x878,       // main frame; the client text id naming what the database refused to store
                                    // (CClientDBManager says why), a NOTSTORED_FORM: what becomes of it
+    WM_LW_REQUESTLOST = 0x879,     // main frame (the log-on window for its log-on); the opcode of a request lost
+                                   // with its connection that no window waited for, and whether any of it left
+                                   // (CWaitingReplies::REQUEST_NOT_SENT or REQUEST_UNANSWERED)
     WM_LW_LOGINREPLY = 0x1027,     // log-on window; a heap copy (Packet*) of the 130 reply, which the receiver deletes
 };
 // Except for WM_LW_LOGINREPLY the data is valid during the call only.
@@ -123,10 +127,6 @@ int StopSendProc(void);
 // Queues a packet: handedOver false queues a copy (the caller keeps its packet), true hands it
 // over. Dropped while the connection is closed.
 void SendPacket(Packet* packet, bool handedOver);
-// Queues a copy of a request that waits for its answer, as a group of its own (TakeGroupFate), so
-// that the sender can tell, should the connection end before the answer, whether the request left
-// whole (the server may have carried it out) or was dropped (it was not); the group.
-unsigned int SendRequestPacket(Packet* packet);
 // Drops every queued packet of the opcode.
 void ClearSend(int opcode);
 // 1 while connected, else 0.

@@ -1,6 +1,5 @@
 #include "COPDBSync.h"
 
-#include "CClientSocket.h"
 #include "CDBChStatus.h"
 #include "CDBContact.h"
 #include "CDBCover.h"
@@ -13,14 +12,12 @@
 #include "COPFooter.h"
 #include "COPGlobalCfg.h"
 #include "COPUser.h"
-#include "CLinkwork.h"
 #include "CServer.h"
+#include "CWaitingReplies.h"
 #include "CWcsMbsConvert.h"
 #include "NotStored.h"
 #include "OpQueue.h"
 
-#include <algorithm>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -32,11 +29,6 @@ constexpr uint8_t OP_PROP = 190;
 
 // A list of the synchronisation under way was not stored: its closing marker would skip it.
 bool g_markerRefused = false;
-
-// The connections of the synchronisations waiting for their closing answer, oldest first.
-std::deque<unsigned long long> g_syncsWaiting;
-// A synchronisation was lost with its connection, or asked with none up.
-bool g_syncLost = false;
 
 // A local list the user may no longer see, deleted; one the database keeps is told (the next
 // log-on deletes it again).
@@ -57,28 +49,6 @@ void ForgetDBSyncMarker()
 bool TakesDBSyncMarker()
 {
     return !std::exchange(g_markerRefused, false);
-}
-
-void DBSyncAnswered()
-{
-    if (!g_syncsWaiting.empty())
-        g_syncsWaiting.pop_front();
-}
-
-void DBSyncConnectionEnded(unsigned long long connection)
-{
-    // Connections are numbered in the order they were made; a synchronisation asked on a later
-    // one (the end may be told while a newer one is up) waits on.
-    const auto lost = std::remove_if(g_syncsWaiting.begin(), g_syncsWaiting.end(),
-                                     [connection](unsigned long long asked) { return asked <= connection; });
-    if (lost != g_syncsWaiting.end())
-        g_syncLost = true;
-    g_syncsWaiting.erase(lost, g_syncsWaiting.end());
-}
-
-bool IsDBSyncLost()
-{
-    return g_syncLost;
 }
 
 void StartDBSyncRound()
@@ -103,8 +73,11 @@ void SendGetProp(std::string& sync)
 
 void COPDBSync::SendDBSync(std::string& sync)
 {
-    // A refusal of an earlier synchronisation has emptied the marker this one carries.
+    // A refusal of an earlier synchronisation has emptied the marker this one carries. Its
+    // requests wait for their answers in the one list, which asks the whole again, once, after the
+    // next accepted log-on should any of them be lost; this one takes the place of any lost before.
     StartDBSyncRound();
+    CWaitingReplies::SyncAsked();
     const CPermission& permission = CServer::Permission;
     if (permission.EnablePublicContact())
         COPContact::SendContactInf(sync);
@@ -127,11 +100,6 @@ void COPDBSync::SendDBSync(std::string& sync)
     COPBadge::SendBadge();
 
     QueueText(OP_DBSYNC, sync);
-    // The lists asked now take the place of any lost before.
-    const unsigned long long connection = CLinkwork::Connection().ConnectionUp();
-    g_syncLost = connection == 0;
-    if (connection != 0)
-        g_syncsWaiting.push_back(connection);
 
     // States the database keeps may be of lines the answer no longer names: the channel window
     // would show them as the lines' own.

@@ -28,17 +28,6 @@ bool TakesDBSyncMarker();
 // before is empty already, and the one the server gives next may be kept.
 void StartDBSyncRound();
 
-// The synchronisations asked wait for their closing answer (139) with the connection each went out
-// on: the server answers only on that one. One asked while no connection was up, or on one that
-// ended before its answer came, is asked again once the server accepts the next log-on (the log-on
-// a connect sends again for the user logged on; a log-on of the user's own starts one anyway).
-// The closing answer of the oldest synchronisation waiting came.
-void DBSyncAnswered();
-// The connection of that number ended: the synchronisations asked on it (or before) are lost.
-void DBSyncConnectionEnded(unsigned long long connection);
-// Whether a synchronisation was lost since the last one was asked; cleared by asking one.
-bool IsDBSyncLost();
-
 // The property request (opcode 190); with fewer than two property categories stored the text is
 // emptied first.
 void SendGetProp(std::string& sync);

@@ -2,7 +2,8 @@
 
 #include "OpQueue.h"
 
-void COPFaxAuditError::SendAuditError(unsigned int faxId, int stepNum, int badgeStepNum)
+void COPFaxAuditError::SendAuditError(unsigned int faxId, int stepNum, int badgeStepNum, WndHandle asker,
+                                      unsigned int lostMessage)
 {
     if (faxId == 0)
         return;
@@ -10,5 +11,5 @@ void COPFaxAuditError::SendAuditError(unsigned int faxId, int stepNum, int badge
     body.WriteUInt32(faxId);
     body.WriteString(QString::number(stepNum));
     body.WriteString(QString::number(badgeStepNum));
-    QueueRequest(OP_AUDITCHECK, body);
+    AskFor(OP_AUDITCHECK, body, asker, lostMessage);
 }

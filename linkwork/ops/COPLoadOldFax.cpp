@@ -106,7 +106,8 @@ bool TakenByHistory(int folderId)
 
 } // namespace
 
-void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int userId)
+void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int userId, WndHandle asker,
+                            unsigned int lostMessage)
 {
     CSafeMemFile body(512);
     body.WriteUInt32(userId);
@@ -152,7 +153,7 @@ void COPLoadOldFax::SendReq(std::string& from, std::string& to, unsigned int use
         for (unsigned int faxId : list)
             body.WriteUInt32(faxId);
     }
-    QueueRequest(157, body);
+    AskFor(157, body, asker, lostMessage);
 }
 
 void COPLoadOldFax::ReceiveRecFax(Packet* packet)

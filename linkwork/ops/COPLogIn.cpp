@@ -1,16 +1,17 @@
 #include "COPLogIn.h"
 
+#include "CLinkwork.h"
 #include "CPacketSocket.h"
 #include "CSafeMemFile.h"
 #include "CServer.h"
 #include "CTag.h"
+#include "CWaitingReplies.h"
 #include "CWcsMbsConvert.h"
 #include "Linkwork.h"
 #include "Packet.h"
 
 namespace {
 
-constexpr uint8_t OP_LOGIN = 129;
 constexpr unsigned char TAG_VERSION = 1;
 constexpr unsigned char TAG_DOMAIN_MODE = 251;
 constexpr unsigned char TAG_DOMAIN = 252;
@@ -52,6 +53,7 @@ bool COPLogIn::SendLogIn(const QString& user, const QString& digest, bool domain
     const std::unique_ptr<Packet> packet = LogInPacket(user, digest, domainMode, plainPassword, domain);
     if (!packet)
         return false;
-    SendPacket(packet.get(), false);
+    // Should the connection end before the answer, the log-on window hears it.
+    CWaitingReplies::Ask(packet.get(), CLinkwork::LoginWnd(), WM_LW_REQUESTLOST);
     return true;
 }

@@ -11,6 +11,7 @@ public:
     // The client's version as the server compares it: 3.7.0, major, minor and build in the three
     // highest bytes.
     static constexpr unsigned int CLIENT_VERSION = 0x03070000;
+    static constexpr unsigned int OP_LOGIN = 129;
 
     // Queues the request: user, password digest and, for a domain log-on, the domain and the
     // password as typed (a single blank each otherwise). False, with nothing queued, when the

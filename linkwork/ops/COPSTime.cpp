@@ -32,6 +32,12 @@ uint64_t COPSTime::SendReqTime()
     return up ? ++g_asked : 0;
 }
 
+void COPSTime::Queued()
+{
+    if (Current() != 0)
+        ++g_asked;
+}
+
 uint64_t COPSTime::AnswerCame()
 {
     return Current() != 0 ? ++g_answered : 0;

@@ -3,17 +3,23 @@
 #include "CClientSocket.h"
 #include "CLinkwork.h"
 #include "COPFaxFile.h"
+#include "CWaitingReplies.h"
 #include "CPacketSocket.h"
 #include "Linkwork.h"
 #include "Packet.h"
 
-void QueueRequest(uint8_t opcode, CSafeMemFile& body)
+void AskFor(uint8_t opcode, CSafeMemFile& body, WndHandle target, unsigned int lostMessage)
 {
     Packet packet(&body, CPacketSocket::PROTOCOL, opcode);
     // Dropped while the connection is closed: then no answer comes.
     if (CLinkwork::Connection().GetState() != CPacketSocket::STATE_CLOSED)
         COPFaxFile::AnswerAwaited(opcode);
-    SendPacket(&packet, false);
+    CWaitingReplies::Ask(&packet, target, lostMessage);
+}
+
+void QueueRequest(uint8_t opcode, CSafeMemFile& body)
+{
+    AskFor(opcode, body, 0, 0);
 }
 
 void QueueRequest(uint8_t opcode)

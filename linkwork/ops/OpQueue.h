@@ -3,12 +3,17 @@
 // out as one packet (protocol 0xF3) queued as a copy on the connection. While the connection is
 // closed the packet is dropped.
 #include "CSafeMemFile.h"
+#include "WndMessages.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// A request the server answers, or that is to be done on the server, goes into the one list of
+// waiting requests (CWaitingReplies), which says what its loss means.
 void QueueRequest(uint8_t opcode, CSafeMemFile& body);
+// The same for a window that waits for its answer: target is sent lostMessage should it be lost.
+void AskFor(uint8_t opcode, CSafeMemFile& body, WndHandle target, unsigned int lostMessage);
 // A request with an empty body.
 void QueueRequest(uint8_t opcode);
 // A request whose body is one string (uint16 byte count and the multibyte bytes).

@@ -10,6 +10,7 @@ unsigned int CServer::m_nTCPPort = 0;
 unsigned int CServer::m_nUDPPort = 0;
 int64_t CServer::m_ServerTimeDiff = 0;
 CPermission CServer::Permission;
+bool CServer::m_bPasswordInDoubt = false;
 
 void CServer::SetUserInfo(const UserInfo_s& info, bool /*bUnused*/)
 {

@@ -37,6 +37,10 @@ public:
     static unsigned int m_nUDPPort;
     static int64_t m_ServerTimeDiff;
     static CPermission Permission;
+    // A password change left and its answer was lost with the connection: the server may hold the
+    // new password. Any log-on the server accepts (the user's own, or one a connect sent again with
+    // the stored digest) tells which holds, and so does an answered change.
+    static bool m_bPasswordInDoubt;
 
 private:
     static UserInfo_s m_UsrInf;

@@ -2,7 +2,6 @@
 
 #include "CDBUser.h"
 #include "CServer.h"
-#include "CWaitingReplies.h"
 #include "CommonDigest.h"
 #include "Linkwork.h"
 #include "TestPump.h"
@@ -24,20 +23,13 @@ void AccountSessionTest::SetUp()
 
     ASSERT_EQ(InitLinkwork(), 1);
     StartSendProc();
-    m_mainWnd = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
+    m_mainWnd = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
         if (msg == WM_LW_USERINFOREPLY || msg == WM_LW_PASSWORDREPLY || msg == WM_LW_REGISTERREPLY) {
             ++handed;
             if (forward)
-                forward(msg, reinterpret_cast<const void*>(w));
+                forward(msg, reinterpret_cast<const void*>(w), WndHandle(l));
         } else {
             mainMessages.push_back(msg);
-            // The requests asked on a connection that ended are told lost, as the program's main
-            // window has them told.
-            if (msg == WM_LW_DISCONNECTED)
-                CWaitingReplies::ConnectionLost(w);
-            // A time answer ends the request (the history) that a time request followed.
-            else if (msg == WM_LW_SERVERTIME)
-                CWaitingReplies::TakeAnswered(165);
         }
         return 0;
     });

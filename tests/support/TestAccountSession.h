@@ -27,7 +27,7 @@ protected:
     void Reply(uint8_t opcode, const TestFaxServer::Bytes& body);
 
     // The reply forwarders of the main window under test, by the library's message.
-    std::function<void(unsigned int msg, const void* packet)> forward;
+    std::function<void(unsigned int msg, const void* packet, WndHandle asker)> forward;
     // Other messages the main window received.
     std::vector<unsigned int> mainMessages;
     int handed = 0;

@@ -10,7 +10,6 @@
 #include "CFaxManager.h"
 #include "CFaxPreviewFrame.h"
 #include "CKeptWrites.h"
-#include "CWaitingReplies.h"
 #include "CWindowLoops.h"
 #include "CServer.h"
 #include "CToviFaxCView.h"
@@ -340,16 +339,15 @@ void CFaxExpBar::OnSubmit()
     // for its decision to go out.
     if (m_bChecking || m_bSending)
         return;
-    if (!IsConnected()) {
-        WarnNotConnected(this);
+    // Offline the log-on is offered, which runs a loop of its own: a window closed meanwhile asks
+    // nothing.
+    const CWindowLoops::Guard loop(this);
+    if (!CanAskServerOrWarn(this) || loop.Closed())
         return;
-    }
     if (m_Record.FaxID == 0)
         return;
-    COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum);
-    // The connection up, even while the last messages of one that ended are handled: its end is
-    // the one that loses this question.
-    CWaitingReplies::Wait(COPFaxAuditError::OP_AUDITCHECK, m_hWnd, ConnectionUp(), WM_AUDIT_CHECKLOST);
+    COPFaxAuditError::SendAuditError(unsigned(m_Record.FaxID), m_Record.StepNum, m_Record.BadgeStepNum, m_hWnd,
+                                     WM_AUDIT_CHECKLOST);
     SetChecking(true);
 }
 
@@ -375,13 +373,11 @@ void CFaxExpBar::UpdateSubmit()
     submit->setEnabled(IsCommandEnabled(ID_SUBMIT));
 }
 
-void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet)
+void CFaxExpBar::ForwardAuditCheckReply(const Packet* packet, WndHandle pane)
 {
-    if (!packet)
-        return;
-    // The answer belongs to the oldest question; a pane closed since has a stale handle, which
-    // takes no message.
-    if (const WndHandle pane = CWaitingReplies::TakeAnswered(COPFaxAuditError::OP_AUDITCHECK))
+    // The answer goes to the pane that asked; one closed since has a stale handle, which takes no
+    // message.
+    if (packet && pane)
         SendMessage(pane, WM_AUDIT_CHECKREPLY, WParam(packet));
 }
 
@@ -475,7 +471,9 @@ void CFaxExpBar::CommitAudit()
     if (!Preview())
         return;
     if (!IsConnected()) {
-        WarnNotConnected(this);
+        // The check's answer held on a connection now gone: offline the log-on is offered, and
+        // Submit asks again on the new one.
+        CanAskServerOrWarn(this);
         return;
     }
     // The server's yes holds for the connection it came by: the decision goes out on it or not at

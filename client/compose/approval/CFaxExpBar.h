@@ -74,14 +74,16 @@ public:
     LResult OnAuditCheckReply(const Packet* packet);
     void CommitAudit();
 
-    // Hands a pre-check reply to the pane waiting longest for one (dropped when that pane has
-    // closed); nothing when none waits or the packet is null.
-    static void ForwardAuditCheckReply(const Packet* packet);
+    // Hands a pre-check reply to the pane that asked (dropped when that pane has closed); nothing
+    // when none asked or the packet is null.
+    static void ForwardAuditCheckReply(const Packet* packet, WndHandle pane);
     // Its window closed: no message reaches the pane from here on, so that the answer still due
     // to it is dropped rather than acted on by a window the user no longer sees.
     void StopMessages();
     // Whether the pane waits for the answer to its pre-check.
     bool IsChecking() const { return m_bChecking; }
+    // The pane's handle, as the answer to its pre-check names the pane that asked.
+    WndHandle Handle() const { return m_hWnd; }
 
     bool m_bAuditStep = false;
     bool m_bBadgeStep = false;

@@ -119,7 +119,7 @@ void CloseFaxExpFrames()
     CPaneFrame::CloseFrames(g_FaxExpFrames);
 }
 
-void ForwardAuditCheckReply(const Packet* packet)
+void ForwardAuditCheckReply(const Packet* packet, WndHandle asker)
 {
-    CFaxExpBar::ForwardAuditCheckReply(packet);
+    CFaxExpBar::ForwardAuditCheckReply(packet, asker);
 }

@@ -5,6 +5,7 @@
 // is listed in g_FaxExpFrames from its creation until it closes.
 #include "CPaneFrame.h"
 #include "Records.h"
+#include "WndMessages.h"
 
 #include <list>
 
@@ -54,5 +55,5 @@ CFaxExpFrame* OpenFaxExpFrame(const Record_s& rec);
 void RedrawFaxExpFrames();
 // Closes every open approval window, newest first.
 void CloseFaxExpFrames();
-// A pre-check reply of the server, for the approval pane that asked.
-void ForwardAuditCheckReply(const Packet* packet);
+// A pre-check reply of the server, for the approval pane that asked (asker).
+void ForwardAuditCheckReply(const Packet* packet, WndHandle asker);

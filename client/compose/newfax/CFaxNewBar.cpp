@@ -10,6 +10,7 @@
 #include "CMFCRibbonDateTime.h"
 #include "COutbox.h"
 #include "CServer.h"
+#include "NotConnected.h"
 #include "ComposeRecordStore.h"
 #include "ContactsServices.h"
 #include "RecipientList.h"
@@ -739,6 +740,8 @@ void CFaxNewBar::OnSend()
     // The window closes once this command has returned; saved, it does not ask.
     if (CFaxNewFrame* frame = m_pFrame)
         QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
+    // Offline nothing goes up: the fax waits in the outbox for a log-on, which is offered.
+    TellQueuedWhileOffline(this);
     COutbox::StartSending();
 }
 

@@ -10,12 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool g_passwordInDoubt = false;
-
-} // namespace
-
 std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opcode)
 {
     CSafeMemFile body(512);
@@ -23,19 +17,14 @@ std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opc
     return std::make_unique<Packet>(&body, CPacketSocket::PROTOCOL, opcode);
 }
 
-void SendUserRecord(const UserInfo_s& user, unsigned char opcode)
-{
-    SendPacket(MakeUserRecord(user, opcode).get(), false);
-}
-
 void SetPasswordChangeInDoubt(bool inDoubt)
 {
-    g_passwordInDoubt = inDoubt;
+    CServer::m_bPasswordInDoubt = inDoubt;
 }
 
 bool IsPasswordChangeInDoubt()
 {
-    return g_passwordInDoubt;
+    return CServer::m_bPasswordInDoubt;
 }
 
 AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals)

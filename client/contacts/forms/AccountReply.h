@@ -20,15 +20,13 @@ struct AccountReply {
 
 // The user record, as a user tag record, as the request of the opcode.
 std::unique_ptr<Packet> MakeUserRecord(const UserInfo_s& user, unsigned char opcode);
-// Queues a copy of that request.
-void SendUserRecord(const UserInfo_s& user, unsigned char opcode);
 
 AccountReply ReadAccountReply(const Packet& reply, std::initializer_list<int> refusals);
 // The accepted user: its local row replaced (none is added) and made the logged-on user.
 void StoreAccountUser(const UserInfo_s& user);
 
 // A password change left and its answer was lost with the connection: the server may hold the new
-// password. Until a log-on or an answered change tells which password holds, a refused log-on
-// says so.
+// password. Until a log-on or an answered change tells which password holds (CServer keeps it, so
+// that the library's re-log-on can tell too), a refused log-on says so.
 void SetPasswordChangeInDoubt(bool inDoubt);
 bool IsPasswordChangeInDoubt();

@@ -2,12 +2,11 @@
 
 #include "CWaitingReplies.h"
 #include "Linkwork.h"
+#include "Packet.h"
 #include "WidgetWnd.h"
 
-FormReplyRoute::FormReplyRoute(FormReplyRoute*& open, QWidget* form, unsigned int message,
-                               std::function<void(const Packet*)> onReply,
+FormReplyRoute::FormReplyRoute(QWidget* form, unsigned int message, std::function<void(const Packet*)> onReply,
                                std::function<void(int kind, bool unanswered)> onLost)
-    : m_open(open), m_message(message)
 {
     m_hWnd = RegisterWidgetWnd(form, [message, onReply = std::move(onReply), onLost = std::move(onLost)](
                                          unsigned int msg, WParam wParam, LParam lParam) -> LResult {
@@ -17,19 +16,17 @@ FormReplyRoute::FormReplyRoute(FormReplyRoute*& open, QWidget* form, unsigned in
             onLost(int(wParam), lParam != CWaitingReplies::REQUEST_NOT_SENT);
         return 0;
     });
-    m_open = this;
 }
 
 FormReplyRoute::~FormReplyRoute()
 {
-    if (m_open == this)
-        m_open = nullptr;
     UnregisterMsgTarget(m_hWnd);
 }
 
 void FormReplyRoute::Ask(int kind, Packet* request)
 {
-    CWaitingReplies::Ask(kind, m_hWnd, request, WM_FORM_REQUESTLOST);
+    if (request && request->opcode == kind)
+        CWaitingReplies::Ask(request, m_hWnd, WM_FORM_REQUESTLOST);
 }
 
 bool FormReplyRoute::IsWaiting(int kind) const
@@ -37,14 +34,10 @@ bool FormReplyRoute::IsWaiting(int kind) const
     return CWaitingReplies::IsWaiting(kind, m_hWnd);
 }
 
-void FormReplyRoute::Forward(const FormReplyRoute* open, const Packet* reply)
+bool FormReplyRoute::Answer(WndHandle asker, unsigned int message, const Packet* reply)
 {
-    if (open && reply)
-        SendMessage(open->m_hWnd, open->m_message, reinterpret_cast<WParam>(reply), 0);
-}
-
-void FormReplyRoute::Answer(const FormReplyRoute* open, int kind, const Packet* reply)
-{
-    CWaitingReplies::TakeAnswered(kind);
-    Forward(open, reply);
+    if (!reply || !asker || !IsWindow(asker))
+        return false;
+    SendMessage(asker, message, reinterpret_cast<WParam>(reply), 0);
+    return true;
 }

@@ -61,12 +61,12 @@ constexpr int kBannerBitmap = 227;
 constexpr int kBannerHeight = 34;
 constexpr unsigned int IDS_UNSENDABLE_LOGON = 40001;
 constexpr unsigned int IDS_INCOMPLETE_LOGON = 40002;
+constexpr unsigned int IDS_LOGON_LOST = 40649;
 constexpr unsigned int IDS_ACCOUNTS_NOT_SAVED = 40403;
 constexpr unsigned int IDS_DATABASE_UNUSABLE = 40420;
 constexpr unsigned int IDS_DATABASE_UNOPENED = 40423;
 constexpr unsigned int IDS_RELOGON_REFUSED = 40620;
 constexpr unsigned int IDS_NEW_PASSWORD_MAY_HOLD = 40627;
-constexpr unsigned int IDS_OFFLINE_OFFER = 40628;
 constexpr int kWrongPassword = 3;
 constexpr unsigned int IDS_CANCEL = 1540;
 const char* const kUserInfoKey = "Software/ToviFaxC/UserInfo";
@@ -157,6 +157,8 @@ bool CDlgLogIn::OnInitDialog()
     m_hLoginWnd = RegisterWidgetWnd(this, [this](unsigned int msg, WParam wParam, LParam) -> LResult {
         if (msg == WM_LW_LOGINREPLY)
             OnLoginReply(reinterpret_cast<Packet*>(wParam));
+        else if (msg == WM_LW_REQUESTLOST && wParam == COPLogIn::OP_LOGIN)
+            OnLogOnLost();
         return 0;
     });
     SetLoginWnd(m_hLoginWnd);
@@ -252,6 +254,13 @@ void CDlgLogIn::OnBnClickedOk()
     m_strSentPassword = m_strPassword;
 }
 
+void CDlgLogIn::OnLogOnLost()
+{
+    // Said once the connection's own handling is over: the message box runs an event loop.
+    QMetaObject::invokeMethod(
+        this, [this] { Warn(LoadUiString(IDS_LOGON_LOST), nullptr); }, Qt::QueuedConnection);
+}
+
 void CDlgLogIn::OnLoginReply(Packet* reply)
 {
     if (!reply)
@@ -289,9 +298,9 @@ void CDlgLogIn::OfferLogOnAgain(QWidget* owner, int result)
     OfferLogOn(owner, FillUiText(LoadUiString(IDS_RELOGON_REFUSED), {why}));
 }
 
-void CDlgLogIn::OfferLogOnOffline(QWidget* owner)
+void CDlgLogIn::OfferLogOnOffline(QWidget* owner, const QString& text)
 {
-    OfferLogOn(owner, LoadUiString(IDS_OFFLINE_OFFER));
+    OfferLogOn(owner, text);
     // Logged on again: the main window shows the user online again (its name pane said offline),
     // and what waited to be sent goes now.
     if (CServer::m_bLogin && !CServer::IsOffline()) {

@@ -42,7 +42,7 @@ public:
     static void OfferLogOnAgain(QWidget* owner, int result);
     // A command needs the server while the user is offline: says so and, at the user's word, runs
     // the dialog for that user's account; logged on, what waits in the outbox goes.
-    static void OfferLogOnOffline(QWidget* owner);
+    static void OfferLogOnOffline(QWidget* owner, const QString& text);
     // Before it opens: the dialog logs on only this account, whose database is open already.
     void KeepAccount(const QString& account);
 
@@ -65,6 +65,8 @@ private:
     // Asks text (a yes-or-no question) and, at yes, runs the dialog for the account of the user.
     static void OfferLogOn(QWidget* owner, const QString& text);
     void OnLoginReply(Packet* reply);
+    // The log-on sent was lost with its connection: no answer comes, the dialog is for another try.
+    void OnLogOnLost();
     void SaveAccountOrWarn(const QString& account, const QString& password);
     // 40403 with the file and the reason.
     void WarnAccountsNotSaved(const QString& reason);

@@ -38,8 +38,6 @@ constexpr unsigned int IDS_UNANSWERED = 40624;
 
 } // namespace
 
-FormReplyRoute* CDlgChangePW::s_pOpen = nullptr;
-
 const DialogTemplate& CDlgChangePW::Template()
 {
     static const DialogTemplate tmpl{
@@ -61,7 +59,7 @@ const DialogTemplate& CDlgChangePW::Template()
 
 CDlgChangePW::CDlgChangePW(int userId, const QString& storedDigest, QWidget* parent)
     : CSkinDialog(Template(), parent),
-      m_route(s_pOpen, this, WM_DLG_PASSWORDREPLY, [this](const Packet* reply) { OnPasswordReply(reply); },
+      m_route(this, WM_DLG_PASSWORDREPLY, [this](const Packet* reply) { OnPasswordReply(reply); },
               [this](int, bool unanswered) { OnRequestLost(unanswered); }),
       m_nUserID(userId), m_strStoredDigest(storedDigest)
 {
@@ -72,9 +70,23 @@ CDlgChangePW::CDlgChangePW(int userId, const QString& storedDigest, QWidget* par
     connect(static_cast<QPushButton*>(GetDlgItem(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CDlgChangePW::ForwardReply(const Packet* reply)
+void CDlgChangePW::ForwardReply(const Packet* reply, WndHandle asker)
 {
-    FormReplyRoute::Answer(s_pOpen, OP_CHANGEPASSWORD, reply);
+    // The server changed the password whether or not the dialog is still there to say so: the
+    // next log-on sends the digest stored now.
+    if (reply && asker && !FormReplyRoute::Answer(asker, WM_DLG_PASSWORDREPLY, reply))
+        SettleReply(*reply);
+}
+
+bool CDlgChangePW::SettleReply(const Packet& reply)
+{
+    const AccountReply answer = ReadAccountReply(reply, {6, 7, 8});
+    if (!answer.accepted)
+        return false;
+    StoreAccountUser(answer.user);
+    // The password the server holds is known again: the one just stored.
+    SetPasswordChangeInDoubt(false);
+    return true;
 }
 
 bool CDlgChangePW::OnInitDialog()
@@ -186,14 +198,10 @@ void CDlgChangePW::OnPasswordReply(const Packet* reply)
     m_strNewPW.clear();
     m_strRepeatPW.clear();
     UpdateData(false);
-    const AccountReply answer = ReadAccountReply(*reply, {6, 7, 8});
-    if (!answer.accepted) {
+    if (!SettleReply(*reply)) {
         AppMessageBox(this, IDS_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
-    StoreAccountUser(answer.user);
-    // The password the server holds is known again: the one just stored.
-    SetPasswordChangeInDoubt(false);
     AppMessageBox(this, IDS_CHANGED, IDS_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
     accept();
 }

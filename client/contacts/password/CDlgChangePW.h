@@ -22,8 +22,11 @@ public:
     static const DialogTemplate& Template();
     // The request of opcode 134: the user id and the digest text with a uint16 length.
     static bool BuildRequest(int userId, const QString& newPassword, class CSafeMemFile& body);
-    // Hands the reply to the open password dialog; dropped when none is open.
-    static void ForwardReply(const Packet* reply);
+    // Hands the reply to the dialog that asked (asker); when that one has closed, the password the
+    // server now holds is still stored.
+    static void ForwardReply(const Packet* reply, WndHandle asker);
+    // Stores what an accepted reply says the server holds; false for a refusal.
+    static bool SettleReply(const Packet& reply);
 
 public slots:
     void OnBnClickedOk();
@@ -38,7 +41,6 @@ private:
     void SetWaiting(bool waiting);
     void UpdateData(bool saveAndValidate);
 
-    static FormReplyRoute* s_pOpen;
     FormReplyRoute m_route;
     int m_nUserID;
     QString m_strStoredDigest;

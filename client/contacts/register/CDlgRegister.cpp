@@ -32,6 +32,8 @@ constexpr unsigned int IDS_NAME_TAKEN = 1788;
 constexpr unsigned int IDS_BAD_FAXNUMBER = 1789;
 constexpr unsigned int IDS_UNSENDABLE_PASSWORD = 40360;
 constexpr unsigned int IDS_EMPTY_REPLY = 40361;
+constexpr unsigned int IDS_NOT_SENT = 40638;
+constexpr unsigned int IDS_UNANSWERED = 40639;
 
 } // namespace
 
@@ -45,8 +47,6 @@ FieldFault CheckRegisterFields(const RegisterFields& f)
     });
     return account.messageId != 0 ? account : f.Check(1780);
 }
-
-FormReplyRoute* CDlgRegister::s_pOpen = nullptr;
 
 const DialogTemplate& CDlgRegister::Template()
 {
@@ -92,7 +92,8 @@ const DialogTemplate& CDlgRegister::Template()
 
 CDlgRegister::CDlgRegister(QWidget* parent)
     : CSkinDialog(Template(), parent),
-      m_route(s_pOpen, this, WM_DLG_REGISTERREPLY, [this](const Packet* reply) { OnRegisterReply(reply); })
+      m_route(this, WM_DLG_REGISTERREPLY, [this](const Packet* reply) { OnRegisterReply(reply); },
+              [this](int, bool unanswered) { OnRequestLost(unanswered); })
 {
     m_comboProvince = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROVINCE));
     m_comboCity = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CITY));
@@ -103,9 +104,9 @@ CDlgRegister::CDlgRegister(QWidget* parent)
     connect(m_comboProvince, qOverload<int>(&QComboBox::activated), this, &CDlgRegister::OnProvinceSelChange);
 }
 
-void CDlgRegister::ForwardReply(const Packet* reply)
+void CDlgRegister::ForwardReply(const Packet* reply, WndHandle asker)
 {
-    FormReplyRoute::Forward(s_pOpen, reply);
+    FormReplyRoute::Answer(asker, WM_DLG_REGISTERREPLY, reply);
 }
 
 bool CDlgRegister::OnInitDialog()
@@ -166,7 +167,17 @@ void CDlgRegister::OnBnClickedOk()
     }
     user.LoginID = fields.loginId;
     fields.WriteTo(user);
-    SendUserRecord(user, OP_REGISTER);
+    if (m_route.IsWaiting(OP_REGISTER))
+        return;
+    m_route.Ask(OP_REGISTER, MakeUserRecord(user, OP_REGISTER).get());
+}
+
+void CDlgRegister::OnRequestLost(bool unanswered)
+{
+    const unsigned int text = unanswered ? IDS_UNANSWERED : IDS_NOT_SENT;
+    // Said once the connection's own handling is over: the message box runs an event loop.
+    QMetaObject::invokeMethod(
+        this, [this, text] { AppMessageBox(this, text, IDS_CAPTION, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
 }
 
 void CDlgRegister::OnRegisterReply(const Packet* reply)

@@ -24,8 +24,8 @@ public:
     explicit CDlgRegister(QWidget* parent = nullptr);
 
     static const DialogTemplate& Template();
-    // Hands the reply to the open registration form; dropped when none is open.
-    static void ForwardReply(const Packet* reply);
+    // Hands the reply to the form that asked (asker); dropped when that one has closed.
+    static void ForwardReply(const Packet* reply, WndHandle asker);
 
 public slots:
     void OnBnClickedOk();
@@ -38,9 +38,10 @@ protected:
 
 private:
     void OnRegisterReply(const Packet* reply);
+    // The registration was lost with its connection: unanswered, the account may exist now.
+    void OnRequestLost(bool unanswered);
     void ClearPasswords();
 
-    static FormReplyRoute* s_pOpen;
     FormReplyRoute m_route;
     // Whether a received fax also goes by mail, and whether the form offers to choose it.
     int m_bFaxToMail = 0;

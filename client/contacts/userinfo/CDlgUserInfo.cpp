@@ -158,8 +158,6 @@ void LayOutPermissionBoxes(const CSkinDialog* dialog)
 
 } // namespace
 
-FormReplyRoute* CDlgUserInfo::s_pOpen = nullptr;
-
 const DialogTemplate& CDlgUserInfo::Template()
 {
     static const DialogTemplate tmpl{IDD, 408, 312, 1642, "MS Shell Dlg", 9, TemplateItems()};
@@ -168,7 +166,7 @@ const DialogTemplate& CDlgUserInfo::Template()
 
 CDlgUserInfo::CDlgUserInfo(QWidget* parent)
     : CSkinDialog(Template(), parent),
-      m_route(s_pOpen, this, WM_DLG_USERINFOREPLY, [this](const Packet* reply) { OnUserInfoReply(reply); },
+      m_route(this, WM_DLG_USERINFOREPLY, [this](const Packet* reply) { OnUserInfoReply(reply); },
               [this](int, bool unanswered) { OnRequestLost(unanswered); })
 {
     m_comboProvince = static_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PROVINCE));
@@ -184,9 +182,21 @@ CDlgUserInfo::CDlgUserInfo(QWidget* parent)
     connect(m_comboProvince, qOverload<int>(&QComboBox::activated), this, &CDlgUserInfo::OnProvinceSelChange);
 }
 
-void CDlgUserInfo::ForwardReply(const Packet* reply)
+void CDlgUserInfo::ForwardReply(const Packet* reply, WndHandle asker)
 {
-    FormReplyRoute::Answer(s_pOpen, OP_USERINFO, reply);
+    if (reply && asker && !FormReplyRoute::Answer(asker, WM_DLG_USERINFOREPLY, reply))
+        SettleReply(*reply);
+}
+
+bool CDlgUserInfo::SettleReply(const Packet& reply)
+{
+    const AccountReply answer = ReadAccountReply(reply, {5});
+    if (!answer.accepted)
+        return false;
+    StoreAccountUser(answer.user);
+    // The main window, while there is one, shows the new name and numbers in its panes.
+    SendMessage(CLinkwork::MainWnd(), WM_MAINFRAME_USERINFO_CHANGED, 0, 0);
+    return true;
 }
 
 bool CDlgUserInfo::OnInitDialog()
@@ -310,13 +320,9 @@ void CDlgUserInfo::OnUserInfoReply(const Packet* reply)
     if (!reply)
         return;
     SetWaiting(false);
-    const AccountReply answer = ReadAccountReply(*reply, {5});
-    if (!answer.accepted) {
+    if (!SettleReply(*reply)) {
         AppMessageBox(this, IDS_FAILED, IDS_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
-    StoreAccountUser(answer.user);
-    // The main window, while there is one, shows the new name and numbers in its panes.
-    SendMessage(CLinkwork::MainWnd(), WM_MAINFRAME_USERINFO_CHANGED, 0, 0);
     AppMessageBox(this, IDS_CHANGED, IDS_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
 }

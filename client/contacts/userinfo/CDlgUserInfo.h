@@ -22,8 +22,11 @@ public:
     explicit CDlgUserInfo(QWidget* parent = nullptr);
 
     static const DialogTemplate& Template();
-    // Hands the reply to the open user-information dialog; dropped when none is open.
-    static void ForwardReply(const Packet* reply);
+    // Hands the reply to the dialog that asked (asker); when that one has closed, what the server
+    // now holds is still stored.
+    static void ForwardReply(const Packet* reply, WndHandle asker);
+    // Stores what an accepted reply says the server holds; false for a refusal.
+    static bool SettleReply(const Packet& reply);
 
 public slots:
     void OnBnClickedOk();
@@ -40,7 +43,6 @@ private:
     void SetWaiting(bool waiting);
     void FillReceiveCcCombo();
 
-    static FormReplyRoute* s_pOpen;
     FormReplyRoute m_route;
     QStringList m_arrReceiveCC;
     QComboBox* m_comboProvince;

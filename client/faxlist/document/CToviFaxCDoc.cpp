@@ -8,9 +8,7 @@
 #include "COPHallUpdate.h"
 #include "COPLoadOldFax.h"
 #include "COPReceiveFax.h"
-#include "COPSTime.h"
 #include "CServer.h"
-#include "CWaitingReplies.h"
 #include "CWcsMbsConvert.h"
 #include "FaxComposeServices.h"
 #include "Linkwork.h"
@@ -37,8 +35,6 @@ enum : unsigned int {
 
 // The history asked was lost with its connection (CWaitingReplies).
 constexpr unsigned int WM_DOC_HISTORYLOST = 0x1030;
-// The server time request that follows a history request: answered after every answer to it.
-constexpr int kHistoryEnd = 165;
 
 constexpr unsigned int kAutoReceiveTimer = 2;
 
@@ -163,12 +159,9 @@ void CToviFaxCDoc::OnLoadHistory()
         return;
     std::string from = MultiByte(dialog.GetStartTime());
     std::string to = MultiByte(dialog.GetEndTime());
-    COPLoadOldFax::SendReq(from, to, unsigned(CServer::GetUserInfo().SUserID));
-    // The history comes as one message per fax and no end: the server answers in order, so the
-    // answer to a request sent right behind it comes after all of them. Should the connection
-    // end before that answer, the user hears that the history did not all come.
-    COPSTime::SendReqTime();
-    CWaitingReplies::Wait(kHistoryEnd, m_hWnd, ConnectionUp(), WM_DOC_HISTORYLOST);
+    // Should the connection end before the history's end came, the user hears that it did not all
+    // come.
+    COPLoadOldFax::SendReq(from, to, unsigned(CServer::GetUserInfo().SUserID), m_hWnd, WM_DOC_HISTORYLOST);
 }
 
 void CToviFaxCDoc::OnHistoryLost()

@@ -10,10 +10,13 @@ namespace {
 constexpr unsigned int kCaption = 1647;
 constexpr unsigned int IDS_CONNECT_FAILED = 1758;
 constexpr unsigned int IDS_STILL_CONNECTING = 40530;
+constexpr unsigned int IDS_OFFLINE_OFFER = 40628;
+constexpr unsigned int IDS_QUEUED_OFFLINE = 40647;
+constexpr unsigned int IDS_QUEUED_OFFLINE_OFFER = 40648;
 
-std::function<void(QWidget*)>& LogOnOffer()
+std::function<void(QWidget*, const QString&)>& LogOnOffer()
 {
-    static std::function<void(QWidget*)> offer;
+    static std::function<void(QWidget*, const QString&)> offer;
     return offer;
 }
 
@@ -38,7 +41,7 @@ bool CanAskServerOrWarn(QWidget* owner)
             WarnNotConnected(owner);
             return false;
         }
-        LogOnOffer()(owner);
+        LogOnOffer()(owner, LoadUiString(IDS_OFFLINE_OFFER));
         return !CServer::IsOffline() && IsConnected();
     }
     if (IsConnected())
@@ -47,7 +50,17 @@ bool CanAskServerOrWarn(QWidget* owner)
     return false;
 }
 
-void SetLogOnOffer(std::function<void(QWidget* owner)> offer)
+void TellQueuedWhileOffline(QWidget* owner)
+{
+    if (!CServer::IsOffline())
+        return;
+    if (LogOnOffer())
+        LogOnOffer()(owner, LoadUiString(IDS_QUEUED_OFFLINE_OFFER));
+    else
+        AppMessageBox(owner, LoadUiString(IDS_QUEUED_OFFLINE), LoadUiString(kCaption), MB_OK | MB_ICONINFORMATION);
+}
+
+void SetLogOnOffer(std::function<void(QWidget* owner, const QString& text)> offer)
 {
     LogOnOffer() = std::move(offer);
 }

@@ -18,5 +18,8 @@ void WarnNotConnected(QWidget* owner);
 // hears why over owner: offline, with the offer of the log-on (when one is set; true when the user
 // took it and is online now), else as WarnNotConnected.
 bool CanAskServerOrWarn(QWidget* owner);
-// How the program offers the log-on to a user offline (null: none).
-void SetLogOnOffer(std::function<void(QWidget* owner)> offer);
+// A fax queued while the user is offline waits for a log-on: said once, over owner, with the offer
+// of the log-on when one is set. Nothing while online.
+void TellQueuedWhileOffline(QWidget* owner);
+// How the program offers the log-on to a user offline, with the text that says why (null: none).
+void SetLogOnOffer(std::function<void(QWidget* owner, const QString& text)> offer);

@@ -97,8 +97,6 @@ enum : unsigned int {
     IDS_FILE_MISSING = 40640,
 };
 
-constexpr int OP_SERVERTIME = 165;
-
 enum : int {
     ID_TRAY_ICON = 1,
     ID_NEW_DOCUMENT = 57600,
@@ -1057,6 +1055,22 @@ void CMainFrame::OpenFilesInCompose(const QStringList& names)
     g_strCmdSubject.clear();
 }
 
+void CMainFrame::OnRequestLost(int kind, bool unanswered)
+{
+    const unsigned int text = RequestLostText(kind, unanswered);
+    if (!text)
+        return;
+    // Said once the connection's own handling is over: the message box runs an event loop. Not
+    // once the window's end has begun.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (!m_bEnded)
+                AppMessageBox(this, text, IDS_CAPTION, MB_OK | MB_ICONWARNING);
+        },
+        Qt::QueuedConnection);
+}
+
 void CMainFrame::OnLogOnRefused(int result)
 {
     m_bLogOnRefused = true;
@@ -1102,31 +1116,25 @@ LResult CMainFrame::OnMessage(unsigned int msg, WParam wParam, LParam lParam)
         return 0;
     case WM_LW_AUDITERROR:
         if (wParam && services.forwardAuditCheckReply)
-            services.forwardAuditCheckReply(reinterpret_cast<const Packet*>(wParam));
+            services.forwardAuditCheckReply(reinterpret_cast<const Packet*>(wParam), WndHandle(lParam));
         return 0;
     case WM_LW_USERINFOREPLY:
         if (wParam && services.forwardUserInfoReply)
-            services.forwardUserInfoReply(reinterpret_cast<const Packet*>(wParam));
+            services.forwardUserInfoReply(reinterpret_cast<const Packet*>(wParam), WndHandle(lParam));
         return 0;
     case WM_LW_PASSWORDREPLY:
         if (wParam && services.forwardPasswordReply)
-            services.forwardPasswordReply(reinterpret_cast<const Packet*>(wParam));
+            services.forwardPasswordReply(reinterpret_cast<const Packet*>(wParam), WndHandle(lParam));
         return 0;
     case WM_LW_REGISTERREPLY:
         if (wParam && services.forwardRegisterReply)
-            services.forwardRegisterReply(reinterpret_cast<const Packet*>(wParam));
-        return 0;
-    case WM_LW_SERVERTIME:
-        // A request that has no end of its own on the wire (the history) is followed by a time
-        // request: its answer comes after all of the request's.
-        CWaitingReplies::TakeAnswered(OP_SERVERTIME);
+            services.forwardRegisterReply(reinterpret_cast<const Packet*>(wParam), WndHandle(lParam));
         return 0;
     case WM_LW_LOGONREFUSED:
         OnLogOnRefused(int(wParam));
         return 0;
-    case WM_LW_DISCONNECTED:
-        // Every window waiting for an answer to a request asked on it is told.
-        CWaitingReplies::ConnectionLost(wParam);
+    case WM_LW_REQUESTLOST:
+        OnRequestLost(int(wParam), lParam != CWaitingReplies::REQUEST_NOT_SENT);
         return 0;
     case WM_LW_FAXNOTKEPT:
         if (wParam)

@@ -156,6 +156,9 @@ private:
     // The server refused the log-on a connect sent again (its result): the user is offline; the
     // log-on is offered.
     void OnLogOnRefused(int result);
+    // A request no window waited for (its opcode) was lost with its connection: the user hears
+    // what may or may not have been done, and what to do.
+    void OnRequestLost(int kind, bool unanswered);
     LResult OnAdvertFile(const QString* path, int place);
     LResult OnChannelStatus(const ChStatus_s* status);
     LResult OnImageSaved(WParam token);

@@ -66,3 +66,8 @@ constexpr const char* kProductVersion = "3.7.0.0130";
 // The smallest size the main window may be dragged to.
 constexpr int kMinFrameWidth = 600;
 constexpr int kMinFrameHeight = 450;
+
+// The text that tells a request of kind (its opcode) no window waited for was lost with its
+// connection: unanswered, it left and the server may have carried it out; else none of it left.
+// 0 for a kind whose loss is not told (the library asks it again).
+unsigned int RequestLostText(int kind, bool unanswered);

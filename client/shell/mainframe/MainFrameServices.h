@@ -24,13 +24,13 @@ struct MainFrameServices {
     std::function<bool()> reloadPreview;
     // The new-fax pop-up owned by owner.
     std::function<std::unique_ptr<CAlertPopup>(QWidget* owner)> createAlert;
-    // Replies the library hands to the main window for the open approval, user-information,
-    // password and registration dialogs (valid during the call).
-    std::function<void(const Packet*)> forwardAuditCheckReply;
-    std::function<void(const Packet*)> forwardUserInfoReply;
-    std::function<void(const Packet*)> forwardPasswordReply;
-    // The registration reply, for the open registration form.
-    std::function<void(const Packet*)> forwardRegisterReply;
+    // Replies the library hands to the main window for the approval, user-information, password
+    // and registration windows that asked (valid during the call), with the window that asked (0:
+    // none did; a closed one's handle is stale).
+    std::function<void(const Packet*, WndHandle asker)> forwardAuditCheckReply;
+    std::function<void(const Packet*, WndHandle asker)> forwardUserInfoReply;
+    std::function<void(const Packet*, WndHandle asker)> forwardPasswordReply;
+    std::function<void(const Packet*, WndHandle asker)> forwardRegisterReply;
     // The server refused the log-on a connect sent again for the user (its result byte), who is
     // offline now: tells why and offers to log on again, over owner.
     std::function<void(QWidget* owner, int result)> offerLogOn;

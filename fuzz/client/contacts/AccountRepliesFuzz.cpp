@@ -1,5 +1,5 @@
 // Arbitrary reply bodies of opcodes 133, 134 and 162 (chosen by the first byte) handed, as the main
-// window hands them, to an open user-information dialog, password dialog and registration form,
+// window hands them, to the user-information dialog, password dialog and registration form that asked,
 // with the logged-on user 7 and a user database. A refused or damaged reply must leave the
 // logged-on user as it was; an accepted one may only replace it by user 7. Any read outside a
 // buffer, leak or crash is a finding.
@@ -13,6 +13,7 @@
 #include "FuzzCheck.h"
 #include "FuzzWidgetProcess.h"
 #include "Packet.h"
+#include "WidgetWnd.h"
 
 #include <cstdint>
 #include <cstring>
@@ -44,13 +45,13 @@ void Feed(unsigned char opcode, const uint8_t* body, size_t size)
     CServer::SetUserInfo(LoggedOnUser(), true);
     switch (opcode) {
     case 133:
-        CDlgUserInfo::ForwardReply(reply.get());
+        CDlgUserInfo::ForwardReply(reply.get(), WidgetWnd(&g_pDialogs->userInfo));
         break;
     case 134:
-        CDlgChangePW::ForwardReply(reply.get());
+        CDlgChangePW::ForwardReply(reply.get(), WidgetWnd(&g_pDialogs->password));
         break;
     default:
-        CDlgRegister::ForwardReply(reply.get());
+        CDlgRegister::ForwardReply(reply.get(), WidgetWnd(&g_pDialogs->registration));
         break;
     }
 }

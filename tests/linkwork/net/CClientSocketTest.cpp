@@ -69,9 +69,9 @@ protected:
             // for what the packets behind it bring.
             if (msg == WM_LW_SERVERTIME)
                 return 0;
-            // The end of a connection carries its number, a refused log-on the server's result; no
-            // packet.
-            const bool carriesPacket = msg != WM_LW_DISCONNECTED && msg != WM_LW_LOGONREFUSED;
+            // The end of a connection carries its number, a refused log-on the server's result, a
+            // lost request its opcode; no packet.
+            const bool carriesPacket = msg != WM_LW_DISCONNECTED && msg != WM_LW_LOGONREFUSED && msg != WM_LW_REQUESTLOST;
             const auto* packet = carriesPacket ? reinterpret_cast<const Packet*>(w) : nullptr;
             mainFrame.push_back({msg, packet ? packet->opcode : uint8_t(0), packet ? BodyOf(packet) : Bytes(),
                                  carriesPacket ? WParam(0) : w});
@@ -389,6 +389,17 @@ void LogOnAs(const QString& loginId)
 // Frames queued on a connection that ends never go out on the next one, which opens with its log-on
 // (the server drops every request read before it); a group bound to the connection that ended is
 // told dropped. What is queued on the new connection goes behind its log-on.
+namespace {
+
+// The server accepts every log-on a connect sends again: what waits behind it goes then.
+void AcceptEveryReLogOn(TestFaxServer& server, const TestFaxServer::Frame& frame)
+{
+    if (frame.opcode == 129)
+        server.SendFrame(130, TestFaxServer::Bytes{0, 0, 0, 0, 0});
+}
+
+} // namespace
+
 TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOldOne)
 {
     struct Case {
@@ -397,6 +408,7 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
     };
     const Case cases[] = {{"the server closes", false}, {"the client closes on a framing error", true}};
     LogOnAs(QStringLiteral("approver"));
+    server.SetFrameHook(AcceptEveryReLogOn);
     int accepts = server.AcceptCount();
     for (const Case& c : cases) {
         server.ClearReceived();
@@ -428,6 +440,7 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
         }
         EXPECT_EQ(read, (std::vector<uint8_t>{129, 128})) << c.name;
     }
+    server.SetFrameHook({});
     CServer::m_bLogin = false;
     CServer::SetUserInfo(UserInfo_s(), true);
 }
@@ -438,6 +451,7 @@ TEST_F(ClientSocketTest, ANewConnectionReadsTheLogOnFirstAndNothingBoundToTheOld
 TEST_F(ClientSocketTest, EachConnectionOpensWithOneLogOnHowManyEverEndedBeforeTheirsWentOut)
 {
     LogOnAs(QStringLiteral("approver"));
+    server.SetFrameHook(AcceptEveryReLogOn);
     int accepts = server.AcceptCount();
     // Nothing goes out while the send thread stands: each connection's log-on waits queued.
     ASSERT_NE(StopSendProc(), 0);
@@ -457,6 +471,7 @@ TEST_F(ClientSocketTest, EachConnectionOpensWithOneLogOnHowManyEverEndedBeforeTh
         read.push_back(frame.opcode);
     }
     EXPECT_EQ(read, (std::vector<uint8_t>{129, 128}));
+    server.SetFrameHook({});
     CServer::m_bLogin = false;
     CServer::SetUserInfo(UserInfo_s(), true);
 }
@@ -468,11 +483,13 @@ TEST_F(ClientSocketTest, EachConnectionOpensWithOneLogOnHowManyEverEndedBeforeTh
 TEST(ClientSocketReconnection, TheLogOnIsReadFirstEvenWhenTheOldConnectionEndedInsideAFrame)
 {
     TestFaxServer server(4096);
+    server.SetFrameHook(AcceptEveryReLogOn);
     CServer::m_bAllowAutoConnect = true;
     LogOnAs(QStringLiteral("sender"));
     CreateConnect(u"127.0.0.1", server.Port());
     ASSERT_NE(StartSendProc(), 0u);
     ASSERT_TRUE(PumpUntil([&] { return IsConnected() == 1 && server.FrameCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([] { return !CLinkwork::Connection().IsReLogOnPending(); }));
 
     server.SetReading(false);
     CClientSocket& connection = CLinkwork::Connection();

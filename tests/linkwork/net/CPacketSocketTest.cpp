@@ -273,6 +273,13 @@ TEST(CPacketSocket, TheOpeningIsReadFirstOnEveryConnection)
     socket.SendPacket(MakePacket(150, {1}).get(), false);
     ASSERT_TRUE(socket.ConnectTo(server.Port()));
     SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    // Nothing goes behind the opening before the peer accepted it.
+    PumpFor(20);
+    SendAll(socket);
+    EXPECT_EQ(server.FrameCount(), 1u);
+    socket.OpeningAccepted();
+    SendAll(socket);
     ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 2; }));
 
     auto refused = MakePacket(146, {2});
@@ -281,6 +288,9 @@ TEST(CPacketSocket, TheOpeningIsReadFirstOnEveryConnection)
     socket.Close();
     ASSERT_TRUE(socket.ConnectTo(server.Port()));
     socket.SendPacket(MakePacket(128, {}).get(), false);
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 3; }));
+    socket.OpeningAccepted();
     SendAll(socket);
     ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 4; }));
     PumpFor(20);

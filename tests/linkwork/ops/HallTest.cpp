@@ -57,7 +57,8 @@ TEST_F(HallTest, CutAndCopyRequestsNameTheUserAndTheFaxesAndAnEmptyListSendsNoth
     std::vector<int> ids{3, 0x01020304};
     COPHallCut::SendCutReq(ids);
     COPHallCopy::SendCopyReq(ids);
-    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{167, 168}));
+    // Each followed by the time request whose answer comes after every fax it brings.
+    ASSERT_EQ(WaitOpcodes(4), (std::vector<uint8_t>{167, 165, 168, 165}));
     const Bytes expected{0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(BodyOf(167), expected);
     EXPECT_EQ(BodyOf(168), expected);
@@ -72,11 +73,11 @@ TEST_F(HallTest, ALongListGoesOutInRequestsWhoseCountsHoldTheirIds)
     for (size_t i = 0; i < ids.size(); ++i)
         ids[i] = int(i + 1);
     COPHallCopy::SendCopyReq(ids);
-    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{168, 168}));
+    ASSERT_EQ(WaitOpcodes(4), (std::vector<uint8_t>{168, 165, 168, 165}));
     const std::vector<TestFaxServer::Frame> frames = server.Frames();
     HallRequest first, second;
     ASSERT_TRUE(ReadHallRequest(frames[0].body, first));
-    ASSERT_TRUE(ReadHallRequest(frames[1].body, second));
+    ASSERT_TRUE(ReadHallRequest(frames[2].body, second));
     EXPECT_EQ(first.faxIds.size(), 65535u);
     EXPECT_EQ(second.faxIds.size(), 70000u - 65535u);
     EXPECT_EQ(second.faxIds.front(), 65536u);
@@ -87,12 +88,12 @@ TEST_F(HallTest, UpdateRequestCarriesTheHallMarkerOnlyWhileTheHallFolderExistsAn
 {
     CServer::m_UsrPref.strFaxHallUpdate = QStringLiteral("m1");
     COPHallUpdate::SendUpdateReq();
-    ASSERT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{169}));
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{169, 165}));
     EXPECT_EQ(BodyOf(169), (Bytes{0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 'm', '1'}));
 
     server.ClearReceived();
     server.SendFrame(184);
-    ASSERT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{169}));
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{169, 165}));
     HallUpdate update;
     ASSERT_TRUE(ReadHallUpdate(BodyOf(169), update));
     EXPECT_EQ(update.marker, "m1");

@@ -85,7 +85,8 @@ protected:
         server.ClearReceived();
         std::string from = "2026-01-01", to = "2026-12-31";
         COPLoadOldFax::SendReq(from, to, 5);
-        EXPECT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{157}));
+        // The history has no end of its own: the time request behind it marks it.
+        EXPECT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{157, 165}));
         HistoryRequest request;
         EXPECT_TRUE(ReadHistoryRequest(BodyOf(157), request));
         return request;
@@ -104,7 +105,7 @@ TEST_F(HistoryTest, ARequestFromAnEmptyDatabaseHoldsSevenEmptyLists)
 {
     std::string from = "a", to = "bc";
     COPLoadOldFax::SendReq(from, to, 0x0102);
-    ASSERT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{157}));
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{157, 165}));
     Bytes expected{0x02, 0x01, 0x00, 0x00, 0x01, 0x00, 'a', 0x02, 0x00, 'b', 'c'};
     expected.resize(expected.size() + 7 * 4, 0x00);
     EXPECT_EQ(BodyOf(157), expected);
@@ -165,7 +166,7 @@ TEST_F(HistoryTest, AFaxHeldWithoutItsPagesIsAskedForAgainAndItsCopyTakesItsRow)
 
     std::string from = "2026-03-04", to = "2026-03-04";
     COPLoadOldFax::SendReq(from, to, 5);
-    ASSERT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{157}));
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{157, 165}));
     const Bytes expected = {
         0x05, 0x00, 0x00, 0x00,                                                  // user id
         0x0A, 0x00, '2', '0', '2', '6', '-', '0', '3', '-', '0', '4',            // from
@@ -198,7 +199,7 @@ TEST_F(HistoryTest, AFaxHeldWithoutItsPagesIsAskedForAgainAndItsCopyTakesItsRow)
     // Held whole now, it is listed as held.
     server.ClearReceived();
     COPLoadOldFax::SendReq(from, to, 5);
-    ASSERT_EQ(WaitOpcodes(1), (std::vector<uint8_t>{157}));
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{157, 165}));
     const Bytes again = BodyOf(157);
     ASSERT_GE(again.size(), 40u);
     const Bytes lists(again.begin() + 28, again.begin() + 40);

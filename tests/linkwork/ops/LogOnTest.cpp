@@ -376,8 +376,10 @@ TEST_F(LogOnTest, ASynchronisationLostWithItsConnectionIsAskedAgainAfterTheNextA
     ASSERT_NO_FATAL_FAILURE(reconnect(2));
     EXPECT_TRUE(PumpUntil([&] { return received(139, 2); }, 5000)) << "asked again";
 
-    // Answered: nothing is asked again.
+    // Answered (its closing marker, and the channel states asked after it): nothing is asked
+    // again.
     Deliver(139, SyncBody("after"));
+    Deliver(189, Bytes{0, 0});
     EXPECT_EQ(CServer::m_UsrPref.strDBSyncData, QStringLiteral("after"));
     ASSERT_NO_FATAL_FAILURE(reconnect(3));
     COPSTime::SendReqTime();

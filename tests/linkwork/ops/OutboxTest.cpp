@@ -603,7 +603,9 @@ TEST_F(OutboxTest, NothingIsUploadedOnAConnectionBeforeItsLogOnIsAccepted)
     StartSending();
     ASSERT_NE(COutbox::TimerID(), 0u);
     ASSERT_TRUE(outboxTicks.WaitFor(2));
-    ReadAllQueued();
+    // Nothing but the log-on goes on the connection before its answer, so no frame can mark the
+    // end of what was sent: what the server read by now is what went.
+    PumpFor(100);
     for (const TestFaxServer::Frame& frame : server.Frames())
         EXPECT_TRUE(frame.opcode != 132 && frame.opcode != 143) << "an upload went before the log-on's answer";
     server.SendFrame(130, LogOnReply(3, nullptr));

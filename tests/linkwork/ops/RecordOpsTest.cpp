@@ -36,16 +36,20 @@ protected:
         return CDBFaxRec::AddFaxRec(record);
     }
 
-    // The body of the only frame received, once one arrived.
-    Bytes OnlyBody(uint8_t opcode)
+    // The body of the only request received, once it arrived; timed: a request without an answer
+    // of its own is followed by a time request, whose answer comes after everything it brings.
+    Bytes OnlyBody(uint8_t opcode, bool timed = false)
     {
-        PumpUntil([&] { return server.FrameCount() >= 1; });
+        const size_t count = timed ? 2 : 1;
+        PumpUntil([&] { return server.FrameCount() >= count; });
         PumpFor(30);
         const auto frames = server.Frames();
-        EXPECT_EQ(frames.size(), 1u);
-        if (frames.size() != 1)
+        EXPECT_EQ(frames.size(), count);
+        if (frames.size() != count)
             return {};
         EXPECT_EQ(frames[0].opcode, opcode);
+        if (timed)
+            EXPECT_EQ(frames[1].opcode, 165);
         return frames[0].body;
     }
 };
@@ -239,7 +243,7 @@ TEST_F(RecordOpsTest, SearchesAndLookUpsChooseByWhatTheKeptChangesMade)
 TEST_F(RecordOpsTest, RequestsAboutOneFax)
 {
     COPFaxCancel::SendUserCancel(300);
-    EXPECT_EQ(OnlyBody(156), (Bytes{0x2C, 0x01, 0, 0}));
+    EXPECT_EQ(OnlyBody(156, true), (Bytes{0x2C, 0x01, 0, 0}));
 
     server.ClearReceived();
     COPChgTitle::SendChgReq(300, QString());
@@ -247,10 +251,10 @@ TEST_F(RecordOpsTest, RequestsAboutOneFax)
 
     server.ClearReceived();
     COPFaxOrder::SendReceiveReq({QStringLiteral("A1"), QStringLiteral("B2")});
-    EXPECT_EQ(OnlyBody(187), (Bytes{5, 0, 0, 0, 2, 0, 0, 0, 2, 0, 'A', '1', 2, 0, 'B', '2'}));
+    EXPECT_EQ(OnlyBody(187, true), (Bytes{5, 0, 0, 0, 2, 0, 0, 0, 2, 0, 'A', '1', 2, 0, 'B', '2'}));
     server.ClearReceived();
     COPFaxOrder::SendReceiveReq({});
-    EXPECT_EQ(OnlyBody(187), (Bytes{5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(OnlyBody(187, true), (Bytes{5, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(RecordOpsTest, ADeleteIsSentOnlyInTheStatesThatAllowIt)

@@ -398,12 +398,12 @@ TEST_F(SendProgressTest, SendResultIsAskedOnlyForAFaxWithAServerId)
     CDBFaxRec::ModiFaxRec(record);
     EXPECT_EQ(GetFaxSendResult(u"T-1"), 1);
     EXPECT_EQ(GetFaxSendResult(u"unknown"), 1);
-    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 4; }));
     const auto frames = server.Frames();
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0].opcode, 191);
+    // Each followed by the time request whose answer tells that no result will come.
+    ASSERT_EQ(server.Opcodes(), (std::vector<uint8_t>{191, 165, 191, 165}));
     EXPECT_EQ(frames[0].body, (Bytes{31, 0, 0, 0}));
-    EXPECT_EQ(frames[1].body, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(frames[2].body, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(SendProgressTest, AFaxForApprovalIsStoredWithItsFileAndTheUserIsTold)

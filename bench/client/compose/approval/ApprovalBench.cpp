@@ -350,9 +350,9 @@ int main(int argc, char** argv)
     });
     if (InitLinkwork() != 1)
         return 4;
-    const WndHandle mainFrame = RegisterMsgTarget(nullptr, [](unsigned int msg, WParam w, LParam) -> LResult {
+    const WndHandle mainFrame = RegisterMsgTarget(nullptr, [](unsigned int msg, WParam w, LParam l) -> LResult {
         if (msg == WM_LW_AUDITERROR)
-            ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w));
+            ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w), WndHandle(l));
         return 0;
     });
     SetMainWnd(mainFrame);

@@ -1,7 +1,8 @@
 // Arbitrary answers to the approval pre-check (175) as the approval pane reads them: the open pane
 // of a fax whose current approval step is the logged-on user 7's submits (its question goes out on
 // a connection to a peer that never answers, and is dropped from the queue at once), and the answer
-// is handed on as the main window hands it, to the pane waiting longest. The pane waits no more
+// is handed on as the main window hands it, to the pane that asked, which the list of waiting
+// requests names. The pane waits no more
 // after it, may submit again, and says something exactly for the refusals it knows (11 already
 // approved, 12 approval step done, 13 seal step done); a yes goes to the commit, which without the
 // pages of a fax shown ends there. An empty answer is taken as nothing said. Any read outside a
@@ -9,6 +10,7 @@
 #include "CClientDBManager.h"
 #include "CFaxExpBar.h"
 #include "CServer.h"
+#include "CWaitingReplies.h"
 #include "FuzzCheck.h"
 #include "FuzzConnection.h"
 #include "FuzzWidgetProcess.h"
@@ -32,7 +34,7 @@ void Feed(const uint8_t* body, size_t size)
     Packet answer(175, static_cast<unsigned int>(size), 0xF3, false);
     if (size > 0)
         std::memcpy(answer.pBuffer, body, size);
-    CFaxExpBar::ForwardAuditCheckReply(&answer);
+    CFaxExpBar::ForwardAuditCheckReply(&answer, CWaitingReplies::TakeAnswered(175));
 }
 
 } // namespace
@@ -46,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     user.SUserID = 7;
     user.LoginID = QStringLiteral("approver");
     CServer::SetUserInfo(user, true);
+    // Online: offline a Submit offers the log-on instead of asking.
+    CServer::SetLogMode(LOGIN_ONLINE);
     Record_s fax;
     fax.FaxID = 4001;
     fax.Type = QStringLiteral("01");

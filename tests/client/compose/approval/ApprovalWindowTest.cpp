@@ -9,7 +9,7 @@
 #include "CDBUser.h"
 #include "CFaxExpBar.h"
 #include "CFaxExpFrame.h"
-#include "CWaitingReplies.h"
+#include "NotConnected.h"
 #include "CFaxPreview.h"
 #include "CFaxPreviewFrame.h"
 #include "CKeptWrites.h"
@@ -86,6 +86,8 @@ protected:
         // The language is chosen (and said so) once the settings are read.
         GetPreferences();
         boxes.clear();
+        // The approver works online: offline a Submit would offer the log-on instead.
+        CServer::SetLogMode(LOGIN_ONLINE);
         UserInfo_s me;
         me.SUserID = 7;
         me.LoginID = QStringLiteral("approver");
@@ -117,6 +119,7 @@ protected:
 
     void TearDown() override
     {
+        CServer::SetLogMode(LOGIN_OFFLINE);
         CloseFaxExpFrames();
         PumpUntil([] { return g_FaxExpFrames.empty(); });
         GetPreviewDialogs().chooseSeal = nullptr;
@@ -186,6 +189,9 @@ protected:
     {
         server = std::make_unique<TestFaxServer>();
         server->SetFrameHook([this](TestFaxServer& s, const TestFaxServer::Frame& frame) {
+            // A log-on a connect sends again is accepted: what waits behind it goes then.
+            if (frame.opcode == 129)
+                s.SendFrame(130, Bytes{0, 0, 0, 0, 0});
             if (frame.opcode != 175 || replies.empty())
                 return;
             s.SendFrame(175, Bytes{replies.front()});
@@ -195,16 +201,14 @@ protected:
         });
         ASSERT_EQ(InitLinkwork(), 1);
         // As the main window hands them on.
-        mainFrame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam) -> LResult {
+        mainFrame = RegisterMsgTarget(nullptr, [this](unsigned int msg, WParam w, LParam l) -> LResult {
             if (msg == WM_LW_AUDITERROR) {
                 if (onCheckAnswer)
                     onCheckAnswer();
-                ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w));
+                ForwardAuditCheckReply(reinterpret_cast<const Packet*>(w), WndHandle(l));
             }
             else if (msg == WM_LW_USERINFOREPLY && onUserInfo)
                 onUserInfo();
-            else if (msg == WM_LW_DISCONNECTED)
-                CWaitingReplies::ConnectionLost(w);
             return 0;
         });
         SetMainWnd(mainFrame);
@@ -404,6 +408,27 @@ TEST_F(ApprovalWindowTest, ASealStepOpensAskingTheUsersSealAndTheOpinionFollowsT
     EXPECT_FALSE(second->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
     EXPECT_EQ(second->FaxExpBar()->m_arrBadgeIds, (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
     EXPECT_EQ(g_FaxExpFrames.size(), 2u);
+}
+
+// Offline, Submit says so and offers the log-on; declined, nothing is asked of the server.
+TEST_F(ApprovalWindowTest, SubmitOfflineOffersTheLogOnAndAsksNothing)
+{
+    const QString stored = StoreFax(QStringLiteral("offline.tif"));
+    const Record_s rec = Waiting(904, stored);
+    Connect();
+    CFaxExpFrame* frame = OpenFaxExpFrame(rec);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CServer::SetLogMode(LOGIN_OFFLINE);
+    QStringList offers;
+    SetLogOnOffer([&offers](QWidget*, const QString& text) { offers.append(text); });
+    EXPECT_TRUE(frame->OnCommand(CFaxExpBar::ID_SUBMIT));
+    SetLogOnOffer(nullptr);
+    CServer::SetLogMode(LOGIN_ONLINE);
+    EXPECT_EQ(offers, QStringList{LoadUiString(40628)});
+    EXPECT_TRUE(boxes.empty());
+    PumpFor(100);
+    EXPECT_EQ(Count(175), 0u);
+    EXPECT_TRUE(frame->FaxExpBar()->IsCommandEnabled(CFaxExpBar::ID_SUBMIT));
 }
 
 TEST_F(ApprovalWindowTest, SubmitChecksWithTheServerAndTheCommitStoresSendsAndFilesTheFax)

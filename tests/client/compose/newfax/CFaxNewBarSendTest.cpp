@@ -13,6 +13,7 @@
 #include "COutbox.h"
 #include "ContactsServices.h"
 #include "FaxNewFrameFixture.h"
+#include "NotConnected.h"
 #include "PdfTools.h"
 #include "StoredCipher.h"
 #include "TestFaxFiles.h"
@@ -223,6 +224,28 @@ TEST_F(FaxNewBarSendTest, OwnApprovalFlowSendsToPendingApproval)
     EXPECT_EQ(pending[0].CheckExp, QStringLiteral("U2"));
     EXPECT_FALSE(pending[0].CheckTime.isEmpty());
     EXPECT_TRUE(Folder(8).empty());
+}
+
+// Offline, a fax sent is queued all the same and waits for a log-on: the user hears so once, with
+// the offer of the log-on.
+TEST_F(FaxNewBarSendTest, AFaxSentOfflineIsQueuedAndTheLogOnOfferedOnce)
+{
+    CFaxNewFrame* frame = Open();
+    CFaxNewBar* bar = frame->FaxNewBar();
+    Compose(frame, QStringLiteral("甲[66001];"), QStringLiteral("合同"));
+    CServer::m_enumLogMode = LOGIN_OFFLINE;
+    QStringList offers;
+    SetLogOnOffer([&offers](QWidget*, const QString& text) { offers.append(text); });
+    boxes.clear();
+    bar->OnSend();
+    SetLogOnOffer(nullptr);
+    CServer::m_enumLogMode = LOGIN_ONLINE;
+    EXPECT_EQ(offers, QStringList{LoadUiString(40648)});
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(PumpUntil([] { return g_FaxNewFrames.empty(); }));
+    const std::vector<Record_s> queued = Folder(8);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].SubType & COutbox::UPLOAD_FLAG, COutbox::UPLOAD_FLAG) << "it waits to go up";
 }
 
 TEST_F(FaxNewBarSendTest, RefusedSendRecordsNothing)

@@ -1,5 +1,6 @@
-// The route of a server reply to the open account form: the newest open form gets it, a form
-// that has closed never does, and a null reply is dropped.
+// The route of a server reply to the account form that asked: that form gets it, another open
+// form of the same kind never does, a form that has closed is not reached (the caller hears so),
+// and a null reply is dropped.
 #include "FormReplyRoute.h"
 #include "Packet.h"
 
@@ -14,34 +15,29 @@ namespace {
 
 constexpr unsigned int kReplyMessage = 0x1028;
 
-TEST(FormReplyRouteTest, TheNewestOpenFormGetsTheReplyAndAClosedOneNever)
+TEST(FormReplyRouteTest, TheFormThatAskedGetsTheReplyAndAClosedOneNever)
 {
-    FormReplyRoute* open = nullptr;
     Packet reply(133, 0, 0xF3, false);
     std::vector<std::pair<int, const Packet*>> got;
     const auto handler = [&got](int form) { return [&got, form](const Packet* packet) { got.push_back({form, packet}); }; };
     QWidget first;
     QWidget second;
 
-    auto firstRoute = std::make_unique<FormReplyRoute>(open, &first, kReplyMessage, handler(1));
-    FormReplyRoute::Forward(open, &reply);
-    FormReplyRoute::Forward(open, nullptr);
-    ASSERT_EQ(got.size(), 1u) << "a null reply is dropped";
+    auto firstRoute = std::make_unique<FormReplyRoute>(&first, kReplyMessage, handler(1));
+    FormReplyRoute secondRoute(&second, kReplyMessage, handler(2));
+    const WndHandle asker = firstRoute->Handle();
+    EXPECT_TRUE(FormReplyRoute::Answer(asker, kReplyMessage, &reply)) << "the older form asked: it gets the reply";
+    EXPECT_FALSE(FormReplyRoute::Answer(asker, kReplyMessage, nullptr));
+    EXPECT_FALSE(FormReplyRoute::Answer(0, kReplyMessage, &reply)) << "no form asked";
+    ASSERT_EQ(got.size(), 1u) << "a null reply, or one no form asked, is dropped";
     EXPECT_EQ(got.back(), std::make_pair(1, static_cast<const Packet*>(&reply)));
-    {
-        FormReplyRoute secondRoute(open, &second, kReplyMessage, handler(2));
-        FormReplyRoute::Forward(open, &reply);
-        ASSERT_EQ(got.size(), 2u);
-        EXPECT_EQ(got.back().first, 2);
-        // The older form closing leaves the newer one open.
-        firstRoute.reset();
-        FormReplyRoute::Forward(open, &reply);
-        ASSERT_EQ(got.size(), 3u);
-        EXPECT_EQ(got.back().first, 2);
-    }
-    EXPECT_EQ(open, nullptr) << "no form is open any more";
-    FormReplyRoute::Forward(open, &reply);
-    EXPECT_EQ(got.size(), 3u);
+    EXPECT_TRUE(FormReplyRoute::Answer(secondRoute.Handle(), kReplyMessage, &reply));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got.back().first, 2);
+    // The form that asked closed: the newer one open does not take its answer.
+    firstRoute.reset();
+    EXPECT_FALSE(FormReplyRoute::Answer(asker, kReplyMessage, &reply));
+    EXPECT_EQ(got.size(), 2u);
 }
 
 } // namespace

@@ -731,6 +731,37 @@ TEST_F(LogInTest, RegisterOpensThePageOrSaysWhyItDidNot)
                                        .arg(LoadUiString(1959))});
 }
 
+// The connection ends before the log-on's answer came: the dialog says so and stays for another
+// try, which is answered.
+TEST_F(LogInTest, ALogOnLostWithItsConnectionIsToldAndCanBeSentAgain)
+{
+    CDlgLogIn dialog;
+    dialog.show();
+    m_server.SetFrameHook([](TestFaxServer& server, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 129)
+            server.CloseClient();
+    });
+    Type(dialog, QStringLiteral("alice"), QStringLiteral("right pw"));
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    EXPECT_EQ(m_boxes, QStringList{LoadUiString(40649)});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(CServer::m_bLogin);
+
+    m_boxes.clear();
+    m_nextReply = LoginReply(0);
+    m_server.SetFrameHook([this](TestFaxServer& server, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == 129)
+            server.SendFrame(130, m_nextReply);
+    });
+    ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }, 5000));
+    ClickOk(dialog);
+    ASSERT_TRUE(PumpUntil([&dialog] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_TRUE(CServer::m_bLogin);
+    CServer::m_bLogin = false;
+}
+
 TEST_F(LogInTest, NotConnectedMeansMessage1758)
 {
     CloseConnect();

@@ -29,9 +29,9 @@ protected:
         AccountSessionTest::SetUp();
         // Alice logged on online: the change is asked of the server, not held for a log-on.
         CServer::SetLogMode(LOGIN_ONLINE);
-        forward = [](unsigned int msg, const void* packet) {
+        forward = [](unsigned int msg, const void* packet, WndHandle asker) {
             if (msg == WM_LW_PASSWORDREPLY)
-                CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet));
+                CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet), asker);
         };
     }
     static QLineEdit* Edit(CDlgChangePW& dialog, int id) { return dialog.findChild<QLineEdit*>(QString::number(id)); }
@@ -44,6 +44,14 @@ protected:
     static void ClickOk(CDlgChangePW& dialog)
     {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    }
+    // The dialog asks the change from "abc" to "new pw", and the server has the request.
+    void AskChange(CDlgChangePW& dialog)
+    {
+        const size_t asked = Received(134).size();
+        Type(dialog, u"abc"_qs, u"new pw"_qs, u"new pw"_qs);
+        ClickOk(dialog);
+        ASSERT_TRUE(WaitForRequests(134, asked + 1));
     }
     static TestTagRecord UserRecord(const std::string& digest)
     {
@@ -127,6 +135,7 @@ TEST_F(ChangePasswordTest, RefusalsKeepTheDialogAndSuccessStoresTheNewDigest)
     for (uint8_t refusal : {6, 7, 8}) {
         SCOPED_TRACE(int(refusal));
         boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(AskChange(dialog));
         Reply(134, UserReply(refusal, &record));
         EXPECT_EQ(boxes, QStringList{Box(1796)});
         EXPECT_TRUE(dialog.isVisible());
@@ -136,13 +145,16 @@ TEST_F(ChangePasswordTest, RefusalsKeepTheDialogAndSuccessStoresTheNewDigest)
     boxes.clear();
     TestFaxServer::Bytes cut = UserReply(0, &record);
     cut.resize(cut.size() - 3);
+    ASSERT_NO_FATAL_FAILURE(AskChange(dialog));
     Reply(134, cut);
     const TestTagRecord stranger = TestTagRecord().Int(48, 8).Text(50, newDigest);
+    ASSERT_NO_FATAL_FAILURE(AskChange(dialog));
     Reply(134, UserReply(0, &stranger));
     EXPECT_EQ(boxes, (QStringList{Box(1796), Box(1796)}));
     EXPECT_EQ(CServer::GetUserInfo().SPassWord, MD5String(u"abc"_qs));
 
     boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(AskChange(dialog));
     Reply(134, UserReply(0, &record));
     EXPECT_EQ(boxes, QStringList{Box(1797, 0x40, 1648)});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -153,17 +165,20 @@ TEST_F(ChangePasswordTest, RefusalsKeepTheDialogAndSuccessStoresTheNewDigest)
     EXPECT_EQ(stored.SPassWord, QString::fromStdString(newDigest));
 }
 
-TEST_F(ChangePasswordTest, AReplyWithoutAnOpenDialogIsDroppedAndOfflineNothingIsSent)
+TEST_F(ChangePasswordTest, AReplyNoDialogAskedForIsDroppedAndOfflineNothingIsSent)
 {
     const TestTagRecord record = UserRecord("0123");
     Reply(134, UserReply(0, &record));
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(CServer::GetUserInfo().SPassWord, MD5String(u"abc"_qs));
     {
-        CDlgChangePW closed(7, QString());
+        CDlgChangePW open(7, MD5String(u"abc"_qs));
+        open.show();
+        Reply(134, UserReply(0, &record));
+        EXPECT_TRUE(boxes.isEmpty()) << "an open dialog that did not ask takes no answer";
+        EXPECT_TRUE(open.isVisible());
     }
-    Reply(134, UserReply(0, &record));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(CServer::GetUserInfo().SPassWord, MD5String(u"abc"_qs));
     EXPECT_EQ(handed, 2);
 
     // Not connected: said, nothing sent.

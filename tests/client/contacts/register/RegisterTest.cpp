@@ -31,9 +31,9 @@ protected:
         AccountSessionTest::SetUp();
         // Nobody is logged on yet.
         CServer::SetUserInfo(UserInfo_s(), true);
-        forward = [](unsigned int msg, const void* packet) {
+        forward = [](unsigned int msg, const void* packet, WndHandle asker) {
             if (msg == WM_LW_REGISTERREPLY)
-                CDlgRegister::ForwardReply(static_cast<const Packet*>(packet));
+                CDlgRegister::ForwardReply(static_cast<const Packet*>(packet), asker);
         };
     }
     static QLineEdit* Edit(QWidget* dialog, int id) { return dialog->findChild<QLineEdit*>(QString::number(id)); }
@@ -47,6 +47,13 @@ protected:
         Edit(dialog, 1058)->setText(u"Secret"_qs);
         Edit(dialog, 1219)->setText(u"Secret"_qs);
         Edit(dialog, 1059)->setText(u"Dave"_qs);
+    }
+    // The form asks as it stands, and the server has the request.
+    void AskRegistration(QWidget* form)
+    {
+        const size_t asked = Received(162).size();
+        ClickOk(form);
+        ASSERT_TRUE(WaitForRequests(162, asked + 1));
     }
 };
 
@@ -115,18 +122,22 @@ TEST_F(RegisterTest, RefusalsKeepTheFormAndAnyOtherAnswerEndsIt)
     CDlgRegister form;
     form.show();
     FillValid(&form);
+    ASSERT_NO_FATAL_FAILURE(AskRegistration(&form));
     Reply(162, RegisterReply(9));
     EXPECT_EQ(boxes, QStringList{Box(1788)});
     EXPECT_EQ(Edit(&form, 1059)->text(), u"Dave"_qs) << "every typed value stays";
     EXPECT_EQ(Edit(&form, 1058)->text(), u"Secret"_qs);
+    ASSERT_NO_FATAL_FAILURE(AskRegistration(&form));
     Reply(162, RegisterReply(10));
     EXPECT_EQ(boxes.last(), Box(1789));
     EXPECT_TRUE(form.isVisible());
+    ASSERT_NO_FATAL_FAILURE(AskRegistration(&form));
     Reply(162, {});
     EXPECT_EQ(boxes.last(), Box(40361));
     EXPECT_TRUE(form.isVisible());
 
     boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(AskRegistration(&form));
     Reply(162, RegisterReply(0));
     EXPECT_EQ(boxes, QStringList{Box(1787, 0x40)});
     EXPECT_EQ(form.result(), QDialog::Accepted);

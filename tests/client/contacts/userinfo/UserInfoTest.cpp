@@ -34,9 +34,9 @@ protected:
         AccountSessionTest::SetUp();
         // Alice logged on online: her record is saved on the server, not held for a log-on.
         CServer::SetLogMode(LOGIN_ONLINE);
-        forward = [](unsigned int msg, const void* packet) {
+        forward = [](unsigned int msg, const void* packet, WndHandle asker) {
             if (msg == WM_LW_USERINFOREPLY)
-                CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet));
+                CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet), asker);
         };
         AddUser(8, u"Bob"_qs, u"8008"_qs);
         AddUser(9, u"Carol"_qs, u"8009"_qs, u"5"_qs);
@@ -63,6 +63,13 @@ protected:
         return dialog->findChild<T*>(QString::number(id));
     }
     static void Click(QWidget* dialog, int id) { QTest::mouseClick(Item<QPushButton>(dialog, id), Qt::LeftButton); }
+    // The dialog asks the change as it stands, and the server has the request.
+    void AskChange(QWidget* dialog)
+    {
+        const size_t asked = Received(133).size();
+        Click(dialog, IDOK);
+        ASSERT_TRUE(WaitForRequests(133, asked + 1));
+    }
 };
 
 TEST_F(UserInfoTest, ShowsTheAccountPermissionsAndReceiveCopies)
@@ -212,6 +219,7 @@ TEST_F(UserInfoTest, TheServersAnswers)
 {
     CDlgUserInfo dialog;
     dialog.show();
+    ASSERT_NO_FATAL_FAILURE(AskChange(&dialog));
     Reply(133, UserReply(5, nullptr));
     EXPECT_EQ(boxes, QStringList{Box(1774)});
     EXPECT_EQ(CServer::GetUserInfo().SUserName, u"Alice"_qs);
@@ -219,6 +227,7 @@ TEST_F(UserInfoTest, TheServersAnswers)
 
     boxes.clear();
     const TestTagRecord changed = TestTagRecord().Int(48, 7).Text(49, "alice").Text(51, "Alice Wu").Text(54, "8070");
+    ASSERT_NO_FATAL_FAILURE(AskChange(&dialog));
     Reply(133, UserReply(0, &changed));
     EXPECT_EQ(boxes, QStringList{Box(1775, 0x40, 1648)});
     EXPECT_TRUE(dialog.isVisible());
@@ -229,19 +238,24 @@ TEST_F(UserInfoTest, TheServersAnswers)
     EXPECT_EQ(stored.SUserName, u"Alice Wu"_qs);
     EXPECT_EQ(mainMessages, std::vector<unsigned int>{0x869}) << "the main window shows the new user";
 
-    // A cut record is a refusal; after the dialog closed replies are dropped.
+    // A cut record is a refusal; a reply to a dialog gone since shows nothing, and a refusal
+    // changes nothing.
     boxes.clear();
     TestFaxServer::Bytes cut = UserReply(0, &changed);
     cut.resize(4);
+    ASSERT_NO_FATAL_FAILURE(AskChange(&dialog));
     Reply(133, cut);
     EXPECT_EQ(boxes, QStringList{Box(1774)});
     dialog.close();
     boxes.clear();
     {
         CDlgUserInfo gone;
+        gone.show();
+        ASSERT_NO_FATAL_FAILURE(AskChange(&gone));
     }
     Reply(133, UserReply(5, nullptr));
     EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(CServer::GetUserInfo().SUserName, u"Alice Wu"_qs);
 }
 
 } // namespace

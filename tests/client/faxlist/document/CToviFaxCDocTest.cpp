@@ -126,7 +126,7 @@ TEST_F(DocTest, SendAndReceiveRunsAtMostOnceInTenSeconds)
 TEST_F(DocTest, CommandsThatNeedTheServerSaySoOfflineOrWithoutConnection)
 {
     int offered = 0;
-    SetLogOnOffer([&offered](QWidget*) { ++offered; });
+    SetLogOnOffer([&offered](QWidget*, const QString&) { ++offered; });
     CMainFrame frame;
     SetMainWnd(frame.Handle());
     ClockedDoc doc(&frame);

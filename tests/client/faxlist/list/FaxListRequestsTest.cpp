@@ -256,7 +256,8 @@ TEST_F(FaxListRequestsTest, HallCopyAndCutSendTheSelectedFaxIds)
     EXPECT_EQ(asked.back(), LoadUiString(1745));
     CServer::Permission.ParsePerm(QStringLiteral("19|20"));
     view->OnCommand(ID_HALL_CUTTOSELF);
-    ASSERT_EQ(WaitOpcodes(3), (std::vector<uint8_t>{168, 167, 169}));
+    // Each followed by the time request whose answer comes after every fax it brings.
+    ASSERT_EQ(WaitOpcodes(6), (std::vector<uint8_t>{168, 165, 167, 165, 169, 165}));
     // The user's id, the count, the fax ids in list order (the last filled row first).
     const Bytes ids{0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 0x04, 0x03, 0x02, 0x01, 0x03, 0x00, 0x00, 0x00};
     EXPECT_EQ(BodyOf(168), ids);
@@ -274,7 +275,7 @@ TEST_F(FaxListRequestsTest, CancelSendsTheServersFaxIdAndChangesNothingYet)
     ShowAndSelect(8, {queued.RecID});
     ASSERT_TRUE(view->IsCommandEnabled(ID_FAX_CANCELSEND));
     view->OnCommand(ID_FAX_CANCELSEND);
-    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{156});
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{156, 165}));
     EXPECT_EQ(BodyOf(156), (Bytes{0x0B, 0x0A, 0x00, 0x00}));
     Record_s rec;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID));

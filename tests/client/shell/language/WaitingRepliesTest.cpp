@@ -37,11 +37,11 @@ protected:
     {
         AccountSessionTest::SetUp();
         CServer::SetLogMode(LOGIN_ONLINE);
-        forward = [](unsigned int msg, const void* packet) {
+        forward = [](unsigned int msg, const void* packet, WndHandle asker) {
             if (msg == WM_LW_PASSWORDREPLY)
-                CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet));
+                CDlgChangePW::ForwardReply(static_cast<const Packet*>(packet), asker);
             else if (msg == WM_LW_USERINFOREPLY)
-                CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet));
+                CDlgUserInfo::ForwardReply(static_cast<const Packet*>(packet), asker);
         };
     }
     void TearDown() override
@@ -288,6 +288,38 @@ TEST_F(WaitingRepliesTest, AnAnsweredRequestIsNotToldLostWhenItsConnectionEnds)
         ASSERT_TRUE(PumpUntil([] { return IsConnected() != 0; }));
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     }
+}
+
+// Each answer reaches the window that asked: 修改密码 asked in one window, cancelled before the
+// answer, then asked again in a new one. The first answer still stores the password it set (the
+// window that asked is gone), and is not taken by the second window, which gets its own.
+TEST_F(WaitingRepliesTest, EachPasswordAnswerReachesTheWindowThatAskedItAndAClosedOnesStillCounts)
+{
+    auto first = AskPasswordChange(u"first"_qs);
+    ASSERT_TRUE(WaitForRequests(134, 1));
+    first->reject();
+    first.reset();
+    auto second = AskPasswordChange(u"second"_qs);
+    ASSERT_TRUE(WaitForRequests(134, 2));
+
+    const std::string firstDigest = MD5String(u"first"_qs).toStdString();
+    const std::string secondDigest = MD5String(u"second"_qs).toStdString();
+    const auto record = [](const std::string& digest) {
+        return TestTagRecord().Int(48, 7).Text(49, "alice").Text(50, digest).Text(51, "Alice").Text(54, "8007");
+    };
+    boxes.clear();
+    const TestTagRecord firstRecord = record(firstDigest);
+    Reply(134, UserReply(0, &firstRecord));
+    EXPECT_EQ(CServer::GetUserInfo().SPassWord, QString::fromStdString(firstDigest)) << "the server holds it now";
+    EXPECT_TRUE(boxes.isEmpty()) << "no window of its own is left to say it";
+    EXPECT_TRUE(second->isVisible()) << "the second window's request still waits";
+    EXPECT_FALSE(Item<QPushButton>(second.get(), IDOK)->isEnabled());
+
+    const TestTagRecord secondRecord = record(secondDigest);
+    Reply(134, UserReply(0, &secondRecord));
+    EXPECT_EQ(boxes, QStringList{Box(1797, 0x40, 1648)});
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(CServer::GetUserInfo().SPassWord, QString::fromStdString(secondDigest)) << "the one the server holds last";
 }
 
 } // namespace

@@ -207,6 +207,25 @@ TEST(MainFrameRules, Texts)
     EXPECT_EQ(CommandTooltip(QStringLiteral("no line feed")), QString());
 }
 
+TEST(MainFrameRules, WhatALostRequestTellsTheUser)
+{
+    struct Row {
+        int kind;
+        unsigned int notSent, unanswered;
+    };
+    // A cancel and a cut from the hall that left may be done on the server: their own texts.
+    const Row rows[] = {
+        {156, 40629, 40630}, {167, 40631, 40632}, {168, 40633, 40633}, {141, 40634, 40634},
+        {169, 40635, 40635}, {187, 40636, 40636}, {191, 40637, 40637},
+        // Asked again by the library, or told by the window that asked: nothing here.
+        {171, 0, 0}, {163, 0, 0}, {150, 0, 0}, {139, 0, 0}, {134, 0, 0}, {157, 0, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(RequestLostText(row.kind, false), row.notSent) << row.kind;
+        EXPECT_EQ(RequestLostText(row.kind, true), row.unanswered) << row.kind;
+    }
+}
+
 TEST(MainFrameRules, ListColumnsByFolder)
 {
     struct Row {
@@ -635,21 +654,17 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(advert));
-    int audit = 0, userInfo = 0, password = 0, registration = 0, reloads = 0, lost = 0;
+    int audit = 0, userInfo = 0, password = 0, registration = 0, reloads = 0;
+    // The window that asked goes on with each reply.
+    constexpr WndHandle kAsker = 77;
+    const auto count = [kAsker](int& counter) {
+        return [&counter, kAsker](const Packet*, WndHandle asker) { counter += asker == kAsker ? 1 : 100; };
+    };
     MainFrameServices& services = GetMainFrameServices();
-    services.forwardAuditCheckReply = [&audit](const Packet*) { ++audit; };
-    services.forwardUserInfoReply = [&userInfo](const Packet*) { ++userInfo; };
-    services.forwardPasswordReply = [&password](const Packet*) { ++password; };
-    services.forwardRegisterReply = [&registration](const Packet*) { ++registration; };
-    // A request asked on connection 3 and one asked on connection 4.
-    constexpr unsigned int kLost = 0x7001;
-    const WndHandle asking = RegisterMsgTarget(nullptr, [&lost](unsigned int msg, WParam kind, LParam) -> LResult {
-        if (msg == kLost)
-            lost += kind == 134 ? 1 : 100;
-        return 0;
-    });
-    CWaitingReplies::Wait(134, asking, 3, kLost);
-    CWaitingReplies::Wait(133, asking, 4, kLost);
+    services.forwardAuditCheckReply = count(audit);
+    services.forwardUserInfoReply = count(userInfo);
+    services.forwardPasswordReply = count(password);
+    services.forwardRegisterReply = count(registration);
     services.reloadPreview = [&reloads] { return ++reloads == 1; };
     GetPreferences()->m_nCloseMode = 2;
 
@@ -682,27 +697,26 @@ TEST_F(MainFrameTest, LibraryMessagesReachTheirHandlers)
     EXPECT_TRUE(frame.GetBannerDlg()->IsMovieLoaded());
     SendMessage(wnd, WM_LW_ADVFILE, 0, 0);
 
-    // 0x86B, 0x86D, 0x86E, 0x870 go to the open dialogs; null packets go nowhere.
+    // 0x86B, 0x86D, 0x86E, 0x870 go to the dialogs that asked; null packets go nowhere.
     const int dummy = 0;
     for (unsigned int msg : {WM_LW_AUDITERROR, WM_LW_USERINFOREPLY, WM_LW_PASSWORDREPLY, WM_LW_REGISTERREPLY}) {
-        EXPECT_EQ(SendMessage(wnd, msg, reinterpret_cast<WParam>(&dummy)), 0);
-        SendMessage(wnd, msg, 0);
+        EXPECT_EQ(SendMessage(wnd, msg, reinterpret_cast<WParam>(&dummy), LParam(kAsker)), 0);
+        SendMessage(wnd, msg, 0, LParam(kAsker));
     }
     EXPECT_EQ(audit, 1);
     EXPECT_EQ(userInfo, 1);
     EXPECT_EQ(password, 1);
     EXPECT_EQ(registration, 1);
-    // 0x871: the connection ended; the requests asked on it are told lost, one asked on a later
-    // connection waits on.
-    EXPECT_EQ(SendMessage(wnd, WM_LW_DISCONNECTED, 3), 0);
-    EXPECT_EQ(lost, 1);
-    EXPECT_TRUE(CWaitingReplies::IsWaiting(133, asking));
-    EXPECT_EQ(CWaitingReplies::TakeAnswered(133), asking);
-    // 0x875: a time answer ends the request the time request followed (the history's 165).
-    CWaitingReplies::Wait(165, asking, 4, kLost);
-    EXPECT_EQ(SendMessage(wnd, WM_LW_SERVERTIME, 0), 0);
-    EXPECT_FALSE(CWaitingReplies::IsWaiting(165, asking));
-    UnregisterMsgTarget(asking);
+    // 0x879: a request no window waited for was lost: what it means is said once the library's
+    // step is over; one the library asks again is not told.
+    m_boxes.clear();
+    EXPECT_EQ(SendMessage(wnd, WM_LW_REQUESTLOST, 156, CWaitingReplies::REQUEST_UNANSWERED), 0);
+    EXPECT_EQ(SendMessage(wnd, WM_LW_REQUESTLOST, 171, CWaitingReplies::REQUEST_UNANSWERED), 0);
+    EXPECT_TRUE(m_boxes.isEmpty());
+    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_boxes, QStringList{LoadUiString(40630)});
+    m_boxes.clear();
     // 0x874: the server refused the user's log-on at a reconnection: the name shows the user
     // offline, and the log-on is offered once the library's step is over.
     int offered = 0;

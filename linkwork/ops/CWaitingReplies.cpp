@@ -1,0 +1,256 @@
+#include "CWaitingReplies.h"
+
+#include "CClientSocket.h"
+#include "CLinkwork.h"
+#include "COPDBSync.h"
+#include "COPSTime.h"
+#include "CServer.h"
+#include "Linkwork.h"
+#include "Packet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t OP_TIME = 165;
+constexpr uint8_t OP_DBSYNC = 139;
+
+using Rule = CWaitingReplies::Rule;
+constexpr CWaitingReplies::Loss ASK_AGAIN = CWaitingReplies::ASK_AGAIN;
+constexpr CWaitingReplies::Loss SYNC_AGAIN = CWaitingReplies::SYNC_AGAIN;
+constexpr CWaitingReplies::Loss TELL = CWaitingReplies::TELL;
+
+// What the loss of each request means. Asked again: what the log-on asks for, the lists of the
+// synchronisation, and changes already written here that the server is to make too (a subject, a
+// final delete, a blocked number), which would otherwise part the two for good. Told: what may
+// have been done on the server while nothing here shows it (a cancel, the hall's faxes taken, a
+// fetch whose faxes may have come in part), so that the user can look and give it again.
+constexpr Rule kRules[] = {
+    {129, 130, TELL, false},        // log-on of the log-on window
+    {133, 133, TELL, false},        // user information
+    {134, 134, TELL, false},        // password change
+    {135, 135, SYNC_AGAIN, true},   // public contacts
+    {136, 136, SYNC_AGAIN, true},   // users
+    {137, 137, SYNC_AGAIN, true},   // seals
+    {139, 139, SYNC_AGAIN, true},   // the synchronisation's marker
+    {141, OP_TIME, TELL, false},    // the faxes that arrived
+    {150, 0, ASK_AGAIN, false},     // a blocked number
+    {156, OP_TIME, TELL, false},    // cancel a fax
+    {157, OP_TIME, TELL, false},    // the history
+    {160, 160, ASK_AGAIN, true},    // the advertisement list
+    {161, 0, ASK_AGAIN, false},     // one advertisement
+    {162, 162, TELL, false},        // registration
+    {163, 0, ASK_AGAIN, false},     // final delete
+    {165, 165, ASK_AGAIN, true},    // the server's time
+    {167, OP_TIME, TELL, false},    // cut faxes from the hall
+    {168, OP_TIME, TELL, false},    // copy faxes from the hall
+    {169, OP_TIME, TELL, false},    // the hall's new faxes
+    {171, 0, ASK_AGAIN, false},     // a subject
+    {175, 175, TELL, false},        // may the fax be approved
+    {182, 182, SYNC_AGAIN, true},   // templates
+    {183, 183, SYNC_AGAIN, true},   // cover pages
+    {185, 185, ASK_AGAIN, true},    // page settings
+    {186, 186, ASK_AGAIN, true},    // channel settings
+    {187, OP_TIME, TELL, false},    // faxes by transaction id
+    {188, 188, SYNC_AGAIN, true},   // global settings
+    {189, 189, SYNC_AGAIN, true},   // channel states
+    {190, 190, SYNC_AGAIN, true},   // properties
+    {191, OP_TIME, TELL, false},    // a fax's result by transaction id
+};
+
+struct WaitingRequest {
+    const Rule* rule;
+    WndHandle target;
+    unsigned int lostMessage;
+    unsigned long long connection;
+    unsigned int group;
+    // What is asked again: the body, for the user who asked.
+    std::vector<char> body;
+    int user;
+};
+
+// Oldest first.
+std::deque<WaitingRequest>& Waiting()
+{
+    static std::deque<WaitingRequest> requests;
+    return requests;
+}
+
+// Lost, to be asked again after the next accepted log-on, oldest first.
+std::vector<WaitingRequest>& AskAgain()
+{
+    static std::vector<WaitingRequest> requests;
+    return requests;
+}
+
+// A part of a synchronisation was lost since the last one was asked.
+bool g_syncLost = false;
+
+// posted: told once the asker's own step is over (the request was lost as it was asked, and the
+// asker would take the news for that of an earlier request).
+void Lose(WaitingRequest request, LParam fate, bool posted = false)
+{
+    switch (request.rule->loss) {
+    case SYNC_AGAIN:
+        g_syncLost = true;
+        return;
+    case ASK_AGAIN: {
+        // Once, however often it was lost.
+        std::vector<WaitingRequest>& again = AskAgain();
+        const bool known = std::any_of(again.begin(), again.end(), [&request](const WaitingRequest& kept) {
+            return kept.rule == request.rule && kept.body == request.body && kept.user == request.user;
+        });
+        if (!known)
+            again.push_back(std::move(request));
+        return;
+    }
+    case TELL: {
+        // A window closed since has a stale handle, which takes no message.
+        const WndHandle target = request.target ? request.target : CLinkwork::MainWnd();
+        const unsigned int message = request.target ? request.lostMessage : WM_LW_REQUESTLOST;
+        if (posted)
+            PostMessage(target, message, WParam(request.rule->kind), fate);
+        else
+            SendMessage(target, message, WParam(request.rule->kind), fate);
+        return;
+    }
+    }
+}
+
+// Queues a request with its body, as a group of its own, so that its fate tells whether any of
+// it left.
+void Queue(WaitingRequest request)
+{
+    CClientSocket& socket = CLinkwork::Connection();
+    // The connection up, even while the last messages of one that ended are handled: its end is
+    // the one that loses this request.
+    request.connection = socket.ConnectionUp();
+    if (socket.GetState() == CPacketSocket::STATE_CLOSED) {
+        // Nothing leaves while no connection is being made.
+        Lose(std::move(request), CWaitingReplies::REQUEST_NOT_SENT, true);
+        return;
+    }
+    request.group = socket.BeginGroup();
+    Packet packet(request.rule->kind, static_cast<uint32_t>(request.body.size()), CPacketSocket::PROTOCOL, true);
+    if (!request.body.empty())
+        std::memcpy(packet.pBuffer, request.body.data(), request.body.size());
+    socket.SendPacket(&packet, false, request.group);
+    // A request without a single answer of its own is followed by a time request: the server
+    // answers in order, so that answer comes after everything the request brings.
+    if (request.rule->answer == OP_TIME && request.rule->kind != OP_TIME) {
+        Packet time(OP_TIME, 0, CPacketSocket::PROTOCOL, true);
+        socket.SendPacket(&time, false, request.group);
+        COPSTime::Queued();
+    }
+    Waiting().push_back(std::move(request));
+}
+
+} // namespace
+
+const CWaitingReplies::Rule* CWaitingReplies::RuleOf(int kind)
+{
+    const auto found = std::find_if(std::begin(kRules), std::end(kRules), [kind](const Rule& rule) { return rule.kind == kind; });
+    return found == std::end(kRules) ? nullptr : found;
+}
+
+void CWaitingReplies::Ask(Packet* request, WndHandle target, unsigned int lostMessage)
+{
+    if (!request)
+        return;
+    const Rule* rule = RuleOf(request->opcode);
+    if (!rule) {
+        CLinkwork::Connection().SendPacket(request, false);
+        return;
+    }
+    WaitingRequest waiting{rule, target, lostMessage, 0, 0, {}, CServer::GetUserInfo().SUserID};
+    if (request->size)
+        waiting.body.assign(request->pBuffer, request->pBuffer + request->size);
+    Queue(std::move(waiting));
+}
+
+WndHandle CWaitingReplies::TakeAnswered(int answer)
+{
+    std::deque<WaitingRequest>& waiting = Waiting();
+    if (answer == 0)
+        return 0;
+    const auto found = std::find_if(waiting.begin(), waiting.end(), [answer](const WaitingRequest& w) { return w.rule->answer == answer; });
+    if (found == waiting.end())
+        return 0;
+    const WndHandle target = found->target;
+    // The server handled the requests before it in the order they came: those without an answer
+    // of their own were handled too, and so were the lists of a synchronisation its closing answer
+    // (139) ends.
+    const bool closesSync = found->rule->kind == OP_DBSYNC;
+    const auto handledBefore = [closesSync](const WaitingRequest& w) {
+        return w.rule->answer == 0 || (closesSync && w.rule->loss == SYNC_AGAIN);
+    };
+    CClientSocket& socket = CLinkwork::Connection();
+    std::deque<WaitingRequest> stay;
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if (it == found || (it < found && handledBefore(*it)))
+            socket.TakeGroupFate(it->group);
+        else
+            stay.push_back(std::move(*it));
+    }
+    waiting.swap(stay);
+    return target;
+}
+
+bool CWaitingReplies::IsWaiting(int kind, WndHandle target)
+{
+    const std::deque<WaitingRequest>& waiting = Waiting();
+    return std::any_of(waiting.begin(), waiting.end(),
+                       [kind, target](const WaitingRequest& w) { return w.rule->kind == kind && w.target == target; });
+}
+
+void CWaitingReplies::ConnectionLost(unsigned long long connection)
+{
+    // Connections are numbered in the order they were made. Taken out first: a window told may
+    // ask again (on the connection up now) before the others are told.
+    std::deque<WaitingRequest>& waiting = Waiting();
+    const auto stays = std::stable_partition(waiting.begin(), waiting.end(),
+                                             [connection](const WaitingRequest& w) { return w.connection > connection; });
+    std::vector<WaitingRequest> lost(std::make_move_iterator(stays), std::make_move_iterator(waiting.end()));
+    waiting.erase(stays, waiting.end());
+    // The connection's end has settled every frame asked on it: written whole, or dropped. Only a
+    // request none of which left is known not to have been done.
+    CClientSocket& socket = CLinkwork::Connection();
+    for (WaitingRequest& request : lost) {
+        const bool dropped = socket.TakeGroupFate(request.group) == CPacketSocket::GROUP_DROPPED;
+        Lose(std::move(request), dropped ? REQUEST_NOT_SENT : REQUEST_UNANSWERED);
+    }
+}
+
+void CWaitingReplies::SyncAsked()
+{
+    g_syncLost = false;
+}
+
+void CWaitingReplies::LogOnAccepted(bool ownLogOn)
+{
+    std::vector<WaitingRequest> again = std::exchange(AskAgain(), {});
+    // The user's own log-on asks for a whole synchronisation itself.
+    if (std::exchange(g_syncLost, false) && !ownLogOn) {
+        std::string sync = DBSyncMarker();
+        COPDBSync::SendDBSync(sync);
+    }
+    const int user = CServer::GetUserInfo().SUserID;
+    for (WaitingRequest& request : again) {
+        // Another user's requests are not this one's to make.
+        if (request.user != user || (ownLogOn && request.rule->partOfLogOn))
+            continue;
+        Queue(std::move(request));
+    }
+}
+
+void CWaitingReplies::Forget()
+{
+    Waiting().clear();
+    AskAgain().clear();
+    g_syncLost = false;
+}
