@@ -43,11 +43,11 @@ public:
     static bool AwaitsWord(const Record_s& row);
     // Still to go up: its upload flag set and not handed. No reply of the server is about it.
     static bool IsQueued(const Record_s& row);
-
-private:
-    static void Tick();
     // Settles the upload whose frames were queued on an earlier tick by their fate: written whole,
     // the fax waits for the server's word; dropped unwritten, it was not handed and goes again.
     // True while its frames are still queued.
     static bool SettlePending();
+
+private:
+    static void Tick();
 };

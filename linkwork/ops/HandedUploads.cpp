@@ -78,6 +78,11 @@ void HandedUploads::AskServer()
     g_asked.clear();
     g_connection = 0;
     g_answer = 0;
+    // An upload the last connection carried is settled first: written whole, the fax is handed and
+    // the history asked now tells what became of it; dropped, it is queued again. Left for the
+    // outbox's next tick, a fax still flagged when the history's end comes would stay handed until
+    // the log-on after.
+    COutbox::SettlePending();
     std::vector<Record_s> rows;
     CDBFaxRec::GetFaxRecUnSend(rows);
     const QDate today = QDate::currentDate();

@@ -1885,6 +1885,42 @@ TEST_F(OutboxTest, AFaxWrittenWholeWhoseConnectionEndedIsSettledByTheHistoryOfTh
     EXPECT_EQ(Count(server.Opcodes(), 143), 0) << "not uploaded again";
 }
 
+// The connection ends right behind an upload written whole and the client logs on again by itself
+// before the outbox's next tick has looked at what became of the upload: the history the accepted
+// log-on asks for still settles the fax, which the server does not have.
+TEST_F(OutboxTest, AFaxWhoseConnectionEndsBeforeTheOutboxLooksAgainIsSettledByTheNextLogOnsHistory)
+{
+    const int id = QueueFax("quick.tif", Content(3000));
+    const TestTagRecord user = UserRecord(5, loginId.toStdString(), "1");
+    const Bytes accepted = LogOnReply(0, &user);
+    CServer::m_bLogin = true;   // a connect logs the user on again
+    const int first = server.AcceptCount();
+    server.SetFrameHook([accepted, first](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        // The server loses the fax with the connection, at its record.
+        if (frame.opcode == 143 && frame.connection == first)
+            peer.CloseClient();
+        if (frame.opcode == 129)
+            peer.SendFrame(130, accepted);
+        if (frame.opcode == 165) {
+            Bytes time;
+            TestFaxServer::PutUInt64(time, 1797000000);
+            peer.SendFrame(165, time);
+        }
+    });
+    server.ClearReceived();
+    StartSending();
+    ASSERT_TRUE(outboxTicks.WaitFor(1));
+    // The outbox's next tick never comes: the re-log-on is accepted before it.
+    KillTimer(COutbox::TimerID());
+    ASSERT_TRUE(PumpUntil([&] { return Count(server.Opcodes(), 143) == 1; }, 10000));
+
+    ASSERT_TRUE(PumpUntil([&] { return !COutbox::AwaitsWord(Stored(id)); }, 15000));
+    const Record_s row = Stored(id);
+    EXPECT_EQ(row.FolderID, 20);
+    EXPECT_EQ(row.Status, QStringLiteral("14"));
+    EXPECT_EQ(row.SubType & (COutbox::UPLOAD_FLAG | SUBTYPE_HANDED), 0);
+}
+
 // The same with the server still sending the fax at the next log-on (its 144 was lost with the
 // connection): the history lists it as being sent, which is the server's word. The fax takes its
 // id and stays in the outbox's folders, nothing is told, and its end is placed on it.
