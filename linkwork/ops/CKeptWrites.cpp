@@ -50,8 +50,6 @@ std::vector<CUploadReserve::Upload> g_notTakenUp;
 // "Fax "%1" (%2) was handed to the server and no answer came; the server's records do not have it
 // either: it was not uploaded again and is filed as failed: ... 重发 ...".
 constexpr unsigned int TEXT_UPLOAD_CUT_UNKNOWN = 40030;
-// The same for a fax the server had given its id %3: the server has it.
-constexpr unsigned int TEXT_UPLOAD_CUT_RECEIVED = 40031;
 
 // Whether a kept change is one of a fax the server has or may have: it clears the upload flag, or
 // hands the fax to the server.
@@ -166,15 +164,11 @@ void StoreChanged()
 // The store tells every change of it here, from the library's start.
 [[maybe_unused]] const bool g_followingStore = (CKeptStore::SetFollower(StoreChanged), true);
 
-// Which fax the program ended in the upload of, and that it was not uploaded again: by what is
-// known of it, its server id when the server gave one.
+// Which fax was handed to the server without its word coming, and that it was not uploaded again.
+// Only a fax without the server's id is ever handed: the id is the server's word.
 void TellUploadCut(const Record_s& fax)
 {
-    const QString numbers = FaxNumbersText(fax);
-    if (fax.FaxID != 0)
-        TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_RECEIVED).arg(fax.Title, numbers, QString::number(fax.FaxID)));
-    else
-        TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_UNKNOWN).arg(fax.Title, numbers));
+    TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_UNKNOWN).arg(fax.Title, FaxNumbersText(fax)));
 }
 
 // A fax whose id the server gave loses its upload flag (its 144 came before the run ended). The
