@@ -887,6 +887,40 @@ TEST_F(OutboxFullDiskTest, AFaxWaitingForRoomIsToldOnceAndAsksTheServerForNothin
     EXPECT_EQ(Uploads()[0].content, content);
 }
 
+// A fax to 200 numbers is handed only once the reserve file has room for its end: on a full disk
+// it waits, not handed, and the user hears once that it waits for room where the file is; once
+// there is room the file is made larger and the fax goes up once.
+TEST_F(OutboxFullDiskTest, AFaxWhoseEndFindsNoRoomInTheReserveFileWaitsForRoom)
+{
+    QStringList targets;
+    for (int i = 0; i < 200; ++i)
+        targets << QStringLiteral("1380013%1").arg(i, 4, 10, QLatin1Char('0'));
+    const int id = QueueFax("long.tif", Content(3000));
+    Record_s queued = Stored(id);
+    queued.TargetNum = targets.join(QLatin1Char('|'));
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(queued));
+    server.ClearReceived();
+    ASSERT_TRUE(disk->Fill());
+    StartSending();
+    ASSERT_TRUE(outboxTicks.WaitFor(3));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 132), 0);
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_EQ(Stored(id).SubType & SUBTYPE_HANDED, 0) << "not handed";
+    const QString folder = QFileInfo(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)).absolutePath();
+    const std::vector<QString> told = {CParlance::GetResString(40020).arg(QDir::toNativeSeparators(folder))};
+    EXPECT_EQ(statusTexts, told);
+    EXPECT_EQ(ReserveBytes().size(), CUploadReserve::FILE_SIZE);
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_GT(ReserveBytes().size(), CUploadReserve::FILE_SIZE) << "room for its end reserved";
+    EXPECT_EQ(statusTexts, told);
+}
+
 // 退出 while the database still refuses the cleared flag of a fax the server has: the next log-on,
 // once there is room, clears it from the reserve file, and the fax is not uploaded again.
 TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitOnAFullDiskIsNotUploadedAgainAtTheNextLogOn)
