@@ -236,7 +236,7 @@ bool ReserveRoomFor(int handing)
     for (const Record_s& row : rows)
         if (MayStillEnd(row, handing))
             room[row.RecID] = std::max(room[row.RecID], CUploadReserve::RoomFor(row));
-    int bytes = 0;
+    int64_t bytes = 0;
     for (const auto& entry : room)
         bytes += entry.second;
     return g_reserve.Reserve(bytes);

@@ -72,10 +72,13 @@ uint32_t Checksum(const QByteArray& slot)
     return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(slot.constData()), uInt(CheckOffset(int(slot.size())))));
 }
 
-// The slots of a file of fileSize bytes: half of it, in whole SLOT_SIZE blocks, at least one.
+// The slots of a file of fileSize bytes: half of it, in whole SLOT_SIZE blocks, at least one and
+// at most MOST_SLOT_SIZE (what lies beyond in a file made so by hand is not read).
 int SlotSizeOf(off_t fileSize)
 {
-    return std::max(CUploadReserve::SLOT_SIZE, int(fileSize / CUploadReserve::FILE_SIZE) * CUploadReserve::SLOT_SIZE);
+    const off_t blocks = std::clamp<off_t>(fileSize / CUploadReserve::FILE_SIZE, 1,
+                                           CUploadReserve::MOST_SLOT_SIZE / CUploadReserve::SLOT_SIZE);
+    return int(blocks) * CUploadReserve::SLOT_SIZE;
 }
 
 // The bytes of an upload in a copy: its fixed part, and its texts each after its length.
@@ -203,15 +206,15 @@ bool CUploadReserve::Open(const QString& path)
     }
     // The room an earlier run reserved stays: the slots are half of the file.
     struct stat info;
-    const off_t size = ::fstat(fd, &info) == 0 ? std::max<off_t>(info.st_size, FILE_SIZE) : FILE_SIZE;
+    m_slotSize = SlotSizeOf(::fstat(fd, &info) == 0 ? info.st_size : 0);
+    const off_t size = off_t(2) * m_slotSize;
     // A new file takes the mark as it is; one an earlier run filled is copied only where the
     // filesystem takes the mark and the file lacks it.
     if (!WrittenInPlace(fd) && AskInPlace(fd) && !WrittenInPlace(fd))
         fd = MadeAgainInPlace(path, fd, size);
     // Blocks given now are the ones every later write goes into; a file that has them already
     // (an earlier run's) needs nothing new.
-    m_slotSize = SlotSizeOf(size);
-    const int allocated = ::posix_fallocate(fd, 0, off_t(2) * m_slotSize);
+    const int allocated = ::posix_fallocate(fd, 0, size);
     if (allocated != 0) {
         m_errorNumber = allocated;
         m_error = SystemReason(allocated);
@@ -299,17 +302,21 @@ bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& upload
     return true;
 }
 
-bool CUploadReserve::Reserve(int entryBytes)
+bool CUploadReserve::Reserve(int64_t entryBytes)
 {
     m_errorNumber = 0;
     if (m_fd < 0) {
         m_error = QStringLiteral("not open");
         return false;
     }
-    const int wanted = HEADER_SIZE + entryBytes + 4;
+    const int64_t wanted = int64_t(HEADER_SIZE) + entryBytes + 4;
     if (wanted <= m_slotSize)
         return true;
-    const int slotSize = (wanted + SLOT_SIZE - 1) / SLOT_SIZE * SLOT_SIZE;
+    if (wanted > MOST_SLOT_SIZE) {
+        m_error = QStringLiteral("%1 bytes to reserve, room for %2 at most").arg(wanted).arg(MOST_SLOT_SIZE);
+        return false;
+    }
+    const int slotSize = int((wanted + SLOT_SIZE - 1) / SLOT_SIZE * SLOT_SIZE);
     // The newest copy moves into the first slot of the larger file as it is, under the next
     // sequence number; the old file stays whole until the new one takes its name.
     uint32_t sequence = 0;

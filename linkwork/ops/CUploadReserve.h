@@ -70,6 +70,8 @@ public:
     // of it.
     static constexpr int SLOT_SIZE = 2048;
     static constexpr int FILE_SIZE = 4096;
+    // The largest slot: room for the ends of tens of thousands of numbers.
+    static constexpr int MOST_SLOT_SIZE = 1 << 20;
     static constexpr int HEADER_SIZE = 32;
     // An upload's fixed part; its four texts follow, each after a uint16 length.
     static constexpr int ENTRY_SIZE = 88;
@@ -135,7 +137,7 @@ public:
     // there is room: a new file of that size, the newest copy in it, takes the file's name. True
     // when the file has that room already; false with the reason (want of room most often) in
     // ErrorString, the file as it was.
-    bool Reserve(int entryBytes);
+    bool Reserve(int64_t entryBytes);
     // The most bytes the upload of this fax takes in a copy, whatever its end: every number with
     // its result, and the failure copy of the numbers not reached.
     static int RoomFor(const Record_s& fax);
