@@ -16,6 +16,7 @@
 #include "WinTimers.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -37,6 +38,9 @@ QString g_reserveDatabase;
 CUploadReserve::Owner g_reserveOwner;
 // Its last write was refused: nothing may go up until one is made.
 bool g_reserveRefused = false;
+// The room the fax about to be handed needs could not be reserved in it (want of room most often):
+// that fax does not go up until it is.
+bool g_roomRefused = false;
 // What the file holds since its last write that held (a copy of sequence 0): it is written again
 // whenever what it is to name differs, and only then. Empty until the first write.
 QByteArray g_written;
@@ -50,8 +54,6 @@ std::vector<CUploadReserve::Upload> g_notTakenUp;
 // "Fax "%1" (%2) was handed to the server and no answer came; the server's records do not have it
 // either: it was not uploaded again and is filed as failed: ... 重发 ...".
 constexpr unsigned int TEXT_UPLOAD_CUT_UNKNOWN = 40030;
-// The same for a fax the server had given its id %3: the server has it.
-constexpr unsigned int TEXT_UPLOAD_CUT_RECEIVED = 40031;
 
 // Whether a kept change is one of a fax the server has or may have: it clears the upload flag, or
 // hands the fax to the server.
@@ -74,13 +76,9 @@ void KeepTrying()
     }
 }
 
-// The reserve file follows what is kept: it names the uploads kept now (the store's kept changes
-// that clear the upload flag or hand the fax to the server), each with what is kept of it. It is
-// written whenever that differs from what it holds, whoever changed what is kept, and again after
-// a refused write. Only the file of the kept changes' own database takes them: each database's
-// file names its own records. False when a write was refused (said in the log): no fax may go up
-// until one is made.
-bool Follow()
+// The uploads the reserve file is to name now: those of the store's kept changes, and those it
+// named that could not be taken up yet.
+std::vector<CUploadReserve::Upload> ToName()
 {
     std::vector<CUploadReserve::Upload> uploads;
     g_named.clear();
@@ -111,6 +109,18 @@ bool Follow()
     for (const CUploadReserve::Upload& upload : g_notTakenUp)
         if (g_named.insert(upload.recId).second)
             uploads.push_back(upload);
+    return uploads;
+}
+
+// The reserve file follows what is kept: it names the uploads kept now (the store's kept
+// changes that clear the upload flag or hand the fax to the server), each with what is kept of it. It is
+// written whenever that differs from what it holds, whoever changed what is kept, and again after
+// a refused write. Only the file of the kept changes' own database takes them: each database's
+// file names its own records. False when a write was refused (said in the log): no fax may go up
+// until one is made.
+bool Follow()
+{
+    const std::vector<CUploadReserve::Upload> uploads = ToName();
     if (g_takingUp)
         return true;
     if (!g_reserve.IsOpen() || CClientDBManager::m_strDBPath != g_reserveDatabase) {
@@ -119,7 +129,7 @@ bool Follow()
         g_unnamedTold = uploads.size();
         return true;
     }
-    const QByteArray named = CUploadReserve::Encode(0, g_reserveOwner, uploads);
+    const QByteArray named = CUploadReserve::Encode(0, g_reserveOwner, uploads, g_reserve.SlotSize());
     if (!g_reserveRefused && !g_written.isEmpty() && named == g_written)
         return true;
     // Said in the log once, as the refusals begin: the retries that follow each second say nothing new.
@@ -166,15 +176,11 @@ void StoreChanged()
 // The store tells every change of it here, from the library's start.
 [[maybe_unused]] const bool g_followingStore = (CKeptStore::SetFollower(StoreChanged), true);
 
-// Which fax the program ended in the upload of, and that it was not uploaded again: by what is
-// known of it, its server id when the server gave one.
+// Which fax was handed to the server without its word coming, and that it was not uploaded again.
+// Only a fax without the server's id is ever handed: the id is the server's word.
 void TellUploadCut(const Record_s& fax)
 {
-    const QString numbers = FaxNumbersText(fax);
-    if (fax.FaxID != 0)
-        TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_RECEIVED).arg(fax.Title, numbers, QString::number(fax.FaxID)));
-    else
-        TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_UNKNOWN).arg(fax.Title, numbers));
+    TellStatusText(CParlance::GetResString(TEXT_UPLOAD_CUT_UNKNOWN).arg(fax.Title, FaxNumbersText(fax)));
 }
 
 // A fax whose id the server gave loses its upload flag (its 144 came before the run ended). The
@@ -202,6 +208,38 @@ void TakeUpHanded()
         else if (!COutbox::AwaitsWord(row) && !flagged && (CodeToType(row.Status) == 0 || CodeToType(row.Status) == 1))
             CKeptWrites::ChangeFaxRec(row.RecID, FaxRecChange().SetSubTypeBits(SUBTYPE_HANDED));
     }
+}
+
+// Whether the server may still end the fax (and the reserve file then name that end): one handed
+// to it, or with its id and no end yet (sent or failed); and the fax about to be handed.
+bool MayStillEnd(const Record_s& row, int handing)
+{
+    if (row.RecID == handing || COutbox::AwaitsWord(row))
+        return true;
+    return row.RecType == 1 && row.FaxID != 0 && row.Status != QLatin1String("13") && row.Status != QLatin1String("14");
+}
+
+// Room in the reserve file for what it names now and for the end of every fax the server may still
+// end, the one about to be handed among them, each at its largest: reserved while there is room
+// (a fax is handed only then), so that such an end, refused by a full disk, is named in blocks the
+// file has already. False, the reason in the file's error, when the room could not be made.
+bool ReserveRoomFor(int handing)
+{
+    std::vector<Record_s> rows;
+    if (!CDBFaxRec::GetFaxRecUnSend(rows) || std::none_of(rows.begin(), rows.end(), [handing](const Record_s& row) {
+            return row.RecID == handing;
+        }))
+        return false;
+    std::map<int, int> room;
+    for (const CUploadReserve::Upload& upload : ToName())
+        room[upload.recId] = CUploadReserve::SizeOf(upload);
+    for (const Record_s& row : rows)
+        if (MayStillEnd(row, handing))
+            room[row.RecID] = std::max(room[row.RecID], CUploadReserve::RoomFor(row));
+    int64_t bytes = 0;
+    for (const auto& entry : room)
+        bytes += entry.second;
+    return g_reserve.Reserve(bytes);
 }
 
 // Whether the failure copy of the fax's end is stored already: the run that stored it ended (or
@@ -346,6 +384,7 @@ bool CKeptWrites::OpenReserve()
     g_reserve.Close();
     g_reserveDatabase.clear();
     g_reserveRefused = false;
+    g_roomRefused = false;
     if (!g_reserve.Open(path)) {
         if (!refusedBefore)
             qWarning("No reserve file %s: %s; queued faxes wait", qUtf8Printable(path), qUtf8Printable(g_reserve.ErrorString()));
@@ -374,7 +413,7 @@ bool CKeptWrites::OpenReserve()
 
 bool CKeptWrites::ReserveRefused(QString* path, QString* reason, bool* wantsRoom)
 {
-    if (!g_reserveRefused)
+    if (!g_reserveRefused && !g_roomRefused)
         return false;
     if (path)
         *path = g_reserve.Path();
@@ -389,6 +428,13 @@ bool CKeptWrites::BeginUpload(int recId)
 {
     if (!g_reserve.IsOpen() || g_reserveDatabase != CClientDBManager::m_strDBPath)
         return false;
+    // Its end must find room in the file whatever the disk holds by then.
+    g_roomRefused = !ReserveRoomFor(recId);
+    if (g_roomRefused) {
+        qWarning("No room in the reserve file %s for the end of fax record %d: %s; it waits", qUtf8Printable(g_reserve.Path()),
+                 recId, qUtf8Printable(g_reserve.ErrorString()));
+        return false;
+    }
     // Handed in the fax's row; refused, the change is kept, and the reserve file names it, or
     // refuses.
     if (ChangeFaxRec(recId, FaxRecChange().SetSubTypeBits(SUBTYPE_HANDED)) == CDBFaxRec::CHANGE_NO_RECORD)
@@ -453,6 +499,7 @@ void CKeptWrites::ShutDown()
     g_reserveDatabase.clear();
     g_reserveOwner = CUploadReserve::Owner();
     g_reserveRefused = false;
+    g_roomRefused = false;
     g_written.clear();
     KeepTrying();
 }

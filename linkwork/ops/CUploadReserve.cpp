@@ -13,21 +13,27 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace {
 
+// A copy in a slot of SLOT_SIZE bytes, and one in a larger slot (the same fields, its check in the
+// slot's own last four bytes): a build that knows only the first never takes the second.
 constexpr char kMagic[4] = {'T', 'F', 'U', '4'};
+constexpr char kMagicLarge[4] = {'T', 'F', 'U', '5'};
 // The layouts before, read as written: uploads of 88 bytes, without numbers ("TFU3"), and of 24
 // bytes, without times, never in flight ("TFU2").
 constexpr char kMagic3[4] = {'T', 'F', 'U', '3'};
 constexpr int kEntrySize3 = 88;
 constexpr char kMagic2[4] = {'T', 'F', 'U', '2'};
 constexpr int kEntrySize2 = 24;
-constexpr int kCheckOffset = CUploadReserve::SLOT_SIZE - 4;
-// The room for uploads in a copy.
-constexpr int kRoom = kCheckOffset - CUploadReserve::HEADER_SIZE;
+// Where the check of a copy of slotSize bytes is, after its room for uploads.
+constexpr int CheckOffset(int slotSize)
+{
+    return slotSize - 4;
+}
 
 enum : uint16_t {
     kDeleted = 1,
@@ -63,7 +69,25 @@ bool ReadText(const char* bytes, int size, QString& text)
 
 uint32_t Checksum(const QByteArray& slot)
 {
-    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(slot.constData()), uInt(kCheckOffset)));
+    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(slot.constData()), uInt(CheckOffset(int(slot.size())))));
+}
+
+// The slots of a file of fileSize bytes: half of it, in whole SLOT_SIZE blocks, at least one and
+// at most MOST_SLOT_SIZE (what lies beyond in a file made so by hand is not read).
+int SlotSizeOf(off_t fileSize)
+{
+    const off_t blocks = std::clamp<off_t>(fileSize / CUploadReserve::FILE_SIZE, 1,
+                                           CUploadReserve::MOST_SLOT_SIZE / CUploadReserve::SLOT_SIZE);
+    return int(blocks) * CUploadReserve::SLOT_SIZE;
+}
+
+// The bytes of an upload in a copy: its fixed part, and its texts each after its length.
+int EntrySize(const std::vector<QByteArray>& texts)
+{
+    int size = CUploadReserve::ENTRY_SIZE;
+    for (const QByteArray& text : texts)
+        size += 2 + int(text.size());
+    return size;
 }
 
 // A state the entry can hold: two ASCII characters.
@@ -103,26 +127,47 @@ bool AskInPlace(int fd)
     return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
 }
 
+// A new file of size bytes, all its blocks given, holding bytes at its start, takes the name path
+// once it is whole and flushed: a crash in between leaves the file before it as it was. Marked to
+// be written in place where the filesystem takes the mark; inPlace, it must take it. Its file
+// descriptor, or -1 with the system's error in error (nothing changed then).
+int MadeAgain(const QString& path, off_t size, const QByteArray& bytes, bool inPlace, int& error)
+{
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".new"));
+    const int copy = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (copy < 0) {
+        error = errno;
+        return -1;
+    }
+    const bool marked = AskInPlace(copy) && WrittenInPlace(copy);
+    error = inPlace && !marked ? EOPNOTSUPP : ::posix_fallocate(copy, 0, size);
+    errno = 0;
+    if (error == 0 && (::pwrite(copy, bytes.constData(), size_t(bytes.size()), 0) != ssize_t(bytes.size())
+                       || ::fdatasync(copy) != 0 || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0))
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        ::close(copy);
+        ::unlink(name.constData());
+        return -1;
+    }
+    return copy;
+}
+
 // A file an earlier run filled without the mark, on a filesystem that takes it, made again with it:
 // its bytes copied into a new marked file, which takes its name. The file descriptor of the file
 // to use: the new one, or fd as it was when the copy could not be made (no room), which leaves the
 // file as it was.
-int MadeAgainInPlace(const QString& path, int fd)
+int MadeAgainInPlace(const QString& path, int fd, off_t size)
 {
-    const QByteArray name = QFile::encodeName(path + QStringLiteral(".new"));
-    const int copy = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    QByteArray bytes(int(size), '\0');
+    const ssize_t read = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    if (read < 0)
+        return fd;
+    bytes.truncate(int(read));
+    int error = 0;
+    const int copy = MadeAgain(path, size, bytes, true, error);
     if (copy < 0)
         return fd;
-    QByteArray bytes(CUploadReserve::FILE_SIZE, '\0');
-    const ssize_t read = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
-    const bool made = AskInPlace(copy) && WrittenInPlace(copy) && read >= 0 && ::posix_fallocate(copy, 0, CUploadReserve::FILE_SIZE) == 0
-        && ::pwrite(copy, bytes.constData(), size_t(read), 0) == read && ::fdatasync(copy) == 0
-        && ::rename(name.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!made) {
-        ::close(copy);
-        ::unlink(name.constData());
-        return fd;
-    }
     ::close(fd);
     return copy;
 }
@@ -159,13 +204,17 @@ bool CUploadReserve::Open(const QString& path)
         m_error = SystemReason(m_errorNumber);
         return false;
     }
+    // The room an earlier run reserved stays: the slots are half of the file.
+    struct stat info;
+    m_slotSize = SlotSizeOf(::fstat(fd, &info) == 0 ? info.st_size : 0);
+    const off_t size = off_t(2) * m_slotSize;
     // A new file takes the mark as it is; one an earlier run filled is copied only where the
     // filesystem takes the mark and the file lacks it.
     if (!WrittenInPlace(fd) && AskInPlace(fd) && !WrittenInPlace(fd))
-        fd = MadeAgainInPlace(path, fd);
+        fd = MadeAgainInPlace(path, fd, size);
     // Blocks given now are the ones every later write goes into; a file that has them already
     // (an earlier run's) needs nothing new.
-    const int allocated = ::posix_fallocate(fd, 0, FILE_SIZE);
+    const int allocated = ::posix_fallocate(fd, 0, size);
     if (allocated != 0) {
         m_errorNumber = allocated;
         m_error = SystemReason(allocated);
@@ -187,11 +236,11 @@ int CUploadReserve::Newest(uint32_t& sequence, Owner& owner, std::vector<Upload>
 {
     int newest = -1;
     for (int slot = 0; slot < 2; ++slot) {
-        QByteArray bytes(SLOT_SIZE, '\0');
+        QByteArray bytes(m_slotSize, '\0');
         uint32_t seq = 0;
         Owner named;
         std::vector<Upload> listed;
-        if (::pread(m_fd, bytes.data(), SLOT_SIZE, off_t(slot) * SLOT_SIZE) != SLOT_SIZE
+        if (::pread(m_fd, bytes.data(), size_t(m_slotSize), off_t(slot) * m_slotSize) != m_slotSize
             || !Decode(bytes, seq, named, listed))
             continue;
         // Later than: ahead by less than half the range, so that the count may wrap.
@@ -236,20 +285,72 @@ bool CUploadReserve::Write(const Owner& owner, const std::vector<Upload>& upload
     const int newest = Newest(sequence, named, listed);
     // The newest whole copy stays as it is until this one is whole beside it.
     const int slot = newest == 0 ? 1 : 0;
-    const QByteArray bytes = Encode(newest < 0 ? 1 : sequence + 1, owner, uploads);
+    const QByteArray bytes = Encode(newest < 0 ? 1 : sequence + 1, owner, uploads, m_slotSize);
     if (bytes.isEmpty()) {
-        m_error = int(uploads.size()) > CAPACITY
-            ? QStringLiteral("%1 uploads to name, room for %2").arg(uploads.size()).arg(CAPACITY)
+        const int capacity = CapacityOf(m_slotSize);
+        m_error = int(uploads.size()) > capacity
+            ? QStringLiteral("%1 uploads to name, room for %2").arg(uploads.size()).arg(capacity)
             : QStringLiteral("the numbers of %1 uploads do not fit").arg(uploads.size());
         return false;
     }
-    const ssize_t written = ::pwrite(m_fd, bytes.constData(), SLOT_SIZE, off_t(slot) * SLOT_SIZE);
-    if (written != SLOT_SIZE || ::fdatasync(m_fd) != 0) {
-        m_errorNumber = written < 0 || written == SLOT_SIZE ? errno : 0;
+    const ssize_t written = ::pwrite(m_fd, bytes.constData(), size_t(m_slotSize), off_t(slot) * m_slotSize);
+    if (written != m_slotSize || ::fdatasync(m_fd) != 0) {
+        m_errorNumber = written < 0 || written == m_slotSize ? errno : 0;
         m_error = m_errorNumber != 0 ? SystemReason(m_errorNumber) : QStringLiteral("written in part");
         return false;
     }
     return true;
+}
+
+bool CUploadReserve::Reserve(int64_t entryBytes)
+{
+    m_errorNumber = 0;
+    if (m_fd < 0) {
+        m_error = QStringLiteral("not open");
+        return false;
+    }
+    const int64_t wanted = int64_t(HEADER_SIZE) + entryBytes + 4;
+    if (wanted <= m_slotSize)
+        return true;
+    if (wanted > MOST_SLOT_SIZE) {
+        m_error = QStringLiteral("%1 bytes to reserve, room for %2 at most").arg(wanted).arg(MOST_SLOT_SIZE);
+        return false;
+    }
+    const int slotSize = int((wanted + SLOT_SIZE - 1) / SLOT_SIZE * SLOT_SIZE);
+    // The newest copy moves into the first slot of the larger file as it is, under the next
+    // sequence number; the old file stays whole until the new one takes its name.
+    uint32_t sequence = 0;
+    Owner named;
+    std::vector<Upload> listed;
+    const int newest = Newest(sequence, named, listed);
+    const QByteArray copy = newest < 0 ? QByteArray() : Encode(sequence + 1, named, listed, slotSize);
+    const int fd = MadeAgain(m_path, off_t(2) * slotSize, copy, WrittenInPlace(m_fd), m_errorNumber);
+    if (fd < 0) {
+        m_error = SystemReason(m_errorNumber);
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = fd;
+    m_slotSize = slotSize;
+    return true;
+}
+
+int CUploadReserve::RoomFor(const Record_s& fax)
+{
+    // Each of the four texts of its end (the numbers reached, and those of its failure copy) is a
+    // part of the fax's own numbers.
+    const int numbers = int(fax.TargetNum.toUtf8().size() + fax.CCNum.toUtf8().size());
+    return ENTRY_SIZE + 8 + 2 * numbers;
+}
+
+int CUploadReserve::SizeOf(const Upload& upload)
+{
+    return EntrySize(TextsOf(upload));
+}
+
+int CUploadReserve::CapacityOf(int slotSize)
+{
+    return (CheckOffset(slotSize) - HEADER_SIZE) / (ENTRY_SIZE + 8);
 }
 
 bool CUploadReserve::WantsRoom() const
@@ -257,13 +358,14 @@ bool CUploadReserve::WantsRoom() const
     return m_errorNumber == ENOSPC || m_errorNumber == EDQUOT;
 }
 
-QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads)
+QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads, int slotSize)
 {
-    if (int(uploads.size()) > CAPACITY)
+    if (slotSize < SLOT_SIZE || slotSize % SLOT_SIZE != 0 || int(uploads.size()) > CapacityOf(slotSize))
         return QByteArray();
-    QByteArray slot(SLOT_SIZE, '\0');
+    const int checkOffset = CheckOffset(slotSize);
+    QByteArray slot(slotSize, '\0');
     char* bytes = slot.data();
-    std::memcpy(bytes, kMagic, 4);
+    std::memcpy(bytes, slotSize == SLOT_SIZE ? kMagic : kMagicLarge, 4);
     qToLittleEndian<uint32_t>(sequence, bytes + 4);
     qToLittleEndian<uint32_t>(uint32_t(owner.userId), bytes + 8);
     std::memcpy(bytes + 12, owner.databaseId.leftJustified(16, '\0', true).constData(), 16);
@@ -276,11 +378,9 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
         const Upload& upload = sorted[size_t(i)];
         const Record_s& values = upload.change.Values();
         const std::vector<QByteArray> texts = TextsOf(upload);
-        int size = ENTRY_SIZE;
-        for (const QByteArray& text : texts)
-            size += 2 + int(text.size());
+        const int size = EntrySize(texts);
         // Numbers beyond the room (or beyond a length field) are refused whole: none is cut.
-        if (at + size > kCheckOffset || std::any_of(texts.begin(), texts.end(), [](const QByteArray& text) { return text.size() > 0xffff; }))
+        if (at + size > checkOffset || std::any_of(texts.begin(), texts.end(), [](const QByteArray& text) { return text.size() > 0xffff; }))
             return QByteArray();
         char* entry = bytes + at;
         uint16_t flags = (upload.deleted ? kDeleted : 0) | (upload.inFlight ? kInFlight : 0);
@@ -320,28 +420,33 @@ QByteArray CUploadReserve::Encode(uint32_t sequence, const Owner& owner, const s
         }
         at += size;
     }
-    qToLittleEndian<uint32_t>(Checksum(slot), bytes + kCheckOffset);
+    qToLittleEndian<uint32_t>(Checksum(slot), bytes + checkOffset);
     return slot;
 }
 
 bool CUploadReserve::Decode(const QByteArray& slot, uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads)
 {
     uploads.clear();
-    if (slot.size() != SLOT_SIZE)
+    const int slotSize = int(slot.size());
+    if (slotSize < SLOT_SIZE || slotSize % SLOT_SIZE != 0)
         return false;
+    const int checkOffset = CheckOffset(slotSize);
     const char* bytes = slot.constData();
-    const bool now = std::memcmp(bytes, kMagic, 4) == 0;
-    const bool three = std::memcmp(bytes, kMagic3, 4) == 0;
-    const bool two = std::memcmp(bytes, kMagic2, 4) == 0;
+    // The layouts of a slot of SLOT_SIZE bytes are known in that size only, the larger one in
+    // larger slots only.
+    const bool small = slotSize == SLOT_SIZE;
+    const bool now = std::memcmp(bytes, small ? kMagic : kMagicLarge, 4) == 0;
+    const bool three = small && std::memcmp(bytes, kMagic3, 4) == 0;
+    const bool two = small && std::memcmp(bytes, kMagic2, 4) == 0;
     if (!now && !three && !two)
         return false;
     // Each layout knows only its own flags: whatever other bits say, they name nothing.
     const int fixedSize = two ? kEntrySize2 : kEntrySize3;
     const uint16_t known = two ? 0x0f : three ? 0x7f : 0x3ff;
-    if (qFromLittleEndian<uint32_t>(bytes + kCheckOffset) != Checksum(slot))
+    if (qFromLittleEndian<uint32_t>(bytes + checkOffset) != Checksum(slot))
         return false;
     const uint32_t count = qFromLittleEndian<uint32_t>(bytes + 28);
-    if (count > uint32_t(kRoom / (now ? ENTRY_SIZE + 8 : fixedSize)))
+    if (count > uint32_t((checkOffset - HEADER_SIZE) / (now ? ENTRY_SIZE + 8 : fixedSize)))
         return false;
     sequence = qFromLittleEndian<uint32_t>(bytes + 4);
     owner.userId = int(qFromLittleEndian<uint32_t>(bytes + 8));
@@ -356,10 +461,10 @@ bool CUploadReserve::Decode(const QByteArray& slot, uint32_t& sequence, Owner& o
         bool whole = true;
         if (now) {
             for (QString& text : texts) {
-                if (at + 2 > kCheckOffset)
+                if (at + 2 > checkOffset)
                     return false;
                 const int size = qFromLittleEndian<uint16_t>(bytes + at);
-                if (at + 2 + size > kCheckOffset)
+                if (at + 2 + size > checkOffset)
                     return false;
                 whole = ReadText(bytes + at + 2, size, text) && whole;
                 at += 2 + size;

@@ -8,18 +8,22 @@
 //
 // The file gets all its blocks when it is opened, while there is room (at log-on), and every later
 // write goes in place inside them and is flushed (fdatasync), so it needs no new block of a full
-// disk. Where the filesystem copies on write (btrfs), where an overwrite would want new blocks, the
+// disk. Its room is reserved ahead (Reserve): as a fax is handed to the server, while there is room,
+// the file is made large enough for the end of every fax the server may still end, each at its
+// largest (RoomFor), so that a fax to any number of numbers has its end named on a full disk. Where the filesystem copies on write (btrfs), where an overwrite would want new blocks, the
 // file is marked to be written in place (no copy on write); an earlier run's file without the mark
-// is made again with it when it is opened while there is room. It holds two copies (slots) of its record, at offsets 0 and SLOT_SIZE; each write goes
+// is made again with it when it is opened while there is room. It holds two copies (slots) of its
+// record, each half of the file (SLOT_SIZE bytes while it was never made larger); each write goes
 // into the slot the newest whole copy is not in, with the next sequence number, so that a write
 // cut by a crash leaves the copy before it whole. Integers little-endian; one slot:
 //
 //   offset  size  field
-//   0       4     "TFU4"
+//   0       4     "TFU4" in a slot of SLOT_SIZE bytes, "TFU5" in a larger one (the same fields, the
+//                 check in the slot's last four bytes: a build that knows only the first takes none)
 //   4       4     uint32 sequence number (the higher whole copy is the one that counts)
 //   8       4     uint32 the user's server id (SUserID)
 //   12      16    the id of the database the file belongs to (CDBIdentity)
-//   28      4     uint32 n, the number of uploads (at most CAPACITY)
+//   28      4     uint32 n, the number of uploads (at most CapacityOf the slot)
 //   32      ...   the uploads, by ascending RecID, one after the other, each:
 //                   0  4  uint32 the local RecID
 //                   4  4  uint32 the server's fax id (FaxID), when given
@@ -35,8 +39,8 @@
 //                   88 .. four texts, each a uint16 byte length and its UTF-8 bytes (empty when
 //                         not given): the numbers the fax keeps (TargetNum, CCNum: those its end
 //                         reached), then those of its failure copy (the numbers not reached)
-//   ...     ...   zero bytes up to offset 2044
-//   2044    4     uint32 CRC-32 (zlib's) of bytes 0-2043
+//   ...     ...   zero bytes up to the slot's last four (offset 2044 in a slot of SLOT_SIZE)
+//   size-4  4     uint32 CRC-32 (zlib's) of the bytes before it
 //
 // A failure copy to add is the copy of the fax the end of its sending makes for the numbers it did
 // not reach (folder 20, state "14", unread): the next log-on adds it, then makes the fax's change.
@@ -49,8 +53,8 @@
 // another database's names nothing. An upload with text that would not be written back as it
 // stands (no UTF-8, a state of no two ASCII characters) is not taken at all. Copies of the layouts
 // before ("TFU3": uploads of 88 bytes without the texts; "TFU2": of 24 bytes without the times,
-// never in flight) are read as they were written; the next write puts a copy of this layout beside
-// them.
+// never in flight), always in slots of SLOT_SIZE, are read as they were written; the next write
+// puts a copy of this layout beside them.
 #include "FaxRecChange.h"
 
 #include <QByteArray>
@@ -62,14 +66,20 @@
 class CUploadReserve
 {
 public:
+    // The smallest slot and file; a file made larger is a whole number of FILE_SIZE, its slots half
+    // of it.
     static constexpr int SLOT_SIZE = 2048;
     static constexpr int FILE_SIZE = 4096;
+    // The largest slot: room for the ends of tens of thousands of numbers.
+    static constexpr int MOST_SLOT_SIZE = 1 << 20;
     static constexpr int HEADER_SIZE = 32;
     // An upload's fixed part; its four texts follow, each after a uint16 length.
     static constexpr int ENTRY_SIZE = 88;
     static constexpr int TIME_SIZE = 32;
-    // The most uploads a copy names (with no text); fewer fit with long numbers.
+    // The most uploads a copy of SLOT_SIZE names (with no text); fewer fit with long numbers.
     static constexpr int CAPACITY = (SLOT_SIZE - 4 - HEADER_SIZE) / (ENTRY_SIZE + 8);
+    // The same for a slot of slotSize bytes.
+    static int CapacityOf(int slotSize);
 
     // An upload the file names, and what the server did to that fax since.
     struct Upload
@@ -102,12 +112,14 @@ public:
     // The file that serves the database at databasePath: beside it.
     static QString PathFor(const QString& databasePath);
 
-    // Opens the file at path, creating it when missing, and gives it all FILE_SIZE bytes. False,
+    // Opens the file at path, creating it when missing, and gives it all its bytes (FILE_SIZE, or
+    // the larger size an earlier run reserved). False,
     // with the system's reason in ErrorString, when the file cannot be opened or the disk has no
     // room for its blocks.
     bool Open(const QString& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    int SlotSize() const { return m_slotSize; }
     QString Path() const { return m_path; }
     QString ErrorString() const { return m_error; }
     // Whether the last failure was the disk's want of room (full, or the user's quota spent).
@@ -119,13 +131,23 @@ public:
     // Writes the uploads into the other slot under the next sequence number and flushes them;
     // false with the reason in ErrorString. More than CAPACITY uploads, or numbers beyond the
     // slot's room, are refused whole, the copy before left as it was: none is dropped or cut to
-    // make them fit. (The outbox holds one upload at a time, and begins none while changes of
-    // uploads are kept.)
+    // make them fit. The room is reserved ahead (Reserve): a write takes no new block.
     bool Write(const Owner& owner, const std::vector<Upload>& uploads);
+    // Makes the file large enough for uploads of entryBytes in all (as SizeOf counts them), while
+    // there is room: a new file of that size, the newest copy in it, takes the file's name. True
+    // when the file has that room already; false with the reason (want of room most often) in
+    // ErrorString, the file as it was.
+    bool Reserve(int64_t entryBytes);
+    // The most bytes the upload of this fax takes in a copy, whatever its end: every number with
+    // its result, and the failure copy of the numbers not reached.
+    static int RoomFor(const Record_s& fax);
+    // The bytes the upload takes in a copy.
+    static int SizeOf(const Upload& upload);
 
-    // One slot's bytes (SLOT_SIZE of them; none for uploads beyond its room) and back; Decode
-    // is false for bytes that are no whole copy.
-    static QByteArray Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads);
+    // One slot's bytes (slotSize of them; none for uploads beyond its room) and back; Decode is
+    // false for bytes that are no whole copy (a slot's size tells its layout).
+    static QByteArray Encode(uint32_t sequence, const Owner& owner, const std::vector<Upload>& uploads,
+                             int slotSize = SLOT_SIZE);
     static bool Decode(const QByteArray& slot, uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads);
 
 private:
@@ -133,6 +155,7 @@ private:
     int Newest(uint32_t& sequence, Owner& owner, std::vector<Upload>& uploads) const;
 
     int m_fd = -1;
+    int m_slotSize = SLOT_SIZE;
     QString m_path;
     QString m_error;
     // The system's error of the last failure; 0 when it was none of the system's.

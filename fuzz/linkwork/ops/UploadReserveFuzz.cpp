@@ -2,13 +2,13 @@
 // database (CUploadReserve::Read). The first byte steers: bits 0 and 1 seal slot 0 and slot 1 with
 // their checksum, so that arbitrary copies get past it and their uploads are read; bit 2 takes the
 // owner the file asks for from slot 0 (the user and database it names), else from slot 1. The rest
-// is the file.
+// is the file. A file of 8,192 bytes has slots of 4,096 (the layout of a larger slot).
 //
 // What is read is never more than a slot of any layout holds; written back it is read back as it
 // was, every field of every upload (an upload with text the file could not write back as it
-// stands is not read at all), and more than CAPACITY uploads (a copy of a layout before) are
+// stands is not read at all), and more than a slot's capacity (a copy of a layout before) are
 // refused whole, the file left as it was; another user or another database reads nothing from it;
-// the file stays FILE_SIZE bytes. Any read outside a buffer, leak, crash or difference is a
+// the file keeps its size. Any read outside a buffer, leak, crash or difference is a
 // finding.
 #include "CUploadReserve.h"
 #include "FuzzCheck.h"
@@ -30,12 +30,18 @@ namespace {
 
 QString g_path;
 
-void Seal(QByteArray& file, int slot)
+// The slots of a file of size bytes: half of it in whole SLOT_SIZE blocks, as the file is opened.
+int SlotSizeOf(qsizetype size)
 {
-    const int at = slot * CUploadReserve::SLOT_SIZE;
-    if (file.size() < at + CUploadReserve::SLOT_SIZE)
-        file.append(QByteArray(at + CUploadReserve::SLOT_SIZE - int(file.size()), '\0'));
-    const int body = CUploadReserve::SLOT_SIZE - 4;
+    return std::max(CUploadReserve::SLOT_SIZE, int(size / CUploadReserve::FILE_SIZE) * CUploadReserve::SLOT_SIZE);
+}
+
+void Seal(QByteArray& file, int slot, int slotSize)
+{
+    const int at = slot * slotSize;
+    if (file.size() < at + slotSize)
+        file.append(QByteArray(at + slotSize - int(file.size()), '\0'));
+    const int body = slotSize - 4;
     const uint32_t sum = uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(file.constData() + at), uInt(body)));
     qToLittleEndian<uint32_t>(sum, file.data() + at + body);
 }
@@ -91,15 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t steer = data[0];
     QByteArray file(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const int slotSize = SlotSizeOf(file.size());
     for (int slot = 0; slot < 2; ++slot)
         if (steer & (1 << slot))
-            Seal(file, slot);
+            Seal(file, slot, slotSize);
     {
         QFile out(g_path);
         check(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         check(out.write(file) == file.size());
     }
-    const int ownerAt = (steer & 4) ? 0 : CUploadReserve::SLOT_SIZE;
+    const int ownerAt = (steer & 4) ? 0 : slotSize;
     QByteArray named = file.mid(ownerAt, CUploadReserve::HEADER_SIZE);
     named.append(QByteArray(CUploadReserve::HEADER_SIZE - int(named.size()), '\0'));
     CUploadReserve::Owner owner;
@@ -111,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<CUploadReserve::Upload> uploads = reserve.Read(owner);
     check(int(uploads.size()) <= kMostHeld);
     check(QFile(g_path).size() >= CUploadReserve::FILE_SIZE);
+    check(reserve.SlotSize() == slotSize);
 
-    if (int(uploads.size()) > CUploadReserve::CAPACITY) {
+    if (int(uploads.size()) > CUploadReserve::CapacityOf(slotSize)) {
         // More than the current layout holds: refused whole, the copy before stays.
         QFile before(g_path);
         check(before.open(QIODevice::ReadOnly));
@@ -122,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QFile after(g_path);
         check(after.open(QIODevice::ReadOnly));
         check(after.readAll() == bytes);
-        check(CUploadReserve::Encode(9, owner, uploads).isEmpty());
+        check(CUploadReserve::Encode(9, owner, uploads, slotSize).isEmpty());
         reserve.Close();
         return 0;
     }
@@ -140,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t sequence = 0;
     CUploadReserve::Owner decodedOwner;
     std::vector<CUploadReserve::Upload> decoded;
-    check(CUploadReserve::Decode(CUploadReserve::Encode(9, owner, uploads), sequence, decodedOwner, decoded));
+    check(CUploadReserve::Decode(CUploadReserve::Encode(9, owner, uploads, slotSize), sequence, decodedOwner, decoded));
     check(sequence == 9 && decodedOwner.userId == owner.userId && decodedOwner.databaseId == owner.databaseId);
     check(KeysOf(decoded) == KeysOf(uploads));
     reserve.Close();

@@ -99,9 +99,9 @@ protected:
         return TestTagRecord().Int(2, faxId).Int(3, recId).Text(32, reached).Text(33, failed).Text(17, kSentAt).Encode();
     }
 
-    // With failed, the end reaches the other numbers only ("111|222|333": none).
+    // With failed, the end reaches the other numbers only ("111|222|333": none), or those given.
     static void Answer(TestFaxServer& peer, const TestFaxServer::Frame& frame, uint32_t faxId, bool end = true,
-                       const std::string& failed = "")
+                       const std::string& failed = "", const std::string& reachedGiven = "")
     {
         if (frame.opcode != 143 || frame.body.size() < 20)
             return;
@@ -116,7 +116,10 @@ protected:
         TestFaxServer::PutString(sending, "01");
         TestFaxServer::PutString(sending, kSendingSince);
         peer.SendFrame(145, sending);
-        const std::string reached = failed.empty() ? "111|222|333" : failed == "333" ? "111|222" : "";
+        const std::string reached = !reachedGiven.empty() ? reachedGiven
+            : failed.empty()                           ? "111|222|333"
+            : failed == "333"                          ? "111|222"
+                                                       : "";
         if (end)
             peer.SendFrame(148, EndReply(recId, faxId, reached, failed));
     }
@@ -135,11 +138,13 @@ protected:
     {
         bool found = false;
         uint32_t newest = 0;
+        // Each slot is half of the file.
+        const int slotSize = int(bytes.size()) / 2;
         for (int slot = 0; slot < 2; ++slot) {
             uint32_t sequence = 0;
             CUploadReserve::Owner slotOwner;
             std::vector<CUploadReserve::Upload> slotUploads;
-            if (!CUploadReserve::Decode(bytes.mid(slot * CUploadReserve::SLOT_SIZE, CUploadReserve::SLOT_SIZE), sequence,
+            if (!CUploadReserve::Decode(bytes.mid(slot * slotSize, slotSize), sequence,
                                         slotOwner, slotUploads)
                 || (found && sequence < newest))
                 continue;
@@ -312,15 +317,26 @@ protected:
     // 9, or 19 when it ended (the copy of a number not reached refused too), or 20 when no number
     // was reached. Then this process logs on, with the disk freed or still full, and the outbox
     // runs. Returns the fax's record id.
+    // A fax to other numbers than "111|222|333" is sent to targets; its end reaches those of them
+    // not in failed.
+    struct Numbers {
+        QString targets;
+        std::string reached, failed;
+    };
     int UploadInARunThatEndsOnAFullDisk(Answers answers = NO_ANSWER, uint32_t faxId = 0,
-                                        const std::string& name = "exit.tif")
+                                        const std::string& name = "exit.tif", const Numbers& numbers = {})
     {
         const int id = QueueFax(name, Content(5000));
+        if (!numbers.targets.isEmpty()) {
+            Record_s queued = Stored(id);
+            queued.TargetNum = numbers.targets;
+            EXPECT_TRUE(CDBFaxRec::ModiFaxRec(queued));
+        }
         const Bytes reply = LeaveToAnotherRun();
         FullDisk* full = disk.get();
         std::atomic<bool>* filled = &diskFilled;
         filled->store(false);
-        server.SetFrameHook([reply, full, filled, answers, faxId](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        server.SetFrameHook([reply, full, filled, answers, faxId, numbers](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
             if (frame.opcode == 129)
                 peer.SendFrame(130, reply);
             if (frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1)
@@ -329,7 +345,9 @@ protected:
             // frames were queued, are not left to the database.
             if ((frame.opcode == 132 && !frame.body.empty() && frame.body[0] == 1) || frame.opcode == 143)
                 full->Fill();
-            if (answers != NO_ANSWER)
+            if (answers != NO_ANSWER && !numbers.targets.isEmpty())
+                Answer(peer, frame, faxId, answers != SENDING, numbers.failed, numbers.reached);
+            else if (answers != NO_ANSWER)
                 Answer(peer, frame, faxId, answers != SENDING,
                        answers == ENDED_BUT_333 ? "333" : answers == ENDED_NONE_REACHED ? "111|222|333" : "");
         });
@@ -871,6 +889,40 @@ TEST_F(OutboxFullDiskTest, AFaxWaitingForRoomIsToldOnceAndAsksTheServerForNothin
     EXPECT_EQ(Uploads()[0].content, content);
 }
 
+// A fax to 200 numbers is handed only once the reserve file has room for its end: on a full disk
+// it waits, not handed, and the user hears once that it waits for room where the file is; once
+// there is room the file is made larger and the fax goes up once.
+TEST_F(OutboxFullDiskTest, AFaxWhoseEndFindsNoRoomInTheReserveFileWaitsForRoom)
+{
+    QStringList targets;
+    for (int i = 0; i < 200; ++i)
+        targets << QStringLiteral("1380013%1").arg(i, 4, 10, QLatin1Char('0'));
+    const int id = QueueFax("long.tif", Content(3000));
+    Record_s queued = Stored(id);
+    queued.TargetNum = targets.join(QLatin1Char('|'));
+    ASSERT_TRUE(CDBFaxRec::ModiFaxRec(queued));
+    server.ClearReceived();
+    ASSERT_TRUE(disk->Fill());
+    StartSending();
+    ASSERT_TRUE(outboxTicks.WaitFor(3));
+    ReadAllQueued();
+    EXPECT_EQ(Count(server.Opcodes(), 132), 0);
+    EXPECT_TRUE(Flagged(id));
+    EXPECT_EQ(Stored(id).SubType & SUBTYPE_HANDED, 0) << "not handed";
+    const QString folder = QFileInfo(CUploadReserve::PathFor(CClientDBManager::m_strDBPath)).absolutePath();
+    const std::vector<QString> told = {CParlance::GetResString(40020).arg(QDir::toNativeSeparators(folder))};
+    EXPECT_EQ(statusTexts, told);
+    EXPECT_EQ(ReserveBytes().size(), CUploadReserve::FILE_SIZE);
+
+    disk->Free();
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0; }, 10000));
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 1);
+    EXPECT_FALSE(Flagged(id));
+    EXPECT_GT(ReserveBytes().size(), CUploadReserve::FILE_SIZE) << "room for its end reserved";
+    EXPECT_EQ(statusTexts, told);
+}
+
 // 退出 while the database still refuses the cleared flag of a fax the server has: the next log-on,
 // once there is room, clears it from the reserve file, and the fax is not uploaded again.
 TEST_F(OutboxFullDiskTest, AFaxUploadedBeforeAnExitOnAFullDiskIsNotUploadedAgainAtTheNextLogOn)
@@ -1014,6 +1066,48 @@ TEST_F(OutboxFullDiskTest, AFaxNoNumberOfWhichWasReachedOnAFullDiskIsFiledAsFail
     EXPECT_EQ(fax.SubType & 1, 0) << "unread";
     EXPECT_EQ(fax.SentTime, QString::fromLatin1(kSendingSince));
     EXPECT_EQ(fax.SendTime, QString::fromLatin1(kSentAt));
+    EXPECT_TRUE(Reserved().empty());
+    ReadAllQueued();
+    EXPECT_EQ(Headers(), 1) << "the fax went up once";
+}
+
+// A fax to 200 eleven-digit numbers, 50 of them not reached, its end (148) refused by a full disk;
+// 退出 then. The room for its end, every number with its result and the failure copy of those not
+// reached, was reserved in the reserve file as the fax was handed, while there was room: the next
+// start files it sent to the 150 numbers reached and adds one failure copy with the 50 others.
+TEST_F(OutboxFullDiskTest, TheEndOfAFaxToTwoHundredNumbersOnAFullDiskComesBackOnceAcrossAnExit)
+{
+    QStringList targets, reached, failed;
+    for (int i = 0; i < 200; ++i) {
+        const QString number = QStringLiteral("1380013%1").arg(i, 4, 10, QLatin1Char('0'));
+        targets << number;
+        (i % 4 == 3 ? failed : reached) << number;
+    }
+    Numbers numbers;
+    numbers.targets = targets.join(QLatin1Char('|'));
+    numbers.reached = reached.join(QLatin1Char('|')).toStdString();
+    numbers.failed = failed.join(QLatin1Char('|')).toStdString();
+    const int id = UploadInARunThatEndsOnAFullDisk(ENDED_BUT_333, 814, "many.tif", numbers);
+    disk->Free();
+    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+    EXPECT_EQ(Reserved(), std::vector<int>{id});
+    LogOnAgain(false);
+    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    std::vector<Record_s> all;
+    ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
+    ASSERT_EQ(all.size(), 2u) << "the fax and one failure copy";
+    const Record_s& fax = all[0].RecID == id ? all[0] : all[1];
+    const Record_s& copy = all[0].RecID == id ? all[1] : all[0];
+    EXPECT_EQ(fax.FolderID, 19);
+    EXPECT_EQ(fax.Status, QStringLiteral("13"));
+    EXPECT_EQ(fax.FaxID, 814);
+    EXPECT_EQ(fax.TargetNum, reached.join(QLatin1Char('|')));
+    EXPECT_EQ(fax.SendTime, QString::fromLatin1(kSentAt));
+    EXPECT_EQ(fax.SubType & (4 | SUBTYPE_HANDED), 0);
+    EXPECT_EQ(copy.FolderID, 20);
+    EXPECT_EQ(copy.Status, QStringLiteral("14"));
+    EXPECT_EQ(copy.TargetNum, failed.join(QLatin1Char('|')));
+    EXPECT_EQ(copy.FaxID, 814);
     EXPECT_TRUE(Reserved().empty());
     ReadAllQueued();
     EXPECT_EQ(Headers(), 1) << "the fax went up once";

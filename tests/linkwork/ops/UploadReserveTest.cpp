@@ -376,6 +376,109 @@ TEST(UploadReserveTest, AnUploadWithTextTheFileCannotHoldIsTakenWholeOrNotAtAll)
     EXPECT_EQ(FileBytes(path).left(CUploadReserve::SLOT_SIZE), HandWritten());
 }
 
+// The end of a fax to many numbers (RecID 7, given fax id 900, sent (folder 19, "13") to 1,800
+// bytes of numbers, its failure copy for 600 bytes more): more than a slot of SLOT_SIZE holds.
+CUploadReserve::Upload LongEnd()
+{
+    CUploadReserve::Upload end;
+    end.recId = 7;
+    end.change.ClearSubTypeBits(4)
+        .Set(&Record_s::FaxID, 900)
+        .Set(&Record_s::FolderID, 19)
+        .Set(&Record_s::Status, QStringLiteral("13"))
+        .Set(&Record_s::TargetNum, QString(1800, QLatin1Char('1')));
+    end.failureCopy = true;
+    end.copyTargets = QString(600, QLatin1Char('2'));
+    return end;
+}
+
+// The copy naming LongEnd() for user 5 and kDatabase under sequence number 1 in a slot of 4,096
+// bytes, written out by hand: the layout of a larger slot, its check in the slot's last four bytes.
+QByteArray LongHandWritten()
+{
+    QByteArray bytes(4096, '\0');
+    bytes.replace(0, 32, Head('5', 1));
+    const unsigned char entry[24] = {7, 0, 0, 0, 0x84, 3, 0, 0, 19, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, '1', '3', 0x8e, 2};
+    std::copy(std::begin(entry), std::end(entry), bytes.begin() + 32);
+    const unsigned char targets[2] = {0x08, 0x07};   // 1,800
+    std::copy(std::begin(targets), std::end(targets), bytes.begin() + 120);
+    bytes.replace(122, 1800, QByteArray(1800, '1'));
+    // 1922: no CCNum; 1924: the failure copy's 600 bytes of numbers; 2526: its CCNum, none.
+    const unsigned char copy[2] = {0x58, 0x02};
+    std::copy(std::begin(copy), std::end(copy), bytes.begin() + 1924);
+    bytes.replace(1926, 600, QByteArray(600, '2'));
+    const unsigned char check[] = {0xa1, 0x05, 0x87, 0x04};   // CRC-32 of bytes 0-4091: 0x048705a1
+    std::copy(std::begin(check), std::end(check), bytes.begin() + 4092);
+    return bytes;
+}
+
+// A copy too large for a slot of SLOT_SIZE goes into a larger slot, in the layout of larger slots;
+// each layout is read in its own slot size only.
+TEST(UploadReserveTest, ACopyOfALargerSlotIsWrittenInItsOwnLayout)
+{
+    EXPECT_TRUE(CUploadReserve::Encode(1, Owner(5), {LongEnd()}).isEmpty()) << "no room in the smallest slot";
+    EXPECT_EQ(CUploadReserve::Encode(1, Owner(5), {LongEnd()}, 4096), LongHandWritten());
+    EXPECT_EQ(CUploadReserve::SizeOf(LongEnd()), 2496);
+    const std::vector<CUploadReserve::Upload> read = DecodedCopy(LongHandWritten());
+    ASSERT_EQ(RecIds(read), std::vector<int>{7});
+    EXPECT_EQ(Applied(read[0]).TargetNum, QString(1800, QLatin1Char('1')));
+    EXPECT_EQ(Applied(read[0]).FaxID, 900);
+    EXPECT_TRUE(read[0].failureCopy);
+    EXPECT_EQ(read[0].copyTargets, QString(600, QLatin1Char('2')));
+
+    uint32_t sequence = 0;
+    CUploadReserve::Owner owner;
+    std::vector<CUploadReserve::Upload> uploads;
+    QByteArray small = CUploadReserve::Encode(1, Owner(5), Uploads());
+    small[3] = '5';
+    EXPECT_FALSE(CUploadReserve::Decode(small, sequence, owner, uploads)) << "the larger layout in the smallest slot";
+    QByteArray large = CUploadReserve::Encode(1, Owner(5), Uploads(), 4096);
+    large[3] = '4';
+    EXPECT_FALSE(CUploadReserve::Decode(large, sequence, owner, uploads)) << "the smallest layout in a larger slot";
+    // The most a fax's end takes: every number twice (with its result, or in the failure copy).
+    Record_s fax;
+    fax.TargetNum = QStringLiteral("111|222");
+    fax.CCNum = QStringLiteral("333");
+    EXPECT_EQ(CUploadReserve::RoomFor(fax), 88 + 8 + 2 * 10);
+}
+
+// Room is reserved ahead, while the disk has it: the file is made larger, what it named kept, and
+// then takes a long end on a full disk, also after it is opened again. On a full disk the room is
+// refused, as want of room, the file left as it was.
+TEST(UploadReserveTest, RoomReservedWhileThereIsRoomTakesALongEndOnAFullDisk)
+{
+    FullDisk disk(Home());
+    ASSERT_TRUE(disk.Mounted()) << disk.Error().toStdString();
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Users/kim")));
+    const QString path = Home() + QStringLiteral("/Users/kim/uploads.kept");
+    {
+        CUploadReserve reserve;
+        ASSERT_TRUE(reserve.Open(path));
+        ASSERT_TRUE(reserve.Write(Owner(5), Uploads()));
+        EXPECT_TRUE(reserve.Reserve(1000)) << "room there already";
+        EXPECT_EQ(reserve.SlotSize(), CUploadReserve::SLOT_SIZE);
+        const QByteArray before = FileBytes(path);
+        ASSERT_TRUE(disk.Fill());
+        EXPECT_FALSE(reserve.Reserve(CUploadReserve::SizeOf(LongEnd())));
+        EXPECT_TRUE(reserve.WantsRoom());
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_FALSE(reserve.Write(Owner(5), {LongEnd()}));
+        disk.Free();
+
+        ASSERT_TRUE(reserve.Reserve(CUploadReserve::SizeOf(LongEnd()))) << reserve.ErrorString().toStdString();
+        EXPECT_EQ(reserve.SlotSize(), 4096);
+        EXPECT_EQ(FileBytes(path).size(), 8192);
+        EXPECT_EQ(RecIds(reserve.Read(Owner(5))), (std::vector<int>{3, 258, 300, 301})) << "what it named moved along";
+        ASSERT_TRUE(disk.Fill());
+        ASSERT_TRUE(reserve.Write(Owner(5), {LongEnd()})) << reserve.ErrorString().toStdString();
+        EXPECT_EQ(FileBytes(path).mid(4096), CUploadReserve::Encode(3, Owner(5), {LongEnd()}, 4096));
+    }
+    CUploadReserve again;
+    ASSERT_TRUE(again.Open(path)) << again.ErrorString().toStdString();
+    EXPECT_EQ(again.SlotSize(), 4096);
+    EXPECT_EQ(RecIds(again.Read(Owner(5))), std::vector<int>{7});
+}
+
 TEST(UploadReserveTest, BytesThatAreNoWholeCopyNameNothing)
 {
     struct Case {
