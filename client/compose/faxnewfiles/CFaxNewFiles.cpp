@@ -99,20 +99,6 @@ private:
     std::vector<QPointer<QWidget>> m_parts;
 };
 
-// The progress of a conversion started while another box stands (a conversion handed over while
-// one runs, a message) is shown beside it.
-class ClearProgressDialog : public QProgressDialog {
-public:
-    using QProgressDialog::QProgressDialog;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QProgressDialog::showEvent(event);
-        KeepClearOfBoxes(this);
-    }
-};
-
 } // namespace
 
 void CFaxNewFiles::SetDocConverter(DocConverter converter)
@@ -205,7 +191,9 @@ int CFaxNewFiles::ConvertSources(const QStringList& sources, const QString& picD
     // which one. Only this window waits for it; the program's other windows go on working.
     QWidget* window = m_pOwner->window();
     const WindowPartsOff off(window);
-    ClearProgressDialog progress(window);
+    // The progress of a conversion started while another box stands (a conversion handed over
+    // while one runs, a message) is shown beside it.
+    ClearOfBoxes<QProgressDialog> progress(window);
     progress.setWindowModality(Qt::NonModal);
     progress.setWindowTitle(LoadUiString(IDS_CONVERTING));
     progress.setRange(0, int(sources.size()));

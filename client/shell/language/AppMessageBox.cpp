@@ -50,23 +50,10 @@ std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(unsigned int 
     }
 }
 
-// A message that comes while another box stands (a conversion's progress) is shown beside it.
-class ClearMessageBox : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        // Its size is known only now, and it is not on the screen yet.
-        QMessageBox::showEvent(event);
-        KeepClearOfBoxes(this);
-    }
-};
-
 int ShowQtBox(MsgBox::Owner owner, const QString& text, const QString& caption, unsigned int flags)
 {
-    ClearMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, WndWidget(owner));
+    // A message that comes while another box stands (a conversion's progress) is shown beside it.
+    ClearOfBoxes<QMessageBox> box(IconOf(flags), caption, text, QMessageBox::NoButton, WndWidget(owner));
     const auto buttons = ButtonsOf(flags);
     for (const auto& button : buttons) {
         QPushButton* added = box.addButton(button.first);
