@@ -10,6 +10,7 @@
 #include "COPFaxSend.h"
 #include "CParlance.h"
 #include "CServer.h"
+#include "CWaitingReplies.h"
 #include "CommonPaths.h"
 #include "FaxRecordMoves.h"
 #include "HandedUploads.h"
@@ -233,8 +234,12 @@ void COutbox::Tick()
     // tick.
     if (deferred)
         return;
-    std::string sync = DBSyncMarker();
-    COPDBSync::SendDBSync(sync);
+    // The synchronisation asked again after a lost one, still unanswered on this connection, brings
+    // all that this one would unless a fax went up since: asked again, every list would come twice.
+    if (uploaded || !CWaitingReplies::SyncAskedAgainWaits()) {
+        std::string sync = DBSyncMarker();
+        COPDBSync::SendDBSync(sync);
+    }
     if (!uploaded)
         StopSending();
 }

@@ -90,6 +90,8 @@ std::vector<WaitingRequest>& AskAgain()
 
 // A part of a synchronisation was lost since the last one was asked.
 bool g_syncLost = false;
+// The connection the last lost synchronisation was asked again on.
+unsigned long long g_syncAgainOn = 0;
 
 // posted: told once the asker's own step is over (the request was lost as it was asked, and the
 // asker would take the news for that of an earlier request).
@@ -231,6 +233,15 @@ void CWaitingReplies::SyncAsked()
     g_syncLost = false;
 }
 
+bool CWaitingReplies::SyncAskedAgainWaits()
+{
+    const unsigned long long connection = CLinkwork::Connection().ConnectionUp();
+    const std::deque<WaitingRequest>& waiting = Waiting();
+    return g_syncAgainOn == connection && std::any_of(waiting.begin(), waiting.end(), [connection](const WaitingRequest& w) {
+        return w.rule->kind == OP_DBSYNC && w.connection == connection;
+    });
+}
+
 void CWaitingReplies::LogOnAccepted(bool ownLogOn)
 {
     std::vector<WaitingRequest> again = std::exchange(AskAgain(), {});
@@ -238,6 +249,7 @@ void CWaitingReplies::LogOnAccepted(bool ownLogOn)
     if (std::exchange(g_syncLost, false) && !ownLogOn) {
         std::string sync = DBSyncMarker();
         COPDBSync::SendDBSync(sync);
+        g_syncAgainOn = CLinkwork::Connection().ConnectionUp();
     }
     const int user = CServer::GetUserInfo().SUserID;
     for (WaitingRequest& request : again) {
@@ -253,4 +265,5 @@ void CWaitingReplies::Forget()
     Waiting().clear();
     AskAgain().clear();
     g_syncLost = false;
+    g_syncAgainOn = 0;
 }

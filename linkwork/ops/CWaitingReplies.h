@@ -66,6 +66,9 @@ public:
     static void ConnectionLost(unsigned long long connection);
     // A synchronisation is being asked: one lost before it is asked with it.
     static void SyncAsked();
+    // Whether a synchronisation lost with an earlier connection was asked again on the connection
+    // up now, and one asked on it still waits for its closing answer.
+    static bool SyncAskedAgainWaits();
     // The server accepted a log-on of the user logged on now: what was lost is asked again.
     // ownLogOn: the user's own log-on, which asks for the synchronisation and the log-on's
     // requests itself; else the log-on a connect sent again.

@@ -2133,3 +2133,73 @@ TEST_F(OutboxTest, AFailureCopyWhoseRowCannotBeReadAtTheTakeUpIsMadeOnceItReads)
     EXPECT_TRUE(Reserved().empty());
 }
 
+
+namespace {
+
+// A synchronisation lost with its connection is asked again once the next log-on is accepted, and
+// the outbox, started again on that connection, asks another only for what went up since: while
+// one asked on the connection waits for its answer, a tick that uploaded nothing asks none.
+class SyncOnceTest : public OutboxTest, public ::testing::WithParamInterface<uint8_t> {
+protected:
+    int CountOn(uint8_t opcode, int connection) const
+    {
+        const std::vector<TestFaxServer::Frame> frames = server.Frames();
+        return int(std::count_if(frames.begin(), frames.end(), [&](const TestFaxServer::Frame& f) {
+            return f.opcode == opcode && f.connection == connection;
+        }));
+    }
+};
+
+// The parameter: where the first connection is cut, 143 behind the fax written whole (its answer
+// and the synchronisation behind it lost), else at a request of the log-on's synchronisation with
+// the fax still queued. The server answers no
+// synchronisation; an upload it takes is being sent.
+TEST_P(SyncOnceTest, ASynchronisationIsAskedOnceAfterTheReLogOnAndAgainOnlyBehindAnUpload)
+{
+    const uint8_t cutAt = GetParam();
+    const int id = QueueFax("sync.tif", Content(3000));
+    const TestTagRecord user = UserRecord(5, loginId.toStdString(), "23|24|25|26");
+    const Bytes accepted = LogOnReply(0, &user);
+    const int first = server.AcceptCount();
+    server.SetFrameHook([accepted, first, cutAt](TestFaxServer& peer, const TestFaxServer::Frame& frame) {
+        if (frame.opcode == cutAt && frame.connection == first)
+            peer.CloseClient();
+        if (frame.opcode == 129)
+            peer.SendFrame(130, accepted);
+        if (frame.opcode == 165) {
+            Bytes time;
+            TestFaxServer::PutUInt64(time, 1797000000);
+            peer.SendFrame(165, time);
+        }
+        Answer(peer, frame, 810, false);
+    });
+    server.ClearReceived();
+    // The user logs on; the outbox runs once a log-on is accepted on the next connection, or now
+    // to have its upload cut.
+    server.SendFrame(130, accepted);
+    if (cutAt == 143) {
+        ASSERT_TRUE(PumpUntil([&] { return CountOn(139, first) == 1; }));
+        StartSending();
+    }
+    // The connection the client logs on again with, by itself.
+    const auto next = [this] {
+        for (const TestFaxServer::Frame& frame : server.Frames())
+            if (frame.opcode == 129)
+                return frame.connection;
+        return 0;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return next() != 0 && CountOn(189, next()) >= 1; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return COutbox::TimerID() == 0 && !COutbox::AwaitsWord(Stored(id)) && !Flagged(id);
+    }, 15000));
+    ReadAllQueued();
+    const int uploads = CountOn(143, next());
+    EXPECT_EQ(uploads, cutAt == 143 ? 0 : 1) << "the history settles a fax written whole";
+    for (uint8_t opcode : {135, 136, 137, 139, 182, 183, 188, 189, 190})
+        EXPECT_EQ(CountOn(opcode, next()), 1 + uploads) << int(opcode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, SyncOnceTest, ::testing::Values(uint8_t(143), uint8_t(136), uint8_t(139)),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) { return "At" + std::to_string(info.param); });
+
+} // namespace
