@@ -29,7 +29,9 @@ constexpr CWaitingReplies::Loss TELL = CWaitingReplies::TELL;
 // synchronisation, and changes already written here that the server is to make too (a subject, a
 // final delete, a blocked number), which would otherwise part the two for good. Told: what may
 // have been done on the server while nothing here shows it (a cancel, the hall's faxes taken, a
-// fetch whose faxes may have come in part), so that the user can look and give it again.
+// fetch whose faxes may have come in part), so that the user can look and give it again. A change
+// the server never answers is ended by the time request behind it: without one it would go out
+// again after every later end of its connection, until the user asked something else.
 constexpr Rule kRules[] = {
     {129, 130, TELL, false},        // log-on of the log-on window
     {133, 133, TELL, false},        // user information
@@ -39,18 +41,18 @@ constexpr Rule kRules[] = {
     {137, 137, SYNC_AGAIN, true},   // seals
     {139, 139, SYNC_AGAIN, true},   // the synchronisation's marker
     {141, OP_TIME, TELL, false},    // the faxes that arrived
-    {150, 0, ASK_AGAIN, false},     // a blocked number
+    {150, OP_TIME, ASK_AGAIN, false}, // a blocked number
     {156, OP_TIME, TELL, false},    // cancel a fax
     {157, OP_TIME, TELL, false},    // the history
     {160, 160, ASK_AGAIN, true},    // the advertisement list
     {161, 0, ASK_AGAIN, false},     // one advertisement
     {162, 162, TELL, false},        // registration
-    {163, 0, ASK_AGAIN, false},     // final delete
+    {163, OP_TIME, ASK_AGAIN, false}, // final delete
     {165, 165, ASK_AGAIN, true},    // the server's time
     {167, OP_TIME, TELL, false},    // cut faxes from the hall
     {168, OP_TIME, TELL, false},    // copy faxes from the hall
     {169, OP_TIME, TELL, false},    // the hall's new faxes
-    {171, 0, ASK_AGAIN, false},     // a subject
+    {171, OP_TIME, ASK_AGAIN, false}, // a subject
     {175, 175, TELL, false},        // may the fax be approved
     {182, 182, SYNC_AGAIN, true},   // templates
     {183, 183, SYNC_AGAIN, true},   // cover pages

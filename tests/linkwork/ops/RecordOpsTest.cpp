@@ -247,7 +247,7 @@ TEST_F(RecordOpsTest, RequestsAboutOneFax)
 
     server.ClearReceived();
     COPChgTitle::SendChgReq(300, QString());
-    EXPECT_EQ(OnlyBody(171), (Bytes{0x2C, 0x01, 0, 0, 0, 0}));
+    EXPECT_EQ(OnlyBody(171, true), (Bytes{0x2C, 0x01, 0, 0, 0, 0}));
 
     server.ClearReceived();
     COPFaxOrder::SendReceiveReq({QStringLiteral("A1"), QStringLiteral("B2")});
@@ -269,7 +269,7 @@ TEST_F(RecordOpsTest, ADeleteIsSentOnlyInTheStatesThatAllowIt)
     }
     record.Status = QStringLiteral("13");
     COPDelete::SendDelete(record, user);
-    const Bytes body = OnlyBody(163);
+    const Bytes body = OnlyBody(163, true);
     TestWireReader reader(body);
     EXPECT_EQ(reader.U32(), 9u);
     const TestTagRecord sent = reader.Record();

@@ -77,6 +77,14 @@ protected:
         ASSERT_TRUE(CServer::m_bLogin) << "accepted";
     }
 
+    // The server answers, in order, each time request it got on the connection and had not
+    // answered yet.
+    void AnswerTimeRequests(int connection, int& answered)
+    {
+        for (; answered < Count(165, connection); ++answered)
+            Deliver(165, Bytes(8, 0));
+    }
+
     // A request cut while queued: nothing leaves while the send thread stands.
     void CutQueued(const std::function<void()>& ask, int connection)
     {
@@ -107,20 +115,25 @@ const Record_s& DeletedRecord()
     return record;
 }
 
+// A subject, a final delete and a block: changes written here before the server is asked.
+std::vector<Case> ChangesWrittenHere()
+{
+    BlackInf_s black;
+    black.BlackNum = QStringLiteral("01088886666");
+    return {
+        {"subject", 171, [] { COPChgTitle::SendChgReq(300, QStringLiteral("new subject")); }},
+        {"final delete", 163, [] { COPDelete::SendDelete(DeletedRecord(), CServer::GetUserInfo()); }},
+        {"block", 150, [black] { COPBlackList::SendBlack(black); }},
+    };
+}
+
 // A subject, a final delete and a block are written here before the server is asked: lost, each
 // is asked again once the server accepts the next log-on, so that the two agree; nobody is told.
 TEST_F(RequestListTest, AChangeWrittenHereIsAskedAgainAfterTheNextAcceptedLogOn)
 {
     ASSERT_NO_FATAL_FAILURE(LogOn(61));
-    BlackInf_s black;
-    black.BlackNum = QStringLiteral("01088886666");
-    const Case cases[] = {
-        {"subject", 171, [] { COPChgTitle::SendChgReq(300, QStringLiteral("new subject")); }},
-        {"final delete", 163, [] { COPDelete::SendDelete(DeletedRecord(), CServer::GetUserInfo()); }},
-        {"block", 150, [black] { COPBlackList::SendBlack(black); }},
-    };
     int connection = 1;
-    for (const Case& c : cases) {
+    for (const Case& c : ChangesWrittenHere()) {
         SCOPED_TRACE(c.name);
         // Cut while queued: none of it left; it goes on the next connection once its log-on is
         // accepted, and once only.
@@ -130,10 +143,13 @@ TEST_F(RequestListTest, AChangeWrittenHereIsAskedAgainAfterTheNextAcceptedLogOn)
         // Cut once written, before any later answer: it may not have been done; asked again.
         ASSERT_NO_FATAL_FAILURE(Reconnect(++connection));
         ASSERT_TRUE(PumpUntil([&] { return Count(c.opcode, connection) == 1; }));
-        // Handled, as the answer to a request asked after it shows: not asked again.
+        // Handled, as the answers to what was asked with it and after it show: not asked again.
         COPSTime::SendReqTime();
-        ASSERT_TRUE(PumpUntil([&] { return Count(165, connection) >= 1; }));
-        Deliver(165, Bytes(8, 0));
+        int answered = 0;
+        ASSERT_TRUE(PumpUntil([&] {
+            AnswerTimeRequests(connection, answered);
+            return !CWaitingReplies::IsWaiting(c.opcode, 0);
+        }));
         ASSERT_NO_FATAL_FAILURE(Reconnect(++connection));
         COPSTime::SendReqTime();
         ASSERT_TRUE(PumpUntil([&] { return Count(165, connection) >= 1; }));
@@ -142,6 +158,32 @@ TEST_F(RequestListTest, AChangeWrittenHereIsAskedAgainAfterTheNextAcceptedLogOn)
         Deliver(165, Bytes(8, 0));
     }
     EXPECT_TRUE(told.empty()) << "nothing to tell: the change is made";
+}
+
+// A change the server handled, with nothing asked after it: the answer to the time request that
+// follows it shows it was done, and a later end of the connection does not send it once more (a
+// subject sent again could undo one another client of the user gave since).
+TEST_F(RequestListTest, AChangeTheServerHandledIsNotSentAgainAtALaterCut)
+{
+    ASSERT_NO_FATAL_FAILURE(LogOn(66));
+    int connection = 1;
+    for (const Case& c : ChangesWrittenHere()) {
+        SCOPED_TRACE(c.name);
+        c.ask();
+        ASSERT_TRUE(PumpUntil([&] { return Count(c.opcode, connection) == 1; }));
+        // The server answers all it was asked that has an answer, and nothing more comes.
+        int answered = 0;
+        EXPECT_TRUE(PumpUntil([&] {
+            AnswerTimeRequests(connection, answered);
+            return !CWaitingReplies::IsWaiting(c.opcode, 0);
+        })) << "ended by the answer to the time request behind it";
+        ASSERT_NO_FATAL_FAILURE(Reconnect(++connection));
+        COPSTime::SendReqTime();
+        ASSERT_TRUE(PumpUntil([&] { return Count(165, connection) >= 1; }));
+        PumpFor(50);
+        EXPECT_EQ(Count(c.opcode, connection), 0) << "handled: not sent again";
+    }
+    EXPECT_TRUE(told.empty());
 }
 
 // A cancel and a cut from the hall may leave the server's state unknown: lost, the main window is

@@ -189,7 +189,7 @@ TEST_F(ServerSettingsTest, RequestBodies)
     black.BlackID = -1;
     black.BlackNum = QStringLiteral("5551234");
     COPBlackList::SendBlack(black);
-    ASSERT_EQ(WaitOpcodes(3), (std::vector<uint8_t>{185, 161, 150}));
+    ASSERT_EQ(WaitOpcodes(4), (std::vector<uint8_t>{185, 161, 150, 165}));
     EXPECT_EQ(BodyOf(185), (Bytes{7, 0, 0, 0}));
     EXPECT_EQ(BodyOf(161), (Bytes{7, 0}));
     const Bytes expected = {3, 0,

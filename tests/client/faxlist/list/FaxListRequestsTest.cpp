@@ -143,7 +143,7 @@ TEST_F(FaxListRequestsTest, SubjectChangeStoresAndSendsTheNewSubject)
     view->OnCommand(ID_FAX_CHANGETITLE);
     EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("subject dialog on old subject"),
                                            QStringLiteral("subject dialog on old subject")}));
-    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{171}) << "a cancelled dialog sends nothing";
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{171, 165})) << "a cancelled dialog sends nothing";
     EXPECT_EQ(BodyOf(171), (Bytes{0x4D, 0, 0, 0, 0x0B, 0x00, 'N', 'e', 'w', ' ', 's', 'u', 'b', 'j', 'e', 'c', 't'}));
     Record_s rec;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id));
@@ -169,7 +169,7 @@ TEST_F(FaxListRequestsTest, ACancelStoredWhileTheSubjectDialogIsOpenStaysStored)
     EXPECT_EQ(stored.FolderID, 20);
     EXPECT_EQ(stored.Status, QStringLiteral("04"));
     EXPECT_EQ(stored.Title, QStringLiteral("New subject"));
-    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{171});
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{171, 165}));
     EXPECT_EQ(BodyOf(171), (Bytes{0x4E, 0, 0, 0, 0x0B, 0x00, 'N', 'e', 'w', ' ', 's', 'u', 'b', 'j', 'e', 'c', 't'}));
 }
 
@@ -205,7 +205,7 @@ TEST_F(FaxListRequestsTest, DeletingFromTheDeletedFolderIsFinalAndTellsTheServer
     EXPECT_TRUE(CDBFaxRec::GetFaxRecByRecID(rec, id)) << "answered no";
     answer = IDYES;
     view->OnCommand(ID_FAX_DELETE);
-    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{163});
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{163, 165}));
     const Bytes body = BodyOf(163);
     ASSERT_GT(body.size(), 4u);
     EXPECT_EQ(Bytes(body.begin(), body.begin() + 4), (Bytes{5, 0, 0, 0})) << "the user's id";
@@ -226,7 +226,7 @@ TEST_F(FaxListRequestsTest, BlockingSendsTheNumberWithoutItsExtensionAndKeepsIt)
     EXPECT_EQ(asked, std::vector<QString>{LoadUiString(1957)});
     answer = IDYES;
     view->OnCommand(ID_FAX_BLOCKSENDER);
-    ASSERT_EQ(WaitOpcodes(1), std::vector<uint8_t>{150});
+    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{150, 165}));
     const Bytes body = BodyOf(150);
     const Bytes head{0x03, 0x00, 0xB0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0,
                      0xB1, 0x02, 0x07, 0x00, 0x00, 0x00, '5', '5', '5', '1', '2', '3', '4', 0xB2, 0x02};
@@ -653,9 +653,9 @@ TEST_F(FaxListFullDiskTest, ADeleteForGoodStopsAtTheFirstRefusalAndTheServerHear
         EXPECT_EQ(CDBFaxRec::GetFaxRecByRecID(rec, order[i]), i > 0) << i;
         EXPECT_EQ(view->FindRowByRecID(order[i]) >= 0, i > 0) << i;
     }
-    // Frames go out in order: the one delete, then the request sent now.
+    // Frames go out in order: the one delete with the time request behind it, then the one sent now.
     COPSTime::SendReqTime();
-    ASSERT_EQ(WaitOpcodes(2), (std::vector<uint8_t>{163, 165}));
+    ASSERT_EQ(WaitOpcodes(3), (std::vector<uint8_t>{163, 165, 165}));
     const Bytes body = BodyOf(163);
     const auto firstIndex = std::find(ids.begin(), ids.end(), order[0]) - ids.begin();
     EXPECT_EQ(DeletedFaxId(body), std::optional<uint64_t>(0x0500 + firstIndex)) << "the fax deleted here";

@@ -548,8 +548,8 @@ TEST_F(ReadingWindowTest, BlockThisNumberNeedsASenderNotBlockedYetAndAConnection
     // Yes: the server is told the number, as the list tells it, and the number is blocked here.
     yesNoAnswer = IDYES;
     frame.Action(kBlock)->trigger();
-    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 1; }));
-    ASSERT_EQ(server.Opcodes(), (std::vector<uint8_t>{150}));
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() >= 2; }));
+    ASSERT_EQ(server.Opcodes(), (std::vector<uint8_t>{150, 165}));
     const TestFaxServer::Bytes numberTags = {3, 0,
                                              176, 1, 0, 0, 0, 0, 0, 0, 0, 0,
                                              177, 2, 4, 0, 0, 0, '8', '0', '0', '1',
