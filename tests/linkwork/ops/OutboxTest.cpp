@@ -287,6 +287,17 @@ class OutboxFullDiskTest : public OutboxTest {
 protected:
     OutboxFullDiskTest() : OutboxTest(true) {}
 
+    // The next start, with room again, after a run that ended with the upload of record id named
+    // in the reserve file: the log-on takes it up, and the outbox runs until nothing is kept.
+    void StartAgainWithRoom(int id)
+    {
+        disk->Free();
+        ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
+        EXPECT_EQ(Reserved(), std::vector<int>{id});
+        LogOnAgain(false);
+        ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    }
+
     // The disk fills as the first upload arrives; each upload is answered with its id and
     // sending, not its end.
     void FillAtTheFirstUpload()
@@ -1048,11 +1059,7 @@ TEST_F(OutboxFullDiskTest, AFaxSentAcrossAnExitOnAFullDiskEndsAsOneRowWhereTheSe
 TEST_F(OutboxFullDiskTest, AFaxNoNumberOfWhichWasReachedOnAFullDiskIsFiledAsFailedAcrossAnExit)
 {
     const int id = UploadInARunThatEndsOnAFullDisk(ENDED_NONE_REACHED, 813, "none.tif");
-    disk->Free();
-    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
-    EXPECT_EQ(Reserved(), std::vector<int>{id});
-    LogOnAgain(false);
-    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartAgainWithRoom(id));
     std::vector<Record_s> all;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
     ASSERT_EQ(all.size(), 1u) << "one row of the fax";
@@ -1088,11 +1095,7 @@ TEST_F(OutboxFullDiskTest, TheEndOfAFaxToTwoHundredNumbersOnAFullDiskComesBackOn
     numbers.reached = reached.join(QLatin1Char('|')).toStdString();
     numbers.failed = failed.join(QLatin1Char('|')).toStdString();
     const int id = UploadInARunThatEndsOnAFullDisk(ENDED_BUT_333, 814, "many.tif", numbers);
-    disk->Free();
-    ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
-    EXPECT_EQ(Reserved(), std::vector<int>{id});
-    LogOnAgain(false);
-    ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartAgainWithRoom(id));
     std::vector<Record_s> all;
     ASSERT_TRUE(CDBFaxRec::GetFaxRecs(all));
     ASSERT_EQ(all.size(), 2u) << "the fax and one failure copy";
@@ -1887,11 +1890,7 @@ TEST_F(OutboxFullDiskTest, AnEndRefusedAfterTheUploadWasStoredLandsWithItsTimesA
         server.ClearReceived();
         RunUntilItEnds({QString::number(server.Port()), loginId, QString::number(id), QStringLiteral("19")}, killed);
         EXPECT_EQ(Headers(), 1);
-        disk->Free();
-        ASSERT_TRUE(CClientDBManager::ConnectDB(loginId));
-        EXPECT_EQ(Reserved(), std::vector<int>{id});
-        LogOnAgain(false);
-        ASSERT_TRUE(PumpUntil([] { return COutbox::TimerID() == 0 && CKeptWrites::IsEmpty(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(StartAgainWithRoom(id));
         const Record_s sent = Stored(id);
         EXPECT_EQ(sent.FolderID, 19);
         EXPECT_EQ(sent.Status, QStringLiteral("13"));

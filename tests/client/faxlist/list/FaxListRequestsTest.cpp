@@ -37,6 +37,27 @@ protected:
     int answer = IDYES;
     int folder = 0;   // a user folder under the inbox
 
+    // A fax to 111 queued for upload in 待发送, its stored file (name) of size bytes enciphered as
+    // the compose window stores it.
+    void QueueFax(const QString& name, qint64 size, Record_s& queued)
+    {
+        const QString path = GetSendFilePath(CServer::GetUserInfo(), true) + name;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(QByteArray(size, 'f')), size);
+        }
+        ASSERT_TRUE(EncryptFile(path, CServer::GetUserInfo().LoginID));
+        queued.FolderID = 8;
+        queued.RecType = 1;
+        queued.Status = QStringLiteral("00");
+        queued.Type = QStringLiteral("01");
+        queued.SubType = 1 | 4;
+        queued.TargetNum = QStringLiteral("111");
+        queued.StorePath = name;
+        ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+    }
+
     void SetUp() override
     {
         OnlineFixture::SetUp();
@@ -331,23 +352,8 @@ TEST_F(FaxListRequestsTest, AFaxHandedToTheServerIsNotCancelledHereUntilTheServe
     ASSERT_TRUE(CKeptWrites::OpenReserve());
     // More than the kernel's buffers on both ends take while the server does not read: the upload
     // stays on its way until it reads again.
-    const QString name = QStringLiteral("flight.tif");
-    const QString path = GetSendFilePath(CServer::GetUserInfo(), true) + name;
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(8 * 1024 * 1024, 'f')), 8 * 1024 * 1024);
-    }
-    ASSERT_TRUE(EncryptFile(path, CServer::GetUserInfo().LoginID));
     Record_s queued;
-    queued.FolderID = 8;
-    queued.RecType = 1;
-    queued.Status = QStringLiteral("00");
-    queued.Type = QStringLiteral("01");
-    queued.SubType = 1 | 4;
-    queued.TargetNum = QStringLiteral("111");
-    queued.StorePath = name;
-    ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+    ASSERT_NO_FATAL_FAILURE(QueueFax(QStringLiteral("flight.tif"), 8 * 1024 * 1024, queued));
     const auto row = [&] {
         Record_s rec;
         CDBFaxRec::GetFaxRecByRecID(rec, queued.RecID);
@@ -397,21 +403,8 @@ TEST_F(FaxListRequestsTest, AFaxUnansweredStaysHandedWhileAnotherGoesUpBehindIt)
     ASSERT_TRUE(CKeptWrites::OpenReserve());
     std::vector<int> ids;
     for (const char* name : {"first.tif", "second.tif"}) {
-        const QString path = GetSendFilePath(CServer::GetUserInfo(), true) + QString::fromLatin1(name);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(3000, 'f')), 3000);
-        file.close();
-        ASSERT_TRUE(EncryptFile(path, CServer::GetUserInfo().LoginID));
         Record_s queued;
-        queued.FolderID = 8;
-        queued.RecType = 1;
-        queued.Status = QStringLiteral("00");
-        queued.Type = QStringLiteral("01");
-        queued.SubType = 1 | 4;
-        queued.TargetNum = QStringLiteral("111");
-        queued.StorePath = QString::fromLatin1(name);
-        ASSERT_GT(CDBFaxRec::AddFaxRec(queued), 0);
+        ASSERT_NO_FATAL_FAILURE(QueueFax(QString::fromLatin1(name), 3000, queued));
         ids.push_back(queued.RecID);
     }
     StartSending();
