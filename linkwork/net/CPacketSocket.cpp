@@ -40,8 +40,8 @@ uint64_t CPacketSocket::CloseAndEnd()
         CAsyncSocketEx::Close();
         endUnreported = TakeEnd();
         EndConnection(endUnreported != 0);
+        ++m_connection;
     }
-    ++m_connection;
     return endUnreported;
 }
 
@@ -275,7 +275,7 @@ void CPacketSocket::OnConnect(int error)
     } else {
         std::unique_ptr<Packet> opening = MakeOpening();
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        ++m_connectionsMade;
+        ++m_connection;
         // Whatever waits was queued before the first connection (the end of one leaves nothing
         // queued), and nothing is sent before the state says connected.
         m_openingUnanswered = opening != nullptr;
@@ -292,8 +292,8 @@ uint64_t CPacketSocket::TakeEnd()
 {
     const bool wasConnected = m_state.exchange(STATE_CLOSED) == STATE_CONNECTED;
     // The connection that ends is the last one made: a new one is made only after the end of the
-    // one before was taken.
-    return std::exchange(m_endUnreported, false) || wasConnected ? m_connectionsMade : 0;
+    // one before was taken, and its number moves on only after this.
+    return std::exchange(m_endUnreported, false) || wasConnected ? m_connection.load() : 0;
 }
 
 void CPacketSocket::OnHangup(int error)

@@ -69,16 +69,14 @@ public:
     void ClearSend(int opcode);
 
     uint8_t GetState() const { return m_state.load(); }
-    // Which connection is up: a number no other connection of this socket has; 0 while none is,
-    // and while the last messages of one that ended are handled (see CloseKeepingRest): an answer
-    // among them holds on no connection.
-    uint64_t ConnectionNumber() const
-    {
-        return m_state.load() == STATE_CONNECTED && !m_handlingRest ? m_connectionsMade : 0;
-    }
+    // Both from the one number the socket keeps (m_connection), which no other connection of this
+    // socket has. The connection whose message is in hand, while it is up: the one up, but 0 while
+    // none is and while the last messages of one that ended are handled (see CloseKeepingRest): an
+    // answer among them holds on no connection.
+    uint64_t ConnectionNumber() const { return m_handlingRest ? 0 : ConnectionUp(); }
     // The connection what is queued now goes out on: the one up, also while the last messages of
     // one that ended are handled; 0 while none is up.
-    uint64_t ConnectionUp() const { return m_state.load() == STATE_CONNECTED ? m_connectionsMade : 0; }
+    uint64_t ConnectionUp() const { return m_state.load() == STATE_CONNECTED ? m_connection.load() : 0; }
 
     // Closes a connection whose peer hung up while a handler waits for the user (IsDraining,
     // IsReceiving), keeping what the peer sent before its close: that is handled, and the end told
@@ -122,13 +120,14 @@ private:
     // what it read (bytes), then what was kept, then the end.
     void FinishRest(const char* bytes, uint32_t count);
     // Under m_lock: the state becomes closed; the number of a connection that ended that
-    // HandleDisconnected was not yet told of, else 0.
+    // HandleDisconnected was not yet told of, else 0. The number is still that connection's: it
+    // changes only when the descriptor is closed or the next connection comes up.
     uint64_t TakeEnd();
     // Under m_lock, as the socket closes or its peer closed: when a connection that was up ended
     // (connectionEnded), nothing more goes out on it: every frame not yet written is dropped (none
     // is kept for the next connection), and so is every group with frames still to write.
     void EndConnection(bool connectionEnded);
-    // Closes the descriptor and ends the connection under m_lock, then numbers the next one; the
+    // Closes the descriptor and ends the connection under m_lock, and moves the number on; the
     // number of a connection that ended that HandleDisconnected was not yet told of, else 0.
     uint64_t CloseAndEnd();
     struct Queued;
@@ -170,8 +169,11 @@ private:
     Packet* m_receivePacket = nullptr;
     uint32_t m_receivedCount = 0;
     std::unique_ptr<char[]> m_receiveBuffer;
-    uint64_t m_connection = 0;   // grows with every Close: a walk stops when a handler closed
-    uint64_t m_connectionsMade = 0;
+    // The connection's number: it grows as a connection comes up and again as the descriptor is
+    // closed, so the connection up has a number no other had, and a walk of what was read stops
+    // when it changed under a handler (which closed, and perhaps connected again). Changed on the
+    // user-interface thread under m_lock; read anywhere.
+    std::atomic<uint64_t> m_connection{0};
     // What CloseKeepingRest kept of a connection that ended, and whether its end is still to tell.
     struct EndedStream {
         std::vector<char> bytes;

@@ -370,6 +370,69 @@ TEST(CPacketSocket, TheRestOfAConnectionEndedUnderAHandlerIsHandledInTheOrderItC
     EXPECT_TRUE(socket.errors.empty());
 }
 
+// Each connection has a number no other has, told with its end. The last messages of one that
+// ended, handled while the next is already up, hold on no connection (an answer among them
+// decides nothing), while what their handlers queue goes out on the one up and counts as its.
+TEST(CPacketSocket, EachConnectionHasANumberOfItsOwnAndTheRestOfOneThatEndedHoldsOnNone)
+{
+    TestFaxServer server;
+    RecordingPacketSocket socket;
+    EXPECT_EQ(socket.ConnectionUp(), 0u);
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    const uint64_t first = socket.ConnectionUp();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(socket.ConnectionNumber(), first);
+
+    uint64_t second = 0;
+    uint64_t numberInRest = 99;
+    uint64_t upInRest = 0;
+    socket.onPacket = [&](const Packet* packet) {
+        if (packet->opcode == 140) {
+            server.SendFrame(141, {2});
+            server.CloseClient();
+            EXPECT_TRUE(PumpUntil([&] { return socket.IsDraining(); }));
+            socket.CloseKeepingRest();
+            EXPECT_EQ(socket.ConnectionUp(), 0u);
+            EXPECT_EQ(socket.ConnectionNumber(), 0u);
+            // Like a re-log-on made while the handler still waits for the user.
+            EXPECT_TRUE(socket.ConnectTo(server.Port()));
+            second = socket.ConnectionUp();
+            EXPECT_EQ(socket.ConnectionNumber(), second);
+        } else if (packet->opcode == 141) {
+            numberInRest = socket.ConnectionNumber();
+            upInRest = socket.ConnectionUp();
+            socket.SendPacket(MakePacket(165, {}).get(), false);
+        }
+    };
+    server.SendFrame(140, {1});
+    ASSERT_TRUE(PumpUntil([&] { return socket.packets.size() == 2 && !socket.ends.empty(); }));
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(numberInRest, 0u) << "an answer of the connection that ended";
+    EXPECT_EQ(upInRest, second) << "what is queued now goes out on the next";
+    EXPECT_EQ(socket.ends, (std::vector<std::pair<uint64_t, size_t>>{{first, 2}}))
+        << "the first told ended after its last message";
+    EXPECT_EQ(socket.ConnectionNumber(), second) << "once the rest is handled";
+    SendAll(socket);
+    ASSERT_TRUE(PumpUntil([&] { return server.FrameCount() == 1; }));
+    EXPECT_EQ(server.Frames()[0].connection, 2);
+    EXPECT_EQ(server.Frames()[0].opcode, 165);
+
+    socket.Close();
+    EXPECT_EQ(socket.ConnectionUp(), 0u);
+    ASSERT_EQ(socket.ends.size(), 2u);
+    EXPECT_EQ(socket.ends[1].first, second);
+    ASSERT_TRUE(socket.ConnectTo(server.Port()));
+    const uint64_t third = socket.ConnectionUp();
+    EXPECT_NE(third, 0u);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil([&] { return socket.ends.size() == 3; }));
+    EXPECT_EQ(socket.ends[2].first, third) << "an end the peer made is told with the same number";
+    EXPECT_EQ(socket.ConnectionUp(), 0u);
+}
+
 TEST(CPacketSocket, ConnectFailureClosesAndStillReportsTheAttempt)
 {
     RecordingPacketSocket socket;

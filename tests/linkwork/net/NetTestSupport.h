@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = TestFaxServer::Bytes;
@@ -38,6 +39,8 @@ public:
     std::vector<int> errors;
     int connects = 0;
     int notifications = 0;
+    // Each end told: the connection's number, and how many packets had been handled by then.
+    std::vector<std::pair<uint64_t, size_t>> ends;
     std::function<void(const Packet*)> onPacket;   // runs inside the dispatch
     std::function<std::unique_ptr<Packet>()> opening;   // what each new connection opens with
 
@@ -50,6 +53,7 @@ public:
 
 protected:
     void HandleConnected() override { ++connects; }
+    void HandleDisconnected(uint64_t connection) override { ends.emplace_back(connection, packets.size()); }
     std::unique_ptr<Packet> MakeOpening() override { return opening ? opening() : nullptr; }
     void OnError(int code) override { errors.push_back(code); }
     bool PacketReceived(Packet* packet) override
