@@ -26,12 +26,14 @@ constexpr CWaitingReplies::Loss SYNC_AGAIN = CWaitingReplies::SYNC_AGAIN;
 constexpr CWaitingReplies::Loss TELL = CWaitingReplies::TELL;
 
 // What the loss of each request means. Asked again: what the log-on asks for, the lists of the
-// synchronisation, and changes already written here that the server is to make too (a subject, a
-// final delete, a blocked number), which would otherwise part the two for good. Told: what may
-// have been done on the server while nothing here shows it (a cancel, the hall's faxes taken, a
-// fetch whose faxes may have come in part), so that the user can look and give it again. A change
-// the server never answers is ended by the time request behind it: without one it would go out
-// again after every later end of its connection, until the user asked something else.
+// synchronisation, changes already written here that the server is to make too (a subject, a
+// final delete, a blocked number), which would otherwise part the two for good, and the fetches of
+// what arrived (the new faxes, the hall's), which bring what did not come and never a fax twice.
+// Told: what may have been done on the server while nothing here shows it (a cancel, the hall's
+// faxes taken, a fetch by transaction id whose faxes may have come in part), so that the user can
+// look and give it again. A change the server never answers is ended by the time request behind
+// it: without one it would go out again after every later end of its connection, until the user
+// asked something else.
 constexpr Rule kRules[] = {
     {129, 130, TELL, false},        // log-on of the log-on window
     {133, 133, TELL, false},        // user information
@@ -40,7 +42,7 @@ constexpr Rule kRules[] = {
     {136, 136, SYNC_AGAIN, true},   // users
     {137, 137, SYNC_AGAIN, true},   // seals
     {139, 139, SYNC_AGAIN, true},   // the synchronisation's marker
-    {141, OP_TIME, TELL, false},    // the faxes that arrived
+    {141, OP_TIME, ASK_AGAIN, false}, // the faxes that arrived
     {150, OP_TIME, ASK_AGAIN, false}, // a blocked number
     {156, OP_TIME, TELL, false},    // cancel a fax
     {157, OP_TIME, TELL, false},    // the history
@@ -51,7 +53,7 @@ constexpr Rule kRules[] = {
     {165, 165, ASK_AGAIN, true},    // the server's time
     {167, OP_TIME, TELL, false},    // cut faxes from the hall
     {168, OP_TIME, TELL, false},    // copy faxes from the hall
-    {169, OP_TIME, TELL, false},    // the hall's new faxes
+    {169, OP_TIME, ASK_AGAIN, false}, // the hall's new faxes
     {171, OP_TIME, ASK_AGAIN, false}, // a subject
     {175, 175, TELL, false},        // may the fax be approved
     {182, 182, SYNC_AGAIN, true},   // templates

@@ -102,14 +102,12 @@ unsigned int RequestLostText(int kind, bool unanswered)
         unsigned int unanswered;
     };
     // A cancel or a cut from the hall may be done on the server while nothing here shows it: the
-    // user hears where to look. A fetch may have brought part of its faxes: given again, it
-    // brings the rest.
+    // user hears where to look. A fetch by transaction id may have brought part of its faxes:
+    // given again, it brings the rest.
     static constexpr Told kTold[] = {
         {156, 40629, 40630},   // 取消发送
         {167, 40631, 40632},   // 剪切 from the hall
         {168, 40633, 40633},   // 复制 from the hall
-        {141, 40634, 40634},   // 全部发送/接收
-        {169, 40635, 40635},   // the hall's new faxes
         {187, 40636, 40636},   // faxes by transaction id
         {191, 40637, 40637},   // a fax's result by transaction id
     };

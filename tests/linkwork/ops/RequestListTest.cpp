@@ -7,7 +7,9 @@
 #include "COPDelete.h"
 #include "COPFaxCancel.h"
 #include "COPHallCut.h"
+#include "COPHallUpdate.h"
 #include "COPLoadOldFax.h"
+#include "COPReceiveFax.h"
 #include "COPSTime.h"
 #include "CWaitingReplies.h"
 #include "OnlineFixture.h"
@@ -115,8 +117,10 @@ const Record_s& DeletedRecord()
     return record;
 }
 
-// A subject, a final delete and a block: changes written here before the server is asked.
-std::vector<Case> ChangesWrittenHere()
+// What is asked again when lost: a subject, a final delete and a block, changes written here
+// before the server is asked, and the fetches of the faxes that arrived and of the hall's new
+// ones, which bring what did not come and never a fax twice.
+std::vector<Case> AskedAgainWhenLost()
 {
     BlackInf_s black;
     black.BlackNum = QStringLiteral("01088886666");
@@ -124,16 +128,19 @@ std::vector<Case> ChangesWrittenHere()
         {"subject", 171, [] { COPChgTitle::SendChgReq(300, QStringLiteral("new subject")); }},
         {"final delete", 163, [] { COPDelete::SendDelete(DeletedRecord(), CServer::GetUserInfo()); }},
         {"block", 150, [black] { COPBlackList::SendBlack(black); }},
+        {"new faxes", 141, [] { COPReceiveFax::SendReceiveReq(); }},
+        {"hall", 169, [] { COPHallUpdate::SendUpdateReq(); }},
     };
 }
 
 // A subject, a final delete and a block are written here before the server is asked: lost, each
-// is asked again once the server accepts the next log-on, so that the two agree; nobody is told.
-TEST_F(RequestListTest, AChangeWrittenHereIsAskedAgainAfterTheNextAcceptedLogOn)
+// is asked again once the server accepts the next log-on, so that the two agree; so is a fetch of
+// what arrived, whose faxes may have come in part. Nobody is told.
+TEST_F(RequestListTest, AChangeOrAFetchLostIsAskedAgainAfterTheNextAcceptedLogOn)
 {
     ASSERT_NO_FATAL_FAILURE(LogOn(61));
     int connection = 1;
-    for (const Case& c : ChangesWrittenHere()) {
+    for (const Case& c : AskedAgainWhenLost()) {
         SCOPED_TRACE(c.name);
         // Cut while queued: none of it left; it goes on the next connection once its log-on is
         // accepted, and once only.
@@ -157,17 +164,17 @@ TEST_F(RequestListTest, AChangeWrittenHereIsAskedAgainAfterTheNextAcceptedLogOn)
         EXPECT_EQ(Count(c.opcode, connection), 0);
         Deliver(165, Bytes(8, 0));
     }
-    EXPECT_TRUE(told.empty()) << "nothing to tell: the change is made";
+    EXPECT_TRUE(told.empty()) << "nothing to tell: the change is made, the fetch done";
 }
 
-// A change the server handled, with nothing asked after it: the answer to the time request that
-// follows it shows it was done, and a later end of the connection does not send it once more (a
-// subject sent again could undo one another client of the user gave since).
-TEST_F(RequestListTest, AChangeTheServerHandledIsNotSentAgainAtALaterCut)
+// A change or a fetch the server handled, with nothing asked after it: the answer to the time
+// request that follows it shows it was done, and a later end of the connection does not send it
+// once more (a subject sent again could undo one another client of the user gave since).
+TEST_F(RequestListTest, AChangeOrAFetchTheServerHandledIsNotSentAgainAtALaterCut)
 {
     ASSERT_NO_FATAL_FAILURE(LogOn(66));
     int connection = 1;
-    for (const Case& c : ChangesWrittenHere()) {
+    for (const Case& c : AskedAgainWhenLost()) {
         SCOPED_TRACE(c.name);
         c.ask();
         ASSERT_TRUE(PumpUntil([&] { return Count(c.opcode, connection) == 1; }));

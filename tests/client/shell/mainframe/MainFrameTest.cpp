@@ -215,10 +215,11 @@ TEST(MainFrameRules, WhatALostRequestTellsTheUser)
     };
     // A cancel and a cut from the hall that left may be done on the server: their own texts.
     const Row rows[] = {
-        {156, 40629, 40630}, {167, 40631, 40632}, {168, 40633, 40633}, {141, 40634, 40634},
-        {169, 40635, 40635}, {187, 40636, 40636}, {191, 40637, 40637},
+        {156, 40629, 40630}, {167, 40631, 40632}, {168, 40633, 40633}, {187, 40636, 40636},
+        {191, 40637, 40637},
         // Asked again by the library, or told by the window that asked: nothing here.
-        {171, 0, 0}, {163, 0, 0}, {150, 0, 0}, {139, 0, 0}, {134, 0, 0}, {157, 0, 0},
+        {171, 0, 0}, {163, 0, 0}, {150, 0, 0}, {141, 0, 0}, {169, 0, 0}, {139, 0, 0}, {134, 0, 0},
+        {157, 0, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(RequestLostText(row.kind, false), row.notSent) << row.kind;
