@@ -1,6 +1,8 @@
 #include "CWaitingReplies.h"
 
+#include "CClientDBManager.h"
 #include "CClientSocket.h"
+#include "CKeptRequests.h"
 #include "CLinkwork.h"
 #include "COPDBSync.h"
 #include "COPSTime.h"
@@ -43,18 +45,18 @@ constexpr Rule kRules[] = {
     {137, 137, SYNC_AGAIN, true},   // seals
     {139, 139, SYNC_AGAIN, true},   // the synchronisation's marker
     {141, OP_TIME, ASK_AGAIN, false}, // the faxes that arrived
-    {150, OP_TIME, ASK_AGAIN, false}, // a blocked number
+    {150, OP_TIME, ASK_AGAIN, false, true}, // a blocked number
     {156, OP_TIME, TELL, false},    // cancel a fax
     {157, OP_TIME, TELL, false},    // the history
     {160, 160, ASK_AGAIN, true},    // the advertisement list
     {161, 0, ASK_AGAIN, false},     // one advertisement
     {162, 162, TELL, false},        // registration
-    {163, OP_TIME, ASK_AGAIN, false}, // final delete
+    {163, OP_TIME, ASK_AGAIN, false, true}, // final delete
     {165, 165, ASK_AGAIN, true},    // the server's time
     {167, OP_TIME, TELL, false},    // cut faxes from the hall
     {168, OP_TIME, TELL, false},    // copy faxes from the hall
     {169, OP_TIME, ASK_AGAIN, false}, // the hall's new faxes
-    {171, OP_TIME, ASK_AGAIN, false}, // a subject
+    {171, OP_TIME, ASK_AGAIN, false, true}, // a subject
     {175, 175, TELL, false},        // may the fax be approved
     {182, 182, SYNC_AGAIN, true},   // templates
     {183, 183, SYNC_AGAIN, true},   // cover pages
@@ -92,10 +94,26 @@ std::vector<WaitingRequest>& AskAgain()
     return requests;
 }
 
+// The user's file of kept requests read this session (empty: none read, nothing written), what of it
+// is not the logged-on user's to ask (another user's requests, lines this build cannot read),
+// written back as it was, and the file's content as last read or written.
+QString g_keptPath;
+CKeptRequests::Contents g_keptOthers;
+QByteArray g_keptWritten;
+
 // A part of a synchronisation was lost since the last one was asked.
 bool g_syncLost = false;
 // The connection the last lost synchronisation was asked again on.
 unsigned long long g_syncAgainOn = 0;
+
+// Whether requests hold the same request of the same user.
+template <class Requests>
+bool IsKnown(const Requests& requests, const WaitingRequest& request)
+{
+    return std::any_of(requests.begin(), requests.end(), [&request](const WaitingRequest& kept) {
+        return kept.rule == request.rule && kept.body == request.body && kept.user == request.user;
+    });
+}
 
 // posted: told once the asker's own step is over (the request was lost as it was asked, and the
 // asker would take the news for that of an earlier request).
@@ -107,12 +125,8 @@ void Lose(WaitingRequest request, LParam fate, bool posted = false)
         return;
     case ASK_AGAIN: {
         // Once, however often it was lost.
-        std::vector<WaitingRequest>& again = AskAgain();
-        const bool known = std::any_of(again.begin(), again.end(), [&request](const WaitingRequest& kept) {
-            return kept.rule == request.rule && kept.body == request.body && kept.user == request.user;
-        });
-        if (!known)
-            again.push_back(std::move(request));
+        if (!IsKnown(AskAgain(), request))
+            AskAgain().push_back(std::move(request));
         return;
     }
     case TELL: {
@@ -125,6 +139,63 @@ void Lose(WaitingRequest request, LParam fate, bool posted = false)
             SendMessage(target, message, WParam(request.rule->kind), fate);
         return;
     }
+    }
+}
+
+// Makes the file of kept requests name what the list holds of the changes kept across runs, those
+// lost first; a refused write is said in the log and tried again at the next change.
+void KeepChanges()
+{
+    if (g_keptPath.isEmpty())
+        return;
+    CKeptRequests::Contents contents = g_keptOthers;
+    const auto add = [&contents](const WaitingRequest& request) {
+        if (request.rule->keptAcrossRuns)
+            contents.requests.push_back({request.user, request.rule->kind, request.body});
+    };
+    std::for_each(AskAgain().begin(), AskAgain().end(), add);
+    std::for_each(Waiting().begin(), Waiting().end(), add);
+    const QByteArray bytes = CKeptRequests::Encode(contents);
+    if (bytes == g_keptWritten)
+        return;
+    QString reason;
+    if (!CKeptRequests::Write(g_keptPath, contents, reason)) {
+        qWarning("The kept requests cannot be written to %s: %s; tried again at the next change",
+                 qUtf8Printable(g_keptPath), qUtf8Printable(reason));
+        return;
+    }
+    g_keptWritten = bytes;
+}
+
+// At the first accepted log-on of a session: the changes an earlier run kept for this user are to
+// be asked again. A file that cannot be read is left as it is, and none is written this session.
+void TakeKeptChanges()
+{
+    const QString database = CClientDBManager::m_strDBPath;
+    if (database.isEmpty() || CKeptRequests::PathFor(database) == g_keptPath)
+        return;
+    const QString path = CKeptRequests::PathFor(database);
+    CKeptRequests::Contents contents;
+    QString reason;
+    if (!CKeptRequests::Read(path, contents, reason)) {
+        qWarning("The kept requests in %s cannot be read: %s; the file is left as it is", qUtf8Printable(path),
+                 qUtf8Printable(reason));
+        return;
+    }
+    g_keptPath = path;
+    g_keptWritten = CKeptRequests::Encode(contents);
+    g_keptOthers = CKeptRequests::Contents();
+    g_keptOthers.otherLines = contents.otherLines;
+    const int user = CServer::GetUserInfo().SUserID;
+    for (CKeptRequests::Request& kept : contents.requests) {
+        const Rule* rule = CWaitingReplies::RuleOf(kept.kind);
+        if (kept.user != user || !rule || !rule->keptAcrossRuns) {
+            g_keptOthers.requests.push_back(std::move(kept));
+            continue;
+        }
+        WaitingRequest request{rule, 0, 0, 0, 0, std::move(kept.body), kept.user};
+        if (!IsKnown(Waiting(), request) && !IsKnown(AskAgain(), request))
+            AskAgain().push_back(std::move(request));
     }
 }
 
@@ -177,6 +248,7 @@ void CWaitingReplies::Ask(Packet* request, WndHandle target, unsigned int lostMe
     if (request->size)
         waiting.body.assign(request->pBuffer, request->pBuffer + request->size);
     Queue(std::move(waiting));
+    KeepChanges();
 }
 
 WndHandle CWaitingReplies::TakeAnswered(int answer)
@@ -204,6 +276,7 @@ WndHandle CWaitingReplies::TakeAnswered(int answer)
             stay.push_back(std::move(*it));
     }
     waiting.swap(stay);
+    KeepChanges();
     return target;
 }
 
@@ -230,6 +303,7 @@ void CWaitingReplies::ConnectionLost(unsigned long long connection)
         const bool dropped = socket.TakeGroupFate(request.group) == CPacketSocket::GROUP_DROPPED;
         Lose(std::move(request), dropped ? REQUEST_NOT_SENT : REQUEST_UNANSWERED);
     }
+    KeepChanges();
 }
 
 void CWaitingReplies::SyncAsked()
@@ -248,6 +322,7 @@ bool CWaitingReplies::SyncAskedAgainWaits()
 
 void CWaitingReplies::LogOnAccepted(bool ownLogOn)
 {
+    TakeKeptChanges();
     std::vector<WaitingRequest> again = std::exchange(AskAgain(), {});
     // The user's own log-on asks for a whole synchronisation itself.
     if (std::exchange(g_syncLost, false) && !ownLogOn) {
@@ -262,6 +337,7 @@ void CWaitingReplies::LogOnAccepted(bool ownLogOn)
             continue;
         Queue(std::move(request));
     }
+    KeepChanges();
 }
 
 void CWaitingReplies::Forget()
@@ -270,4 +346,7 @@ void CWaitingReplies::Forget()
     AskAgain().clear();
     g_syncLost = false;
     g_syncAgainOn = 0;
+    g_keptPath.clear();
+    g_keptOthers = CKeptRequests::Contents();
+    g_keptWritten.clear();
 }

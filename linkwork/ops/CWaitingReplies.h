@@ -7,7 +7,9 @@
 // (RuleOf): asked again once the server accepts the next log-on, where asking twice does no harm
 // and what the user wanted is plain; otherwise the window that asked (or the main window, for a
 // request no window waits for) is told whether the request was dropped before any of it left
-// (nothing was done) or left unanswered (the server may have carried it out).
+// (nothing was done) or left unanswered (the server may have carried it out). The changes made here
+// that the server is to make too outlive the run: the file of kept requests names them until the
+// server has been seen to make them.
 #include "WndMessages.h"
 
 #include <cstdint>
@@ -45,6 +47,10 @@ public:
         Loss loss;
         // The user's own log-on asks for it anyway: not asked again after one.
         bool partOfLogOn;
+        // A change already made here: while the server has not been seen to make it, it is named
+        // in the user's file of kept requests (CKeptRequests), and asked again after the next
+        // accepted log-on of a later run too.
+        bool keptAcrossRuns = false;
     };
     // The rule of a request kind; null for what is no request (a keep-alive, a reply of the
     // client's, the frames of an upload, whose fate the outbox follows).
@@ -69,10 +75,12 @@ public:
     // Whether a synchronisation lost with an earlier connection was asked again on the connection
     // up now, and one asked on it still waits for its closing answer.
     static bool SyncAskedAgainWaits();
-    // The server accepted a log-on of the user logged on now: what was lost is asked again.
+    // The server accepted a log-on of the user logged on now: what was lost is asked again, and
+    // at the first of a session what the user's file of kept requests names for him.
     // ownLogOn: the user's own log-on, which asks for the synchronisation and the log-on's
     // requests itself; else the log-on a connect sent again.
     static void LogOnAccepted(bool ownLogOn);
-    // The session ends: nothing lost is asked again, nothing waits.
+    // The session ends: nothing lost is asked again, nothing waits; the changes kept across runs
+    // stay named in the user's file for his next log-on.
     static void Forget();
 };

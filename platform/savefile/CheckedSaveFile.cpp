@@ -122,3 +122,22 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* reaso
         *reason = file.errorString();
     return written;
 }
+
+bool ReadFileWhole(const QString& path, QByteArray& bytes, QString& reason)
+{
+    bytes.clear();
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        bytes.clear();
+        return false;
+    }
+    return true;
+}

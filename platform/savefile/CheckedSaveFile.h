@@ -51,3 +51,6 @@ private:
 // Writes bytes as the whole new content of path. On failure the old file stays whole and reason,
 // when given, says why.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+// Reads the whole content of path into bytes; a missing file holds nothing. False, with the reason,
+// when the file is there but cannot be read.
+bool ReadFileWhole(const QString& path, QByteArray& bytes, QString& reason);

@@ -2,7 +2,6 @@
 #include "CheckedSaveFile.h"
 #include "IniText.h"
 
-#include <QFile>
 
 namespace {
 
@@ -16,18 +15,9 @@ QString NormalizedKey(const QString& key)
 bool ReadValues(const QString& path, QMap<QString, QByteArray>& values, QString& reason)
 {
     values.clear();
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    QByteArray data;
+    if (!ReadFileWhole(path, data, reason))
         return false;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
     values = IniText::ParseFile(data);
     return true;
 }

@@ -2,6 +2,7 @@
 // connection does to each kind of request, cut while still queued (none of it written) or once
 // written and unanswered; which answer ends which request; and the synchronisation asked once per
 // log-on after a cut.
+#include "CKeptRequests.h"
 #include "COPBlackList.h"
 #include "COPChgTitle.h"
 #include "COPDelete.h"
@@ -52,14 +53,21 @@ protected:
         OnlineFixture::TearDown();
     }
 
-    // The user logged on, with the log-on's own requests and synchronisation on connection 1.
-    void LogOn(int userId)
+    // The user logged on, with the log-on's own requests and synchronisation on the connection.
+    void LogOn(int userId, int connection = 1)
     {
         const TestTagRecord user = UserRecord(userId, "RequestListTest.u" + std::to_string(userId), "1");
         OpenUserDB();
         server.SendFrame(130, LogOnReply(0, &user));
-        ASSERT_TRUE(PumpUntil([&] { return Count(139, 1) == 1 && Count(186, 1) >= 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return Count(139, connection) == 1 && Count(186, connection) >= 1; }));
         ASSERT_TRUE(CServer::m_bLogin);
+    }
+
+    static QString KeptPath() { return CKeptRequests::PathFor(CClientDBManager::m_strDBPath); }
+    static QByteArray FileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     int Count(uint8_t opcode, int connection) const
@@ -184,12 +192,58 @@ TEST_F(RequestListTest, AChangeOrAFetchTheServerHandledIsNotSentAgainAtALaterCut
             AnswerTimeRequests(connection, answered);
             return !CWaitingReplies::IsWaiting(c.opcode, 0);
         })) << "ended by the answer to the time request behind it";
+        EXPECT_FALSE(QFile::exists(KeptPath())) << "nothing left to ask again in a later run";
         ASSERT_NO_FATAL_FAILURE(Reconnect(++connection));
         COPSTime::SendReqTime();
         ASSERT_TRUE(PumpUntil([&] { return Count(165, connection) >= 1; }));
         PumpFor(50);
         EXPECT_EQ(Count(c.opcode, connection), 0) << "handled: not sent again";
     }
+    EXPECT_TRUE(told.empty());
+}
+
+// A subject changed here is named in the user's file of kept requests as it is asked, before any
+// of it left, so that a run killed then, or ended before the server was seen to make it, has the
+// next run ask it again after its log-on. What the file names that is not this user's to ask stays
+// as it stands and is never sent.
+TEST_F(RequestListTest, AChangeNotSeenMadeIsAskedAgainByTheNextRun)
+{
+    ASSERT_NO_FATAL_FAILURE(LogOn(68));
+    const QString path = KeptPath();
+    const QByteArray subject = "68 171 2c0100000b006e6577207375626a656374\n";   // fax 300, "new subject"
+    ASSERT_NE(StopSendProc(), 0);
+    COPChgTitle::SendChgReq(300, QStringLiteral("new subject"));
+    EXPECT_EQ(FileBytes(path), "ToviFax requests 1\n" + subject);
+
+    // The run ends with nothing of it sent; an earlier run of another user left a request, and a
+    // line this build cannot read.
+    CloseSession();
+    ASSERT_TRUE(PumpUntil([this] { return !server.IsClientConnected(); }));
+    ASSERT_EQ(FileBytes(path), "ToviFax requests 1\n" + subject);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("69 171 2c010000\n68 171 zz\n");
+    }
+
+    // The next run: the user logs on again.
+    ResetState();
+    const int next = server.AcceptCount() + 1;
+    CreateConnect(u"127.0.0.1", server.Port());
+    ASSERT_NE(StartSendProc(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return IsConnected() == 1 && server.AcceptCount() == next; }));
+    ASSERT_NO_FATAL_FAILURE(LogOn(68, next));
+    ASSERT_TRUE(PumpUntil([&] { return Count(171, next) == 1; }));
+    for (const TestFaxServer::Frame& frame : server.Frames())
+        if (frame.opcode == 171)
+            EXPECT_EQ(frame.body, (Bytes{0x2c, 0x01, 0, 0, 0x0b, 0, 'n', 'e', 'w', ' ', 's', 'u', 'b', 'j', 'e', 'c', 't'}));
+    int answered = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        AnswerTimeRequests(next, answered);
+        return !CWaitingReplies::IsWaiting(171, 0);
+    }));
+    EXPECT_EQ(FileBytes(path), QByteArrayLiteral("ToviFax requests 1\n68 171 zz\n69 171 2c010000\n"));
+    EXPECT_EQ(Count(171, next), 1) << "another user's is not this one's to ask";
     EXPECT_TRUE(told.empty());
 }
 
