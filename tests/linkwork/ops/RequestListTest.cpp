@@ -12,6 +12,7 @@
 #include "COPLoadOldFax.h"
 #include "COPReceiveFax.h"
 #include "COPSTime.h"
+#include "FullDisk.h"
 #include "CWaitingReplies.h"
 #include "OnlineFixture.h"
 #include "Packet.h"
@@ -51,7 +52,12 @@ protected:
         SetMainWnd(0);
         UnregisterMsgTarget(frame);
         OnlineFixture::TearDown();
+        disk.reset();
     }
+
+    // The data folder on a small disk of its own, for a test that fills it; mounted before the
+    // database is opened.
+    std::unique_ptr<FullDisk> disk;
 
     // The user logged on, with the log-on's own requests and synchronisation on the connection.
     void LogOn(int userId, int connection = 1)
@@ -401,6 +407,37 @@ TEST_F(RequestListTest, WhatIsAskedWhileTheReLogOnWaitsGoesOnlyOnceItIsAccepted)
             EXPECT_EQ(told[0].fate, CWaitingReplies::REQUEST_NOT_SENT) << "the server never saw it";
         }
     }
+}
+
+// A full disk refuses the file of kept requests: the change goes to the server all the same, and
+// the file is written at the next change once there is room, naming what still waits.
+TEST_F(RequestListTest, AKeptFileTheDiskRefusedIsWrittenAtTheNextChangeOnceThereIsRoom)
+{
+    disk = std::make_unique<FullDisk>(QString::fromLocal8Bit(qgetenv("TOVIFAX_HOME")));
+    ASSERT_TRUE(disk->Mounted()) << disk->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(LogOn(70));
+    ASSERT_TRUE(disk->Fill());
+    COPChgTitle::SendChgReq(300, QStringLiteral("new subject"));
+    ASSERT_TRUE(PumpUntil([&] { return Count(171, 1) == 1; })) << "asked all the same";
+    EXPECT_FALSE(QFile::exists(KeptPath()));
+
+    disk->Free();
+    BlackInf_s black;
+    black.BlackNum = QStringLiteral("01088886666");
+    COPBlackList::SendBlack(black);
+    CKeptRequests::Contents kept;
+    QString reason;
+    ASSERT_TRUE(CKeptRequests::Read(KeptPath(), kept, reason)) << reason.toStdString();
+    ASSERT_EQ(kept.requests.size(), 2u);
+    EXPECT_EQ(kept.requests[0], (CKeptRequests::Request{70, 171, {0x2c, 0x01, 0, 0, 0x0b, 0, 'n', 'e', 'w', ' ', 's', 'u', 'b', 'j', 'e', 'c', 't'}}));
+    EXPECT_EQ(kept.requests[1].kind, 150);
+
+    int answered = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        AnswerTimeRequests(1, answered);
+        return !CWaitingReplies::IsWaiting(171, 0) && !CWaitingReplies::IsWaiting(150, 0);
+    }));
+    EXPECT_FALSE(QFile::exists(KeptPath()));
 }
 
 // A request asked while the last messages of a connection that ended are handled (a handler of
