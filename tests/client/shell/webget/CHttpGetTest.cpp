@@ -98,7 +98,13 @@ TEST_F(HttpGetTest, OnlyAWholeSuccessfulAnswerWithinTheLimitIsKept)
             EXPECT_EQ(ReadAll(Target()), c.route.body) << c.what;
         else
             EXPECT_FALSE(QFile::exists(Target())) << c.what;
-        EXPECT_EQ(server.Paths(), QList<QByteArray>{"/file"}) << c.what << ": asked once";
+        // Asked once. An answer without a length ends with its connection: Qt's HTTP layer, when
+        // it finds that connection closed before it read the answer (it happens under load),
+        // asks once more by itself, on a new connection.
+        const QList<QByteArray> paths = server.Paths();
+        EXPECT_TRUE(paths == QList<QByteArray>{"/file"}
+                    || (!c.route.sendLength && paths == QList<QByteArray>{"/file", "/file"}))
+            << c.what << ": asked " << paths.size() << " times";
     }
     EXPECT_TRUE(g_qtMessages.isEmpty()) << g_qtMessages.join(QLatin1Char('\n')).toStdString();
 }
@@ -112,8 +118,9 @@ TEST_F(HttpGetTest, AnAnswerAnnouncedPastTheLimitIsNotRead)
     announced.stallAfter = 50;
     server.SetRoute("/file", announced);
     std::atomic<bool> abort{false};
-    // Only a download that waits for the rest sees this.
-    QTimer::singleShot(3000, [&abort] { abort = true; });
+    // Only a download that waits for the rest sees this: a sound one ends at the head, however
+    // long the machine takes to deliver it.
+    QTimer::singleShot(30000, [&abort] { abort = true; });
     CHttpGet get(abort);
     CHttpGet::Progress progress;
     int blocks = 0;
