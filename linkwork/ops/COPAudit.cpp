@@ -41,7 +41,7 @@ void WriteSeal(CSafeMemFile& body, const SealBadge_s& seal, Audit_s placement, c
     history.FaxID = placement.FaxID;
     history.UserBadge = QStringLiteral("U%1B%2").arg(user.SUserID).arg(seal.BadgeID);
     history.Kind = QStringLiteral("01");
-    COPSealHis::SendSealHis(history, group);
+    COPSealHis::SendDecisionSealHis(history, group);
 }
 
 } // namespace

@@ -30,7 +30,10 @@ constexpr CWaitingReplies::Loss TELL = CWaitingReplies::TELL;
 // What the loss of each request means. Asked again: what the log-on asks for, the lists of the
 // synchronisation, changes already written here that the server is to make too (a subject, a
 // final delete, a blocked number), which would otherwise part the two for good, and the fetches of
-// what arrived (the new faxes, the hall's), which bring what did not come and never a fax twice.
+// what arrived (the new faxes, the hall's), which bring what did not come and never a fax twice,
+// and the record of a seal used on a fax, which the server's history would otherwise lack for
+// good (one sent with an approval's decision goes in the decision's group, whose fate the approval
+// window tells).
 // Told: what may have been done on the server while nothing here shows it (a cancel, the hall's
 // faxes taken, a fetch by transaction id whose faxes may have come in part), so that the user can
 // look and give it again. A change the server never answers is ended by the time request behind
@@ -53,6 +56,7 @@ constexpr Rule kRules[] = {
     {162, 162, TELL, false},        // registration
     {163, OP_TIME, ASK_AGAIN, false, true}, // final delete
     {165, 165, ASK_AGAIN, true},    // the server's time
+    {166, OP_TIME, ASK_AGAIN, false}, // a seal used on a fax, for the server's history of it
     {167, OP_TIME, TELL, false},    // cut faxes from the hall
     {168, OP_TIME, TELL, false},    // copy faxes from the hall
     {169, OP_TIME, ASK_AGAIN, false}, // the hall's new faxes

@@ -11,6 +11,7 @@
 #include "COPHallUpdate.h"
 #include "COPLoadOldFax.h"
 #include "COPReceiveFax.h"
+#include "COPSealHis.h"
 #include "COPSTime.h"
 #include "FullDisk.h"
 #include "CWaitingReplies.h"
@@ -132,8 +133,9 @@ const Record_s& DeletedRecord()
 }
 
 // What is asked again when lost: a subject, a final delete and a block, changes written here
-// before the server is asked, and the fetches of the faxes that arrived and of the hall's new
-// ones, which bring what did not come and never a fax twice.
+// before the server is asked; the fetches of the faxes that arrived and of the hall's new ones,
+// which bring what did not come and never a fax twice; and the record of a seal used on a fax,
+// which the server's history of the seal would otherwise lack for good.
 std::vector<Case> AskedAgainWhenLost()
 {
     BlackInf_s black;
@@ -144,6 +146,13 @@ std::vector<Case> AskedAgainWhenLost()
         {"block", 150, [black] { COPBlackList::SendBlack(black); }},
         {"new faxes", 141, [] { COPReceiveFax::SendReceiveReq(); }},
         {"hall", 169, [] { COPHallUpdate::SendUpdateReq(); }},
+        {"seal use", 166, [] {
+             SealHis_s history;
+             history.FaxID = 300;
+             history.UserBadge = QStringLiteral("U1B2");
+             history.Kind = QStringLiteral("02");
+             COPSealHis::SendSealHis(history);
+         }},
     };
 }
 
