@@ -176,9 +176,11 @@ void KeepChanges()
 void TakeKeptChanges()
 {
     const QString database = CClientDBManager::m_strDBPath;
-    if (database.isEmpty() || CKeptRequests::PathFor(database) == g_keptPath)
+    if (database.isEmpty())
         return;
     const QString path = CKeptRequests::PathFor(database);
+    if (path == g_keptPath)
+        return;
     CKeptRequests::Contents contents;
     QString reason;
     if (!CKeptRequests::Read(path, contents, reason)) {
