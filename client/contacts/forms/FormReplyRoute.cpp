@@ -2,7 +2,6 @@
 
 #include "CWaitingReplies.h"
 #include "Linkwork.h"
-#include "Packet.h"
 #include "WidgetWnd.h"
 
 FormReplyRoute::FormReplyRoute(QWidget* form, unsigned int message, std::function<void(const Packet*)> onReply,
@@ -23,10 +22,9 @@ FormReplyRoute::~FormReplyRoute()
     UnregisterMsgTarget(m_hWnd);
 }
 
-void FormReplyRoute::Ask(int kind, Packet* request)
+void FormReplyRoute::Ask(Packet* request)
 {
-    if (request && request->opcode == kind)
-        CWaitingReplies::Ask(request, m_hWnd, WM_FORM_REQUESTLOST);
+    CWaitingReplies::Ask(request, m_hWnd, WM_FORM_REQUESTLOST);
 }
 
 bool FormReplyRoute::IsWaiting(int kind) const

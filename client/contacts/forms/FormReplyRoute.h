@@ -27,9 +27,8 @@ public:
     FormReplyRoute(const FormReplyRoute&) = delete;
     FormReplyRoute& operator=(const FormReplyRoute&) = delete;
 
-    // Sends a copy of the form's request of kind, which waits for its answer on the connection up
-    // now.
-    void Ask(int kind, Packet* request);
+    // Sends a copy of the form's request, which waits for its answer on the connection up now.
+    void Ask(Packet* request);
     // Whether the form's request of kind waits for its answer.
     bool IsWaiting(int kind) const;
     // The form's handle, as the answer names the window that asked.

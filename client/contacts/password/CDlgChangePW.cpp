@@ -170,7 +170,7 @@ void CDlgChangePW::OnBnClickedOk()
     m_editOld->clear();
     m_editNew->clear();
     m_editRepeat->clear();
-    m_route.Ask(OP_CHANGEPASSWORD, &packet);
+    m_route.Ask(&packet);
     SetWaiting(true);
 }
 

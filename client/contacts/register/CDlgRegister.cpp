@@ -169,7 +169,7 @@ void CDlgRegister::OnBnClickedOk()
     fields.WriteTo(user);
     if (m_route.IsWaiting(OP_REGISTER))
         return;
-    m_route.Ask(OP_REGISTER, MakeUserRecord(user, OP_REGISTER).get());
+    m_route.Ask(MakeUserRecord(user, OP_REGISTER).get());
 }
 
 void CDlgRegister::OnRequestLost(bool unanswered)

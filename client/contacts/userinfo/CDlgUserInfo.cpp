@@ -301,7 +301,7 @@ void CDlgUserInfo::OnBnClickedOk()
     user.CC = JoinWithBar(m_arrReceiveCC);
     // The fields keep what was typed: should the connection end before the answer, the user
     // saves it again as it stands.
-    m_route.Ask(OP_USERINFO, MakeUserRecord(user, OP_USERINFO).get());
+    m_route.Ask(MakeUserRecord(user, OP_USERINFO).get());
     SetWaiting(true);
 }
 
