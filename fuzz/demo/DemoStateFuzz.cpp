@@ -4,6 +4,7 @@
 // gives the same text. Any read outside a buffer, any leak, crash or difference is a finding.
 #include "DemoOfficeState.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,11 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(g_strFile);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
-    }
+    WriteFuzzFile(g_strFile, reinterpret_cast<const char*>(data), qint64(size));
     // A state of its own before, so that a refused file can be seen to leave it alone.
     DemoOfficeState state;
     state.nextFaxId = 9001;

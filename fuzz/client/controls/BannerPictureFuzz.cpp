@@ -5,6 +5,7 @@
 // finding.
 #include "CShockwaveFlash.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "FuzzWidgetProcess.h"
 #include "PageSizeBound.h"
 
@@ -34,11 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(g_strFile);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
-    }
+    WriteFuzzFile(g_strFile, reinterpret_cast<const char*>(data), qint64(size));
     CShockwaveFlash player;
     player.resize(220, 112);
     if (!player.LoadMovie(0, g_strFile))

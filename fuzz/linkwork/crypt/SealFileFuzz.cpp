@@ -4,6 +4,7 @@
 // authentication are reached. Whatever the reader accepts must lie inside what it read.
 #include "CBadgeFile.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "SealPassPhrase.h"
 #include "StoredCipher.h"
 
@@ -49,11 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         content = QByteArray("KSB") + QByteArray::fromStdString(text);
         plainSize = size - 1;
     }
-    {
-        QFile file(sealPath());
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(file.write(content) == content.size());
-    }
+    WriteFuzzFile(sealPath(), content);
 
     CBadgeFile seal;
     check(seal.IsKSB(sealPath()) == content.startsWith("KSB"));

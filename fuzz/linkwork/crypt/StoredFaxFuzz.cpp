@@ -7,6 +7,7 @@
 // target as it was and the stored file untouched, and is the file's fault, never the cipher
 // module's (which must load) nor the disk's.
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "StoredCipher.h"
 
 #include <QByteArray>
@@ -34,9 +35,7 @@ QString InRunFolder(const char* name)
 
 void Write(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    check(file.write(bytes) == bytes.size());
+    WriteFuzzFile(path, bytes);
 }
 
 QByteArray Read(const QString& path)

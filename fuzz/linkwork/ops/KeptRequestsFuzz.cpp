@@ -7,6 +7,7 @@
 // difference is a finding.
 #include "CKeptRequests.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "FuzzProcess.h"
 
 #include <QFile>
@@ -30,11 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile out(g_path);
-        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(out.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
-    }
+    WriteFuzzFile(g_path, reinterpret_cast<const char*>(data), qint64(size));
     CKeptRequests::Contents read;
     QString reason;
     if (!CKeptRequests::Read(g_path, read, reason)) {

@@ -12,6 +12,7 @@
 // finding.
 #include "CUploadReserve.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "FuzzProcess.h"
 
 #include <QFile>
@@ -101,11 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int slot = 0; slot < 2; ++slot)
         if (steer & (1 << slot))
             Seal(file, slot, slotSize);
-    {
-        QFile out(g_path);
-        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(out.write(file) == file.size());
-    }
+    WriteFuzzFile(g_path, file);
     const int ownerAt = (steer & 4) ? 0 : slotSize;
     QByteArray named = file.mid(ownerAt, CUploadReserve::HEADER_SIZE);
     named.append(QByteArray(CUploadReserve::HEADER_SIZE - int(named.size()), '\0'));

@@ -7,6 +7,7 @@
 // and one that is not names what it could not put back. Any crash or leak is a finding.
 #include "CUpdateJournal.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,9 +28,7 @@ QString g_root;
 void Write(const QString& path, const QByteArray& bytes)
 {
     check(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    check(file.write(bytes) == bytes.size());
+    WriteFuzzFile(path, bytes);
 }
 
 // Every entry under the folder with its content (folders as "/").

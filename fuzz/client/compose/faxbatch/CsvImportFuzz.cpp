@@ -4,6 +4,7 @@
 // a buffer, any leak or crash is a finding.
 #include "CDlgFaxSend.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "FuzzProcess.h"
 
 #include <QFile>
@@ -25,11 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(g_strFile);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
-    }
+    WriteFuzzFile(g_strFile, reinterpret_cast<const char*>(data), qint64(size));
     std::vector<StringPair> orders;
     if (!CDlgFaxSend::ReadOrderList(g_strFile, orders)) {
         check(orders.empty());

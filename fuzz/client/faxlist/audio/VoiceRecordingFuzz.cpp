@@ -8,6 +8,7 @@
 #include "CDesktopVoicePlayer.h"
 #include "FaxMail.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,11 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(g_strFile);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
-    }
+    WriteFuzzFile(g_strFile, reinterpret_cast<const char*>(data), qint64(size));
     const bool bRiff = size >= 4 && (std::memcmp(data, "RIFF", 4) == 0 || std::memcmp(data, "RIFX", 4) == 0 ||
                                      std::memcmp(data, "RF64", 4) == 0 || std::memcmp(data, "BW64", 4) == 0);
     const bool bWave = IsWaveAudioFile(g_strFile);

@@ -4,6 +4,7 @@
 // again with its escapes, parses into the same table. Any read outside a buffer, any leak, crash
 // or difference is a finding.
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "FuzzProcess.h"
 #include "LanguageTable.h"
 #include "StringTableParse.h"
@@ -54,11 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(g_strModule);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
-    }
+    WriteFuzzFile(g_strModule, reinterpret_cast<const char*>(data), qint64(size));
     std::map<unsigned int, std::string> rows;
     std::string error;
     const bool parsed = parseStringTable(std::string(reinterpret_cast<const char*>(data), size), rows, error);

@@ -17,6 +17,7 @@
 #include "CIniFileReader.h"
 #include "CINIRW.h"
 #include "FuzzCheck.h"
+#include "FuzzFile.h"
 #include "FuzzProcess.h"
 #include "IniText.h"
 
@@ -68,9 +69,7 @@ bool IsAscii(const QString& text)
 
 void WriteFile(const QString& path, const QByteArray& content)
 {
-    QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    check(file.write(content) == content.size());
+    WriteFuzzFile(path, content);
 }
 
 QByteArray Streamed(const QVariant& value)
